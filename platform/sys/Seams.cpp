@@ -1,0 +1,73 @@
+#include "Seams.h"
+
+#include <QProcess>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kest {
+
+namespace {
+std::function<QDateTime()>& clockFn() { static std::function<QDateTime()> f; return f; }
+std::function<void(int)>& haltFn() { static std::function<void(int)> f; return f; }
+ProgramStarter& starterFn() { static ProgramStarter f; return f; }
+MessageBoxHandler& boxFn() { static MessageBoxHandler f; return f; }
+
+StartResult systemStart(const QString& program, const QStringList& arguments, const QString& workingDirectory)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingDirectory.isEmpty()) {
+        process.setWorkingDirectory(workingDirectory);
+    }
+    StartResult result;
+    qint64 pid = 0;
+    errno = 0;
+    result.started = process.startDetached(&pid);
+    if (!result.started) {
+        result.errorCode = errno ? errno : ENOENT;
+        result.message = process.errorString();
+    }
+    return result;
+}
+} // namespace
+
+QDateTime now()
+{
+    return clockFn() ? clockFn()() : QDateTime::currentDateTime();
+}
+
+void setClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
+
+void halt(int exitCode)
+{
+    if (haltFn()) {
+        haltFn()(exitCode);
+    }
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+void setHaltHandler(std::function<void(int)> handler) { haltFn() = std::move(handler); }
+
+StartResult startProgram(const QString& program, const QStringList& arguments, const QString& workingDirectory)
+{
+    return starterFn() ? starterFn()(program, arguments, workingDirectory)
+                       : systemStart(program, arguments, workingDirectory);
+}
+
+void setProgramStarter(ProgramStarter starter) { starterFn() = std::move(starter); }
+
+int showMessageBox(const MessageBoxRequest& request)
+{
+    if (boxFn()) {
+        return boxFn()(request);
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(request.caption), qPrintable(request.text));
+    return NoAnswer;
+}
+
+void setMessageBoxHandler(MessageBoxHandler handler) { boxFn() = std::move(handler); }
+
+} // namespace kest

@@ -1,0 +1,62 @@
+#pragma once
+// The replaceable edges of the programs: the clock, program end, starting
+// another program and the message box. Production code calls these and never
+// the system directly, so tests can fix the time, catch a halt, record a
+// program start and script the answer to every box.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kest {
+
+// ---- clock ---------------------------------------------------------------
+// The program's idea of "now" (local time).
+QDateTime now();
+// Replaces the clock; an empty function restores the system clock.
+void setClock(std::function<QDateTime()> clock);
+
+// ---- program end -----------------------------------------------------------
+// Ends the program at once with the exit code, as the platform's Halt does.
+// A replacement may throw instead (tests do); if it returns, the process exits.
+[[noreturn]] void halt(int exitCode = 0);
+void setHaltHandler(std::function<void(int exitCode)> handler);
+
+// ---- program start ---------------------------------------------------------
+struct StartResult {
+    bool started = false;
+    int errorCode = 0;    // the system's reason code when not started
+    QString message;      // a readable reason when not started
+};
+// Starts a program without waiting for it: an argument list, never a shell line.
+StartResult startProgram(const QString& program, const QStringList& arguments,
+                         const QString& workingDirectory = QString());
+using ProgramStarter = std::function<StartResult(const QString&, const QStringList&, const QString&)>;
+void setProgramStarter(ProgramStarter starter);
+
+// ---- message box -----------------------------------------------------------
+enum class BoxIcon { None, Exclamation, Stop, Information, Question };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+// Answers, numbered as the programs have always numbered them.
+enum BoxAnswer { NoAnswer = 0, IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore = 5, IdYes = 6, IdNo = 7 };
+
+struct MessageBoxRequest {
+    QString caption;
+    QString text;
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    bool helpButton = false;
+    bool topmost = true;   // above all windows and brought to the foreground
+};
+
+// Shows a modal box and returns the answer (a BoxAnswer value).
+int showMessageBox(const MessageBoxRequest& request);
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+// Installs the handler that shows boxes; an empty function restores the
+// fallback, which writes the box to standard error and answers NoAnswer
+// (programs without a window never wait on a box).
+void setMessageBoxHandler(MessageBoxHandler handler);
+
+} // namespace kest
