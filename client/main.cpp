@@ -1,0 +1,27 @@
+// Kest, the client.
+
+#include "data/KestParam.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    kest::installWidgetMessageBox();
+
+    TKestParam params;
+    params.SetItems({"/File", "/F", "/Trace", "/T", "/P", "/Path", "/Sql", "/Halt"});
+    params.onMatch = [](TKestParam& sender, bool&) {
+        const int match = sender.MatchIndex();
+        const QString name = match >= 0 ? sender.Items()[match] : QString();
+        if (name == "/File" || name == "/F" || name == "/P" || name == "/Path" || name == "/Halt") {
+            QString value;
+            sender.NextParam(value, QString(), true, QStringLiteral("Missing value for "));
+        }
+    };
+    params.Parse();
+    return 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The one INI document class: settings files, view files, tab profiles and
+// the INI texts kept in memo fields. File mode (a file name) reads a parsed
+// copy of the file and writes straight to the file, marking the copy stale;
+// memo mode (no file name) works on the lines of a memo field that the owner
+// stores back explicitly.
+
+#include "platform/sys/IniFile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class TField;
+
+class TIniMemo {
+public:
+    // An empty FileName gives memo mode.
+    explicit TIniMemo(const QString& FileName = QString());
+    ~TIniMemo();
+    TIniMemo(const TIniMemo&) = delete;
+    TIniMemo& operator=(const TIniMemo&) = delete;
+
+    QString FileName;
+    std::unique_ptr<kest::IniFile> IniFile;   // file mode only: performs the writes
+    QStringList Lines;
+    QList<QPair<QString, int>> SectionIndex;  // upper-cased name and header line
+    bool Stale = true;
+    TField* MemoField = nullptr;              // memo mode: not owned
+
+    bool isMemoMode() const { return FileName.isEmpty(); }
+
+    // File mode: marks the copy stale so the next read sees other programs' writes.
+    void UpdateFile();
+    void Reload();
+    void BuildIndex();
+    // Line of the section's header, or -1 (loads a stale copy first).
+    int FindSection(const QString& Section);
+    bool FindKey(const QString& Section, const QString& Key, QString& Value, int& KeyLine, int& SectionLine);
+
+    bool ReadValue(const QString& Section, const QString& Key, const QString& Default, QString& Value);
+    bool ReadString(const QString& Section, const QString& Key, const QString& Default, QString& Value);
+    QString ReadString(const QString& Section, const QString& Key, const QString& Default = QString());
+    int ReadInteger(const QString& Section, const QString& Key, int Default);
+    bool ReadBool(const QString& Section, const QString& Key, bool Default);
+    // An invalid date-time stands for the stored 0.
+    QDateTime ReadDateTime(const QString& Section, const QString& Key, const QDateTime& Default = QDateTime());
+    void ReadSection(const QString& Section, QStringList& Names);
+    void ReadSectionValues(const QString& Section, QStringList& Values);
+
+    void WriteString(const QString& Section, const QString& Key, const QString& Value);
+    void WriteInteger(const QString& Section, const QString& Key, int Value);
+    void WriteBool(const QString& Section, const QString& Key, bool Value);
+    void WriteFloat(const QString& Section, const QString& Key, double Value);
+    void EraseSection(const QString& Section);
+
+    // Memo-mode write: Booleans as "-1"/"0", integers in decimal, text as it is.
+    void WriteValue(const QString& Section, const QString& Key, const QVariant& Value);
+    void DeleteSection(const QString& Section);
+    void LoadFromField();
+    void SaveToField();
+
+    // The document as one text (memo mode's field value).
+    QString Text() const { return Lines.join(QStringLiteral("\r\n")); }
+    void SetText(const QString& text);
+
+private:
+    void ensureLoaded();
+};
+
+// Removes one pair of enclosing single quotes.
+QString StripQuotes(const QString& Value);
