@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the throwaway servers the tests talk to, on loopback, and prints
+# the environment the tests read (eval its output):
+#   PostgreSQL: a new cluster in a temporary folder; KEST_TEST_PG is the
+#   libpq connection string of an empty database "kest_test" owned by the
+#   superuser "kest" (trust authentication: the cluster lives for one run).
+# Stop them with: scripts/test-servers.sh stop <folder>
+set -euo pipefail
+
+pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+
+if [ "${1:-}" = "stop" ]; then
+  dir=$2
+  [ -d "$dir/pg" ] && { run=""; [ "$(id -u)" -eq 0 ] && run="runuser -u postgres --"; $run "$pgbin/pg_ctl" -D "$dir/pg" -m immediate stop >/dev/null 2>&1 || true; }
+  rm -rf "$dir"
+  exit 0
+fi
+
+dir=$(mktemp -d /tmp/kest-servers.XXXXXX)
+run=""
+if [ "$(id -u)" -eq 0 ]; then
+  # The server refuses to run as root.
+  chown postgres "$dir"
+  run="runuser -u postgres --"
+fi
+
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+$run "$pgbin/initdb" -D "$dir/pg" -U kest -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
+$run "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg.log" -w -t 60 \
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null
+"$pgbin/createdb" -h 127.0.0.1 -p "$port" -U kest kest_test
+
+echo "export KEST_TEST_SERVERS='$dir'"
+echo "export KEST_TEST_PG='host=127.0.0.1 port=$port user=kest dbname=kest_test'"
