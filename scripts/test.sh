@@ -17,7 +17,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
-eval "$(bash scripts/test-servers.sh)"
-trap 'bash scripts/test-servers.sh stop "$KEST_TEST_SERVERS"' EXIT
+eval "$(bash "$root/scripts/test-servers.sh")"
+trap 'bash "$root/scripts/test-servers.sh" stop "$KEST_TEST_SERVERS"' EXIT
 cd build
 ctest --output-on-failure -j "$jobs" --timeout 300
