@@ -2,7 +2,11 @@
 
 #include "platform/sys/DateSerial.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <algorithm>
 
 QDateTime TextToDateTime(const QString& Text)
 {
@@ -20,6 +24,7 @@ QDateTime TextToDateTime(const QString& Text)
     }
     const QLocale locale;
     const QString dateTimeFormats[] = {
+        kest::systemDateFormat() + u' ' + kest::systemTimeFormat(),
         locale.dateTimeFormat(QLocale::ShortFormat),
         locale.dateFormat(QLocale::ShortFormat) + QStringLiteral(" HH:mm:ss"),
         QStringLiteral("yyyy-MM-dd HH:mm:ss"),
@@ -32,7 +37,8 @@ QDateTime TextToDateTime(const QString& Text)
             return value;
         }
     }
-    const QString dateFormats[] = {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("yyyy-MM-dd")};
+    const QString dateFormats[] = {kest::systemDateFormat(), locale.dateFormat(QLocale::ShortFormat),
+                                   QStringLiteral("yyyy-MM-dd")};
     for (const QString& format : dateFormats) {
         const QDate date = locale.toDate(Text, format);
         if (date.isValid()) {
@@ -42,7 +48,154 @@ QDateTime TextToDateTime(const QString& Text)
     return {};
 }
 
+void FormatDateTimeText(const QString& Text, bool WithDate, QString& Result)
+{
+    Result = Text;
+    if (Text.isEmpty()) {
+        return;
+    }
+    const QDateTime value = TextToDateTime(Text);
+    if (!value.isValid()) {
+        return;
+    }
+    const QLocale locale;
+    Result = WithDate ? locale.toString(value, kest::systemDateFormat() + u' ' + kest::systemTimeFormat())
+                      : locale.toString(value.time(), kest::systemTimeFormat());
+}
+
+QDateTime TruncDateTime(const QDateTime& Value, bool KeepSeconds)
+{
+    if (!Value.isValid()) {
+        return Value;
+    }
+    const QTime t = Value.time();
+    return QDateTime(Value.date(), QTime(t.hour(), t.minute(), KeepSeconds ? t.second() : 0));
+}
+
+qint64 GetFolderSize(const QString& Path)
+{
+    qint64 total = 0;
+    const QFileInfoList entries =
+        QDir(Path).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        total += entry.size();
+    }
+    return total;
+}
+
+int SmallerPositive(int A, int B)
+{
+    if (A > 0 && B > 0) {
+        return std::min(A, B);
+    }
+    return std::max(std::max(A, B), 0);
+}
+
+void NextAddress(QString& Text, QString& Address)
+{
+    Address.clear();
+    qsizetype start = 0;
+    while (start < Text.size()) {
+        const QChar c = Text.at(start);
+        if (c != u' ' && c != u';' && c != u'\r' && c != u'\n') {
+            break;
+        }
+        ++start;
+    }
+    Text.remove(0, start);
+    // A line break ends an entry whether it is CR LF or a bare LF (text typed
+    // on this platform) or CR.
+    qsizetype at = 0;
+    while (at < Text.size() && Text.at(at) != u';' && Text.at(at) != u'\r' && Text.at(at) != u'\n') {
+        ++at;
+    }
+    qsizetype separator = 0;
+    if (at < Text.size()) {
+        separator = Text.mid(at, 2) == QStringLiteral("\r\n") ? 2 : 1;
+    }
+    Address = Text.left(at);
+    Text.remove(0, at + separator);
+}
+
+void SplitAddresses(QStringList& List, const QString& Text)
+{
+    List.clear();
+    QString rest = Text;
+    QString address;
+    for (;;) {
+        NextAddress(rest, address);
+        if (address.isEmpty()) {
+            return;
+        }
+        List.append(address);
+    }
+}
+
+void JoinAddresses(const QStringList& List, const QStringList* Values, QString& Text)
+{
+    Text.clear();
+    QStringList values;
+    if (Values) {
+        for (const QString& line : *Values) {
+            values.append(line.toLower());
+        }
+    }
+    for (const QString& item : List) {
+        QString entry = item;
+        if (Values && entry.startsWith(QStringLiteral("[$")) && entry.endsWith(u']') && entry.size() >= 3) {
+            const QString name = entry.mid(2, entry.size() - 3).toLower();
+            for (const QString& line : std::as_const(values)) {
+                QString key, value;
+                SplitNameValue(line, key, value);
+                if (line.contains(u'=') && key == name) {
+                    if (!value.isEmpty()) {
+                        entry = u'[' + value + u']';
+                    }
+                    break;
+                }
+            }
+        }
+        if (!Text.isEmpty()) {
+            Text += QStringLiteral("; ");
+        }
+        Text += entry;
+    }
+}
+
+void SplitNameValue(const QString& Text, QString& Name, QString& Value)
+{
+    const qsizetype eq = Text.indexOf(u'=');
+    if (eq < 0) {
+        Name.clear();
+        Value = Text;
+        return;
+    }
+    Name = Text.left(eq);
+    Value = Text.mid(eq + 1);
+}
+
 namespace kest {
+QString systemDateFormat()
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")) && format.contains(QStringLiteral("yy"))) {
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    }
+    return format;
+}
+
+QString systemTimeFormat()
+{
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    if (!format.contains(u's')) {
+        const qsizetype minutes = format.indexOf(QStringLiteral("mm"));
+        if (minutes >= 0) {
+            format.insert(minutes + 2, QStringLiteral(":ss"));
+        }
+    }
+    return format;
+}
+
 int textToIntDef(const QString& text, int Default)
 {
     QString t = text;
