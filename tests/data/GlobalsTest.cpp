@@ -1,0 +1,129 @@
+#include "data/Globals.h"
+#include "data/IniMemo.h"
+#include "tests/support/TestSeams.h"
+
+#include <QFile>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Globals : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        kest::mainForm = nullptr;
+        kest::setTerminating(false);
+        AppInfo.Registry.reset();
+        SystemSettings.reset();
+        ChangedRecordIDs.reset();
+        RecordSetCaptions.reset();
+        RecordSetHints.reset();
+    }
+};
+
+} // namespace
+
+TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
+{
+    MainWindowSawChanges = false;
+    DetailWindowSawChanges = false;
+    AppInfo.ProductName = "Quorvin Kest 98";
+    EXPECT_TRUE(InitGlobals());
+    EXPECT_TRUE(MainWindowSawChanges);
+    EXPECT_TRUE(DetailWindowSawChanges);
+    EXPECT_EQ(AppInfo.CompanyName, "Quorvin");
+    EXPECT_EQ(kest::appHints.Title, "Quorvin Kest 98");
+    EXPECT_EQ(kest::appHints.ToolbarSizeHint, "Sets the toolbar to large or standard buttons");
+    EXPECT_EQ(kest::appHints.HintPause, 400);
+    EXPECT_EQ(kest::appHints.HintShortPause, 0);
+    EXPECT_EQ(kest::appHints.HintHidePause, 10000);
+    ASSERT_TRUE(ChangedRecordIDs && RecordSetCaptions && RecordSetHints);
+    EXPECT_TRUE(ChangedRecordIDs->isEmpty());
+
+    // The registry object is the per-user Quorvin/Kest store that every other reader sees.
+    ASSERT_TRUE(AppInfo.Registry);
+    AppInfo.Registry->setValue("Login/LoginID", "ADMIN");
+    AppInfo.Registry->sync();
+    QSettings other(QSettings::IniFormat, QSettings::UserScope, "Quorvin", "Kest");
+    EXPECT_EQ(other.value("Login/LoginID").toString(), "ADMIN");
+}
+
+TEST_F(Globals, FreeOnlyForTheMainForm)
+{
+    QObject shell, otherWindow;
+    kest::mainForm = &shell;
+    InitGlobals();
+    kest::test::TempFolder dir;
+    SystemSettings = std::make_unique<TIniMemo>(dir.file("KestSys.ini"));
+
+    FreeGlobals(&otherWindow);
+    FreeGlobals(nullptr);
+    EXPECT_TRUE(AppInfo.Registry && SystemSettings && ChangedRecordIDs && RecordSetCaptions && RecordSetHints);
+
+    FreeGlobals(&shell);
+    EXPECT_FALSE(AppInfo.Registry || SystemSettings || ChangedRecordIDs || RecordSetCaptions || RecordSetHints);
+}
+
+TEST_F(Globals, HaltUnlessTerminated)
+{
+    {
+        kest::test::ExpectHalt expectHalt;
+        try {
+            HaltUnlessTerminated();
+            FAIL() << "did not halt";
+        } catch (const kest::test::HaltRequested& halt) {
+            EXPECT_EQ(halt.exitCode, 1);
+        }
+    }
+    kest::setTerminating(true);
+    HaltUnlessTerminated();   // the strict seams fail the case on a halt
+}
+
+TEST_F(Globals, ProfileTypeZeroReadsAsDefaultProfile)
+{
+    const struct { int stored, type; } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kest::profileTypeOf(c.stored), c.type) << c.stored;
+    }
+}
+
+TEST_F(Globals, MailAndTemplateSettingsWithTheirDefaults)
+{
+    kest::test::TempFolder dir;
+    const QString path = dir.file("KestSys.ini");
+    {
+        QFile blank(path);
+        ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+        blank.close();
+        TIniMemo empty(path);
+        const MailInfoType mail = kest::readMailInfo(empty);
+        EXPECT_EQ(mail.MailType, 1);
+        EXPECT_EQ(mail.NotifyType, 1);
+        EXPECT_EQ(mail.SMTPServer, "");
+        EXPECT_EQ(mail.SMTPEncoding, 0);
+        EXPECT_EQ(mail.SMTPTimout, 120);
+        const TemplateInfoType t = kest::readTemplateInfo(empty);
+        EXPECT_EQ(t.PrintTemplate, "Default.htm");
+        EXPECT_EQ(t.TextTemplate, "Default.txt");
+        EXPECT_EQ(t.RTFTemplate, "Default.rtf");
+        EXPECT_TRUE(t.MailImages);
+        EXPECT_FALSE(t.NotifyAttach);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Mail]\r\nMailType=2\r\nSMTPServer=mail.example\r\nSMTPTimout=30\r\n"
+            "[Templates]\r\nPrintTemplate=Print.rtf\r\nMailImages=0\r\nNotifyAttach=-1\r\n");
+    f.close();
+    TIniMemo settings(path);
+    const MailInfoType mail = kest::readMailInfo(settings);
+    EXPECT_EQ(mail.MailType, 2);
+    EXPECT_EQ(mail.SMTPServer, "mail.example");
+    EXPECT_EQ(mail.SMTPTimout, 30);
+    EXPECT_EQ(mail.NotifyType, 1);
+    const TemplateInfoType t = kest::readTemplateInfo(settings);
+    EXPECT_EQ(t.PrintTemplate, "Print.rtf");
+    EXPECT_FALSE(t.MailImages);
+    EXPECT_TRUE(t.NotifyAttach);
+    EXPECT_EQ(t.MailTemplate, "Default.htm");
+}
