@@ -1,0 +1,64 @@
+#pragma once
+// The enumerations of the dataset engine, named as the class library names
+// them so that code written against it reads naturally.
+
+#include <QByteArray>
+#include <QFlags>
+
+enum TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+};
+
+enum TFieldKind { fkData, fkCalculated };
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };
+
+enum TIndexOption {
+    ixPrimary = 0x01,
+    ixUnique = 0x02,
+    ixDescending = 0x04,
+    ixCaseInsensitive = 0x08,
+};
+Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
+
+enum TLocateOption { loCaseInsensitive = 0x01, loPartialKey = 0x02 };
+Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
+
+enum TDataAction { daFail, daAbort, daRetry };
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// What a data set tells its data sources and links.
+enum TDataEvent {
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateRecord,
+    deUpdateState,
+    deCheckBrowseMode,
+};
+
+// A saved position; empty means none. Valid for the data set that made it,
+// also after Refresh, as long as the record exists.
+using TBookmark = QByteArray;

@@ -1,0 +1,173 @@
+#include "Database.h"
+
+#include "Catalogue.h"
+#include "DBErrors.h"
+#include "DataSet.h"
+#include "Session.h"
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kest::db;
+
+TDatabase::TDatabase(TSession* session)
+    : session_(session != nullptr ? session : &::Session())
+{
+    session_->addDatabase(this);
+}
+
+TDatabase::~TDatabase()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Closing on the way out: nothing left to tell.
+    }
+    session_->removeDatabase(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name)
+{
+    if (Connected()) {
+        DatabaseError(QStringLiteral("Cannot change the name of an open database"));
+    }
+    name_ = name;
+}
+
+void TDatabase::SetDriverName(const QString& name)
+{
+    if (name.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) != 0) {
+        throw EDBEngineError(errc::EngineError,
+                             QStringLiteral("Driver '%1' is not supported; use STANDARD").arg(name));
+    }
+    driver_ = name;
+}
+
+QString TDatabase::Directory() const
+{
+    for (const QString& p : params_) {
+        if (p.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive)) {
+            return p.mid(5);
+        }
+    }
+    return QString();
+}
+
+void TDatabase::SetDirectory(const QString& path)
+{
+    for (int i = params_.size() - 1; i >= 0; --i) {
+        if (params_[i].startsWith(QLatin1String("PATH="), Qt::CaseInsensitive)) {
+            params_.removeAt(i);
+        }
+    }
+    params_.append(QStringLiteral("PATH=") + path);
+}
+
+void TDatabase::Open()
+{
+    if (Connected()) {
+        return;
+    }
+    const QString dir = Directory();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        throw EDBEngineError(errc::FileNotFound,
+                             QStringLiteral("Directory does not exist: '%1' (database %2)").arg(dir, name_));
+    }
+    connection_ = std::make_unique<SqliteConnection>(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")), true);
+    catalogue_ = std::make_unique<Catalogue>(*connection_);
+}
+
+void TDatabase::Close()
+{
+    const QList<TDataSet*> open = users_.keys();
+    for (TDataSet* ds : open) {
+        ds->Close();
+    }
+    users_.clear();
+    catalogue_.reset();
+    connection_.reset();
+}
+
+Connection& TDatabase::connection()
+{
+    Open();
+    return *connection_;
+}
+
+Catalogue& TDatabase::catalogue()
+{
+    Open();
+    return *catalogue_;
+}
+
+void TDatabase::StartTransaction()
+{
+    if (InTransaction()) {
+        DatabaseError(QStringLiteral("A transaction is already active"));
+    }
+    connection().exec(QStringLiteral("BEGIN"));
+}
+
+void TDatabase::Commit()
+{
+    connection().exec(QStringLiteral("COMMIT"));
+}
+
+void TDatabase::Rollback()
+{
+    connection().exec(QStringLiteral("ROLLBACK"));
+    connection_->noteWrite();
+}
+
+bool TDatabase::InTransaction() const
+{
+    return connection_ != nullptr && connection_->inTransaction();
+}
+
+void TDatabase::GetTableNames(QStringList& list)
+{
+    list = connection().tableNames();
+}
+
+void TDatabase::attach(TDataSet* ds, const QString& table, bool exclusive)
+{
+    const QString key = table.toLower();
+    for (auto it = users_.cbegin(); it != users_.cend(); ++it) {
+        if (it.key() != ds && it.value().table == key && (exclusive || it.value().exclusive)) {
+            throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table));
+        }
+    }
+    users_.insert(ds, Use{key, exclusive});
+}
+
+void TDatabase::detach(TDataSet* ds)
+{
+    users_.remove(ds);
+}
+
+namespace kest::db {
+
+TransactionGuard::TransactionGuard(TDatabase& db) : db_(db)
+{
+    db_.StartTransaction();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (!done_) {
+        try {
+            db_.Rollback();
+        } catch (...) {
+            // The error that ended the block is the one that matters.
+        }
+    }
+}
+
+void TransactionGuard::commit()
+{
+    db_.Commit();
+    done_ = true;
+}
+
+} // namespace kest::db

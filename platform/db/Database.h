@@ -1,0 +1,86 @@
+#pragma once
+// A named database: a directory whose tables live in one SQLite file
+// (kestdata.sqlite). Owns the connection, the catalogue and transactions.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TSession;
+class TDataSet;
+
+namespace kest::db {
+class Connection;
+class Catalogue;
+} // namespace kest::db
+
+class TDatabase {
+public:
+    explicit TDatabase(TSession* session = nullptr);
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    // The alias tables use as their DatabaseName.
+    QString DatabaseName() const { return name_; }
+    void SetDatabaseName(const QString& name);
+    QString DriverName() const { return driver_; }
+    void SetDriverName(const QString& name);
+    // Parameters as "NAME=value" lines; PATH is the directory.
+    QStringList& Params() { return params_; }
+    QString Directory() const;
+    void SetDirectory(const QString& path);
+    TSession* Session() const { return session_; }
+
+    bool Connected() const { return connection_ != nullptr; }
+    void SetConnected(bool v) { v ? Open() : Close(); }
+    // Opens the file (creating it in an existing directory).
+    void Open();
+    // Closes every data set on this database, then the file.
+    void Close();
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    void GetTableNames(QStringList& list);
+
+    // ---- engine ----
+    kest::db::Connection& connection();
+    kest::db::Catalogue& catalogue();
+    // Data sets register while open; exclusive use is checked here.
+    void attach(TDataSet* ds, const QString& table, bool exclusive);
+    void detach(TDataSet* ds);
+
+private:
+    TSession* session_;
+    QString name_;
+    QString driver_ = QStringLiteral("STANDARD");
+    QStringList params_;
+    std::unique_ptr<kest::db::Connection> connection_;
+    std::unique_ptr<kest::db::Catalogue> catalogue_;
+    struct Use {
+        QString table;
+        bool exclusive;
+    };
+    QHash<TDataSet*, Use> users_;
+};
+
+namespace kest::db {
+// Starts a transaction; rolls it back when left without commit().
+class TransactionGuard {
+public:
+    explicit TransactionGuard(TDatabase& db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+    void commit();
+
+private:
+    TDatabase& db_;
+    bool done_ = false;
+};
+} // namespace kest::db

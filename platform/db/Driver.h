@@ -1,0 +1,103 @@
+#pragma once
+// The small interface every storage driver implements. Shared cursor and
+// catalogue logic above it build SQL from the driver's behaviour
+// description; what differs between drivers lives in DriverBehaviour or in
+// these few hooks, never in scattered checks.
+
+#include "FieldDefs.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace kest::db {
+
+// What the shared SQL builders need to know about a driver's dialect.
+struct DriverBehaviour {
+    QString name;
+    // The hidden, stable identity of a row (bookmarks, updates, tie-break in orders).
+    QString rowIdColumn;
+    // Equality that holds also between two nulls ("IS" in SQLite,
+    // "IS NOT DISTINCT FROM" in PostgreSQL).
+    QString nullSafeEqual;
+    // Appended to a column to compare and order it without regard to case.
+    QString caseInsensitiveSuffix;
+    // Appended in ORDER BY so that nulls sort lowest, as the engine's
+    // indexes always did (empty where the database does this already).
+    QString ascendingNulls;
+    QString descendingNulls;
+};
+
+// A prepared statement. Parameters are numbered from 0. Values are bound and
+// read typed, so each driver keeps its own storage form for dates and the like.
+class Statement {
+public:
+    virtual ~Statement() = default;
+    virtual void bind(int index, const QVariant& value) = 0;
+    // Runs to the next row; false when there are no more rows.
+    virtual bool step() = 0;
+    // Makes the statement ready to run again and drops its bindings.
+    virtual void reset() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    // The declared type of a result column that is a table column, else empty.
+    virtual QString columnDeclType(int column) const = 0;
+    // The column's value as the field type stores it (null: invalid QVariant).
+    // ftUnknown gives the raw value.
+    virtual QVariant value(int column, TFieldType type) const = 0;
+    virtual qint64 int64(int column) const = 0;
+};
+
+// One open database. The connection counts the writes made through it so
+// that cursors know when their streamed rows may be stale.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual const DriverBehaviour& behaviour() const = 0;
+    // A prepared statement for the text; a cached one when it is not in use.
+    virtual std::shared_ptr<Statement> prepare(const QString& sql) = 0;
+    // Runs statements that return no rows.
+    virtual void exec(const QString& sql) = 0;
+    virtual qint64 lastInsertRowId() = 0;
+    virtual int changes() = 0;
+    virtual bool inTransaction() = 0;
+
+    // ---- catalogue hooks ----
+    // The declared column type that keeps the field's kind and size.
+    virtual QString sqlType(const TFieldDef& def) const = 0;
+    // The table's columns as declared, in table order; empty when no such table.
+    virtual TFieldDefs readColumns(const QString& table) = 0;
+    // All user tables (the engine's own bookkeeping tables left out).
+    virtual QStringList tableNames() = 0;
+    virtual bool physicalIndexExists(const QString& name) = 0;
+    // Changes whenever any structure in the database changes (any process).
+    virtual qint64 schemaVersion() = 0;
+    // The name a table is stored under (its case as created); empty when there is none.
+    virtual QString storedTableName(const QString& table) = 0;
+    // The columns a key violation names, read from the driver's message.
+    virtual QStringList keyViolationColumns(const QString& nativeMessage) const = 0;
+    // The field a query result column becomes: its declared type when it is a
+    // table column, else guessed from the values read (raw values, as value()
+    // returns them for ftUnknown).
+    virtual TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) = 0;
+
+    quint64 writeCount() const { return writes_; }
+    void noteWrite() { ++writes_; }
+
+private:
+    quint64 writes_ = 0;
+};
+
+// A statement run once with its values bound in order; row tells whether it
+// produced a row (read it through stmt). Releasing stmt makes it reusable.
+struct RunResult {
+    std::shared_ptr<Statement> stmt;
+    bool row = false;
+};
+RunResult run(Connection& c, const QString& sql, const QVariantList& values = {});
+
+// A name from a catalogue or definition: letters, digits and underscores.
+// Throws EDBEngineError(InvalidName) otherwise; returns the name.
+QString checkedName(const QString& name);
+
+} // namespace kest::db

@@ -1,0 +1,195 @@
+#include "Query.h"
+
+#include "DBErrors.h"
+#include "Database.h"
+#include "Driver.h"
+#include "MemoryCursor.h"
+#include "Session.h"
+
+using namespace kest::db;
+
+TQuery::TQuery() = default;
+
+TQuery::~TQuery()
+{
+    try {
+        Close();
+    } catch (...) {
+        // Nothing to report while going away.
+    }
+}
+
+void TQuery::SetDatabaseName(const QString& name)
+{
+    if (Active()) {
+        DatabaseError(QStringLiteral("Cannot change the database of an open query"));
+    }
+    databaseName_ = name;
+}
+
+void TQuery::SetSQL(const QString& text)
+{
+    Close();
+    sql_ = text.split(QLatin1Char('\n'));
+}
+
+TParams& TQuery::Params()
+{
+    const QString text = sql_.join(QLatin1Char('\n'));
+    if (text != parsedFor_) {
+        QStringList names;
+        parse(&names);
+        params_.setNames(names);
+        parsedFor_ = text;
+    }
+    return params_;
+}
+
+QString TQuery::parse(QStringList* names) const
+{
+    const QString text = sql_.join(QLatin1Char('\n'));
+    QString out;
+    out.reserve(text.size());
+    QChar quote;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (!quote.isNull()) {
+            out += ch;
+            if (ch == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out += ch;
+            continue;
+        }
+        const bool starts = ch == QLatin1Char(':') && i + 1 < text.size()
+            && (text[i + 1].isLetter() || text[i + 1] == QLatin1Char('_'))
+            && (i == 0 || text[i - 1] != QLatin1Char(':'));
+        if (!starts) {
+            out += ch;
+            continue;
+        }
+        int j = i + 1;
+        while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_'))) {
+            ++j;
+        }
+        if (names != nullptr) {
+            names->append(text.mid(i + 1, j - i - 1));
+        }
+        out += QLatin1Char('?');
+        i = j - 1;
+    }
+    return out;
+}
+
+void TQuery::InternalOpen()
+{
+    db_ = Session().OpenDatabase(databaseName_);
+    Connection& c = db_->connection();
+    QStringList names;
+    const QString sql = parse(&names);
+    Params();
+    auto s = c.prepare(sql);
+    for (int i = 0; i < names.size(); ++i) {
+        s->bind(i, params_.ParamByName(names[i]).Value());
+    }
+    // Raw values first: a column that is an expression gets its type from
+    // what it holds.
+    std::vector<QVector<QVariant>> rows;
+    const int columns = s->columnCount();
+    while (s->step()) {
+        QVector<QVariant> row(columns);
+        for (int i = 0; i < columns; ++i) {
+            row[i] = s->value(i, ftUnknown);
+        }
+        rows.push_back(std::move(row));
+    }
+    fieldDefs_.Clear();
+    for (int i = 0; i < columns; ++i) {
+        QVariantList raw;
+        for (const auto& r : rows) {
+            raw.append(r[i]);
+        }
+        const TFieldDef d = c.resultField(*s, i, raw);
+        QString name = d.Name();
+        for (int n = 1; fieldDefs_.IndexOf(name) >= 0; ++n) {
+            name = d.Name() + QLatin1Char('_') + QString::number(n);
+        }
+        fieldDefs_.Add(name, d.DataType(), d.Size(), false);
+    }
+    s.reset();
+    // Stored forms (dates kept as text and the like) become the field's values.
+    for (auto& r : rows) {
+        for (int i = 0; i < columns; ++i) {
+            if (!r[i].isValid()) {
+                continue;
+            }
+            const TFieldType t = fieldDefs_.Items(i).DataType();
+            switch (t) {
+            case ftDate:
+                r[i] = QDate::fromString(r[i].toString(), QStringLiteral("yyyy-MM-dd"));
+                break;
+            case ftTime:
+                r[i] = QTime::fromString(r[i].toString(), QStringLiteral("HH:mm:ss.zzz"));
+                break;
+            case ftDateTime: {
+                QDateTime dt = QDateTime::fromString(r[i].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+                r[i] = dt.isValid() ? dt : QDateTime::fromString(r[i].toString(), Qt::ISODateWithMs);
+                break;
+            }
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftAutoInc:
+                r[i] = r[i].toInt();
+                break;
+            case ftBoolean:
+                r[i] = r[i].toBool();
+                break;
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+                r[i] = r[i].toDouble();
+                break;
+            case ftString:
+            case ftMemo:
+                r[i] = r[i].toString();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    db_->attach(this, QString(), false);
+    setCursor(std::make_unique<MemoryCursor>(std::move(rows)));
+}
+
+void TQuery::InternalClose()
+{
+    if (db_ != nullptr) {
+        db_->detach(this);
+    }
+    db_ = nullptr;
+}
+
+void TQuery::ExecSQL()
+{
+    Close();
+    TDatabase* db = Session().OpenDatabase(databaseName_);
+    Connection& c = db->connection();
+    QStringList names;
+    const QString sql = parse(&names);
+    Params();
+    auto s = c.prepare(sql);
+    for (int i = 0; i < names.size(); ++i) {
+        s->bind(i, params_.ParamByName(names[i]).Value());
+    }
+    while (s->step()) {
+    }
+    s.reset();
+    rowsAffected_ = c.changes();
+    c.noteWrite();
+}

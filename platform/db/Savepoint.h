@@ -1,0 +1,22 @@
+#pragma once
+// Makes a group of writes all-or-nothing, also inside a transaction the
+// caller already started: released when committed, rolled back otherwise.
+
+#include "Driver.h"
+
+namespace kest::db {
+
+class Savepoint {
+public:
+    explicit Savepoint(Connection& c);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void commit();
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+} // namespace kest::db

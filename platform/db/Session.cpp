@@ -1,0 +1,89 @@
+#include "Session.h"
+
+#include "Catalogue.h"
+#include "DBErrors.h"
+#include "Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+TSession::TSession() = default;
+
+TSession::~TSession()
+{
+    implicit_.clear();
+}
+
+TSession& Session()
+{
+    static TSession session;
+    return session;
+}
+
+TDatabase* TSession::FindDatabase(const QString& name) const
+{
+    for (TDatabase* db : databases_) {
+        if (db->DatabaseName().compare(name, Qt::CaseInsensitive) == 0) {
+            return db;
+        }
+    }
+    return nullptr;
+}
+
+TDatabase* TSession::OpenDatabase(const QString& name)
+{
+    TDatabase* db = FindDatabase(name);
+    if (db == nullptr) {
+        const QFileInfo dir(name);
+        if (name.isEmpty() || !dir.isDir()) {
+            throw EDBEngineError(kest::db::errc::FileNotFound,
+                                 QStringLiteral("Unknown database or directory: '%1'").arg(name));
+        }
+        const QString path = dir.canonicalFilePath();
+        db = FindDatabase(path);
+        if (db == nullptr) {
+            auto made = std::make_unique<TDatabase>(this);
+            made->SetDatabaseName(path);
+            made->SetDirectory(path);
+            db = made.get();
+            implicit_.push_back(std::move(made));
+        }
+    }
+    db->Open();
+    return db;
+}
+
+void TSession::GetDatabaseNames(QStringList& list) const
+{
+    list.clear();
+    for (TDatabase* db : databases_) {
+        list.append(db->DatabaseName());
+    }
+}
+
+void TSession::GetTableNames(const QString& databaseName, QStringList& list)
+{
+    OpenDatabase(databaseName)->GetTableNames(list);
+}
+
+QString TSession::PrivateDir()
+{
+    if (!scratch_) {
+        scratch_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kest-scratch-XXXXXX"));
+        if (!scratch_->isValid()) {
+            throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot make the scratch directory."));
+        }
+    }
+    return scratch_->path();
+}
+
+void TSession::addDatabase(TDatabase* db)
+{
+    databases_.push_back(db);
+}
+
+void TSession::removeDatabase(TDatabase* db)
+{
+    databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The session: the databases a program has open, by alias or directory, and
+// its private scratch directory for temporary and result tables.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TDatabase;
+class QTemporaryDir;
+
+class TSession {
+public:
+    TSession();
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    int DatabaseCount() const { return int(databases_.size()); }
+    TDatabase* Databases(int index) const { return databases_.at(size_t(index)); }
+    // The database with that alias (case ignored), or null.
+    TDatabase* FindDatabase(const QString& name) const;
+    // The open database for a name: a registered alias, else a directory path
+    // (a database the session makes and keeps). EDBEngineError when neither.
+    TDatabase* OpenDatabase(const QString& name);
+    void GetDatabaseNames(QStringList& list) const;
+    void GetTableNames(const QString& databaseName, QStringList& list);
+    // The per-process scratch directory (removed when the session ends); use
+    // it as a DatabaseName for temporary tables.
+    QString PrivateDir();
+
+    void addDatabase(TDatabase* db);
+    void removeDatabase(TDatabase* db);
+
+private:
+    std::vector<TDatabase*> databases_;
+    std::vector<std::unique_ptr<TDatabase>> implicit_;
+    std::unique_ptr<QTemporaryDir> scratch_;
+};
+
+// The program's default session.
+TSession& Session();

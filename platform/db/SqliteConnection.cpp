@@ -1,0 +1,539 @@
+#include "SqliteConnection.h"
+
+#include "DBErrors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
+#include <deque>
+#include <unordered_map>
+#include <sqlite3.h>
+
+namespace kest::db {
+
+namespace {
+
+const char* const kDateFormat = "yyyy-MM-dd";
+const char* const kTimeFormat = "HH:mm:ss.zzz";
+const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(int index, const QVariant& v) override
+    {
+        const int i = index + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt_, i);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt_, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(stmt_, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(stmt_, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = bindText(i, v.toDate().toString(QLatin1String(kDateFormat)));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(i, v.toTime().toString(QLatin1String(kTimeFormat)));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(i, v.toDateTime().toString(QLatin1String(kDateTimeFormat)));
+                break;
+            default:
+                rc = bindText(i, v.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK) {
+            SqliteConnection::fail(db_, rc, QStringLiteral("bind"));
+        }
+    }
+
+    bool step() override
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        // Report the statement's own extended code, then make it reusable.
+        const int code = sqlite3_extended_errcode(db_);
+        sqlite3_reset(stmt_);
+        failWith(code);
+    }
+
+    void reset() override
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int c) const override { return QString::fromUtf8(sqlite3_column_name(stmt_, c)); }
+    QString columnDeclType(int c) const override
+    {
+        const char* t = sqlite3_column_decltype(stmt_, c);
+        return t != nullptr ? QString::fromUtf8(t) : QString();
+    }
+    qint64 int64(int c) const override { return sqlite3_column_int64(stmt_, c); }
+
+    QVariant value(int c, TFieldType type) const override
+    {
+        const int storage = sqlite3_column_type(stmt_, c);
+        if (storage == SQLITE_NULL) {
+            return {};
+        }
+        switch (type) {
+        case ftString:
+        case ftMemo:
+            return text(c);
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+            return QVariant(int(sqlite3_column_int64(stmt_, c)));
+        case ftBoolean:
+            return QVariant(sqlite3_column_int64(stmt_, c) != 0);
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+            return QVariant(sqlite3_column_double(stmt_, c));
+        case ftDate:
+            return QVariant(QDate::fromString(text(c), QLatin1String(kDateFormat)));
+        case ftTime:
+            return QVariant(QTime::fromString(text(c), QLatin1String(kTimeFormat)));
+        case ftDateTime: {
+            const QString t = text(c);
+            QDateTime dt = QDateTime::fromString(t, QLatin1String(kDateTimeFormat));
+            if (!dt.isValid()) {
+                dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+            }
+            return QVariant(dt);
+        }
+        case ftBlob:
+        case ftGraphic:
+        case ftBytes:
+        case ftVarBytes:
+            return blob(c);
+        case ftUnknown:
+            break;
+        }
+        switch (storage) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt_, c)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, c));
+        case SQLITE_BLOB:
+            return blob(c);
+        default:
+            return text(c);
+        }
+    }
+
+    [[noreturn]] void failWith(int code) const { SqliteConnection::fail(db_, code, QString()); }
+
+private:
+    int bindText(int i, const QString& s)
+    {
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text64(stmt_, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    QString text(int c) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, c));
+    }
+    QVariant blob(int c) const
+    {
+        const void* p = sqlite3_column_blob(stmt_, c);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, c)));
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+struct Slot {
+    std::unique_ptr<SqliteStatement> stmt;
+    bool inUse = false;
+};
+
+} // namespace
+
+// Prepared statements by text. A statement handed out is reset and returned
+// to the cache when its last user lets go, so no finished read keeps the
+// file locked.
+class SqliteStatementCache : public std::enable_shared_from_this<SqliteStatementCache> {
+public:
+    explicit SqliteStatementCache(sqlite3* db) : db_(db) {}
+
+    std::shared_ptr<Statement> get(const QString& sql)
+    {
+        auto& pool = slots_[sql];
+        Slot* slot = nullptr;
+        for (Slot& s : pool) {
+            if (!s.inUse) {
+                slot = &s;
+                break;
+            }
+        }
+        if (slot == nullptr) {
+            const QByteArray utf8 = sql.toUtf8();
+            sqlite3_stmt* raw = nullptr;
+            const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+            if (rc != SQLITE_OK) {
+                SqliteConnection::fail(db_, rc, sql);
+            }
+            pool.push_back(Slot{std::make_unique<SqliteStatement>(db_, raw), false});
+            slot = &pool.back();
+        }
+        slot->inUse = true;
+        std::weak_ptr<SqliteStatementCache> owner = weak_from_this();
+        return std::shared_ptr<Statement>(slot->stmt.get(), [owner, slot](Statement* s) {
+            if (owner.lock()) {
+                s->reset();
+                slot->inUse = false;
+            }
+        });
+    }
+
+private:
+    sqlite3* db_;
+    std::unordered_map<QString, std::deque<Slot>> slots_;
+};
+
+SqliteConnection::SqliteConnection(const QString& fileName, bool create)
+    : fileName_(fileName)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create) {
+        flags |= SQLITE_OPEN_CREATE;
+    }
+    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(path.constData(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 2000);
+        // Reading the schema is what shows a file that is not a database or is damaged.
+        rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3* db = db_;
+        db_ = nullptr;
+        try {
+            fail(db, rc, fileName);
+        } catch (...) {
+            sqlite3_close_v2(db);
+            throw;
+        }
+    }
+    cache_ = std::make_shared<SqliteStatementCache>(db_);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    cache_.reset();
+    sqlite3_close_v2(db_);
+}
+
+const DriverBehaviour& SqliteConnection::behaviour() const
+{
+    static const DriverBehaviour b{
+        QStringLiteral("sqlite"),
+        QStringLiteral("rowid"),
+        QStringLiteral("IS"),
+        QStringLiteral(" COLLATE NOCASE"),
+        QString(),
+        QString(),
+    };
+    return b;
+}
+
+std::shared_ptr<Statement> SqliteConnection::prepare(const QString& sql)
+{
+    return cache_->get(sql);
+}
+
+void SqliteConnection::exec(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(db_, sqlite3_extended_errcode(db_), sql);
+    }
+}
+
+qint64 SqliteConnection::lastInsertRowId()
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int SqliteConnection::changes()
+{
+    return sqlite3_changes(db_);
+}
+
+bool SqliteConnection::inTransaction()
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+void SqliteConnection::fail(sqlite3* db, int rc, const QString& context)
+{
+    const QString native = db != nullptr ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    int code = errc::EngineError;
+    QString message;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            code = errc::KeyViolation;
+            message = QStringLiteral("Key violation.");
+        } else if (rc == SQLITE_CONSTRAINT_NOTNULL) {
+            code = errc::RequiredField;
+            message = QStringLiteral("Field value required.");
+        } else {
+            code = errc::MaxValue;
+            message = QStringLiteral("Validity check failed.");
+        }
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        code = errc::TableBusy;
+        message = QStringLiteral("Table is busy.");
+        break;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        code = errc::CorruptFile;
+        message = QStringLiteral("Corrupt database file.");
+        break;
+    case SQLITE_CANTOPEN:
+        code = errc::FileNotFound;
+        message = QStringLiteral("Cannot open database file.");
+        break;
+    case SQLITE_READONLY:
+        code = errc::ReadOnlyData;
+        message = QStringLiteral("Database is read-only.");
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        code = errc::IOError;
+        message = QStringLiteral("Input/output error.");
+        break;
+    default:
+        if (native.startsWith(QLatin1String("no such table"))) {
+            code = errc::TableNotFound;
+            message = QStringLiteral("Table does not exist.");
+        } else {
+            message = QStringLiteral("Database engine error.");
+        }
+        break;
+    }
+    QString full = message + QLatin1Char('\n') + native;
+    if (!context.isEmpty()) {
+        full += QLatin1Char('\n') + context;
+    }
+    EDBEngineError e(code, full);
+    e.NativeError = rc;
+    e.NativeMessage = native;
+    throw e;
+}
+
+QString SqliteConnection::sqlType(const TFieldDef& def) const
+{
+    // Every name is chosen for the storage class SQLite gives it (text for
+    // strings, dates and memos, integer, real, blob) and reads back as the
+    // field's own kind.
+    switch (def.DataType()) {
+    case ftString:
+        return QStringLiteral("VARCHAR(%1)").arg(def.Size());
+    case ftSmallint:
+        return QStringLiteral("SMALLINT");
+    case ftInteger:
+        return QStringLiteral("INTEGER");
+    case ftWord:
+        return QStringLiteral("WORD_INT");
+    case ftBoolean:
+        return QStringLiteral("BOOL_INT");
+    case ftFloat:
+        return QStringLiteral("FLOAT");
+    case ftCurrency:
+        return QStringLiteral("CURRENCY_REAL");
+    case ftBCD:
+        return QStringLiteral("BCD_REAL(%1)").arg(def.Size());
+    case ftDate:
+        return QStringLiteral("DATE_TEXT");
+    case ftTime:
+        return QStringLiteral("TIME_TEXT");
+    case ftDateTime:
+        return QStringLiteral("DATETIME_TEXT");
+    case ftAutoInc:
+        return QStringLiteral("AUTOINC_INT");
+    case ftMemo:
+        return QStringLiteral("MEMO_TEXT(%1)").arg(def.Size());
+    case ftBlob:
+        return QStringLiteral("BLOB(%1)").arg(def.Size());
+    case ftGraphic:
+        return QStringLiteral("GRAPHIC_BLOB(%1)").arg(def.Size());
+    case ftBytes:
+        return QStringLiteral("BYTES_BLOB(%1)").arg(def.Size());
+    case ftVarBytes:
+        return QStringLiteral("VARBYTES_BLOB(%1)").arg(def.Size());
+    case ftUnknown:
+        break;
+    }
+    throw EDBEngineError(errc::EngineError, QStringLiteral("Field '%1' has no storable type").arg(def.Name()));
+}
+
+TFieldDef SqliteConnection::fromDeclared(const QString& name, const QString& declared, bool notNull)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"));
+    const auto m = re.match(declared);
+    const QString base = m.captured(1).toUpper();
+    const int size = m.captured(2).toInt();
+    static const QHash<QString, TFieldType> types{
+        {QStringLiteral("VARCHAR"), ftString},       {QStringLiteral("SMALLINT"), ftSmallint},
+        {QStringLiteral("INTEGER"), ftInteger},      {QStringLiteral("INT"), ftInteger},
+        {QStringLiteral("WORD_INT"), ftWord},        {QStringLiteral("BOOL_INT"), ftBoolean},
+        {QStringLiteral("FLOAT"), ftFloat},          {QStringLiteral("REAL"), ftFloat},
+        {QStringLiteral("CURRENCY_REAL"), ftCurrency}, {QStringLiteral("BCD_REAL"), ftBCD},
+        {QStringLiteral("DATE_TEXT"), ftDate},       {QStringLiteral("TIME_TEXT"), ftTime},
+        {QStringLiteral("DATETIME_TEXT"), ftDateTime}, {QStringLiteral("AUTOINC_INT"), ftAutoInc},
+        {QStringLiteral("MEMO_TEXT"), ftMemo},       {QStringLiteral("TEXT"), ftMemo},
+        {QStringLiteral("BLOB"), ftBlob},            {QStringLiteral("GRAPHIC_BLOB"), ftGraphic},
+        {QStringLiteral("BYTES_BLOB"), ftBytes},     {QStringLiteral("VARBYTES_BLOB"), ftVarBytes},
+    };
+    TFieldDef def(name, types.value(base, ftUnknown), size, notNull);
+    return def;
+}
+
+TFieldDefs SqliteConnection::readColumns(const QString& table)
+{
+    TFieldDefs defs;
+    auto r = prepare(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?) ORDER BY cid"));
+    r->bind(0, table);
+    while (r->step()) {
+        const TFieldDef d = fromDeclared(r->value(0, ftString).toString(), r->value(1, ftString).toString(), r->int64(2) != 0);
+        defs.Add(d.Name(), d.DataType(), d.Size(), d.Required());
+    }
+    return defs;
+}
+
+QStringList SqliteConnection::tableNames()
+{
+    QStringList names;
+    auto r = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'kest!_%' ESCAPE '!' ORDER BY name"));
+    while (r->step()) {
+        names.append(r->value(0, ftString).toString());
+    }
+    return names;
+}
+
+bool SqliteConnection::physicalIndexExists(const QString& name)
+{
+    auto r = prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    r->bind(0, name);
+    return r->step();
+}
+
+QString SqliteConnection::storedTableName(const QString& table)
+{
+    auto r = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    r->bind(0, table);
+    return r->step() ? r->value(0, ftString).toString() : QString();
+}
+
+TFieldDef SqliteConnection::resultField(const Statement& s, int column, const QVariantList& rawValues)
+{
+    const QString name = s.columnName(column);
+    const QString declared = s.columnDeclType(column);
+    if (!declared.isEmpty()) {
+        TFieldDef def = fromDeclared(name, declared, false);
+        if (def.DataType() != ftUnknown) {
+            return def;
+        }
+    }
+    // An expression: the widest kind among the values read.
+    bool anyText = false, anyReal = false, anyInt = false, anyBlob = false, wide = false;
+    int longest = 1;
+    for (const QVariant& v : rawValues) {
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            anyInt = true;
+            wide = wide || v.toLongLong() > INT_MAX || v.toLongLong() < INT_MIN;
+            break;
+        case QMetaType::Double:
+            anyReal = true;
+            break;
+        case QMetaType::QByteArray:
+            anyBlob = true;
+            break;
+        case QMetaType::QString:
+            anyText = true;
+            longest = std::max(longest, int(v.toString().size()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (anyBlob) {
+        return TFieldDef(name, ftBlob);
+    }
+    if (anyText) {
+        return longest > 255 ? TFieldDef(name, ftMemo) : TFieldDef(name, ftString, std::max(longest, 20));
+    }
+    if (anyReal || wide) {
+        return TFieldDef(name, ftFloat);
+    }
+    if (anyInt) {
+        return TFieldDef(name, ftInteger);
+    }
+    return TFieldDef(name, ftString, 20);
+}
+
+QStringList SqliteConnection::keyViolationColumns(const QString& nativeMessage) const
+{
+    // "UNIQUE constraint failed: Table.a, Table.b"
+    const int colon = nativeMessage.indexOf(QLatin1Char(':'));
+    QStringList columns;
+    if (colon < 0) {
+        return columns;
+    }
+    for (const QString& part : nativeMessage.mid(colon + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        columns.append(t.mid(t.indexOf(QLatin1Char('.')) + 1));
+    }
+    return columns;
+}
+
+qint64 SqliteConnection::schemaVersion()
+{
+    auto r = prepare(QStringLiteral("PRAGMA schema_version"));
+    return r->step() ? r->int64(0) : 0;
+}
+
+} // namespace kest::db

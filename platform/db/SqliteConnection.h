@@ -1,0 +1,53 @@
+#pragma once
+// The standard driver: one SQLite file per database directory.
+
+#include "Driver.h"
+
+#include <QHash>
+#include <memory>
+
+struct sqlite3;
+
+namespace kest::db {
+
+class SqliteStatementCache;
+
+class SqliteConnection : public Connection {
+public:
+    // Opens (creating when allowed) the file; EDBEngineError when it is not a
+    // usable database.
+    SqliteConnection(const QString& fileName, bool create);
+    ~SqliteConnection() override;
+
+    const DriverBehaviour& behaviour() const override;
+    std::shared_ptr<Statement> prepare(const QString& sql) override;
+    void exec(const QString& sql) override;
+    qint64 lastInsertRowId() override;
+    int changes() override;
+    bool inTransaction() override;
+
+    QString sqlType(const TFieldDef& def) const override;
+    TFieldDefs readColumns(const QString& table) override;
+    QStringList tableNames() override;
+    bool physicalIndexExists(const QString& name) override;
+    qint64 schemaVersion() override;
+    QString storedTableName(const QString& table) override;
+    QStringList keyViolationColumns(const QString& nativeMessage) const override;
+    TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) override;
+
+    QString fileName() const { return fileName_; }
+
+    // Maps a SQLite result code onto the engine's error and throws it. The
+    // one place where SQLite's codes meet the engine's.
+    [[noreturn]] static void fail(sqlite3* db, int rc, const QString& context);
+
+    // The field type and size read back from a declared column type.
+    static TFieldDef fromDeclared(const QString& name, const QString& declared, bool notNull);
+
+private:
+    sqlite3* db_ = nullptr;
+    QString fileName_;
+    std::shared_ptr<SqliteStatementCache> cache_;
+};
+
+} // namespace kest::db

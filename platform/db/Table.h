@@ -1,0 +1,121 @@
+#pragma once
+// A table of a named database, opened by name: index order, key searches,
+// ranges, master/detail, editing, and the table-level catalogue calls.
+
+#include "DataSet.h"
+
+#include <memory>
+
+class TDatabase;
+class TDataSource;
+
+namespace kest::db {
+class TableCursor;
+class MasterLink;
+struct TableInfo;
+} // namespace kest::db
+
+class TTable : public TDataSet {
+public:
+    TTable();
+    ~TTable() override;
+
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name);
+    QString TableName() const { return tableName_; }
+    void SetTableName(const QString& name);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v);
+    bool Exclusive() const { return exclusive_; }
+    void SetExclusive(bool v);
+    // The database the table is on (opened on demand).
+    TDatabase* Database() const;
+
+    // ---- indexes ----
+    TIndexDefs& IndexDefs() { return indexDefs_; }
+    // The index that orders the records; empty: the primary index.
+    QString IndexName() const { return indexName_; }
+    void SetIndexName(const QString& name);
+    // Orders by these fields (";" separated) instead of a named index.
+    QString IndexFieldNames() const { return indexFieldNames_; }
+    void SetIndexFieldNames(const QString& names);
+    int IndexFieldCount() const;
+    TField* IndexFields(int index) const;
+    void GetIndexNames(QStringList& list);
+
+    // ---- keys and ranges ----
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    // Finds the first record whose leading index fields equal the values.
+    bool FindKey(const QVariantList& keyValues);
+    void FindNearest(const QVariantList& keyValues);
+    void SetRangeStart();
+    void SetRangeEnd();
+    void EditRangeStart();
+    void EditRangeEnd();
+    void ApplyRange();
+    void CancelRange();
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    // Index fields a partial key uses (0: as many leading fields as were assigned).
+    int KeyFieldCount() const { return keyFieldCount_; }
+    void SetKeyFieldCount(int v) { keyFieldCount_ = v; }
+
+    // ---- master/detail ----
+    TDataSource* MasterSource() const { return masterSource_; }
+    void SetMasterSource(TDataSource* source);
+    QString MasterFields() const { return masterFields_; }
+    void SetMasterFields(const QString& fields);
+
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
+    bool CanModify() const override;
+    QString displayName() const override { return tableName_; }
+
+    // ---- catalogue ----
+    bool Exists();
+    // Creates the table from FieldDefs and IndexDefs (fields in their order).
+    void CreateTable();
+    void DeleteTable();
+    void EmptyTable();
+    void RenameTable(const QString& newName);
+    void AddIndex(const QString& name, const QString& fields, TIndexOptions options);
+    void DeleteIndex(const QString& name);
+    void UpdateFieldDefs() override;
+    void UpdateIndexDefs() override;
+
+    // Called by the master link when the master moved or changed.
+    void masterChanged();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalEdit() override;
+    void InternalPost() override;
+    void InternalDelete() override;
+
+private:
+    void checkClosedFor(const char* what) const;
+    QVector<int> fieldIndexes(const QStringList& names) const;
+    void applyOrder();
+    QVariantList keyValues(KeyKind kind) const;
+    // The master's values of MasterFields; empty when the master is closed.
+    QVariantList masterKey() const;
+    void switchIndex(const std::function<void()>& change);
+
+    QString databaseName_;
+    QString tableName_;
+    QString indexName_;
+    QString indexFieldNames_;
+    QString masterFields_;
+    bool readOnly_ = false;
+    bool exclusive_ = false;
+    int keyFieldCount_ = 0;
+    TIndexDefs indexDefs_{this};
+    TDatabase* db_ = nullptr;
+    std::shared_ptr<const kest::db::TableInfo> info_;
+    kest::db::TableCursor* tableCursor_ = nullptr;
+    QStringList orderFields_;
+    TDataSource* masterSource_ = nullptr;
+    std::unique_ptr<kest::db::MasterLink> masterLink_;
+};

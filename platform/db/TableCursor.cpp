@@ -1,0 +1,559 @@
+#include "TableCursor.h"
+
+#include "DBErrors.h"
+#include "Savepoint.h"
+
+namespace kest::db {
+
+namespace {
+// Rows kept around the current one; walking further drops the far end.
+constexpr size_t kWindow = 1024;
+const QVector<QVariant> kNoValues;
+} // namespace
+
+TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
+    : c_(c), info_(std::move(info))
+{
+    QStringList cols{c_.behaviour().rowIdColumn};
+    for (int i = 0; i < info_->fields.Count(); ++i) {
+        cols.append(checkedName(info_->fields.Items(i).Name()));
+    }
+    selectList_ = cols.join(QLatin1String(", "));
+    seen_ = c_.writeCount();
+}
+
+QString TableCursor::head() const
+{
+    return QStringLiteral("SELECT %1 FROM %2").arg(selectList_, info_->name);
+}
+
+QVector<OrderColumn> TableCursor::fullOrder() const
+{
+    QVector<OrderColumn> all = order_;
+    all.append(OrderColumn{c_.behaviour().rowIdColumn, -1, false, false});
+    return all;
+}
+
+QVariantList TableCursor::keyOf(const Entry& e) const
+{
+    QVariantList key;
+    for (const OrderColumn& o : order_) {
+        key.append(e.values.value(o.field));
+    }
+    key.append(e.rowId);
+    return key;
+}
+
+QString TableCursor::rangeWhere(QVariantList& binds) const
+{
+    const DriverBehaviour& b = c_.behaviour();
+    if (!rangeStart_.isEmpty() && rangeStart_ == rangeEnd_) {
+        return keyCondition(b, order_, rangeStart_, KeyCompare::Equal, binds);
+    }
+    QStringList parts;
+    if (!rangeStart_.isEmpty()) {
+        parts.append(keyCondition(b, order_, rangeStart_, KeyCompare::GreaterEqual, binds));
+    }
+    if (!rangeEnd_.isEmpty()) {
+        parts.append(keyCondition(b, order_, rangeEnd_, KeyCompare::LessEqual, binds));
+    }
+    return parts.join(QLatin1String(" AND "));
+}
+
+bool TableCursor::readRow(Statement& s, Entry& e) const
+{
+    if (!s.step()) {
+        return false;
+    }
+    e.rowId = s.int64(0);
+    const int n = info_->fields.Count();
+    e.values.resize(n);
+    for (int i = 0; i < n; ++i) {
+        e.values[i] = s.value(i + 1, info_->fields.Items(i).DataType());
+    }
+    return true;
+}
+
+std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail)
+{
+    QVariantList binds;
+    QStringList where;
+    const QString range = rangeWhere(binds);
+    if (!range.isEmpty()) {
+        where.append(range);
+    }
+    if (!extra.isEmpty()) {
+        where.append(extra);
+        binds.append(extraBinds);
+    }
+    QString sql = head();
+    if (!where.isEmpty()) {
+        sql += QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "));
+    }
+    sql += QLatin1Char(' ') + orderBy(c_.behaviour(), fullOrder(), reverse);
+    if (!tail.isEmpty()) {
+        sql += QLatin1Char(' ') + tail;
+    }
+    auto s = c_.prepare(sql);
+    for (int i = 0; i < binds.size(); ++i) {
+        s->bind(i, binds[i]);
+    }
+    return s;
+}
+
+void TableCursor::clearWindow()
+{
+    win_.clear();
+    pos_ = -1;
+    firstRecNo_ = -1;
+    atStart_ = atEnd_ = false;
+    forward_.reset();
+    backward_.reset();
+}
+
+bool TableCursor::seekOne(const QString& extra, const QVariantList& binds, bool reverse)
+{
+    auto s = select(extra, binds, reverse, QStringLiteral("LIMIT 1"));
+    Entry e;
+    if (!readRow(*s, e)) {
+        return false;
+    }
+    clearWindow();
+    win_.push_back(std::move(e));
+    pos_ = 0;
+    return true;
+}
+
+void TableCursor::checkFresh()
+{
+    if (c_.writeCount() != seen_) {
+        if (hasRow()) {
+            const Entry current = win_[size_t(pos_)];
+            resyncAround(&current);
+        } else {
+            resyncAround(nullptr);
+        }
+    }
+}
+
+void TableCursor::resyncAround(const Entry* current)
+{
+    seen_ = c_.writeCount();
+    if (current == nullptr) {
+        first();
+        return;
+    }
+    const Entry keep = *current;
+    if (!gotoRowId(keep.rowId)) {
+        positionNear(keep);
+    }
+}
+
+void TableCursor::positionNear(const Entry& gone)
+{
+    QVariantList binds;
+    const QString after = keyCondition(c_.behaviour(), fullOrder(), keyOf(gone), KeyCompare::Greater, binds);
+    if (!seekOne(after, binds)) {
+        last();
+    }
+}
+
+bool TableCursor::fetchForward()
+{
+    if (atEnd_) {
+        return false;
+    }
+    if (!forward_) {
+        if (win_.empty()) {
+            forward_ = select(QString(), {}, false);
+        } else {
+            QVariantList binds;
+            const QString after = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.back()), KeyCompare::Greater, binds);
+            forward_ = select(after, binds, false);
+        }
+    }
+    Entry e;
+    if (!readRow(*forward_, e)) {
+        forward_.reset();
+        atEnd_ = true;
+        return false;
+    }
+    win_.push_back(std::move(e));
+    if (win_.size() > kWindow) {
+        win_.pop_front();
+        --pos_;
+        if (firstRecNo_ > 0) {
+            ++firstRecNo_;
+        }
+        atStart_ = false;
+        backward_.reset();
+    }
+    return true;
+}
+
+bool TableCursor::fetchBackward()
+{
+    if (atStart_) {
+        return false;
+    }
+    if (!backward_) {
+        QVariantList binds;
+        const QString before = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds);
+        backward_ = select(before, binds, true);
+    }
+    Entry e;
+    if (!readRow(*backward_, e)) {
+        backward_.reset();
+        atStart_ = true;
+        firstRecNo_ = 1;
+        return false;
+    }
+    win_.push_front(std::move(e));
+    ++pos_;
+    if (firstRecNo_ > 0) {
+        --firstRecNo_;
+    }
+    if (win_.size() > kWindow) {
+        win_.pop_back();
+        atEnd_ = false;
+        forward_.reset();
+    }
+    return true;
+}
+
+bool TableCursor::first()
+{
+    seen_ = c_.writeCount();
+    clearWindow();
+    atStart_ = true;
+    firstRecNo_ = 1;
+    if (!fetchForward()) {
+        return false;
+    }
+    pos_ = 0;
+    return true;
+}
+
+bool TableCursor::last()
+{
+    seen_ = c_.writeCount();
+    clearWindow();
+    atEnd_ = true;
+    backward_ = select(QString(), {}, true);
+    Entry e;
+    if (!readRow(*backward_, e)) {
+        backward_.reset();
+        atStart_ = true;
+        return false;
+    }
+    win_.push_back(std::move(e));
+    pos_ = 0;
+    return true;
+}
+
+bool TableCursor::next()
+{
+    checkFresh();
+    if (!hasRow()) {
+        return false;
+    }
+    if (pos_ + 1 < int(win_.size()) || fetchForward()) {
+        ++pos_;
+        return true;
+    }
+    return false;
+}
+
+bool TableCursor::prior()
+{
+    checkFresh();
+    if (!hasRow()) {
+        return false;
+    }
+    if (pos_ > 0 || fetchBackward()) {
+        --pos_;
+        return true;
+    }
+    return false;
+}
+
+bool TableCursor::moveTo(int recNo)
+{
+    checkFresh();
+    if (recNo < 1) {
+        return false;
+    }
+    if (firstRecNo_ > 0 && recNo >= firstRecNo_ && recNo < firstRecNo_ + qint64(win_.size())) {
+        pos_ = int(recNo - firstRecNo_);
+        return true;
+    }
+    auto s = select(QString(), {}, false, QStringLiteral("LIMIT 1 OFFSET %1").arg(recNo - 1));
+    Entry e;
+    if (!readRow(*s, e)) {
+        return false;
+    }
+    clearWindow();
+    win_.push_back(std::move(e));
+    pos_ = 0;
+    firstRecNo_ = recNo;
+    return true;
+}
+
+int TableCursor::recNo()
+{
+    checkFresh();
+    if (!hasRow()) {
+        return 0;
+    }
+    if (firstRecNo_ < 0) {
+        QVariantList binds;
+        QStringList where;
+        const QString range = rangeWhere(binds);
+        if (!range.isEmpty()) {
+            where.append(range);
+        }
+        where.append(keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds));
+        auto r = run(c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(info_->name, where.join(QLatin1String(" AND "))), binds);
+        firstRecNo_ = r.stmt->int64(0) + 1;
+    }
+    return int(firstRecNo_ + pos_);
+}
+
+int TableCursor::recordCount()
+{
+    if (count_ < 0 || countSeen_ != c_.writeCount()) {
+        QVariantList binds;
+        const QString range = rangeWhere(binds);
+        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
+        if (!range.isEmpty()) {
+            sql += QLatin1String(" WHERE ") + range;
+        }
+        auto r = run(c_, sql, binds);
+        count_ = int(r.stmt->int64(0));
+        countSeen_ = c_.writeCount();
+    }
+    return count_;
+}
+
+const QVector<QVariant>& TableCursor::values() const
+{
+    return hasRow() ? win_[size_t(pos_)].values : kNoValues;
+}
+
+qint64 TableCursor::rowId() const
+{
+    return hasRow() ? win_[size_t(pos_)].rowId : 0;
+}
+
+TBookmark TableCursor::bookmark() const
+{
+    return hasRow() ? QByteArray::number(rowId()) : TBookmark();
+}
+
+bool TableCursor::gotoBookmark(const TBookmark& bookmark)
+{
+    bool ok = false;
+    const qint64 id = bookmark.toLongLong(&ok);
+    return ok && gotoRowId(id);
+}
+
+bool TableCursor::gotoRowId(qint64 rowId)
+{
+    seen_ = c_.writeCount();
+    return seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId});
+}
+
+void TableCursor::refresh()
+{
+    if (hasRow()) {
+        const Entry current = win_[size_t(pos_)];
+        resyncAround(&current);
+    } else {
+        resyncAround(nullptr);
+    }
+    count_ = -1;
+}
+
+void TableCursor::setOrder(const QVector<OrderColumn>& order)
+{
+    const bool had = hasRow();
+    const Entry current = had ? win_[size_t(pos_)] : Entry{};
+    order_ = order;
+    count_ = -1;
+    if (had) {
+        resyncAround(&current);
+    } else {
+        clearWindow();
+    }
+}
+
+void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
+{
+    rangeStart_ = start.mid(0, order_.size());
+    rangeEnd_ = end.mid(0, order_.size());
+    count_ = -1;
+    first();
+}
+
+void TableCursor::clearRange()
+{
+    rangeStart_.clear();
+    rangeEnd_.clear();
+    count_ = -1;
+    first();
+}
+
+bool TableCursor::findKey(const QVariantList& key, bool nearest)
+{
+    seen_ = c_.writeCount();
+    QVariantList binds;
+    const QString cond = keyCondition(c_.behaviour(), order_, key.mid(0, order_.size()),
+                                      nearest ? KeyCompare::GreaterEqual : KeyCompare::Equal, binds);
+    if (seekOne(cond, binds)) {
+        return true;
+    }
+    return nearest && last();
+}
+
+bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values, TLocateOptions options)
+{
+    seen_ = c_.writeCount();
+    const DriverBehaviour& b = c_.behaviour();
+    QStringList parts;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const TFieldDef& def = info_->fields.Items(fields[i]);
+        const QString name = def.Name();
+        const QVariant& v = values[i];
+        const bool text = def.DataType() == ftString || def.DataType() == ftMemo;
+        if (!v.isValid()) {
+            parts.append(name + QLatin1String(" IS NULL"));
+        } else if (text && (options & loPartialKey)) {
+            const QString s = v.toString();
+            parts.append(QStringLiteral("substr(%1, 1, %2) = ?%3")
+                             .arg(name)
+                             .arg(s.size())
+                             .arg((options & loCaseInsensitive) ? b.caseInsensitiveSuffix : QString()));
+            binds.append(s);
+        } else if (text && (options & loCaseInsensitive)) {
+            parts.append(name + b.caseInsensitiveSuffix + QLatin1String(" = ?"));
+            binds.append(v);
+        } else {
+            parts.append(name + QLatin1Char(' ') + b.nullSafeEqual + QLatin1String(" ?"));
+            binds.append(v);
+        }
+    }
+    return seekOne(parts.join(QLatin1String(" AND ")), binds);
+}
+
+void TableCursor::rereadCurrent()
+{
+    if (!hasRow()) {
+        throw EDBEngineError(errc::NoCurrentRecord, QStringLiteral("No current record."));
+    }
+    const qint64 id = rowId();
+    auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(c_.behaviour().rowIdColumn));
+    s->bind(0, id);
+    Entry e;
+    if (!readRow(*s, e)) {
+        throw EDBEngineError(errc::RecordDeleted, QStringLiteral("Record/Key deleted.\nTable: %1").arg(info_->name));
+    }
+    win_[size_t(pos_)] = std::move(e);
+}
+
+void TableCursor::wrote()
+{
+    c_.noteWrite();
+    count_ = -1;
+}
+
+qint64 TableCursor::insertRow(const QVector<QVariant>& values)
+{
+    QStringList names, marks;
+    for (int i = 0; i < info_->fields.Count(); ++i) {
+        names.append(info_->fields.Items(i).Name());
+        marks.append(QStringLiteral("?"));
+    }
+    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+    for (int i = 0; i < values.size(); ++i) {
+        s->bind(i, values[i]);
+    }
+    s->step();
+    const qint64 id = c_.lastInsertRowId();
+    s.reset();
+    wrote();
+    Entry written;
+    written.rowId = id;
+    written.values = values;
+    if (!gotoRowId(id)) {
+        positionNear(written);
+    }
+    return id;
+}
+
+void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QVariant>& values)
+{
+    if (!hasRow()) {
+        throw EDBEngineError(errc::NoCurrentRecord, QStringLiteral("No current record."));
+    }
+    const qint64 id = rowId();
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < values.size(); ++i) {
+        if (values[i] != oldValues.value(i) || values[i].isValid() != oldValues.value(i).isValid()) {
+            sets.append(info_->fields.Items(i).Name() + QLatin1String(" = ?"));
+            binds.append(values[i]);
+        }
+    }
+    {
+        // Optimistic check: the row must still be as it was when editing began.
+        Savepoint sp(c_);
+        auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(c_.behaviour().rowIdColumn));
+        s->bind(0, id);
+        Entry now;
+        if (!readRow(*s, now)) {
+            throw EDBEngineError(errc::DeletedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user deleted or moved the record.\nTable: %1").arg(info_->name));
+        }
+        s.reset();
+        if (now.values != oldValues) {
+            throw EDBEngineError(errc::ChangedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1").arg(info_->name));
+        }
+        if (!sets.isEmpty()) {
+            binds.append(id);
+            run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn), binds);
+        }
+        sp.commit();
+    }
+    if (sets.isEmpty()) {
+        return;
+    }
+    wrote();
+    Entry written;
+    written.rowId = id;
+    written.values = values;
+    if (!gotoRowId(id)) {
+        positionNear(written);
+    }
+}
+
+void TableCursor::deleteRow()
+{
+    if (!hasRow()) {
+        throw EDBEngineError(errc::NoCurrentRecord, QStringLiteral("No current record."));
+    }
+    const Entry gone = win_[size_t(pos_)];
+    run(c_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(info_->name, c_.behaviour().rowIdColumn), {gone.rowId});
+    const bool deleted = c_.changes() > 0;
+    wrote();
+    if (!deleted) {
+        resyncAround(&gone);
+        throw EDBEngineError(errc::RecordDeleted, QStringLiteral("Record/Key deleted.\nTable: %1").arg(info_->name));
+    }
+    seen_ = c_.writeCount();
+    positionNear(gone);
+}
+
+} // namespace kest::db

@@ -1,0 +1,100 @@
+#pragma once
+// A cursor over one table in an index order, within an optional key range.
+// It holds a window of rows around the current one and streams further rows
+// from statements that continue after (or before) the window's edge, so
+// moving costs about what a plain statement step costs; positions it has not
+// walked to (RecNo after a seek, Last) are counted on demand. Any write
+// through the same connection makes it re-read around the current row.
+
+#include "Catalogue.h"
+#include "Cursor.h"
+#include "KeyCondition.h"
+
+#include <deque>
+#include <memory>
+
+namespace kest::db {
+
+class TableCursor : public Cursor {
+public:
+    TableCursor(Connection& c, std::shared_ptr<const TableInfo> info);
+
+    // The sort order (without the row identity, which is always last).
+    // Keeps the current row.
+    void setOrder(const QVector<OrderColumn>& order);
+    const QVector<OrderColumn>& order() const { return order_; }
+    // Limits the rows to keys between start and end (both included); each
+    // may be shorter than the order (a partial key), an empty one is open.
+    // Positions on the first row.
+    void setRange(const QVariantList& start, const QVariantList& end);
+    void clearRange();
+    bool hasRange() const { return !rangeStart_.isEmpty() || !rangeEnd_.isEmpty(); }
+
+    // The first row whose leading order fields equal the key (exact) or the
+    // first row at or after it (nearest: the last row when there is none).
+    bool findKey(const QVariantList& key, bool nearest);
+    // The first row in order where each column matches.
+    bool locate(const QVector<int>& fields, const QVariantList& values, TLocateOptions options);
+    bool gotoRowId(qint64 rowId);
+    qint64 rowId() const;
+
+    // Reads the current row again; EDBEngineError RecordDeleted when it is gone.
+    void rereadCurrent();
+    // Writes; the cursor moves onto the written row (or the nearest one in
+    // range). Old values are the row as it was read when editing began.
+    qint64 insertRow(const QVector<QVariant>& values);
+    void updateRow(const QVector<QVariant>& oldValues, const QVector<QVariant>& values);
+    void deleteRow();
+
+    bool first() override;
+    bool last() override;
+    bool next() override;
+    bool prior() override;
+    bool moveTo(int recNo) override;
+    bool hasRow() const override { return pos_ >= 0 && pos_ < int(win_.size()); }
+    int recNo() override;
+    int recordCount() override;
+    const QVector<QVariant>& values() const override;
+    TBookmark bookmark() const override;
+    bool gotoBookmark(const TBookmark& bookmark) override;
+    void refresh() override;
+
+private:
+    struct Entry {
+        qint64 rowId = 0;
+        QVector<QVariant> values;
+    };
+
+    QString head() const;
+    QString rangeWhere(QVariantList& binds) const;
+    QVariantList keyOf(const Entry& e) const;
+    QVector<OrderColumn> fullOrder() const;
+    bool readRow(Statement& s, Entry& e) const;
+    // Runs "head WHERE range AND extra ORDER BY ..."; returns the open statement.
+    std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail = QString());
+    bool seekOne(const QString& extra, const QVariantList& binds, bool reverse = false);
+    void clearWindow();
+    void checkFresh();
+    void resyncAround(const Entry* current);
+    bool fetchForward();
+    bool fetchBackward();
+    void positionNear(const Entry& gone);
+    void wrote();
+
+    Connection& c_;
+    std::shared_ptr<const TableInfo> info_;
+    QVector<OrderColumn> order_;
+    QVariantList rangeStart_, rangeEnd_;
+    QString selectList_;
+    std::deque<Entry> win_;
+    int pos_ = -1;
+    qint64 firstRecNo_ = -1;   // record number of win_.front(), -1 when not known
+    bool atStart_ = false;
+    bool atEnd_ = false;
+    std::shared_ptr<Statement> forward_, backward_;
+    quint64 seen_ = 0;
+    int count_ = -1;
+    quint64 countSeen_ = 0;
+};
+
+} // namespace kest::db
