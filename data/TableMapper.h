@@ -1,0 +1,53 @@
+#pragma once
+// Site renames: a site may call some tables and work-request fields
+// differently. The renames are read from the shared settings and applied
+// once at start-up to the names of the data dictionary, before any table is
+// opened; default column widths are read per table on each use.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TIniMemo;
+
+class TableMapper {
+public:
+    // Settings: the shared settings document (not owned; outlives the mapper).
+    explicit TableMapper(TIniMemo& Settings);
+
+    // Lines old column name "=" new name, from section <Log table>:FieldRenames.
+    QStringList FieldRenameMap;
+    // Lines field name "=" width, from section <table>:DefaultWidths.
+    QStringList DefaultWidthList;
+
+    // Name := its value in section "TableRenames" when that is not empty.
+    // A value that is not a plain identifier raises Exception.
+    void MapTableName(QString& Name);
+    // MapTableName on the tables a site may rename: Log, Project, Priority,
+    // LogCmt, Status, ExtStat, Company, Target and LogRel.
+    void MapTableNames();
+    // When FieldRenameMap has a value for Name (case ignored), Name := that
+    // value; NewName := Name. A value longer than 40 characters, or not a
+    // plain identifier, raises Exception "Illegal field rename, field: ...".
+    void MapFieldName(QString& Name, QString& NewName);
+    // Loads FieldRenameMap and, when it is not empty, renames the fields a
+    // site may rename. A line without "=" raises Exception.
+    void MapFieldNames();
+
+    // Loads DefaultWidthList for the table.
+    void LoadDefaultWidths(const QString& TableName);
+    // The width DefaultWidthList gives the field (case ignored); 0 when it
+    // gives none, or a value that is not a number above 0.
+    int DefaultWidth(const QString& FieldName) const;
+
+    // The longest new field name.
+    static constexpr int MaxFieldNameLength = 40;
+
+private:
+    void loadFieldRenameMap();
+
+    TIniMemo& settings_;
+};
+
+// The program's one mapper, made by the shell at start-up.
+extern std::unique_ptr<TableMapper> NameMapper;
