@@ -2,6 +2,7 @@
 
 #include "data/IniMemo.h"
 #include "data/KestDB.h"
+#include "data/TableStructures.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QRegularExpression>
@@ -108,6 +109,18 @@ void TableMapper::MapFieldNames()
           &fld_CO_OWNER, &fld_Resolution, &fld_Res_Author, &fld_Res_Update, &fld_AUTHOR, &fld_Approved,
           &fld_STATUS, &fld_OTHER_ID, &fld_Net_Login}) {
         MapFieldName(*name, newName);
+    }
+    // A rename onto a column the table already has would make two fields of one name.
+    for (const char* table : {"Log", "People", "LogCmt", "LogRel", "SysInfo", "Login"}) {
+        const kest::TableSpec spec = kest::currentStructure(QLatin1String(table));
+        QStringList seen;
+        for (const kest::FieldSpec& field : spec.Fields) {
+            if (seen.contains(field.Name, Qt::CaseInsensitive)) {
+                throw Exception(QStringLiteral("Illegal field rename: ") + field.Name +
+                                QStringLiteral(" would name two fields of table ") + spec.Name + u'.');
+            }
+            seen.append(field.Name);
+        }
     }
 }
 

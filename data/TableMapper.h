@@ -31,7 +31,8 @@ public:
     // plain identifier, raises Exception "Illegal field rename, field: ...".
     void MapFieldName(QString& Name, QString& NewName);
     // Loads FieldRenameMap and, when it is not empty, renames the fields a
-    // site may rename. A line without "=" raises Exception.
+    // site may rename. A line without "=", or renames that give a table two
+    // fields of one name, raise Exception.
     void MapFieldNames();
 
     // Loads DefaultWidthList for the table.

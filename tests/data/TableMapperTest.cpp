@@ -97,6 +97,7 @@ TEST_F(SiteRenames, BadFieldRenamesAreRefusedWithTheirNames)
         {"quote", "STATUS_=St'x", "Illegal field rename, field: STATUS_ = St'x"},
         {"empty", "STATUS_=", "Illegal field rename, field: STATUS_ = "},
         {"line without =", "STATUS_ State_", "Illegal field rename, line: STATUS_ State_"},
+        {"onto another column", "STATUS_=owner_", "Illegal field rename: OWNER_ would name two fields of table Log."},
     };
     for (const auto& c : cases) {
         kest::restoreDeclaredNames();
