@@ -5,6 +5,7 @@
 // matching helper below (each restores the strict default when destroyed).
 
 #include "platform/sys/Seams.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDateTime>
 #include <QList>
