@@ -240,11 +240,11 @@ qint64 Catalogue::nextAutoInc(const QString& tableName, const QString& field)
     ensure();
     auto info = table(tableName);
     const QString f = checkedName(field);
-    run(c_, QStringLiteral("INSERT INTO kest_sequences (table_name, field_name, last_value) "
-                           "SELECT ?, ?, COALESCE(MAX(%1), 0) FROM %2 WHERE NOT EXISTS "
-                           "(SELECT 1 FROM kest_sequences WHERE table_name = ? AND field_name = ?)")
+    // The first number continues after what the table already holds.
+    run(c_, QStringLiteral("INSERT OR IGNORE INTO kest_sequences (table_name, field_name, last_value) "
+                           "SELECT ?, ?, COALESCE(MAX(%1), 0) FROM %2")
                 .arg(f, checkedName(info->name)),
-        {info->name, f, info->name, f});
+        {info->name, f});
     run(c_, QStringLiteral("UPDATE kest_sequences SET last_value = last_value + 1 WHERE table_name = ? AND field_name = ?"),
         {info->name, f});
     auto r = run(c_, QStringLiteral("SELECT last_value FROM kest_sequences WHERE table_name = ? AND field_name = ?"), {info->name, f});

@@ -707,6 +707,8 @@ void TDataSet::Cancel()
     if (state_ == dsInsert && !insertReturn_.isEmpty()) {
         cursor_->gotoBookmark(insertReturn_);
     }
+    // The stored record may have changed under a failed post.
+    cursor_->refresh();
     setState(dsBrowse);
     resync();
     if (AfterCancel) {

@@ -186,6 +186,7 @@ void TTable::switchIndex(const std::function<void()>& change)
     // The current record stays current; a range set on the old order ends
     // (a detail keeps following its master).
     CheckBrowseMode();
+    const TBookmark here = tableCursor_->bookmark();
     const auto savedName = indexName_;
     const auto savedFields = indexFieldNames_;
     change();
@@ -197,7 +198,6 @@ void TTable::switchIndex(const std::function<void()>& change)
         applyOrder();
         throw;
     }
-    const TBookmark here = tableCursor_->bookmark();
     if (masterLink_ && masterLink_->Active()) {
         masterChanged();
         return;

@@ -1,0 +1,157 @@
+// Creating, describing and changing tables; damaged and missing files.
+
+#include "DbFixture.h"
+
+#include "platform/db/Catalogue.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+
+#include <QFile>
+
+using namespace kest::test;
+namespace errc = kest::db::errc;
+
+namespace {
+
+class Catalogue : public DbFixture {};
+
+TEST_F(Catalogue, EveryFieldTypeReadsBackAsDeclaredInOrder)
+{
+    const QList<DbFixture::Field> fields{
+        {"Z_Last", ftString, 40, true}, {"Small", ftSmallint}, {"Int", ftInteger, 0, true}, {"Wrd", ftWord},
+        {"Flag", ftBoolean}, {"Flt", ftFloat}, {"Money", ftCurrency}, {"Bcd", ftBCD, 4},
+        {"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"Auto", ftAutoInc},
+        {"Notes", ftMemo, 240}, {"Data", ftBlob}, {"Pic", ftGraphic}, {"Raw", ftBytes, 16},
+    };
+    createTable("Everything", fields, {{"", "Int", ixPrimary}, {"ByName", "Z_Last;Small", ixCaseInsensitive | ixDescending}});
+    TTable t;
+    t.SetDatabaseName("Work");
+    t.SetTableName("everything");
+    t.FieldDefs().Update();
+    ASSERT_EQ(t.FieldDefs().Count(), fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        const TFieldDef& d = t.FieldDefs().Items(i);
+        SCOPED_TRACE(fields[i].name.toStdString());
+        EXPECT_EQ(d.Name(), fields[i].name);
+        EXPECT_EQ(d.DataType(), fields[i].type);
+        EXPECT_EQ(d.Size(), fields[i].size);
+        EXPECT_EQ(d.Required(), fields[i].required);
+    }
+    t.IndexDefs().Update();
+    ASSERT_EQ(t.IndexDefs().Count(), 2);
+    EXPECT_EQ(t.IndexDefs().Items(0), TIndexDef("", "Int", ixPrimary | ixUnique));
+    EXPECT_EQ(t.IndexDefs().Items(1), TIndexDef("ByName", "Z_Last;Small", ixCaseInsensitive | ixDescending));
+}
+
+TEST_F(Catalogue, ValuesRoundTripAndNullIsNotZero)
+{
+    createTable("Vals", {{"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}, {"B", ftBoolean}, {"D", ftDate},
+                         {"DT", ftDateTime}, {"S", ftString, 10}, {"M", ftMemo}, {"Blob", ftBlob}},
+                {{"", "ID", ixPrimary}});
+    const QDateTime when(QDate(2026, 3, 4), QTime(13, 14, 15, 160));
+    fill("Vals", {{1, 0, 0.0, false, QDate(1999, 2, 1), when, "abc", "line1\nline2", QByteArray("\x00\x01", 2)},
+                  {2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}});
+    TTable& t = open("Vals");
+    EXPECT_FALSE(t.FieldByName("N")->IsNull());
+    EXPECT_EQ(t.FieldByName("N")->AsInteger(), 0);
+    EXPECT_FALSE(t.FieldByName("B")->IsNull());
+    EXPECT_EQ(t.FieldByName("D")->Value(), QVariant(QDate(1999, 2, 1)));
+    EXPECT_EQ(t.FieldByName("DT")->AsDateTime(), when);
+    EXPECT_EQ(t.FieldByName("M")->AsString(), "line1\nline2");
+    EXPECT_EQ(t.FieldByName("Blob")->Value().toByteArray(), QByteArray("\x00\x01", 2));
+    t.Next();
+    for (const char* name : {"N", "F", "B", "D", "DT", "S", "M", "Blob"}) {
+        EXPECT_TRUE(t.FieldByName(name)->IsNull()) << name;
+    }
+}
+
+TEST_F(Catalogue, RenameCopyEmptyDropAndIndexes)
+{
+    createTable("Src", {{"ID", ftInteger}, {"Name", ftString, 20}}, {{"", "ID", ixPrimary}});
+    fill("Src", {{1, "a"}, {2, "b"}});
+    kest::db::Catalogue& cat = db_->catalogue();
+    cat.copyTable("Src", "Copy1");
+    cat.renameTable("Src", "Renamed");
+    EXPECT_FALSE(cat.tableExists("Src"));
+    TTable& copy = open("Copy1");
+    EXPECT_EQ(copy.RecordCount(), 2);
+    copy.Close();
+    TTable& renamed = open("Renamed.db");
+    EXPECT_EQ(column(renamed, "Name"), QStringList({"a", "b"}));
+    renamed.Close();
+    renamed.AddIndex("ByName", "Name", ixUnique);
+    QStringList names;
+    renamed.GetIndexNames(names);
+    EXPECT_EQ(names, QStringList({"ByName"}));
+    expectEngineError(errc::IndexExists, [&] { renamed.AddIndex("byname", "Name", {}); });
+    renamed.DeleteIndex("ByName");
+    renamed.GetIndexNames(names);
+    EXPECT_TRUE(names.isEmpty());
+    renamed.EmptyTable();
+    renamed.Open();
+    EXPECT_EQ(renamed.RecordCount(), 0);
+    renamed.Close();
+    renamed.DeleteTable();
+    QStringList tables;
+    db_->GetTableNames(tables);
+    EXPECT_EQ(tables, QStringList({"Copy1"}));
+}
+
+TEST_F(Catalogue, BadNamesAndMissingThingsGiveTheirCodes)
+{
+    expectEngineError(errc::InvalidName, [&] { createTable("Bad Name", {{"ID", ftInteger}}); });
+    expectEngineError(errc::InvalidName, [&] { createTable("Good", {{"ID;DROP", ftInteger}}); });
+    expectEngineError(errc::TableNotFound, [&] { open("Missing"); });
+    createTable("T", {{"ID", ftInteger}});
+    expectEngineError(errc::TableExists, [&] { createTable("t", {{"ID", ftInteger}}); });
+    expectEngineError(errc::IndexNotFound, [&] { open("T", "NoSuchIndex"); });
+}
+
+TEST_F(Catalogue, MissingIndexIsReportedAsOutOfDate)
+{
+    createTable("T", {{"ID", ftInteger}, {"Name", ftString, 10}}, {{"ByName", "Name", {}}});
+    db_->connection().exec("DROP INDEX kx1");
+    expectEngineError(errc::IndexOutOfDate, [&] { open("T"); });
+}
+
+TEST(DamagedFiles, NotADatabaseOrDamagedGivesCorruptFileAndLeavesTheFile)
+{
+    for (const QByteArray& content : {QByteArray("this is not a database at all, just some text....").repeated(100),
+                                      QByteArray("SQLite format 3\0", 16) + QByteArray(4000, '\x5a')}) {
+        TempFolder folder;
+        QFile f(folder.file("kestdata.sqlite"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        TDatabase db;
+        db.SetDatabaseName("Damaged");
+        db.SetDirectory(folder.path());
+        expectEngineError(errc::CorruptFile, [&] { db.Open(); });
+        QFile check(folder.file("kestdata.sqlite"));
+        ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+        EXPECT_EQ(check.readAll(), content);
+    }
+}
+
+TEST(Sessions, PathsAliasesAndScratchDatabase)
+{
+    TempFolder a;
+    TDatabase named;
+    named.SetDatabaseName("Alpha");
+    named.SetDirectory(a.path());
+    QStringList names;
+    Session().GetDatabaseNames(names);
+    EXPECT_TRUE(names.contains("Alpha"));
+    EXPECT_EQ(Session().OpenDatabase("alpha"), &named);
+
+    TTable temp;
+    temp.SetDatabaseName(Session().PrivateDir());
+    temp.SetTableName("Result");
+    temp.FieldDefs().Add("X", ftInteger);
+    temp.CreateTable();
+    EXPECT_TRUE(QFile::exists(Session().PrivateDir() + "/kestdata.sqlite"));
+    temp.DeleteTable();
+    expectEngineError(errc::FileNotFound, [&] { Session().OpenDatabase("/no/such/dir"); });
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// Moving through tables: index orders with nulls, case and direction,
+// ranges and key searches on composite keys, locate, bookmarks, and walks
+// longer than the cursor's row window.
+
+#include "DbFixture.h"
+
+#include "platform/db/Field.h"
+
+using namespace kest::test;
+namespace errc = kest::db::errc;
+
+namespace {
+
+class Navigation : public DbFixture {
+protected:
+    Navigation()
+    {
+        createTable("Req", {{"ID", ftInteger}, {"Status", ftString, 10}, {"Owner", ftString, 10}, {"Pri", ftSmallint}},
+                    {{"", "ID", ixPrimary}, {"ByStatus", "Status;Owner", ixCaseInsensitive}, {"ByPri", "Pri", ixDescending}});
+        fill("Req", {{1, "Open", "alice", 1}, {2, "Open", QVariant(), 2}, {3, "Closed", "bob", 1},
+                     {4, "open", "Bob", 3}, {5, "Open", "carol", 2}, {6, "Hold", QVariant(), QVariant()}});
+    }
+    static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
+};
+
+TEST_F(Navigation, IndexOrdersPutNullsFirstAndFoldCaseWhereDeclared)
+{
+    struct Case {
+        const char* index;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"", {"1", "2", "3", "4", "5", "6"}},
+        {"ByStatus", {"3", "6", "2", "1", "4", "5"}},
+        {"ByPri", {"4", "2", "5", "1", "3", "6"}},   // descending: nulls last
+    };
+    for (const Case& c : cases) {
+        TTable& t = open("Req", c.index);
+        EXPECT_EQ(column(t, "ID"), c.ids) << c.index;
+        // Backwards gives the reverse.
+        QStringList back;
+        for (t.Last(); !t.Bof(); t.Prior()) {
+            back.prepend(t.FieldByName("ID")->AsString());
+        }
+        EXPECT_EQ(back, c.ids) << c.index;
+    }
+}
+
+TEST_F(Navigation, BofEofMoveByRecNoAndRecordCount)
+{
+    TTable& t = open("Req", "ByStatus");
+    EXPECT_TRUE(t.Bof());
+    EXPECT_FALSE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 1);
+    t.Prior();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(id(t), 3);
+    EXPECT_EQ(t.MoveBy(10), 5);
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(id(t), 5);
+    EXPECT_EQ(t.MoveBy(-3), -3);
+    EXPECT_EQ(id(t), 2);
+    EXPECT_EQ(t.RecNo(), 3);
+    EXPECT_EQ(t.RecordCount(), 6);
+    t.SetRecNo(5);
+    EXPECT_EQ(id(t), 4);
+    t.Last();
+    EXPECT_EQ(t.RecNo(), 6);
+}
+
+TEST_F(Navigation, RangesOnPartialAndFullCompositeKeys)
+{
+    struct Case {
+        const char* name;
+        QVariantList start, end;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"one status, any case", {"OPEN"}, {"open"}, {"2", "1", "4", "5"}},
+        {"span of statuses", {"Hold"}, {"Open"}, {"6", "2", "1", "4", "5"}},
+        {"full key with blank owner", {"Open", QVariant()}, {"Open", QVariant()}, {"2"}},
+        {"owners from alice to bob", {"Open", "alice"}, {"Open", "BOB"}, {"1", "4"}},
+        {"nothing", {"Zed"}, {"Zed"}, {}},
+    };
+    TTable& t = open("Req", "ByStatus");
+    for (const Case& c : cases) {
+        t.SetRange(c.start, c.end);
+        EXPECT_EQ(column(t, "ID"), c.ids) << c.name;
+        EXPECT_EQ(t.RecordCount(), c.ids.size()) << c.name;
+    }
+    t.SetRange({"Open"}, {"Open"});
+    t.Last();
+    EXPECT_EQ(t.RecNo(), 4);
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 6);
+    // The range set key by key, as a caller assigning fields does.
+    t.SetRangeStart();
+    t.FieldByName("Status")->SetAsString("Closed");
+    t.SetRangeEnd();
+    t.FieldByName("Status")->SetAsString("Hold");
+    t.ApplyRange();
+    EXPECT_EQ(column(t, "ID"), QStringList({"3", "6"}));
+}
+
+TEST_F(Navigation, FindKeyWithBlankPartsAndFindNearest)
+{
+    TTable& t = open("Req", "ByStatus");
+    struct Case {
+        const char* name;
+        QVariantList key;
+        bool found;
+        int id;
+    };
+    const Case cases[] = {
+        {"blank owner as empty text", {"Open", ""}, true, 2},
+        {"blank owner as null", {"Hold", QVariant()}, true, 6},
+        {"case ignored", {"OPEN", "bob"}, true, 4},
+        {"partial key", {"open"}, true, 2},
+        {"missing key keeps position", {"Nope"}, false, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.FindKey(c.key), c.found) << c.name;
+        EXPECT_EQ(id(t), c.id) << c.name;
+    }
+    t.FindNearest({"I"});
+    EXPECT_EQ(id(t), 2);
+    EXPECT_EQ(t.RecNo(), 3);
+    t.FindNearest({"Zzz"});
+    EXPECT_EQ(id(t), 5);
+    t.SetIndexName("");
+    EXPECT_TRUE(t.FindKey({3}));
+    EXPECT_EQ(t.FieldByName("Owner")->AsString(), "bob");
+}
+
+TEST_F(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
+{
+    TTable& t = open("Req");
+    t.SetRange({2}, {5});
+    ASSERT_TRUE(t.FindKey({4}));
+    t.SetIndexName("ByStatus");
+    EXPECT_EQ(id(t), 4);
+    EXPECT_EQ(t.RecNo(), 5);
+    EXPECT_EQ(t.RecordCount(), 6);
+    t.SetIndexFieldNames("Owner;ID");
+    EXPECT_EQ(id(t), 4);
+    EXPECT_EQ(column(t, "ID"), QStringList({"2", "6", "4", "1", "3", "5"}));
+}
+
+TEST_F(Navigation, LocateWithOptions)
+{
+    TTable& t = open("Req");
+    struct Case {
+        const char* fields;
+        QVariant values;
+        TLocateOptions options;
+        bool found;
+        int id;
+    };
+    const Case cases[] = {
+        {"Owner", "Bob", {}, true, 4},
+        {"Owner", "BOB", loCaseInsensitive, true, 3},
+        {"Owner", "ca", loPartialKey, true, 5},
+        {"Owner", "CA", loPartialKey, false, 5},
+        {"Status;Pri", QVariantList{"Open", 2}, {}, true, 2},
+        {"Owner", QVariant(), {}, true, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.Locate(c.fields, c.values, c.options), c.found) << c.fields;
+        EXPECT_EQ(id(t), c.id) << c.fields;
+    }
+}
+
+TEST_F(Navigation, BookmarksSurviveRefreshAndOtherCursorsWrites)
+{
+    TTable& t = open("Req", "ByStatus");
+    ASSERT_TRUE(t.FindKey({"open", "bob"}));
+    const TBookmark mark = t.GetBookmark();
+    ASSERT_TRUE(t.FindKey({"Closed"}));
+    const TBookmark doomed = t.GetBookmark();
+
+    TTable& other = open("Req");
+    other.Insert();
+    other.FieldByName("ID")->SetAsInteger(7);
+    other.FieldByName("Status")->SetAsString("Aaa");
+    other.Post();
+    ASSERT_TRUE(other.FindKey({3}));
+    other.Delete();
+
+    t.Refresh();
+    t.GotoBookmark(mark);
+    EXPECT_EQ(id(t), 4);
+    EXPECT_EQ(t.RecNo(), 5);
+    EXPECT_FALSE(t.BookmarkValid(doomed));
+    expectEngineError(errc::RecordNotFound, [&] { t.GotoBookmark(doomed); });
+    EXPECT_EQ(column(t, "ID"), QStringList({"7", "6", "2", "1", "4", "5"}));
+}
+
+TEST_F(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
+{
+    TTable& t = open("Req");
+    ASSERT_TRUE(t.FindKey({3}));
+    TTable& other = open("Req");
+    ASSERT_TRUE(other.FindKey({3}));
+    other.Delete();
+    t.Refresh();
+    EXPECT_EQ(id(t), 4);
+}
+
+TEST(LongTable, WalksBeyondTheRowWindowBothWays)
+{
+    TempFolder folder;
+    TDatabase db;
+    db.SetDatabaseName("Long");
+    db.SetDirectory(folder.path());
+    TTable t;
+    t.SetDatabaseName("Long");
+    t.SetTableName("Many");
+    t.FieldDefs().Add("ID", ftInteger);
+    t.FieldDefs().Add("Grp", ftSmallint);
+    t.IndexDefs().Add("", "ID", ixPrimary);
+    t.IndexDefs().Add("ByGrp", "Grp;ID", {});
+    t.CreateTable();
+    t.Open();
+    db.StartTransaction();
+    for (int i = 1; i <= 3000; ++i) {
+        t.Append();
+        t.FieldByName("ID")->SetAsInteger(i);
+        t.FieldByName("Grp")->SetAsInteger(i % 3);
+        t.Post();
+    }
+    db.Commit();
+    t.SetIndexName("ByGrp");
+    int n = 0;
+    int lastId = -1, lastGrp = -1;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ++n;
+        const int g = t.FieldByName("Grp")->AsInteger();
+        const int id = t.FieldByName("ID")->AsInteger();
+        ASSERT_TRUE(g > lastGrp || (g == lastGrp && id > lastId)) << n;
+        lastGrp = g;
+        lastId = id;
+        if (n % 997 == 0) {
+            ASSERT_EQ(t.RecNo(), n);
+        }
+    }
+    EXPECT_EQ(n, 3000);
+    int back = 0;
+    for (t.Last(); !t.Bof(); t.Prior()) {
+        ++back;
+    }
+    EXPECT_EQ(back, 3000);
+    t.Last();
+    EXPECT_EQ(t.MoveBy(-2500), -2500);
+    EXPECT_EQ(t.RecNo(), 500);
+    t.SetRecNo(1234);
+    EXPECT_EQ(t.RecNo(), 1234);
+    t.SetRange({1}, {1});
+    EXPECT_EQ(t.RecordCount(), 1000);
+    t.Last();
+    EXPECT_EQ(t.RecNo(), 1000);
+}
+
+} // namespace

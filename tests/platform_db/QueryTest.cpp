@@ -1,0 +1,91 @@
+// Queries: parameters bound as values, result fields, calculated fields on
+// results, statements without results.
+
+#include "DbFixture.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+using namespace kest::test;
+namespace errc = kest::db::errc;
+
+namespace {
+
+class Queries : public DbFixture {
+protected:
+    Queries()
+    {
+        createTable("Req", {{"ID", ftInteger}, {"Title", ftString, 30}, {"Due", ftDate}, {"Cost", ftCurrency}},
+                    {{"", "ID", ixPrimary}});
+        fill("Req", {{1, "alpha", QDate(2026, 1, 5), 1.5}, {2, "beta", QDate(2026, 2, 5), 2.25}, {3, "o'brien", QVariant(), QVariant()}});
+    }
+};
+
+TEST_F(Queries, ParametersAreBoundNeverSpliced)
+{
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL("SELECT ID, Title, Due FROM Req\nWHERE Title = :title OR Due >= :due ORDER BY ID");
+    ASSERT_EQ(q.Params().Count(), 2);
+    q.ParamByName("title").SetAsString("o'brien");
+    q.ParamByName("DUE").SetAsDate(QDate(2026, 2, 1));
+    q.Open();
+    EXPECT_EQ(column(q, "ID"), QStringList({"2", "3"}));
+    EXPECT_EQ(q.FieldByName("Due")->DataType(), ftDate);
+    q.First();
+    EXPECT_EQ(q.FieldByName("Due")->Value(), QVariant(QDate(2026, 2, 5)));
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+    q.Close();
+
+    // A value that looks like SQL stays a value.
+    q.SetSQL("UPDATE Req SET Title = :t WHERE ID = :id");
+    q.ParamByName("t").SetAsString("x'; DROP TABLE Req; --");
+    q.ParamByName("id").SetAsInteger(1);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    TTable& t = open("Req");
+    EXPECT_EQ(t.FieldByName("Title")->AsString(), "x'; DROP TABLE Req; --");
+    EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_F(Queries, ExpressionColumnsAndCalculatedFields)
+{
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL("SELECT COUNT(*) AS N, MAX(Cost) AS Top, 'it''s :not a param' AS Lit FROM Req");
+    EXPECT_EQ(q.Params().Count(), 0);
+    q.CreateFieldsFromDefs();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N")->DataType(), ftInteger);
+    EXPECT_EQ(q.FieldByName("N")->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(q.FieldByName("Top")->AsFloat(), 2.25);
+    EXPECT_EQ(q.FieldByName("Lit")->AsString(), "it's :not a param");
+    q.Close();
+
+    TQuery c;
+    c.SetDatabaseName("Work");
+    c.SetSQL("SELECT ID, Cost FROM Req ORDER BY ID");
+    c.Open();
+    c.Close();
+    c.CreateFieldsFromDefs();
+    c.CreateField("Doubled", ftFloat, 0, fkCalculated);
+    c.OnCalcFields = [](TDataSet& ds) { ds.FieldByName("Doubled")->SetAsFloat(ds.FieldByName("Cost")->AsFloat() * 2); };
+    c.Open();
+    EXPECT_EQ(column(c, "Doubled"), QStringList({"3", "4.5", "0"}));
+    EXPECT_TRUE(c.Locate("ID", 2, {}));
+    EXPECT_EQ(c.FieldByName("Cost")->DataType(), ftCurrency);
+}
+
+TEST_F(Queries, ErrorsCarryEngineCodes)
+{
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL("SELECT * FROM NoSuchTable");
+    expectEngineError(errc::TableNotFound, [&] { q.Open(); });
+    q.SetSQL("INSERT INTO Req (ID, Title) VALUES (:id, :t)");
+    q.ParamByName("id").SetAsInteger(1);
+    q.ParamByName("t").SetAsString("again");
+    expectEngineError(errc::KeyViolation, [&] { q.ExecSQL(); });
+}
+
+} // namespace
