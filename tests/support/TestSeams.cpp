@@ -1,5 +1,6 @@
 #include "TestSeams.h"
 
+#include "platform/sys/DocumentOpener.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDialog>
@@ -21,6 +22,10 @@ void installStrictSeams()
     setProgramStarter([](const QString& program, const QStringList&, const QString&) {
         ADD_FAILURE() << "unexpected program start: " << program.toStdString();
         return StartResult{false, 1, QStringLiteral("not started by tests")};
+    });
+    setDocumentOpener([](const QString& path) {
+        ADD_FAILURE() << "unexpected document open: " << path.toStdString();
+        return false;
     });
     setDialogRunner([](QDialog& d) {
         ADD_FAILURE() << "unexpected dialog: " << d.windowTitle().toStdString();
@@ -87,6 +92,16 @@ ProgramStartRecorder::ProgramStartRecorder(bool succeed) : succeed_(succeed)
 }
 
 ProgramStartRecorder::~ProgramStartRecorder() { installStrictSeams(); }
+
+DocumentOpenRecorder::DocumentOpenRecorder(bool succeed) : succeed_(succeed)
+{
+    setDocumentOpener([this](const QString& path) {
+        opened_.append(path);
+        return succeed_;
+    });
+}
+
+DocumentOpenRecorder::~DocumentOpenRecorder() { installStrictSeams(); }
 
 ExpectHalt::ExpectHalt()
 {

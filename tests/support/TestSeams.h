@@ -72,6 +72,18 @@ private:
     bool succeed_;
 };
 
+// Records documents handed to the desktop instead of opening them.
+class DocumentOpenRecorder {
+public:
+    explicit DocumentOpenRecorder(bool succeed = true);
+    ~DocumentOpenRecorder();
+    const QStringList& opened() const { return opened_; }
+
+private:
+    QStringList opened_;
+    bool succeed_;
+};
+
 // Lets halt() throw HaltRequested (the strict default fails the case too).
 class ExpectHalt {
 public:
