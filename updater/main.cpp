@@ -1,16 +1,14 @@
 // Kestup, the client updater.
 
 #include "data/KestParam.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    kest::installWidgetMessageBox();
+    kest::setUpProgram();
 
     TKestParam params;
     params.SetItems({"/L", "/Args"});

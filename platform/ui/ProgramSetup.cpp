@@ -1,0 +1,15 @@
+#include "ProgramSetup.h"
+
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace kest {
+void setUpProgram()
+{
+    // All three programs share one settings key.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    installWidgetMessageBox();
+}
+} // namespace kest
