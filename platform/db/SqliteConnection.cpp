@@ -19,6 +19,57 @@ const char* const kDateFormat = "yyyy-MM-dd";
 const char* const kTimeFormat = "HH:mm:ss.zzz";
 const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
 
+// Stored dates and times are read often (every row of every walk), so the
+// fixed forms are read by hand; anything else goes through Qt's parser.
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return -1;
+        }
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+QDate readDate(const char* p, int n)
+{
+    if (n >= 10 && p[4] == '-' && p[7] == '-') {
+        const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            return QDate(y, m, d);
+        }
+    }
+    return QDate::fromString(QString::fromUtf8(p, n), QLatin1String(kDateFormat));
+}
+
+QTime readTime(const char* p, int n)
+{
+    if (n >= 8 && p[2] == ':' && p[5] == ':') {
+        const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
+        const int ms = n >= 12 && p[8] == '.' ? digits(p + 9, 3) : 0;
+        if (h >= 0 && m >= 0 && s >= 0 && ms >= 0) {
+            return QTime(h, m, s, ms);
+        }
+    }
+    return QTime::fromString(QString::fromUtf8(p, n), QLatin1String(kTimeFormat));
+}
+
+QDateTime readDateTime(const char* p, int n)
+{
+    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
+        const QDate d = readDate(p, 10);
+        const QTime t = readTime(p + 11, n - 11);
+        if (d.isValid() && t.isValid()) {
+            return QDateTime(d, t);
+        }
+    }
+    const QString text = QString::fromUtf8(p, n);
+    QDateTime dt = QDateTime::fromString(text, QLatin1String(kDateTimeFormat));
+    return dt.isValid() ? dt : QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
@@ -124,17 +175,11 @@ public:
         case ftBCD:
             return QVariant(sqlite3_column_double(stmt_, c));
         case ftDate:
-            return QVariant(QDate::fromString(text(c), QLatin1String(kDateFormat)));
+            return QVariant(readDate(raw(c), sqlite3_column_bytes(stmt_, c)));
         case ftTime:
-            return QVariant(QTime::fromString(text(c), QLatin1String(kTimeFormat)));
-        case ftDateTime: {
-            const QString t = text(c);
-            QDateTime dt = QDateTime::fromString(t, QLatin1String(kDateTimeFormat));
-            if (!dt.isValid()) {
-                dt = QDateTime::fromString(t, Qt::ISODateWithMs);
-            }
-            return QVariant(dt);
-        }
+            return QVariant(readTime(raw(c), sqlite3_column_bytes(stmt_, c)));
+        case ftDateTime:
+            return QVariant(readDateTime(raw(c), sqlite3_column_bytes(stmt_, c)));
         case ftBlob:
         case ftGraphic:
         case ftBytes:
@@ -163,6 +208,7 @@ private:
         const QByteArray u = s.toUtf8();
         return sqlite3_bind_text64(stmt_, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
+    const char* raw(int c) const { return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)); }
     QString text(int c) const
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));

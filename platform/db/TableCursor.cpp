@@ -306,15 +306,19 @@ int TableCursor::recNo()
         return 0;
     }
     if (firstRecNo_ < 0) {
+        // Rows before = all rows in range - rows from here on; the latter is
+        // an index seek and a count, however the key holds nulls.
         QVariantList binds;
         QStringList where;
         const QString range = rangeWhere(binds);
         if (!range.isEmpty()) {
             where.append(range);
         }
-        where.append(keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds));
+        where.append(keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::GreaterEqual, binds));
         auto r = run(c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(info_->name, where.join(QLatin1String(" AND "))), binds);
-        firstRecNo_ = r.stmt->int64(0) + 1;
+        const qint64 fromHere = r.stmt->int64(0);
+        r.stmt.reset();
+        firstRecNo_ = recordCount() - fromHere + 1;
     }
     return int(firstRecNo_ + pos_);
 }
