@@ -219,6 +219,7 @@ TEST(LongTable, WalksBeyondTheRowWindowBothWays)
     t.FieldDefs().Add("Grp", ftSmallint);
     t.IndexDefs().Add("", "ID", ixPrimary);
     t.IndexDefs().Add("ByGrp", "Grp;ID", {});
+    t.IndexDefs().Add("GrpOnly", "Grp", {});
     t.CreateTable();
     t.Open();
     db.StartTransaction();
@@ -258,6 +259,23 @@ TEST(LongTable, WalksBeyondTheRowWindowBothWays)
     EXPECT_EQ(t.RecordCount(), 1000);
     t.Last();
     EXPECT_EQ(t.RecNo(), 1000);
+    t.CancelRange();
+
+    // Continuing after a seek inside a run of equal keys must not skip the
+    // rest of the run, forwards or backwards.
+    t.SetIndexName("GrpOnly");
+    ASSERT_TRUE(t.FindKey({1}));
+    EXPECT_EQ(t.RecNo(), 1001);
+    int inGroup = 0;
+    while (!t.Eof() && t.FieldByName("Grp")->AsInteger() == 1) {
+        ++inGroup;
+        t.Next();
+    }
+    EXPECT_EQ(inGroup, 1000);
+    ASSERT_TRUE(t.FindKey({1}));
+    t.Prior();
+    EXPECT_EQ(t.FieldByName("Grp")->AsInteger(), 0);
+    EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 3000);
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+// Field behaviour beyond conversions: text events, validation, display
+// properties and field order.
+
+#include "DbFixture.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+
+using namespace kest::test;
+
+namespace {
+
+class Fields : public DbFixture {
+protected:
+    Fields()
+    {
+        createTable("T", {{"ID", ftInteger}, {"Kind", ftSmallint}, {"Done", ftBoolean}, {"Cost", ftCurrency},
+                          {"Notes", ftMemo}, {"Name", ftString, 12}},
+                    {{"", "ID", ixPrimary}});
+        fill("T", {{1, 2, true, 3.5, "memo text", "first"}});
+    }
+};
+
+TEST_F(Fields, TextEventsAndValidation)
+{
+    TTable& t = open("T");
+    TField* kind = t.FieldByName("Kind");
+    const QStringList names{"low", "medium", "high"};
+    kind->OnGetText = [&](TField& f, QString& text, bool display) {
+        text = display ? names.value(f.AsInteger()) : QString::number(f.AsInteger());
+    };
+    kind->OnSetText = [&](TField& f, const QString& text) { f.SetAsInteger(int(names.indexOf(text))); };
+    TField* name = t.FieldByName("Name");
+    name->OnValidate = [](TField& f) {
+        if (f.AsString().startsWith('x')) {
+            throw EDatabaseError("no x");
+        }
+    };
+    EXPECT_EQ(kind->DisplayText(), "high");
+    EXPECT_EQ(kind->Text(), "2");
+    t.Edit();
+    kind->SetText("medium");
+    EXPECT_EQ(kind->AsInteger(), 1);
+    EXPECT_THROW(name->SetAsString("xray"), EDatabaseError);
+    EXPECT_EQ(name->AsString(), "first");
+    name->SetAsString("second");
+    t.Post();
+    EXPECT_EQ(kind->DisplayText(), "medium");
+    EXPECT_EQ(name->AsString(), "second");
+}
+
+TEST_F(Fields, DisplayPropertiesByType)
+{
+    TTable& t = open("T");
+    struct Case {
+        const char* field;
+        QString text, display;
+        TAlignment alignment;
+    };
+    const Case cases[] = {
+        {"Done", "True", "True", taLeftJustify},
+        {"Cost", "3.5", "3.50", taRightJustify},
+        {"Notes", "memo text", "(MEMO)", taLeftJustify},
+        {"Name", "first", "first", taLeftJustify},
+    };
+    for (const Case& c : cases) {
+        TField* f = t.FieldByName(c.field);
+        EXPECT_EQ(f->AsString(), c.text) << c.field;
+        EXPECT_EQ(f->DisplayText(), c.display) << c.field;
+        EXPECT_EQ(f->Alignment(), c.alignment) << c.field;
+    }
+    EXPECT_EQ(t.FieldByName("Name")->DisplayWidth(), 12);
+    EXPECT_EQ(t.FieldByName("Name")->DisplayLabel(), "Name");
+    t.FieldByName("Name")->SetDisplayLabel("Full Name");
+    EXPECT_EQ(t.FieldByName("Name")->DisplayName(), "Full Name");
+}
+
+TEST_F(Fields, MovingAndHidingFieldsIsALayoutChange)
+{
+    TTable& t = open("T");
+    TDataSource source(&t);
+    int changes = 0;
+    source.OnDataChange = [&](TDataSource&, TField*) { ++changes; };
+    TField* name = t.FieldByName("Name");
+    name->SetIndex(0);
+    EXPECT_EQ(t.Fields(0), name);
+    EXPECT_EQ(name->FieldNo(), 6);
+    EXPECT_EQ(t.FieldByName("ID")->Index(), 1);
+    name->SetVisible(false);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(name->AsString(), "first");
+}
+
+} // namespace
