@@ -29,13 +29,14 @@ void Catalogue::ensure()
     if (ensured_) {
         return;
     }
+    const QString name = c_.behaviour().nameColumnType;
     c_.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS kest_indexes (table_name TEXT NOT NULL COLLATE NOCASE, "
-        "index_name TEXT NOT NULL COLLATE NOCASE, physical TEXT NOT NULL, fields TEXT NOT NULL, "
-        "options INTEGER NOT NULL, position INTEGER NOT NULL, PRIMARY KEY (table_name, index_name))"));
+        "CREATE TABLE IF NOT EXISTS kest_indexes (table_name %1 NOT NULL, "
+        "index_name %1 NOT NULL, physical TEXT NOT NULL, fields TEXT NOT NULL, "
+        "options INTEGER NOT NULL, position INTEGER NOT NULL, PRIMARY KEY (table_name, index_name))").arg(name));
     c_.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS kest_sequences (table_name TEXT NOT NULL COLLATE NOCASE, "
-        "field_name TEXT NOT NULL COLLATE NOCASE, last_value INTEGER NOT NULL, PRIMARY KEY (table_name, field_name))"));
+        "CREATE TABLE IF NOT EXISTS kest_sequences (table_name %1 NOT NULL, "
+        "field_name %1 NOT NULL, last_value INTEGER NOT NULL, PRIMARY KEY (table_name, field_name))").arg(name));
     ensured_ = true;
 }
 
@@ -241,8 +242,8 @@ qint64 Catalogue::nextAutoInc(const QString& tableName, const QString& field)
     auto info = table(tableName);
     const QString f = checkedName(field);
     // The first number continues after what the table already holds.
-    run(c_, QStringLiteral("INSERT OR IGNORE INTO kest_sequences (table_name, field_name, last_value) "
-                           "SELECT ?, ?, COALESCE(MAX(%1), 0) FROM %2")
+    run(c_, QStringLiteral("INSERT INTO kest_sequences (table_name, field_name, last_value) "
+                           "SELECT ?, ?, COALESCE(MAX(%1), 0) FROM %2 WHERE true ON CONFLICT DO NOTHING")
                 .arg(f, checkedName(info->name)),
         {info->name, f});
     run(c_, QStringLiteral("UPDATE kest_sequences SET last_value = last_value + 1 WHERE table_name = ? AND field_name = ?"),

@@ -26,6 +26,8 @@ struct DriverBehaviour {
     // indexes always did (empty where the database does this already).
     QString ascendingNulls;
     QString descendingNulls;
+    // Column type of the engine's own name columns (compared without regard to case).
+    QString nameColumnType;
 };
 
 // A prepared statement. Parameters are numbered from 0. Values are bound and
@@ -80,6 +82,8 @@ public:
     // table column, else guessed from the values read (raw values, as value()
     // returns them for ftUnknown).
     virtual TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) = 0;
+    // A raw value (as value() gives it for ftUnknown) in the form the field type holds.
+    virtual QVariant fromRaw(const QVariant& raw, TFieldType type) const = 0;
 
     quint64 writeCount() const { return writes_; }
     void noteWrite() { ++writes_; }

@@ -124,43 +124,7 @@ void TQuery::InternalOpen()
     // Stored forms (dates kept as text and the like) become the field's values.
     for (auto& r : rows) {
         for (int i = 0; i < columns; ++i) {
-            if (!r[i].isValid()) {
-                continue;
-            }
-            const TFieldType t = fieldDefs_.Items(i).DataType();
-            switch (t) {
-            case ftDate:
-                r[i] = QDate::fromString(r[i].toString(), QStringLiteral("yyyy-MM-dd"));
-                break;
-            case ftTime:
-                r[i] = QTime::fromString(r[i].toString(), QStringLiteral("HH:mm:ss.zzz"));
-                break;
-            case ftDateTime: {
-                QDateTime dt = QDateTime::fromString(r[i].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-                r[i] = dt.isValid() ? dt : QDateTime::fromString(r[i].toString(), Qt::ISODateWithMs);
-                break;
-            }
-            case ftSmallint:
-            case ftInteger:
-            case ftWord:
-            case ftAutoInc:
-                r[i] = r[i].toInt();
-                break;
-            case ftBoolean:
-                r[i] = r[i].toBool();
-                break;
-            case ftFloat:
-            case ftCurrency:
-            case ftBCD:
-                r[i] = r[i].toDouble();
-                break;
-            case ftString:
-            case ftMemo:
-                r[i] = r[i].toString();
-                break;
-            default:
-                break;
-            }
+            r[i] = c.fromRaw(r[i], fieldDefs_.Items(i).DataType());
         }
     }
     db_->attach(this, QString(), false);

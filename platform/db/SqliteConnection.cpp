@@ -316,6 +316,7 @@ const DriverBehaviour& SqliteConnection::behaviour() const
         QStringLiteral(" COLLATE NOCASE"),
         QString(),
         QString(),
+        QStringLiteral("TEXT COLLATE NOCASE"),
     };
     return b;
 }
@@ -574,6 +575,49 @@ QStringList SqliteConnection::keyViolationColumns(const QString& nativeMessage) 
         columns.append(t.mid(t.indexOf(QLatin1Char('.')) + 1));
     }
     return columns;
+}
+
+QVariant SqliteConnection::fromRaw(const QVariant& raw, TFieldType type) const
+{
+    if (!raw.isValid()) {
+        return raw;
+    }
+    switch (type) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const QByteArray u = raw.toString().toUtf8();
+        if (type == ftDate) {
+            return readDate(u.constData(), int(u.size()));
+        }
+        if (type == ftTime) {
+            return readTime(u.constData(), int(u.size()));
+        }
+        return readDateTime(u.constData(), int(u.size()));
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return raw.toInt();
+    case ftBoolean:
+        return raw.toBool();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return raw.toDouble();
+    case ftString:
+    case ftMemo:
+        return raw.toString();
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+        return raw.toByteArray();
+    case ftUnknown:
+        break;
+    }
+    return raw;
 }
 
 qint64 SqliteConnection::schemaVersion()

@@ -34,6 +34,7 @@ public:
     QString storedTableName(const QString& table) override;
     QStringList keyViolationColumns(const QString& nativeMessage) const override;
     TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) override;
+    QVariant fromRaw(const QVariant& raw, TFieldType type) const override;
 
     QString fileName() const { return fileName_; }
 
