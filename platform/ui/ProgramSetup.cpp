@@ -1,5 +1,6 @@
 #include "ProgramSetup.h"
 
+#include "platform/ui/DesktopDocuments.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -11,5 +12,6 @@ void setUpProgram()
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));
     installWidgetMessageBox();
+    installDesktopOpener();
 }
 } // namespace kest

@@ -1,6 +1,6 @@
 #pragma once
-// What every program does first: its settings identity and the on-screen
-// message box.
+// What every program does first: its settings identity, the on-screen
+// message box and the desktop's document opener.
 
 namespace kest {
 // Call once after the QApplication exists.
