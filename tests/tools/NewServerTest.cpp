@@ -1,0 +1,251 @@
+#include "tools/DemoData.h"
+#include "tools/NewServer.h"
+
+#include "data/IniMemo.h"
+#include "data/KestDB.h"
+#include "data/TableCreator.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exceptions.h"
+#include "tests/support/TestSeams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace kest::tools;
+
+namespace {
+
+class NewServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kest::restoreDeclaredNames();
+        useColumnNames();
+    }
+    void TearDown() override
+    {
+        database_.reset();
+        kest::restoreDeclaredNames();
+    }
+
+    QString server() const { return QDir(folder_.path()).filePath(QStringLiteral("Server")); }
+
+    // Opens the made database under the alias "Made".
+    TDatabase& open()
+    {
+        database_ = std::make_unique<TDatabase>();
+        database_->SetDatabaseName(QStringLiteral("Made"));
+        database_->SetDirectory(QDir(server()).filePath(DatabaseFolder));
+        database_->Open();
+        return *database_;
+    }
+
+    // The rows of a query, each as its values joined by "|".
+    QStringList rows(const QString& sql)
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Made"));
+        q.SetSQL(sql);
+        q.Open();
+        QStringList out;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                values.append(q.Fields(i)->AsString());
+            }
+            out.append(values.join(u'|'));
+        }
+        return out;
+    }
+    int count(const QString& sql) { return rows(sql).value(0).toInt(); }
+
+    kest::test::TempFolder folder_;
+    std::unique_ptr<TDatabase> database_;
+};
+
+} // namespace
+
+// A new server directory: settings at the current level, every table in the
+// structure in code and, apart from the lookups of a new site, empty.
+TEST_F(NewServer, MadeDirectoryOpensWithEveryTableAsDeclared)
+{
+    makeServerDirectory({server()});
+
+    TIniMemo ini(QDir(server()).filePath(SettingsFile));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 0), 1);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("DatabasePath")), DatabaseFolder);
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("UseSQL"), true));
+    QStringList columns;
+    ini.ReadSection(tblLog + QStringLiteral(":DefaultColumns"), columns);
+    EXPECT_TRUE(columns.contains(fld_ID));
+    TIniMemo tabs(QDir(server()).filePath(TabProfileFile));
+    EXPECT_EQ(tabs.ReadInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 0), 2);
+    for (const char* name : {"Default.htm", "Default.txt", "Default.rtf"}) {
+        QFile file(QDir(server()).filePath(PrintTemplateFolder + u'/' + QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_FALSE(file.readAll().isEmpty()) << name;
+    }
+
+    open();
+    const QSet<QString> withRows{tblStatus, tblPriority, tblReqType};
+    for (const QString& table : kest::structuredTables()) {
+        SCOPED_TRACE(table.toStdString());
+        const kest::TableSpec spec = kest::currentStructure(table);
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Made"));
+        t.SetTableName(table);
+        t.UpdateFieldDefs();
+        t.UpdateIndexDefs();
+        EXPECT_TRUE(t.FieldDefs() == kest::engineFieldDefs(spec));
+        EXPECT_EQ(t.IndexDefs().Count(), spec.Indexes.size());
+        const TIndexDefs expected = kest::engineIndexDefs(spec);
+        for (int i = 0; i < expected.Count(); ++i) {
+            const int at = t.IndexDefs().IndexOf(expected.Items(i).Name());
+            ASSERT_GE(at, 0);
+            EXPECT_TRUE(t.IndexDefs().Items(at) == expected.Items(i)) << expected.Items(i).Name().toStdString();
+        }
+        t.Open();
+        EXPECT_EQ(t.RecordCount() > 0, withRows.contains(table));
+    }
+}
+
+// The lookups a new site starts with: states with their actions (one that
+// closes), priorities with one sorting after the open range, request types.
+TEST_F(NewServer, NewSiteHasItsLookupValues)
+{
+    makeServerDirectory({server()});
+    open();
+    QStringList states;
+    for (const StateValue& s : defaultStates()) {
+        states.append(s.Name + u'|' + QString::number(s.Action));
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4").arg(fld_STATUS, fld_Action, tblStatus, fldSort_)),
+              states);
+    EXPECT_TRUE(states.contains(QStringLiteral("Closed|1")));
+    const QStringList priorities =
+        rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fld_PRIORITY, tblPriority, fldSort_));
+    EXPECT_EQ(priorities, defaultPriorities());
+    EXPECT_GT(priorities.last(), QStringLiteral("Z"));
+    for (qsizetype i = 0; i + 1 < priorities.size(); ++i) {
+        EXPECT_LT(priorities[i], QStringLiteral("Z"));
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fld_Req_Type, tblReqType, fldSort_)),
+              defaultRequestTypes());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblPeople)), 0);
+}
+
+// Only a new or empty folder becomes a server directory; a refused one is
+// left as it was, a failed one is not left half made.
+TEST_F(NewServer, RefusesFolderThatIsNotEmpty)
+{
+    QDir().mkpath(server());
+    QFile keep(QDir(server()).filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("mine");
+    keep.close();
+    try {
+        makeServerDirectory({server()});
+        FAIL() << "expected a refusal";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("is not empty"))) << e.Message.toStdString();
+    }
+    EXPECT_EQ(QDir(server()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"notes.txt"});
+
+    // An existing empty folder is fine.
+    const QString empty = QDir(folder_.path()).filePath(QStringLiteral("Empty"));
+    QDir().mkpath(empty);
+    EXPECT_NO_THROW(makeServerDirectory({empty}));
+    EXPECT_TRUE(QFile::exists(QDir(empty).filePath(SettingsFile)));
+}
+
+// A small demo set still covers every owner, state, priority, project and
+// a spread of dates; notes, relationships and change rows belong to
+// existing requests and agree with the requests that point at them.
+TEST_F(NewServer, DemoDataHasThePromisedSpread)
+{
+    NewServerOptions options{server(), 400, 7};
+    makeServerDirectory(options);
+    open();
+    const QString log = tblLog;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(log)), 400);
+    EXPECT_GE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblPeople)), 5);
+
+    struct Spread {
+        const char* what;
+        QString sql;
+        int atLeast;
+    };
+    const Spread spreads[] = {
+        {"owners", QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(fld_OWNER, log), 5},
+        {"states", QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(fld_STATUS, log), int(defaultStates().size())},
+        {"priorities", QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(fld_PRIORITY, log),
+         int(defaultPriorities().size())},
+        {"projects", QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(fld_Project, log), 6},
+        {"request types", QStringLiteral("SELECT COUNT(DISTINCT %1) FROM %2").arg(fld_Req_Type, log),
+         int(defaultRequestTypes().size())},
+        {"months opened", QStringLiteral("SELECT COUNT(DISTINCT substr(%1, 1, 7)) FROM %2").arg(fld_OPEN_DATE, log), 24},
+    };
+    for (const Spread& s : spreads) {
+        EXPECT_GE(count(s.sql), s.atLeast) << s.what;
+    }
+
+    // Every owner and state is a known one; closed requests carry their close
+    // data and the closed priority, open ones none of it.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT %3 FROM %4)")
+                        .arg(log, fld_OWNER, fld_Name, tblPeople)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l JOIN %2 s ON s.%3 = l.%3 WHERE (s.%4 = 1) <> "
+                                   "(l.%5 IS NOT NULL AND l.%6 IS NOT NULL AND l.%7 > 'Z')")
+                        .arg(log, tblStatus, fld_STATUS, fld_Action, fld_CLOSE_DATE, fld_CLOSED_BY, fld_PRIORITY)),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > %3").arg(log, fld_OPEN_DATE, fld_CLOSE_DATE)), 0);
+
+    // Notes: the request's discuss and flag markers name its notes.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblLogCmt)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE l.%2 <> 0 AND NOT EXISTS (SELECT 1 FROM %3 c "
+                                   "WHERE c.%4 = l.%4 AND c.%5 = l.%2 AND c.%6 = 1)")
+                        .arg(log, fld_Discuss_Cmt, tblLogCmt, fld_ID, fld_COMMENT_ID, fld_Comment_Type)),
+              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE l.%2 <> 0 AND NOT EXISTS (SELECT 1 FROM %3 c "
+                                   "WHERE c.%4 = l.%4 AND c.%5 = l.%2 AND c.%6 = 100)")
+                        .arg(log, fld_Flag_Cmt, tblLogCmt, fld_ID, fld_COMMENT_ID, fld_Comment_Type)),
+              0);
+
+    // Relationships come in pairs: a parent row one way, a child row back.
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblLogRel)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 r WHERE NOT EXISTS (SELECT 1 FROM %1 b WHERE b.%2 = r.%3 "
+                                   "AND b.%3 = r.%2 AND b.%4 = 3 - r.%4)")
+                        .arg(tblLogRel, fld_ID, fld_OTHER_ID, fld_Relation)),
+              0);
+
+    // Every request has its creation change row; changed ones one more.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 c WHERE c.%3 = l.%3)")
+                        .arg(log, tblLogChg, fld_ID)),
+              0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblLogChg)), 400);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 1").arg(fld_Change_Info, tblLogChg, fld_Change_Id))
+                    .value(0)
+                    .startsWith(QStringLiteral("[Log.Edits]")));
+}
+
+// The same seed gives the same data, so demos and benchmarks repeat.
+TEST_F(NewServer, DemoDataRepeatsForOneSeed)
+{
+    const QString other = QDir(folder_.path()).filePath(QStringLiteral("Other"));
+    makeServerDirectory({server(), 50, 3});
+    makeServerDirectory({other, 50, 3});
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %1").arg(fld_ID, fld_OWNER, fld_STATUS, fld_Title, tblLog);
+    open();
+    const QStringList first = rows(sql);
+    database_.reset();
+    database_ = std::make_unique<TDatabase>();
+    database_->SetDatabaseName(QStringLiteral("Made"));
+    database_->SetDirectory(QDir(other).filePath(DatabaseFolder));
+    database_->Open();
+    EXPECT_EQ(rows(sql).size(), 50);
+    EXPECT_EQ(rows(sql), first);
+}

@@ -1,0 +1,196 @@
+#include "NewServer.h"
+
+#include "DemoData.h"
+#include "RowWriter.h"
+
+#include "data/IniMemo.h"
+#include "data/KestDB.h"
+#include "data/SQLNames.h"
+#include "data/TableCreator.h"
+#include "platform/db/Database.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kest::tools {
+
+const QList<StateValue>& defaultStates()
+{
+    static const QList<StateValue> states{
+        {QStringLiteral("New"), 0},     {QStringLiteral("Assigned"), 0}, {QStringLiteral("In Progress"), 0},
+        {QStringLiteral("On Hold"), 0}, {QStringLiteral("Resolved"), 0}, {QStringLiteral("Closed"), 1},
+    };
+    return states;
+}
+
+const QStringList& defaultPriorities()
+{
+    // Open requests are those whose priority sorts between "" and "Z"; the
+    // record sets range over that, so a closed request takes a priority
+    // that sorts after it.
+    static const QStringList priorities{QStringLiteral("1-Urgent"), QStringLiteral("2-High"),
+                                        QStringLiteral("3-Normal"), QStringLiteral("4-Low"),
+                                        QStringLiteral("Z-Closed")};
+    return priorities;
+}
+
+const QStringList& defaultRequestTypes()
+{
+    static const QStringList types{QStringLiteral("Defect"), QStringLiteral("Enhancement"),
+                                   QStringLiteral("Question"), QStringLiteral("Task")};
+    return types;
+}
+
+void useColumnNames()
+{
+    if (fld_ID != SQLColumnName(fld_ID)) {
+        ApplySQLFieldNames();
+    }
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        throw EFOpenError(QStringLiteral("Cannot write file ") + QDir::toNativeSeparators(path));
+    }
+}
+
+void makeFolder(const QString& path)
+{
+    if (!QDir().mkpath(path)) {
+        throw EFOpenError(QStringLiteral("Cannot create folder ") + QDir::toNativeSeparators(path));
+    }
+}
+
+// Lookup rows: key, description, sort position, plus what the table adds.
+void writeLookupRows(TDatabase& database, const QString& table, const QString& keyField, const QStringList& keys,
+                     const QStringList& extraFields = {}, const QList<QVariantList>& extraValues = {})
+{
+    RowWriter rows(database, table, QStringList{keyField, fldDescription_, fldSort_, fld_Inactive} + extraFields);
+    for (int i = 0; i < keys.size(); ++i) {
+        QVariantList values{keys[i], keys[i], double(i + 1), 0};
+        if (!extraValues.isEmpty()) {
+            values += extraValues[i];
+        }
+        rows.append(values);
+    }
+}
+
+} // namespace
+
+void writeSystemSettings(const QString& directory)
+{
+    TIniMemo ini(QDir(directory).filePath(SettingsFile));
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 1);
+    ini.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"), DatabaseFolder);
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("UseSQL"), 0);
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("MailEnabled"), 1);
+    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("FieldRenames"), 0);
+    const QString templates = QStringLiteral("Templates");
+    ini.WriteString(templates, QStringLiteral("PrintTemplate"), QStringLiteral("Default.htm"));
+    ini.WriteString(templates, QStringLiteral("MailTemplate"), QStringLiteral("Default.htm"));
+    ini.WriteString(templates, QStringLiteral("NotifyTemplate"), QStringLiteral("Default.htm"));
+    ini.WriteString(templates, QStringLiteral("HTMLTemplate"), QStringLiteral("Default.htm"));
+    ini.WriteString(templates, QStringLiteral("TextTemplate"), QStringLiteral("Default.txt"));
+    ini.WriteString(templates, QStringLiteral("RTFTemplate"), QStringLiteral("Default.rtf"));
+    // The columns a new work-request view shows; the key names are what counts.
+    const QString columns = tblLog + QStringLiteral(":DefaultColumns");
+    for (const QString* field : {&fld_ID, &fld_Title, &fld_STATUS, &fld_PRIORITY, &fld_OWNER, &fld_Project,
+                                 &fld_Req_Type, &fld_OPEN_DATE}) {
+        ini.WriteString(columns, *field, QStringLiteral("1"));
+    }
+}
+
+void writeTabProfile(const QString& directory)
+{
+    // Two tabs: the open requests (the priority range the record sets use)
+    // and all requests.
+    TIniMemo ini(QDir(directory).filePath(TabProfileFile));
+    ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("TableName"), tblLog);
+    ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("IndexName"), idx_PRI_IDX);
+    ini.WriteBool(QStringLiteral("Tab1:Table"), QStringLiteral("Range"), true);
+    ini.WriteString(QStringLiteral("Tab1:Range"), fld_PRIORITY, QStringLiteral("=Z"));
+    ini.WriteString(QStringLiteral("Tab2:Table"), QStringLiteral("TableName"), tblLog);
+    ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab1"), QStringLiteral("Open Requests"));
+    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab1.Position"), 0);
+    ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab2"), QStringLiteral("All Requests"));
+    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab2.Position"), 1);
+    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 2);
+}
+
+void writeTemplates(const QString& directory)
+{
+    const QString folder = QDir(directory).filePath(PrintTemplateFolder);
+    makeFolder(folder);
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.htm")),
+              "<html>\n<head><title>Work Request</title></head>\n<body>\n<h2>Work Request</h2>\n</body>\n</html>\n");
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.txt")), "Work Request\n");
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.rtf")),
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 Work Request\\par\n}\n");
+}
+
+void writeLookupValues(TDatabase& database)
+{
+    QStringList states;
+    QList<QVariantList> actions;
+    for (const StateValue& state : defaultStates()) {
+        states.append(state.Name);
+        actions.append(QVariantList{state.Action});
+    }
+    writeLookupRows(database, tblStatus, fld_STATUS, states, {fld_Action}, actions);
+    writeLookupRows(database, tblPriority, fld_PRIORITY, defaultPriorities());
+    writeLookupRows(database, tblReqType, fld_Req_Type, defaultRequestTypes());
+}
+
+void makeServerDirectory(const NewServerOptions& options)
+{
+    useColumnNames();
+    const QString root = QFileInfo(options.Directory).absoluteFilePath();
+    QDir dir(root);
+    const bool existed = dir.exists();
+    if (existed && !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        throw Exception(QStringLiteral("The folder %1 is not empty; a new server directory is made only in a new "
+                                       "or empty folder.")
+                            .arg(QDir::toNativeSeparators(root)));
+    }
+    makeFolder(root);
+    try {
+        makeFolder(dir.filePath(DatabaseFolder));
+        {
+            TDatabase database;
+            database.SetDirectory(dir.filePath(DatabaseFolder));
+            database.Open();
+            kest::db::TransactionGuard transaction(database);
+            for (const QString& table : structuredTables()) {
+                createTable(database, currentStructure(table));
+            }
+            writeLookupValues(database);
+            if (options.DemoRequests > 0) {
+                addDemoData(database, options.DemoRequests, options.DemoSeed);
+            }
+            transaction.commit();
+        }
+        writeTemplates(root);
+        writeTabProfile(root);
+        // Last: a directory with a settings file is a finished one.
+        writeSystemSettings(root);
+    } catch (...) {
+        if (existed) {
+            for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                QFileInfo(dir.filePath(entry)).isDir() ? QDir(dir.filePath(entry)).removeRecursively()
+                                                       : QFile::remove(dir.filePath(entry));
+            }
+        } else {
+            dir.removeRecursively();
+        }
+        throw;
+    }
+}
+
+} // namespace kest::tools

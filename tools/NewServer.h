@@ -1,0 +1,49 @@
+#pragma once
+// Makes a new, working server directory: the shared settings file at the
+// current database level, the database with every table empty in the
+// current structure, the lookup values a site needs to start, the default
+// tab profile and the print templates. No users: the first log-in is ADMIN.
+
+#include <QString>
+#include <QStringList>
+
+class TDatabase;
+
+namespace kest::tools {
+
+struct NewServerOptions {
+    QString Directory;        // made when missing; must be empty when it exists
+    int DemoRequests = 0;     // work requests of the demo data set; 0: none
+    unsigned DemoSeed = 1;    // the same seed gives the same demo data
+};
+
+// The folders and files a server directory holds, below its root.
+inline const QString DatabaseFolder = QStringLiteral("Database");
+inline const QString SettingsFile = QStringLiteral("KestSys.ini");
+inline const QString TabProfileFile = QStringLiteral("Default.qkp");
+inline const QString PrintTemplateFolder = QStringLiteral("Template/Print");
+
+// The lookup values of a new site, in their sort order.
+struct StateValue {
+    QString Name;
+    int Action;   // 1 closes a work request, 0 keeps it open
+};
+const QList<StateValue>& defaultStates();
+const QStringList& defaultPriorities();   // the last one sorts after "Z": closed requests
+const QStringList& defaultRequestTypes();
+
+// Converts the data dictionary's names to their column form unless that
+// has been done (the tool may run inside a program that did it already).
+void useColumnNames();
+
+// Makes the server directory. Exception when the directory exists and is
+// not empty, or cannot be made; a half-made directory is removed again.
+void makeServerDirectory(const NewServerOptions& options);
+
+// The parts, for tests and for callers that make only some of them.
+void writeSystemSettings(const QString& directory);
+void writeTabProfile(const QString& directory);
+void writeTemplates(const QString& directory);
+void writeLookupValues(TDatabase& database);
+
+} // namespace kest::tools

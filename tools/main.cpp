@@ -1,0 +1,59 @@
+// kest-newserver: makes a new server directory, optionally with demo data.
+
+#include "tools/NewServer.h"
+
+#include "platform/sys/Exceptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kest-newserver"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Makes a new, empty server directory."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("directory"), QStringLiteral("The folder to make (new or empty)."));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Adds <count> demo work requests."),
+                                  QStringLiteral("count"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the demo data (default 1)."),
+                                  QStringLiteral("number"), QStringLiteral("1"));
+    parser.addOption(demo);
+    parser.addOption(seed);
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        std::fprintf(stderr, "kest-newserver: give exactly one directory\n");
+        return 2;
+    }
+
+    kest::tools::NewServerOptions options;
+    options.Directory = parser.positionalArguments().first();
+    bool ok = true;
+    if (parser.isSet(demo)) {
+        options.DemoRequests = parser.value(demo).toInt(&ok);
+        if (!ok || options.DemoRequests < 0) {
+            std::fprintf(stderr, "kest-newserver: --demo takes a number of requests\n");
+            return 2;
+        }
+    }
+    options.DemoSeed = parser.value(seed).toUInt(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "kest-newserver: --seed takes a number\n");
+        return 2;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        kest::tools::makeServerDirectory(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kest-newserver: %s\n", e.what());
+        return 1;
+    }
+    std::printf("Made %s (%d demo requests) in %.1f s\n", qPrintable(options.Directory), options.DemoRequests,
+                timer.elapsed() / 1000.0);
+    return 0;
+}
