@@ -1,0 +1,75 @@
+#pragma once
+// The SQL connection settings of the shared settings document and the
+// database component they configure. SQL mode speaks PostgreSQL only.
+
+#include "platform/sys/Exceptions.h"
+
+#include <QString>
+#include <QStringList>
+
+class TDatabase;
+class TIniMemo;
+
+// True when the settings say the data has been loaded into the SQL database
+// ("SQLLoaded" of "Settings" is 1); set by TQuorSQLConnect::LoadSettings.
+extern bool SQLDataLoaded;
+
+// Incomplete or unusable SQL settings.
+class ESQLSettingsError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+namespace kest {
+// The one SQL driver name the settings may give (compared without regard to case).
+inline constexpr const char* SupportedSQLDriver = "POSTGRESQL";
+
+// Value quoted for a libpq connection string: in single quotes, with "\" and
+// "'" escaped by a backslash. ESQLSettingsError for a NUL character, which
+// libpq would silently cut the value at.
+QString QuoteConnValue(const QString& Value);
+// A libpq connection string from "NAME=value" lines (names case-insensitive:
+// HOST, PORT, DBNAME, USER, APPLICATION_NAME, PASSWORD); lines with an empty
+// value are left out. ESQLSettingsError for any other name, so nothing from a
+// settings file can slip in a libpq option of its own.
+QString PgConnectionString(const QStringList& Params);
+} // namespace kest
+
+class TQuorSQLConnect {
+public:
+    // The database component to configure; not owned, may be null.
+    TDatabase* Database() const { return database_; }
+    void SetDatabase(TDatabase* Database) { database_ = Database; }
+
+    // Reads "Driver" and "SQLLoaded" of "Settings" and the driver's section,
+    // then SetupDatabase. An empty Driver reads nothing more and leaves the
+    // database as it was. Raises "Encrypt ASCII string too long" for an
+    // overlong legacy password and the errors of SetupDatabase.
+    void LoadSettings(TIniMemo& Settings);
+    // Configures Database (nothing without one): driver name, database name
+    // and the connection parameters. ESQLSettingsError, before the database
+    // is touched, for a driver other than POSTGRESQL or when both HostName
+    // and ServerName are empty.
+    void SetupDatabase();
+    // Adds the line Name + "=" + Value to the database's parameters.
+    void AddParam(const QString& Name, const QString& Value);
+
+    // The connection parameters the settings give, as "NAME=value" lines.
+    QStringList ConnectionParams() const;
+    // The same as a libpq connection string.
+    QString ConnectionString() const;
+
+    QString Driver;
+    QString DatabaseName;
+    QString HostName;     // the client's name; sent as the application name
+    QString ServerName;   // host, host:port, [ipv6]:port or a socket directory
+    QString UserName;
+    // A legacy password from the settings file, unscrambled. New settings
+    // never hold one: libpq takes it from ~/.pgpass, PGPASSFILE or the
+    // server's own authentication.
+    QString Password;
+
+private:
+    void checkSettings() const;
+    TDatabase* database_ = nullptr;
+};
