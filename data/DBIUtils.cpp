@@ -1,0 +1,121 @@
+#include "DBIUtils.h"
+
+#include "Globals.h"
+#include "MsgBox.h"
+#include "platform/db/DBErrors.h"
+#include "platform/sys/Seams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+QString RemoveTrailingBackslash(const QString& Path)
+{
+    if (Path.size() > 1 && (Path.endsWith(QLatin1Char('\\')) || Path.endsWith(QLatin1Char('/')))) {
+        return Path.left(Path.size() - 1);
+    }
+    return Path;
+}
+
+bool IsFatalDBError(int ErrorCode)
+{
+    return kest::db::errc::isFatal(ErrorCode);
+}
+
+void CheckPathExists(const QString& Path, bool IsDirectory)
+{
+    const QFileInfo info(Path);
+    if (IsDirectory ? info.isDir() : (info.exists() && !info.isDir())) {
+        return;
+    }
+    QString title = AppInfo.ProductName;
+    if (title.isEmpty()) {
+        title = QCoreApplication::applicationName();
+    }
+    const QString cr = QStringLiteral("\r");
+    const QString text = QStringLiteral("Cannot Access ") + (IsDirectory ? QStringLiteral("directory") : QStringLiteral("file"))
+        + QStringLiteral(" :") + cr + Path + cr + cr + QStringLiteral("Make sure that the path is correct and ") + cr
+        + QStringLiteral("that your server is available.") + cr + cr + title + QStringLiteral(" cannot continue.");
+    ShowMsgBox(QStringLiteral("Initialization Error"), text, mtError, 0, mbOK);
+    // Nothing can run without the server directory or the settings file.
+    kest::halt(1);
+}
+
+bool IsRemoteDrive(const QString& Path)
+{
+    // File system magic numbers (statfs f_type) of network and cluster file
+    // systems, where the engine's files are shared with other machines.
+    static const std::vector<unsigned long> network = {
+        0x6969,       // NFS
+        0x517B,       // SMB
+        0xFF534D42,   // CIFS
+        0xFE534D42,   // SMB2
+        0x5346414F,   // AFS
+        0x73757245,   // Coda
+        0x564C,       // NCP
+        0x01021997,   // 9P
+        0x00C36400,   // Ceph
+        0x01161970,   // GFS2
+        0x7461636F,   // OCFS2
+        0x0BD00BD0,   // Lustre
+    };
+    if (Path.isEmpty()) {
+        return false;
+    }
+    QString probe = QDir::cleanPath(QString(Path).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    probe = QFileInfo(probe).absoluteFilePath();
+    while (!QFileInfo::exists(probe) && probe != QLatin1String("/")) {
+        probe = QFileInfo(probe).absolutePath();
+    }
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(probe).constData(), &fs) != 0) {
+        return false;
+    }
+    const auto type = static_cast<unsigned long>(static_cast<unsigned int>(fs.f_type));
+    return std::find(network.begin(), network.end(), type) != network.end();
+}
+
+QString GetNetUserName()
+{
+    // getpwuid_r: the program may look the name up from more than one thread.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name) {
+        return QString();
+    }
+    return QString::fromLocal8Bit(found->pw_name).toUpper();
+}
+
+QString NormalizePath(const QString& Path)
+{
+    if (Path.isEmpty()) {
+        return Path;
+    }
+    // Stored paths may carry "\" from settings written on other systems.
+    QString path = Path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString ResolvePath(const QString& BaseDir, const QString& Path)
+{
+    QString path = Path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!QDir::isAbsolutePath(path)) {
+        QString base = BaseDir;
+        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        path = base.isEmpty() ? path : RemoveTrailingBackslash(base) + QLatin1Char('/') + path;
+    }
+    return RemoveTrailingBackslash(NormalizePath(path));
+}
