@@ -19,6 +19,9 @@
 #include <QStringList>
 
 class TIniMemo;
+class TDataSet;
+class TField;
+class TTable;
 
 // The conversion switch; the conversion routines do nothing while it is false.
 extern bool UseSQLFieldNames;
@@ -138,6 +141,31 @@ void SaveLogFormLayout(TIniMemo& Settings);
 bool IsOnLogForm(const QString& FieldName);
 // Whether the field (case ignored) is one the form layout manages.
 bool IsLayoutField(const QString& FieldName);
+
+// ---- routines on data sets ---------------------------------------------------
+// The data set's DatabaseName := LogDatabaseName (tables and queries; other
+// data sets have no database name and are left alone).
+void SetMainDatabaseName(TDataSet& DataSet);
+// Use true: the table orders by its primary index. Where the database names
+// it (SQL mode: upper-case table name + "_PRIMARY") IndexName takes that
+// name; where the primary index is nameless (the engine's own tables)
+// IndexName is cleared. Use false: IndexName cleared when set.
+void SetPrimaryIndex(TTable& Table, bool Use);
+// Every small-integer field of the current record that is null := 0; the
+// data set must be in edit or insert state.
+void ZeroNullSmallints(TDataSet& DataSet);
+
+// One entry of a field picker: the field's display label and the field.
+struct TFieldListEntry {
+    QString Label;
+    TField* Field = nullptr;
+};
+// Strings := the fields a picker offers, in field order: fields of the
+// types string to date-time and auto-increment whose Size is at most
+// MaxSize (every such field when MaxSize is negative), memo fields only
+// when MaxSize is -2; never BLOBs, never fields tagged 0x8000 (never
+// shown), and layout fields only when they are on the work-request form.
+void FillFieldList(TDataSet& DataSet, QList<TFieldListEntry>& Strings, int MaxSize);
 
 namespace kest {
 

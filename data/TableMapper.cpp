@@ -3,6 +3,8 @@
 #include "data/IniMemo.h"
 #include "data/KestDB.h"
 #include "data/TableStructures.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QRegularExpression>
@@ -138,4 +140,22 @@ int TableMapper::DefaultWidth(const QString& FieldName) const
     bool ok = false;
     const int width = value.toInt(&ok);
     return ok && width > 0 ? width : 0;
+}
+
+void TableMapper::ApplyDefaultWidths(TTable& Table)
+{
+    LoadDefaultWidths(Table.TableName());
+    // Controls are enabled again however the loop ends.
+    struct ControlsOff {
+        TDataSet& ds;
+        explicit ControlsOff(TDataSet& d) : ds(d) { ds.DisableControls(); }
+        ~ControlsOff() { ds.EnableControls(); }
+    } off(Table);
+    for (int i = 0; i < Table.FieldCount(); ++i) {
+        TField* field = Table.Fields(i);
+        const int width = DefaultWidth(field->FieldName());
+        if (width > 0) {
+            field->SetDisplayWidth(width);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TIniMemo;
+class TTable;
 
 class TableMapper {
 public:
@@ -40,6 +41,10 @@ public:
     // The width DefaultWidthList gives the field (case ignored); 0 when it
     // gives none, or a value that is not a number above 0.
     int DefaultWidth(const QString& FieldName) const;
+
+    // Loads the table's default widths and gives every field that has one
+    // that DisplayWidth, with the table's controls disabled meanwhile.
+    void ApplyDefaultWidths(TTable& Table);
 
     // The longest new field name.
     static constexpr int MaxFieldNameLength = 40;
