@@ -1,0 +1,548 @@
+#include "PgConnection.h"
+
+#include "PgErrors.h"
+#include "PgSql.h"
+#include "PgStatement.h"
+#include "PgTypes.h"
+#include "platform/db/DBErrors.h"
+
+#include <QRegularExpression>
+#include <climits>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace kest::db {
+
+namespace {
+
+// The hidden row identity: an identity column the driver adds to every
+// table it creates. It never changes for a row (unlike the server's
+// physical row address, which moves on every update), is unique, and is
+// a 64-bit integer as the engine's bookmarks expect.
+const char* const kRowId = "kest_rowid";
+
+QString loginName()
+{
+    const passwd* pw = getpwuid(geteuid());
+    return pw != nullptr ? QString::fromLocal8Bit(pw->pw_name) : QString();
+}
+
+// Domain names for the kinds the server has no type of its own for, and
+// for sizes it would not keep: kest_word, kest_memo_240, ...
+const QHash<QString, TFieldType>& domainKinds()
+{
+    static const QHash<QString, TFieldType> k{
+        {QStringLiteral("word"), ftWord},       {QStringLiteral("autoinc"), ftAutoInc},
+        {QStringLiteral("currency"), ftCurrency}, {QStringLiteral("memo"), ftMemo},
+        {QStringLiteral("blob"), ftBlob},       {QStringLiteral("graphic"), ftGraphic},
+        {QStringLiteral("bytes"), ftBytes},     {QStringLiteral("varbytes"), ftVarBytes},
+    };
+    return k;
+}
+
+QString domainBase(TFieldType t)
+{
+    switch (t) {
+    case ftWord:
+        return QStringLiteral("integer CHECK (VALUE BETWEEN 0 AND 65535)");
+    case ftAutoInc:
+        return QStringLiteral("integer");
+    case ftCurrency:
+        return QStringLiteral("numeric(19, 4)");
+    case ftMemo:
+        return QStringLiteral("text");
+    default:
+        return QStringLiteral("bytea");
+    }
+}
+
+const QRegularExpression& domainName()
+{
+    static const QRegularExpression re(QStringLiteral("^kest_([a-z]+)(?:_(\\d+))?$"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+bool isTransactionControl(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PREPARE\\s+TRANSACTION)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+QString quoted(const QString& text)
+{
+    QString t = text;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+PgConnection::PgConnection(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    const QByteArray app = loginName().toUtf8();
+    const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr};
+    const char* values[] = {info.constData(), app.constData(), "UTF8", nullptr};
+    conn_ = PQconnectdbParams(keys, values, 1);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot connect to the database server.\n%1").arg(why));
+    }
+    try {
+        // Notices ("drop cascades to ...") are the server chatting, not results.
+        simple("SET DateStyle = ISO, YMD; SET client_min_messages = warning");
+        // Case-insensitive comparison and indexes as on the other driver:
+        // a collation that compares at the second ICU level (letters and
+        // accents, not case), so the same index serves = and ORDER BY.
+        simple("DO $$ BEGIN "
+               "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'nocase' "
+               "AND collnamespace = current_schema()::regnamespace) THEN "
+               "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+               "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+    } catch (...) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw;
+    }
+}
+
+PgConnection::~PgConnection()
+{
+    PQfinish(conn_);
+}
+
+const DriverBehaviour& PgConnection::behaviour() const
+{
+    static const DriverBehaviour b{
+        QStringLiteral("postgresql"),
+        QString::fromLatin1(kRowId),
+        QStringLiteral("IS NOT DISTINCT FROM"),
+        QStringLiteral(" COLLATE nocase"),
+        // The server sorts nulls highest; the engine's orders put them lowest.
+        QStringLiteral(" NULLS FIRST"),
+        QStringLiteral(" NULLS LAST"),
+        QStringLiteral("TEXT COLLATE nocase"),
+    };
+    return b;
+}
+
+std::shared_ptr<Statement> PgConnection::prepare(const QString& sql)
+{
+    return std::make_shared<PgStatement>(*this, sql);
+}
+
+void PgConnection::simple(const char* sql)
+{
+    PQclear(checked(PQexec(conn_, sql), QByteArray(sql)));
+}
+
+pg_result* PgConnection::checked(pg_result* res, const QByteArray& sql)
+{
+    const ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        return res;
+    }
+    try {
+        pg::fail(conn_, res, QString::fromUtf8(sql));
+    } catch (...) {
+        PQclear(res);
+        throw;
+    }
+}
+
+pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                                    const int* lengths, const int* formats)
+{
+    // A failed statement spoils the whole transaction on this server; a
+    // savepoint around each statement keeps the rest of it usable, so the
+    // caller can correct and retry as on the other driver.
+    const bool guard = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (guard) {
+        simple("SAVEPOINT kest_stmt");
+    }
+    // A negative count: plain text that may hold several statements.
+    PGresult* res = count < 0 ? PQexec(conn_, sql.constData())
+                              : PQexecParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kest_stmt; RELEASE SAVEPOINT kest_stmt"));
+        }
+        checked(res, sql);
+    }
+    if (guard) {
+        simple("RELEASE SAVEPOINT kest_stmt");
+    }
+    const char* n = PQcmdTuples(res);
+    changes_ = (n != nullptr && *n != '\0') ? atoi(n) : 0;
+    return res;
+}
+
+void PgConnection::runDdl(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    PQclear(execParams(utf8, -1, nullptr, nullptr, nullptr, nullptr));
+}
+
+void PgConnection::exec(const QString& sql)
+{
+    static const QRegularExpression savepoint(QStringLiteral("^\\s*SAVEPOINT\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression release(QStringLiteral("^\\s*RELEASE\\s+(SAVEPOINT\\s+)?\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rename(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\w+\\s+RENAME\\s+TO\\s+(\\w+)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (isTransactionControl(sql)) {
+        const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+        if (savepoint.match(sql).hasMatch()) {
+            if (idle) {
+                simple("BEGIN");
+                implicitDepth_ = 0;
+            }
+            if (idle || implicitDepth_ > 0) {
+                ++implicitDepth_;
+            }
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        PQclear(checked(PQexec(conn_, utf8.constData()), utf8));
+        if (release.match(sql).hasMatch() && implicitDepth_ > 0 && --implicitDepth_ == 0) {
+            simple("COMMIT");
+        }
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            implicitDepth_ = 0;
+        }
+        return;
+    }
+    pg::CreateTable create;
+    if (pg::parseCreateTable(sql, &create)) {
+        QStringList types;
+        for (const pg::ColumnDecl& c : create.columns) {
+            types.append(c.type);
+        }
+        ensureDomains(types);
+        runDdl(QStringLiteral("CREATE TABLE %1%2 (%3, %4 BIGINT GENERATED ALWAYS AS IDENTITY)")
+                   .arg(create.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), create.table, create.body,
+                        QString::fromLatin1(kRowId)));
+        // Unquoted names are folded to lower case by the server; the
+        // declared spelling lives on as the comment of table and column.
+        runDdl(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(create.table, quoted(create.table)));
+        for (const pg::ColumnDecl& c : create.columns) {
+            runDdl(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(create.table, c.name, quoted(c.name)));
+        }
+        noteWrite();
+        return;
+    }
+    runDdl(sql);
+    if (const auto m = rename.match(sql); m.hasMatch()) {
+        runDdl(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(m.captured(1), quoted(m.captured(1))));
+    }
+}
+
+void PgConnection::ensureDomains(const QStringList& typeNames)
+{
+    for (const QString& t : typeNames) {
+        const auto m = domainName().match(t);
+        if (!m.hasMatch() || !domainKinds().contains(m.captured(1).toLower())) {
+            continue;
+        }
+        const QString name = t.toLower();
+        auto r = run(*this, QStringLiteral("SELECT 1 FROM pg_type WHERE typname = ? AND typnamespace = current_schema()::regnamespace"), {name});
+        if (r.row) {
+            continue;
+        }
+        r.stmt.reset();
+        // Two clients may make the same domain at once: the loser's
+        // duplicate is harmless.
+        runDdl(QStringLiteral("DO $$ BEGIN CREATE DOMAIN %1 AS %2; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$")
+                   .arg(name, domainBase(domainKinds().value(m.captured(1).toLower()))));
+    }
+}
+
+qint64 PgConnection::lastInsertRowId()
+{
+    // Only identity columns draw from sequences on this connection, so the
+    // last value drawn is the row identity of the last insert. Before any
+    // insert the server has none to give.
+    try {
+        auto r = run(*this, QStringLiteral("SELECT lastval()"));
+        return r.row ? r.stmt->int64(0) : 0;
+    } catch (const EDBEngineError&) {
+        return 0;
+    }
+}
+
+int PgConnection::changes()
+{
+    return changes_;
+}
+
+bool PgConnection::inTransaction()
+{
+    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+QString PgConnection::sqlType(const TFieldDef& def) const
+{
+    const int size = def.Size();
+    switch (def.DataType()) {
+    case ftString:
+        return QStringLiteral("VARCHAR(%1)").arg(size);
+    case ftSmallint:
+        return QStringLiteral("SMALLINT");
+    case ftInteger:
+        return QStringLiteral("INTEGER");
+    case ftWord:
+        return QStringLiteral("kest_word");
+    case ftBoolean:
+        return QStringLiteral("BOOLEAN");
+    case ftFloat:
+        return QStringLiteral("DOUBLE PRECISION");
+    case ftCurrency:
+        return QStringLiteral("kest_currency");
+    case ftBCD:
+        return QStringLiteral("NUMERIC(32, %1)").arg(size);
+    case ftDate:
+        return QStringLiteral("DATE");
+    case ftTime:
+        return QStringLiteral("TIME(3)");
+    case ftDateTime:
+        return QStringLiteral("TIMESTAMP(3)");
+    case ftAutoInc:
+        return QStringLiteral("kest_autoinc");
+    case ftMemo:
+        return size == 0 ? QStringLiteral("TEXT") : QStringLiteral("kest_memo_%1").arg(size);
+    case ftBlob:
+        return size == 0 ? QStringLiteral("BYTEA") : QStringLiteral("kest_blob_%1").arg(size);
+    case ftGraphic:
+        return QStringLiteral("kest_graphic_%1").arg(size);
+    case ftBytes:
+        return QStringLiteral("kest_bytes_%1").arg(size);
+    case ftVarBytes:
+        return QStringLiteral("kest_varbytes_%1").arg(size);
+    case ftUnknown:
+        break;
+    }
+    throw EDBEngineError(errc::EngineError, QStringLiteral("Field '%1' has no storable type").arg(def.Name()));
+}
+
+TFieldDef PgConnection::fromCatalogue(const QString& name, const QString& typeName, int typmod, bool notNull)
+{
+    const QString t = typeName.toLower();
+    if (const auto m = domainName().match(t); m.hasMatch() && domainKinds().contains(m.captured(1))) {
+        return TFieldDef(name, domainKinds().value(m.captured(1)), m.captured(2).toInt(), notNull);
+    }
+    static const QHash<QString, TFieldType> natives{
+        {QStringLiteral("varchar"), ftString},  {QStringLiteral("bpchar"), ftString},
+        {QStringLiteral("int2"), ftSmallint},   {QStringLiteral("int4"), ftInteger},
+        {QStringLiteral("int8"), ftInteger},    {QStringLiteral("bool"), ftBoolean},
+        {QStringLiteral("float4"), ftFloat},    {QStringLiteral("float8"), ftFloat},
+        {QStringLiteral("numeric"), ftBCD},     {QStringLiteral("date"), ftDate},
+        {QStringLiteral("time"), ftTime},       {QStringLiteral("timestamp"), ftDateTime},
+        {QStringLiteral("text"), ftMemo},       {QStringLiteral("bytea"), ftBlob},
+    };
+    const TFieldType type = natives.value(t, ftUnknown);
+    int size = 0;
+    if (type == ftString && typmod >= 4) {
+        size = typmod - 4;
+    } else if (type == ftBCD && typmod >= 4) {
+        size = (typmod - 4) & 0xffff;
+    }
+    return TFieldDef(name, type, size, notNull);
+}
+
+TFieldDefs PgConnection::readColumns(const QString& table)
+{
+    TFieldDefs defs;
+    auto r = prepare(QStringLiteral(
+        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), ''), t.typname, a.atttypmod, a.attnotnull "
+        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> ? ORDER BY a.attnum"));
+    r->bind(0, table.toLower());
+    r->bind(1, QString::fromLatin1(kRowId));
+    while (r->step()) {
+        const QString stored = r->value(0, ftString).toString();
+        const QString declared = r->value(1, ftString).toString();
+        const QString name = declared.compare(stored, Qt::CaseInsensitive) == 0 ? declared : stored;
+        const TFieldDef d = fromCatalogue(name, r->value(2, ftString).toString(), int(r->int64(3)), r->value(4, ftBoolean).toBool());
+        defs.Add(d.Name(), d.DataType(), d.Size(), d.Required());
+    }
+    return defs;
+}
+
+QStringList PgConnection::tableNames()
+{
+    QStringList names;
+    auto r = prepare(QStringLiteral(
+        "SELECT relname, coalesce(obj_description(oid, 'pg_class'), '') FROM pg_class "
+        "WHERE relkind IN ('r', 'p') AND relnamespace = current_schema()::regnamespace AND relname NOT LIKE 'kest!_%' ESCAPE '!' "
+        "ORDER BY relname"));
+    while (r->step()) {
+        const QString stored = r->value(0, ftString).toString();
+        const QString declared = r->value(1, ftString).toString();
+        names.append(declared.compare(stored, Qt::CaseInsensitive) == 0 ? declared : stored);
+    }
+    return names;
+}
+
+bool PgConnection::physicalIndexExists(const QString& name)
+{
+    return run(*this, QStringLiteral("SELECT 1 FROM pg_class WHERE relkind = 'i' AND relname = ? AND relnamespace = current_schema()::regnamespace"),
+               {name.toLower()})
+        .row;
+}
+
+qint64 PgConnection::schemaVersion()
+{
+    // Every change of structure writes the relation's catalogue row (new
+    // table, new or dropped index, added column, rename), and each write
+    // carries its transaction number: their sum and count change with it.
+    auto r = run(*this, QStringLiteral("SELECT count(*) * 1000003 + coalesce(sum(xmin::text::bigint), 0) FROM pg_class "
+                                       "WHERE relnamespace = current_schema()::regnamespace"));
+    return r.row ? r.stmt->int64(0) : 0;
+}
+
+QString PgConnection::storedTableName(const QString& table)
+{
+    auto r = run(*this, QStringLiteral("SELECT relname, coalesce(obj_description(oid, 'pg_class'), '') FROM pg_class "
+                                       "WHERE relkind IN ('r', 'p') AND relname = ? AND relnamespace = current_schema()::regnamespace"),
+                 {table.toLower()});
+    if (!r.row) {
+        return QString();
+    }
+    const QString stored = r.stmt->value(0, ftString).toString();
+    const QString declared = r.stmt->value(1, ftString).toString();
+    return declared.compare(stored, Qt::CaseInsensitive) == 0 ? declared : stored;
+}
+
+QStringList PgConnection::keyViolationColumns(const QString& nativeMessage) const
+{
+    // "Key (a, b COLLATE nocase)=(1, x) already exists."
+    static const QRegularExpression re(QStringLiteral("Key \\(([^)]*)\\)="));
+    QStringList columns;
+    const auto m = re.match(nativeMessage);
+    if (!m.hasMatch()) {
+        return columns;
+    }
+    for (const QString& part : m.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        columns.append(part.trimmed().section(QLatin1Char(' '), 0, 0));
+    }
+    return columns;
+}
+
+const TFieldDef& PgConnection::tableColumn(unsigned int tableOid, int column)
+{
+    static const TFieldDef none;
+    if (tableOid == 0 || column <= 0) {
+        return none;
+    }
+    const qint64 schema = schemaVersion();
+    if (schema != columnsSchema_) {
+        columns_.clear();
+        columnsSchema_ = schema;
+    }
+    const quint64 key = (quint64(tableOid) << 16) | quint64(column);
+    if (auto it = columns_.constFind(key); it != columns_.constEnd()) {
+        return *it;
+    }
+    auto r = run(*this, QStringLiteral(
+        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), ''), t.typname, a.atttypmod "
+        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid WHERE a.attrelid = ? AND a.attnum = ?"),
+        {qlonglong(tableOid), column});
+    TFieldDef def;
+    if (r.row && r.stmt->value(0, ftString).toString() != QLatin1String(kRowId)) {
+        const QString stored = r.stmt->value(0, ftString).toString();
+        const QString declared = r.stmt->value(1, ftString).toString();
+        def = fromCatalogue(declared.compare(stored, Qt::CaseInsensitive) == 0 ? declared : stored,
+                            r.stmt->value(2, ftString).toString(), int(r.stmt->int64(3)), false);
+    }
+    return *columns_.insert(key, def);
+}
+
+unsigned int PgConnection::baseType(unsigned int oid)
+{
+    // Built-in types have small oids; anything else may be one of our domains.
+    if (oid < 10000) {
+        return oid;
+    }
+    if (auto it = baseTypes_.constFind(oid); it != baseTypes_.constEnd()) {
+        return *it;
+    }
+    auto r = run(*this, QStringLiteral("SELECT CASE WHEN typbasetype = 0 THEN oid ELSE typbasetype END FROM pg_type WHERE oid = ?"),
+                 {qlonglong(oid)});
+    const unsigned int base = r.row ? unsigned(r.stmt->int64(0)) : oid;
+    baseTypes_.insert(oid, base);
+    return base;
+}
+
+TFieldDef PgConnection::resultField(const Statement& s, int column, const QVariantList& rawValues)
+{
+    const auto& ps = static_cast<const PgStatement&>(s);
+    const QString name = ps.columnName(column);
+    const TFieldDef declared = ps.declaredField(column);
+    if (declared.DataType() != ftUnknown) {
+        return TFieldDef(name, declared.DataType(), declared.Size());
+    }
+    // An expression: the server knows its type; only its width is guessed.
+    switch (ps.columnType(column)) {
+    case pgtype::Int2:
+        return TFieldDef(name, ftSmallint);
+    case pgtype::Int4:
+        return TFieldDef(name, ftInteger);
+    case pgtype::Int8:
+        for (const QVariant& v : rawValues) {
+            if (v.isValid() && (v.toLongLong() > INT_MAX || v.toLongLong() < INT_MIN)) {
+                return TFieldDef(name, ftFloat);
+            }
+        }
+        return TFieldDef(name, ftInteger);
+    case pgtype::Float4:
+    case pgtype::Float8:
+    case pgtype::Numeric:
+        return TFieldDef(name, ftFloat);
+    case pgtype::Bool:
+        return TFieldDef(name, ftBoolean);
+    case pgtype::Date:
+        return TFieldDef(name, ftDate);
+    case pgtype::Time:
+        return TFieldDef(name, ftTime);
+    case pgtype::Timestamp:
+        return TFieldDef(name, ftDateTime);
+    case pgtype::Bytea:
+        return TFieldDef(name, ftBlob);
+    default:
+        break;
+    }
+    int longest = 1;
+    for (const QVariant& v : rawValues) {
+        longest = std::max(longest, int(v.toString().size()));
+    }
+    return longest > 255 ? TFieldDef(name, ftMemo) : TFieldDef(name, ftString, std::max(longest, 20));
+}
+
+QVariant PgConnection::fromRaw(const QVariant& raw, TFieldType type) const
+{
+    if (!raw.isValid()) {
+        return raw;
+    }
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return QVariant(raw.toInt());
+    case ftBoolean:
+        return QVariant(raw.toBool());
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return QVariant(raw.toDouble());
+    case ftString:
+    case ftMemo:
+        return QVariant(raw.toString());
+    default:
+        return raw;
+    }
+}
+
+} // namespace kest::db

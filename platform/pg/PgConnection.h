@@ -1,0 +1,75 @@
+#pragma once
+// SQL mode: one connection to a PostgreSQL database through libpq.
+
+#include "platform/db/Driver.h"
+
+#include <QHash>
+#include <QString>
+
+struct pg_conn;
+struct pg_result;
+
+namespace kest::db {
+
+class PgConnection : public Connection {
+public:
+    // Connects with a libpq connection string; the process's login name is
+    // the connection's application_name, so other clients see who is
+    // connected. EDBEngineError when the server cannot be reached.
+    explicit PgConnection(const QString& conninfo);
+    ~PgConnection() override;
+
+    const DriverBehaviour& behaviour() const override;
+    std::shared_ptr<Statement> prepare(const QString& sql) override;
+    // Runs one or more statements without parameters. SAVEPOINT outside a
+    // transaction starts one that the matching outermost RELEASE commits,
+    // as the engine's other driver does.
+    void exec(const QString& sql) override;
+    // The row identity of the last row inserted on this connection (0 when none).
+    qint64 lastInsertRowId() override;
+    int changes() override;
+    bool inTransaction() override;
+
+    QString sqlType(const TFieldDef& def) const override;
+    TFieldDefs readColumns(const QString& table) override;
+    QStringList tableNames() override;
+    bool physicalIndexExists(const QString& name) override;
+    qint64 schemaVersion() override;
+    QString storedTableName(const QString& table) override;
+    QStringList keyViolationColumns(const QString& nativeMessage) const override;
+    TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) override;
+    QVariant fromRaw(const QVariant& raw, TFieldType type) const override;
+
+    // The field a column of a stored type reads back as (type name from the
+    // catalogue, type modifier as stored).
+    static TFieldDef fromCatalogue(const QString& name, const QString& typeName, int typmod, bool notNull);
+
+    // ---- for PgStatement ----
+    // Runs a statement with its values (texts or null, type oids, formats);
+    // inside a transaction a failure rolls back only this statement. The
+    // result is the caller's to PQclear. A negative count runs plain text
+    // that may hold several statements.
+    pg_result* execParams(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                          const int* lengths, const int* formats);
+    // The declared field of a column of a stored table (ftUnknown when the
+    // column is not one of a table's).
+    const TFieldDef& tableColumn(unsigned int tableOid, int column);
+    // The built-in type a type oid stands for (a domain's base type).
+    unsigned int baseType(unsigned int oid);
+
+private:
+    pg_result* checked(pg_result* res, const QByteArray& sql);
+    void simple(const char* sql);
+    void ensureDomains(const QStringList& typeNames);
+    void runDdl(const QString& sql);
+
+    pg_conn* conn_ = nullptr;
+    int changes_ = 0;
+    // Savepoints opened by exec() since it began a transaction itself (0: none began).
+    int implicitDepth_ = 0;
+    QHash<quint64, TFieldDef> columns_;
+    qint64 columnsSchema_ = -1;
+    QHash<unsigned int, unsigned int> baseTypes_;
+};
+
+} // namespace kest::db

@@ -1,0 +1,294 @@
+#include "PgStatement.h"
+
+#include "PgConnection.h"
+#include "PgSql.h"
+#include "PgTypes.h"
+#include "platform/db/DBErrors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <libpq-fe.h>
+
+namespace kest::db {
+
+namespace {
+
+int digits(const char* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            return -1;
+        }
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// The server writes dates as yyyy-mm-dd (DateStyle ISO, set at connect).
+QDate readDate(const char* p, int n)
+{
+    if (n >= 10 && p[4] == '-' && p[7] == '-') {
+        return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+    }
+    return {};
+}
+
+// hh:mm:ss with an optional fraction of any length (trailing zeros dropped).
+QTime readTime(const char* p, int n)
+{
+    if (n < 8 || p[2] != ':' || p[5] != ':') {
+        return {};
+    }
+    int ms = 0;
+    if (n > 9 && p[8] == '.') {
+        int scale = 100;
+        for (int i = 9; i < n && i < 12 && p[i] >= '0' && p[i] <= '9'; ++i, scale /= 10) {
+            ms += (p[i] - '0') * scale;
+        }
+    }
+    return QTime(digits(p, 2), digits(p + 3, 2), digits(p + 6, 2), ms);
+}
+
+QDateTime readDateTime(const char* p, int n)
+{
+    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
+        return QDateTime(readDate(p, 10), readTime(p + 11, n - 11));
+    }
+    return {};
+}
+
+QByteArray readBytea(const char* p, int n)
+{
+    if (n >= 2 && p[0] == '\\' && p[1] == 'x') {
+        return QByteArray::fromHex(QByteArray::fromRawData(p + 2, n - 2));
+    }
+    size_t len = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &len);
+    QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(len));
+    PQfreemem(raw);
+    return out;
+}
+
+} // namespace
+
+PgStatement::PgStatement(PgConnection& c, const QString& sql)
+    : c_(c), sql_(pg::positional(sql, &params_).toUtf8())
+{
+    binds_.resize(size_t(params_));
+}
+
+PgStatement::~PgStatement()
+{
+    PQclear(res_);
+}
+
+void PgStatement::bind(int index, const QVariant& v)
+{
+    if (index < 0 || index >= params_) {
+        throw EDBEngineError(errc::EngineError, QStringLiteral("No parameter %1 in: %2").arg(index + 1).arg(QString::fromUtf8(sql_)));
+    }
+    Bound& b = binds_[size_t(index)];
+    b = Bound{};
+    if (!v.isValid() || v.isNull()) {
+        return;
+    }
+    b.null = false;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        b.type = pgtype::Bool;
+        b.data = v.toBool() ? "t" : "f";
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        b.type = pgtype::Int8;
+        b.data = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        b.type = pgtype::Float8;
+        b.data = QByteArray::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QByteArray:
+        b.type = pgtype::Bytea;
+        b.data = v.toByteArray();
+        b.binary = true;
+        break;
+    case QMetaType::QDate:
+        b.type = pgtype::Date;
+        b.data = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        break;
+    case QMetaType::QTime:
+        b.type = pgtype::Time;
+        b.data = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+        break;
+    case QMetaType::QDateTime:
+        b.type = pgtype::Timestamp;
+        b.data = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        break;
+    default:
+        // Text goes untyped: the server reads it as the type the place
+        // needs (a text column, a number column compared with it, ...).
+        b.data = v.toString().toUtf8();
+        break;
+    }
+}
+
+void PgStatement::execute() const
+{
+    std::vector<unsigned int> types(binds_.size());
+    std::vector<const char*> values(binds_.size());
+    std::vector<int> lengths(binds_.size());
+    std::vector<int> formats(binds_.size());
+    for (size_t i = 0; i < binds_.size(); ++i) {
+        const Bound& b = binds_[i];
+        types[i] = b.type;
+        values[i] = b.null ? nullptr : b.data.constData();
+        lengths[i] = int(b.data.size());
+        formats[i] = b.binary ? 1 : 0;
+    }
+    res_ = c_.execParams(sql_, params_, types.data(), values.data(), lengths.data(), formats.data());
+    row_ = -1;
+}
+
+bool PgStatement::step()
+{
+    if (res_ == nullptr) {
+        execute();
+    }
+    if (row_ < PQntuples(res_)) {
+        ++row_;
+    }
+    return row_ < PQntuples(res_);
+}
+
+void PgStatement::reset()
+{
+    PQclear(res_);
+    res_ = nullptr;
+    row_ = -1;
+    for (Bound& b : binds_) {
+        b = Bound{};
+    }
+}
+
+int PgStatement::columnCount() const
+{
+    if (res_ == nullptr) {
+        execute();
+    }
+    return PQnfields(res_);
+}
+
+TFieldDef PgStatement::declaredField(int column) const
+{
+    if (res_ == nullptr) {
+        execute();
+    }
+    return c_.tableColumn(PQftable(res_, column), PQftablecol(res_, column));
+}
+
+QString PgStatement::columnName(int column) const
+{
+    const TFieldDef def = declaredField(column);
+    return def.DataType() != ftUnknown ? def.Name() : QString::fromUtf8(PQfname(res_, column));
+}
+
+QString PgStatement::columnDeclType(int column) const
+{
+    const TFieldDef def = declaredField(column);
+    return def.DataType() != ftUnknown ? c_.sqlType(def) : QString();
+}
+
+unsigned int PgStatement::columnType(int column) const
+{
+    if (res_ == nullptr) {
+        execute();
+    }
+    return c_.baseType(PQftype(res_, column));
+}
+
+QVariant PgStatement::value(int column, TFieldType type) const
+{
+    if (res_ == nullptr || row_ < 0 || row_ >= PQntuples(res_) || PQgetisnull(res_, row_, column)) {
+        return {};
+    }
+    return decode(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column),
+                  type == ftUnknown ? columnType(column) : 0, type);
+}
+
+qint64 PgStatement::int64(int column) const
+{
+    if (res_ == nullptr || row_ < 0 || row_ >= PQntuples(res_) || PQgetisnull(res_, row_, column)) {
+        return 0;
+    }
+    const char* p = PQgetvalue(res_, row_, column);
+    if (*p == 't' || *p == 'f') {
+        return *p == 't' ? 1 : 0;
+    }
+    return QByteArray::fromRawData(p, PQgetlength(res_, row_, column)).toLongLong();
+}
+
+QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType type)
+{
+    const QByteArray text = QByteArray::fromRawData(p, n);
+    switch (type) {
+    case ftString:
+    case ftMemo:
+        return QString::fromUtf8(p, n);
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return QVariant(int(text.toLongLong()));
+    case ftBoolean:
+        return QVariant(n > 0 && (p[0] == 't' || p[0] == '1'));
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+        return QVariant(text.toDouble());
+    case ftDate:
+        return QVariant(readDate(p, n));
+    case ftTime:
+        return QVariant(readTime(p, n));
+    case ftDateTime:
+        return QVariant(readDateTime(p, n));
+    case ftBlob:
+    case ftGraphic:
+    case ftBytes:
+    case ftVarBytes:
+        return QVariant(readBytea(p, n));
+    case ftUnknown:
+        break;
+    }
+    switch (oid) {
+    case pgtype::Int2:
+    case pgtype::Int4:
+    case pgtype::Int8:
+        return QVariant(qlonglong(text.toLongLong()));
+    case pgtype::Float4:
+    case pgtype::Float8:
+    case pgtype::Numeric:
+        return QVariant(text.toDouble());
+    case pgtype::Bool:
+        return QVariant(n > 0 && p[0] == 't');
+    case pgtype::Bytea:
+        return QVariant(readBytea(p, n));
+    case pgtype::Date:
+        return QVariant(readDate(p, n));
+    case pgtype::Time:
+        return QVariant(readTime(p, n));
+    case pgtype::Timestamp:
+        return QVariant(readDateTime(p, n));
+    default:
+        return QString::fromUtf8(p, n);
+    }
+}
+
+} // namespace kest::db

@@ -1,0 +1,62 @@
+#pragma once
+// A statement on a PostgreSQL connection. It runs at the first step (or
+// when its columns are asked for) and keeps the whole result, so several
+// statements can be read side by side on one connection as the engine's
+// cursors do.
+
+#include "platform/db/Driver.h"
+
+#include <QByteArray>
+#include <vector>
+
+struct pg_result;
+
+namespace kest::db {
+
+class PgConnection;
+
+class PgStatement : public Statement {
+public:
+    // sql is the engine's text with "?" placeholders.
+    PgStatement(PgConnection& c, const QString& sql);
+    ~PgStatement() override;
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    void bind(int index, const QVariant& value) override;
+    bool step() override;
+    void reset() override;
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    // The declared type (as the driver declares it) of a table column.
+    QString columnDeclType(int column) const override;
+    QVariant value(int column, TFieldType type) const override;
+    qint64 int64(int column) const override;
+
+    // The field a result column is declared as in its table (ftUnknown for an expression).
+    TFieldDef declaredField(int column) const;
+    // The column's type oid (a domain's base type).
+    unsigned int columnType(int column) const;
+
+    // A text value of the server's in the form the field type holds;
+    // ftUnknown gives the natural form for the type oid.
+    static QVariant decode(const char* text, int length, unsigned int typeOid, TFieldType type);
+
+private:
+    void execute() const;
+
+    PgConnection& c_;
+    int params_ = 0;   // set while sql_ is made: declared first
+    QByteArray sql_;
+    struct Bound {
+        bool null = true;
+        unsigned int type = 0;
+        QByteArray data;
+        bool binary = false;
+    };
+    std::vector<Bound> binds_;
+    mutable pg_result* res_ = nullptr;
+    mutable int row_ = -1;
+};
+
+} // namespace kest::db

@@ -1,0 +1,53 @@
+#include "PgFixture.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <unistd.h>
+
+namespace kest::test {
+
+namespace {
+
+QString serverInfo()
+{
+    return QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
+}
+
+} // namespace
+
+void PgFixture::SetUp()
+{
+    if (serverInfo().isEmpty()) {
+        GTEST_FAIL() << "KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
+                        "or eval \"$(bash scripts/test-servers.sh)\" first";
+    }
+    static QAtomicInteger<int> counter;
+    schema_ = QStringLiteral("kt_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    {
+        db::PgConnection admin(serverInfo());
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+    }
+    c_ = connect();
+}
+
+void PgFixture::TearDown()
+{
+    c_.reset();
+    if (!schema_.isEmpty() && !serverInfo().isEmpty()) {
+        db::PgConnection admin(serverInfo());
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+    }
+}
+
+std::unique_ptr<db::PgConnection> PgFixture::connect() const
+{
+    return std::make_unique<db::PgConnection>(serverInfo() + QStringLiteral(" options='-c search_path=%1'").arg(schema_));
+}
+
+QVariant PgFixture::scalar(const QString& sql, const QVariantList& values)
+{
+    auto r = db::run(*c_, sql, values);
+    return r.row ? r.stmt->value(0, ftUnknown) : QVariant();
+}
+
+} // namespace kest::test

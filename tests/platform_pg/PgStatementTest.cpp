@@ -1,0 +1,168 @@
+// The connection and statement contract the engine's cursors rely on, and
+// the dialect choices of the driver's behaviour description, on a real server.
+
+#include "PgFixture.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace kest::db;
+using kest::test::PgFixture;
+using kest::test::engineCode;
+
+namespace {
+
+class PgStatementTest : public PgFixture {
+protected:
+    void SetUp() override
+    {
+        PgFixture::SetUp();
+        c_->exec(QStringLiteral("CREATE TABLE Items (Code VARCHAR(40), Qty INTEGER)"));
+    }
+    void insert(const QVariant& code, const QVariant& qty)
+    {
+        run(*c_, QStringLiteral("INSERT INTO Items (Code, Qty) VALUES (?, ?)"), {code, qty});
+    }
+};
+
+} // namespace
+
+TEST_F(PgStatementTest, BehaviourFieldsMeanWhatTheSharedSqlExpects)
+{
+    const DriverBehaviour& b = c_->behaviour();
+    insert(QStringLiteral("b"), 2);
+    insert(QStringLiteral("A"), QVariant());
+    insert(QStringLiteral("a"), 1);
+    struct Case {
+        const char* name;
+        QString sql;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"null-safe equal holds between nulls", QStringLiteral("SELECT NULL::int %1 NULL::int").arg(b.nullSafeEqual), true},
+        {"null-safe equal fails between null and value", QStringLiteral("SELECT 1 %1 NULL::int").arg(b.nullSafeEqual), false},
+        {"case-insensitive equality", QStringLiteral("SELECT 'ABC'%1 = 'abc'").arg(b.caseInsensitiveSuffix), true},
+        {"case-insensitive order", QStringLiteral("SELECT 'b'%1 > 'A'").arg(b.caseInsensitiveSuffix), true},
+        {"nulls first ascending",
+         QStringLiteral("SELECT string_agg(coalesce(Qty::text, 'null'), ',' ORDER BY Qty%1) FROM Items").arg(b.ascendingNulls),
+         QStringLiteral("null,1,2")},
+        {"nulls last descending",
+         QStringLiteral("SELECT string_agg(coalesce(Qty::text, 'null'), ',' ORDER BY Qty DESC%1) FROM Items").arg(b.descendingNulls),
+         QStringLiteral("2,1,null")},
+        {"rows counted by a case-insensitive key",
+         QStringLiteral("SELECT count(*) FROM Items WHERE Code%1 = ?").arg(b.caseInsensitiveSuffix), 2},
+    };
+    for (const Case& c : cases) {
+        const QVariantList binds = QString(c.name).startsWith(QLatin1String("rows")) ? QVariantList{QStringLiteral("A")} : QVariantList{};
+        const QVariant got = scalar(c.sql, binds);
+        EXPECT_EQ(got.toString(), c.expected.toString()) << c.name;
+    }
+}
+
+TEST_F(PgStatementTest, RowIdentityIsStableAcrossUpdatesAndNamesTheInsertedRow)
+{
+    const QString id = c_->behaviour().rowIdColumn;
+    insert(QStringLiteral("x"), 1);
+    const qint64 first = c_->lastInsertRowId();
+    insert(QStringLiteral("y"), 2);
+    const qint64 second = c_->lastInsertRowId();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Code FROM Items WHERE %1 = ?").arg(id), {second}).toString(), QStringLiteral("y"));
+
+    run(*c_, QStringLiteral("UPDATE Items SET Qty = Qty + 10"));
+    EXPECT_EQ(c_->changes(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Qty FROM Items WHERE %1 = ?").arg(id), {first}).toInt(), 11);
+    // The identity column is the driver's own: not one of the table's fields.
+    EXPECT_EQ(c_->readColumns(QStringLiteral("Items")).IndexOf(id), -1);
+}
+
+TEST_F(PgStatementTest, StatementsStepResetAndReadSideBySide)
+{
+    insert(QStringLiteral("a"), 1);
+    insert(QStringLiteral("b"), 2);
+    auto outer = c_->prepare(QStringLiteral("SELECT Code FROM Items ORDER BY Code"));
+    auto inner = c_->prepare(QStringLiteral("SELECT Qty FROM Items WHERE Code = ?"));
+    EXPECT_EQ(outer->columnCount(), 1);
+    EXPECT_EQ(outer->columnName(0), QStringLiteral("Code"));   // declared case, not the server's folded name
+    QStringList seen;
+    while (outer->step()) {
+        inner->bind(0, outer->value(0, ftString));
+        ASSERT_TRUE(inner->step());
+        seen.append(outer->value(0, ftString).toString() + QString::number(inner->int64(0)));
+        EXPECT_FALSE(inner->step());
+        inner->reset();
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a1"), QStringLiteral("b2")}));
+    EXPECT_FALSE(outer->step());
+
+    // After reset the bindings are gone: the statement runs again with nulls.
+    inner->bind(0, QStringLiteral("a"));
+    ASSERT_TRUE(inner->step());
+    inner->reset();
+    EXPECT_FALSE(inner->step());
+}
+
+TEST_F(PgStatementTest, ValuesStayValuesWhateverTheyHold)
+{
+    const QString nasty = QStringLiteral("x'); DROP TABLE Items; --\\ ?");
+    insert(nasty, 1);
+    run(*c_, QStringLiteral("UPDATE Items SET Code = ? || Code WHERE Qty = ?"), {QStringLiteral("'"), 1});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Code FROM Items")).toString(), QLatin1Char('\'') + nasty);
+    EXPECT_EQ(c_->tableNames(), QStringList{QStringLiteral("Items")});
+}
+
+TEST_F(PgStatementTest, FailedStatementInATransactionCanBeRetried)
+{
+    c_->exec(QStringLiteral("CREATE UNIQUE INDEX kx_items ON Items (Code)"));
+    c_->exec(QStringLiteral("BEGIN"));
+    insert(QStringLiteral("a"), 1);
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("a"), 2); }), errc::KeyViolation);
+    EXPECT_TRUE(c_->inTransaction());
+    insert(QStringLiteral("b"), 2);
+    c_->exec(QStringLiteral("COMMIT"));
+    EXPECT_FALSE(c_->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(Code, ',' ORDER BY Code) FROM Items")).toString(), QStringLiteral("a,b"));
+}
+
+TEST_F(PgStatementTest, SavepointOutsideATransactionBehavesAsOnTheOtherDriver)
+{
+    // Released: the writes stay, and the transaction it began is over.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    EXPECT_TRUE(c_->inTransaction());
+    insert(QStringLiteral("kept"), 1);
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+
+    // Rolled back to, then released: nothing stays.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("gone"), 2);
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("gone2"), 3);
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_TRUE(c_->inTransaction());
+    c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+
+    // A second client sees only what was committed.
+    auto other = connect();
+    auto r = run(*other, QStringLiteral("SELECT string_agg(Code, ',') FROM Items"));
+    EXPECT_EQ(r.stmt->value(0, ftString).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(PgStatementTest, ConnectionCarriesTheLoginNameAsApplicationName)
+{
+    const QString app = scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString();
+    EXPECT_EQ(app, QString::fromLocal8Bit(getpwuid(geteuid())->pw_name));
+}
+
+TEST(PgConnect, UnreachableServerIsAClearEngineError)
+{
+    try {
+        PgConnection c(QStringLiteral("host=127.0.0.1 port=1 dbname=none connect_timeout=2"));
+        FAIL() << "connected to nothing";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::FileNotFound);
+        EXPECT_TRUE(e.Message.contains(QLatin1String("Cannot connect"))) << e.what();
+    }
+}

@@ -1,0 +1,115 @@
+// Every field type goes in and comes back as the same value; a null comes
+// back as null, never as 0 or an empty text.
+
+#include "PgFixture.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+using namespace kest::db;
+using kest::test::PgFixture;
+
+class PgTypesTest : public PgFixture {};
+
+namespace {
+
+struct TypeCase {
+    const char* name;
+    TFieldType type;
+    int size;
+    QVariant value;
+};
+
+QList<TypeCase> typeCases()
+{
+    return {
+        {"String", ftString, 20, QStringLiteral("Grüße, 'quoted' \\")},
+        {"Smallint", ftSmallint, 0, QVariant(-32768)},
+        {"Integer", ftInteger, 0, QVariant(2147483647)},
+        {"Word", ftWord, 0, QVariant(65535)},
+        {"Boolean", ftBoolean, 0, QVariant(false)},
+        {"Float", ftFloat, 0, QVariant(0.1 + 0.2)},
+        {"Currency", ftCurrency, 0, QVariant(-1234567.8912)},
+        {"BCD", ftBCD, 2, QVariant(12345.67)},
+        {"Date", ftDate, 0, QVariant(QDate(1899, 12, 30))},
+        {"Time", ftTime, 0, QVariant(QTime(23, 59, 58, 120))},
+        {"DateTime", ftDateTime, 0, QVariant(QDateTime(QDate(2024, 2, 29), QTime(0, 0, 0, 5)))},
+        {"AutoInc", ftAutoInc, 0, QVariant(7)},
+        {"Memo", ftMemo, 240, QVariant(QString(QStringLiteral("line\nnext ")).repeated(400))},
+        {"Blob", ftBlob, 1, QVariant(QByteArray("\x00\x01\xff\\x'", 7))},
+        {"Graphic", ftGraphic, 0, QVariant(QByteArray("GIF89a\x00", 7))},
+        {"Bytes", ftBytes, 4, QVariant(QByteArray("\x00\x00\x00\x01", 4))},
+        {"VarBytes", ftVarBytes, 8, QVariant(QByteArray())},
+    };
+}
+
+} // namespace
+
+TEST_F(PgTypesTest, EveryFieldTypeRoundTripsWithItsNull)
+{
+    const QList<TypeCase> cases = typeCases();
+    QStringList columns;
+    QStringList names;
+    QStringList marks;
+    for (const TypeCase& c : cases) {
+        TFieldDef def(QStringLiteral("f") + QString::fromLatin1(c.name), c.type, c.size);
+        columns.append(def.Name() + QLatin1Char(' ') + c_->sqlType(def));
+        names.append(def.Name());
+        marks.append(QStringLiteral("?"));
+    }
+    c_->exec(QStringLiteral("CREATE TABLE Everything (Row_ INTEGER, %1)").arg(columns.join(QLatin1String(", "))));
+    const QString insert = QStringLiteral("INSERT INTO Everything (Row_, %1) VALUES (?, %2)").arg(names.join(QLatin1String(", ")),
+                                                                                                 marks.join(QLatin1String(", ")));
+    QVariantList full{1};
+    QVariantList nulls{2};
+    for (const TypeCase& c : cases) {
+        full.append(c.value);
+        nulls.append(QVariant());
+    }
+    run(*c_, insert, full);
+    run(*c_, insert, nulls);
+
+    auto s = c_->prepare(QStringLiteral("SELECT %1 FROM Everything ORDER BY Row_").arg(names.join(QLatin1String(", "))));
+    ASSERT_TRUE(s->step());
+    for (int i = 0; i < cases.size(); ++i) {
+        const QVariant got = s->value(i, cases[i].type);
+        if (cases[i].value.typeId() == QMetaType::Double) {
+            EXPECT_DOUBLE_EQ(got.toDouble(), cases[i].value.toDouble()) << cases[i].name;
+        } else {
+            EXPECT_EQ(got, cases[i].value) << cases[i].name;
+        }
+        // The raw value a query reads, made into the field's form, is the same value.
+        EXPECT_EQ(c_->fromRaw(s->value(i, ftUnknown), cases[i].type).toString(), cases[i].value.toString()) << cases[i].name;
+    }
+    ASSERT_TRUE(s->step());
+    for (int i = 0; i < cases.size(); ++i) {
+        EXPECT_FALSE(s->value(i, cases[i].type).isValid()) << cases[i].name << " null came back as a value";
+        EXPECT_FALSE(s->value(i, ftUnknown).isValid()) << cases[i].name;
+    }
+    EXPECT_FALSE(s->step());
+}
+
+TEST_F(PgTypesTest, ValuesOutsideTheFieldAreRefusedWithTheEngineCode)
+{
+    c_->exec(QStringLiteral("CREATE TABLE Limits (Name %1, Count_ %2, Flags %3 NOT NULL)")
+                 .arg(c_->sqlType(TFieldDef(QStringLiteral("Name"), ftString, 3)),
+                      c_->sqlType(TFieldDef(QStringLiteral("Count_"), ftSmallint)),
+                      c_->sqlType(TFieldDef(QStringLiteral("Flags"), ftWord))));
+    struct Case {
+        const char* name;
+        QVariantList values;
+        int code;
+    };
+    const Case cases[] = {
+        {"text longer than the field", {QStringLiteral("abcd"), 1, 1}, errc::ValueTooLong},
+        {"smallint overflow", {QStringLiteral("a"), 40000, 1}, errc::MaxValue},
+        {"word below zero", {QStringLiteral("a"), 1, -1}, errc::MaxValue},
+        {"required field left null", {QStringLiteral("a"), 1, QVariant()}, errc::RequiredField},
+        {"fits", {QStringLiteral("abc"), -1, 65535}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kest::test::engineCode([&] { run(*c_, QStringLiteral("INSERT INTO Limits VALUES (?, ?, ?)"), c.values); }), c.code)
+            << c.name;
+    }
+}
