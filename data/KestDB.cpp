@@ -323,4 +323,22 @@ void restoreDeclaredNames()
     FixedLookupFields.clear();
 }
 
+DeclaredNamesScope::DeclaredNamesScope()
+{
+    for (const MutableName& name : mutableNames()) {
+        saved_.append(*name.value);
+        if (name.converted) {
+            *name.value = name.declared;
+        }
+    }
+}
+
+DeclaredNamesScope::~DeclaredNamesScope()
+{
+    qsizetype i = 0;
+    for (const MutableName& name : mutableNames()) {
+        *name.value = saved_.at(i++);
+    }
+}
+
 } // namespace kest

@@ -183,6 +183,20 @@ struct DictionaryName {
 // Every table, field, index, fixed column and custom base name, in dictionary order.
 const QList<DictionaryName>& dictionaryNames();
 
+// While it lives, the field and index constants hold their declared text
+// (the names of a database of the old structure); the names they held
+// before, column forms and site renames included, come back after.
+class DeclaredNamesScope {
+public:
+    DeclaredNamesScope();
+    ~DeclaredNamesScope();
+    DeclaredNamesScope(const DeclaredNamesScope&) = delete;
+    DeclaredNamesScope& operator=(const DeclaredNamesScope&) = delete;
+
+private:
+    QStringList saved_;
+};
+
 // Puts every constant and list back as it was when the program started
 // (declared names, standard tables, empty form lists, switch on).
 void restoreDeclaredNames();
