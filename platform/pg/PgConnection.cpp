@@ -205,7 +205,15 @@ void PgConnection::exec(const QString& sql)
             }
         }
         const QByteArray utf8 = sql.toUtf8();
-        PQclear(checked(PQexec(conn_, utf8.constData()), utf8));
+        PGresult* res = checked(PQexec(conn_, utf8.constData()), utf8);
+        // The server answers COMMIT of a failed transaction with a silent
+        // rollback; the caller must hear that nothing was kept.
+        const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+        PQclear(res);
+        if (lost) {
+            implicitDepth_ = 0;
+            throw EDBEngineError(errc::EngineError, QStringLiteral("The transaction had failed and was rolled back.\n%1").arg(sql));
+        }
         if (release.match(sql).hasMatch() && implicitDepth_ > 0 && --implicitDepth_ == 0) {
             simple("COMMIT");
         }
@@ -430,16 +438,18 @@ QStringList PgConnection::keyViolationColumns(const QString& nativeMessage) cons
     return columns;
 }
 
-const TFieldDef& PgConnection::tableColumn(unsigned int tableOid, int column)
+const TFieldDef& PgConnection::tableColumn(unsigned int tableOid, int column, bool revalidate)
 {
     static const TFieldDef none;
     if (tableOid == 0 || column <= 0) {
         return none;
     }
-    const qint64 schema = schemaVersion();
-    if (schema != columnsSchema_) {
-        columns_.clear();
-        columnsSchema_ = schema;
+    if (revalidate) {
+        const qint64 schema = schemaVersion();
+        if (schema != columnsSchema_) {
+            columns_.clear();
+            columnsSchema_ = schema;
+        }
     }
     const quint64 key = (quint64(tableOid) << 16) | quint64(column);
     if (auto it = columns_.constFind(key); it != columns_.constEnd()) {

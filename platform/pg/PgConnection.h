@@ -52,8 +52,9 @@ public:
     pg_result* execParams(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
                           const int* lengths, const int* formats);
     // The declared field of a column of a stored table (ftUnknown when the
-    // column is not one of a table's).
-    const TFieldDef& tableColumn(unsigned int tableOid, int column);
+    // column is not one of a table's). Revalidate: first look of a result,
+    // which drops what is known when the structure has changed since.
+    const TFieldDef& tableColumn(unsigned int tableOid, int column, bool revalidate);
     // The built-in type a type oid stands for (a domain's base type).
     unsigned int baseType(unsigned int oid);
 

@@ -155,6 +155,7 @@ void PgStatement::execute() const
     }
     res_ = c_.execParams(sql_, params_, types.data(), values.data(), lengths.data(), formats.data());
     row_ = -1;
+    columnsChecked_ = false;
 }
 
 bool PgStatement::step()
@@ -191,7 +192,9 @@ TFieldDef PgStatement::declaredField(int column) const
     if (res_ == nullptr) {
         execute();
     }
-    return c_.tableColumn(PQftable(res_, column), PQftablecol(res_, column));
+    const bool first = !columnsChecked_;
+    columnsChecked_ = true;
+    return c_.tableColumn(PQftable(res_, column), PQftablecol(res_, column), first);
 }
 
 QString PgStatement::columnName(int column) const

@@ -57,6 +57,7 @@ private:
     std::vector<Bound> binds_;
     mutable pg_result* res_ = nullptr;
     mutable int row_ = -1;
+    mutable bool columnsChecked_ = false;
 };
 
 } // namespace kest::db

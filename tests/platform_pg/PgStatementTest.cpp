@@ -37,6 +37,7 @@ TEST_F(PgStatementTest, BehaviourFieldsMeanWhatTheSharedSqlExpects)
         const char* name;
         QString sql;
         QVariant expected;
+        QVariantList binds = {};
     };
     const Case cases[] = {
         {"null-safe equal holds between nulls", QStringLiteral("SELECT NULL::int %1 NULL::int").arg(b.nullSafeEqual), true},
@@ -50,11 +51,10 @@ TEST_F(PgStatementTest, BehaviourFieldsMeanWhatTheSharedSqlExpects)
          QStringLiteral("SELECT string_agg(coalesce(Qty::text, 'null'), ',' ORDER BY Qty DESC%1) FROM Items").arg(b.descendingNulls),
          QStringLiteral("2,1,null")},
         {"rows counted by a case-insensitive key",
-         QStringLiteral("SELECT count(*) FROM Items WHERE Code%1 = ?").arg(b.caseInsensitiveSuffix), 2},
+         QStringLiteral("SELECT count(*) FROM Items WHERE Code%1 = ?").arg(b.caseInsensitiveSuffix), 2, {QStringLiteral("A")}},
     };
     for (const Case& c : cases) {
-        const QVariantList binds = QString(c.name).startsWith(QLatin1String("rows")) ? QVariantList{QStringLiteral("A")} : QVariantList{};
-        const QVariant got = scalar(c.sql, binds);
+        const QVariant got = scalar(c.sql, c.binds);
         EXPECT_EQ(got.toString(), c.expected.toString()) << c.name;
     }
 }
@@ -122,6 +122,15 @@ TEST_F(PgStatementTest, FailedStatementInATransactionCanBeRetried)
     c_->exec(QStringLiteral("COMMIT"));
     EXPECT_FALSE(c_->inTransaction());
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(Code, ',' ORDER BY Code) FROM Items")).toString(), QStringLiteral("a,b"));
+
+    // A transaction the server has given up on (here through a failed
+    // transaction command, which no savepoint guards) does not pass for committed.
+    c_->exec(QStringLiteral("BEGIN"));
+    insert(QStringLiteral("c"), 3);
+    EXPECT_EQ(engineCode([&] { c_->exec(QStringLiteral("RELEASE SAVEPOINT no_such")); }), errc::EngineError);
+    EXPECT_EQ(engineCode([&] { c_->exec(QStringLiteral("COMMIT")); }), errc::EngineError);
+    EXPECT_FALSE(c_->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt(), 2);
 }
 
 TEST_F(PgStatementTest, SavepointOutsideATransactionBehavesAsOnTheOtherDriver)
