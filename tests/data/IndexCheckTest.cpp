@@ -56,6 +56,29 @@ protected:
         q.ExecSQL();
     }
 
+    // Redefines the file index behind a declared index without rebuilding
+    // it, so its entries no longer match the rows: damage only the
+    // integrity check can see.
+    void damageFileIndex(const QString& indexName)
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("IdxCheck"));
+        q.SetSQL(QStringLiteral("SELECT physical FROM kest_indexes WHERE index_name = :N"));
+        q.ParamByName(QStringLiteral("N")).SetValue(indexName);
+        q.Open();
+        const QString physical = q.Fields(0)->AsString();
+        q.Close();
+        ASSERT_FALSE(physical.isEmpty());
+        q.SetSQL(QStringLiteral("PRAGMA writable_schema = ON"));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX %1 ON Log (ID DESC)' WHERE name = '%1'").arg(physical));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("PRAGMA writable_schema = OFF"));
+        q.ExecSQL();
+        db_.Close();
+        db_.Open();
+    }
+
     QList<QPair<QString, bool>> check(TIdxUtl& util, bool& result)
     {
         QList<QPair<QString, bool>> seen;
@@ -101,6 +124,17 @@ TEST_F(IndexCheck, MissingFileIndexIsOutOfDate)
     TIdxUtl byTable;
     byTable.SetTable(&table);
     run(byTable);
+}
+
+TEST_F(IndexCheck, IndexNotMatchingItsRowsIsOutOfDate)
+{
+    damageFileIndex(QStringLiteral("PRI_IDX"));
+    TIdxUtl util;
+    util.SetTableName(dir_ + QStringLiteral("/Log"));
+    bool result = true;
+    const auto seen = check(util, result);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(seen, (QList<QPair<QString, bool>>{{"Primary", true}, {"OWNER_IDX", true}, {"PRI_IDX", false}}));
 }
 
 TEST_F(IndexCheck, BadNamesRaiseTheUtilityErrors)
