@@ -128,11 +128,22 @@ void writeTemplates(const QString& directory)
 {
     const QString folder = QDir(directory).filePath(PrintTemplateFolder);
     makeFolder(folder);
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.htm")),
-              "<html>\n<head><title>Work Request</title></head>\n<body>\n<h2>Work Request</h2>\n</body>\n</html>\n");
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.txt")), "Work Request\n");
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.rtf")),
-              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 Work Request\\par\n}\n");
+    // "[field!Label]" and "[field]" stand for a field's label and value.
+    const QList<const QString*> fields{&fld_ID,    &fld_Title,   &fld_STATUS,    &fld_PRIORITY,
+                                       &fld_OWNER, &fld_Project, &fld_OPEN_DATE, &fld_DESCRIPTION};
+    QString html = QStringLiteral("<html>\n<head><title>Work Request [%1]</title></head>\n<body>\n<table>\n").arg(fld_ID);
+    QString text = QStringLiteral("Work Request\n\n");
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20\n");
+    for (const QString* field : fields) {
+        html += QStringLiteral("<tr><th align=\"left\">[%1!Label]</th><td>[%1]</td></tr>\n").arg(*field);
+        text += QStringLiteral("[%1!Label]: [%1]\n").arg(*field);
+        rtf += QStringLiteral("{\\b [%1!Label]:} [%1]\\par\n").arg(*field);
+    }
+    html += QStringLiteral("</table>\n</body>\n</html>\n");
+    rtf += QStringLiteral("}\n");
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.htm")), html.toUtf8());
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.txt")), text.toUtf8());
+    writeFile(QDir(folder).filePath(QStringLiteral("Default.rtf")), rtf.toUtf8());
 }
 
 void writeLookupValues(TDatabase& database)

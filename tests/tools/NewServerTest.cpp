@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -85,10 +86,19 @@ TEST_F(NewServer, MadeDirectoryOpensWithEveryTableAsDeclared)
     EXPECT_TRUE(columns.contains(fld_ID));
     TIniMemo tabs(QDir(server()).filePath(TabProfileFile));
     EXPECT_EQ(tabs.ReadInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 0), 2);
+    // Each template names fields the work-request table has, in column form.
+    const kest::TableSpec log = kest::currentStructure(tblLog);
+    const QRegularExpression token(QStringLiteral("\\[([A-Za-z0-9_]+)(?:!Label)?\\]"));
     for (const char* name : {"Default.htm", "Default.txt", "Default.rtf"}) {
         QFile file(QDir(server()).filePath(PrintTemplateFolder + u'/' + QLatin1String(name)));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-        EXPECT_FALSE(file.readAll().isEmpty()) << name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString content = QString::fromUtf8(file.readAll());
+        int tokens = 0;
+        for (const QRegularExpressionMatch& m : token.globalMatch(content)) {
+            EXPECT_NE(log.field(m.captured(1)), nullptr) << name << ": " << m.captured(1).toStdString();
+            ++tokens;
+        }
+        EXPECT_GT(tokens, 0) << name;
     }
 
     open();
