@@ -704,6 +704,7 @@ void TDataSet::Cancel()
     if (BeforeCancel) {
         BeforeCancel(*this);
     }
+    InternalCancel();
     if (state_ == dsInsert && !insertReturn_.isEmpty()) {
         cursor_->gotoBookmark(insertReturn_);
     }

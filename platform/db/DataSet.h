@@ -134,6 +134,8 @@ protected:
     virtual void InternalPost();
     virtual void InternalDelete();
     virtual void InternalInitRecord() {}
+    // Called when an edit or insert is cancelled, before the record is re-read.
+    virtual void InternalCancel() {}
     void setCursor(std::unique_ptr<kest::db::Cursor> cursor) { cursor_ = std::move(cursor); }
     kest::db::Cursor* cursor() const { return cursor_.get(); }
     // Values of the data columns of the record buffer (edit or insert).

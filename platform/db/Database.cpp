@@ -74,6 +74,7 @@ void TDatabase::Open()
         throw EDBEngineError(errc::FileNotFound,
                              QStringLiteral("Directory does not exist: '%1' (database %2)").arg(dir, name_));
     }
+    session_->registerIn(dir);
     connection_ = std::make_unique<SqliteConnection>(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")), true);
     catalogue_ = std::make_unique<Catalogue>(*connection_);
 }
@@ -106,7 +107,9 @@ void TDatabase::StartTransaction()
     if (InTransaction()) {
         DatabaseError(QStringLiteral("A transaction is already active"));
     }
-    connection().exec(QStringLiteral("BEGIN"));
+    const QString begin = connection().beginWriteStatement();
+    connection().releaseStreams();
+    connection().exec(begin.isEmpty() ? QStringLiteral("BEGIN") : begin);
 }
 
 void TDatabase::Commit()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace kest::db {
 
@@ -50,6 +51,16 @@ public:
     virtual qint64 int64(int column) const = 0;
 };
 
+// Something that streams rows from statements left open between calls (a
+// table cursor) and can let go of them; it restarts its streams on demand.
+class StreamHolder {
+public:
+    virtual void releaseStreams() = 0;
+
+protected:
+    ~StreamHolder() = default;
+};
+
 // One open database. The connection counts the writes made through it so
 // that cursors know when their streamed rows may be stale.
 class Connection {
@@ -63,6 +74,10 @@ public:
     virtual qint64 lastInsertRowId() = 0;
     virtual int changes() = 0;
     virtual bool inTransaction() = 0;
+    // Opens a transaction that takes the write lock at once, so that it waits
+    // out another program's write at its start instead of failing half-way
+    // (empty: the driver needs nothing special; writes use a savepoint).
+    virtual QString beginWriteStatement() const { return QString(); }
 
     // ---- catalogue hooks ----
     // The declared column type that keeps the field's kind and size.
@@ -88,8 +103,23 @@ public:
     quint64 writeCount() const { return writes_; }
     void noteWrite() { ++writes_; }
 
+    // A statement left open keeps the connection's read snapshot (and, with
+    // a rollback journal, a shared lock that stops other programs' writes).
+    // Holders register here so that a refresh, an edit or a write can end
+    // every open read first: the next statement then sees other programs'
+    // commits, and a write never starts from an outdated snapshot.
+    void addStreamHolder(StreamHolder* h) { holders_.push_back(h); }
+    void removeStreamHolder(StreamHolder* h) { std::erase(holders_, h); }
+    void releaseStreams()
+    {
+        for (StreamHolder* h : holders_) {
+            h->releaseStreams();
+        }
+    }
+
 private:
     quint64 writes_ = 0;
+    std::vector<StreamHolder*> holders_;
 };
 
 // A statement run once with its values bound in order; row tells whether it

@@ -4,15 +4,25 @@ namespace kest::db {
 
 Savepoint::Savepoint(Connection& c) : c_(c)
 {
-    c_.exec(QStringLiteral("SAVEPOINT kest_sp"));
+    const QString begin = c_.beginWriteStatement();
+    if (!begin.isEmpty() && !c_.inTransaction()) {
+        c_.exec(begin);
+        outer_ = true;
+    } else {
+        c_.exec(QStringLiteral("SAVEPOINT kest_sp"));
+    }
 }
 
 Savepoint::~Savepoint()
 {
     if (!done_) {
         try {
-            c_.exec(QStringLiteral("ROLLBACK TO kest_sp"));
-            c_.exec(QStringLiteral("RELEASE kest_sp"));
+            if (outer_) {
+                c_.exec(QStringLiteral("ROLLBACK"));
+            } else {
+                c_.exec(QStringLiteral("ROLLBACK TO kest_sp"));
+                c_.exec(QStringLiteral("RELEASE kest_sp"));
+            }
             c_.noteWrite();
         } catch (...) {
             // The error that brought us here is the one the caller sees.
@@ -22,7 +32,7 @@ Savepoint::~Savepoint()
 
 void Savepoint::commit()
 {
-    c_.exec(QStringLiteral("RELEASE kest_sp"));
+    c_.exec(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kest_sp"));
     done_ = true;
 }
 

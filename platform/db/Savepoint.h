@@ -16,6 +16,7 @@ public:
 
 private:
     Connection& c_;
+    bool outer_ = false; // opened the transaction itself
     bool done_ = false;
 };
 

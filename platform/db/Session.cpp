@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DBErrors.h"
 #include "Database.h"
+#include "LockFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@ TSession::TSession() = default;
 TSession::~TSession()
 {
     implicit_.clear();
+    registration_.reset();
 }
 
 TSession& Session()
@@ -86,4 +88,45 @@ void TSession::addDatabase(TDatabase* db)
 void TSession::removeDatabase(TDatabase* db)
 {
     databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+}
+
+void TSession::SetNetFileDir(const QString& path)
+{
+    netFileDir_ = path;
+    if (registration_ && !path.isEmpty() && registration_->controlDir() != path) {
+        // The new registration comes first so that the session is never unlisted.
+        auto moved = std::make_unique<kest::db::SessionFile>(path);
+        registration_ = std::move(moved);
+    }
+}
+
+QString TSession::ControlDir() const
+{
+    return registration_ ? registration_->controlDir() : QString();
+}
+
+QString TSession::UserName() const
+{
+    return kest::db::networkUserName();
+}
+
+void TSession::registerIn(const QString& databaseDir)
+{
+    if (!registration_) {
+        registration_ = std::make_unique<kest::db::SessionFile>(netFileDir_.isEmpty() ? databaseDir : netFileDir_);
+    }
+}
+
+int TSession::RemoveStaleLocks()
+{
+    int removed = 0;
+    if (registration_) {
+        removed += kest::db::removeStaleSessions(registration_->controlDir());
+    }
+    for (TDatabase* db : databases_) {
+        if (db->Connected()) {
+            removed += kest::db::removeStaleLocks(db->Directory());
+        }
+    }
+    return removed;
 }

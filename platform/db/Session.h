@@ -10,6 +10,10 @@
 class TDatabase;
 class QTemporaryDir;
 
+namespace kest::db {
+class SessionFile;
+}
+
 class TSession {
 public:
     TSession();
@@ -30,6 +34,22 @@ public:
     // it as a DatabaseName for temporary tables.
     QString PrivateDir();
 
+    // ---- sharing with other programs ----
+    // The control directory where this session registers; empty: the
+    // directory of the first database opened. Changing it moves a
+    // registration that exists already.
+    QString NetFileDir() const { return netFileDir_; }
+    void SetNetFileDir(const QString& path);
+    // The directory the session is registered in (empty until a database opens).
+    QString ControlDir() const;
+    // The network user name other programs see for this session.
+    QString UserName() const;
+    // Removes the session files and table-use files of dead programs from
+    // the control directory and from every open database; returns how many.
+    int RemoveStaleLocks();
+    // Registers the session (once) in NetFileDir, else in databaseDir.
+    void registerIn(const QString& databaseDir);
+
     void addDatabase(TDatabase* db);
     void removeDatabase(TDatabase* db);
 
@@ -37,6 +57,8 @@ private:
     std::vector<TDatabase*> databases_;
     std::vector<std::unique_ptr<TDatabase>> implicit_;
     std::unique_ptr<QTemporaryDir> scratch_;
+    QString netFileDir_;
+    std::unique_ptr<kest::db::SessionFile> registration_;
 };
 
 // The program's default session.

@@ -4,12 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
 #include <deque>
 #include <unordered_map>
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace kest::db {
 
@@ -224,6 +226,24 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Magic numbers of the network filesystems statfs reports (linux/magic.h).
+bool onNetworkFileSystem(const QString& dir)
+{
+    struct statfs st {};
+    if (::statfs(QFile::encodeName(dir).constData(), &st) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(st.f_type) & 0xffffffffUL) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct Slot {
     std::unique_ptr<SqliteStatement> stmt;
     bool inUse = false;
@@ -284,9 +304,18 @@ SqliteConnection::SqliteConnection(const QString& fileName, bool create)
     int rc = sqlite3_open_v2(path.constData(), &db_, flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 2000);
+        // Another program's write holds the file only briefly; waiting this
+        // long covers it, after that the caller gets TableBusy.
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
         // Reading the schema is what shows a file that is not a database or is damaged.
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        // WAL needs shared memory that a network filesystem cannot give
+        // between machines; there the rollback journal and POSIX locks work.
+        const bool network = onNetworkFileSystem(QFileInfo(fileName).absolutePath());
+        const char* wanted = network ? "delete" : "wal";
+        rc = setJournalMode(wanted);
     }
     if (rc != SQLITE_OK) {
         sqlite3* db = db_;
@@ -299,6 +328,27 @@ SqliteConnection::SqliteConnection(const QString& fileName, bool create)
         }
     }
     cache_ = std::make_shared<SqliteStatementCache>(db_);
+}
+
+int SqliteConnection::setJournalMode(const char* mode)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = QByteArray("PRAGMA journal_mode=") + mode;
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            journalMode_ = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(st);
+    if ((rc & 0xff) == SQLITE_BUSY) {
+        // Another program is switching or using the file in the other mode
+        // right now; work in the mode the file has.
+        rc = SQLITE_OK;
+    }
+    return rc;
 }
 
 SqliteConnection::~SqliteConnection()
@@ -371,7 +421,7 @@ void SqliteConnection::fail(sqlite3* db, int rc, const QString& context)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         code = errc::TableBusy;
-        message = QStringLiteral("Table is busy.");
+        message = QStringLiteral("Table is busy: another user is writing to the database. Try again.");
         break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:

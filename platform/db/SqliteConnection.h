@@ -25,6 +25,9 @@ public:
     qint64 lastInsertRowId() override;
     int changes() override;
     bool inTransaction() override;
+    // SQLite waits for the write lock only when a transaction asks for it
+    // before reading: a read that later wants to write fails at once.
+    QString beginWriteStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
 
     QString sqlType(const TFieldDef& def) const override;
     TFieldDefs readColumns(const QString& table) override;
@@ -37,6 +40,10 @@ public:
     QVariant fromRaw(const QVariant& raw, TFieldType type) const override;
 
     QString fileName() const { return fileName_; }
+    // "wal" on a local disk, "delete" (rollback journal) on a network filesystem.
+    QString journalMode() const { return journalMode_; }
+    // How long a statement waits for another program's write before TableBusy.
+    static constexpr int kBusyWaitMs = 2000;
 
     // Maps a SQLite result code onto the engine's error and throws it. The
     // one place where SQLite's codes meet the engine's.
@@ -46,7 +53,10 @@ public:
     static TFieldDef fromDeclared(const QString& name, const QString& declared, bool notNull);
 
 private:
+    int setJournalMode(const char* mode);
+
     sqlite3* db_ = nullptr;
+    QString journalMode_;
     QString fileName_;
     std::shared_ptr<SqliteStatementCache> cache_;
 };

@@ -4,6 +4,7 @@
 #include "DBErrors.h"
 #include "Database.h"
 #include "Field.h"
+#include "LockFiles.h"
 #include "MasterLink.h"
 #include "Savepoint.h"
 #include "Session.h"
@@ -82,8 +83,10 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
+        locks_ = std::make_unique<TableLocks>(db_->Directory(), info_->name);
         applyOrder();
     } catch (...) {
+        locks_.reset();
         db_->detach(this);
         tableCursor_ = nullptr;
         throw;
@@ -115,6 +118,7 @@ QVariantList TTable::masterKey() const
 void TTable::InternalClose()
 {
     tableCursor_ = nullptr;
+    locks_.reset();
     if (db_ != nullptr) {
         db_->detach(this);
     }
@@ -472,11 +476,30 @@ bool TTable::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
 
 void TTable::InternalEdit()
 {
-    tableCursor_->rereadCurrent();
+    // Lock first, then read: the values edited are then the ones no other
+    // program can change until this edit ends.
+    locks_->lockRow(tableCursor_->rowId());
+    try {
+        tableCursor_->rereadCurrent();
+    } catch (...) {
+        locks_->unlockAll();
+        throw;
+    }
+}
+
+void TTable::InternalCancel()
+{
+    locks_->unlockAll();
+}
+
+QList<LockHolder> TTable::LockHolders()
+{
+    return lockHolders(Database()->Directory(), Active() ? info_->name : tableName_);
 }
 
 void TTable::InternalPost()
 {
+    db_->connection().releaseStreams();
     QVector<QVariant> values = recordValues();
     try {
         if (State() == dsInsert) {
@@ -491,6 +514,7 @@ void TTable::InternalPost()
             sp.commit();
         } else {
             tableCursor_->updateRow(oldValues(), values);
+            locks_->unlockAll();
         }
     } catch (EDBEngineError& e) {
         if (e.ErrorCode() != errc::KeyViolation) {
@@ -519,7 +543,16 @@ void TTable::InternalPost()
 
 void TTable::InternalDelete()
 {
-    tableCursor_->deleteRow();
+    // A record another program is editing cannot be deleted under it.
+    locks_->lockRow(tableCursor_->rowId());
+    try {
+        db_->connection().releaseStreams();
+        tableCursor_->deleteRow();
+    } catch (...) {
+        locks_->unlockAll();
+        throw;
+    }
+    locks_->unlockAll();
 }
 
 // ---------------------------------------------------------------- catalogue

@@ -12,6 +12,8 @@ class TDataSource;
 namespace kest::db {
 class TableCursor;
 class MasterLink;
+class TableLocks;
+struct LockHolder;
 struct TableInfo;
 } // namespace kest::db
 
@@ -72,6 +74,11 @@ public:
     bool CanModify() const override;
     QString displayName() const override { return tableName_; }
 
+    // ---- other users ----
+    // Every program with this table open, and how many records each has
+    // locked (0: open only), most locks first; this program included.
+    QList<kest::db::LockHolder> LockHolders();
+
     // ---- catalogue ----
     bool Exists();
     // Creates the table from FieldDefs and IndexDefs (fields in their order).
@@ -93,6 +100,7 @@ protected:
     void InternalEdit() override;
     void InternalPost() override;
     void InternalDelete() override;
+    void InternalCancel() override;
 
 private:
     void checkClosedFor(const char* what) const;
@@ -118,4 +126,5 @@ private:
     QStringList orderFields_;
     TDataSource* masterSource_ = nullptr;
     std::unique_ptr<kest::db::MasterLink> masterLink_;
+    std::unique_ptr<kest::db::TableLocks> locks_;
 };

@@ -20,6 +20,18 @@ TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
     }
     selectList_ = cols.join(QLatin1String(", "));
     seen_ = c_.writeCount();
+    c_.addStreamHolder(this);
+}
+
+TableCursor::~TableCursor()
+{
+    c_.removeStreamHolder(this);
+}
+
+void TableCursor::releaseStreams()
+{
+    forward_.reset();
+    backward_.reset();
 }
 
 QString TableCursor::head() const
@@ -369,6 +381,7 @@ bool TableCursor::gotoRowId(qint64 rowId)
 
 void TableCursor::refresh()
 {
+    c_.releaseStreams();
     if (hasRow()) {
         const Entry current = win_[size_t(pos_)];
         resyncAround(&current);
@@ -456,6 +469,8 @@ void TableCursor::rereadCurrent()
         throw EDBEngineError(errc::NoCurrentRecord, QStringLiteral("No current record."));
     }
     const qint64 id = rowId();
+    // The row as committed now, not as an open read last saw it.
+    c_.releaseStreams();
     auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(c_.behaviour().rowIdColumn));
     s->bind(0, id);
     Entry e;

@@ -15,9 +15,15 @@
 
 namespace kest::db {
 
-class TableCursor : public Cursor {
+class TableCursor : public Cursor, public StreamHolder {
 public:
     TableCursor(Connection& c, std::shared_ptr<const TableInfo> info);
+    ~TableCursor() override;
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    // Drops the open statements; moving on restarts them after the window.
+    void releaseStreams() override;
 
     // The sort order (without the row identity, which is always last).
     // Keeps the current row.

@@ -5,6 +5,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 using namespace kest::test;
 namespace errc = kest::db::errc;
@@ -184,15 +185,42 @@ TEST_F(Editing, FieldConversions)
     t.Cancel();
 }
 
-TEST_F(Editing, ConflictsWithAnotherCursor)
+TEST_F(Editing, RecordInEditIsLockedForOtherTableObjects)
 {
     TTable& mine = open("Req");
     TTable& theirs = open("Req");
     mine.Edit();
+    expectEngineError(errc::RecordLocked, [&] { theirs.Edit(); });
+    expectEngineError(errc::RecordLocked, [&] { theirs.Delete(); });
+    EXPECT_EQ(theirs.State(), dsBrowse);
+    theirs.Next();
+    theirs.Edit(); // another record is free
+    theirs.Cancel();
+    theirs.First();
+
+    for (const auto& end : {std::function<void()>([&] { mine.Cancel(); }),
+                            std::function<void()>([&] { mine.Post(); }),
+                            std::function<void()>([&] { mine.Close(); })}) {
+        end();
+        theirs.Edit();
+        theirs.Cancel();
+        mine.Open();
+        mine.Edit();
+    }
+    mine.Cancel();
+}
+
+// Writes that bypass record locks (SQL statements) are still caught when the
+// edit is posted.
+TEST_F(Editing, ConflictsWithAWriteThatTookNoLock)
+{
+    TTable& mine = open("Req");
+    TQuery sql;
+    sql.SetDatabaseName("Work");
+    mine.Edit();
     mine.FieldByName("Qty")->SetAsInteger(99);
-    theirs.Edit();
-    theirs.FieldByName("Qty")->SetAsInteger(50);
-    theirs.Post();
+    sql.SetSQL("UPDATE Req SET Qty = 50 WHERE ID = 1");
+    sql.ExecSQL();
     expectEngineError(errc::ChangedByOtherUser, [&] { mine.Post(); });
     EXPECT_EQ(mine.State(), dsEdit);
     EXPECT_EQ(mine.FieldByName("Qty")->AsInteger(), 99);
@@ -201,7 +229,8 @@ TEST_F(Editing, ConflictsWithAnotherCursor)
 
     mine.Edit();
     mine.FieldByName("Qty")->SetAsInteger(7);
-    theirs.Delete();
+    sql.SetSQL("DELETE FROM Req WHERE ID = 1");
+    sql.ExecSQL();
     expectEngineError(errc::DeletedByOtherUser, [&] { mine.Post(); });
     mine.Cancel();
     EXPECT_EQ(mine.FieldByName("ID")->AsInteger(), 2);

@@ -1,0 +1,103 @@
+// Another program on the same database: the other side of the multi-user
+// tests. It reports each step on stdout and takes orders on stdin.
+//
+//   kest_db_peer edit <database dir> <table> <ID> [control dir]
+//       edits the record with that ID, prints "editing", then obeys
+//       "post <Qty>" (prints "posted") until stdin ends.
+//   kest_db_peer update <database dir> <table> <ID> <Qty>
+//       sets Qty of that record and exits.
+//   kest_db_peer session <database dir> <control dir> [table]
+//       opens the database (and the table), prints "ready", waits for
+//       stdin to end.
+
+#include "platform/db/DBErrors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+
+#include <QString>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const char* line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void openOn(TTable& t, const QString& dir, const QString& table, const QString& id)
+{
+    t.SetDatabaseName(dir);
+    t.SetTableName(table);
+    t.Open();
+    if (!t.Locate(QStringLiteral("ID"), id.toInt(), {})) {
+        throw EDatabaseError(QStringLiteral("no record %1").arg(id));
+    }
+}
+
+int run(const QStringList& a)
+{
+    if (a.size() >= 4 && a[0] == QLatin1String("edit")) {
+        if (a.size() >= 5) {
+            Session().SetNetFileDir(a[4]);
+        }
+        TTable t;
+        openOn(t, a[1], a[2], a[3]);
+        t.Edit();
+        say("editing");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
+            if (words.value(0) == QLatin1String("post")) {
+                t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(words.value(1).toInt());
+                t.Post();
+                say("posted");
+            }
+        }
+        return 0;
+    }
+    if (a.size() == 5 && a[0] == QLatin1String("update")) {
+        TTable t;
+        openOn(t, a[1], a[2], a[3]);
+        t.Edit();
+        t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(a[4].toInt());
+        t.Post();
+        return 0;
+    }
+    if (a.size() >= 3 && a[0] == QLatin1String("session")) {
+        Session().SetNetFileDir(a[2]);
+        Session().OpenDatabase(a[1]);
+        TTable t;
+        if (a.size() >= 4) {
+            t.SetDatabaseName(a[1]);
+            t.SetTableName(a[3]);
+            t.Open();
+        }
+        say("ready");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: kest_db_peer edit|update|session ...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
+        args.append(QString::fromLocal8Bit(argv[i]));
+    }
+    try {
+        return run(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,261 @@
+// Several programs on one database: record locks seen across processes, a
+// killed program's locks and session gone at once, stale clean-up that
+// spares the living, other programs' commits after Refresh, and the busy
+// wait that ends in a clear error.
+
+#include "DbFixture.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqliteConnection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+using namespace kest::test;
+using namespace kest::db;
+
+namespace {
+
+// A second program run from the peer helper.
+class Peer {
+public:
+    explicit Peer(const QStringList& args)
+    {
+        process_.start(QStringLiteral(KEST_DB_PEER), args);
+        if (!process_.waitForStarted(5000)) {
+            ADD_FAILURE() << "peer did not start";
+        }
+    }
+    ~Peer()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+    // Waits for the peer to print that line; false when it ends first.
+    bool expect(const QByteArray& line)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000) {
+            while (process_.canReadLine()) {
+                if (process_.readLine().trimmed() == line) {
+                    return true;
+                }
+            }
+            if (process_.state() == QProcess::NotRunning) {
+                ADD_FAILURE() << "peer ended: " << process_.readAllStandardError().toStdString();
+                return false;
+            }
+            process_.waitForReadyRead(100);
+        }
+        return false;
+    }
+    void send(const QByteArray& line) { process_.write(line + '\n'); }
+    void killHard()
+    {
+        process_.kill(); // SIGKILL: no destructor, no clean-up
+        process_.waitForFinished(5000);
+    }
+    int finish()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished(10000);
+        return process_.exitCode();
+    }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+};
+
+class MultiUser : public DbFixture {
+protected:
+    MultiUser()
+    {
+        createTable("Req", {{"ID", ftInteger, 0, true}, {"Qty", ftInteger}}, {{"", "ID", ixPrimary}});
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 300; ++i) {
+            rows.append({i, i * 10});
+        }
+        fill("Req", rows);
+    }
+    QString dir() const { return folder_.path(); }
+    QStringList editArgs(int id) const { return {"edit", dir(), "Req", QString::number(id)}; }
+    static QList<int> lockCounts(TTable& t)
+    {
+        QList<int> counts;
+        for (const LockHolder& h : t.LockHolders()) {
+            counts.append(h.locks);
+        }
+        return counts;
+    }
+};
+
+TEST_F(MultiUser, RecordEditedElsewhereIsRefusedNamingTheUserUntilPosted)
+{
+    Peer peer(editArgs(1));
+    ASSERT_TRUE(peer.expect("editing"));
+    TTable& t = open("Req");
+    try {
+        t.Edit();
+        FAIL() << "edit of a record locked by another program succeeded";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::RecordLocked);
+        EXPECT_TRUE(e.Message.contains("User: " + networkUserName())) << e.Message.toStdString();
+    }
+    EXPECT_EQ(t.State(), dsBrowse);
+    const QList<LockHolder> holders = t.LockHolders();
+    ASSERT_EQ(holders.size(), 2);
+    EXPECT_EQ(holders[0].pid, peer.pid());
+    EXPECT_EQ(holders[0].locks, 1);
+    EXPECT_EQ(holders[1].locks, 0); // this table: open, no lock
+
+    peer.send("post 5");
+    ASSERT_TRUE(peer.expect("posted"));
+    t.Edit();
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 5);
+    t.Cancel();
+}
+
+TEST_F(MultiUser, KilledEditorsLockGoesAtOnce)
+{
+    Peer peer(editArgs(1));
+    ASSERT_TRUE(peer.expect("editing"));
+    TTable& t = open("Req");
+    expectEngineError(errc::RecordLocked, [&] { t.Edit(); });
+    peer.killHard();
+    t.Edit();
+    EXPECT_EQ(lockCounts(t), QList<int>({1})) << "the dead program is still listed";
+    t.Cancel();
+}
+
+TEST_F(MultiUser, LockHoldersCountEachProgramsLocks)
+{
+    TempFolder control;
+    Peer one(editArgs(1));
+    Peer none({"session", dir(), control.path(), "Req"});
+    Peer gone(editArgs(4));
+    ASSERT_TRUE(one.expect("editing"));
+    ASSERT_TRUE(none.expect("ready"));
+    ASSERT_TRUE(gone.expect("editing"));
+    gone.killHard();
+    TTable& t = open("Req");
+    TTable& other = open("Req");
+    t.Locate("ID", 2, {});
+    t.Edit();
+    other.Locate("ID", 3, {});
+    other.Edit();
+    TTable& deleter = open("Req");
+    deleter.Last();
+    deleter.Delete(); // takes a lock and gives it back
+
+    const QList<LockHolder> holders = t.LockHolders();
+    ASSERT_EQ(lockCounts(t), QList<int>({2, 1, 0}));
+    EXPECT_EQ(holders[0].pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(holders[1].pid, one.pid());
+    EXPECT_EQ(holders[2].pid, none.pid());
+    EXPECT_EQ(holders[2].user, networkUserName());
+}
+
+TEST_F(MultiUser, StaleCleanUpLeavesLiveProgramsAlone)
+{
+    TempFolder control;
+    Peer live({"edit", dir(), "Req", "1", control.path()});
+    Peer doomed({"edit", dir(), "Req", "2", control.path()});
+    ASSERT_TRUE(live.expect("editing"));
+    ASSERT_TRUE(doomed.expect("editing"));
+    EXPECT_EQ(liveSessions(control.path()).size(), 2);
+    doomed.killHard();
+
+    const QList<SessionInfo> sessions = liveSessions(control.path());
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_EQ(sessions[0].pid, live.pid());
+    EXPECT_EQ(sessions[0].user, networkUserName());
+    EXPECT_EQ(removeStaleSessions(control.path()), 1);
+    EXPECT_EQ(removeStaleLocks(dir()), 1);
+    EXPECT_EQ(QDir(control.path() + "/kest-sessions").entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(removeStaleSessions(control.path()), 0);
+
+    // The live program's session and record lock are untouched.
+    EXPECT_EQ(liveSessions(control.path()).size(), 1);
+    TTable& t = open("Req");
+    expectEngineError(errc::RecordLocked, [&] { t.Edit(); });
+    t.Next();
+    t.Edit();
+    t.Cancel();
+    live.send("post 77");
+    EXPECT_TRUE(live.expect("posted"));
+}
+
+TEST_F(MultiUser, SessionRegistersInTheControlDirectoryForItsLife)
+{
+    TempFolder control;
+    QString file;
+    {
+        TSession session;
+        session.SetNetFileDir(control.path());
+        TDatabase db(&session);
+        db.SetDatabaseName("Mine");
+        db.SetDirectory(dir());
+        db.Open();
+        EXPECT_EQ(session.ControlDir(), control.path());
+        const QList<SessionInfo> sessions = liveSessions(control.path());
+        ASSERT_EQ(sessions.size(), 1);
+        EXPECT_EQ(sessions[0].pid, QCoreApplication::applicationPid());
+        file = sessions[0].fileName;
+        // A live session of this very process is not stale either.
+        EXPECT_EQ(removeStaleSessions(control.path()), 0);
+        EXPECT_TRUE(QFile::exists(file));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(MultiUser, RefreshShowsAnotherProgramsCommit)
+{
+    TTable& t = open("Req");
+    for (int i = 0; i < 5; ++i) {
+        t.Next(); // part-way through the rows, a read under way
+    }
+    Peer writer({"update", dir(), "Req", "6", "4242"});
+    ASSERT_EQ(writer.finish(), 0);
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 6);
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 4242);
+}
+
+TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
+{
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
+    ASSERT_NE(sqlite, nullptr);
+    EXPECT_EQ(sqlite->journalMode(), "wal"); // a temporary folder is a local disk
+
+    TDatabase blocker;
+    blocker.SetDatabaseName("Blocker");
+    blocker.SetDirectory(dir());
+    blocker.StartTransaction();
+    blocker.connection().exec("UPDATE Req SET Qty = 0 WHERE ID = 300");
+
+    TTable& t = open("Req");
+    t.Edit();
+    t.FieldByName("Qty")->SetAsInteger(1);
+    QElapsedTimer waited;
+    waited.start();
+    expectEngineError(errc::TableBusy, [&] { t.Post(); });
+    EXPECT_GE(waited.elapsed(), SqliteConnection::kBusyWaitMs - 100);
+    EXPECT_EQ(t.State(), dsEdit);
+    blocker.Rollback();
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 1);
+}
+
+} // namespace
