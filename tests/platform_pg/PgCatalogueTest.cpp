@@ -111,6 +111,9 @@ TEST_F(PgCatalogueTest, TableCursorWalksAndWritesThroughTheDriver)
                                  QStringLiteral("delta")}));
     EXPECT_EQ(cur.recordCount(), 5);
 
+    ASSERT_TRUE(cur.locate({1}, {QStringLiteral("BRA")}, loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(cur.values().at(1).toString(), QStringLiteral("Bravo"));
+    EXPECT_FALSE(cur.locate({1}, {QStringLiteral("BRA")}, loPartialKey));
     ASSERT_TRUE(cur.findKey({QStringLiteral("CHARLIE")}, false));
     EXPECT_EQ(cur.values().at(0).toInt(), 4);
     const TBookmark mark = cur.bookmark();
