@@ -26,7 +26,7 @@
     X(fld_Default_Project, "_Default_Project") X(fld_Perm, "_Perm") X(fld_Access_ID, "_Access_ID")            \
     X(fld_Password, "_Password") X(fld_Email, "_Email") X(fld_Profile, "_Profile")                            \
     X(fld_Profile_Info, "_Profile_Info") X(fld_Profile_Type, "_Profile_Type") X(fld_User_Type, "_User_Type")  \
-    X(fld_Tab_Settings, "_Tab_Settings") X(fld_Settings, "_Settings")                                         \
+    X(fld_Tab_Settings, "_Tab_Settings") X(fld_Settings, "_Settings") X(fld_Password_Hash, "_Password_Hash")  \
     X(fld_ID, "_ID") X(fld_Title, "_Title") X(fld_PRIORITY, "_PRIORITY") X(fld_Resolution, "_Resolution")     \
     X(fld_Res_Author, "_Res_Author") X(fld_Res_Update, "_Res_Update") X(fld_DESCRIPTION, "_DESCRIPTION")      \
     X(fld_DESC_AUTHOR, "_DESC_AUTHOR") X(fld_DESC_DATE, "_DESC_DATE") X(fld_Discuss, "_Discuss")              \

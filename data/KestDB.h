@@ -59,7 +59,8 @@ extern QString fldTableName, fldFieldName, fldFlags, fldMasterFld, fldType, fldV
 // ---- People ----------------------------------------------------------------
 extern QString fld_First_Name, fld_Last_Name, fld_Net_Login, fld_Default_Project, fld_Perm, fld_Access_ID,
     fld_Password, fld_Email, fld_Profile, fld_Profile_Info, fld_Profile_Type, fld_User_Type,
-    fld_Tab_Settings /* calculated */, fld_Settings;
+    fld_Tab_Settings /* calculated */, fld_Settings,
+    fld_Password_Hash /* the salted slow hash that replaces the legacy integer hash */;
 
 // ---- Log, and the work-request columns of the note, relation and change tables
 extern QString fld_ID, fld_Title, fld_PRIORITY, fld_Resolution, fld_Res_Author, fld_Res_Update,

@@ -85,6 +85,7 @@ TableSpec levelZeroStructure(const QString& tableName)
         spec.Fields.removeIf([](const FieldSpec& f) { return isCustomField(f.Name); });
     } else if (sameName(tableName, tblPeople)) {
         removeField(spec, fld_Settings);
+        removeField(spec, fld_Password_Hash);
     } else if (sameName(tableName, tblLogAtt)) {
         // Attachments were numbered by the engine and keyed by that number
         // alone, with a single-field index (named after its field) on the

@@ -113,6 +113,9 @@ TableSpec peopleTable()
         f(fld_Perm, FieldType::String, LookupValueSize),
         f(fld_Access_ID, FieldType::Integer),
         f(fld_Password, FieldType::Integer),
+        // libsodium's encoded hash text (algorithm, limits, salt and hash)
+        // is at most 128 characters.
+        f(fld_Password_Hash, FieldType::String, 128),
         f(fld_Email, FieldType::String, 80),
         f(fld_Profile, FieldType::String, 255),
         f(fld_Profile_Info, FieldType::Memo, 1),

@@ -84,6 +84,9 @@ TableSpec upgraded(const TableSpec& old)
         insertAfter(spec.Fields, fld_Check_Cmt, custom);
     } else if (old.Name == tblPeople) {
         insertAfter(spec.Fields, fld_Profile_Info, {{fld_Settings, FieldType::Memo, 1}});
+        // Not among the upgrade's own additions: the column of the salted
+        // password hash, which the upgrade has to add as well.
+        insertAfter(spec.Fields, fld_Password, {{fld_Password_Hash, FieldType::String, 128}});
     } else if (old.Name == tblLogAtt) {
         spec.Indexes = {{QString(), fldLogAtt_ID + u';' + fld_Attach_ID, kest::ixPrimary | kest::ixUnique}};
     }
