@@ -1,13 +1,18 @@
 #include "DBIUtils.h"
 
 #include "Globals.h"
+#include "KestDB.h"
 #include "MsgBox.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <pwd.h>
 #include <sys/vfs.h>
@@ -118,4 +123,43 @@ QString ResolvePath(const QString& BaseDir, const QString& Path)
         path = base.isEmpty() ? path : RemoveTrailingBackslash(base) + QLatin1Char('/') + path;
     }
     return RemoveTrailingBackslash(NormalizePath(path));
+}
+
+int CountRecords(TDataSet& DataSet, const QString& TableName, const QString& FieldName, const QVariant& Value)
+{
+    if (auto* table = dynamic_cast<TTable*>(&DataSet)) {
+        return table->RecordCount();
+    }
+    auto* query = dynamic_cast<TQuery*>(&DataSet);
+    if (!query || !Value.isValid() || Value.toString().isEmpty()) {
+        return 0;
+    }
+    // Names go into the SQL text, so only plain identifiers pass; the value
+    // is always a bound parameter.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (const QString& name : {TableName, FieldName}) {
+        if (!identifier.match(name).hasMatch()) {
+            throw EDBEngineError(kest::db::errc::InvalidName, QStringLiteral("Invalid name: %1").arg(name));
+        }
+    }
+    query->Close();
+    query->SetSQL(QStringLiteral("Select Count(%1) from %2 where %1 = :Value").arg(FieldName, TableName));
+    query->ParamByName(QStringLiteral("Value")).SetValue(Value);
+    query->Open();
+    return query->Fields(0)->AsInteger();
+}
+
+void SetInactiveRange(TTable& Table, const QString& LookupTable, int Value)
+{
+    if (Table.IndexName().compare(idx_ALL_IDX, Qt::CaseInsensitive) != 0) {
+        Table.SetIndexName(idx_ALL_IDX);
+    }
+    if (!Table.FindField(fld_Inactive)) {
+        return;
+    }
+    if (!LookupTable.isEmpty() && Table.TableName().compare(tblLookups, Qt::CaseInsensitive) == 0) {
+        Table.SetRange({Value, LookupTable}, {Value, LookupTable});
+    } else {
+        Table.SetRange({Value}, {Value});
+    }
 }

@@ -4,6 +4,10 @@
 // network user name.
 
 #include <QString>
+#include <QVariant>
+
+class TDataSet;
+class TTable;
 
 // Path without one trailing separator ("\" or "/"); a lone "/" (the root) is kept.
 QString RemoveTrailingBackslash(const QString& Path);
@@ -32,3 +36,17 @@ QString NormalizePath(const QString& Path);
 // Path resolved against BaseDir (unless absolute) and normalised, without a
 // trailing separator.
 QString ResolvePath(const QString& BaseDir, const QString& Path);
+
+// Records of TableName whose FieldName equals Value. A table: its record
+// count (FieldName and Value unused). A query with a non-empty Value: the
+// query is closed and reopened as a count over TableName with Value bound as
+// a parameter; the names must be plain identifiers (EDBEngineError
+// InvalidName otherwise). Anything else: 0.
+int CountRecords(TDataSet& DataSet, const QString& TableName, const QString& FieldName, const QVariant& Value);
+
+// Restricts an open table to its active records (Value 0) or its inactive
+// ones (1): selects the index idx_ALL_IDX unless it is selected and, when the
+// table has the field fld_Inactive, sets the range to Value. For the shared
+// Lookups table, a non-empty LookupTable (the user lookup table a cache
+// reads, "Table1".."Table10") narrows the range to that table's rows.
+void SetInactiveRange(TTable& Table, const QString& LookupTable = QString(), int Value = 0);

@@ -1,5 +1,10 @@
 #include "data/DBIUtils.h"
 #include "data/Globals.h"
+#include "data/KestDB.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/db/DBErrors.h"
 #include "tests/support/TestSeams.h"
 
@@ -118,4 +123,122 @@ TEST(DBIUtils, PathsAreCanonicalAndKeepTheirCase)
     for (const auto& c : resolve) {
         EXPECT_EQ(ResolvePath(c.base, c.path), c.expected) << c.name;
     }
+}
+
+namespace {
+
+// A scratch database with a lookup-style table, the shared Lookups table and
+// a table without the inactive flag.
+class DBIUtilsTables : public ::testing::Test {
+protected:
+    DBIUtilsTables()
+    {
+        db_.SetDatabaseName(QStringLiteral("DbiWork"));
+        db_.SetDirectory(folder_.path());
+        db_.Open();
+        make(QStringLiteral("Category"), {fld_Inactive, QStringLiteral("Name")},
+             {{0, "Open"}, {1, "Old"}, {0, "Bug"}, {1, "Gone"}});
+        make(tblLookups, {fld_Inactive, fldTable_, QStringLiteral("Name")},
+             {{0, "Table1", "a"}, {0, "Table2", "b"}, {1, "Table1", "c"}, {0, "Table1", "d"}});
+        make(QStringLiteral("Plain"), {QStringLiteral("Name"), QStringLiteral("Other")},
+             {{"x", "1"}, {"y", "2"}});
+    }
+
+    // A table whose fields are small integers where named by fld_Inactive,
+    // else text; idx_ALL_IDX covers every field in order, BYNAME the last.
+    void make(const QString& name, const QStringList& fields, const QList<QVariantList>& rows)
+    {
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("DbiWork"));
+        t.SetTableName(name);
+        for (const QString& f : fields) {
+            t.FieldDefs().Add(f, f == fld_Inactive ? ftSmallint : ftString, f == fld_Inactive ? 0 : 20, false);
+        }
+        t.IndexDefs().Add(idx_ALL_IDX, fields.join(';'), ixCaseInsensitive);
+        t.IndexDefs().Add(QStringLiteral("BYNAME"), fields.last(), TIndexOptions());
+        t.CreateTable();
+        t.Open();
+        for (const QVariantList& row : rows) {
+            t.Append();
+            for (int i = 0; i < row.size(); ++i) {
+                t.Fields(i)->SetValue(row[i]);
+            }
+            t.Post();
+        }
+    }
+
+    QStringList names(TTable& t)
+    {
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            out << t.FieldByName(QStringLiteral("Name"))->AsString();
+        }
+        return out;
+    }
+
+    TempFolder folder_;
+    TDatabase db_;
+};
+
+} // namespace
+
+TEST_F(DBIUtilsTables, SetInactiveRangeKeepsActiveOrInactiveRecords)
+{
+    const struct { const char* name; QString table, lookup; int value; QStringList expected; } cases[] = {
+        {"active records", "Category", "", 0, {"Bug", "Open"}},
+        {"inactive records", "Category", "", 1, {"Gone", "Old"}},
+        {"Lookups narrowed to one user table", tblLookups, "Table1", 0, {"a", "d"}},
+        {"Lookups without a cache: all active rows", tblLookups, "", 0, {"a", "d", "b"}},
+        {"a lookup table name is ignored on other tables", "Category", "Table1", 0, {"Bug", "Open"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("DbiWork"));
+        t.SetTableName(c.table);
+        t.SetIndexName(QStringLiteral("BYNAME"));
+        t.Open();
+        SetInactiveRange(t, c.lookup, c.value);
+        EXPECT_EQ(t.IndexName().toUpper(), idx_ALL_IDX.toUpper());
+        EXPECT_EQ(names(t), c.expected);
+    }
+}
+
+TEST_F(DBIUtilsTables, SetInactiveRangeOnATableWithoutTheFlagKeepsEveryRecord)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("DbiWork"));
+    t.SetTableName(QStringLiteral("Plain"));
+    t.Open();
+    SetInactiveRange(t);
+    EXPECT_EQ(t.IndexName().toUpper(), idx_ALL_IDX.toUpper());
+    EXPECT_EQ(names(t), (QStringList{"x", "y"}));
+}
+
+TEST_F(DBIUtilsTables, CountRecords)
+{
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("DbiWork"));
+    table.SetTableName(QStringLiteral("Category"));
+    table.Open();
+    EXPECT_EQ(CountRecords(table, QString(), QString(), QVariant()), 4);
+
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("DbiWork"));
+    EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QVariant()), 0);
+    EXPECT_FALSE(query.Active());   // nothing ran
+    EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), fld_Inactive, 1), 2);
+    EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QStringLiteral("Bug")), 1);
+    // A value is never SQL text.
+    EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QStringLiteral("x' or '1'='1")), 0);
+    for (const auto& [tableName, fieldName] : {std::pair{"Category; drop table Category", "Name"},
+                                               std::pair{"Category", "Name) from Plain --"}}) {
+        try {
+            CountRecords(query, tableName, fieldName, 1);
+            ADD_FAILURE() << "no error for " << tableName << " / " << fieldName;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), kest::db::errc::InvalidName);
+        }
+    }
+    EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QStringLiteral("Bug")), 1);
 }
