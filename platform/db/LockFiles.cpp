@@ -171,7 +171,7 @@ int removeStaleSessions(const QString& controlDir)
 
 // ---------------------------------------------------------------- table use and record locks
 
-TableLocks::TableLocks(const QString& databaseDir, const QString& table)
+TableLocks::TableLocks(const QString& databaseDir, const QString& table, bool exclusive)
     : dir_(tableLockDir(databaseDir, table)), table_(table)
 {
     const QString name = uniqueStem() + QLatin1String(kUseSuffix);
@@ -188,6 +188,13 @@ TableLocks::TableLocks(const QString& databaseDir, const QString& table)
         ::close(useFd_);
         errno = saved;
         lockFileError(QStringLiteral("cannot open"), rows);
+    }
+    if (!ofdLock(rowsFd_, exclusive ? F_WRLCK : F_RDLCK, 0, 1)) {
+        const QString user = holderOf(0);
+        ::close(rowsFd_);
+        ::unlink(QFile::encodeName(useFile_).constData());
+        ::close(useFd_);
+        throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1\nUser: %2").arg(table, user));
     }
 }
 
@@ -244,13 +251,14 @@ void TableLocks::writeUse()
 
 QString TableLocks::holderOf(qint64 rowId) const
 {
+    // Row 0 stands for the table itself: any other live user of it.
     const QByteArray wanted = QByteArray::number(rowId);
     for (const QString& path : filesIn(dir_, kUseSuffix)) {
-        if (path == useFile_) {
+        if (path == useFile_ || (rowId == 0 && ownerDead(path, false))) {
             continue;
         }
         const QList<QByteArray> lines = readAll(path).split('\n');
-        if (lines.size() > 1 && lines.mid(1).contains(wanted)) {
+        if (rowId == 0 || (lines.size() > 1 && lines.mid(1).contains(wanted))) {
             return QString::fromUtf8(lines[0].split('\t').value(0));
         }
     }

@@ -9,7 +9,9 @@
 //   <control dir>/kest-sessions/<host>-<pid>-<token>.ses
 //       one per live session: "user\nhost\npid\n", write-locked whole.
 //   <database dir>/kest-locks/<table>/rows.lck
-//       record locks: one byte at offset = row id, write-locked by the editor.
+//       byte 0: read-locked by every open table object, write-locked by an
+//       exclusive one; record locks: one byte at offset = row id (row ids
+//       start at 1), write-locked by the editor.
 //   <database dir>/kest-locks/<table>/<host>-<pid>-<token>.use
 //       one per open table object: "user\thost\tpid" then the row ids it
 //       has locked, one a line; write-locked whole while the table is open.
@@ -68,7 +70,9 @@ int removeStaleSessions(const QString& controlDir);
 // One open table object's use of a table: its use file and its record locks.
 class TableLocks {
 public:
-    TableLocks(const QString& databaseDir, const QString& table);
+    // Registers the use; EDBEngineError TableBusy when an exclusive use is
+    // wanted while another program has the table open, or the other way round.
+    TableLocks(const QString& databaseDir, const QString& table, bool exclusive);
     ~TableLocks();
     TableLocks(const TableLocks&) = delete;
     TableLocks& operator=(const TableLocks&) = delete;

@@ -83,7 +83,7 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
-        locks_ = std::make_unique<TableLocks>(db_->Directory(), info_->name);
+        locks_ = std::make_unique<TableLocks>(db_->Directory(), info_->name, exclusive_);
         applyOrder();
     } catch (...) {
         locks_.reset();

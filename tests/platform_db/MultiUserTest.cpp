@@ -167,6 +167,32 @@ TEST_F(MultiUser, LockHoldersCountEachProgramsLocks)
     EXPECT_EQ(holders[2].user, networkUserName());
 }
 
+TEST_F(MultiUser, ExclusiveOpenFailsWhileAnotherProgramHasTheTable)
+{
+    TempFolder control;
+    auto user = std::make_unique<Peer>(QStringList{"session", dir(), control.path(), "Req"});
+    ASSERT_TRUE(user->expect("ready"));
+    TTable& t = open("Req");
+    t.Close();
+    t.SetExclusive(true);
+    try {
+        t.Open();
+        FAIL() << "exclusive open while another program has the table open";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::TableBusy);
+        EXPECT_TRUE(e.Message.contains("User: " + networkUserName())) << e.Message.toStdString();
+    }
+    EXPECT_FALSE(t.Active());
+    user->killHard();
+    t.Open();
+
+    Peer refused({"update", dir(), "Req", "1", "5"});
+    EXPECT_EQ(refused.finish(), 1) << "another program opened a table held exclusively";
+    t.Close();
+    Peer allowed({"update", dir(), "Req", "1", "5"});
+    EXPECT_EQ(allowed.finish(), 0);
+}
+
 TEST_F(MultiUser, StaleCleanUpLeavesLiveProgramsAlone)
 {
     TempFolder control;
