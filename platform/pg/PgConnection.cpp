@@ -92,20 +92,54 @@ PgConnection::PgConnection(const QString& conninfo)
         throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot connect to the database server.\n%1").arg(why));
     }
     try {
-        // Notices ("drop cascades to ...") are the server chatting, not results.
-        simple("SET DateStyle = ISO, YMD; SET client_min_messages = warning");
-        // Case-insensitive comparison and indexes as on the other driver:
-        // a collation that compares at the second ICU level (letters and
-        // accents, not case), so the same index serves = and ORDER BY.
-        simple("DO $$ BEGIN "
-               "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'nocase' "
-               "AND collnamespace = current_schema()::regnamespace) THEN "
-               "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
-               "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+        setupSession();
     } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;
         throw;
+    }
+}
+
+void PgConnection::setupSession()
+{
+    // Notices ("drop cascades to ...") are the server chatting, not results.
+    simple("SET DateStyle = ISO, YMD; SET client_min_messages = warning");
+    // Case-insensitive comparison and indexes as on the other driver:
+    // a collation that compares at the second ICU level (letters and
+    // accents, not case), so the same index serves = and ORDER BY.
+    simple("DO $$ BEGIN "
+           "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'nocase' "
+           "AND collnamespace = current_schema()::regnamespace) THEN "
+           "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
+           "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+}
+
+void PgConnection::relink()
+{
+    if (broken_) {
+        throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
+                                                           "The transaction was rolled back by the server; roll it back here to go on."));
+    }
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        return;
+    }
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
+                                                .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    }
+    implicitDepth_ = 0;
+    setupSession();
+}
+
+void PgConnection::noteLoss(bool hadTransaction)
+{
+    // A transaction dies with its connection. Until the caller rolls back,
+    // nothing may run as if it were still open, or a later COMMIT would
+    // seem to keep writes the server never kept.
+    if (PQstatus(conn_) == CONNECTION_BAD && hadTransaction) {
+        broken_ = true;
+        brokenDepth_ = implicitDepth_;
     }
 }
 
@@ -159,15 +193,22 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // A failed statement spoils the whole transaction on this server; a
     // savepoint around each statement keeps the rest of it usable, so the
     // caller can correct and retry as on the other driver.
+    relink();
     const bool guard = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (guard) {
-        simple("SAVEPOINT kest_stmt");
+        try {
+            simple("SAVEPOINT kest_stmt");
+        } catch (const EDBEngineError&) {
+            noteLoss(true);
+            throw;
+        }
     }
     // A negative count: plain text that may hold several statements.
     PGresult* res = count < 0 ? PQexec(conn_, sql.constData())
                               : PQexecParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        noteLoss(guard);
         if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
             PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kest_stmt; RELEASE SAVEPOINT kest_stmt"));
         }
@@ -194,6 +235,23 @@ void PgConnection::exec(const QString& sql)
     static const QRegularExpression rename(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\w+\\s+RENAME\\s+TO\\s+(\\w+)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (isTransactionControl(sql)) {
+        if (broken_) {
+            static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+            if (rollback.match(sql).hasMatch()) {
+                // Already undone by the server: the link is made anew.
+                broken_ = false;
+                relink();
+                return;
+            }
+            // The engine's own savepoint unwinding ends a transaction it began itself.
+            if (release.match(sql).hasMatch() && brokenDepth_ > 0 && --brokenDepth_ == 0) {
+                broken_ = false;
+            }
+            throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
+                                                               "The transaction was rolled back by the server.\n%1").arg(sql));
+        }
+        relink();
         const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
         if (savepoint.match(sql).hasMatch()) {
             if (idle) {
@@ -205,7 +263,11 @@ void PgConnection::exec(const QString& sql)
             }
         }
         const QByteArray utf8 = sql.toUtf8();
-        PGresult* res = checked(PQexec(conn_, utf8.constData()), utf8);
+        PGresult* raw = PQexec(conn_, utf8.constData());
+        if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
+            noteLoss(!idle || implicitDepth_ > 0);
+        }
+        PGresult* res = checked(raw, utf8);
         // The server answers COMMIT of a failed transaction with a silent
         // rollback; the caller must hear that nothing was kept.
         const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
@@ -287,7 +349,8 @@ int PgConnection::changes()
 
 bool PgConnection::inTransaction()
 {
-    return PQtransactionStatus(conn_) != PQTRANS_IDLE;
+    const PGTransactionStatusType st = PQtransactionStatus(conn_);
+    return broken_ || (st != PQTRANS_IDLE && st != PQTRANS_UNKNOWN);
 }
 
 QString PgConnection::sqlType(const TFieldDef& def) const

@@ -62,12 +62,20 @@ private:
     pg_result* checked(pg_result* res, const QByteArray& sql);
     void simple(const char* sql);
     void ensureDomains(const QStringList& typeNames);
+    void setupSession();
+    // Before a statement: connects anew after a lost link; fails while a
+    // transaction lost with the link has not been rolled back.
+    void relink();
+    void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
 
     pg_conn* conn_ = nullptr;
     int changes_ = 0;
     // Savepoints opened by exec() since it began a transaction itself (0: none began).
     int implicitDepth_ = 0;
+    // The link broke inside a transaction the caller has not rolled back yet.
+    bool broken_ = false;
+    int brokenDepth_ = 0;
     QHash<quint64, TFieldDef> columns_;
     qint64 columnsSchema_ = -1;
     QHash<unsigned int, unsigned int> baseTypes_;

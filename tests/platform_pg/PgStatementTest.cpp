@@ -159,6 +159,43 @@ TEST_F(PgStatementTest, SavepointOutsideATransactionBehavesAsOnTheOtherDriver)
     EXPECT_EQ(r.stmt->value(0, ftString).toString(), QStringLiteral("kept"));
 }
 
+TEST_F(PgStatementTest, LostConnectionIsAClearErrorAndNothingHalfWrittenSurvives)
+{
+    auto killer = connect();
+    const auto cut = [&] {
+        const QVariant pid = scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        run(*killer, QStringLiteral("SELECT pg_terminate_backend(?::int, 5000)"), {pid});
+    };
+
+    // Outside a transaction: the failing statement says so, the next one connects anew.
+    cut();
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("lost"), 1); }), errc::IOError);
+    insert(QStringLiteral("after"), 2);
+
+    // Inside one: everything up to the rollback fails, COMMIT included, and
+    // the writes made before the cut are gone.
+    c_->exec(QStringLiteral("BEGIN"));
+    insert(QStringLiteral("half"), 3);
+    cut();
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("more"), 4); }), errc::IOError);
+    EXPECT_TRUE(c_->inTransaction());
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("more"), 4); }), errc::IOError);
+    EXPECT_EQ(engineCode([&] { c_->exec(QStringLiteral("COMMIT")); }), errc::IOError);
+    c_->exec(QStringLiteral("ROLLBACK"));
+    EXPECT_FALSE(c_->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(Code, ',') FROM Items")).toString(), QStringLiteral("after"));
+
+    // The engine's own savepoint unwinding ends the transaction it began itself.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("half"), 5);
+    cut();
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("more"), 6); }), errc::IOError);
+    EXPECT_EQ(engineCode([&] { c_->exec(QStringLiteral("ROLLBACK TO kest_sp")); }), errc::IOError);
+    EXPECT_EQ(engineCode([&] { c_->exec(QStringLiteral("RELEASE kest_sp")); }), errc::IOError);
+    EXPECT_FALSE(c_->inTransaction());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Items")).toInt(), 1);
+}
+
 TEST_F(PgStatementTest, ConnectionCarriesTheLoginNameAsApplicationName)
 {
     const QString app = scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity WHERE pid = pg_backend_pid()")).toString();
