@@ -5,7 +5,9 @@
 #include "MsgBox.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
 
@@ -13,8 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 
-#include <pwd.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -89,15 +91,9 @@ bool IsRemoteDrive(const QString& Path)
 
 QString GetNetUserName()
 {
-    // getpwuid_r: the program may look the name up from more than one thread.
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_name) {
-        return QString();
-    }
-    return QString::fromLocal8Bit(found->pw_name).toUpper();
+    // The engine's name, so that this name and the names in lock lists and
+    // session files always agree.
+    return kest::db::networkUserName().toUpper();
 }
 
 QString NormalizePath(const QString& Path)
@@ -161,5 +157,38 @@ void SetInactiveRange(TTable& Table, const QString& LookupTable, int Value)
         Table.SetRange({Value, LookupTable}, {Value, LookupTable});
     } else {
         Table.SetRange({Value}, {Value});
+    }
+}
+
+QMap<QString, int> CountLockingUsers(const QList<kest::db::LockHolder>& Holders, bool AllUsers, bool AllLockTypes,
+                                     const QString& thisHost, qint64 thisPid)
+{
+    QMap<QString, int> users;
+    for (const kest::db::LockHolder& holder : Holders) {
+        if (!AllUsers && (holder.pid != thisPid || holder.host != thisHost)) {
+            continue;
+        }
+        const int locks = holder.locks + (AllLockTypes ? 1 : 0);
+        if (locks > 0) {
+            users[holder.user.toUpper()] += locks;
+        }
+    }
+    return users;
+}
+
+void GetLockingUsers(TTable& Table, QMap<QString, int>& List, bool AllUsers, bool AllLockTypes)
+{
+    List.clear();
+    List = CountLockingUsers(Table.LockHolders(), AllUsers, AllLockTypes, QSysInfo::machineHostName(),
+                             qint64(::getpid()));
+}
+
+void DeleteNetControlFiles()
+{
+    try {
+        Session().RemoveStaleLocks();
+    } catch (...) {
+        // Clean-up on the way out: a file another program removed first, or a
+        // control directory gone offline, must not stop anything.
     }
 }

@@ -3,11 +3,17 @@
 // errors, start-up path checks, network file systems, path forms and the
 // network user name.
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
 class TDataSet;
 class TTable;
+
+namespace kest::db {
+struct LockHolder;
+}
 
 // Path without one trailing separator ("\" or "/"); a lone "/" (the root) is kept.
 QString RemoveTrailingBackslash(const QString& Path);
@@ -24,8 +30,9 @@ void CheckPathExists(const QString& Path, bool IsDirectory);
 // that does not exist yet is judged by its nearest existing parent.
 bool IsRemoteDrive(const QString& Path);
 
-// The network user name: the login name of the process, upper-cased; empty
-// when the user has no entry in the password database.
+// The network user name: the login name of the process as the engine records
+// it in its session and lock files (the user ID when the user has no entry in
+// the password database), upper-cased.
 QString GetNetUserName();
 
 // The absolute, canonical form of Path ("\" read as "/", "." and ".." and
@@ -50,3 +57,18 @@ int CountRecords(TDataSet& DataSet, const QString& TableName, const QString& Fie
 // Lookups table, a non-empty LookupTable (the user lookup table a cache
 // reads, "Table1".."Table10") narrows the range to that table's rows.
 void SetInactiveRange(TTable& Table, const QString& LookupTable = QString(), int Value = 0);
+
+// The users that hold locks on the open table, upper-cased, each with its
+// count of locks; names that differ only in case are one user. Every program
+// that has the table open holds one table lock (counted only with
+// AllLockTypes) besides its record locks. Without AllUsers only this
+// program's locks are listed. Engine errors raise.
+void GetLockingUsers(TTable& Table, QMap<QString, int>& List, bool AllUsers, bool AllLockTypes);
+// The same over a list of lock holders; thisHost and thisPid name this program.
+QMap<QString, int> CountLockingUsers(const QList<kest::db::LockHolder>& Holders, bool AllUsers, bool AllLockTypes,
+                                     const QString& thisHost, qint64 thisPid);
+
+// Removes the session and table-use files that dead programs left in the
+// default session's control directory and open databases; live programs'
+// files are never touched. Every error is ignored.
+void DeleteNetControlFiles();

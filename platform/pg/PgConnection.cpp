@@ -228,78 +228,88 @@ void PgConnection::runDdl(const QString& sql)
     PQclear(execParams(utf8, -1, nullptr, nullptr, nullptr, nullptr));
 }
 
-void PgConnection::exec(const QString& sql)
+void PgConnection::transactionCommand(const QString& sql)
 {
     static const QRegularExpression savepoint(QStringLiteral("^\\s*SAVEPOINT\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression release(QStringLiteral("^\\s*RELEASE\\s+(SAVEPOINT\\s+)?\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    if (broken_) {
+        static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (rollback.match(sql).hasMatch()) {
+            // Already undone by the server: the link is made anew.
+            broken_ = false;
+            relink();
+            return;
+        }
+        // The engine's own savepoint unwinding ends a transaction it began itself.
+        if (release.match(sql).hasMatch() && brokenDepth_ > 0 && --brokenDepth_ == 0) {
+            broken_ = false;
+        }
+        throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
+                                                           "The transaction was rolled back by the server.\n%1").arg(sql));
+    }
+    relink();
+    const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    if (savepoint.match(sql).hasMatch()) {
+        if (idle) {
+            simple("BEGIN");
+            implicitDepth_ = 0;
+        }
+        if (idle || implicitDepth_ > 0) {
+            ++implicitDepth_;
+        }
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    PGresult* raw = PQexec(conn_, utf8.constData());
+    if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
+        noteLoss(!idle || implicitDepth_ > 0);
+    }
+    PGresult* res = checked(raw, utf8);
+    // The server answers COMMIT of a failed transaction with a silent
+    // rollback; the caller must hear that nothing was kept.
+    const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    PQclear(res);
+    if (lost) {
+        implicitDepth_ = 0;
+        throw EDBEngineError(errc::EngineError, QStringLiteral("The transaction had failed and was rolled back.\n%1").arg(sql));
+    }
+    if (release.match(sql).hasMatch() && implicitDepth_ > 0 && --implicitDepth_ == 0) {
+        simple("COMMIT");
+    }
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+        implicitDepth_ = 0;
+    }
+}
+
+void PgConnection::exec(const QString& sql)
+{
     static const QRegularExpression rename(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\w+\\s+RENAME\\s+TO\\s+(\\w+)\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
     if (isTransactionControl(sql)) {
-        if (broken_) {
-            static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
-                                                     QRegularExpression::CaseInsensitiveOption);
-            if (rollback.match(sql).hasMatch()) {
-                // Already undone by the server: the link is made anew.
-                broken_ = false;
-                relink();
-                return;
-            }
-            // The engine's own savepoint unwinding ends a transaction it began itself.
-            if (release.match(sql).hasMatch() && brokenDepth_ > 0 && --brokenDepth_ == 0) {
-                broken_ = false;
-            }
-            throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
-                                                               "The transaction was rolled back by the server.\n%1").arg(sql));
-        }
-        relink();
-        const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-        if (savepoint.match(sql).hasMatch()) {
-            if (idle) {
-                simple("BEGIN");
-                implicitDepth_ = 0;
-            }
-            if (idle || implicitDepth_ > 0) {
-                ++implicitDepth_;
-            }
-        }
-        const QByteArray utf8 = sql.toUtf8();
-        PGresult* raw = PQexec(conn_, utf8.constData());
-        if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
-            noteLoss(!idle || implicitDepth_ > 0);
-        }
-        PGresult* res = checked(raw, utf8);
-        // The server answers COMMIT of a failed transaction with a silent
-        // rollback; the caller must hear that nothing was kept.
-        const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
-        PQclear(res);
-        if (lost) {
-            implicitDepth_ = 0;
-            throw EDBEngineError(errc::EngineError, QStringLiteral("The transaction had failed and was rolled back.\n%1").arg(sql));
-        }
-        if (release.match(sql).hasMatch() && implicitDepth_ > 0 && --implicitDepth_ == 0) {
-            simple("COMMIT");
-        }
-        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
-            implicitDepth_ = 0;
-        }
+        transactionCommand(sql);
         return;
     }
     pg::CreateTable create;
     if (pg::parseCreateTable(sql, &create)) {
+        if (create.ifNotExists && !storedTableName(create.table).isEmpty()) {
+            return;
+        }
         QStringList types;
         for (const pg::ColumnDecl& c : create.columns) {
             types.append(c.type);
         }
         ensureDomains(types);
-        runDdl(QStringLiteral("CREATE TABLE %1%2 (%3, %4 BIGINT GENERATED ALWAYS AS IDENTITY)")
-                   .arg(create.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), create.table, create.body,
-                        QString::fromLatin1(kRowId)));
+        QStringList ddl{QStringLiteral("CREATE TABLE %1%2 (%3, %4 BIGINT GENERATED ALWAYS AS IDENTITY)")
+                            .arg(create.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), create.table, create.body,
+                                 QString::fromLatin1(kRowId))};
         // Unquoted names are folded to lower case by the server; the
         // declared spelling lives on as the comment of table and column.
-        runDdl(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(create.table, quoted(create.table)));
+        // One text, so one transaction: no table without its names.
+        ddl.append(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(create.table, quoted(create.table)));
         for (const pg::ColumnDecl& c : create.columns) {
-            runDdl(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(create.table, c.name, quoted(c.name)));
+            ddl.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(create.table, c.name, quoted(c.name)));
         }
+        runDdl(ddl.join(QLatin1String("; ")));
         noteWrite();
         return;
     }

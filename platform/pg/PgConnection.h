@@ -63,6 +63,9 @@ private:
     void simple(const char* sql);
     void ensureDomains(const QStringList& typeNames);
     void setupSession();
+    // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE: with the engine's
+    // savepoint semantics and the lost-link rules.
+    void transactionCommand(const QString& sql);
     // Before a statement: connects anew after a lost link; fails while a
     // transaction lost with the link has not been rolled back.
     void relink();

@@ -3,6 +3,7 @@
 #include "data/KestDB.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/DBErrors.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -241,4 +244,75 @@ TEST_F(DBIUtilsTables, CountRecords)
         }
     }
     EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QStringLiteral("Bug")), 1);
+}
+
+TEST(DBIUtils, LockingUsersCountedPerUpperCasedName)
+{
+    using kest::db::LockHolder;
+    const QString here = QStringLiteral("desk1");
+    const qint64 me = 100;
+    const QList<LockHolder> holders = {
+        {"ann", "desk1", 100, 2},   // this program
+        {"bob", "desk2", 200, 0},   // table open only
+        {"BOB", "desk3", 300, 3},   // same user, another machine
+        {"ann", "desk1", 101, 1},   // another program of ann on this machine
+    };
+    const struct { const char* name; bool allUsers, allLockTypes; QMap<QString, int> expected; } cases[] = {
+        {"all users, all lock kinds", true, true, {{"ANN", 5}, {"BOB", 5}}},
+        {"all users, record locks only", true, false, {{"ANN", 3}, {"BOB", 3}}},
+        {"this program, all lock kinds", false, true, {{"ANN", 3}}},
+        {"this program, record locks only", false, false, {{"ANN", 2}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountLockingUsers(holders, c.allUsers, c.allLockTypes, here, me), c.expected) << c.name;
+    }
+    EXPECT_TRUE(CountLockingUsers({{"bob", "desk2", 200, 0}}, true, false, here, me).isEmpty());
+}
+
+TEST_F(DBIUtilsTables, LockingUsersOfAnOpenTable)
+{
+    TTable editor;
+    editor.SetDatabaseName(QStringLiteral("DbiWork"));
+    editor.SetTableName(QStringLiteral("Category"));
+    editor.Open();
+    QMap<QString, int> users{{"STALE", 9}};
+    GetLockingUsers(editor, users, true, false);
+    EXPECT_TRUE(users.isEmpty());   // open, nothing locked
+
+    editor.Edit();
+    GetLockingUsers(editor, users, true, false);
+    EXPECT_EQ(users, (QMap<QString, int>{{GetNetUserName(), 1}}));
+    GetLockingUsers(editor, users, false, true);
+    EXPECT_EQ(users, (QMap<QString, int>{{GetNetUserName(), 2}}));
+    editor.Cancel();
+    GetLockingUsers(editor, users, true, true);
+    EXPECT_EQ(users, (QMap<QString, int>{{GetNetUserName(), 1}}));
+}
+
+TEST_F(DBIUtilsTables, DeleteNetControlFilesRemovesOnlyDeadProgramsFiles)
+{
+    TTable open;
+    open.SetDatabaseName(QStringLiteral("DbiWork"));
+    open.SetTableName(QStringLiteral("Category"));
+    open.Open();
+    open.Edit();
+    const QList<kest::db::LockHolder> before = open.LockHolders();
+    ASSERT_EQ(before.size(), 1);
+
+    // A use file nobody holds a lock on: its program is gone.
+    const QString lockDir = QFileInfo(QDir(folder_.path()).filePath("kest-locks")).absoluteFilePath();
+    QStringList tableDirs = QDir(lockDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    tableDirs = tableDirs.filter(QRegularExpression("^category$", QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(tableDirs.size(), 1);
+    QFile dead(QDir(lockDir).filePath(tableDirs[0] + "/deadhost-1-abc.use"));
+    ASSERT_TRUE(dead.open(QIODevice::WriteOnly));
+    dead.write("bob\tdeadhost\t1\n5\n");
+    dead.close();
+
+    DeleteNetControlFiles();
+    EXPECT_FALSE(dead.exists());
+    const QList<kest::db::LockHolder> after = open.LockHolders();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].locks, 1);   // the live record lock is untouched
+    open.Cancel();
 }
