@@ -78,6 +78,10 @@ public:
     // out another program's write at its start instead of failing half-way
     // (empty: the driver needs nothing special; writes use a savepoint).
     virtual QString beginWriteStatement() const { return QString(); }
+    // True when a statement left open stops other programs' writes (SQLite
+    // with a rollback journal): cursors then read in batches and close
+    // their statements between calls.
+    virtual bool readsBlockWriters() const { return false; }
 
     // ---- catalogue hooks ----
     // The declared column type that keeps the field's kind and size.

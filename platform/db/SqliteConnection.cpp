@@ -244,6 +244,8 @@ bool onNetworkFileSystem(const QString& dir)
     }
 }
 
+SqliteConnection::NetworkProbe networkProbe = &onNetworkFileSystem;
+
 struct Slot {
     std::unique_ptr<SqliteStatement> stmt;
     bool inUse = false;
@@ -313,7 +315,7 @@ SqliteConnection::SqliteConnection(const QString& fileName, bool create)
     if (rc == SQLITE_OK) {
         // WAL needs shared memory that a network filesystem cannot give
         // between machines; there the rollback journal and POSIX locks work.
-        const bool network = onNetworkFileSystem(QFileInfo(fileName).absolutePath());
+        const bool network = networkProbe(QFileInfo(fileName).absolutePath());
         const char* wanted = network ? "delete" : "wal";
         rc = setJournalMode(wanted);
     }
@@ -328,6 +330,11 @@ SqliteConnection::SqliteConnection(const QString& fileName, bool create)
         }
     }
     cache_ = std::make_shared<SqliteStatementCache>(db_);
+}
+
+void SqliteConnection::setNetworkProbe(NetworkProbe probe)
+{
+    networkProbe = probe != nullptr ? probe : &onNetworkFileSystem;
 }
 
 int SqliteConnection::setJournalMode(const char* mode)

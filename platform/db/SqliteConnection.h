@@ -28,6 +28,7 @@ public:
     // SQLite waits for the write lock only when a transaction asks for it
     // before reading: a read that later wants to write fails at once.
     QString beginWriteStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool readsBlockWriters() const override { return journalMode_ != QLatin1String("wal"); }
 
     QString sqlType(const TFieldDef& def) const override;
     TFieldDefs readColumns(const QString& table) override;
@@ -44,6 +45,10 @@ public:
     QString journalMode() const { return journalMode_; }
     // How long a statement waits for another program's write before TableBusy.
     static constexpr int kBusyWaitMs = 2000;
+    // Decides whether a directory is on a network filesystem (statfs by
+    // default); tests replace it to run the network set-up on a local disk.
+    using NetworkProbe = bool (*)(const QString& directory);
+    static void setNetworkProbe(NetworkProbe probe);
 
     // Maps a SQLite result code onto the engine's error and throws it. The
     // one place where SQLite's codes meet the engine's.

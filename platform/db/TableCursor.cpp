@@ -8,6 +8,7 @@ namespace kest::db {
 namespace {
 // Rows kept around the current one; walking further drops the far end.
 constexpr size_t kWindow = 1024;
+constexpr int kShortReadBatch = 64;
 const QVector<QVariant> kNoValues;
 } // namespace
 
@@ -184,21 +185,29 @@ bool TableCursor::fetchForward()
             forward_ = select(after, binds, false);
         }
     }
-    Entry e;
-    if (!readRow(*forward_, e)) {
-        forward_.reset();
-        atEnd_ = true;
-        return false;
-    }
-    win_.push_back(std::move(e));
-    if (win_.size() > kWindow) {
-        win_.pop_front();
-        --pos_;
-        if (firstRecNo_ > 0) {
-            ++firstRecNo_;
+    // Where an open read blocks other programs' writes, a batch is read and
+    // the statement let go at once; otherwise it streams row by row.
+    const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
+    for (int i = 0; i < batch; ++i) {
+        Entry e;
+        if (!readRow(*forward_, e)) {
+            forward_.reset();
+            atEnd_ = true;
+            return i > 0;
         }
-        atStart_ = false;
-        backward_.reset();
+        win_.push_back(std::move(e));
+        if (win_.size() > kWindow) {
+            win_.pop_front();
+            --pos_;
+            if (firstRecNo_ > 0) {
+                ++firstRecNo_;
+            }
+            atStart_ = false;
+            backward_.reset();
+        }
+    }
+    if (batch > 1) {
+        forward_.reset();
     }
     return true;
 }
@@ -213,22 +222,28 @@ bool TableCursor::fetchBackward()
         const QString before = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds);
         backward_ = select(before, binds, true);
     }
-    Entry e;
-    if (!readRow(*backward_, e)) {
+    const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
+    for (int i = 0; i < batch; ++i) {
+        Entry e;
+        if (!readRow(*backward_, e)) {
+            backward_.reset();
+            atStart_ = true;
+            firstRecNo_ = 1;
+            return i > 0;
+        }
+        win_.push_front(std::move(e));
+        ++pos_;
+        if (firstRecNo_ > 0) {
+            --firstRecNo_;
+        }
+        if (win_.size() > kWindow) {
+            win_.pop_back();
+            atEnd_ = false;
+            forward_.reset();
+        }
+    }
+    if (batch > 1) {
         backward_.reset();
-        atStart_ = true;
-        firstRecNo_ = 1;
-        return false;
-    }
-    win_.push_front(std::move(e));
-    ++pos_;
-    if (firstRecNo_ > 0) {
-        --firstRecNo_;
-    }
-    if (win_.size() > kWindow) {
-        win_.pop_back();
-        atEnd_ = false;
-        forward_.reset();
     }
     return true;
 }
@@ -260,6 +275,9 @@ bool TableCursor::last()
     }
     win_.push_back(std::move(e));
     pos_ = 0;
+    if (c_.readsBlockWriters()) {
+        backward_.reset();
+    }
     return true;
 }
 

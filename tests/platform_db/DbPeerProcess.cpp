@@ -1,6 +1,9 @@
 // Another program on the same database: the other side of the multi-user
 // tests. It reports each step on stdout and takes orders on stdin.
 //
+//   A first argument "--network" makes the database count as being on a
+//   network filesystem (rollback journal).
+//
 //   kest_db_peer edit <database dir> <table> <ID> [control dir]
 //       edits the record with that ID, prints "editing", then obeys
 //       "post <Qty>" (prints "posted") until stdin ends.
@@ -13,6 +16,7 @@
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
 
 #include <QString>
@@ -93,6 +97,10 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i) {
         args.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (args.value(0) == QLatin1String("--network")) {
+        args.removeFirst();
+        kest::db::SqliteConnection::setNetworkProbe([](const QString&) { return true; });
     }
     try {
         return run(args);

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 
 using namespace kest::test;
 using namespace kest::db;
@@ -282,6 +283,51 @@ TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
     blocker.Rollback();
     t.Post();
     EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 1);
+}
+
+// On a network filesystem the file keeps a rollback journal, where an open
+// read would stop every other program's writes: a cursor part-way through a
+// table must not hold one between calls.
+class MultiUserOnNetworkDisk : public MultiUser {
+protected:
+    MultiUserOnNetworkDisk()
+    {
+        tables_.clear();
+        db_->Close();
+        SqliteConnection::setNetworkProbe([](const QString&) { return true; });
+        db_->Open();
+    }
+    ~MultiUserOnNetworkDisk() override { SqliteConnection::setNetworkProbe(nullptr); }
+};
+
+TEST_F(MultiUserOnNetworkDisk, BrowsingDoesNotBlockOtherProgramsWrites)
+{
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
+    ASSERT_NE(sqlite, nullptr);
+    EXPECT_EQ(sqlite->journalMode(), "delete");
+
+    TTable& t = open("Req");
+    for (int i = 0; i < 5; ++i) {
+        t.Next();
+    }
+    Peer writer({"--network", "update", dir(), "Req", "6", "4242"});
+    ASSERT_EQ(writer.finish(), 0) << "a browsing cursor blocked another program's write";
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 4242);
+
+    // Rows read in batches still come in order, both ways.
+    QList<int> forward, backward;
+    for (t.First(); !t.Eof(); t.Next()) {
+        forward.append(t.FieldByName("ID")->AsInteger());
+    }
+    for (t.Last(); !t.Bof(); t.Prior()) {
+        backward.prepend(t.FieldByName("ID")->AsInteger());
+    }
+    ASSERT_EQ(forward.size(), 300);
+    EXPECT_EQ(forward.front(), 1);
+    EXPECT_EQ(forward.back(), 300);
+    EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end()));
+    EXPECT_EQ(backward, forward);
 }
 
 } // namespace
