@@ -26,4 +26,35 @@ QString checkedName(const QString& name)
     return name;
 }
 
+void Connection::noteTableChange(const QString& table)
+{
+    if (!changeTableReady_) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
+        changeTableReady_ = true;
+    }
+    const QString key = table.toLower();
+    run(*this, QStringLiteral("INSERT INTO kest_changes (tbl, counter) VALUES (?, 1) "
+                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1"),
+        {key});
+    ++ownChanges_[key];
+}
+
+qint64 Connection::tableChangeCount(const QString& table)
+{
+    try {
+        auto r = run(*this, QStringLiteral("SELECT counter FROM kest_changes WHERE tbl = ?"), {table.toLower()});
+        return r.row ? r.stmt->int64(0) : 0;
+    } catch (const EDBEngineError& e) {
+        if (e.ErrorCode() == errc::TableNotFound) {
+            return 0; // no table has changed yet on this database
+        }
+        throw;
+    }
+}
+
+qint64 Connection::ownTableChanges(const QString& table) const
+{
+    return ownChanges_.value(table.toLower());
+}
+
 } // namespace kest::db

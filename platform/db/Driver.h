@@ -6,6 +6,7 @@
 
 #include "FieldDefs.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -104,6 +105,14 @@ public:
     // A raw value (as value() gives it for ftUnknown) in the form the field type holds.
     virtual QVariant fromRaw(const QVariant& raw, TFieldType type) const = 0;
 
+    // Per-table change counters shared by every program on the database:
+    // a write bumps its table's counter inside the write's own transaction.
+    void noteTableChange(const QString& table);
+    // The table's counter (0 before its first change) and how many of its
+    // bumps this connection made itself.
+    qint64 tableChangeCount(const QString& table);
+    qint64 ownTableChanges(const QString& table) const;
+
     quint64 writeCount() const { return writes_; }
     void noteWrite() { ++writes_; }
 
@@ -124,6 +133,8 @@ public:
 private:
     quint64 writes_ = 0;
     std::vector<StreamHolder*> holders_;
+    bool changeTableReady_ = false;
+    QHash<QString, qint64> ownChanges_;
 };
 
 // A statement run once with its values bound in order; row tells whether it

@@ -519,6 +519,7 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
     s->step();
     const qint64 id = c_.lastInsertRowId();
     s.reset();
+    c_.noteTableChange(info_->name);
     wrote();
     Entry written;
     written.rowId = id;
@@ -561,6 +562,7 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         if (!sets.isEmpty()) {
             binds.append(id);
             run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn), binds);
+            c_.noteTableChange(info_->name);
         }
         sp.commit();
     }
@@ -582,8 +584,16 @@ void TableCursor::deleteRow()
         throw EDBEngineError(errc::NoCurrentRecord, QStringLiteral("No current record."));
     }
     const Entry gone = win_[size_t(pos_)];
-    run(c_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(info_->name, c_.behaviour().rowIdColumn), {gone.rowId});
-    const bool deleted = c_.changes() > 0;
+    bool deleted = false;
+    {
+        Savepoint sp(c_);
+        run(c_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(info_->name, c_.behaviour().rowIdColumn), {gone.rowId});
+        deleted = c_.changes() > 0;
+        if (deleted) {
+            c_.noteTableChange(info_->name);
+        }
+        sp.commit();
+    }
     wrote();
     if (!deleted) {
         resyncAround(&gone);

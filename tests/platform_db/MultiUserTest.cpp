@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteConnection.h"
+#include "platform/db/TableChangeWatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -258,6 +259,32 @@ TEST_F(MultiUser, RefreshShowsAnotherProgramsCommit)
     t.Refresh();
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 6);
     EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 4242);
+}
+
+TEST_F(MultiUser, TableChangedNoticeComesOnlyForOtherProgramsWrites)
+{
+    createTable("Other", {{"ID", ftInteger}});
+    TableChangeWatcher watcher(*db_, "Req", 0);
+    int notices = 0;
+    watcher.OnTableChanged = [&] { ++notices; };
+    EXPECT_FALSE(watcher.poll());
+
+    TTable& t = open("Req");
+    t.Edit();
+    t.FieldByName("Qty")->SetAsInteger(1);
+    t.Post();
+    t.Delete();
+    fill("Other", {{1}});
+    EXPECT_FALSE(watcher.poll()) << "own writes, and another table's, are no news";
+
+    Peer writer({"update", dir(), "Req", "6", "4242"});
+    ASSERT_EQ(writer.finish(), 0);
+    t.Edit(); // an own write in the same interval does not hide theirs
+    t.FieldByName("Qty")->SetAsInteger(2);
+    t.Post();
+    EXPECT_TRUE(watcher.poll());
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(watcher.poll());
 }
 
 TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
