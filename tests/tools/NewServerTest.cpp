@@ -232,6 +232,17 @@ TEST_F(NewServer, DemoDataHasThePromisedSpread)
                         .arg(tblLogRel, fld_ID, fld_OTHER_ID, fld_Relation)),
               0);
 
+    // The rows read back through the engine's fields with their types.
+    TTable requests;
+    requests.SetDatabaseName(QStringLiteral("Made"));
+    requests.SetTableName(tblLog);
+    requests.Open();
+    ASSERT_TRUE(requests.FindKey({1}));
+    EXPECT_TRUE(requests.FieldByName(fld_CREATE_DATE)->Value().toDateTime().isValid());
+    EXPECT_GT(requests.FieldByName(fld_Est_Effort)->Value().toDouble(), 0.0);
+    EXPECT_FALSE(requests.FieldByName(fld_DESCRIPTION)->AsString().isEmpty());
+    requests.Close();
+
     // Every request has its creation change row; changed ones one more.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE NOT EXISTS (SELECT 1 FROM %2 c WHERE c.%3 = l.%3)")
                         .arg(log, tblLogChg, fld_ID)),
