@@ -9,6 +9,10 @@
 //       "post <Qty>" (prints "posted") until stdin ends.
 //   kest_db_peer update <database dir> <table> <ID> <Qty>
 //       sets Qty of that record and exits.
+//   kest_db_peer stress <database dir> <table> <tag> <count>
+//       appends <count> records (Tag, N = 0.., Qty = 0) and edits each to
+//       Qty = 1 right after; a busy database is waited out as a user would,
+//       by trying again. Prints "progress <n>" every 50 records.
 //   kest_db_peer session <database dir> <control dir> [table]
 //       opens the database (and the table), prints "ready", waits for
 //       stdin to end.
@@ -21,6 +25,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -42,8 +47,52 @@ void openOn(TTable& t, const QString& dir, const QString& table, const QString& 
     }
 }
 
+// Runs op, trying again while the database is busy.
+void retryBusy(const std::function<void()>& op)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            op();
+            return;
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode() != kest::db::errc::TableBusy || attempt == 100) {
+                throw;
+            }
+        }
+    }
+}
+
+int stress(const QStringList& a)
+{
+    TTable t;
+    t.SetDatabaseName(a[1]);
+    t.SetTableName(a[2]);
+    t.Open();
+    const int count = a[4].toInt();
+    for (int n = 0; n < count; ++n) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Tag"))->SetAsString(a[3]);
+        t.FieldByName(QStringLiteral("N"))->SetAsInteger(n);
+        t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(0);
+        retryBusy([&] { t.Post(); });
+        retryBusy([&] {
+            t.Edit();
+            t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(1);
+            t.Post();
+        });
+        if ((n + 1) % 50 == 0) {
+            std::printf("progress %d\n", n + 1);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 int run(const QStringList& a)
 {
+    if (a.size() == 5 && a[0] == QLatin1String("stress")) {
+        return stress(a);
+    }
     if (a.size() >= 4 && a[0] == QLatin1String("edit")) {
         if (a.size() >= 5) {
             Session().SetNetFileDir(a[4]);

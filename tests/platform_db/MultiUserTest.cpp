@@ -287,6 +287,53 @@ TEST_F(MultiUser, TableChangedNoticeComesOnlyForOtherProgramsWrites)
     EXPECT_FALSE(watcher.poll());
 }
 
+// Eight programs append and edit records in one table at once; one of them
+// is killed part-way in the second round.
+TEST_F(MultiUser, ConcurrentWritersLoseNothing)
+{
+    createTable("Load", {{"Tag", ftString, 8}, {"N", ftInteger}, {"Qty", ftInteger}});
+    const int perWriter = 500;
+    for (const bool killOne : {false, true}) {
+        SCOPED_TRACE(killOne ? "one writer killed" : "all writers finish");
+        const QString round = killOne ? "k" : "w";
+        std::vector<std::unique_ptr<Peer>> writers;
+        for (int i = 0; i < 8; ++i) {
+            writers.push_back(std::make_unique<Peer>(
+                QStringList{"stress", dir(), "Load", round + QString::number(i), QString::number(perWriter)}));
+        }
+        if (killOne) {
+            ASSERT_TRUE(writers[0]->expect("progress 100"));
+            writers[0]->killHard();
+        }
+        for (size_t i = killOne ? 1 : 0; i < writers.size(); ++i) {
+            EXPECT_EQ(writers[i]->finish(), 0) << "writer " << i;
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto r = run(db_->connection(), "SELECT count(*), count(DISTINCT N), sum(Qty) FROM Load WHERE Tag = ?",
+                         {round + QString::number(i)});
+            ASSERT_TRUE(r.row);
+            const qint64 rows = r.stmt->int64(0);
+            if (killOne && i == 0) {
+                EXPECT_GE(rows, 100);
+                EXPECT_LE(rows, perWriter);
+                EXPECT_GE(r.stmt->int64(2), rows - 1); // at most the record in flight unedited
+            } else {
+                EXPECT_EQ(rows, perWriter) << "writer " << i;
+                EXPECT_EQ(r.stmt->int64(1), perWriter) << "writer " << i;
+                EXPECT_EQ(r.stmt->int64(2), perWriter) << "lost update, writer " << i;
+            }
+        }
+        auto check = run(db_->connection(), "PRAGMA integrity_check");
+        ASSERT_TRUE(check.row);
+        EXPECT_EQ(check.stmt->value(0, ftString).toString(), "ok");
+    }
+    // The killed writer's record lock is gone with it.
+    TTable& t = open("Load");
+    t.Last();
+    t.Edit();
+    t.Cancel();
+}
+
 TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
 {
     auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
