@@ -178,7 +178,6 @@ QMap<QString, int> CountLockingUsers(const QList<kest::db::LockHolder>& Holders,
 
 void GetLockingUsers(TTable& Table, QMap<QString, int>& List, bool AllUsers, bool AllLockTypes)
 {
-    List.clear();
     List = CountLockingUsers(Table.LockHolders(), AllUsers, AllLockTypes, QSysInfo::machineHostName(),
                              qint64(::getpid()));
 }
