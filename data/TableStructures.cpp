@@ -10,7 +10,10 @@ namespace kest {
 namespace {
 
 // Sizes shared by many tables.
-constexpr int UserIdSize = 16;      // a People ID, as the calculated user fields hold it
+// A People ID. Old databases kept user IDs in 12 to 19 characters, which the
+// structure upgrade widens to 20; a new database has the same width, so the
+// two never differ.
+constexpr int UserIdSize = 20;
 constexpr int LookupValueSize = 20; // a value of a lookup table
 constexpr int NetLoginSize = 30;    // a login name of the operating system
 constexpr int TableNameSize = 30;   // as RevTable's name column

@@ -132,3 +132,22 @@ TEST_F(TableStructures, SiteRenamesAndUnknownTables)
         EXPECT_EQ(e.Message, "No structure for table Table3");
     }
 }
+
+// A user ID has one width wherever it is kept, and it is the width the
+// structure upgrade widens old user-ID columns to, so a new database and an
+// upgraded one agree and an ID copied from People always fits.
+TEST_F(TableStructures, UserIdsHaveTheUpgradedWidthEverywhere)
+{
+    const struct { const char* table; const char* field; } userIds[] = {
+        {"People", "Name_"},     {"Log", "OWNER_"},       {"Log", "CO_OWNER_"},   {"Log", "AUTHOR_"},
+        {"Log", "CLOSED_BY_"},   {"Log", "DESC_AUTHOR_"}, {"Log", "Res_Author_"}, {"Log", "Approve_By_"},
+        {"Log", "UPDATED_BY_"},  {"LogAtt", "Updated_By_"}, {"LogCmt", "UPDATED_BY_"},
+        {"LogChg", "UPDATED_BY_"}, {"SysInfo", "Name_"},  {"Login", "Name_"},
+    };
+    for (const auto& id : userIds) {
+        const kest::FieldSpec* field = kest::currentStructure(id.table).field(id.field);
+        ASSERT_NE(field, nullptr) << id.table << "." << id.field;
+        EXPECT_EQ(field->Type, FieldType::String) << id.table << "." << id.field;
+        EXPECT_EQ(field->Size, 20) << id.table << "." << id.field;
+    }
+}
