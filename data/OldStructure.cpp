@@ -17,11 +17,11 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-void removeField(TableSpec& spec, const QString& name)
+void removeField(TableSpec& tableSpec, const QString& name)
 {
-    for (qsizetype i = 0; i < spec.Fields.size(); ++i) {
-        if (sameName(spec.Fields[i].Name, name)) {
-            spec.Fields.removeAt(i);
+    for (qsizetype i = 0; i < tableSpec.Fields.size(); ++i) {
+        if (sameName(tableSpec.Fields[i].Name, name)) {
+            tableSpec.Fields.removeAt(i);
             return;
         }
     }
@@ -68,33 +68,33 @@ TableSpec levelZeroStructure(const QString& tableName)
     // The current structure under the declared names, taken back step by
     // step through what the upgrade changes.
     DeclaredNamesScope declared;
-    TableSpec spec = currentStructure(tableName);
-    for (FieldSpec& field : spec.Fields) {
+    TableSpec tableSpec = currentStructure(tableName);
+    for (FieldSpec& field : tableSpec.Fields) {
         if (field.Type == FieldType::String && field.Size == 20) {
             field.Size = OldShortText;
         }
     }
     for (const QString* flag : {&fld_Approved, &fld_Inactive}) {
-        if (FieldSpec* field = const_cast<FieldSpec*>(spec.field(*flag))) {
+        if (FieldSpec* field = const_cast<FieldSpec*>(tableSpec.field(*flag))) {
             field->Type = FieldType::Boolean;
         }
     }
     if (sameName(tableName, tblLog)) {
-        const_cast<FieldSpec*>(spec.field(fld_Title))->Size = OldTitleSize;
-        removeField(spec, fld_Target_Date);
-        spec.Fields.removeIf([](const FieldSpec& f) { return isCustomField(f.Name); });
+        const_cast<FieldSpec*>(tableSpec.field(fld_Title))->Size = OldTitleSize;
+        removeField(tableSpec, fld_Target_Date);
+        tableSpec.Fields.removeIf([](const FieldSpec& f) { return isCustomField(f.Name); });
     } else if (sameName(tableName, tblPeople)) {
-        removeField(spec, fld_Settings);
-        removeField(spec, fld_Password_Hash);
+        removeField(tableSpec, fld_Settings);
+        removeField(tableSpec, fld_Password_Hash);
     } else if (sameName(tableName, tblLogAtt)) {
         // Attachments were numbered by the engine and keyed by that number
         // alone, with a single-field index (named after its field) on the
         // request's ID; the upgrade keys them by the request's ID and number.
-        const_cast<FieldSpec*>(spec.field(fld_Attach_ID))->Type = FieldType::AutoInc;
-        spec.Indexes = {{QString(), fld_Attach_ID, ixPrimary | ixUnique},
+        const_cast<FieldSpec*>(tableSpec.field(fld_Attach_ID))->Type = FieldType::AutoInc;
+        tableSpec.Indexes = {{QString(), fld_Attach_ID, ixPrimary | ixUnique},
                         {fldLogAtt_ID, fldLogAtt_ID, 0}};
     }
-    return spec;
+    return tableSpec;
 }
 
 } // namespace kest

@@ -47,27 +47,27 @@ TIndexOptions engineIndexOptions(unsigned options)
     return result;
 }
 
-TFieldDefs engineFieldDefs(const TableSpec& spec)
+TFieldDefs engineFieldDefs(const TableSpec& tableSpec)
 {
     TFieldDefs defs;
-    for (const FieldSpec& field : spec.Fields) {
+    for (const FieldSpec& field : tableSpec.Fields) {
         defs.Add(field.Name, engineFieldType(field.Type), field.Size, field.Required);
     }
     return defs;
 }
 
-TIndexDefs engineIndexDefs(const TableSpec& spec)
+TIndexDefs engineIndexDefs(const TableSpec& tableSpec)
 {
     TIndexDefs defs;
-    for (const IndexSpec& index : spec.Indexes) {
+    for (const IndexSpec& index : tableSpec.Indexes) {
         defs.Add(index.Name, index.Fields, engineIndexOptions(index.Options));
     }
     return defs;
 }
 
-void createTable(TDatabase& database, const TableSpec& spec)
+void createTable(TDatabase& database, const TableSpec& tableSpec)
 {
-    database.catalogue().createTable(spec.Name, engineFieldDefs(spec), engineIndexDefs(spec));
+    database.catalogue().createTable(tableSpec.Name, engineFieldDefs(tableSpec), engineIndexDefs(tableSpec));
 }
 
 void createCurrentTables(TDatabase& database)

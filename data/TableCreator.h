@@ -16,13 +16,13 @@ TFieldType engineFieldType(FieldType type);
 TIndexOptions engineIndexOptions(unsigned options);
 
 // The structure's fields, in order, as engine definitions.
-TFieldDefs engineFieldDefs(const TableSpec& spec);
+TFieldDefs engineFieldDefs(const TableSpec& tableSpec);
 // The structure's indexes (primary first) as engine definitions.
-TIndexDefs engineIndexDefs(const TableSpec& spec);
+TIndexDefs engineIndexDefs(const TableSpec& tableSpec);
 
 // Creates the table of the structure on the open database under
-// spec.Name. EDBEngineError when a table of that name exists already.
-void createTable(TDatabase& database, const TableSpec& spec);
+// tableSpec.Name. EDBEngineError when a table of that name exists already.
+void createTable(TDatabase& database, const TableSpec& tableSpec);
 // Creates every table of structuredTables() in its current structure, in
 // one transaction: either all are made or none.
 void createCurrentTables(TDatabase& database);

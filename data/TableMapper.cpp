@@ -114,12 +114,12 @@ void TableMapper::MapFieldNames()
     }
     // A rename onto a column the table already has would make two fields of one name.
     for (const char* table : {"Log", "People", "LogCmt", "LogRel", "SysInfo", "Login"}) {
-        const kest::TableSpec spec = kest::currentStructure(QLatin1String(table));
+        const kest::TableSpec tableSpec = kest::currentStructure(QLatin1String(table));
         QStringList seen;
-        for (const kest::FieldSpec& field : spec.Fields) {
+        for (const kest::FieldSpec& field : tableSpec.Fields) {
             if (seen.contains(field.Name, Qt::CaseInsensitive)) {
                 throw Exception(QStringLiteral("Illegal field rename: ") + field.Name +
-                                QStringLiteral(" would name two fields of table ") + spec.Name + u'.');
+                                QStringLiteral(" would name two fields of table ") + tableSpec.Name + u'.');
             }
             seen.append(field.Name);
         }

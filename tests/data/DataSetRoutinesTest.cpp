@@ -32,7 +32,7 @@ protected:
     }
 
     void create(const QString& table) { kest::createTable(db_, kest::currentStructure(table)); }
-    void create(const kest::TableSpec& spec) { kest::createTable(db_, spec); }
+    void create(const kest::TableSpec& tableSpec) { kest::createTable(db_, tableSpec); }
 
     TTable& table(const QString& name)
     {

@@ -43,7 +43,7 @@ void insertAfter(QList<FieldSpec>& fields, const QString& after, const QList<Fie
 // rules independently of the upgrade code.
 TableSpec upgraded(const TableSpec& old)
 {
-    TableSpec spec{old.Name, {}, {}};
+    TableSpec tableSpec{old.Name, {}, {}};
     for (FieldSpec f : old.Fields) {
         f.Name = SQLColumnName(f.Name);
         if (f.Type == FieldType::String && f.Size >= 12 && f.Size <= 19) {
@@ -55,7 +55,7 @@ TableSpec upgraded(const TableSpec& old)
         if (f.Type == FieldType::AutoInc) {
             f.Type = FieldType::Integer;
         }
-        spec.Fields.append(f);
+        tableSpec.Fields.append(f);
     }
     for (const kest::IndexSpec& index : old.Indexes) {
         QStringList fields;
@@ -63,11 +63,11 @@ TableSpec upgraded(const TableSpec& old)
         for (QString& field : fields) {
             field = SQLColumnName(field);
         }
-        spec.Indexes.append({SQLColumnName(index.Name), fields.join(u';'), index.Options});
+        tableSpec.Indexes.append({SQLColumnName(index.Name), fields.join(u';'), index.Options});
     }
     if (old.Name == tblLog) {
-        spec.Fields[1].Size = spec.Fields[1].Size == 40 ? 60 : spec.Fields[1].Size;
-        insertAfter(spec.Fields, fld_Target, {{fld_Target_Date, FieldType::Date}});
+        tableSpec.Fields[1].Size = tableSpec.Fields[1].Size == 40 ? 60 : tableSpec.Fields[1].Size;
+        insertAfter(tableSpec.Fields, fld_Target, {{fld_Target_Date, FieldType::Date}});
         QList<FieldSpec> custom;
         for (int i = 1; i <= 10; ++i) {
             custom.append({QStringLiteral("Text%1_").arg(i), FieldType::String, 20});
@@ -81,16 +81,16 @@ TableSpec upgraded(const TableSpec& old)
         for (int i = 1; i <= 8; ++i) {
             custom.append({QStringLiteral("Marker%1_").arg(i), FieldType::Smallint});
         }
-        insertAfter(spec.Fields, fld_Check_Cmt, custom);
+        insertAfter(tableSpec.Fields, fld_Check_Cmt, custom);
     } else if (old.Name == tblPeople) {
-        insertAfter(spec.Fields, fld_Profile_Info, {{fld_Settings, FieldType::Memo, 1}});
+        insertAfter(tableSpec.Fields, fld_Profile_Info, {{fld_Settings, FieldType::Memo, 1}});
         // Not among the upgrade's own additions: the column of the salted
         // password hash, which the upgrade has to add as well.
-        insertAfter(spec.Fields, fld_Password, {{fld_Password_Hash, FieldType::String, 128}});
+        insertAfter(tableSpec.Fields, fld_Password, {{fld_Password_Hash, FieldType::String, 128}});
     } else if (old.Name == tblLogAtt) {
-        spec.Indexes = {{QString(), fldLogAtt_ID + u';' + fld_Attach_ID, kest::ixPrimary | kest::ixUnique}};
+        tableSpec.Indexes = {{QString(), fldLogAtt_ID + u';' + fld_Attach_ID, kest::ixPrimary | kest::ixUnique}};
     }
-    return spec;
+    return tableSpec;
 }
 
 std::string text(const FieldSpec& f)
@@ -168,18 +168,18 @@ TEST_F(OldStructure, OldTablesCanBeMadeUnlessAColumnIsAKeyword)
     db.SetDirectory(folder.path());
     db.Open();
     for (const QString& table : kest::levelZeroTables()) {
-        const TableSpec spec = kest::levelZeroStructure(table);
+        const TableSpec tableSpec = kest::levelZeroStructure(table);
         if (table == tblRules) {
-            EXPECT_THROW(kest::createTable(db, spec), EDBEngineError);
+            EXPECT_THROW(kest::createTable(db, tableSpec), EDBEngineError);
             continue;
         }
-        kest::createTable(db, spec);
+        kest::createTable(db, tableSpec);
         TTable t;
         t.SetDatabaseName(QStringLiteral("Old"));
         t.SetTableName(table);
         t.UpdateFieldDefs();
         t.UpdateIndexDefs();
-        EXPECT_TRUE(t.FieldDefs() == kest::engineFieldDefs(spec)) << table.toStdString();
-        EXPECT_EQ(t.IndexDefs().Count(), spec.Indexes.size()) << table.toStdString();
+        EXPECT_TRUE(t.FieldDefs() == kest::engineFieldDefs(tableSpec)) << table.toStdString();
+        EXPECT_EQ(t.IndexDefs().Count(), tableSpec.Indexes.size()) << table.toStdString();
     }
 }

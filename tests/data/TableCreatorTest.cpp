@@ -58,7 +58,7 @@ TEST_F(TableCreator, EveryTableReadsBackAsDeclared)
     EXPECT_EQ(names.size(), kest::structuredTables().size());
     for (const QString& table : kest::structuredTables()) {
         SCOPED_TRACE(table.toStdString());
-        const kest::TableSpec spec = kest::currentStructure(table);
+        const kest::TableSpec tableSpec = kest::currentStructure(table);
         TTable t;
         t.SetDatabaseName(QStringLiteral("Made"));
         t.SetTableName(table);
@@ -66,12 +66,12 @@ TEST_F(TableCreator, EveryTableReadsBackAsDeclared)
         t.UpdateFieldDefs();
         t.UpdateIndexDefs();
 
-        const TFieldDefs expectedFields = kest::engineFieldDefs(spec);
+        const TFieldDefs expectedFields = kest::engineFieldDefs(tableSpec);
         ASSERT_EQ(t.FieldDefs().Count(), expectedFields.Count());
         for (int i = 0; i < expectedFields.Count(); ++i) {
             EXPECT_EQ(describe(t.FieldDefs().Items(i)), describe(expectedFields.Items(i)));
         }
-        const TIndexDefs expectedIndexes = kest::engineIndexDefs(spec);
+        const TIndexDefs expectedIndexes = kest::engineIndexDefs(tableSpec);
         ASSERT_EQ(t.IndexDefs().Count(), expectedIndexes.Count());
         for (int i = 0; i < expectedIndexes.Count(); ++i) {
             const int at = t.IndexDefs().IndexOf(expectedIndexes.Items(i).Name());

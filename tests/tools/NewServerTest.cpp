@@ -105,15 +105,15 @@ TEST_F(NewServer, MadeDirectoryOpensWithEveryTableAsDeclared)
     const QSet<QString> withRows{tblStatus, tblPriority, tblReqType};
     for (const QString& table : kest::structuredTables()) {
         SCOPED_TRACE(table.toStdString());
-        const kest::TableSpec spec = kest::currentStructure(table);
+        const kest::TableSpec tableSpec = kest::currentStructure(table);
         TTable t;
         t.SetDatabaseName(QStringLiteral("Made"));
         t.SetTableName(table);
         t.UpdateFieldDefs();
         t.UpdateIndexDefs();
-        EXPECT_TRUE(t.FieldDefs() == kest::engineFieldDefs(spec));
-        EXPECT_EQ(t.IndexDefs().Count(), spec.Indexes.size());
-        const TIndexDefs expected = kest::engineIndexDefs(spec);
+        EXPECT_TRUE(t.FieldDefs() == kest::engineFieldDefs(tableSpec));
+        EXPECT_EQ(t.IndexDefs().Count(), tableSpec.Indexes.size());
+        const TIndexDefs expected = kest::engineIndexDefs(tableSpec);
         for (int i = 0; i < expected.Count(); ++i) {
             const int at = t.IndexDefs().IndexOf(expected.Items(i).Name());
             ASSERT_GE(at, 0);
