@@ -337,6 +337,57 @@ void SqliteConnection::setNetworkProbe(NetworkProbe probe)
     networkProbe = probe != nullptr ? probe : &onNetworkFileSystem;
 }
 
+bool SqliteConnection::backupTo(const QString& target, const std::function<bool(int)>& progress)
+{
+    QFile::remove(target);
+    sqlite3* dest = nullptr;
+    const QByteArray path = QFile::encodeName(target);
+    int rc = sqlite3_open_v2(path.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(dest);
+        throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot create the copy '%1'.").arg(target));
+    }
+    releaseStreams();
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
+    if (b == nullptr) {
+        try {
+            fail(dest, sqlite3_errcode(dest), target);
+        } catch (...) {
+            sqlite3_close_v2(dest);
+            QFile::remove(target);
+            throw;
+        }
+    }
+    bool cancelled = false;
+    do {
+        // Pages are copied in batches; between them the source is free, and a
+        // write by another program only makes the next batch start over.
+        rc = sqlite3_backup_step(b, 256);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(20);
+        }
+        const int total = sqlite3_backup_pagecount(b);
+        const int percent = total > 0 ? int(100LL * (total - sqlite3_backup_remaining(b)) / total) : 100;
+        if (progress && !progress(percent)) {
+            cancelled = true;
+            break;
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(b);
+    const int finalRc = sqlite3_errcode(dest);
+    if (cancelled || rc != SQLITE_DONE) {
+        sqlite3_close_v2(dest);
+        QFile::remove(target);
+        if (cancelled) {
+            return false;
+        }
+        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).")
+                                                .arg(target, QString::fromUtf8(sqlite3_errstr(finalRc != SQLITE_OK ? finalRc : rc))));
+    }
+    sqlite3_close_v2(dest);
+    return true;
+}
+
 int SqliteConnection::setJournalMode(const char* mode)
 {
     sqlite3_stmt* st = nullptr;

@@ -4,6 +4,7 @@
 #include "Driver.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -41,6 +42,12 @@ public:
     QVariant fromRaw(const QVariant& raw, TFieldType type) const override;
 
     QString fileName() const { return fileName_; }
+    // Copies the whole database, consistent as of one moment, into a new
+    // file (replaced when it exists), a batch of pages at a time so that
+    // other programs keep writing meanwhile. progress gets the percentage
+    // done and returns false to cancel. Returns false when cancelled (the
+    // copy removed); EDBEngineError on failure.
+    bool backupTo(const QString& target, const std::function<bool(int percent)>& progress);
     // "wal" on a local disk, "delete" (rollback journal) on a network filesystem.
     QString journalMode() const { return journalMode_; }
     // How long a statement waits for another program's write before TableBusy.

@@ -334,6 +334,33 @@ TEST_F(MultiUser, ConcurrentWritersLoseNothing)
     t.Cancel();
 }
 
+TEST_F(MultiUser, BackupCopiesTheWholeDatabaseOrCancels)
+{
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
+    ASSERT_NE(sqlite, nullptr);
+    TempFolder copies;
+    const QString target = copies.file("kestdata.sqlite");
+    TTable& t = open("Req");
+    t.Next(); // a read under way does not stop the copy
+
+    QList<int> seen;
+    ASSERT_TRUE(sqlite->backupTo(target, [&](int p) { seen.append(p); return true; }));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.back(), 100);
+    TDatabase copy;
+    copy.SetDatabaseName("Copy");
+    copy.SetDirectory(copies.path());
+    auto r = run(copy.connection(), "SELECT count(*), sum(Qty) FROM Req");
+    ASSERT_TRUE(r.row);
+    EXPECT_EQ(r.stmt->int64(0), 300);
+    EXPECT_EQ(r.stmt->int64(1), 451500);
+    r.stmt.reset();
+    copy.Close();
+
+    EXPECT_FALSE(sqlite->backupTo(target, [](int) { return false; }));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
 TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
 {
     auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
