@@ -1,0 +1,23 @@
+#include "StartupGlobals.h"
+
+#include "platform/sys/Seams.h"
+
+#include <QDir>
+
+QString ServerDir;
+QString SettingsFileName;
+bool SQLMode = false;
+QString DatabaseDir;
+QStringList DefaultColumnList;
+
+void RunDatabaseUtility(int Page, const QString& Extra)
+{
+    // An argument list, not a command line: paths with blanks or quotes
+    // reach the utility as they are.
+    QStringList args{QStringLiteral("/P"), ServerDir, QStringLiteral("/F"), SettingsFileName, QStringLiteral("/T"),
+                     QString::number(Page)};
+    if (!Extra.isEmpty()) {
+        args.append(Extra);
+    }
+    kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("KestAdm")), args, ServerDir);
+}

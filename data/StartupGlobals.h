@@ -1,0 +1,24 @@
+#pragma once
+// The start-up configuration's values that the table routines read: where
+// the server and its database live, whether the database is an SQL server,
+// and the default column list of the work-request table. The client's
+// start-up configuration sets them once; they are empty/false until then.
+
+#include <QString>
+#include <QStringList>
+
+// The server directory (holds KestSys.ini and the database utility).
+extern QString ServerDir;
+// The path of the shared settings file.
+extern QString SettingsFileName;
+// True when the tables live on an SQL server.
+extern bool SQLMode;
+// The directory of the shared-directory database.
+extern QString DatabaseDir;
+// Column names shown when a view has no column list of its own.
+extern QStringList DefaultColumnList;
+
+// Starts the database utility KestAdm from the server directory (also its
+// working directory) on page Page, with Extra as a further switch when not
+// empty; does not wait and does not examine the result.
+void RunDatabaseUtility(int Page, const QString& Extra);
