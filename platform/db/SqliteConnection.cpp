@@ -388,6 +388,48 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
     return true;
 }
 
+SqliteConnection::IntegrityReport SqliteConnection::checkTable(const QString& table)
+{
+    IntegrityReport report;
+    releaseStreams();
+    try {
+        auto r = prepare(QStringLiteral("PRAGMA integrity_check(%1)").arg(checkedName(table)));
+        while (r->step()) {
+            const QString line = r->value(0, ftString).toString();
+            if (line != QLatin1String("ok")) {
+                report.problems.append(line);
+            }
+        }
+    } catch (const EDBEngineError& e) {
+        if (e.ErrorCode() != errc::CorruptFile) {
+            throw;
+        }
+        report.problems.append(e.NativeMessage);
+        report.damage = Damage::Data;
+        return report;
+    }
+    // Index-only problems are the ones SQLite words as an index missing a
+    // row, holding a row too many, or counting wrong; anything else means
+    // pages or rows are damaged.
+    static const QRegularExpression indexOnly(QStringLiteral(
+        "^(row \\d+ missing from index \\S+|wrong # of entries in index \\S+|non-unique entry in index \\S+)$"));
+    for (const QString& p : std::as_const(report.problems)) {
+        if (!indexOnly.match(p).hasMatch()) {
+            report.damage = Damage::Data;
+            return report;
+        }
+        report.damage = Damage::IndexesOnly;
+    }
+    return report;
+}
+
+void SqliteConnection::rebuildIndexes(const QString& table)
+{
+    releaseStreams();
+    exec(QStringLiteral("REINDEX %1").arg(checkedName(table)));
+    noteWrite();
+}
+
 int SqliteConnection::setJournalMode(const char* mode)
 {
     sqlite3_stmt* st = nullptr;

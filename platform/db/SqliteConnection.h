@@ -4,6 +4,7 @@
 #include "Driver.h"
 
 #include <QHash>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,17 @@ public:
     // done and returns false to cancel. Returns false when cancelled (the
     // copy removed); EDBEngineError on failure.
     bool backupTo(const QString& target, const std::function<bool(int percent)>& progress);
+
+    // How damaged a table is: indexes that disagree with the rows can be
+    // rebuilt from them; damaged rows cannot.
+    enum class Damage { None, IndexesOnly, Data };
+    struct IntegrityReport {
+        Damage damage = Damage::None;
+        QStringList problems; // as SQLite words them
+    };
+    IntegrityReport checkTable(const QString& table);
+    // Rebuilds every index of the table from its rows.
+    void rebuildIndexes(const QString& table);
     // "wal" on a local disk, "delete" (rollback journal) on a network filesystem.
     QString journalMode() const { return journalMode_; }
     // How long a statement waits for another program's write before TableBusy.
