@@ -1,0 +1,64 @@
+#include "SqlDialect.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exceptions.h"
+
+namespace kest {
+
+const SqlDialect& sqliteDialect()
+{
+    static const SqlDialect d{
+        QStringLiteral("sqlite"),
+        QStringLiteral("CAST(%1 AS TEXT)"),
+        QStringLiteral("instr(%1, %2) > 0"),
+        QStringLiteral(" COLLATE BINARY"),
+        true,
+    };
+    return d;
+}
+
+const SqlDialect& postgresDialect()
+{
+    // strpos needs a deterministic collation; "C" is also the byte order
+    // that in-memory comparisons use.
+    static const SqlDialect d{
+        QStringLiteral("postgresql"),
+        QStringLiteral("CAST(%1 AS VARCHAR)"),
+        QStringLiteral("strpos(%1, %2) > 0"),
+        QStringLiteral(" COLLATE \"C\""),
+        false,
+    };
+    return d;
+}
+
+const SqlDialect& dialectNamed(const QString& driverName)
+{
+    if (driverName == sqliteDialect().name) {
+        return sqliteDialect();
+    }
+    if (driverName == postgresDialect().name) {
+        return postgresDialect();
+    }
+    throw ELogicError(QStringLiteral("No SQL dialect for the driver %1").arg(driverName));
+}
+
+const SqlDialect& dialectOf(const TDataSet* dataSet)
+{
+    QString databaseName;
+    if (const auto* t = dynamic_cast<const TTable*>(dataSet)) {
+        databaseName = t->DatabaseName();
+    } else if (const auto* q = dynamic_cast<const TQuery*>(dataSet)) {
+        databaseName = q->DatabaseName();
+    }
+    if (databaseName.isEmpty()) {
+        return sqliteDialect();
+    }
+    TDatabase* db = Session().OpenDatabase(databaseName);
+    return dialectNamed(db->connection().behaviour().name);
+}
+
+} // namespace kest

@@ -1,0 +1,33 @@
+#pragma once
+// The few SQL forms that differ between the databases the condition list
+// and the scan write SQL for. Everything else they write is common SQL.
+
+#include <QString>
+
+class TDataSet;
+
+namespace kest {
+
+struct SqlDialect {
+    // The driver name (as the engine's driver behaviour gives it).
+    QString name;
+    // A column or expression read as text ("%1" is the expression).
+    QString textCast;
+    // True when text "%2" occurs in text "%1", taken literally (no wildcards).
+    QString contains;
+    // Appended to a text expression so that it compares by code point.
+    QString binaryCollate;
+    // The database is a shared-directory database (conditions are tested in
+    // memory there, the server never sees them).
+    bool local = false;
+};
+
+const SqlDialect& sqliteDialect();
+const SqlDialect& postgresDialect();
+// The dialect of a driver by its behaviour name; ELogicError for others.
+const SqlDialect& dialectNamed(const QString& driverName);
+// The dialect of the database a table or query is on (SQLite when the data
+// set has no database).
+const SqlDialect& dialectOf(const TDataSet* dataSet);
+
+} // namespace kest
