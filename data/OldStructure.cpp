@@ -10,6 +10,7 @@ namespace {
 // Text columns the upgrade widens to 20 characters were 15 at level 0; the
 // user IDs were 16 already (the upgrade widens them to 20 as well).
 constexpr int OldShortText = 15;
+constexpr int OldUserIdSize = 16;
 constexpr int OldTitleSize = 40;
 
 bool sameName(const QString& a, const QString& b)
@@ -71,7 +72,7 @@ TableSpec levelZeroStructure(const QString& tableName)
     TableSpec tableSpec = currentStructure(tableName);
     for (FieldSpec& field : tableSpec.Fields) {
         if (field.Type == FieldType::String && field.Size == 20) {
-            field.Size = OldShortText;
+            field.Size = field.UserId ? OldUserIdSize : OldShortText;
         }
     }
     for (const QString* flag : {&fld_Approved, &fld_Inactive}) {

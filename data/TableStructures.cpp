@@ -25,6 +25,12 @@ FieldSpec f(const QString& name, FieldType type, int size = 0, bool required = f
     return FieldSpec{name, type, size, required};
 }
 
+// A column that holds a People user ID.
+FieldSpec userId(const QString& name, bool required = false)
+{
+    return FieldSpec{name, FieldType::String, UserIdSize, required, true};
+}
+
 QString joined(std::initializer_list<QString> names)
 {
     return QStringList(names).join(u';');
@@ -33,28 +39,28 @@ QString joined(std::initializer_list<QString> names)
 // A lookup table: its key, the columns of Lookups, and what the table adds.
 TableSpec lookupTable(const QString& table, const QString& key, QList<FieldSpec> extra = {})
 {
-    TableSpec spec{table, {f(key, FieldType::String, LookupValueSize, true),
+    TableSpec tableSpec{table, {f(key, FieldType::String, LookupValueSize, true),
                            f(fldDescription_, FieldType::String, TitleSize)}, {}};
-    spec.Fields += extra;
-    spec.Fields += QList<FieldSpec>{f(fldSort_, FieldType::Float), f(fldNotes_, FieldType::Memo, 10),
+    tableSpec.Fields += extra;
+    tableSpec.Fields += QList<FieldSpec>{f(fldSort_, FieldType::Float), f(fldNotes_, FieldType::Memo, 10),
                                     f(fld_Inactive, FieldType::Smallint)};
-    spec.Indexes = {{QString(), key, ixPrimary | ixUnique | ixCaseInsensitive},
+    tableSpec.Indexes = {{QString(), key, ixPrimary | ixUnique | ixCaseInsensitive},
                     {idx_ALL_IDX, joined({fld_Inactive, key}), ixUnique | ixCaseInsensitive}};
-    return spec;
+    return tableSpec;
 }
 
 TableSpec logTable()
 {
-    TableSpec spec{tblLog, {}, {}};
-    spec.Fields = {
+    TableSpec tableSpec{tblLog, {}, {}};
+    tableSpec.Fields = {
         f(fld_ID, FieldType::Integer, 0, true),
         f(fld_Title, FieldType::String, TitleSize),
         f(fld_PRIORITY, FieldType::String, LookupValueSize),
         f(fld_STATUS, FieldType::String, LookupValueSize),
         f(fld_Ext_Status, FieldType::String, LookupValueSize),
-        f(fld_OWNER, FieldType::String, UserIdSize),
-        f(fld_CO_OWNER, FieldType::String, UserIdSize),
-        f(fld_AUTHOR, FieldType::String, UserIdSize),
+        userId(fld_OWNER),
+        userId(fld_CO_OWNER),
+        userId(fld_AUTHOR),
         f(fld_Customer, FieldType::String, LookupValueSize),
         f(fld_Product, FieldType::String, LookupValueSize),
         f(fld_Project, FieldType::String, LookupValueSize),
@@ -67,19 +73,19 @@ TableSpec logTable()
         f(fld_OPEN_DATE, FieldType::DateTime),
         f(fld_Nxt_Action, FieldType::Date),
         f(fld_CLOSE_DATE, FieldType::DateTime),
-        f(fld_CLOSED_BY, FieldType::String, UserIdSize),
+        userId(fld_CLOSED_BY),
         f(fld_Est_Effort, FieldType::Float),
         f(fld_Act_Effort, FieldType::Float),
         f(fld_DESCRIPTION, FieldType::Memo, 240),
-        f(fld_DESC_AUTHOR, FieldType::String, UserIdSize),
+        userId(fld_DESC_AUTHOR),
         f(fld_DESC_DATE, FieldType::DateTime),
         f(fld_Resolution, FieldType::Memo, 240),
-        f(fld_Res_Author, FieldType::String, UserIdSize),
+        userId(fld_Res_Author),
         f(fld_Res_Update, FieldType::DateTime),
         f(fld_Approved, FieldType::Smallint),
-        f(fld_Approve_By, FieldType::String, UserIdSize),
+        userId(fld_Approve_By),
         f(fld_UPDATED, FieldType::DateTime),
-        f(fld_UPDATED_BY, FieldType::String, UserIdSize),
+        userId(fld_UPDATED_BY),
         f(fld_Discuss_Cmt, FieldType::Integer),
         f(fld_Flag_Cmt, FieldType::Integer),
         f(fld_Check_Cmt, FieldType::Integer),
@@ -90,25 +96,25 @@ TableSpec logTable()
         {customNumber, customNumberCount, FieldType::Float, 0}, {customMarker, customMarkerCount, FieldType::Smallint, 0}};
     for (const auto& c : customs) {
         for (int i = 1; i <= c.count; ++i) {
-            spec.Fields.append(f(c.base + QString::number(i) + u'_', c.type, c.size));
+            tableSpec.Fields.append(f(c.base + QString::number(i) + u'_', c.type, c.size));
         }
     }
     // Each record set ranges over one person column and the priority (open
     // requests sort between "" and "Z"); the ID makes the order stable.
-    spec.Indexes = {
+    tableSpec.Indexes = {
         {QString(), fld_ID, ixPrimary | ixUnique},
         {idx_OWNER_IDX, joined({fld_OWNER, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
         {idx_COWNER_IDX, joined({fld_CO_OWNER, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
         {idx_CLOSER_IDX, joined({fld_CLOSED_BY, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
         {idx_PRI_IDX, joined({fld_PRIORITY, fld_ID}), ixCaseInsensitive},
     };
-    return spec;
+    return tableSpec;
 }
 
 TableSpec peopleTable()
 {
-    TableSpec spec{tblPeople, {
-        f(fld_Name, FieldType::String, UserIdSize, true),   // the user ID
+    TableSpec tableSpec{tblPeople, {
+        userId(fld_Name, true),   // the user ID
         f(fld_First_Name, FieldType::String, 20),
         f(fld_Last_Name, FieldType::String, 30),
         f(fld_Net_Login, FieldType::String, NetLoginSize),
@@ -126,18 +132,18 @@ TableSpec peopleTable()
         f(fld_Profile_Type, FieldType::Smallint),
         f(fld_Inactive, FieldType::Smallint),
     }, {}};
-    spec.Indexes = {{QString(), fld_Name, ixPrimary | ixUnique | ixCaseInsensitive},
+    tableSpec.Indexes = {{QString(), fld_Name, ixPrimary | ixUnique | ixCaseInsensitive},
                     {idx_ALL_IDX, joined({fld_Inactive, fld_Name}), ixUnique | ixCaseInsensitive}};
-    return spec;
+    return tableSpec;
 }
 
 } // namespace
 
 const FieldSpec* TableSpec::field(const QString& name) const
 {
-    for (const FieldSpec& spec : Fields) {
-        if (spec.Name.compare(name, Qt::CaseInsensitive) == 0) {
-            return &spec;
+    for (const FieldSpec& tableSpec : Fields) {
+        if (tableSpec.Name.compare(name, Qt::CaseInsensitive) == 0) {
+            return &tableSpec;
         }
     }
     return nullptr;

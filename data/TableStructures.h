@@ -20,6 +20,7 @@ struct FieldSpec {
     FieldType Type;
     int Size = 0;   // characters of a string, bytes kept in the row for memo and BLOB, else 0
     bool Required = false;
+    bool UserId = false;   // holds a People user ID
 };
 
 enum IndexOption : unsigned { ixPrimary = 1, ixUnique = 2, ixCaseInsensitive = 4, ixDescending = 8 };

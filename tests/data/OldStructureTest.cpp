@@ -101,9 +101,7 @@ std::string text(const FieldSpec& f)
 } // namespace
 
 // Upgrading the old structure by the upgrade's rules gives the current
-// structure, apart from one known gap: user-ID columns were 16 characters
-// and the widening rule (12 to 19 becomes 20) gives them 20, where a new
-// database has 16.
+// structure (user IDs of 16 characters widen to 20, as a new database has).
 TEST_F(OldStructure, UpgradeRulesLeadToTheCurrentStructure)
 {
     EXPECT_FALSE(kest::levelZeroTables().contains(tblRevTable));
@@ -115,11 +113,7 @@ TEST_F(OldStructure, UpgradeRulesLeadToTheCurrentStructure)
         const TableSpec made = upgraded(old);
         ASSERT_EQ(made.Fields.size(), now.Fields.size());
         for (qsizetype i = 0; i < now.Fields.size(); ++i) {
-            FieldSpec expected = now.Fields[i];
-            if (made.Fields[i].Size == 20 && expected.Size == 16) {
-                expected.Size = 20;   // the user-ID gap
-            }
-            EXPECT_EQ(text(made.Fields[i]), text(expected));
+            EXPECT_EQ(text(made.Fields[i]), text(now.Fields[i]));
         }
         ASSERT_EQ(made.Indexes.size(), now.Indexes.size());
         for (qsizetype i = 0; i < now.Indexes.size(); ++i) {

@@ -29,14 +29,14 @@ TEST_F(TableStructures, EveryTableIsWellFormed)
     const QRegularExpression identifier("^[A-Za-z][A-Za-z0-9_]*$");
     ASSERT_EQ(kest::structuredTables().size(), AllTables.size() + 1);
     for (const QString& table : kest::structuredTables()) {
-        const TableSpec spec = kest::currentStructure(table);
+        const TableSpec tableSpec = kest::currentStructure(table);
         const std::string t = table.toStdString();
-        EXPECT_EQ(spec.Name, table);
-        ASSERT_FALSE(spec.Fields.isEmpty()) << t;
+        EXPECT_EQ(tableSpec.Name, table);
+        ASSERT_FALSE(tableSpec.Fields.isEmpty()) << t;
 
         // Column names are plain identifiers, in column form, and never collide within a table.
         QSet<QString> seen;
-        for (const kest::FieldSpec& field : spec.Fields) {
+        for (const kest::FieldSpec& field : tableSpec.Fields) {
             EXPECT_TRUE(identifier.match(field.Name).hasMatch()) << t << "." << field.Name.toStdString();
             EXPECT_EQ(SQLColumnName(field.Name), field.Name) << t << "." << field.Name.toStdString();
             EXPECT_FALSE(seen.contains(field.Name.toLower())) << t << " repeats " << field.Name.toStdString();
@@ -47,12 +47,12 @@ TEST_F(TableStructures, EveryTableIsWellFormed)
         }
 
         // One primary index, first; every index field exists; primary fields are required.
-        ASSERT_FALSE(spec.Indexes.isEmpty()) << t;
-        EXPECT_TRUE(spec.Indexes.first().Options & kest::ixPrimary) << t;
-        EXPECT_TRUE(spec.Indexes.first().Name.isEmpty()) << t;
+        ASSERT_FALSE(tableSpec.Indexes.isEmpty()) << t;
+        EXPECT_TRUE(tableSpec.Indexes.first().Options & kest::ixPrimary) << t;
+        EXPECT_TRUE(tableSpec.Indexes.first().Name.isEmpty()) << t;
         QSet<QString> indexNames;
-        for (qsizetype i = 0; i < spec.Indexes.size(); ++i) {
-            const kest::IndexSpec& index = spec.Indexes[i];
+        for (qsizetype i = 0; i < tableSpec.Indexes.size(); ++i) {
+            const kest::IndexSpec& index = tableSpec.Indexes[i];
             EXPECT_EQ(bool(index.Options & kest::ixPrimary), i == 0) << t << " index " << i;
             if (i > 0) {
                 EXPECT_EQ(SQLColumnName(index.Name), index.Name) << t;
@@ -60,7 +60,7 @@ TEST_F(TableStructures, EveryTableIsWellFormed)
                 indexNames.insert(index.Name.toLower());
             }
             for (const QString& name : index.Fields.split(';')) {
-                const kest::FieldSpec* field = spec.field(name);
+                const kest::FieldSpec* field = tableSpec.field(name);
                 ASSERT_NE(field, nullptr) << t << " index on missing " << name.toStdString();
                 if (i == 0) {
                     EXPECT_TRUE(field->Required) << t << "." << name.toStdString();
