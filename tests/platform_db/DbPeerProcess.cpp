@@ -16,9 +16,13 @@
 //   kest_db_peer session <database dir> <control dir> [table]
 //       opens the database (and the table), prints "ready", waits for
 //       stdin to end.
+//   kest_db_peer read <database dir> <table>
+//       prints "ready", then for each line on stdin reads the whole table
+//       through a query and prints "<field>,<field>,... rows <count>".
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
@@ -135,7 +139,25 @@ int run(const QStringList& a)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: kest_db_peer edit|update|session ...\n");
+    if (a.size() == 3 && a[0] == QLatin1String("read")) {
+        TQuery q;
+        q.SetDatabaseName(a[1]);
+        q.SetSQL(QStringLiteral("SELECT * FROM %1").arg(a[2]));
+        say("ready");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            q.Open();
+            QStringList names;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                names.append(q.Fields(i)->FieldName());
+            }
+            const QString out = names.join(QLatin1Char(',')) + QStringLiteral(" rows %1").arg(q.RecordCount());
+            q.Close();
+            say(out.toUtf8().constData());
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: kest_db_peer edit|update|stress|session|read ...\n");
     return 2;
 }
 

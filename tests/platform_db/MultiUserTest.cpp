@@ -4,6 +4,7 @@
 // wait that ends in a clear error.
 
 #include "DbFixture.h"
+#include "PeerProcess.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
@@ -22,63 +23,6 @@ using namespace kest::test;
 using namespace kest::db;
 
 namespace {
-
-// A second program run from the peer helper.
-class Peer {
-public:
-    explicit Peer(const QStringList& args)
-    {
-        process_.start(QStringLiteral(KEST_DB_PEER), args);
-        if (!process_.waitForStarted(5000)) {
-            ADD_FAILURE() << "peer did not start";
-        }
-    }
-    ~Peer()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.closeWriteChannel();
-            if (!process_.waitForFinished(5000)) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
-        }
-    }
-    // Waits for the peer to print that line; false when it ends first.
-    bool expect(const QByteArray& line)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
-            while (process_.canReadLine()) {
-                if (process_.readLine().trimmed() == line) {
-                    return true;
-                }
-            }
-            if (process_.state() == QProcess::NotRunning) {
-                ADD_FAILURE() << "peer ended: " << process_.readAllStandardError().toStdString();
-                return false;
-            }
-            process_.waitForReadyRead(100);
-        }
-        return false;
-    }
-    void send(const QByteArray& line) { process_.write(line + '\n'); }
-    void killHard()
-    {
-        process_.kill(); // SIGKILL: no destructor, no clean-up
-        process_.waitForFinished(5000);
-    }
-    int finish()
-    {
-        process_.closeWriteChannel();
-        process_.waitForFinished(10000);
-        return process_.exitCode();
-    }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-};
 
 class MultiUser : public DbFixture {
 protected:
