@@ -19,7 +19,7 @@ std::function<void(QString& fieldName)> FilterFieldNameHook;
 QString SqlWhere::add(const QVariant& value)
 {
     values.append(value);
-    return QStringLiteral(":w%1").arg(values.size());
+    return QStringLiteral(":%1%2").arg(prefix).arg(values.size());
 }
 
 QString SqlWhere::positionalText() const
@@ -27,7 +27,7 @@ QString SqlWhere::positionalText() const
     QString out = text;
     // Highest numbers first so that ":w1" never eats the start of ":w12".
     for (qsizetype i = values.size(); i >= 1; --i) {
-        out.replace(QStringLiteral(":w%1").arg(i), QStringLiteral("?"));
+        out.replace(QStringLiteral(":%1%2").arg(prefix).arg(i), QStringLiteral("?"));
     }
     return out;
 }

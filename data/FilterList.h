@@ -25,11 +25,13 @@ class TIniMemo;
 namespace kest {
 struct SqlDialect;
 
-// An SQL condition with its values: the text names them ":w1", ":w2" ... in
-// order of appearance.
+// An SQL condition with its values: the text names them ":w1", ":w2" ... (by
+// the prefix) in order of appearance.
 struct SqlWhere {
     QString text;
     QVariantList values;
+    // The parameter names' prefix: two parts of one statement use different ones.
+    QString prefix = QStringLiteral("w");
     // The name of the next parameter (used while building).
     QString add(const QVariant& value);
     // The text with each parameter name replaced by "?" (drivers that bind by position).

@@ -1,0 +1,36 @@
+#pragma once
+// Moving through a filtered table's view: in sort/filter mode along the
+// sorted key list (records deleted since the scan are skipped and dropped),
+// otherwise with the data set's own moves. Saved positions are
+// TFilterBookMarkRec values.
+
+#include "platform/db/DBTypes.h"
+
+#include <QVariant>
+#include <memory>
+
+class TDataSet;
+class TFilterTable;
+
+struct TFilterBookMarkRec {
+    TBookmark Bookmark;
+    int ListPos = -1;
+    int BrowseID = 0;
+    QVariant KeyValues[4];
+};
+
+void FirstRec(TFilterTable& DataSet);
+void NextRec(TFilterTable& DataSet);
+void PriorRec(TFilterTable& DataSet);
+void LastRec(TFilterTable& DataSet);
+void MoveRecBy(TFilterTable& DataSet, int Distance);
+bool AtBof(TFilterTable& DataSet);
+bool AtEof(TFilterTable& DataSet);
+// The current record's number in the view (from 1), for any data set.
+int FilterRecNo(TDataSet& DataSet);
+
+// Replaces Bookmark by one for the current position.
+void GetFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark);
+// Restores the position; false when it could not be restored.
+bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);
+void FreeFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark);

@@ -1,0 +1,193 @@
+#pragma once
+// The table behind every list of records: a table with a view on top
+// (sort fields, a condition list, a key range, title lines, field labels
+// and visibility). In sort/filter mode a scan builds the sorted key list of
+// the records that pass the conditions, and the view is walked through it
+// (see FilterNavigation.h).
+
+#include "FilterList.h"
+#include "SortKey.h"
+
+#include "platform/db/Table.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TQuery;
+class TFilterTable;
+
+enum FiltSortIniOption {
+    excludeFilters = 1,
+    excludeFields = 2,
+    excludeSorts = 4,
+    excludeRanges = 8,
+    excludeTitle = 16,
+};
+using FiltSortIniOptions = int;
+
+namespace kest {
+// Hooks installed once at start-up; each is skipped while empty.
+// Called with a table after a view set its table and database names.
+extern std::function<void(TFilterTable& table)> FilterTableDatabaseHook;
+// Converts an index name read from a view.
+extern std::function<void(QString& indexName)> FilterTableIndexNameHook;
+// Converts every name of a list (the sort fields of a view).
+extern std::function<void(QStringList& names)> FilterTableNamesHook;
+// Converts the field name before the "=" of every line (field and range lines).
+extern std::function<void(QStringList& lines)> FilterTableLinesHook;
+// Adds to the names the data fields that the table's calculated fields among them need.
+extern std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
+// Sets up the calculated fields of a scan query of the named table.
+extern std::function<void(const QString& tableName, TQuery& query)> FilterTablePrepareHook;
+} // namespace kest
+
+class TFilterTable : public TTable, public kest::OrigValueSource {
+public:
+    using NotifyEvent = std::function<void(TFilterTable&)>;
+    using RangeEvent = std::function<void(TFilterTable&, QStringList& rangeList)>;
+
+    TFilterTable();
+    ~TFilterTable() override;
+
+    // ---- opening ----
+    // Reading gives the data set's state; setting opens or closes with the view.
+    bool Active() const { return TTable::Active(); }
+    void SetActive(bool Value);
+    bool Dormant() const { return dormant_; }
+    void SetDormant(bool Value);
+
+    // ---- view ----
+    bool SortOrFilter() const { return sortOrFilter_; }
+    void SetSortOrFilter(bool Value);
+    bool RangeActive() const { return rangeActive_; }
+    void SetRangeActive(bool Value);
+    QString IDFieldName() const { return idFieldName_; }
+    void SetIDFieldName(const QString& v) { idFieldName_ = v; }
+    bool UseOrigValues() const { return OrigValues != nullptr; }
+    void SetUseOrigValues(bool Value);
+    bool UseQuery() const { return useQuery_; }
+    void SetUseQuery(bool v) { useQuery_ = v; }
+    bool UseCountCache() const { return useCountCache_; }
+    void SetUseCountCache(bool v) { useCountCache_ = v; }
+    FiltSortIniOptions IniOptions() const { return iniOptions_; }
+    void SetIniOptions(FiltSortIniOptions v) { iniOptions_ = v; }
+    bool Scanning() const { return scanning_; }
+    void SetScanning(bool v) { scanning_ = v; }
+    // Records in the view: the key list's entries in sort/filter mode, else the record count.
+    int RecNum();
+
+    QStringList Sorts;
+    QStringList TitleLines;
+    QStringList DateFields;
+    QStringList Translations;
+    // Range lines: field name, "=", start, "=", end.
+    QStringList Range;
+    TFilterList Filters;
+
+    TTable* ChangeTable = nullptr;  // not owned
+    QString ChangeFieldName;
+
+    // ---- events ----
+    NotifyEvent OnPercentStart, OnPercentStop, OnPercentChange, OnSortorFilter;
+    NotifyEvent BeforeScan, AfterScan;
+    RangeEvent BeforeIniOpenRange, BeforeIniSaveRange;
+    // The owner's before-open handler; the table's own one calls it and then
+    // applies the translations.
+    DataSetEvent BeforeOpen;
+
+    // ---- state ----
+    std::vector<kest::KeyEntry> KeyList;
+    int ListPos = -1;
+    // -1: the key list holds integer IDs; 0: it holds key values.
+    int KeyTextSize = -1;
+    TField* IDField = nullptr;
+    QString IndexFieldList;
+    std::unique_ptr<QStringList> OrigValues;
+    std::unique_ptr<QStringList> FieldList;
+    int ScanDepth = 0;
+    int ProgressCount = 0;
+    QDateTime LastScanTime;
+    QDateTime LastChangeTime;
+    qint64 ChangeStamp = 0;
+    int CachedCount = -1;
+    QDateTime CountTime;
+    int BrowseID = 0;
+    QList<int> BrowseIDs;
+    bool OpenedByActive = false;
+    bool RecordsChanged = false;
+    bool SortChanged = false;
+    bool RecordSetChanged = false;
+    bool ColumnsChanged = false;
+    bool ConditionsChanged = false;
+    bool TitleChanged = false;
+
+    // ---- operations ----
+    bool HasSort(const QString& FieldName) const;
+    void RemoveSort(const QString& FieldName);
+    bool HasFilter(const QString& FieldName) const;
+    void RemoveFilter(const QString& FieldName);
+    void SetTitle(const QString& Text);
+    QString GetTitle() const;
+    void AssignRange(const QStringList* List);
+    bool GetViewChanged() const;
+    void SetViewChanged(bool Value);
+    void Reapply();
+    bool RefreshView();
+    void MoveKeyFieldsFirst();
+    void RecreateFields();
+    void CreateFieldsFor(TTable& Other);
+    QString DefaultFieldLabel(const TField& Field) const;
+    void ApplyTranslations();
+    void SaveOrigValues();
+    void ClearOrigValues();
+    void MarkSortFilterFields(TDataSet& DataSet);
+    void AssignTable(TTable& Source);
+
+    static void SetFieldsVisible(TDataSet& DataSet, bool Visible);
+    static void CopyFieldLayout(TDataSet& Dest, TDataSet& Source, bool All);
+    static QString FieldNameToLabel(const QString& Name);
+    static bool IsViewField(const TField& Field);
+
+    // ---- scan and key list (sort/filter mode) ----
+    // Builds the key list of the records that pass the conditions, sorted.
+    virtual void Scan();
+    void GetSelectFields(TTable& Table, const QString& ExtraNames, QString& FieldList, bool& HasCalculated);
+    // The typed key of Source's current row (its sort fields, then its ID).
+    std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
+    // Adds Source's current row to the key list; false when that failed.
+    bool AddSortEntry(TDataSet& Source);
+    void KeyAt(int Index, QString& Text) const;
+    void ClearSortList();
+    // Positions the table on the record of entry Index, dropping entries
+    // whose record is gone (searching backwards when Direction < 0).
+    // Landed receives the entry positioned on.
+    bool GotoKeyIndex(int Index, int Direction, int* Landed = nullptr);
+    // Positions a table on the record with these key values (ID first).
+    static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
+
+    // ---- original values ----
+    bool keepsOrigValues() const override { return OrigValues != nullptr; }
+    bool origValueText(const QString& fieldName, QString& text) const override;
+    QString currentValueText(const TField& field) const override;
+
+private:
+    void applyRange();
+    void afterOpen();
+    QStringList keyFieldNames() const;
+    void scanRows(TDataSet& source);
+    QString rangeSQL(kest::SqlWhere& where);
+    void readChangeStamp();
+
+    bool sortOrFilter_ = false;
+    bool rangeActive_ = false;
+    bool dormant_ = false;
+    bool scanning_ = false;
+    bool useQuery_ = false;
+    bool useCountCache_ = true;
+    FiltSortIniOptions iniOptions_ = 0;
+    QString idFieldName_;
+    QStringList keyFields_;
+};

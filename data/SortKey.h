@@ -1,0 +1,44 @@
+#pragma once
+// Typed sort keys of a filtered table's view: numbers, dates and currency
+// compare as numbers, texts by the locale's case-insensitive order, and
+// records with equal keys stay in ID order.
+
+#include <QCollatorSortKey>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+class TField;
+
+namespace kest {
+
+// One field's part of a sort key.
+struct SortPart {
+    // Ranks keep kinds apart in one column: nulls first, then numbers, then
+    // texts (a date-text column sorts its dates before its other texts).
+    enum Rank : char { Null = 0, Number = 1, Text = 2, None = 3 };
+    Rank rank = None;
+    double number = 0;
+    std::optional<QCollatorSortKey> text;
+};
+
+// One record of the view: its key, its integer ID or, for another kind of
+// ID, the values of the ID field and the further index fields.
+struct KeyEntry {
+    std::vector<SortPart> key;
+    qint64 id = 0;
+    QVariantList keyValues;
+    // The ID or the key values as text (values joined by ",").
+    QString keyText() const;
+};
+
+// The sort part of a field's value. DateText reads a string field that
+// holds dates (a text starting with a digit) as its date.
+SortPart sortPartOf(const TField& field, bool dateText);
+// The fixed-width text form of the same key, for display and traces.
+QString sortKeyText(const TField& field, bool dateText);
+// Strict order of two entries: key parts in turn, then the ID.
+bool entryLess(const KeyEntry& a, const KeyEntry& b);
+
+} // namespace kest

@@ -1,0 +1,164 @@
+// Walking a filtered table's view: moves at both ends, records deleted by
+// another program since the scan, bookmarks, and the plain-table fallback.
+
+#include "FilterTableFixture.h"
+
+#include "data/FilterNavigation.h"
+#include "platform/db/Query.h"
+
+namespace kest::test {
+namespace {
+
+class FilterNavigationTest : public FilterTableFixture {
+protected:
+    void SetUp() override
+    {
+        // The view sorts by Name descending letters; ID order differs from view order.
+        makeItems({{1, "e"}, {2, "c"}, {3, "a"}, {4, "d"}, {5, "b"}});
+        view_.Sorts = {"Name"};
+        view_.SetSortOrFilter(true);
+        openView(view_);
+    }
+
+    int currentId() { return view_.FieldByName("ID")->AsInteger(); }
+
+    // Deletes a record through a second connection, as another program would.
+    void deleteElsewhere(int id)
+    {
+        TDatabase other;
+        other.SetDatabaseName(QStringLiteral("Other"));
+        other.SetDirectory(folder_.path());
+        other.Open();
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Other"));
+        q.SetSQL(QStringLiteral("DELETE FROM Items WHERE ID = :id"));
+        q.ParamByName("id").SetValue(id);
+        q.ExecSQL();
+    }
+
+    TFilterTable view_;
+};
+
+TEST_F(FilterNavigationTest, MovesFollowTheViewAndStopAtBothEnds)
+{
+    struct Step {
+        const char* name;
+        std::function<void(TFilterTable&)> move;
+        int listPos;
+        int id;
+        bool bof, eof;
+    };
+    const Step steps[] = {
+        {"first", FirstRec, -1, 3, true, false},
+        {"next", NextRec, 1, 5, false, false},
+        {"next", NextRec, 2, 2, false, false},
+        {"prior", PriorRec, 1, 5, false, false},
+        {"prior", PriorRec, 0, 3, false, false},
+        {"prior at 0 leaves the view", PriorRec, -1, 3, true, false},
+        {"prior before the start does nothing", PriorRec, -1, 3, true, false},
+        {"last", LastRec, 4, 1, false, false},
+        {"next past the end stays on the last", NextRec, 5, 1, false, true},
+        {"next at the end stays", NextRec, 5, 1, false, true},
+        {"back by two", [](TFilterTable& t) { MoveRecBy(t, -2); }, 3, 4, false, false},
+        {"forward beyond the end is clamped", [](TFilterTable& t) { MoveRecBy(t, 10); }, 4, 1, false, false},
+        {"back beyond the start is clamped", [](TFilterTable& t) { MoveRecBy(t, -10); }, 0, 3, false, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.move(view_);
+        EXPECT_EQ(view_.ListPos, s.listPos);
+        EXPECT_EQ(currentId(), s.id);
+        EXPECT_EQ(AtBof(view_), s.bof);
+        EXPECT_EQ(AtEof(view_), s.eof);
+        EXPECT_EQ(FilterRecNo(view_), s.listPos + 1);
+    }
+}
+
+TEST_F(FilterNavigationTest, AWalkVisitsEveryRecordOnce)
+{
+    QList<int> ids;
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+        ids << currentId();
+    }
+    EXPECT_EQ(ids, (QList<int>{3, 5, 2, 4, 1}));
+}
+
+TEST_F(FilterNavigationTest, RecordsDeletedByAnotherProgramAreSkippedAndDropped)
+{
+    deleteElsewhere(5);   // view position 1
+    deleteElsewhere(1);   // the last one
+    QList<int> ids;
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+        ids << currentId();
+    }
+    EXPECT_EQ(ids, (QList<int>{3, 2, 4}));
+    EXPECT_EQ(keyIds(view_), (QList<int>{3, 2, 4}));
+    EXPECT_EQ(view_.RecNum(), 3);
+
+    deleteElsewhere(2);
+    LastRec(view_);
+    PriorRec(view_);   // 2 is gone: backwards to 3
+    EXPECT_EQ(currentId(), 3);
+    EXPECT_EQ(view_.ListPos, 0);
+    EXPECT_EQ(keyIds(view_), (QList<int>{3, 4}));
+}
+
+TEST_F(FilterNavigationTest, BookmarksRestoreTheViewPosition)
+{
+    FirstRec(view_);
+    NextRec(view_);
+    NextRec(view_);
+    std::unique_ptr<TFilterBookMarkRec> mark;
+    GetFilterBookmark(view_, mark);
+    ASSERT_NE(mark, nullptr);
+    LastRec(view_);
+    EXPECT_TRUE(GotoFilterBookmark(view_, *mark));
+    EXPECT_EQ(view_.ListPos, 2);
+    EXPECT_EQ(currentId(), 2);
+    FreeFilterBookmark(view_, mark);
+    EXPECT_EQ(mark, nullptr);
+
+    // Without sort/filter mode the data set's own bookmark is used.
+    TFilterTable plain;
+    openView(plain);
+    plain.Locate("ID", 4, {});
+    GetFilterBookmark(plain, mark);
+    plain.First();
+    EXPECT_TRUE(GotoFilterBookmark(plain, *mark));
+    EXPECT_EQ(plain.FieldByName("ID")->AsInteger(), 4);
+    deleteElsewhere(4);
+    plain.Refresh();
+    EXPECT_FALSE(GotoFilterBookmark(plain, *mark));
+}
+
+TEST_F(FilterNavigationTest, WithoutSortOrFilterTheTableMovesItself)
+{
+    TFilterTable plain;
+    openView(plain);
+    FirstRec(plain);
+    EXPECT_TRUE(AtBof(plain));
+    NextRec(plain);
+    EXPECT_EQ(plain.FieldByName("ID")->AsInteger(), 2);
+    MoveRecBy(plain, 2);
+    EXPECT_EQ(FilterRecNo(plain), 4);
+    LastRec(plain);
+    NextRec(plain);
+    EXPECT_TRUE(AtEof(plain));
+    EXPECT_EQ(plain.RecNum(), 5);
+}
+
+TEST_F(FilterNavigationTest, AProgressWalkReportsItsSteps)
+{
+    QStringList events;
+    view_.OnPercentStart = [&events](TFilterTable& t) { events << "start" + QString::number(t.ProgressCount); };
+    view_.OnPercentChange = [&events](TFilterTable& t) { events << QString::number(t.ProgressCount); };
+    view_.OnPercentStop = [&events](TFilterTable&) { events << "stop"; };
+    view_.SetScanning(true);
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+    }
+    EXPECT_EQ(events, (QStringList{"start0", "1", "2", "3", "4", "5", "stop"}));
+    EXPECT_FALSE(view_.Scanning());
+}
+
+} // namespace
+} // namespace kest::test

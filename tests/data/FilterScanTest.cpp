@@ -1,0 +1,173 @@
+// The scan of a filtered table: which records enter the key list, in what
+// order, and what the scan tells its listeners.
+
+#include "FilterTableFixture.h"
+
+#include "data/GeneralUtils.h"
+#include "data/MsgBox.h"
+#include "platform/db/Field.h"
+
+namespace kest::test {
+namespace {
+
+class FilterScanTest : public FilterTableFixture {};
+
+TEST_F(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
+{
+    const QString fmt = kest::systemDateFormat();
+    const QString d1 = QDate(1999, 2, 1).toString(fmt);
+    const QString d2 = QDate(1998, 10, 1).toString(fmt);
+    const QString d3 = QDate(2000, 1, 15).toString(fmt);
+    const QDateTime t0(QDate(2026, 1, 1), QTime(8, 0));
+    makeItems({
+        {1, "beta", 0, 5, 2.5, 10.0, t0, d1},
+        {2, "Alpha", 1, -40000, -5.0, 9.5, t0.addDays(-3), d2},
+        {3, "beta", 1, 7, 0.0, 100.0, t0.addSecs(60), d3},
+        {4, "a,b", 0, -32768, -1.0, 1.25, QVariant(), "none"},
+        {5, "alpha", 0, 100000, 100000000.5, -2.0, t0, QVariant()},
+        {6, "Beta", 1, 5, 2.5, 10.0, t0, d1},
+    });
+    struct Row {
+        const char* name;
+        QStringList sorts;
+        QList<int> ids;
+    };
+    const Row rows[] = {
+        {"text ignores case, ties by ID", {"Name"}, {4, 2, 5, 1, 3, 6}},
+        {"check field: checked first", {"Checked"}, {2, 3, 6, 1, 4, 5}},
+        {"integers below -32767", {"Qty"}, {2, 4, 1, 6, 3, 5}},
+        {"floats as numbers", {"Price"}, {2, 4, 3, 1, 6, 5}},
+        {"currency as numbers", {"Cost"}, {5, 4, 2, 1, 6, 3}},
+        {"date-times, nulls first", {"Due"}, {4, 2, 1, 5, 6, 3}},
+        {"date texts by date, others after", {"DText"}, {5, 2, 1, 6, 3, 4}},
+        {"two fields", {"Checked", "Qty"}, {2, 6, 3, 4, 1, 5}},
+        {"no sort fields: index order", {}, {1, 2, 3, 4, 5, 6}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TFilterTable t;
+        t.Sorts = r.sorts;
+        t.DateFields = {"DText"};
+        t.SetSortOrFilter(true);
+        openView(t);
+        EXPECT_EQ(keyIds(t), r.ids);
+        EXPECT_EQ(t.RecNum(), 6);
+    }
+}
+
+TEST_F(FilterScanTest, ConditionsAndRangeChooseTheRecords)
+{
+    makeItems({{1, "a", 1, 5}, {2, "b", 0, 15}, {3, "c", 1, 25}, {4, "d", 1, 35}, {5, "e", 0, 45}});
+    TFilterTable t;
+    t.Sorts = {"Qty"};
+    t.Range = {"ID=2=5"};
+    t.SetRangeActive(true);
+    t.Filters.AddValue("Checked", "yes");
+    t.Filters.AddOrValue("Name", "e");
+    t.SetSortOrFilter(true);
+    openView(t);
+    EXPECT_EQ(keyIds(t), (QList<int>{3, 4, 5}));
+    EXPECT_EQ(t.Fields(0)->Tag() & 7, 0);
+    EXPECT_EQ(t.FieldByName("Qty")->Tag() & 7, 1);
+    EXPECT_EQ(t.FieldByName("Checked")->Tag() & 7, 2);
+    EXPECT_TRUE(TFilterTable::IsViewField(*t.FieldByName("Name")));
+}
+
+TEST_F(FilterScanTest, ScanOfAnEmptyTableFiresEveryEndEvent)
+{
+    makeItems({});
+    TFilterTable t;
+    QStringList events;
+    for (auto [e, name] : {std::pair{&t.BeforeScan, "before"}, {&t.AfterScan, "after"}, {&t.OnPercentStop, "stop"},
+                           {&t.OnSortorFilter, "sortorfilter"}, {&t.OnPercentStart, "start"}}) {
+        *e = [&events, name = QString(name)](TFilterTable&) { events << name; };
+    }
+    t.Sorts = {"Name"};
+    t.SetSortOrFilter(true);
+    openView(t);
+    EXPECT_EQ(events, (QStringList{"before", "stop", "after", "sortorfilter"}));
+    EXPECT_TRUE(t.KeyList.empty());
+    EXPECT_FALSE(t.LastScanTime.isValid());
+    EXPECT_FALSE(t.Scanning());
+    // Nothing was found: a refresh scans again.
+    EXPECT_TRUE(t.RefreshView());
+}
+
+TEST_F(FilterScanTest, RefreshViewScansOnlyWhenNeeded)
+{
+    makeItems({{1, "a"}, {2, "b"}});
+    FakeClock clock;
+    TFilterTable t;
+    t.Sorts = {"Name"};
+    openView(t);
+    EXPECT_TRUE(t.RefreshView());
+    EXPECT_EQ(t.LastScanTime, clock.now());
+    EXPECT_FALSE(t.RefreshView());
+    TFilterTable plain;
+    openView(plain);
+    EXPECT_FALSE(plain.RefreshView());
+    plain.Filters.AddValue("Name", "a");
+    plain.Reapply();
+    EXPECT_TRUE(plain.SortOrFilter());
+    EXPECT_EQ(keyIds(plain), QList<int>{1});
+}
+
+TEST_F(FilterScanTest, ASecondScanDuringAScanIsRefusedAndTraced)
+{
+    makeItems({{1, "a"}});
+    QStringList trace;
+    kest::setTraceSink([&trace](const QString& line) { trace << line; });
+    TFilterTable t;
+    t.Sorts = {"Name"};
+    bool asked = false;
+    t.OnPercentChange = [&asked](TFilterTable& self) {
+        if (!asked) {
+            asked = true;
+            self.Scan();
+        }
+    };
+    t.SetSortOrFilter(true);
+    openView(t);
+    kest::setTraceSink(nullptr);
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace[0].contains("Collision\tTable scan requested while scanning in progress"));
+    EXPECT_EQ(keyIds(t), QList<int>{1});
+}
+
+TEST_F(FilterScanTest, AFailingScanIsTracedAndPassedOnAfterItsEndEvents)
+{
+    makeItems({{1, "a", 0, 3}});
+    QStringList trace;
+    kest::setTraceSink([&trace](const QString& line) { trace << line; });
+    TFilterTable t;
+    openView(t);
+    bool ended = false;
+    t.AfterScan = [&ended](TFilterTable&) { ended = true; };
+    t.Filters.AddRange("Qty", "ten", "");
+    EXPECT_THROW(t.SetSortOrFilter(true), EConvertError);
+    kest::setTraceSink(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(t.ScanDepth, 0);
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace[0].contains("Database Error"));
+}
+
+TEST_F(FilterScanTest, ViewNamesReachSqlOnlyWhenTheyAreNames)
+{
+    makeItems({{1, "a"}});
+    TFilterTable t;
+    openView(t);
+    t.Sorts = {"Name; DROP TABLE Items"};
+    t.SetSortOrFilter(true);   // a sort name the table lacks is left out
+    EXPECT_EQ(keyIds(t), QList<int>{1});
+    t.Range = {"Name x=a=b"};
+    ScriptedBoxes boxes;
+    t.SetRangeActive(true);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Invalid Table Description");
+    EXPECT_EQ(boxes.shown()[0].text, "Invalid Field Name: Name x");
+    EXPECT_EQ(t.RecordCount(), 1);
+}
+
+} // namespace
+} // namespace kest::test
