@@ -103,8 +103,13 @@ void Catalogue::createTable(const QString& tableName, const TFieldDefs& fields, 
         }
         columns.append(col);
     }
+    if (!c_.behaviour().rowIdDeclaration.isEmpty()) {
+        columns.append(c_.behaviour().rowIdDeclaration);
+    }
     Savepoint sp(c_);
+    c_.prepareColumnTypes(fields);
     c_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns.join(QLatin1String(", "))));
+    c_.tableNamed(name, fields);
     forget();
     for (int i = 0; i < indexes.Count(); ++i) {
         addIndex(name, indexes.Items(i));
@@ -114,17 +119,22 @@ void Catalogue::createTable(const QString& tableName, const TFieldDefs& fields, 
     forget();
 }
 
-void Catalogue::createIndex(const QString& table, const TIndexDef& def, const QString& physical)
+void Catalogue::createIndex(const TableInfo& info, const TIndexDef& def, const QString& physical)
 {
     const bool ci = def.Options() & ixCaseInsensitive;
     const bool desc = def.Options() & ixDescending;
     QStringList cols;
     for (const QString& f : def.FieldList()) {
-        cols.append(checkedName(f) + (ci ? c_.behaviour().caseInsensitiveSuffix : QString()) + (desc ? QStringLiteral(" DESC") : QString()));
+        // Case only matters to text; the server refuses a collation on
+        // numbers and dates, and the cursors compare those plainly too.
+        const TFieldType type = info.fields.Find(f).DataType();
+        const bool text = type == ftString || type == ftMemo;
+        cols.append(checkedName(f) + (ci && text ? c_.behaviour().caseInsensitiveSuffix : QString())
+                    + (desc ? QStringLiteral(" DESC") : QString()));
     }
     const bool unique = def.Options() & (ixPrimary | ixUnique);
     c_.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), physical, table, cols.join(QLatin1String(", "))));
+                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), physical, info.name, cols.join(QLatin1String(", "))));
 }
 
 void Catalogue::addIndex(const QString& tableName, const TIndexDef& def)
@@ -159,7 +169,7 @@ void Catalogue::addIndex(const QString& tableName, const TIndexDef& def)
     }
     const QString physical = QStringLiteral("kx%1").arg(number);
     Savepoint sp(c_);
-    createIndex(info->name, TIndexDef(def.Name(), def.Fields(), options), physical);
+    createIndex(*info, TIndexDef(def.Name(), def.Fields(), options), physical);
     run(c_, QStringLiteral("INSERT INTO kest_indexes (table_name, index_name, physical, fields, options, position) VALUES (?, ?, ?, ?, ?, ?)"),
         {info->name, def.Name(), physical, def.FieldList().join(QLatin1Char(';')), int(options), position});
     sp.commit();
@@ -205,6 +215,7 @@ void Catalogue::renameTable(const QString& from, const QString& to)
     }
     Savepoint sp(c_);
     c_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(checkedName(info->name), target));
+    c_.tableNamed(target, TFieldDefs());
     if (tableExists(QStringLiteral("kest_indexes"))) {
         run(c_, QStringLiteral("UPDATE kest_indexes SET table_name = ? WHERE table_name = ?"), {target, info->name});
         run(c_, QStringLiteral("UPDATE kest_sequences SET table_name = ? WHERE table_name = ?"), {target, info->name});

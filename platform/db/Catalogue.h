@@ -48,7 +48,7 @@ public:
 private:
     void ensure();
     void forget() { cache_.clear(); }
-    void createIndex(const QString& table, const TIndexDef& def, const QString& physical);
+    void createIndex(const TableInfo& info, const TIndexDef& def, const QString& physical);
 
     Connection& c_;
     QHash<QString, std::shared_ptr<const TableInfo>> cache_;

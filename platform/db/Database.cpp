@@ -11,6 +11,40 @@
 
 using namespace kest::db;
 
+namespace {
+
+const QString kStandard = QStringLiteral("STANDARD");
+
+QHash<QString, ConnectionFactory>& registry()
+{
+    static QHash<QString, ConnectionFactory> drivers;
+    return drivers;
+}
+
+} // namespace
+
+namespace kest::db {
+
+void registerDriver(const QString& name, ConnectionFactory factory)
+{
+    registry().insert(name.toUpper(), std::move(factory));
+}
+
+ConnectionFactory driverFactory(const QString& name)
+{
+    return registry().value(name.toUpper());
+}
+
+QStringList supportedDrivers()
+{
+    QStringList names = registry().keys();
+    names.sort();
+    names.prepend(kStandard);
+    return names;
+}
+
+} // namespace kest::db
+
 TDatabase::TDatabase(TSession* session)
     : session_(session != nullptr ? session : &::Session())
 {
@@ -37,11 +71,19 @@ void TDatabase::SetDatabaseName(const QString& name)
 
 void TDatabase::SetDriverName(const QString& name)
 {
-    if (name.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) != 0) {
-        throw EDBEngineError(errc::EngineError,
-                             QStringLiteral("Driver '%1' is not supported; use STANDARD").arg(name));
+    if (Connected()) {
+        DatabaseError(QStringLiteral("Cannot change the driver of an open database"));
     }
-    driver_ = name;
+    if (name.compare(kStandard, Qt::CaseInsensitive) != 0 && !driverFactory(name)) {
+        throw EDBEngineError(errc::EngineError, QStringLiteral("Driver '%1' is not supported; the supported drivers are %2")
+                                                    .arg(name, supportedDrivers().join(QLatin1String(", "))));
+    }
+    driver_ = name.toUpper();
+}
+
+bool TDatabase::IsStandard() const
+{
+    return driver_ == kStandard;
 }
 
 QString TDatabase::Directory() const
@@ -67,6 +109,11 @@ void TDatabase::SetDirectory(const QString& path)
 void TDatabase::Open()
 {
     if (Connected()) {
+        return;
+    }
+    if (!IsStandard()) {
+        connection_ = driverFactory(driver_)(params_);
+        catalogue_ = std::make_unique<Catalogue>(*connection_);
         return;
     }
     const QString dir = Directory();

@@ -1,6 +1,8 @@
 #pragma once
-// A named database: a directory whose tables live in one SQLite file
-// (kestdata.sqlite). Owns the connection, the catalogue and transactions.
+// A named database: with the standard driver a directory whose tables live
+// in one SQLite file (kestdata.sqlite); with another registered driver
+// (SQL mode) whatever its parameters name. Owns the connection, the
+// catalogue and transactions.
 
 #include <QHash>
 #include <QList>
@@ -27,8 +29,13 @@ public:
     QString DatabaseName() const { return name_; }
     void SetDatabaseName(const QString& name);
     QString DriverName() const { return driver_; }
+    // "STANDARD" or a registered driver (see kest::db::registerDriver), without
+    // regard to case; EDBEngineError naming the supported ones otherwise.
     void SetDriverName(const QString& name);
-    // Parameters as "NAME=value" lines; PATH is the directory.
+    // True for the standard driver (a directory with lock files beside it).
+    bool IsStandard() const;
+    // Parameters as "NAME=value" lines; PATH is the directory (standard
+    // driver); other drivers read their own.
     QStringList& Params() { return params_; }
     QString Directory() const;
     void SetDirectory(const QString& path);
@@ -36,7 +43,8 @@ public:
 
     bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool v) { v ? Open() : Close(); }
-    // Opens the file (creating it in an existing directory).
+    // Opens the file (creating it in an existing directory), or connects
+    // through the registered driver.
     void Open();
     // Closes every data set on this database, then the file.
     void Close();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct DriverBehaviour {
     QString descendingNulls;
     // Column type of the engine's own name columns (compared without regard to case).
     QString nameColumnType;
+    // Column declaration appended to every table the catalogue makes, for a
+    // driver whose rows have no built-in stable identity (empty: they have one).
+    QString rowIdDeclaration;
 };
 
 // A prepared statement. Parameters are numbered from 0. Values are bound and
@@ -87,6 +91,13 @@ public:
     // ---- catalogue hooks ----
     // The declared column type that keeps the field's kind and size.
     virtual QString sqlType(const TFieldDef& def) const = 0;
+    // Before the catalogue makes a table: makes any named column types that
+    // sqlType gives for these fields and the database does not have yet.
+    virtual void prepareColumnTypes(const TFieldDefs& fields) { (void)fields; }
+    // After the catalogue made a table (fields given) or renamed one (fields
+    // empty), inside the same transaction: a driver that folds unquoted
+    // names records their declared spelling here.
+    virtual void tableNamed(const QString& table, const TFieldDefs& fields) { (void)table, (void)fields; }
     // The table's columns as declared, in table order; empty when no such table.
     virtual TFieldDefs readColumns(const QString& table) = 0;
     // All user tables (the engine's own bookkeeping tables left out).
@@ -144,6 +155,18 @@ struct RunResult {
     bool row = false;
 };
 RunResult run(Connection& c, const QString& sql, const QVariantList& values = {});
+
+// Builds a connection from a database's parameters ("NAME=value" lines).
+// Throws EDBEngineError when they are unusable or the server cannot be reached.
+using ConnectionFactory = std::function<std::unique_ptr<Connection>(const QStringList& params)>;
+// Makes a driver name (compared without regard to case) known to TDatabase.
+// A driver outside the engine library registers itself through a call the
+// program makes at start, so the engine links no client library of its own.
+void registerDriver(const QString& name, ConnectionFactory factory);
+// The factory for a driver name, or an empty function.
+ConnectionFactory driverFactory(const QString& name);
+// The names TDatabase accepts: "STANDARD" first, then the registered ones.
+QStringList supportedDrivers();
 
 // A name from a catalogue or definition: letters, digits and underscores.
 // Throws EDBEngineError(InvalidName) otherwise; returns the name.

@@ -24,7 +24,7 @@ QString strictly(const DriverBehaviour& b, const OrderColumn& c, const QVariant&
         return name + QLatin1String(" > ?");
     }
     if (null) {
-        return QStringLiteral("0");
+        return QStringLiteral("FALSE");
     }
     binds.append(v);
     return QStringLiteral("(%1 < ? OR %2 IS NULL)").arg(name, c.name);
@@ -61,7 +61,7 @@ QString keyCondition(const DriverBehaviour& b, const QVector<OrderColumn>& colum
                      KeyCompare cmp, QVariantList& binds)
 {
     if (key.isEmpty()) {
-        return QStringLiteral("1");
+        return QStringLiteral("TRUE");
     }
     if (cmp == KeyCompare::Equal) {
         QStringList parts;

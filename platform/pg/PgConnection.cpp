@@ -78,10 +78,13 @@ QString quoted(const QString& text)
 
 } // namespace
 
-PgConnection::PgConnection(const QString& conninfo)
+PgConnection::PgConnection(const QString& conninfo, const QString& clientHost)
 {
     const QByteArray info = conninfo.toUtf8();
-    const QByteArray app = loginName().toUtf8();
+    // The login name first: lock holders and connected users are read back
+    // from it. The server cuts application names at 63 bytes.
+    const QString user = loginName();
+    const QByteArray app = (clientHost.isEmpty() ? user : user + QLatin1Char('@') + clientHost).toUtf8().left(63);
     const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr};
     const char* values[] = {info.constData(), app.constData(), "UTF8", nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
@@ -159,6 +162,7 @@ const DriverBehaviour& PgConnection::behaviour() const
         QStringLiteral(" NULLS FIRST"),
         QStringLiteral(" NULLS LAST"),
         QStringLiteral("TEXT COLLATE nocase"),
+        QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY").arg(QLatin1String(kRowId)),
     };
     return b;
 }
@@ -283,40 +287,33 @@ void PgConnection::transactionCommand(const QString& sql)
 
 void PgConnection::exec(const QString& sql)
 {
-    static const QRegularExpression rename(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\\w+\\s+RENAME\\s+TO\\s+(\\w+)\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
     if (isTransactionControl(sql)) {
         transactionCommand(sql);
         return;
     }
-    pg::CreateTable create;
-    if (pg::parseCreateTable(sql, &create)) {
-        if (create.ifNotExists && !storedTableName(create.table).isEmpty()) {
-            return;
-        }
-        QStringList types;
-        for (const pg::ColumnDecl& c : create.columns) {
-            types.append(c.type);
-        }
-        ensureDomains(types);
-        QStringList ddl{QStringLiteral("CREATE TABLE %1%2 (%3, %4 BIGINT GENERATED ALWAYS AS IDENTITY)")
-                            .arg(create.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), create.table, create.body,
-                                 QString::fromLatin1(kRowId))};
-        // Unquoted names are folded to lower case by the server; the
-        // declared spelling lives on as the comment of table and column.
-        // One text, so one transaction: no table without its names.
-        ddl.append(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(create.table, quoted(create.table)));
-        for (const pg::ColumnDecl& c : create.columns) {
-            ddl.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(create.table, c.name, quoted(c.name)));
-        }
-        runDdl(ddl.join(QLatin1String("; ")));
-        noteWrite();
-        return;
-    }
     runDdl(sql);
-    if (const auto m = rename.match(sql); m.hasMatch()) {
-        runDdl(QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(m.captured(1), quoted(m.captured(1))));
+}
+
+void PgConnection::prepareColumnTypes(const TFieldDefs& fields)
+{
+    QStringList types;
+    for (int i = 0; i < fields.Count(); ++i) {
+        types.append(sqlType(fields.Items(i)));
     }
+    ensureDomains(types);
+}
+
+void PgConnection::tableNamed(const QString& table, const TFieldDefs& fields)
+{
+    // Unquoted names are folded to lower case by the server; the declared
+    // spelling lives on as the comment of table and column. One text, so
+    // one statement: no table without its names.
+    QStringList ddl{QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(checkedName(table), quoted(table))};
+    for (int i = 0; i < fields.Count(); ++i) {
+        const QString column = checkedName(fields.Items(i).Name());
+        ddl.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(table, column, quoted(column)));
+    }
+    runDdl(ddl.join(QLatin1String("; ")));
 }
 
 void PgConnection::ensureDomains(const QStringList& typeNames)

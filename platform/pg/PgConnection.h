@@ -13,10 +13,11 @@ namespace kest::db {
 
 class PgConnection : public Connection {
 public:
-    // Connects with a libpq connection string; the process's login name is
-    // the connection's application_name, so other clients see who is
-    // connected. EDBEngineError when the server cannot be reached.
-    explicit PgConnection(const QString& conninfo);
+    // Connects with a libpq connection string; the process's login name
+    // (with "@" and the client host when one is given) is the connection's
+    // application_name, so other clients see who is connected.
+    // EDBEngineError when the server cannot be reached.
+    explicit PgConnection(const QString& conninfo, const QString& clientHost = QString());
     ~PgConnection() override;
 
     const DriverBehaviour& behaviour() const override;
@@ -31,6 +32,8 @@ public:
     bool inTransaction() override;
 
     QString sqlType(const TFieldDef& def) const override;
+    void prepareColumnTypes(const TFieldDefs& fields) override;
+    void tableNamed(const QString& table, const TFieldDefs& fields) override;
     TFieldDefs readColumns(const QString& table) override;
     QStringList tableNames() override;
     bool physicalIndexExists(const QString& name) override;

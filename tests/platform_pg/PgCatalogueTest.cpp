@@ -49,6 +49,8 @@ TEST_F(PgCatalogueTest, CatalogueReadsBackTheDeclaration)
     indexes.Add(QString(), QStringLiteral("ID_"), ixPrimary);
     indexes.Add(QStringLiteral("ByName"), QStringLiteral("Name"), ixCaseInsensitive | ixDescending);
     indexes.Add(QStringLiteral("ByDue"), QStringLiteral("Due;Whole"), ixUnique);
+    // Case-insensitive over text and non-text columns: only the text takes the collation.
+    indexes.Add(QStringLiteral("ByNameDue"), QStringLiteral("Name;Due;Notes"), ixCaseInsensitive);
     Catalogue cat(*c_);
     cat.createTable(QStringLiteral("WorkItems"), fields, indexes);
 
@@ -66,7 +68,7 @@ TEST_F(PgCatalogueTest, CatalogueReadsBackTheDeclaration)
         EXPECT_EQ(got.Size(), want.Size()) << want.Name().toStdString();
         EXPECT_EQ(got.Required(), want.Required()) << want.Name().toStdString();
     }
-    ASSERT_EQ(info->indexes.Count(), 3);
+    ASSERT_EQ(info->indexes.Count(), 4);
     EXPECT_EQ(info->indexes.Items(1).Name(), QStringLiteral("ByName"));
     EXPECT_EQ(info->indexes.Items(1).Options(), ixCaseInsensitive | ixDescending);
     EXPECT_EQ(other->tableNames(), QStringList{QStringLiteral("WorkItems")});

@@ -2,6 +2,7 @@
 // the dialect choices of the driver's behaviour description, on a real server.
 
 #include "PgFixture.h"
+#include "platform/db/Catalogue.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@ protected:
     void SetUp() override
     {
         PgFixture::SetUp();
-        c_->exec(QStringLiteral("CREATE TABLE Items (Code VARCHAR(40), Qty INTEGER)"));
+        TFieldDefs fields;
+        fields.Add(QStringLiteral("Code"), ftString, 40);
+        fields.Add(QStringLiteral("Qty"), ftInteger);
+        Catalogue(*c_).createTable(QStringLiteral("Items"), fields, TIndexDefs());
     }
     void insert(const QVariant& code, const QVariant& qty)
     {

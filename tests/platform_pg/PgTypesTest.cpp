@@ -2,6 +2,7 @@
 // back as null, never as 0 or an empty text.
 
 #include "PgFixture.h"
+#include "platform/db/Catalogue.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -49,16 +50,16 @@ QList<TypeCase> typeCases()
 TEST_F(PgTypesTest, EveryFieldTypeRoundTripsWithItsNull)
 {
     const QList<TypeCase> cases = typeCases();
-    QStringList columns;
+    TFieldDefs fields;
+    fields.Add(QStringLiteral("Row_"), ftInteger);
     QStringList names;
     QStringList marks;
     for (const TypeCase& c : cases) {
-        TFieldDef def(QStringLiteral("f") + QString::fromLatin1(c.name), c.type, c.size);
-        columns.append(def.Name() + QLatin1Char(' ') + c_->sqlType(def));
-        names.append(def.Name());
+        fields.Add(QStringLiteral("f") + QString::fromLatin1(c.name), c.type, c.size);
+        names.append(fields.Items(fields.Count() - 1).Name());
         marks.append(QStringLiteral("?"));
     }
-    c_->exec(QStringLiteral("CREATE TABLE Everything (Row_ INTEGER, %1)").arg(columns.join(QLatin1String(", "))));
+    Catalogue(*c_).createTable(QStringLiteral("Everything"), fields, TIndexDefs());
     const QString insert = QStringLiteral("INSERT INTO Everything (Row_, %1) VALUES (?, %2)").arg(names.join(QLatin1String(", ")),
                                                                                                  marks.join(QLatin1String(", ")));
     QVariantList full{1};
@@ -92,10 +93,11 @@ TEST_F(PgTypesTest, EveryFieldTypeRoundTripsWithItsNull)
 
 TEST_F(PgTypesTest, ValuesOutsideTheFieldAreRefusedWithTheEngineCode)
 {
-    c_->exec(QStringLiteral("CREATE TABLE Limits (Name %1, Count_ %2, Flags %3 NOT NULL)")
-                 .arg(c_->sqlType(TFieldDef(QStringLiteral("Name"), ftString, 3)),
-                      c_->sqlType(TFieldDef(QStringLiteral("Count_"), ftSmallint)),
-                      c_->sqlType(TFieldDef(QStringLiteral("Flags"), ftWord))));
+    TFieldDefs fields;
+    fields.Add(QStringLiteral("Name"), ftString, 3);
+    fields.Add(QStringLiteral("Count_"), ftSmallint);
+    fields.Add(QStringLiteral("Flags"), ftWord, 0, true);
+    Catalogue(*c_).createTable(QStringLiteral("Limits"), fields, TIndexDefs());
     struct Case {
         const char* name;
         QVariantList values;
@@ -109,7 +111,7 @@ TEST_F(PgTypesTest, ValuesOutsideTheFieldAreRefusedWithTheEngineCode)
         {"fits", {QStringLiteral("abc"), -1, 65535}, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kest::test::engineCode([&] { run(*c_, QStringLiteral("INSERT INTO Limits VALUES (?, ?, ?)"), c.values); }), c.code)
+        EXPECT_EQ(kest::test::engineCode([&] { run(*c_, QStringLiteral("INSERT INTO Limits (Name, Count_, Flags) VALUES (?, ?, ?)"), c.values); }), c.code)
             << c.name;
     }
 }
