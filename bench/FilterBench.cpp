@@ -1,0 +1,258 @@
+// Times a filtered view on the demo database of 100,000 work requests (a
+// scan with a two-field sort and three conditions, the first screen of 40
+// records after it, stepping through 1,000 records) beside plain SQLite
+// running SELECT ... WHERE ... ORDER BY for the same rows, and prints
+// view / plain ratios.
+
+#include "data/FilterNavigation.h"
+#include "data/FilterTable.h"
+#include "data/KestDB.h"
+#include "data/SqlDialect.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "tools/NewServer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kRequests = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<TDatabase> db;
+    sqlite3* plain = nullptr;
+    kest::SqlWhere where;     // the view's conditions, as the plain side runs them
+    std::string select;       // the plain statement of the view (all fields)
+    std::string selectKeys;   // the same with only the fields the scan reads
+
+    Fixture()
+    {
+        kest::tools::NewServerOptions options;
+        options.Directory = dir.path() + "/server";
+        options.DemoRequests = kRequests;
+        kest::tools::makeServerDirectory(options);
+        db = std::make_unique<TDatabase>();
+        db->SetDatabaseName("Bench");
+        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
+        db->Open();
+        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
+        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Fixture() { sqlite3_close_v2(plain); }
+};
+
+Fixture& fx()
+{
+    static Fixture f;
+    return f;
+}
+
+// The view: open requests of priorities 1 to 3 with an estimate of at
+// least one unit, sorted by owner and priority.
+void setUpView(TFilterTable& t)
+{
+    fx();
+    t.SetDatabaseName("Bench");
+    t.SetTableName(tblLog);
+    t.Sorts = {fld_OWNER, fld_PRIORITY};
+    t.Filters.AddRange(fld_PRIORITY, "1", "3");
+    TFilteritem* open = t.Filters.AddValue(fld_STATUS, "Closed");
+    open->MatchWhole = true;
+    open->MatchNot = true;
+    t.Filters.AddRange(fld_Est_Effort, "1", "");
+    t.SetActive(true);
+}
+
+void prepareStatements()
+{
+    Fixture& f = fx();
+    if (!f.select.empty()) {
+        return;
+    }
+    TFilterTable t;
+    setUpView(t);
+    t.Filters.GetWhereSQL(f.where, kest::sqliteDialect());
+    const QString where = f.where.positionalText();
+    const QString order = QString(" ORDER BY %1 COLLATE NOCASE, %2 COLLATE NOCASE, %3").arg(fld_OWNER, fld_PRIORITY, fld_ID);
+    const QString fields = QString("%1, %2, %3, %4, %5").arg(fld_ID, fld_OWNER, fld_PRIORITY, fld_STATUS, fld_Est_Effort);
+    f.select = QString("SELECT * FROM %1 WHERE %2%3").arg(tblLog, where, order).toStdString();
+    f.selectKeys = QString("SELECT %1 FROM %2 WHERE %3%4").arg(fields, tblLog, where, order).toStdString();
+}
+
+sqlite3_stmt* prepare(const std::string& sql)
+{
+    prepareStatements();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(fx().plain, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(fx().plain));
+        std::abort();
+    }
+    int i = 1;
+    for (const QVariant& v : fx().where.values) {
+        if (v.typeId() == QMetaType::QString) {
+            sqlite3_bind_text(s, i++, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(s, i++, v.toDouble());
+        } else {
+            sqlite3_bind_int64(s, i++, v.toLongLong());
+        }
+    }
+    return s;
+}
+
+// Every column into the Qt value a program uses, as the view's fields do.
+void readRow(sqlite3_stmt* s)
+{
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(QVariant(sqlite3_column_int64(s, c)));
+            break;
+        case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(QVariant(sqlite3_column_double(s, c)));
+            break;
+        case SQLITE_TEXT:
+            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                                                sqlite3_column_bytes(s, c))));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void readRecord(TDataSet& t)
+{
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        benchmark::DoNotOptimize(t.Fields(i)->Value());
+    }
+}
+
+// ---- the scan: every matching record, sorted
+
+void View_Scan(benchmark::State& state)
+{
+    fx();
+    TFilterTable t;
+    setUpView(t);
+    for (auto _ : state) {
+        t.Scan();
+    }
+    state.counters["records"] = double(t.KeyList.size());
+}
+
+void Plain_Scan(benchmark::State& state)
+{
+    sqlite3_stmt* s = prepare(fx().selectKeys);
+    for (auto _ : state) {
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            readRow(s);
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+// ---- the first screen after the scan
+
+void View_First40(benchmark::State& state)
+{
+    TFilterTable t;
+    setUpView(t);
+    t.SetSortOrFilter(true);
+    for (auto _ : state) {
+        FirstRec(t);
+        for (int i = 0; i < 40; ++i) {
+            readRecord(t);
+            NextRec(t);
+        }
+    }
+}
+
+void Plain_First40(benchmark::State& state)
+{
+    sqlite3_stmt* s = prepare(fx().select);
+    for (auto _ : state) {
+        for (int i = 0; i < 40 && sqlite3_step(s) == SQLITE_ROW; ++i) {
+            readRow(s);
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+// ---- 1,000 records forward
+
+void View_Next1000(benchmark::State& state)
+{
+    TFilterTable t;
+    setUpView(t);
+    t.SetSortOrFilter(true);
+    for (auto _ : state) {
+        FirstRec(t);
+        for (int i = 0; i < 1000; ++i) {
+            NextRec(t);
+            readRecord(t);
+        }
+    }
+}
+
+void Plain_Next1000(benchmark::State& state)
+{
+    sqlite3_stmt* s = prepare(fx().select);
+    for (auto _ : state) {
+        sqlite3_step(s);
+        for (int i = 0; i < 1000 && sqlite3_step(s) == SQLITE_ROW; ++i) {
+            readRow(s);
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+}
+
+BENCHMARK(View_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK(View_First40)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_First40)->Unit(benchmark::kMillisecond);
+BENCHMARK(View_Next1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-10s %14s %14s %8s\n", "operation", "view", "plain", "ratio");
+    for (const char* op : {"Scan", "First40", "Next1000"}) {
+        const double v = reporter.times["View_" + std::string(op)];
+        const double p = reporter.times["Plain_" + std::string(op)];
+        if (p > 0) {
+            std::printf("%-10s %14.3f %14.3f %8.2f\n", op, v, p, v / p);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
