@@ -1,0 +1,41 @@
+#pragma once
+// Small routines on fields that several windows share: showing a range of
+// fields, adding a calculated field, measuring a BLOB, writing the visible
+// fields of a view as comma-separated text, creating an empty file, and
+// recognising the People table.
+
+#include "platform/db/DBTypes.h"
+
+#include <QString>
+
+class TDataSet;
+class TField;
+class TTable;
+
+// Shows the fields of a type from string to date-time or auto-increment
+// whose index lies in max(First, 0) .. Last (a negative Last: the last
+// field) when Visible, and hides them when not; the fields outside get the
+// opposite. Fields tagged 0x8000 (never shown) are left alone; fields of
+// other types are hidden.
+void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible);
+
+// The field of that name when it exists; else a new calculated field,
+// left-aligned for strings and right-aligned otherwise, invisible. The data
+// set must be closed to get a new field (owned by the data set).
+TField* AddCalcField(TDataSet& DataSet, const QString& Name, TFieldType FieldType, int Size);
+
+// The size in bytes of a BLOB or memo field's value (a memo as UTF-8).
+int GetBlobSize(TField& Field);
+
+// Writes the data set's visible fields, from its first record to its last,
+// as comma-separated text (RFC 4180: lines end CR LF, quotes inside a value
+// doubled, a value with a comma, quote or line break always quoted). The
+// header holds the display labels. True when written; the old file stays
+// whole when writing fails, which raises EFOpenError.
+bool ExportCSVFile(TDataSet& DataSet, const QString& FileName);
+
+// Creates the file empty (an existing one is truncated); EFOpenError when it cannot.
+void CreateEmptyFile(const QString& FileName);
+
+// Whether the table is the People table (names compared without regard to case).
+bool IsPeopleTable(const TTable& Table);

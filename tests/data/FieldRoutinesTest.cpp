@@ -1,0 +1,136 @@
+#include "ScratchDb.h"
+
+#include "data/FieldRoutines.h"
+#include "data/KestDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray golden(const QString& name)
+{
+    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class FieldRoutines : public kest::test::ScratchDb {
+protected:
+    FieldRoutines()
+    {
+        createTable("Items", {{"Name", ftString, 40},
+                              {"Count", ftInteger},
+                              {"Notes", ftMemo},
+                              {"Price", ftCurrency},
+                              {"Done", ftBoolean},
+                              {"Due", ftDate},
+                              {"Stamp", ftDateTime},
+                              {"Secret", ftString, 10}});
+    }
+    TTable& items()
+    {
+        TTable& t = table("Items");
+        t.Open();
+        t.FieldByName("Secret")->SetVisible(false);
+        return t;
+    }
+};
+
+TEST_F(FieldRoutines, CsvExportMatchesGoldenFiles)
+{
+    TTable& empty = items();
+    const QString emptyPath = folder_.file("empty.csv");
+    EXPECT_TRUE(ExportCSVFile(empty, emptyPath));
+    EXPECT_EQ(contents(emptyPath), golden("export-empty.csv"));
+    empty.Close();
+
+    fill("Items", {{"He said \"hi\"", 3, "memo text, with \"quotes\"", 12.5, true, QDate(2026, 12, 14),
+                    QDateTime(QDate(2026, 12, 14), QTime(9, 30)), "x"},
+                   {"a, b", -1, QVariant(), QVariant(), false, QVariant(), QVariant(), "y"},
+                   {"line one\r\nline two", QVariant(), "m", QVariant(), QVariant(), QVariant(), QVariant(), "z"}});
+    TTable& t = items();
+    const QString path = folder_.file("items.csv");
+    EXPECT_TRUE(ExportCSVFile(t, path));
+    EXPECT_EQ(contents(path), golden("export.csv"));
+}
+
+TEST_F(FieldRoutines, UnwritableFilesRaise)
+{
+    TTable& t = items();
+    EXPECT_THROW(ExportCSVFile(t, folder_.path()), EFOpenError);
+    EXPECT_THROW(ExportCSVFile(t, folder_.file("no/such/dir/out.csv")), EFOpenError);
+    EXPECT_THROW(CreateEmptyFile(folder_.file("no/such/dir/file")), EFOpenError);
+}
+
+TEST_F(FieldRoutines, CreateEmptyFileTruncates)
+{
+    const QString path = folder_.file("f.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old contents");
+    f.close();
+    CreateEmptyFile(path);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST_F(FieldRoutines, FieldRangeVisibility)
+{
+    TTable& t = items();
+    t.FieldByName("Stamp")->SetTag(0x8000);
+    t.FieldByName("Stamp")->SetVisible(false);
+    auto visible = [&t] {
+        QStringList names;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            if (t.Fields(i)->Visible()) {
+                names.append(t.Fields(i)->FieldName());
+            }
+        }
+        return names;
+    };
+    // Fields 0..7: Name Count Notes(memo) Price Done Due Stamp(never shown) Secret.
+    SetFieldRangeVisible(t, 1, 4, true);
+    EXPECT_EQ(visible(), QStringList({"Count", "Price", "Done"}));
+    SetFieldRangeVisible(t, 1, 4, false);
+    EXPECT_EQ(visible(), QStringList({"Name", "Due", "Secret"}));
+    SetFieldRangeVisible(t, -5, -1, true);
+    EXPECT_EQ(visible(), QStringList({"Name", "Count", "Price", "Done", "Due", "Secret"}));
+}
+
+TEST_F(FieldRoutines, AddCalcFieldOnceAndBlobSize)
+{
+    TTable& t = table("Items");
+    TField* added = AddCalcField(t, "Total", ftFloat, 0);
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->Calculated());
+    EXPECT_FALSE(added->Visible());
+    EXPECT_EQ(added->Alignment(), taRightJustify);
+    EXPECT_EQ(AddCalcField(t, "total", ftFloat, 0), added);
+    EXPECT_EQ(AddCalcField(t, "Label", ftString, 10)->Alignment(), taLeftJustify);
+    fill("Items", {{"n", 1, QString::fromUtf8("h\xC3\xA9llo")}});
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Name")->AsString(), "n");
+    EXPECT_EQ(GetBlobSize(*t.FieldByName("Notes")), 6);
+    EXPECT_EQ(t.FieldCount(), 10);
+}
+
+TEST(IsPeopleTable, NameWithoutRegardToCase)
+{
+    for (const char* name : {"People", "PEOPLE", "people.db"}) {
+        TTable t;
+        t.SetTableName(name);
+        EXPECT_TRUE(IsPeopleTable(t)) << name;
+    }
+    TTable other;
+    other.SetTableName("Peoples");
+    EXPECT_FALSE(IsPeopleTable(other));
+}
+
+} // namespace
