@@ -198,6 +198,14 @@ TableLocks::TableLocks(const QString& databaseDir, const QString& table, bool ex
     }
 }
 
+void TableLocks::setExclusive(bool exclusive)
+{
+    // A lock that cannot be converted stays as it was.
+    if (!ofdLock(rowsFd_, exclusive ? F_WRLCK : F_RDLCK, 0, 1)) {
+        throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1\nUser: %2").arg(table_, holderOf(0)));
+    }
+}
+
 TableLocks::~TableLocks()
 {
     ::close(rowsFd_);
@@ -296,6 +304,11 @@ QList<LockHolder> lockHolders(const QString& databaseDir, const QString& table)
         return a.locks != b.locks ? a.locks > b.locks : a.user < b.user;
     });
     return out;
+}
+
+QList<LockHolder> databaseUsers(const QString& databaseDir)
+{
+    return lockHolders(databaseDir, QLatin1String(kDatabaseUse));
 }
 
 int removeStaleLocks(const QString& databaseDir)

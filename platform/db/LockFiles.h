@@ -15,6 +15,9 @@
 //   <database dir>/kest-locks/<table>/<host>-<pid>-<token>.use
 //       one per open table object: "user\thost\tpid" then the row ids it
 //       has locked, one a line; write-locked whole while the table is open.
+//   <database dir>/kest-locks/kest_database/...
+//       the same for the database as a whole: one use per session that
+//       has the database open, byte 0 write-locked by an exclusive one.
 
 #include <QList>
 #include <QString>
@@ -67,6 +70,10 @@ QList<SessionInfo> liveSessions(const QString& controlDir);
 // Returns how many were removed.
 int removeStaleSessions(const QString& controlDir);
 
+// The name a whole database's use is kept under, beside its tables' (the
+// engine's own prefix, so no user table has it).
+inline constexpr const char* kDatabaseUse = "kest_database";
+
 // One open table object's use of a table: its use file and its record locks.
 class TableLocks {
 public:
@@ -77,6 +84,10 @@ public:
     TableLocks(const TableLocks&) = delete;
     TableLocks& operator=(const TableLocks&) = delete;
 
+    // Turns the use exclusive or back to shared, at once or not at all:
+    // EDBEngineError TableBusy naming a user while another program has the
+    // table open (the use stays shared then).
+    void setExclusive(bool exclusive);
     // Locks the row at once or throws EDBEngineError RecordLocked naming the
     // user who holds it. Locking a row this object holds already is a no-op.
     void lockRow(qint64 rowId);
@@ -99,6 +110,8 @@ private:
 // The programs using a table in the database directory, one entry per
 // program, most locks first; dead programs are left out.
 QList<LockHolder> lockHolders(const QString& databaseDir, const QString& table);
+// The live programs that have the database in the directory open.
+QList<LockHolder> databaseUsers(const QString& databaseDir);
 // Removes the use files of dead programs under the database directory.
 int removeStaleLocks(const QString& databaseDir);
 

@@ -14,8 +14,24 @@ TSession::TSession() = default;
 TSession::~TSession()
 {
     implicit_.clear();
+    databaseUses_.clear();
     registration_.reset();
 }
+
+namespace {
+QString useKey(const QString& dir)
+{
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(dir).absoluteFilePath()) : canonical;
+}
+
+// The use files speak of tables; say that the database is what is busy.
+[[noreturn]] void databaseBusy(const QString& dir, const EDBEngineError& e)
+{
+    throw EDBEngineError(kest::db::errc::TableBusy, QStringLiteral("Database is in use by another program.\nDatabase: %1\nUser: %2")
+                                                        .arg(dir, e.Message.section(QStringLiteral("User: "), 1)));
+}
+} // namespace
 
 TSession& Session()
 {
@@ -88,6 +104,17 @@ void TSession::addDatabase(TDatabase* db)
 void TSession::removeDatabase(TDatabase* db)
 {
     databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+    const QString dir = db->Directory();
+    if (dir.isEmpty()) {
+        return;
+    }
+    const QString key = useKey(dir);
+    const bool stillUsed = std::any_of(databases_.begin(), databases_.end(), [&](TDatabase* other) {
+        return !other->Directory().isEmpty() && useKey(other->Directory()) == key;
+    });
+    if (!stillUsed) {
+        databaseUses_.erase(key);
+    }
 }
 
 void TSession::SetNetFileDir(const QString& path)
@@ -114,6 +141,31 @@ void TSession::registerIn(const QString& databaseDir)
 {
     if (!registration_) {
         registration_ = std::make_unique<kest::db::SessionFile>(netFileDir_.isEmpty() ? databaseDir : netFileDir_);
+    }
+    const QString key = useKey(databaseDir);
+    if (databaseUses_.find(key) == databaseUses_.end()) {
+        try {
+            databaseUses_[key] = std::make_unique<kest::db::TableLocks>(databaseDir, QLatin1String(kest::db::kDatabaseUse), false);
+        } catch (const EDBEngineError& e) {
+            databaseUses_.erase(key);
+            if (e.ErrorCode() != kest::db::errc::TableBusy) {
+                throw;
+            }
+            databaseBusy(databaseDir, e);
+        }
+    }
+}
+
+void TSession::setDatabaseExclusive(const QString& databaseDir, bool exclusive)
+{
+    const auto it = databaseUses_.find(useKey(databaseDir));
+    if (it == databaseUses_.end()) {
+        DatabaseError(QStringLiteral("Database '%1' is not open").arg(databaseDir));
+    }
+    try {
+        it->second->setExclusive(exclusive);
+    } catch (const EDBEngineError& e) {
+        databaseBusy(databaseDir, e);
     }
 }
 

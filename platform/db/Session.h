@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,8 @@ class QTemporaryDir;
 
 namespace kest::db {
 class SessionFile;
-}
+class TableLocks;
+} // namespace kest::db
 
 class TSession {
 public:
@@ -47,8 +49,15 @@ public:
     // Removes the session files and table-use files of dead programs from
     // the control directory and from every open database; returns how many.
     int RemoveStaleLocks();
-    // Registers the session (once) in NetFileDir, else in databaseDir.
+    // Registers the session (once) in NetFileDir, else in databaseDir, and
+    // marks the database as in use by this program while one of the
+    // session's databases is on that directory; EDBEngineError TableBusy
+    // when another program has the database for itself.
     void registerIn(const QString& databaseDir);
+    // Makes this program's use of the database in the directory exclusive,
+    // or shared again; EDBEngineError TableBusy naming a user while another
+    // program has it open.
+    void setDatabaseExclusive(const QString& databaseDir, bool exclusive);
 
     void addDatabase(TDatabase* db);
     void removeDatabase(TDatabase* db);
@@ -59,6 +68,8 @@ private:
     std::unique_ptr<QTemporaryDir> scratch_;
     QString netFileDir_;
     std::unique_ptr<kest::db::SessionFile> registration_;
+    // This program's use of each database directory, by canonical path.
+    std::map<QString, std::unique_ptr<kest::db::TableLocks>> databaseUses_;
 };
 
 // The program's default session.

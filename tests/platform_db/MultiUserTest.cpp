@@ -154,7 +154,8 @@ TEST_F(MultiUser, StaleCleanUpLeavesLiveProgramsAlone)
     EXPECT_EQ(sessions[0].pid, live.pid());
     EXPECT_EQ(sessions[0].user, networkUserName());
     EXPECT_EQ(removeStaleSessions(control.path()), 1);
-    EXPECT_EQ(removeStaleLocks(dir()), 1);
+    // The dead program used the table and the database.
+    EXPECT_EQ(removeStaleLocks(dir()), 2);
     EXPECT_EQ(QDir(control.path() + "/kest-sessions").entryList(QDir::Files).size(), 1);
     EXPECT_EQ(removeStaleSessions(control.path()), 0);
 

@@ -75,9 +75,14 @@ public:
     int finish()
     {
         process_.closeWriteChannel();
-        process_.waitForFinished(10000);
+        // Generous: eight writers on a loaded machine take a while.
+        if (!process_.waitForFinished(120000)) {
+            ADD_FAILURE() << "peer did not finish";
+            return -1;
+        }
         return process_.exitCode();
     }
+    QByteArray errors() { return process_.readAllStandardError(); }
     qint64 pid() const { return process_.processId(); }
 
 private:

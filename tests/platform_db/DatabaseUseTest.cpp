@@ -1,0 +1,94 @@
+// A whole database in use by several programs: the users it has, an
+// exclusive hold that keeps the others out (and is kept out by them), and
+// the compaction that needs the database alone.
+
+#include "DbFixture.h"
+#include "PeerProcess.h"
+
+#include "platform/db/Compact.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
+
+using namespace kest::test;
+using namespace kest::db;
+
+namespace {
+
+class DatabaseUse : public DbFixture {
+protected:
+    DatabaseUse()
+    {
+        createTable("Big", {{"ID", ftInteger, 0, true}, {"Text", ftMemo}}, {{"", "ID", ixPrimary}});
+        createTable("Keep", {{"ID", ftInteger, 0, true}}, {{"", "ID", ixPrimary}});
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 100; ++i) {
+            rows.append({i, QString(4000, QChar('a' + i % 26))});
+        }
+        fill("Big", rows);
+        fill("Keep", {{1}, {2}, {3}});
+    }
+    QString dir() const { return folder_.path(); }
+    QStringList sessionArgs() const { return {"session", dir(), dir()}; }
+    qint64 pragma(const QString& name)
+    {
+        auto r = run(db_->connection(), "PRAGMA " + name);
+        return r.stmt->int64(0);
+    }
+};
+
+TEST_F(DatabaseUse, CompactDropsFreePagesAndKeepsTheRows)
+{
+    run(db_->connection(), "DELETE FROM Big WHERE ID > 10");
+    ASSERT_GT(pragma("freelist_count"), 0);
+    compactDatabase(*db_);
+    EXPECT_EQ(pragma("freelist_count"), 0);
+    EXPECT_EQ(column(open("Keep"), "ID"), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(open("Big").RecordCount(), 10);
+}
+
+TEST_F(DatabaseUse, AnotherProgramWithTheDatabaseOpenRefusesCompactUntilItIsGone)
+{
+    Peer peer(sessionArgs());
+    ASSERT_TRUE(peer.expect("ready"));
+    const QList<LockHolder> users = databaseUsers(dir());
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_TRUE(std::any_of(users.begin(), users.end(), [&](const LockHolder& h) { return h.pid == peer.pid(); }));
+
+    try {
+        compactDatabase(*db_);
+        FAIL() << "compacted while another program had the database open";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::TableBusy);
+        EXPECT_TRUE(e.Message.contains("User: " + networkUserName())) << e.Message.toStdString();
+    }
+    expectEngineError(errc::TableBusy, [&] { ExclusiveDatabase alone(*db_); });
+
+    // A killed program holds nothing.
+    peer.killHard();
+    EXPECT_EQ(databaseUsers(dir()).size(), 1);
+    compactDatabase(*db_);
+    ExclusiveDatabase alone(*db_);
+}
+
+TEST_F(DatabaseUse, ExclusiveHoldKeepsOtherProgramsOutUntilReleased)
+{
+    {
+        ExclusiveDatabase alone(*db_);
+        Peer refused(sessionArgs());
+        EXPECT_EQ(refused.finish(), 1);
+        EXPECT_TRUE(refused.errors().contains("Database is in use by another program"));
+        // This program's own tables still open.
+        EXPECT_EQ(open("Keep").RecordCount(), 3);
+    }
+    Peer admitted(sessionArgs());
+    EXPECT_TRUE(admitted.expect("ready"));
+}
+
+TEST_F(DatabaseUse, CompactInsideATransactionIsRefused)
+{
+    TransactionGuard tx(*db_);
+    expectEngineError(errc::EngineError, [&] { compactDatabase(*db_); });
+}
+
+} // namespace
