@@ -162,3 +162,53 @@ TEST_F(FilterNavigationTest, AProgressWalkReportsItsSteps)
 
 } // namespace
 } // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// A table whose ID is a text: entries keep the values of the ID and the
+// further index fields, so values holding "," still find their record.
+TEST(FilterNavigationTextKeys, KeyValuesWithCommasFindTheirRecords)
+{
+    TempFolder folder;
+    TDatabase db;
+    db.SetDatabaseName("Work");
+    db.SetDirectory(folder.path());
+    db.Open();
+    TTable t;
+    t.SetDatabaseName("Work");
+    t.SetTableName("Codes");
+    t.FieldDefs().Add("Code", ftString, 10);
+    t.FieldDefs().Add("Part", ftString, 10);
+    t.FieldDefs().Add("Label", ftString, 10);
+    t.IndexDefs().Add(QString(), "Code;Part", ixPrimary | ixUnique);
+    t.CreateTable();
+    t.Open();
+    const QList<QStringList> rows = {{"a,b", "1", "z"}, {"a", "b,1", "y"}, {"a", "b", "x"}, {"c", "", "x"}};
+    for (const QStringList& r : rows) {
+        t.Append();
+        for (int i = 0; i < 3; ++i) {
+            t.Fields(i)->SetAsString(r[i]);
+        }
+        t.Post();
+    }
+    TFilterTable view;
+    view.SetDatabaseName("Work");
+    view.SetTableName("Codes");
+    view.SetIDFieldName("Code");
+    view.Sorts = {"Label"};
+    view.SetSortOrFilter(true);
+    view.SetActive(true);
+    EXPECT_EQ(view.KeyTextSize, 0);
+    QStringList seen;
+    for (FirstRec(view); !AtEof(view); NextRec(view)) {
+        seen << view.FieldByName("Code")->AsString() + "|" + view.FieldByName("Part")->AsString();
+    }
+    EXPECT_EQ(seen, (QStringList{"a|b", "c|", "a|b,1", "a,b|1"}));
+    QString key;
+    view.KeyAt(3, key);
+    EXPECT_EQ(key, "a,b,1");
+}
+
+} // namespace
+} // namespace kest::test

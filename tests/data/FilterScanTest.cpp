@@ -171,3 +171,34 @@ TEST_F(FilterScanTest, ViewNamesReachSqlOnlyWhenTheyAreNames)
 
 } // namespace
 } // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+TEST_F(FilterScanTest, TheScanNotesTheChangeTablesLatestStamp)
+{
+    makeItems({{1, "a"}});
+    TTable changes;
+    changes.SetDatabaseName("Work");
+    changes.SetTableName("Changes");
+    changes.FieldDefs().Add("Stamp", ftInteger);
+    changes.CreateTable();
+    changes.Open();
+    for (int stamp : {4, 17, 9}) {
+        changes.Append();
+        changes.Fields(0)->SetValue(stamp);
+        changes.Post();
+    }
+    TFilterTable t;
+    t.ChangeTable = &changes;
+    t.ChangeFieldName = "Stamp";
+    t.Sorts = {"Name"};
+    t.SetSortOrFilter(true);
+    openView(t);
+    EXPECT_EQ(t.ChangeStamp, 17);
+    t.ChangeFieldName = "Stamp) from Items; --";
+    EXPECT_THROW(t.Scan(), EDBEngineError);
+}
+
+} // namespace
+} // namespace kest::test
