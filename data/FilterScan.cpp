@@ -9,6 +9,7 @@
 #include "MsgBox.h"
 #include "SqlDialect.h"
 
+#include "platform/db/DataSource.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -80,10 +81,19 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
 QString TFilterTable::rangeSQL(kest::SqlWhere& where)
 {
     QStringList parts;
-    if (!rangeActive_) {
-        return QString();
+    // A detail table shows only its master's records: the scan keeps to them too.
+    TDataSet* master = MasterSource() != nullptr ? MasterSource()->DataSet() : nullptr;
+    if (master != nullptr && master->Active()) {
+        const QStringList names = kest::db::splitFieldNames(MasterFields());
+        for (int i = 0; i < names.size() && i < IndexFieldCount(); ++i) {
+            const QString name = kest::db::checkedName(IndexFields(i)->FieldName());
+            const QVariant v = master->FieldByName(names[i])->Value();
+            parts << (v.isValid() ? name + QStringLiteral(" = ") + where.add(IndexFields(i)->Coerce(v))
+                                  : name + QStringLiteral(" IS NULL"));
+        }
     }
-    for (const QString& line : Range) {
+    const QStringList lines = rangeActive_ ? Range : QStringList();
+    for (const QString& line : lines) {
         TField* f = FieldByName(line.section(QLatin1Char('='), 0, 0));
         const QString name = kest::db::checkedName(f->FieldName());
         const QString start = line.section(QLatin1Char('='), 1, 1);

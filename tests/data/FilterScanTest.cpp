@@ -5,6 +5,7 @@
 
 #include "data/GeneralUtils.h"
 #include "data/MsgBox.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 
 namespace kest::test {
@@ -198,6 +199,49 @@ TEST_F(FilterScanTest, TheScanNotesTheChangeTablesLatestStamp)
     EXPECT_EQ(t.ChangeStamp, 17);
     t.ChangeFieldName = "Stamp) from Items; --";
     EXPECT_THROW(t.Scan(), EDBEngineError);
+}
+
+} // namespace
+} // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+TEST_F(FilterScanTest, ADetailTableScansOnlyItsMastersRecords)
+{
+    makeItems({{1, "a"}, {2, "b"}});
+    TTable notes;
+    notes.SetDatabaseName("Work");
+    notes.SetTableName("Notes");
+    notes.FieldDefs().Add("ItemID", ftInteger);
+    notes.FieldDefs().Add("NoteID", ftInteger);
+    notes.FieldDefs().Add("Text", ftString, 20);
+    notes.IndexDefs().Add(QString(), "ItemID;NoteID", ixPrimary | ixUnique);
+    notes.CreateTable();
+    notes.Open();
+    for (auto [item, note, text] : {std::tuple{1, 1, "z"}, {1, 2, "y"}, {2, 3, "x"}, {1, 4, "w"}}) {
+        notes.Append();
+        notes.Fields(0)->SetValue(item);
+        notes.Fields(1)->SetValue(note);
+        notes.Fields(2)->SetValue(text);
+        notes.Post();
+    }
+    TTable items;
+    items.SetDatabaseName("Work");
+    items.SetTableName("Items");
+    items.Open();
+    TDataSource source;
+    source.SetDataSet(&items);
+    TFilterTable view;
+    view.SetDatabaseName("Work");
+    view.SetTableName("Notes");
+    view.SetIDFieldName("NoteID");
+    view.SetMasterSource(&source);
+    view.SetMasterFields("ID");
+    view.Sorts = {"Text"};
+    view.SetSortOrFilter(true);
+    view.SetActive(true);
+    EXPECT_EQ(keyIds(view), (QList<int>{4, 2, 1}));
 }
 
 } // namespace
