@@ -422,14 +422,13 @@ TFilterList::~TFilterList() = default;
 
 void TFilterList::FreeItems()
 {
-    for (auto& item : items_) {
-        item.reset();
-    }
+    // Freed items never stay behind as empty places in the list.
+    items_.clear();
 }
 
 void TFilterList::ClearItems()
 {
-    items_.clear();
+    FreeItems();
 }
 
 TFilteritem* TFilterList::AddItem()

@@ -106,6 +106,7 @@ public:
     bool IsFilterTable() const { return origSource_ != nullptr; }
     kest::OrigValueSource* OrigSource() const { return origSource_; }
 
+    // Frees every item (the list is left empty).
     void FreeItems();
     void ClearItems();
     TFilteritem* AddItem();

@@ -52,6 +52,14 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
     for (const QString& n : local.split(QLatin1Char('\r'))) {
         addName(n);
     }
+    // An item tested in memory may be an alternative to one the server
+    // tests: the server then lets every row through that group, so the
+    // memory test needs the fields of every item, not only its own.
+    if (!local.isEmpty()) {
+        for (int i = 0; i < Filters.Count(); ++i) {
+            addName(Filters.Items(i)->FieldName);
+        }
+    }
     HasCalculated = std::any_of(names.begin(), names.end(), [&Table](const QString& n) {
         const TField* f = Table.FindField(n);
         return f != nullptr && f->Calculated();
