@@ -1,5 +1,6 @@
 #include "TableRebuilder.h"
 
+#include "KestCallBack.h"
 #include "MsgBox.h"
 
 #include "platform/db/Database.h"
@@ -82,6 +83,7 @@ void TTableRebuilder::setProgress(const char* property, const QVariant& value)
 void TTableRebuilder::copyRecords(TTable& work)
 {
     TTable& src = *RebuildTable;
+    const int count = src.RecordCount();
     int recNo = 0;
     for (src.First(); !src.Eof(); src.Next()) {
         work.Append();
@@ -96,6 +98,11 @@ void TTableRebuilder::copyRecords(TTable& work)
         }
         work.Post();
         setProgress("value", ++recNo);
+        const int percent = count > 0 ? recNo * 100 / count : 100;
+        if (kest::reportProgress(percent, QStringLiteral("Copying %1: %2").arg(src.TableName()).arg(percent)) ==
+            TKestCallBack::cbrAbort) {
+            Abort();
+        }
     }
 }
 
