@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "DBErrors.h"
 #include "DataSet.h"
+#include "LockFiles.h"
 #include "Session.h"
 #include "SqliteConnection.h"
 
@@ -14,6 +15,18 @@ using namespace kest::db;
 namespace {
 
 const QString kStandard = QStringLiteral("STANDARD");
+
+// The standard driver's locks: files beside the database directory.
+class FileRecordLocks : public RecordLocks {
+public:
+    FileRecordLocks(const QString& dir, const QString& table, bool exclusive) : locks_(dir, table, exclusive) {}
+    void lockRow(qint64 rowId) override { locks_.lockRow(rowId); }
+    void unlockAll() override { locks_.unlockAll(); }
+    int lockCount() const override { return locks_.lockCount(); }
+
+private:
+    TableLocks locks_;
+};
 
 QHash<QString, ConnectionFactory>& registry()
 {
@@ -178,6 +191,23 @@ bool TDatabase::InTransaction() const
 void TDatabase::GetTableNames(QStringList& list)
 {
     list = connection().tableNames();
+}
+
+std::unique_ptr<RecordLocks> TDatabase::openTableLocks(const QString& table, bool exclusive)
+{
+    if (auto locks = connection().serverLocks(table, exclusive)) {
+        return locks;
+    }
+    return std::make_unique<FileRecordLocks>(Directory(), table, exclusive);
+}
+
+QList<LockHolder> TDatabase::lockHolders(const QString& table)
+{
+    QList<LockHolder> holders;
+    if (connection().serverLockHolders(table, &holders)) {
+        return holders;
+    }
+    return kest::db::lockHolders(Directory(), table);
 }
 
 void TDatabase::attach(TDataSet* ds, const QString& table, bool exclusive)

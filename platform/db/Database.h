@@ -16,6 +16,8 @@ class TDataSet;
 namespace kest::db {
 class Connection;
 class Catalogue;
+class RecordLocks;
+struct LockHolder;
 } // namespace kest::db
 
 class TDatabase {
@@ -59,6 +61,12 @@ public:
     // ---- engine ----
     kest::db::Connection& connection();
     kest::db::Catalogue& catalogue();
+    // A table object's use of a table and its record locks: kept by the
+    // server where the driver has them, else in lock files beside the
+    // database. EDBEngineError TableBusy as kest::db::RecordLocks says.
+    std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
+    // The programs using a table, most locks first.
+    QList<kest::db::LockHolder> lockHolders(const QString& table);
     // Data sets register while open; exclusive use is checked here.
     void attach(TDataSet* ds, const QString& table, bool exclusive);
     void detach(TDataSet* ds);

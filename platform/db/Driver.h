@@ -5,6 +5,7 @@
 // these few hooks, never in scattered checks.
 
 #include "FieldDefs.h"
+#include "LockFiles.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +35,19 @@ struct DriverBehaviour {
     // Column declaration appended to every table the catalogue makes, for a
     // driver whose rows have no built-in stable identity (empty: they have one).
     QString rowIdDeclaration;
+};
+
+// One open table object's use of a table and its record locks; released
+// when destroyed, and by the server or the OS when the program dies.
+class RecordLocks {
+public:
+    virtual ~RecordLocks() = default;
+    // Locks the row at once or throws EDBEngineError RecordLocked naming the
+    // user who holds it. Locking a row this object holds already is a no-op.
+    virtual void lockRow(qint64 rowId) = 0;
+    // Releases every row this object holds.
+    virtual void unlockAll() = 0;
+    virtual int lockCount() const = 0;
 };
 
 // A prepared statement. Parameters are numbered from 0. Values are bound and
@@ -87,6 +101,24 @@ public:
     // with a rollback journal): cursors then read in batches and close
     // their statements between calls.
     virtual bool readsBlockWriters() const { return false; }
+
+    // ---- record locks ----
+    // For a driver whose server keeps locks: the table's use (shared, or
+    // exclusive: TableBusy while another program has it open, and the other
+    // way round) and its record locks. Null: the engine's lock files beside
+    // the database directory serve instead.
+    virtual std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive)
+    {
+        (void)table, (void)exclusive;
+        return nullptr;
+    }
+    // The programs using the table as the server knows them, most locks
+    // first; false when the driver keeps no locks of its own.
+    virtual bool serverLockHolders(const QString& table, QList<LockHolder>* holders)
+    {
+        (void)table, (void)holders;
+        return false;
+    }
 
     // ---- catalogue hooks ----
     // The declared column type that keeps the field's kind and size.

@@ -83,7 +83,7 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
-        locks_ = std::make_unique<TableLocks>(db_->Directory(), info_->name, exclusive_);
+        locks_ = db_->openTableLocks(info_->name, exclusive_);
         applyOrder();
     } catch (...) {
         locks_.reset();
@@ -494,7 +494,7 @@ void TTable::InternalCancel()
 
 QList<LockHolder> TTable::LockHolders()
 {
-    return lockHolders(Database()->Directory(), Active() ? info_->name : tableName_);
+    return Database()->lockHolders(Active() ? info_->name : tableName_);
 }
 
 void TTable::InternalPost()

@@ -12,7 +12,7 @@ class TDataSource;
 namespace kest::db {
 class TableCursor;
 class MasterLink;
-class TableLocks;
+class RecordLocks;
 struct LockHolder;
 struct TableInfo;
 } // namespace kest::db
@@ -126,5 +126,5 @@ private:
     QStringList orderFields_;
     TDataSource* masterSource_ = nullptr;
     std::unique_ptr<kest::db::MasterLink> masterLink_;
-    std::unique_ptr<kest::db::TableLocks> locks_;
+    std::unique_ptr<kest::db::RecordLocks> locks_;
 };

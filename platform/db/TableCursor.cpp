@@ -414,6 +414,10 @@ void TableCursor::setOrder(const QVector<OrderColumn>& order)
     const bool had = hasRow();
     const Entry current = had ? win_[size_t(pos_)] : Entry{};
     order_ = order;
+    // A range holds key values of the old order's columns; compared with
+    // the new order's they would mean nothing (or fail on a typed server).
+    rangeStart_.clear();
+    rangeEnd_.clear();
     count_ = -1;
     if (had) {
         resyncAround(&current);

@@ -26,7 +26,7 @@ public:
     void releaseStreams() override;
 
     // The sort order (without the row identity, which is always last).
-    // Keeps the current row.
+    // Keeps the current row; ends a range (its keys were of the old order).
     void setOrder(const QVector<OrderColumn>& order);
     const QVector<OrderColumn>& order() const { return order_; }
     // Limits the rows to keys between start and end (both included); each

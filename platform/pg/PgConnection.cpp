@@ -1,6 +1,7 @@
 #include "PgConnection.h"
 
 #include "PgErrors.h"
+#include "PgRecordLocks.h"
 #include "PgSql.h"
 #include "PgStatement.h"
 #include "PgTypes.h"
@@ -358,6 +359,26 @@ bool PgConnection::inTransaction()
 {
     const PGTransactionStatusType st = PQtransactionStatus(conn_);
     return broken_ || (st != PQTRANS_IDLE && st != PQTRANS_UNKNOWN);
+}
+
+std::unique_ptr<RecordLocks> PgConnection::serverLocks(const QString& table, bool exclusive)
+{
+    return std::make_unique<PgRecordLocks>(*this, table, exclusive);
+}
+
+bool PgConnection::serverLockHolders(const QString& table, QList<LockHolder>* holders)
+{
+    *holders = PgRecordLocks::holders(*this, table);
+    return true;
+}
+
+QString PgConnection::currentSchema()
+{
+    if (schema_.isEmpty()) {
+        auto r = run(*this, QStringLiteral("SELECT current_schema()"));
+        schema_ = r.row ? r.stmt->value(0, ftString).toString() : QString();
+    }
+    return schema_;
 }
 
 QString PgConnection::sqlType(const TFieldDef& def) const

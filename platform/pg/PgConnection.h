@@ -31,6 +31,9 @@ public:
     int changes() override;
     bool inTransaction() override;
 
+    std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive) override;
+    bool serverLockHolders(const QString& table, QList<LockHolder>* holders) override;
+
     QString sqlType(const TFieldDef& def) const override;
     void prepareColumnTypes(const TFieldDefs& fields) override;
     void tableNamed(const QString& table, const TFieldDefs& fields) override;
@@ -46,6 +49,12 @@ public:
     // The field a column of a stored type reads back as (type name from the
     // catalogue, type modifier as stored).
     static TFieldDef fromCatalogue(const QString& name, const QString& typeName, int typmod, bool notNull);
+
+    // The schema tables are made in (the first of the search path).
+    QString currentSchema();
+    // Record locks this connection holds, by table key and row identity,
+    // and the table object holding each (see PgRecordLocks).
+    QHash<QPair<int, qint64>, const void*>& localRowLocks() { return localRowLocks_; }
 
     // ---- for PgStatement ----
     // Runs a statement with its values (texts or null, type oids, formats);
@@ -85,6 +94,8 @@ private:
     QHash<quint64, TFieldDef> columns_;
     qint64 columnsSchema_ = -1;
     QHash<unsigned int, unsigned int> baseTypes_;
+    QString schema_;
+    QHash<QPair<int, qint64>, const void*> localRowLocks_;
 };
 
 } // namespace kest::db

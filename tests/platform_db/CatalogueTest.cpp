@@ -13,9 +13,10 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Catalogue : public DbFixture {};
+class Catalogue : public DriverFixture {};
+KEST_ON_EVERY_DRIVER(Catalogue);
 
-TEST_F(Catalogue, EveryFieldTypeReadsBackAsDeclaredInOrder)
+TEST_P(Catalogue, EveryFieldTypeReadsBackAsDeclaredInOrder)
 {
     const QList<DbFixture::Field> fields{
         {"Z_Last", ftString, 40, true}, {"Small", ftSmallint}, {"Int", ftInteger, 0, true}, {"Wrd", ftWord},
@@ -43,7 +44,7 @@ TEST_F(Catalogue, EveryFieldTypeReadsBackAsDeclaredInOrder)
     EXPECT_EQ(t.IndexDefs().Items(1), TIndexDef("ByName", "Z_Last;Small", ixCaseInsensitive | ixDescending));
 }
 
-TEST_F(Catalogue, ValuesRoundTripAndNullIsNotZero)
+TEST_P(Catalogue, ValuesRoundTripAndNullIsNotZero)
 {
     createTable("Vals", {{"ID", ftInteger}, {"N", ftInteger}, {"F", ftFloat}, {"B", ftBoolean}, {"D", ftDate},
                          {"DT", ftDateTime}, {"S", ftString, 10}, {"M", ftMemo}, {"Blob", ftBlob}},
@@ -65,7 +66,7 @@ TEST_F(Catalogue, ValuesRoundTripAndNullIsNotZero)
     }
 }
 
-TEST_F(Catalogue, RenameCopyEmptyDropAndIndexes)
+TEST_P(Catalogue, RenameCopyEmptyDropAndIndexes)
 {
     createTable("Src", {{"ID", ftInteger}, {"Name", ftString, 20}}, {{"", "ID", ixPrimary}});
     fill("Src", {{1, "a"}, {2, "b"}});
@@ -97,7 +98,7 @@ TEST_F(Catalogue, RenameCopyEmptyDropAndIndexes)
     EXPECT_EQ(tables, QStringList({"Copy1"}));
 }
 
-TEST_F(Catalogue, BadNamesAndMissingThingsGiveTheirCodes)
+TEST_P(Catalogue, BadNamesAndMissingThingsGiveTheirCodes)
 {
     expectEngineError(errc::InvalidName, [&] { createTable("Bad Name", {{"ID", ftInteger}}); });
     expectEngineError(errc::InvalidName, [&] { createTable("Good", {{"ID;DROP", ftInteger}}); });
@@ -107,7 +108,7 @@ TEST_F(Catalogue, BadNamesAndMissingThingsGiveTheirCodes)
     expectEngineError(errc::IndexNotFound, [&] { open("T", "NoSuchIndex"); });
 }
 
-TEST_F(Catalogue, MissingIndexIsReportedAsOutOfDate)
+TEST_P(Catalogue, MissingIndexIsReportedAsOutOfDate)
 {
     createTable("T", {{"ID", ftInteger}, {"Name", ftString, 10}}, {{"ByName", "Name", {}}});
     db_->connection().exec("DROP INDEX kx1");

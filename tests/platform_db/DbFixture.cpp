@@ -1,21 +1,80 @@
 #include "DbFixture.h"
 
 #include "platform/db/Field.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgDriver.h"
+
+#include <QAtomicInteger>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace kest::test {
 
-DbFixture::DbFixture()
+namespace {
+
+QString serverInfo()
 {
-    db_ = std::make_unique<TDatabase>();
-    db_->SetDatabaseName(QStringLiteral("Work"));
-    db_->SetDirectory(folder_.path());
-    db_->Open();
+    return qEnvironmentVariable("KEST_TEST_PG");
+}
+
+} // namespace
+
+std::string driverName(const ::testing::TestParamInfo<DbDriver>& info)
+{
+    return info.param == DbDriver::Standard ? "Standard" : "PostgreSql";
+}
+
+void PrintTo(DbDriver driver, std::ostream* os)
+{
+    *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
+}
+
+DbFixture::DbFixture(DbDriver driver) : driver_(driver)
+{
+    if (driver_ == DbDriver::PostgreSql) {
+        if (serverInfo().isEmpty()) {
+            throw std::runtime_error("KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
+                                     "or eval \"$(bash scripts/test-servers.sh)\" first");
+        }
+        kest::db::pg::registerDriver();
+        static QAtomicInteger<int> counter;
+        schema_ = QStringLiteral("kd_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+        kest::db::PgConnection admin(serverInfo());
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+    }
+    db_ = openAgain(QStringLiteral("Work"));
 }
 
 DbFixture::~DbFixture()
 {
     tables_.clear();
     db_.reset();
+    if (!schema_.isEmpty()) {
+        try {
+            kest::db::PgConnection admin(serverInfo());
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        } catch (...) {
+            // The cluster goes away with the test run anyway.
+        }
+    }
+}
+
+std::unique_ptr<TDatabase> DbFixture::openAgain(const QString& alias) const
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(alias);
+    if (driver_ == DbDriver::Standard) {
+        db->SetDirectory(folder_.path());
+    } else {
+        db->SetDriverName(QStringLiteral("POSTGRESQL"));
+        // KEST_TEST_PG is plain "key=value" words.
+        for (const QString& part : serverInfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+        }
+        db->Params() << QStringLiteral("SCHEMA=") + schema_;
+    }
+    db->Open();
+    return db;
 }
 
 void DbFixture::createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes)

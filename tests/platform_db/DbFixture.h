@@ -1,6 +1,7 @@
 #pragma once
-// A scratch database in a temporary folder under the alias "Work", and
-// helpers to make tables and to check engine error codes.
+// A scratch database under the alias "Work" (a temporary folder, or with
+// the PostgreSQL driver a schema of its own on the test server named by
+// KEST_TEST_PG), and helpers to make tables and to check engine error codes.
 
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -12,9 +13,11 @@
 
 namespace kest::test {
 
+enum class DbDriver { Standard, PostgreSql };
+
 class DbFixture : public ::testing::Test {
 protected:
-    DbFixture();
+    explicit DbFixture(DbDriver driver = DbDriver::Standard);
     ~DbFixture() override;
 
     struct Field {
@@ -34,10 +37,32 @@ protected:
     // Appends rows of values in field order.
     void fill(const QString& name, const QList<QVariantList>& rows);
 
+    // A further database on the same data under another alias (a second
+    // program's view of it: its own connection, its own locks).
+    std::unique_ptr<TDatabase> openAgain(const QString& alias) const;
+
+    DbDriver driver_;
     TempFolder folder_;
+    QString schema_;    // PostgreSQL: the scratch schema
     std::unique_ptr<TDatabase> db_;
     std::vector<std::unique_ptr<TTable>> tables_;
 };
+
+// The same cases over every driver: derive, write TEST_P, and instantiate
+// with KEST_ON_EVERY_DRIVER(Suite).
+class DriverFixture : public DbFixture, public ::testing::WithParamInterface<DbDriver> {
+protected:
+    DriverFixture() : DbFixture(GetParam()) {}
+    bool isStandard() const { return driver_ == DbDriver::Standard; }
+};
+
+std::string driverName(const ::testing::TestParamInfo<DbDriver>& info);
+void PrintTo(DbDriver driver, std::ostream* os);
+
+#define KEST_ON_EVERY_DRIVER(Suite)                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::Values(::kest::test::DbDriver::Standard,                     \
+                                                               ::kest::test::DbDriver::PostgreSql),                  \
+                             ::kest::test::driverName)
 
 // Runs fn; fails unless it throws EDBEngineError with that code.
 void expectEngineError(int code, const std::function<void()>& fn);

@@ -1,10 +1,12 @@
 // Editing: events in order, post errors and their answers, key
 // violations, optimistic conflicts, bad values, required fields, automatic
-// numbers, calculated fields and transactions.
+// numbers, calculated fields and transactions; record locks between table
+// objects and between programs.
 
 #include "DbFixture.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
 
 using namespace kest::test;
@@ -12,7 +14,7 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Editing : public DbFixture {
+class Editing : public DriverFixture {
 protected:
     Editing()
     {
@@ -52,7 +54,9 @@ protected:
     QStringList log_;
 };
 
-TEST_F(Editing, EventsComeInTheClassLibrarysOrder)
+KEST_ON_EVERY_DRIVER(Editing);
+
+TEST_P(Editing, EventsComeInTheClassLibrarysOrder)
 {
     TTable t;
     t.SetDatabaseName("Work");
@@ -83,7 +87,7 @@ TEST_F(Editing, EventsComeInTheClassLibrarysOrder)
     }
 }
 
-TEST_F(Editing, PostErrorAnswersRetryAbortAndFail)
+TEST_P(Editing, PostErrorAnswersRetryAbortAndFail)
 {
     TTable& t = open("Req");
     int calls = 0;
@@ -121,7 +125,7 @@ TEST_F(Editing, PostErrorAnswersRetryAbortAndFail)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
-TEST_F(Editing, KeyViolationNamesTheIndex)
+TEST_P(Editing, KeyViolationNamesTheIndex)
 {
     TTable& t = open("Req");
     t.Insert();
@@ -136,7 +140,7 @@ TEST_F(Editing, KeyViolationNamesTheIndex)
     }
 }
 
-TEST_F(Editing, BadValuesAreRefusedAndChangeNothing)
+TEST_P(Editing, BadValuesAreRefusedAndChangeNothing)
 {
     TTable& t = open("Req");
     t.Edit();
@@ -157,7 +161,7 @@ TEST_F(Editing, BadValuesAreRefusedAndChangeNothing)
     EXPECT_THROW(t.FieldByName("Qty")->SetAsInteger(1), EDatabaseError);   // browsing
 }
 
-TEST_F(Editing, FieldConversions)
+TEST_P(Editing, FieldConversions)
 {
     TTable& t = open("Req");
     t.Edit();
@@ -185,7 +189,7 @@ TEST_F(Editing, FieldConversions)
     t.Cancel();
 }
 
-TEST_F(Editing, RecordInEditIsLockedForOtherTableObjects)
+TEST_P(Editing, RecordInEditIsLockedForOtherTableObjects)
 {
     TTable& mine = open("Req");
     TTable& theirs = open("Req");
@@ -210,9 +214,46 @@ TEST_F(Editing, RecordInEditIsLockedForOtherTableObjects)
     mine.Cancel();
 }
 
+// Two programs: each has its own database object and connection.
+TEST_P(Editing, AnotherProgramMeetsTheLockItsHolderAndTheExclusiveUse)
+{
+    auto other = openAgain("Other");
+    TTable theirs;
+    theirs.SetDatabaseName("Other");
+    theirs.SetTableName("Req");
+    theirs.Open();
+    TTable& mine = open("Req");
+    mine.Edit();
+    try {
+        theirs.Edit();
+        ADD_FAILURE() << "the other program edited a locked record";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::RecordLocked);
+        EXPECT_TRUE(e.Message.endsWith("User: " + kest::db::networkUserName())) << e.Message.toStdString();
+    }
+    const QList<kest::db::LockHolder> holders = theirs.LockHolders();
+    ASSERT_FALSE(holders.isEmpty());
+    EXPECT_EQ(holders[0].locks, 1);
+    EXPECT_EQ(holders[0].user, kest::db::networkUserName());
+    mine.Post();
+    theirs.Edit();
+    theirs.Cancel();
+    EXPECT_EQ(theirs.LockHolders().value(0).locks, 0);
+
+    mine.Close();
+    TTable ex;
+    ex.SetDatabaseName("Work");
+    ex.SetTableName("Req");
+    ex.SetExclusive(true);
+    expectEngineError(errc::TableBusy, [&] { ex.Open(); });
+    theirs.Close();
+    ex.Open();
+    expectEngineError(errc::TableBusy, [&] { theirs.Open(); });
+}
+
 // Writes that bypass record locks (SQL statements) are still caught when the
 // edit is posted.
-TEST_F(Editing, ConflictsWithAWriteThatTookNoLock)
+TEST_P(Editing, ConflictsWithAWriteThatTookNoLock)
 {
     TTable& mine = open("Req");
     TQuery sql;
@@ -240,7 +281,7 @@ TEST_F(Editing, ConflictsWithAWriteThatTookNoLock)
     expectEngineError(errc::RecordDeleted, [&] { third.Edit(); });
 }
 
-TEST_F(Editing, AutoIncrementNumbersNewRecordsAndNeverReusesThem)
+TEST_P(Editing, AutoIncrementNumbersNewRecordsAndNeverReusesThem)
 {
     createTable("Auto", {{"N", ftAutoInc}, {"Name", ftString, 10}}, {{"", "N", ixPrimary}});
     TTable& t = open("Auto");
@@ -258,7 +299,7 @@ TEST_F(Editing, AutoIncrementNumbersNewRecordsAndNeverReusesThem)
     EXPECT_EQ(t.FieldByName("N")->AsInteger(), 4);
 }
 
-TEST_F(Editing, CalculatedFieldsFollowTheRecordAndEdits)
+TEST_P(Editing, CalculatedFieldsFollowTheRecordAndEdits)
 {
     TTable t;
     t.SetDatabaseName("Work");
@@ -289,7 +330,7 @@ TEST_F(Editing, CalculatedFieldsFollowTheRecordAndEdits)
     EXPECT_EQ(t.FieldCount(), 5);   // made fields stay after closing
 }
 
-TEST_F(Editing, TransactionsRollBackAcrossTables)
+TEST_P(Editing, TransactionsRollBackAcrossTables)
 {
     createTable("Log", {{"ID", ftInteger}, {"Text", ftString, 20}});
     TTable& req = open("Req");
@@ -317,7 +358,7 @@ TEST_F(Editing, TransactionsRollBackAcrossTables)
     EXPECT_EQ(req.FieldByName("Qty")->AsInteger(), 78);
 }
 
-TEST_F(Editing, ReadOnlyAndExclusiveTables)
+TEST_P(Editing, ReadOnlyAndExclusiveTables)
 {
     TTable ro;
     ro.SetDatabaseName("Work");

@@ -10,7 +10,7 @@ using namespace kest::test;
 
 namespace {
 
-class Fields : public DbFixture {
+class Fields : public DriverFixture {
 protected:
     Fields()
     {
@@ -21,7 +21,9 @@ protected:
     }
 };
 
-TEST_F(Fields, TextEventsAndValidation)
+KEST_ON_EVERY_DRIVER(Fields);
+
+TEST_P(Fields, TextEventsAndValidation)
 {
     TTable& t = open("T");
     TField* kind = t.FieldByName("Kind");
@@ -49,7 +51,7 @@ TEST_F(Fields, TextEventsAndValidation)
     EXPECT_EQ(name->AsString(), "second");
 }
 
-TEST_F(Fields, DisplayPropertiesByType)
+TEST_P(Fields, DisplayPropertiesByType)
 {
     TTable& t = open("T");
     struct Case {
@@ -75,7 +77,7 @@ TEST_F(Fields, DisplayPropertiesByType)
     EXPECT_EQ(t.FieldByName("Name")->DisplayName(), "Full Name");
 }
 
-TEST_F(Fields, MovingAndHidingFieldsIsALayoutChange)
+TEST_P(Fields, MovingAndHidingFieldsIsALayoutChange)
 {
     TTable& t = open("T");
     TDataSource source(&t);

@@ -11,7 +11,7 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Navigation : public DbFixture {
+class Navigation : public DriverFixture {
 protected:
     Navigation()
     {
@@ -23,7 +23,9 @@ protected:
     static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
 };
 
-TEST_F(Navigation, IndexOrdersPutNullsFirstAndFoldCaseWhereDeclared)
+KEST_ON_EVERY_DRIVER(Navigation);
+
+TEST_P(Navigation, IndexOrdersPutNullsFirstAndFoldCaseWhereDeclared)
 {
     struct Case {
         const char* index;
@@ -46,7 +48,7 @@ TEST_F(Navigation, IndexOrdersPutNullsFirstAndFoldCaseWhereDeclared)
     }
 }
 
-TEST_F(Navigation, BofEofMoveByRecNoAndRecordCount)
+TEST_P(Navigation, BofEofMoveByRecNoAndRecordCount)
 {
     TTable& t = open("Req", "ByStatus");
     EXPECT_TRUE(t.Bof());
@@ -68,7 +70,7 @@ TEST_F(Navigation, BofEofMoveByRecNoAndRecordCount)
     EXPECT_EQ(t.RecNo(), 6);
 }
 
-TEST_F(Navigation, RangesOnPartialAndFullCompositeKeys)
+TEST_P(Navigation, RangesOnPartialAndFullCompositeKeys)
 {
     struct Case {
         const char* name;
@@ -102,7 +104,7 @@ TEST_F(Navigation, RangesOnPartialAndFullCompositeKeys)
     EXPECT_EQ(column(t, "ID"), QStringList({"3", "6"}));
 }
 
-TEST_F(Navigation, FindKeyWithBlankPartsAndFindNearest)
+TEST_P(Navigation, FindKeyWithBlankPartsAndFindNearest)
 {
     TTable& t = open("Req", "ByStatus");
     struct Case {
@@ -132,7 +134,7 @@ TEST_F(Navigation, FindKeyWithBlankPartsAndFindNearest)
     EXPECT_EQ(t.FieldByName("Owner")->AsString(), "bob");
 }
 
-TEST_F(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
+TEST_P(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
 {
     TTable& t = open("Req");
     t.SetRange({2}, {5});
@@ -146,7 +148,7 @@ TEST_F(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
     EXPECT_EQ(column(t, "ID"), QStringList({"2", "6", "4", "1", "3", "5"}));
 }
 
-TEST_F(Navigation, LocateWithOptions)
+TEST_P(Navigation, LocateWithOptions)
 {
     TTable& t = open("Req");
     struct Case {
@@ -170,7 +172,7 @@ TEST_F(Navigation, LocateWithOptions)
     }
 }
 
-TEST_F(Navigation, BookmarksSurviveRefreshAndOtherCursorsWrites)
+TEST_P(Navigation, BookmarksSurviveRefreshAndOtherCursorsWrites)
 {
     TTable& t = open("Req", "ByStatus");
     ASSERT_TRUE(t.FindKey({"open", "bob"}));
@@ -195,7 +197,7 @@ TEST_F(Navigation, BookmarksSurviveRefreshAndOtherCursorsWrites)
     EXPECT_EQ(column(t, "ID"), QStringList({"7", "6", "2", "1", "4", "5"}));
 }
 
-TEST_F(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
+TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
 {
     TTable& t = open("Req");
     ASSERT_TRUE(t.FindKey({3}));

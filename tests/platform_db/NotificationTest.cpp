@@ -32,7 +32,7 @@ protected:
     void CheckBrowseMode() override { log.append("CheckBrowseMode"); }
 };
 
-class Notifications : public DbFixture {
+class Notifications : public DriverFixture {
 protected:
     Notifications()
     {
@@ -44,7 +44,9 @@ protected:
     }
 };
 
-TEST_F(Notifications, LinksHearStateDataAndUpdatesInOrder)
+KEST_ON_EVERY_DRIVER(Notifications);
+
+TEST_P(Notifications, LinksHearStateDataAndUpdatesInOrder)
 {
     TTable t;
     t.SetDatabaseName("Work");
@@ -87,7 +89,7 @@ TEST_F(Notifications, LinksHearStateDataAndUpdatesInOrder)
     EXPECT_EQ(t.FieldByName("Name")->AsString(), "typed");
 }
 
-TEST_F(Notifications, DisabledControlsHearOneChangeAtTheEnd)
+TEST_P(Notifications, DisabledControlsHearOneChangeAtTheEnd)
 {
     TTable& t = open("Master");
     TDataSource source(&t);
@@ -111,7 +113,7 @@ TEST_F(Notifications, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_EQ(link.log, QStringList({"EditingChanged", "DataSetChanged"}));
 }
 
-TEST_F(Notifications, DetailFollowsItsMaster)
+TEST_P(Notifications, DetailFollowsItsMaster)
 {
     TTable& master = open("Master");
     TDataSource source(&master);

@@ -11,7 +11,7 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Queries : public DbFixture {
+class Queries : public DriverFixture {
 protected:
     Queries()
     {
@@ -21,7 +21,9 @@ protected:
     }
 };
 
-TEST_F(Queries, ParametersAreBoundNeverSpliced)
+KEST_ON_EVERY_DRIVER(Queries);
+
+TEST_P(Queries, ParametersAreBoundNeverSpliced)
 {
     TQuery q;
     q.SetDatabaseName("Work");
@@ -48,7 +50,7 @@ TEST_F(Queries, ParametersAreBoundNeverSpliced)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
-TEST_F(Queries, ExpressionColumnsAndCalculatedFields)
+TEST_P(Queries, ExpressionColumnsAndCalculatedFields)
 {
     TQuery q;
     q.SetDatabaseName("Work");
@@ -76,7 +78,7 @@ TEST_F(Queries, ExpressionColumnsAndCalculatedFields)
     EXPECT_EQ(c.FieldByName("Cost")->DataType(), ftCurrency);
 }
 
-TEST_F(Queries, ErrorsCarryEngineCodes)
+TEST_P(Queries, ErrorsCarryEngineCodes)
 {
     TQuery q;
     q.SetDatabaseName("Work");

@@ -72,16 +72,8 @@ class PgDriverDatabase : public PgFixture {};
 
 TEST_F(PgDriverDatabase, DatabaseOpensThroughTheRegisteredDriver)
 {
-    pg::registerDriver();
-    TDatabase db;
-    db.SetDatabaseName(QStringLiteral("Sql"));
-    db.SetDriverName(QStringLiteral("POSTGRESQL"));
-    for (const QString& part : qEnvironmentVariable("KEST_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        db.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-    }
-    db.Params() << QStringLiteral("SCHEMA=") + schema_ << QStringLiteral("HOST NAME=desk7");
-    db.Open();
-    ASSERT_TRUE(db.Connected());
+    auto db = database(QStringLiteral("Sql"), {QStringLiteral("HOST NAME=desk7")});
+    ASSERT_TRUE(db->Connected());
     {
         TTable t;
         t.SetDatabaseName(QStringLiteral("Sql"));

@@ -1,5 +1,8 @@
 #include "PgFixture.h"
 
+#include "platform/db/Database.h"
+#include "platform/pg/PgDriver.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <unistd.h>
@@ -42,6 +45,30 @@ void PgFixture::TearDown()
 std::unique_ptr<db::PgConnection> PgFixture::connect() const
 {
     return std::make_unique<db::PgConnection>(serverInfo() + QStringLiteral(" options='-c search_path=%1'").arg(schema_));
+}
+
+std::unique_ptr<TDatabase> PgFixture::database(const QString& alias, const QStringList& extraParams) const
+{
+    db::pg::registerDriver();
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(alias);
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    // KEST_TEST_PG is plain "key=value" words.
+    for (const QString& part : serverInfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+    }
+    db->Params() << QStringLiteral("SCHEMA=") + schema_ << extraParams;
+    db->Open();
+    return db;
+}
+
+void PgFixture::killConnection(qint64 pid)
+{
+    ASSERT_TRUE(scalar(QStringLiteral("SELECT pg_terminate_backend(?::int4)"), {pid}).toBool());
+    // The server ends the backend a moment later; wait until it is gone.
+    for (int i = 0; i < 200 && scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() > 0; ++i) {
+        usleep(10000);
+    }
 }
 
 QVariant PgFixture::scalar(const QString& sql, const QVariantList& values)

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class TDatabase;
+
 namespace kest::test {
 
 class PgFixture : public ::testing::Test {
@@ -18,6 +20,12 @@ protected:
 
     // A further connection to the same schema (a second client).
     std::unique_ptr<db::PgConnection> connect() const;
+    // An open database object under the alias on the fixture's schema,
+    // through the registered POSTGRESQL driver (a program's own connection).
+    std::unique_ptr<TDatabase> database(const QString& alias, const QStringList& extraParams = {}) const;
+    // Ends another client's connection from the server side, as a server
+    // restart or a dropped network would.
+    void killConnection(qint64 pid);
     // The first column of the first row, raw.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 

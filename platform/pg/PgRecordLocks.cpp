@@ -1,0 +1,126 @@
+#include "PgRecordLocks.h"
+
+#include "PgConnection.h"
+#include "platform/db/DBErrors.h"
+
+namespace kest::db {
+
+namespace {
+
+// Advisory locks take two 32-bit keys: the table, and 0 for its use or the
+// row identity for a record. The table key is a fixed hash of schema and
+// name, so every client computes the same one; kept non-negative so that
+// it reads back unchanged from the server's lock view.
+int tableKey(PgConnection& c, const QString& table)
+{
+    const QByteArray text = (c.currentSchema() + QLatin1Char('.') + table).toLower().toUtf8();
+    quint32 h = 2166136261u;
+    for (const char ch : text) {
+        h = (h ^ quint8(ch)) * 16777619u;
+    }
+    return int(h & 0x7fffffff);
+}
+
+// Row identities start at 1; above 2^31 two rows could share a lock, which
+// only makes one wait for the other.
+int rowKey(qint64 rowId)
+{
+    return int(rowId & 0x7fffffff);
+}
+
+bool tryLock(PgConnection& c, const char* function, int key, int sub)
+{
+    auto r = run(c, QStringLiteral("SELECT %1(?::int4, ?::int4)").arg(QLatin1String(function)), {key, sub});
+    return r.row && r.stmt->value(0, ftBoolean).toBool();
+}
+
+void unlock(PgConnection& c, const char* function, int key, int sub)
+{
+    run(c, QStringLiteral("SELECT %1(?::int4, ?::int4)").arg(QLatin1String(function)), {key, sub});
+}
+
+// The application name carries "user@host" (see PgConnection).
+LockHolder holderFrom(const QString& applicationName, qint64 pid, int locks)
+{
+    const qsizetype at = applicationName.indexOf(QLatin1Char('@'));
+    LockHolder h;
+    h.user = at < 0 ? applicationName : applicationName.left(at);
+    h.host = at < 0 ? QString() : applicationName.mid(at + 1);
+    h.pid = pid;
+    h.locks = locks;
+    return h;
+}
+
+const QString kHoldersQuery = QStringLiteral(
+    "SELECT a.application_name, a.pid, count(*) FILTER (WHERE l.objid <> 0) FROM pg_locks l "
+    "JOIN pg_stat_activity a ON a.pid = l.pid "
+    "WHERE l.locktype = 'advisory' AND l.objsubid = 2 AND l.granted AND l.classid::bigint = ? "
+    "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) %1"
+    "GROUP BY a.application_name, a.pid ORDER BY 3 DESC, a.pid");
+
+} // namespace
+
+PgRecordLocks::PgRecordLocks(PgConnection& c, const QString& table, bool exclusive)
+    : c_(c), table_(table), key_(tableKey(c, table)), exclusive_(exclusive)
+{
+    if (!tryLock(c_, exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared", key_, 0)) {
+        throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table));
+    }
+}
+
+PgRecordLocks::~PgRecordLocks()
+{
+    try {
+        unlockAll();
+        unlock(c_, exclusive_ ? "pg_advisory_unlock" : "pg_advisory_unlock_shared", key_, 0);
+    } catch (...) {
+        // A lost connection has released everything already.
+    }
+}
+
+void PgRecordLocks::lockRow(qint64 rowId)
+{
+    if (rows_.contains(rowId)) {
+        return;
+    }
+    // The server lets one connection take a lock again; two table objects
+    // of this program must still keep each other out, as two programs do.
+    auto& local = c_.localRowLocks();
+    const auto key = qMakePair(key_, rowId);
+    if (local.contains(key) || !tryLock(c_, "pg_try_advisory_lock", key_, rowKey(rowId))) {
+        QString user;
+        if (local.contains(key)) {
+            user = networkUserName();
+        } else {
+            auto r = run(c_, kHoldersQuery.arg(QStringLiteral("AND l.objid::bigint = ? AND l.pid <> pg_backend_pid() ")),
+                         {qlonglong(key_), qlonglong(rowKey(rowId))});
+            user = r.row ? holderFrom(r.stmt->value(0, ftString).toString(), 0, 0).user : QString();
+        }
+        throw EDBEngineError(errc::RecordLocked, QStringLiteral("Record locked by another user.\nTable: %1\nUser: %2").arg(table_, user));
+    }
+    local.insert(key, this);
+    rows_.append(rowId);
+}
+
+void PgRecordLocks::unlockAll()
+{
+    auto& local = c_.localRowLocks();
+    while (!rows_.isEmpty()) {
+        const qint64 row = rows_.takeLast();
+        local.remove(qMakePair(key_, row));
+        unlock(c_, "pg_advisory_unlock", key_, rowKey(row));
+    }
+}
+
+QList<LockHolder> PgRecordLocks::holders(PgConnection& c, const QString& table)
+{
+    QList<LockHolder> out;
+    auto r = c.prepare(kHoldersQuery.arg(QString()));
+    r->bind(0, qlonglong(tableKey(c, table)));
+    while (r->step()) {
+        out.append(holderFrom(r->value(0, ftString).toString(), r->int64(1), int(r->int64(2))));
+    }
+    return out;
+}
+
+} // namespace kest::db

@@ -1,0 +1,36 @@
+#pragma once
+// Table use and record locks kept by the server: session advisory locks,
+// so they live exactly as long as the connection that took them.
+
+#include "platform/db/Driver.h"
+
+namespace kest::db {
+
+class PgConnection;
+
+class PgRecordLocks : public RecordLocks {
+public:
+    // Takes the table's use lock (shared, or exclusive when asked);
+    // EDBEngineError TableBusy when another client's use is in the way.
+    PgRecordLocks(PgConnection& c, const QString& table, bool exclusive);
+    ~PgRecordLocks() override;
+    PgRecordLocks(const PgRecordLocks&) = delete;
+    PgRecordLocks& operator=(const PgRecordLocks&) = delete;
+
+    void lockRow(qint64 rowId) override;
+    void unlockAll() override;
+    int lockCount() const override { return int(rows_.size()); }
+
+    // The programs holding the table's use or record locks, from the
+    // server's lock and activity views, most locks first.
+    static QList<LockHolder> holders(PgConnection& c, const QString& table);
+
+private:
+    PgConnection& c_;
+    QString table_;
+    int key_;
+    bool exclusive_;
+    QList<qint64> rows_;
+};
+
+} // namespace kest::db
