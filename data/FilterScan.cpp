@@ -199,6 +199,12 @@ void TFilterTable::Scan()
             }
             q.SetAutoCalcFields(hasCalculated);
             if (hasCalculated && kest::FilterTablePrepareHook) {
+                // The query's data fields are the table's own columns; the
+                // hook adds the calculated ones and their handler.
+                for (const QString& name : fieldList.split(QStringLiteral(", "))) {
+                    const TField* f = FieldByName(name);
+                    q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+                }
                 q.CreateFieldsFromDefs();
                 kest::FilterTablePrepareHook(TableName(), q);
             }

@@ -7,6 +7,9 @@
 #include "data/MsgBox.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <algorithm>
 
 namespace kest::test {
 namespace {
@@ -242,6 +245,50 @@ TEST_F(FilterScanTest, ADetailTableScansOnlyItsMastersRecords)
     view.SetSortOrFilter(true);
     view.SetActive(true);
     EXPECT_EQ(keyIds(view), (QList<int>{4, 2, 1}));
+}
+
+} // namespace
+} // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// A calculated sort field: the start-up hooks add the data fields it needs
+// and set it up on the scan query; without them the scan still runs.
+TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
+{
+    makeItems({{1, "abc"}, {2, "zzb"}, {3, "bba"}});
+    auto reversed = [](TDataSet& ds) {
+        QString name = ds.FieldByName("Name")->AsString();
+        std::reverse(name.begin(), name.end());
+        ds.FieldByName("Backwards")->SetValue(name);
+    };
+    TFilterTable t;
+    t.SetDatabaseName("Work");
+    t.SetTableName("Items");
+    t.RecreateFields();
+    t.CreateField("Backwards", ftString, 20, fkCalculated);
+    t.OnCalcFields = reversed;
+    t.Sorts = {"Backwards"};
+    t.SetSortOrFilter(true);
+    QStringList calls;
+    kest::FilterTableCalcFieldHook = [&calls](TFilterTable&, QStringList& names) {
+        calls << "calc";
+        names << "Name";
+    };
+    kest::FilterTablePrepareHook = [&calls, reversed](const QString& table, TQuery& q) {
+        calls << "prepare " + table;
+        q.CreateField("Backwards", ftString, 20, fkCalculated);
+        q.OnCalcFields = reversed;
+    };
+    t.SetActive(true);
+    EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));
+    EXPECT_EQ(calls, (QStringList{"calc", "prepare Items"}));
+
+    kest::FilterTableCalcFieldHook = nullptr;
+    kest::FilterTablePrepareHook = nullptr;
+    t.Scan();
+    EXPECT_EQ(keyIds(t), (QList<int>{1, 2, 3}));
 }
 
 } // namespace
