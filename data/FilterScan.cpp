@@ -293,9 +293,6 @@ bool TFilterTable::AddSortEntry(TDataSet& Source)
         entry.key = GetSortKey(Source);
         if (id != nullptr && isIntegerIdType(id->DataType())) {
             entry.id = id->Value().toLongLong();
-            if (KeyTextSize < 0) {
-                KeyTextSize = -1;
-            }
         } else {
             for (const QString& name : keyFields_) {
                 entry.keyValues << Source.FieldByName(name)->Value();

@@ -65,7 +65,7 @@ void TFilterTable::SetActive(bool Value)
         return;
     }
     afterOpen();
-    if (idFieldName_.isEmpty() == false) {
+    if (!idFieldName_.isEmpty()) {
         IDField = FieldByName(idFieldName_);
     }
     if (IndexName().isEmpty() && !IndexFieldNames().isEmpty()) {

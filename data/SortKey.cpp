@@ -104,19 +104,6 @@ SortPart sortPartOf(const TField& field, bool dateText)
     }
 }
 
-QString sortKeyText(const TField& field, bool dateText)
-{
-    const SortPart p = sortPartOf(field, dateText);
-    switch (p.rank) {
-    case SortPart::Number:
-        return QString::asprintf("%20.5f", p.number);
-    case SortPart::Text:
-        return field.DisplayText().leftJustified(field.DisplayWidth());
-    default:
-        return QString();
-    }
-}
-
 bool entryLess(const KeyEntry& a, const KeyEntry& b)
 {
     const size_t n = std::min(a.key.size(), b.key.size());

@@ -36,8 +36,6 @@ struct KeyEntry {
 // The sort part of a field's value. DateText reads a string field that
 // holds dates (a text starting with a digit) as its date.
 SortPart sortPartOf(const TField& field, bool dateText);
-// The fixed-width text form of the same key, for display and traces.
-QString sortKeyText(const TField& field, bool dateText);
 // Strict order of two entries: key parts in turn, then the ID.
 bool entryLess(const KeyEntry& a, const KeyEntry& b);
 
