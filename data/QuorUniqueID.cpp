@@ -14,6 +14,11 @@ TQuorUniqueID::TQuorUniqueID() = default;
 
 TQuorUniqueID::~TQuorUniqueID()
 {
+    unhookEvents();
+}
+
+void TQuorUniqueID::unhookEvents()
+{
     if (dataset_ != nullptr) {
         dataset_->AfterOpen = nullptr;
         dataset_->BeforeInsert = nullptr;
@@ -24,6 +29,7 @@ TQuorUniqueID::~TQuorUniqueID()
 
 void TQuorUniqueID::SetDataset(TTable* table)
 {
+    unhookEvents();
     dataset_ = table;
     idField_ = nullptr;
     if (dataset_ != nullptr) {

@@ -24,7 +24,9 @@ public:
     static constexpr int MaxRetries = 100;
 
     // The numbered table (not owned). Setting it takes over the table's
-    // AfterOpen, BeforeInsert, AfterInsert and OnPostError events.
+    // AfterOpen, BeforeInsert, AfterInsert and OnPostError events (and gives
+    // those of a table set before back empty). The table must outlive this
+    // object, or be replaced by null before it goes.
     TTable* Dataset() const { return dataset_; }
     void SetDataset(TTable* table);
     // Numbers downwards (minimum - 1) instead of upwards.
@@ -53,6 +55,7 @@ public:
 
 private:
     void hookEvents();
+    void unhookEvents();
     void findIDField();
     bool isSqlDatabase() const;
     // Whether the key violation is one of the index that holds the numbered field.
