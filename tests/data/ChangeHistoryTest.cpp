@@ -1,6 +1,7 @@
 #include "ScratchDb.h"
 
 #include "data/KestDB.h"
+#include "data/MsgBox.h"
 #include "data/QuorChangeHistory.h"
 #include "data/QuorUniqueID.h"
 #include "data/TableCreator.h"
@@ -157,7 +158,12 @@ TEST_F(ChangeHistory, EditLinesInFieldOrderWithMemoBlocksLast)
     req_->FieldByName("Amount")->SetAsFloat(0.25);
     req_->FieldByName("Notes")->SetAsString("first line\nsecond line!");
     req_->FieldByName(fld_UPDATED_BY)->SetAsString("BOB");
+    QStringList traced;
+    kest::setTraceSink([&traced](const QString& line) { traced.append(line.section('\t', 1)); });
     changes_.PostWithHistory(*req_, 7, old, "Log");
+    kest::setTraceSink(nullptr);
+    ASSERT_EQ(traced.size(), 10);
+    EXPECT_EQ(traced[1], "Changed 7\tTitle.1=Old title");
     EXPECT_EQ(changeRows(), QStringList({"1|7|BOB|[Log.Edits]\r\n"
                                          "Title.1=Old title\r\nTitle.2=New title\r\n"
                                          "Count.1=5\r\n"
