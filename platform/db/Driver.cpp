@@ -30,11 +30,19 @@ void Connection::noteTableChange(const QString& table)
 {
     if (!changeTableReady_) {
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
-        changeTableReady_ = true;
+        // This connection's own bumps live in a temporary table so that a
+        // rolled-back write takes its bump back with it and is never taken
+        // for one's own later.
+        exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
+        // Made inside a transaction, the tables go again when it rolls back.
+        changeTableReady_ = !inTransaction();
     }
     const QString key = table.toLower();
     run(*this, QStringLiteral("INSERT INTO kest_changes (tbl, counter) VALUES (?, 1) "
                               "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1"),
+        {key});
+    run(*this, QStringLiteral("INSERT INTO kest_own_changes (tbl, counter) VALUES (?, 1) "
+                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1"),
         {key});
     ++ownChanges_[key];
 }
@@ -54,7 +62,21 @@ qint64 Connection::tableChangeCount(const QString& table)
 
 qint64 Connection::ownTableChanges(const QString& table) const
 {
-    return ownChanges_.value(table.toLower());
+    const QString key = table.toLower();
+    // Never bumped here: nothing to read (and no temporary table to read it from).
+    if (ownChanges_.value(key) == 0) {
+        return 0;
+    }
+    auto& self = const_cast<Connection&>(*this);
+    try {
+        auto r = run(self, QStringLiteral("SELECT counter FROM kest_own_changes WHERE tbl = ?"), {key});
+        return r.row ? r.stmt->int64(0) : 0;
+    } catch (const EDBEngineError& e) {
+        if (e.ErrorCode() == errc::TableNotFound) {
+            return 0; // made in a transaction that rolled back
+        }
+        throw;
+    }
 }
 
 } // namespace kest::db

@@ -4,9 +4,27 @@
 #include "Database.h"
 #include "Driver.h"
 #include "MemoryCursor.h"
+#include "Savepoint.h"
 #include "Session.h"
 
+#include <QRegularExpression>
+
 using namespace kest::db;
+
+namespace {
+
+// The table an INSERT, UPDATE or DELETE writes to; empty for any other
+// statement (a query, a structure change, transaction control).
+QString writtenTable(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|REPLACE\\s+INTO|UPDATE(?:\\s+OR\\s+\\w+)?|DELETE\\s+FROM)"
+                       "\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).captured(1);
+}
+
+} // namespace
 
 TQuery::TQuery() = default;
 
@@ -147,6 +165,14 @@ void TQuery::ExecSQL()
     QStringList names;
     const QString sql = parse(&names);
     Params();
+    // A write and its table's change count go in together, so that other
+    // programs' watchers hear of it exactly when it commits.
+    const QString target = writtenTable(sql);
+    std::unique_ptr<Savepoint> together;
+    if (!target.isEmpty()) {
+        c.releaseStreams();
+        together = std::make_unique<Savepoint>(c);
+    }
     auto s = c.prepare(sql);
     for (int i = 0; i < names.size(); ++i) {
         s->bind(i, params_.ParamByName(names[i]).Value());
@@ -155,5 +181,11 @@ void TQuery::ExecSQL()
     }
     s.reset();
     rowsAffected_ = c.changes();
+    if (together) {
+        if (rowsAffected_ > 0) {
+            c.noteTableChange(target);
+        }
+        together->commit();
+    }
     c.noteWrite();
 }

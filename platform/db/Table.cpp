@@ -12,6 +12,24 @@
 
 using namespace kest::db;
 
+namespace {
+
+// Runs a catalogue change and counts it as a change of the tables, in one
+// transaction, so that other programs' watchers hear of it when it commits.
+void changeCounted(TDatabase& db, const QStringList& tables, const std::function<void()>& change)
+{
+    Connection& c = db.connection();
+    c.releaseStreams();
+    Savepoint together(c);
+    change();
+    for (const QString& t : tables) {
+        c.noteTableChange(Catalogue::baseName(t));
+    }
+    together.commit();
+}
+
+} // namespace
+
 TTable::TTable() = default;
 
 TTable::~TTable()
@@ -565,18 +583,21 @@ bool TTable::Exists()
 void TTable::CreateTable()
 {
     checkClosedFor("create a table");
-    Database()->catalogue().createTable(tableName_, fieldDefs_, indexDefs_);
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_}, [&] { db.catalogue().createTable(tableName_, fieldDefs_, indexDefs_); });
 }
 
 void TTable::DeleteTable()
 {
     checkClosedFor("delete a table");
-    Database()->catalogue().dropTable(tableName_);
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_}, [&] { db.catalogue().dropTable(tableName_); });
 }
 
 void TTable::EmptyTable()
 {
-    Database()->catalogue().emptyTable(tableName_);
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_}, [&] { db.catalogue().emptyTable(tableName_); });
     if (Active()) {
         Refresh();
     }
@@ -585,19 +606,22 @@ void TTable::EmptyTable()
 void TTable::RenameTable(const QString& newName)
 {
     checkClosedFor("rename a table");
-    Database()->catalogue().renameTable(tableName_, newName);
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_, newName}, [&] { db.catalogue().renameTable(tableName_, newName); });
     tableName_ = newName;
 }
 
 void TTable::AddIndex(const QString& name, const QString& fields, TIndexOptions options)
 {
-    Database()->catalogue().addIndex(tableName_, TIndexDef(name, fields, options));
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_}, [&] { db.catalogue().addIndex(tableName_, TIndexDef(name, fields, options)); });
     UpdateIndexDefs();
 }
 
 void TTable::DeleteIndex(const QString& name)
 {
     checkClosedFor("delete an index");
-    Database()->catalogue().dropIndex(tableName_, name);
+    TDatabase& db = *Database();
+    changeCounted(db, {tableName_}, [&] { db.catalogue().dropIndex(tableName_, name); });
     UpdateIndexDefs();
 }

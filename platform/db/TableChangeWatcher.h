@@ -3,6 +3,15 @@
 // table's change counter on the thread it lives on (the UI thread) and calls
 // OnTableChanged when the counter moved by more than this connection's own
 // writes.
+//
+// The counter moves, in the write's own transaction, for: records posted
+// and deleted through table objects; SQL run with TQuery::ExecSQL whose
+// statement is an INSERT, UPDATE, DELETE or REPLACE of the table and
+// touched a row; emptying, creating, deleting or renaming the table (under
+// either name), adding or deleting an index; a rebuild. It does not move
+// for writes that roll back, for SQL that changes the table in another way
+// (a trigger, a statement written as WITH ...), nor for programs that write
+// the file without the engine.
 
 #include <QObject>
 #include <QString>

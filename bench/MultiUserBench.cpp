@@ -1,0 +1,284 @@
+// Several programs on one database: posts per second with 1, 4 and 8 writer
+// processes at once (the engine, and plain SQLite code doing the same
+// inserts, one transaction each), and how long a second program waits to
+// hear of a change for several poll intervals. Prints tables of figures.
+//
+// The program runs itself as the writer and watcher processes:
+//   kest_db_multiuser_bench writer <dir> <tag> <count>
+//   kest_db_multiuser_bench plain <dir> <tag> <count>
+//   kest_db_multiuser_bench watch <dir> <interval ms>
+// A writer prints "ready", starts on "go" and prints "done"; a watcher
+// prints "ready", then "seen <monotonic ns>" for every notice.
+
+#include "platform/db/DBErrors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableChangeWatcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+void waitForGo()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void makeTable(const QString& dir)
+{
+    TTable t;
+    t.SetDatabaseName(dir);
+    t.SetTableName(QStringLiteral("Post"));
+    t.FieldDefs().Add(QStringLiteral("Tag"), ftString, 8);
+    t.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+    t.FieldDefs().Add(QStringLiteral("Title"), ftString, 60);
+    t.FieldDefs().Add(QStringLiteral("Qty"), ftInteger);
+    t.IndexDefs().Add(QStringLiteral("ByTag"), QStringLiteral("Tag;N"), {});
+    t.CreateTable();
+}
+
+// A user whose post meets a busy file tries again, as the program's users do.
+int engineWriter(const QString& dir, const QString& tag, int count)
+{
+    TTable t;
+    t.SetDatabaseName(dir);
+    t.SetTableName(QStringLiteral("Post"));
+    t.Open();
+    say("ready");
+    waitForGo();
+    for (int n = 0; n < count; ++n) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Tag"))->SetAsString(tag);
+        t.FieldByName(QStringLiteral("N"))->SetAsInteger(n);
+        t.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Work request %1 of %2").arg(n).arg(tag));
+        t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(n % 7);
+        for (int attempt = 0;; ++attempt) {
+            try {
+                t.Post();
+                break;
+            } catch (const EDBEngineError& e) {
+                if (e.ErrorCode() != kest::db::errc::TableBusy || attempt == 100) {
+                    throw;
+                }
+            }
+        }
+    }
+    say("done");
+    return 0;
+}
+
+// The same inserts in plain SQLite: one transaction each, on the file the
+// engine made (WAL), with the same wait for a busy file.
+int plainWriter(const QString& dir, const QString& tag, int count)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")));
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        return 1;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_exec(db, "PRAGMA journal_mode=wal", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Post (Tag, N, Title, Qty) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+    const QByteArray t = tag.toUtf8();
+    say("ready");
+    waitForGo();
+    for (int n = 0; n < count; ++n) {
+        const QByteArray title = QStringLiteral("Work request %1 of %2").arg(n).arg(tag).toUtf8();
+        for (;;) {
+            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                continue;
+            }
+            sqlite3_bind_text(ins, 1, t.constData(), int(t.size()), SQLITE_STATIC);
+            sqlite3_bind_int(ins, 2, n);
+            sqlite3_bind_text(ins, 3, title.constData(), int(title.size()), SQLITE_STATIC);
+            sqlite3_bind_int(ins, 4, n % 7);
+            const int rc = sqlite3_step(ins);
+            sqlite3_reset(ins);
+            if (rc == SQLITE_DONE && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                break;
+            }
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_finalize(ins);
+    sqlite3_close_v2(db);
+    say("done");
+    return 0;
+}
+
+int watcher(const QString& dir, int intervalMs)
+{
+    TTable t; // opens the database as the program does
+    t.SetDatabaseName(dir);
+    t.SetTableName(QStringLiteral("Post"));
+    t.Open();
+    kest::db::TableChangeWatcher w(*t.Database(), QStringLiteral("Post"), intervalMs);
+    w.OnTableChanged = [] { say("seen " + QByteArray::number(monotonicNs())); };
+    // Ends when the bench closes stdin.
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+        char buf[64];
+        if (::read(0, buf, sizeof buf) <= 0) {
+            QCoreApplication::quit();
+        }
+    });
+    say("ready");
+    return QCoreApplication::exec();
+}
+
+QByteArray readLine(QProcess& p)
+{
+    while (!p.canReadLine()) {
+        if (!p.waitForReadyRead(60000)) {
+            std::fprintf(stderr, "child gave no answer: %s\n", p.readAllStandardError().constData());
+            std::exit(1);
+        }
+    }
+    return p.readLine().trimmed();
+}
+
+// Posts per second of n writer processes each posting count records at once.
+double postsPerSecond(const char* mode, int writers, int count)
+{
+    QTemporaryDir dir;
+    makeTable(dir.path());
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < writers; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(mode), dir.path(), QStringLiteral("w%1").arg(i), QString::number(count)});
+        procs.push_back(std::move(p));
+    }
+    for (auto& p : procs) {
+        readLine(*p); // ready
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (auto& p : procs) {
+        p->write("go\n");
+    }
+    for (auto& p : procs) {
+        if (readLine(*p) != "done") {
+            std::fprintf(stderr, "a writer failed\n");
+            std::exit(1);
+        }
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    for (auto& p : procs) {
+        p->waitForFinished(10000);
+    }
+    return writers * count / seconds;
+}
+
+struct Latency {
+    double meanMs = 0;
+    double maxMs = 0;
+};
+
+// How long after a post commits the watching program hears of it.
+Latency noticeDelay(int intervalMs, int changes)
+{
+    QTemporaryDir dir;
+    makeTable(dir.path());
+    QProcess watch;
+    watch.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch"), dir.path(), QString::number(intervalMs)});
+    readLine(watch); // ready
+    TTable t;
+    t.SetDatabaseName(dir.path());
+    t.SetTableName(QStringLiteral("Post"));
+    t.Open();
+    std::vector<double> delays;
+    for (int n = 0; n < changes; ++n) {
+        // Posts fall at different points of the poll cycle.
+        QThread::msleep(unsigned(intervalMs / 3 + 7 * n % 23));
+        t.Append();
+        t.FieldByName(QStringLiteral("Tag"))->SetAsString(QStringLiteral("x"));
+        t.FieldByName(QStringLiteral("N"))->SetAsInteger(n);
+        t.Post();
+        const qint64 committed = monotonicNs();
+        const QByteArray line = readLine(watch);
+        delays.push_back(double(line.mid(5).toLongLong() - committed) / 1e6);
+    }
+    watch.closeWriteChannel();
+    watch.waitForFinished(10000);
+    Latency l;
+    l.meanMs = std::accumulate(delays.begin(), delays.end(), 0.0) / double(delays.size());
+    l.maxMs = *std::max_element(delays.begin(), delays.end());
+    return l;
+}
+
+int bench()
+{
+    const int perWriter = 500;
+    std::printf("Posts per second, %d posts per writer process, one transaction per post\n", perWriter);
+    std::printf("%-10s %12s %12s %8s\n", "writers", "engine", "plain", "ratio");
+    for (const int writers : {1, 4, 8}) {
+        const double engine = postsPerSecond("writer", writers, perWriter);
+        const double plain = postsPerSecond("plain", writers, perWriter);
+        std::printf("%-10d %12.0f %12.0f %8.2f\n", writers, engine, plain, engine / plain);
+        std::fflush(stdout);
+    }
+    std::printf("\nDelay from a commit until another program's watcher hears of it (ms)\n");
+    std::printf("%-14s %10s %10s\n", "poll interval", "mean", "max");
+    for (const int interval : {10, 50, 100, 250}) {
+        const Latency l = noticeDelay(interval, 20);
+        std::printf("%-14d %10.1f %10.1f\n", interval, l.meanMs, l.maxMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments().mid(1);
+    try {
+        if (a.size() == 4 && a[0] == QLatin1String("writer")) {
+            return engineWriter(a[1], a[2], a[3].toInt());
+        }
+        if (a.size() == 4 && a[0] == QLatin1String("plain")) {
+            return plainWriter(a[1], a[2], a[3].toInt());
+        }
+        if (a.size() == 3 && a[0] == QLatin1String("watch")) {
+            return watcher(a[1], a[2].toInt());
+        }
+        return bench();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
