@@ -1,5 +1,6 @@
 #include "PgConnection.h"
 
+#include "PgDialect.h"
 #include "PgErrors.h"
 #include "PgRecordLocks.h"
 #include "PgSql.h"
@@ -8,6 +9,7 @@
 #include "platform/db/DBErrors.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -170,7 +172,12 @@ const DriverBehaviour& PgConnection::behaviour() const
 
 std::shared_ptr<Statement> PgConnection::prepare(const QString& sql)
 {
-    return std::make_shared<PgStatement>(*this, sql);
+    const QString text = pg::fromServerDialect(sql);
+    pg::CreateTable create;
+    if (madeByText(text, &create)) {
+        return std::make_shared<PgStatement>(*this, createFromText(create));
+    }
+    return std::make_shared<PgStatement>(*this, text);
 }
 
 void PgConnection::simple(const char* sql)
@@ -292,7 +299,49 @@ void PgConnection::exec(const QString& sql)
         transactionCommand(sql);
         return;
     }
-    runDdl(sql);
+    const QString text = pg::fromServerDialect(sql);
+    pg::CreateTable create;
+    if (madeByText(text, &create)) {
+        runDdl(createFromText(create));
+        noteWrite();
+        return;
+    }
+    runDdl(text);
+}
+
+bool PgConnection::madeByText(const QString& sql, pg::CreateTable* create)
+{
+    // The catalogue declares the row identity itself; the engine's own
+    // bookkeeping tables need none.
+    if (!pg::parseCreateTable(sql, create) || create->table.startsWith(QLatin1String("kest_"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    return std::none_of(create->columns.cbegin(), create->columns.cend(),
+                        [](const pg::ColumnDecl& c) { return c.name.compare(QLatin1String(kRowId), Qt::CaseInsensitive) == 0; });
+}
+
+QString PgConnection::createFromText(const pg::CreateTable& create)
+{
+    // A table made by SQL text (the upload's table builder) rather than
+    // through the catalogue gets what the catalogue would give it, so that
+    // table objects can open it: the row identity, and its names' declared
+    // spelling. One statement, so one transaction: no table without them.
+    QStringList types;
+    for (const pg::ColumnDecl& c : create.columns) {
+        types.append(c.type);
+    }
+    ensureDomains(types);
+    QStringList ddl{QStringLiteral("CREATE TABLE %1%2 (%3, %4)")
+                        .arg(create.ifNotExists ? QStringLiteral("IF NOT EXISTS ") : QString(), create.table, create.body,
+                             behaviour().rowIdDeclaration),
+                    QStringLiteral("COMMENT ON TABLE %1 IS %2").arg(create.table, quoted(create.table))};
+    for (const pg::ColumnDecl& c : create.columns) {
+        ddl.append(QStringLiteral("COMMENT ON COLUMN %1.%2 IS %3").arg(create.table, c.name, quoted(c.name)));
+    }
+    // A block is one statement, so it also runs as a prepared one; its tag
+    // cannot occur in names, and a literal holding it would end the block
+    // early and fail, never run as code.
+    return QStringLiteral("DO $kest$ BEGIN %1; END $kest$").arg(ddl.join(QLatin1String("; ")));
 }
 
 void PgConnection::prepareColumnTypes(const TFieldDefs& fields)

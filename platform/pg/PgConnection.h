@@ -1,6 +1,7 @@
 #pragma once
 // SQL mode: one connection to a PostgreSQL database through libpq.
 
+#include "PgSql.h"
 #include "platform/db/Driver.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@ public:
 
     const DriverBehaviour& behaviour() const override;
     std::shared_ptr<Statement> prepare(const QString& sql) override;
+    // Statement texts may be in the older server dialect (see PgDialect.h).
     // Runs one or more statements without parameters. SAVEPOINT outside a
     // transaction starts one that the matching outermost RELEASE commits,
     // as the engine's other driver does.
@@ -83,6 +85,10 @@ private:
     void relink();
     void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
+    // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
+    static bool madeByText(const QString& sql, pg::CreateTable* create);
+    // The statement that makes a table declared by SQL text as the catalogue would.
+    QString createFromText(const pg::CreateTable& create);
 
     pg_conn* conn_ = nullptr;
     int changes_ = 0;
