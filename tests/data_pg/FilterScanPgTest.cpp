@@ -83,9 +83,10 @@ TEST_F(FilterScanPgTest, ServerAndMemoryTogetherChooseTheRecords)
     TFilterTable t;
     t.SetDatabaseName("Work");
     t.SetTableName("Items");
-    t.Sorts = {"Name"};
+    t.Sorts = {"Qty"};
     // (Name has "an" OR Price shows "2.5") AND Qty from 1 to 50. The price
-    // test runs in memory only, as an alternative to one the server runs.
+    // test runs in memory only, as an alternative to one the server runs:
+    // memory needs the name too, though no sort or memory test names it.
     t.Filters.AddValue("Name", "an");
     t.Filters.AddOrValue("Price", "2.5")->MatchWhole = true;
     t.Filters.AddRange("Qty", "1", "50");
