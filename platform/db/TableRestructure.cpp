@@ -4,7 +4,6 @@
 #include "DBErrors.h"
 #include "Database.h"
 #include "Driver.h"
-#include "LockFiles.h"
 #include "Savepoint.h"
 
 #include <QDate>
@@ -166,10 +165,7 @@ bool restructureTable(TDatabase& db, const QString& table, const TableRestructur
     // Nobody else may read half-restructured rows through a table object
     // or edit the old rows meanwhile; readers without one (queries) see the
     // old table until the commit.
-    std::unique_ptr<TableLocks> exclusive;
-    if (!db.Directory().isEmpty()) {
-        exclusive = std::make_unique<TableLocks>(db.Directory(), name, true);
-    }
+    const auto exclusive = db.openTableLocks(name, true);
     c.releaseStreams();
 
     Savepoint sp(c);
