@@ -4,14 +4,17 @@
 // hear of a change for several poll intervals. Prints tables of figures.
 //
 // The program runs itself as the writer and watcher processes:
-//   kest_db_multiuser_bench writer <dir> <tag> <count>
-//   kest_db_multiuser_bench plain <dir> <tag> <count>
+//   kest_db_multiuser_bench writer <dir> <tag> <count> <journal>
+//   kest_db_multiuser_bench plain <dir> <tag> <count> <journal>
+// where <journal> is "wal" (a local disk) or "delete" (the rollback journal
+// the engine uses on a network filesystem).
 //   kest_db_multiuser_bench watch <dir> <interval ms>
 // A writer prints "ready", starts on "go" and prints "done"; a watcher
 // prints "ready", then "seen <monotonic ns>" for every notice.
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableChangeWatcher.h"
 
@@ -99,8 +102,8 @@ int engineWriter(const QString& dir, const QString& tag, int count)
 }
 
 // The same inserts in plain SQLite: one transaction each, on the file the
-// engine made (WAL), with the same wait for a busy file.
-int plainWriter(const QString& dir, const QString& tag, int count)
+// engine made, in the same journal mode, with the same wait for a busy file.
+int plainWriter(const QString& dir, const QString& tag, int count, const QString& journal)
 {
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")));
@@ -108,7 +111,7 @@ int plainWriter(const QString& dir, const QString& tag, int count)
         return 1;
     }
     sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, "PRAGMA journal_mode=wal", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, ("PRAGMA journal_mode=" + journal.toUtf8()).constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Post (Tag, N, Title, Qty) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
     const QByteArray t = tag.toUtf8();
@@ -170,7 +173,7 @@ QByteArray readLine(QProcess& p)
 }
 
 // Posts per second of n writer processes each posting count records at once.
-double postsPerSecond(const char* mode, int writers, int count)
+double postsPerSecond(const char* mode, int writers, int count, const QString& journal)
 {
     QTemporaryDir dir;
     makeTable(dir.path());
@@ -178,7 +181,7 @@ double postsPerSecond(const char* mode, int writers, int count)
     for (int i = 0; i < writers; ++i) {
         auto p = std::make_unique<QProcess>();
         p->start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(mode), dir.path(), QStringLiteral("w%1").arg(i), QString::number(count)});
+                 {QString::fromLatin1(mode), dir.path(), QStringLiteral("w%1").arg(i), QString::number(count), journal});
         procs.push_back(std::move(p));
     }
     for (auto& p : procs) {
@@ -239,17 +242,28 @@ Latency noticeDelay(int intervalMs, int changes)
     return l;
 }
 
+void useJournal(const QString& journal)
+{
+    const kest::db::SqliteConnection::NetworkProbe network = [](const QString&) { return true; };
+    kest::db::SqliteConnection::setNetworkProbe(journal == QLatin1String("delete") ? network : nullptr);
+}
+
 int bench()
 {
     const int perWriter = 500;
     std::printf("Posts per second, %d posts per writer process, one transaction per post\n", perWriter);
-    std::printf("%-10s %12s %12s %8s\n", "writers", "engine", "plain", "ratio");
-    for (const int writers : {1, 4, 8}) {
-        const double engine = postsPerSecond("writer", writers, perWriter);
-        const double plain = postsPerSecond("plain", writers, perWriter);
-        std::printf("%-10d %12.0f %12.0f %8.2f\n", writers, engine, plain, engine / plain);
-        std::fflush(stdout);
+    std::printf("%-8s %-10s %12s %12s %8s\n", "journal", "writers", "engine", "plain", "ratio");
+    for (const QString journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
+        useJournal(journal);
+        for (const int writers : {1, 4, 8}) {
+            const double engine = postsPerSecond("writer", writers, perWriter, journal);
+            const double plain = postsPerSecond("plain", writers, perWriter, journal);
+            std::printf("%-8s %-10d %12.0f %12.0f %8.2f\n", journal.toLatin1().constData(), writers, engine, plain,
+                        engine / plain);
+            std::fflush(stdout);
+        }
     }
+    useJournal(QStringLiteral("wal"));
     std::printf("\nDelay from a commit until another program's watcher hears of it (ms)\n");
     std::printf("%-14s %10s %10s\n", "poll interval", "mean", "max");
     for (const int interval : {10, 50, 100, 250}) {
@@ -267,11 +281,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments().mid(1);
     try {
-        if (a.size() == 4 && a[0] == QLatin1String("writer")) {
+        if (a.size() == 5 && a[0] == QLatin1String("writer")) {
+            useJournal(a[4]);
             return engineWriter(a[1], a[2], a[3].toInt());
         }
-        if (a.size() == 4 && a[0] == QLatin1String("plain")) {
-            return plainWriter(a[1], a[2], a[3].toInt());
+        if (a.size() == 5 && a[0] == QLatin1String("plain")) {
+            return plainWriter(a[1], a[2], a[3].toInt(), a[4]);
         }
         if (a.size() == 3 && a[0] == QLatin1String("watch")) {
             return watcher(a[1], a[2].toInt());
