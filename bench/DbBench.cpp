@@ -1,6 +1,7 @@
 // Times the engine's table operations beside plain SQLite code doing the
 // same work on the same 100,000-row file, and prints engine / plain ratios.
 
+#include "platform/sys/TimeZone.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -335,6 +336,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    kest::settleTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

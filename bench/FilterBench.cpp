@@ -4,6 +4,7 @@
 // running SELECT ... WHERE ... ORDER BY for the same rows, and prints
 // view / plain ratios.
 
+#include "platform/sys/TimeZone.h"
 #include "data/FilterNavigation.h"
 #include "data/FilterTable.h"
 #include "data/KestDB.h"
@@ -241,6 +242,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    kest::settleTimeZone();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

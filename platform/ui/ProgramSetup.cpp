@@ -2,12 +2,14 @@
 
 #include "platform/ui/DesktopDocuments.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/sys/TimeZone.h"
 
 #include <QCoreApplication>
 
 namespace kest {
 void setUpProgram()
 {
+    settleTimeZone();
     // All three programs share one settings key.
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));

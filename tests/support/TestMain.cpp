@@ -3,6 +3,8 @@
 
 #include "TestSeams.h"
 
+#include "platform/sys/TimeZone.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    kest::settleTimeZone();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
