@@ -263,4 +263,22 @@ qint64 Catalogue::nextAutoInc(const QString& tableName, const QString& field)
     return r.stmt->int64(0);
 }
 
+void Catalogue::catchUpAutoInc(const QString& tableName)
+{
+    auto info = table(tableName);
+    if (!tableExists(QStringLiteral("kest_sequences"))) {
+        return;   // the first nextAutoInc starts after the table's highest value anyway
+    }
+    for (int i = 0; i < info->fields.Count(); ++i) {
+        if (info->fields.Items(i).DataType() != ftAutoInc) {
+            continue;
+        }
+        const QString f = checkedName(info->fields.Items(i).Name());
+        run(c_, QStringLiteral("UPDATE kest_sequences SET last_value = (SELECT MAX(%1) FROM %2) "
+                               "WHERE table_name = ? AND field_name = ? AND last_value < (SELECT MAX(%1) FROM %2)")
+                    .arg(f, checkedName(info->name)),
+            {info->name, f});
+    }
+}
+
 } // namespace kest::db

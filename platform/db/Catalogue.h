@@ -41,6 +41,9 @@ public:
 
     // Takes the next value of a table's autoincrement field.
     qint64 nextAutoInc(const QString& table, const QString& field);
+    // After rows were written with their autoincrement values given (a bulk
+    // load): the next values continue after the highest one in the table.
+    void catchUpAutoInc(const QString& table);
 
     // Drops the table names "X.db" and "X.DB" carry on older code.
     static QString baseName(const QString& table);

@@ -120,6 +120,18 @@ public:
         return false;
     }
 
+    // ---- bulk load ----
+    // Fills one row's values in column order; false at the end.
+    using RowSource = std::function<bool(QVariantList& row)>;
+    // Appends rows through the driver's own bulk path (the caller names
+    // the columns from the catalogue and holds a transaction or savepoint);
+    // false when the driver has none, and nothing was read from next then.
+    virtual bool copyRows(const QString& table, const QStringList& columns, const RowSource& next)
+    {
+        (void)table, (void)columns, (void)next;
+        return false;
+    }
+
     // ---- catalogue hooks ----
     // The declared column type that keeps the field's kind and size.
     virtual QString sqlType(const TFieldDef& def) const = 0;

@@ -33,6 +33,8 @@ public:
     int changes() override;
     bool inTransaction() override;
 
+    // COPY ... FROM STDIN in the text format.
+    bool copyRows(const QString& table, const QStringList& columns, const RowSource& next) override;
     std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive) override;
     bool serverLockHolders(const QString& table, QList<LockHolder>* holders) override;
 
@@ -74,6 +76,8 @@ public:
 
 private:
     pg_result* checked(pg_result* res, const QByteArray& sql);
+    // After a failed statement inside a transaction: back to the statement's savepoint.
+    void undoStatement(bool guarded);
     void simple(const char* sql);
     void ensureDomains(const QStringList& typeNames);
     void setupSession();
