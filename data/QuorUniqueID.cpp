@@ -68,12 +68,14 @@ void TQuorUniqueID::hookEvents()
         }
         ++retries_;
         // The next number after the one that clashed, but also past every
-        // number in use now: stepping by one alone lets a faster program stay
-        // one number ahead of this one until the retries run out.
+        // number in use now; and each further clash leaps further ahead.
+        // Stepping by one alone lets a program that inserts without pause
+        // take every number just before this one does, until the retries run
+        // out. A leap may leave numbers unused; numbers need only be unique.
         TField* master = MasterFieldName.isEmpty() ? nullptr : dataset_->FieldByName(MasterFieldName);
         const int fresh = extremeInUse(master != nullptr ? master->Value() : QVariant()) + step_;
         const int next = idField_->AsInteger() + step_;
-        nextID_ = step_ > 0 ? std::max(next, fresh) : std::min(next, fresh);
+        nextID_ = (step_ > 0 ? std::max(next, fresh) : std::min(next, fresh)) + (retries_ - 1) * step_;
         idField_->SetAsInteger(nextID_);
         action = daRetry;
     };

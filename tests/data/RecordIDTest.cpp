@@ -148,17 +148,23 @@ TEST_F(RecordID, StaleNumberMovesPastEveryNumberInUse)
 TEST_F(RecordID, RetryIsBounded)
 {
     // Numbered per work request while the key holds the number alone: the
-    // numbers of work request 1 keep clashing with those of work request 2.
+    // numbers of work request 1 keep clashing with those of work request 2,
+    // more of them than the retries of one post reach.
     SQLMode = true;
     createTable(QStringLiteral("Parent"), {{"WR", ftInteger}}, {{"", "WR", ixPrimary | ixUnique}});
     createTable(QStringLiteral("Loose"), {{"WR", ftInteger}, {"NoteId", ftInteger}},
                 {{"", "NoteId", ixPrimary | ixUnique}});
     fill(QStringLiteral("Parent"), {{1}, {2}});
+    constexpr int taken = TQuorUniqueID::MaxRetries * (TQuorUniqueID::MaxRetries + 1) / 2 + 10;
     QList<QVariantList> rows;
-    for (int n = 1; n <= TQuorUniqueID::MaxRetries + 5; ++n) {
+    for (int n = 1; n <= taken; ++n) {
         rows.append({2, n});
     }
-    fill(QStringLiteral("Loose"), rows);
+    {
+        kest::db::TransactionGuard once(db_);
+        fill(QStringLiteral("Loose"), rows);
+        once.commit();
+    }
     TTable& parent = table(QStringLiteral("Parent"));
     parent.Open();
     TTable& t = table(QStringLiteral("Loose"));
@@ -172,7 +178,8 @@ TEST_F(RecordID, RetryIsBounded)
     t.FieldByName("WR")->SetAsInteger(1);
     EXPECT_EQ(t.FieldByName("NoteId")->AsInteger(), 1);
     expectEngineError(errc::KeyViolation, [&] { t.Post(); });
-    EXPECT_EQ(t.FieldByName("NoteId")->AsInteger(), 1 + TQuorUniqueID::MaxRetries);
+    // Each clash leapt one number further than the one before.
+    EXPECT_EQ(t.FieldByName("NoteId")->AsInteger(), 1 + TQuorUniqueID::MaxRetries * (TQuorUniqueID::MaxRetries + 1) / 2);
     t.Cancel();
 }
 

@@ -1,8 +1,12 @@
-// Inserts N records into the table "Numbered" of the database in a
-// directory, each numbered by TQuorUniqueID: the other side of the
-// concurrent-numbering test. Exit code 0 when every record was posted.
+// Inserts N records into the table "Numbered", each numbered by
+// TQuorUniqueID: the other side of the concurrent-numbering test. The
+// database is a directory ("sqlite") or a PostgreSQL schema ("pg", with
+// SQL mode on as the client would have it). Exit code 0 when every record
+// was posted.
 
 #include "data/QuorUniqueID.h"
+#include "data/StartupGlobals.h"
+#include "platform/pg/PgDriver.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -14,16 +18,26 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: kest_numbering_peer directory who count\n");
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: kest_numbering_peer sqlite|pg directory|parameters who count\n");
         return 2;
     }
-    const QString who = QString::fromLocal8Bit(argv[2]);
-    const int count = QString::fromLocal8Bit(argv[3]).toInt();
+    const bool pg = qstrcmp(argv[1], "pg") == 0;
+    const QString where = QString::fromLocal8Bit(argv[2]);
+    const QString who = QString::fromLocal8Bit(argv[3]);
+    const int count = QString::fromLocal8Bit(argv[4]).toInt();
     try {
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Work"));
-        db.SetDirectory(QString::fromLocal8Bit(argv[1]));
+        if (pg) {
+            kest::db::pg::registerDriver();
+            SQLMode = true;
+            db.SetDriverName(QStringLiteral("POSTGRESQL"));
+            // The database's parameters, one "NAME=value" per line.
+            db.Params() = where.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        } else {
+            db.SetDirectory(where);
+        }
         db.Open();
         TTable t;
         t.SetDatabaseName(QStringLiteral("Work"));
