@@ -242,6 +242,14 @@ Latency noticeDelay(int intervalMs, int changes)
     return l;
 }
 
+constexpr int kRuns = 3;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void useJournal(const QString& journal)
 {
     const kest::db::SqliteConnection::NetworkProbe network = [](const QString&) { return true; };
@@ -251,13 +259,21 @@ void useJournal(const QString& journal)
 int bench()
 {
     const int perWriter = 500;
-    std::printf("Posts per second, %d posts per writer process, one transaction per post\n", perWriter);
+    std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",
+                perWriter, kRuns);
     std::printf("%-8s %-10s %12s %12s %8s\n", "journal", "writers", "engine", "plain", "ratio");
     for (const QString journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
         useJournal(journal);
         for (const int writers : {1, 4, 8}) {
-            const double engine = postsPerSecond("writer", writers, perWriter, journal);
-            const double plain = postsPerSecond("plain", writers, perWriter, journal);
+            // Commits wait on the disk, which other work on the machine
+            // shares: engine and plain runs take turns, and the median counts.
+            std::vector<double> engineRuns, plainRuns;
+            for (int run = 0; run < kRuns; ++run) {
+                engineRuns.push_back(postsPerSecond("writer", writers, perWriter, journal));
+                plainRuns.push_back(postsPerSecond("plain", writers, perWriter, journal));
+            }
+            const double engine = median(engineRuns);
+            const double plain = median(plainRuns);
             std::printf("%-8s %-10d %12.0f %12.0f %8.2f\n", journal.toLatin1().constData(), writers, engine, plain,
                         engine / plain);
             std::fflush(stdout);
