@@ -157,7 +157,7 @@ void TFilterTable::Scan()
     ClearSortList();
     Filters.BindDataSet(this);
     MarkSortFilterFields(*this);
-    CachedCount = -1;
+    ClearCountCache();
     const int n = RecordCount();
     fire(BeforeScan, *this);
     ++ScanDepth;

@@ -55,7 +55,7 @@ void TFilterTable::SetActive(bool Value)
         }
         Value ? Open() : Close();
     }
-    CachedCount = -1;
+    ClearCountCache();
     dormant_ = false;
     LastScanTime = QDateTime();
     KeyList.clear();
@@ -128,7 +128,7 @@ void TFilterTable::SetRangeActive(bool Value)
 void TFilterTable::applyRange()
 {
     DisableControls();
-    CachedCount = -1;
+    ClearCountCache();
     struct Line {
         TField* field;
         QString start, end;

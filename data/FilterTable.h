@@ -19,6 +19,21 @@
 class TQuery;
 class TFilterTable;
 
+// What a caller of TFilterTable::GetChangedIDs has seen of the change table.
+// Change rows are written inside the saving transaction, so a row can commit
+// after a row with a higher stamp was already read; the stamps skipped over
+// are kept as gaps and asked for again until they turn up or grow old.
+struct TChangeMark {
+    struct Gap {
+        qint64 first = 0;
+        qint64 last = 0;
+        QDateTime since;
+    };
+    // The highest stamp seen; 0 before the first poll.
+    qint64 LastChange = 0;
+    QList<Gap> Gaps;
+};
+
 enum FiltSortIniOption {
     excludeFilters = 1,
     excludeFields = 2,
@@ -112,7 +127,7 @@ public:
     QDateTime LastScanTime;
     QDateTime LastChangeTime;
     qint64 ChangeStamp = 0;
-    int CachedCount = -1;
+    int CachedCount = 0;
     QDateTime CountTime;
     int BrowseID = 0;
     QList<int> BrowseIDs;
@@ -168,6 +183,21 @@ public:
     // Positions a table on the record with these key values (ID first).
     static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
 
+    // ---- counts and other clients' changes ----
+    // Records of the table within its range; a non-zero count is kept for 30 seconds.
+    int GetRecordCount();
+    void ClearCountCache();
+    void RefreshAndRecount();
+    // The highest ID within the range (0 for an empty table).
+    qint64 GetMaxID();
+    // Adds to IDs (without repeats) the records whose change rows were
+    // written since Mark, and advances Mark. The first poll only marks.
+    void GetChangedIDs(QList<int>& IDs, TChangeMark& Mark);
+    // Brings the key list up to date for these records; true when the view
+    // changed. The current record stays current (by its ID) while it is in the view.
+    bool RefreshRecords(const QList<int>& IDs);
+    bool RefreshRecord(int ID);
+
     // ---- original values ----
     bool keepsOrigValues() const override { return OrigValues != nullptr; }
     bool origValueText(const QString& fieldName, QString& text) const override;
@@ -180,6 +210,8 @@ private:
     void scanRows(TDataSet& source);
     QString rangeSQL(kest::SqlWhere& where);
     void readChangeStamp();
+    bool refreshEntry(int ID);
+    bool isSQLBased() const;
 
     bool sortOrFilter_ = false;
     bool rangeActive_ = false;

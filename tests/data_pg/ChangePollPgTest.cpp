@@ -1,0 +1,167 @@
+// Change polling on PostgreSQL: another connection's saves are found once
+// each, also a save that commits after a later stamp was read.
+
+#include "data/FilterTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgDriver.h"
+
+#include <QAtomicInteger>
+#include <libpq-fe.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace kest::test {
+namespace {
+
+class ChangePollPg : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server_ = QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
+        if (server_.isEmpty()) {
+            GTEST_FAIL() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        }
+        db::pg::registerDriver();
+        static QAtomicInteger<int> counter;
+        schema_ = QStringLiteral("kc_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+        db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+        db_ = connect(QStringLiteral("Work"));
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Items"));
+        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        t.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
+        t.FieldDefs().Add(QStringLiteral("Price"), ftFloat);
+        t.FieldDefs().Add(QStringLiteral("Qty"), ftInteger);
+        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
+        t.CreateTable();
+        t.Open();
+        const QList<QVariantList> rows = {
+            {1, "banana", 2.5, 3}, {2, "kiwi", 2.5, 30}, {3, "plum", 1.0, 5},
+            {4, "Apple", 9.0, 7},  {5, "fig", 2.5, 8},   {6, "pear", 3.0, 100},
+        };
+        TTable chg;
+        chg.SetDatabaseName(QStringLiteral("Work"));
+        chg.SetTableName(QStringLiteral("Chg"));
+        chg.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        chg.FieldDefs().Add(QStringLiteral("Stamp"), ftInteger);
+        chg.IndexDefs().Add(QString(), QStringLiteral("Stamp"), ixPrimary | ixUnique);
+        chg.CreateTable();
+        for (const QVariantList& row : rows) {
+            t.Append();
+            for (int i = 0; i < row.size(); ++i) {
+                t.Fields(i)->SetValue(row[i]);
+            }
+            t.Post();
+        }
+    }
+
+    void TearDown() override
+    {
+        db_.reset();
+        if (!schema_.isEmpty() && !server_.isEmpty()) {
+            db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        }
+    }
+
+    std::unique_ptr<TDatabase> connect(const QString& alias)
+    {
+        auto db = std::make_unique<TDatabase>();
+        db->SetDatabaseName(alias);
+        db->SetDriverName(QStringLiteral("POSTGRESQL"));
+        for (const QString& part : server_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+        }
+        db->Params() << QStringLiteral("SCHEMA=") + schema_;
+        db->Open();
+        return db;
+    }
+
+    QString server_;
+    QString schema_;
+    std::unique_ptr<TDatabase> db_;
+};
+
+void addChange(const QString& alias, int id, int stamp)
+{
+    TQuery q;
+    q.SetDatabaseName(alias);
+    q.SetSQL(QStringLiteral("insert into Chg (ID, Stamp) values (:id, :s)"));
+    q.ParamByName(QStringLiteral("id")).SetValue(id);
+    q.ParamByName(QStringLiteral("s")).SetValue(stamp);
+    q.ExecSQL();
+}
+
+TEST_F(ChangePollPg, OtherConnectionsSavesFoundOnceEvenWhenCommittedLate)
+{
+    TTable changes;
+    changes.SetDatabaseName(QStringLiteral("Work"));
+    changes.SetTableName(QStringLiteral("Chg"));
+    TFilterTable t;
+    t.SetDatabaseName(QStringLiteral("Work"));
+    t.SetTableName(QStringLiteral("Items"));
+    t.ChangeTable = &changes;
+    t.ChangeFieldName = QStringLiteral("Stamp");
+    t.SetActive(true);
+    auto fast = connect(QStringLiteral("Fast"));
+    // The slow save runs on a plain client connection: the engine's own
+    // connections take their turns at writing one table.
+    PGconn* slow = PQconnectdb(server_.toUtf8().constData());
+    ASSERT_EQ(PQstatus(slow), CONNECTION_OK);
+    auto slowExec = [slow](const QString& sql) {
+        PGresult* r = PQexec(slow, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        return ok;
+    };
+
+    addChange("Fast", 1, 1);
+    TChangeMark mark;
+    QList<int> ids;
+    t.GetChangedIDs(ids, mark);
+    EXPECT_TRUE(ids.isEmpty());
+    EXPECT_EQ(mark.LastChange, 1);
+
+    addChange("Fast", 2, 2);
+    addChange("Fast", 2, 3);
+    t.GetChangedIDs(ids, mark);
+    EXPECT_EQ(ids, QList<int>{2});
+
+    // Stamp 4 is written by a save still running when stamp 5 commits.
+    ASSERT_TRUE(slowExec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(slowExec(QStringLiteral("insert into %1.Chg (ID, Stamp) values (4, 4)").arg(schema_)));
+    addChange("Fast", 5, 5);
+    ids.clear();
+    t.GetChangedIDs(ids, mark);
+    EXPECT_EQ(ids, QList<int>{5});
+    EXPECT_EQ(mark.LastChange, 5);
+    ASSERT_TRUE(slowExec(QStringLiteral("COMMIT")));
+    PQfinish(slow);
+
+    ids.clear();
+    t.GetChangedIDs(ids, mark);
+    EXPECT_EQ(ids, QList<int>{4}) << "the late commit is not missed";
+    ids.clear();
+    t.GetChangedIDs(ids, mark);
+    EXPECT_TRUE(ids.isEmpty()) << "and reported once";
+}
+
+TEST_F(ChangePollPg, CountAndMaxIdComeFromTheServerWithinTheRange)
+{
+    TFilterTable t;
+    t.SetDatabaseName(QStringLiteral("Work"));
+    t.SetTableName(QStringLiteral("Items"));
+    t.SetActive(true);
+    EXPECT_EQ(t.GetRecordCount(), 6);
+    EXPECT_EQ(t.GetMaxID(), 6);
+    t.Range = QStringList{QStringLiteral("ID=2=4")};
+    t.SetRangeActive(true);
+    EXPECT_EQ(t.GetRecordCount(), 3);
+    EXPECT_EQ(t.GetMaxID(), 4);
+}
+
+} // namespace
+} // namespace kest::test
