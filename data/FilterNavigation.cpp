@@ -2,6 +2,9 @@
 
 #include "FilterTable.h"
 
+#include "platform/db/Field.h"
+#include "platform/sys/Exceptions.h"
+
 #include <algorithm>
 
 namespace {
@@ -23,6 +26,18 @@ void positionOn(TFilterTable& t, int Direction)
     }
 }
 
+// SQL browse mode outside sort/filter mode: the position is BrowseID.
+bool browsing(const TFilterTable& t)
+{
+    return t.UseQuery() && !t.SortOrFilter();
+}
+
+// On an SQL server a table with a text ID keeps its place by the values of its index fields.
+bool textIdOnServer(TFilterTable& t)
+{
+    return t.isSQLBased() && t.IDField != nullptr && t.IDField->DataType() == ftString;
+}
+
 } // namespace
 
 void FirstRec(TFilterTable& DataSet)
@@ -32,6 +47,10 @@ void FirstRec(TFilterTable& DataSet)
         if (DataSet.OnPercentStart) {
             DataSet.OnPercentStart(DataSet);
         }
+    }
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = 0;
+        return;
     }
     if (!DataSet.SortOrFilter()) {
         DataSet.First();
@@ -49,6 +68,10 @@ void NextRec(TFilterTable& DataSet)
             DataSet.OnPercentChange(DataSet);
         }
     }
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = DataSet.BrowseID > 0 ? DataSet.BrowseID + 1 : 1;
+        return;
+    }
     if (!DataSet.SortOrFilter()) {
         DataSet.Next();
         return;
@@ -62,6 +85,10 @@ void NextRec(TFilterTable& DataSet)
 
 void PriorRec(TFilterTable& DataSet)
 {
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = std::max(DataSet.BrowseID - 1, 0);
+        return;
+    }
     if (!DataSet.SortOrFilter()) {
         DataSet.Prior();
         return;
@@ -79,6 +106,10 @@ void PriorRec(TFilterTable& DataSet)
 
 void LastRec(TFilterTable& DataSet)
 {
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = int(DataSet.GetMaxID());
+        return;
+    }
     if (!DataSet.SortOrFilter()) {
         DataSet.Last();
         return;
@@ -89,6 +120,10 @@ void LastRec(TFilterTable& DataSet)
 
 void MoveRecBy(TFilterTable& DataSet, int Distance)
 {
+    if (browsing(DataSet)) {
+        DataSet.BrowseMoveBy(Distance);
+        return;
+    }
     if (!DataSet.SortOrFilter()) {
         DataSet.MoveBy(Distance);
         DataSet.ProgressCount = 0;
@@ -104,6 +139,9 @@ void MoveRecBy(TFilterTable& DataSet, int Distance)
 
 bool AtBof(TFilterTable& DataSet)
 {
+    if (browsing(DataSet)) {
+        return DataSet.BrowseID < 1;
+    }
     if (!DataSet.SortOrFilter()) {
         return DataSet.Bof();
     }
@@ -112,8 +150,14 @@ bool AtBof(TFilterTable& DataSet)
 
 bool AtEof(TFilterTable& DataSet)
 {
-    const bool eof = DataSet.SortOrFilter() ? DataSet.ListPos >= entryCount(DataSet) || DataSet.KeyList.empty()
-                                            : DataSet.Eof();
+    bool eof = false;
+    if (DataSet.SortOrFilter()) {
+        eof = DataSet.ListPos >= entryCount(DataSet) || DataSet.KeyList.empty();
+    } else if (browsing(DataSet)) {
+        eof = DataSet.BrowseID >= DataSet.GetMaxID();
+    } else {
+        eof = DataSet.Eof();
+    }
     if (eof && DataSet.Scanning() && DataSet.OnPercentStop) {
         DataSet.OnPercentStop(DataSet);
         DataSet.SetScanning(false);
@@ -134,7 +178,14 @@ void GetFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec
     Bookmark = std::make_unique<TFilterBookMarkRec>();
     Bookmark->ListPos = DataSet.ListPos;
     Bookmark->BrowseID = DataSet.BrowseID;
-    Bookmark->Bookmark = DataSet.GetBookmark();
+    if (textIdOnServer(DataSet)) {
+        for (int i = 0; i < std::min(DataSet.IndexFieldCount(), 4); ++i) {
+            Bookmark->KeyValues[i] = DataSet.IndexFields(i)->Value();
+        }
+    }
+    if (!browsing(DataSet)) {
+        Bookmark->Bookmark = DataSet.GetBookmark();
+    }
 }
 
 bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark)
@@ -142,6 +193,37 @@ bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmar
     if (DataSet.SortOrFilter()) {
         DataSet.ListPos = Bookmark.ListPos;
         return DataSet.GotoKeyIndex(std::max(Bookmark.ListPos, 0), 1);
+    }
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = Bookmark.BrowseID;
+        return true;
+    }
+    if (textIdOnServer(DataSet)) {
+        // The server has no stable record positions: find the record again
+        // by the values of its index fields.
+        const int n = DataSet.IndexFieldCount();
+        if (n > 3) {
+            throw ELogicError(QStringLiteral("Too many fields in index"));
+        }
+        try {
+            if (n == 1) {
+                if (Bookmark.KeyValues[0].toString().isEmpty()) {
+                    FirstRec(DataSet);
+                    return false;
+                }
+                DataSet.FindNearest({Bookmark.KeyValues[0]});
+                return DataSet.IndexFields(0)->AsString().compare(Bookmark.KeyValues[0].toString(), Qt::CaseInsensitive) == 0;
+            }
+            QStringList names;
+            QVariantList values;
+            for (int i = 0; i < n; ++i) {
+                names << DataSet.IndexFields(i)->FieldName();
+                values << Bookmark.KeyValues[i];
+            }
+            return DataSet.Locate(names.join(QLatin1Char(';')), QVariant(values), loCaseInsensitive);
+        } catch (const EDBEngineError&) {
+            return false;
+        }
     }
     try {
         DataSet.GotoBookmark(Bookmark.Bookmark);

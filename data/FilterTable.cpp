@@ -1,5 +1,6 @@
 #include "FilterTable.h"
 
+#include "FilterQuery.h"
 #include "MsgBox.h"
 
 #include "platform/db/Field.h"

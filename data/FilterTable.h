@@ -17,6 +17,7 @@
 #include <vector>
 
 class TQuery;
+class TFilterQuery;
 class TFilterTable;
 
 // What a caller of TFilterTable::GetChangedIDs has seen of the change table.
@@ -83,8 +84,10 @@ public:
     void SetIDFieldName(const QString& v) { idFieldName_ = v; }
     bool UseOrigValues() const { return OrigValues != nullptr; }
     void SetUseOrigValues(bool Value);
+    // SQL browse mode: pages of records by ID in BrowseQuery instead of a
+    // positioned table. Setting it creates or frees BrowseQuery.
     bool UseQuery() const { return useQuery_; }
-    void SetUseQuery(bool v) { useQuery_ = v; }
+    void SetUseQuery(bool Value);
     bool UseCountCache() const { return useCountCache_; }
     void SetUseCountCache(bool v) { useCountCache_ = v; }
     FiltSortIniOptions IniOptions() const { return iniOptions_; }
@@ -198,6 +201,31 @@ public:
     bool RefreshRecords(const QList<int>& IDs);
     bool RefreshRecord(int ID);
 
+    // ---- SQL query path ----
+    // Counts, maxima and ID paging; created on first use.
+    std::unique_ptr<TQuery> WorkQuery;
+    // The page or the single record while UseQuery is on.
+    std::unique_ptr<TFilterQuery> BrowseQuery;
+    // Creates WorkQuery when missing, closes it when open.
+    void PrepareWorkQuery();
+    // The WHERE text of the master link or the range (values as parameters
+    // in Where); empty when there is none.
+    void GetRangeSQL(kest::SqlWhere& Where, QString& Text);
+    // Sets BrowseQuery's text for one record by ID.
+    void PrepareRecordQuery();
+    // Loads the record with that ID into BrowseQuery; EConvertError when
+    // IDText is not an integer.
+    void OpenRecordQuery(const QString& IDText);
+    // Loads the next (or previous) page of at most Count records into
+    // BrowseQuery: from the key list in sort/filter mode, else by ID from BrowseID.
+    void LoadBrowsePage(int Count, bool Forward);
+    // Moves BrowseID by Distance records of the range in ID order: towards
+    // higher IDs for a positive Distance, lower for a negative one. Past the
+    // first record BrowseID becomes 0, past the last it stays on the last.
+    void BrowseMoveBy(int Distance);
+    // True for a database on an SQL server.
+    bool isSQLBased() const;
+
     // ---- original values ----
     bool keepsOrigValues() const override { return OrigValues != nullptr; }
     bool origValueText(const QString& fieldName, QString& text) const override;
@@ -211,7 +239,7 @@ private:
     QString rangeSQL(kest::SqlWhere& where);
     void readChangeStamp();
     bool refreshEntry(int ID);
-    bool isSQLBased() const;
+    QStringList browseFieldNames();
 
     bool sortOrFilter_ = false;
     bool rangeActive_ = false;
