@@ -1,0 +1,130 @@
+// Times a crosstab of the demo database of 100,000 work requests (owner by
+// status, count) beside plain SQLite running the same GROUP BY on the same
+// file, and prints the crosstab / plain ratio.
+
+#include "platform/sys/TimeZone.h"
+#include "data/Crosstab.h"
+#include "data/KestDB.h"
+#include "platform/db/Database.h"
+#include "tools/NewServer.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kRequests = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<TDatabase> db;
+    sqlite3* plain = nullptr;
+
+    Fixture()
+    {
+        kest::tools::NewServerOptions options;
+        options.Directory = dir.path() + "/server";
+        options.DemoRequests = kRequests;
+        kest::tools::makeServerDirectory(options);
+        db = std::make_unique<TDatabase>();
+        db->SetDatabaseName("Bench");
+        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
+        db->Open();
+        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
+        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Fixture() { sqlite3_close_v2(plain); }
+};
+
+Fixture& fx()
+{
+    static Fixture f;
+    return f;
+}
+
+void Crosstab_OwnerByStatus(benchmark::State& state)
+{
+    fx();
+    TCrosstab x;
+    x.SetOptions(0);
+    x.SourceDataSet().SetDatabaseName("Bench");
+    x.SourceDataSet().SetTableName(tblLog);
+    x.SourceDataSet().SetActive(true);
+    x.RowFieldName = fld_OWNER;
+    x.ColumnFieldName = fld_STATUS;
+    for (auto _ : state) {
+        if (!x.Build()) {
+            state.SkipWithError(x.BuildError.toUtf8().constData());
+            break;
+        }
+    }
+    state.counters["records"] = x.SourceCount;
+    state.counters["rows"] = x.RecordCount();
+}
+
+// The same summary as rows of (owner, status, count), read into the Qt
+// values a program would keep.
+void Plain_GroupBy(benchmark::State& state)
+{
+    const std::string sql = QString("SELECT %1, %2, COUNT(*) FROM %3 GROUP BY %1, %2")
+                                .arg(fld_OWNER, fld_STATUS, tblLog)
+                                .toStdString();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(fx().plain, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(fx().plain));
+        std::abort();
+    }
+    int groups = 0;
+    for (auto _ : state) {
+        groups = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))));
+            benchmark::DoNotOptimize(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
+            benchmark::DoNotOptimize(sqlite3_column_int64(s, 2));
+            ++groups;
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    state.counters["groups"] = groups;
+}
+
+BENCHMARK(Crosstab_OwnerByStatus)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_GroupBy)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    kest::settleTimeZone();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double x = reporter.times["Crosstab_OwnerByStatus"];
+    const double p = reporter.times["Plain_GroupBy"];
+    if (p > 0) {
+        std::printf("\n%-22s %12s %12s %8s\n", "operation", "crosstab", "plain", "ratio");
+        std::printf("%-22s %12.3f %12.3f %8.2f\n", "owner by status, count", x, p, x / p);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

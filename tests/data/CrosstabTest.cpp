@@ -1,0 +1,368 @@
+// The crosstab: columns per value in typed order, the column limit, blank
+// values, summaries and totals, and the definition's INI round trip.
+
+#include "FilterTableFixture.h"
+
+#include "data/Crosstab.h"
+#include "data/IniMemo.h"
+#include "data/KestDB.h"
+#include "data/QuorLookupCache.h"
+#include "platform/db/Session.h"
+
+#include <QRandomGenerator>
+
+namespace kest::test {
+namespace {
+
+class CrosstabTest : public FilterTableFixture {
+protected:
+    // A crosstab over Items, Name by Column (count), options off.
+    void setUp(TCrosstab& x, const QString& row, const QString& col)
+    {
+        x.SetOptions(0);
+        x.SourceDataSet().SetDatabaseName(QStringLiteral("Work"));
+        x.SourceDataSet().SetTableName(QStringLiteral("Items"));
+        x.SourceDataSet().SetActive(true);
+        x.RowFieldName = row;
+        x.ColumnFieldName = col;
+    }
+    // Labels of the value columns, in field order.
+    static QStringList labels(TCrosstab& x)
+    {
+        QStringList l;
+        for (int i = 1; i < x.FieldCount(); ++i) {
+            if (!x.Fields(i)->Calculated()) {
+                l << x.Fields(i)->DisplayLabel();
+            }
+        }
+        return l;
+    }
+    // The cell of the row with that key under the column labelled Label (null: empty).
+    static QVariant cell(TCrosstab& x, const QString& rowKey, const QString& label)
+    {
+        for (x.First(); !x.Eof(); x.Next()) {
+            if (x.Fields(0)->AsString() == rowKey) {
+                for (int i = 1; i < x.FieldCount(); ++i) {
+                    if (x.Fields(i)->DisplayLabel() == label) {
+                        return x.Fields(i)->Value();
+                    }
+                }
+                ADD_FAILURE() << "no column " << label.toStdString();
+                return {};
+            }
+        }
+        ADD_FAILURE() << "no row " << rowKey.toStdString();
+        return {};
+    }
+    void dropItems()
+    {
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Items"));
+        if (t.Exists()) {
+            t.DeleteTable();
+        }
+    }
+    // Lookup table Stage: a, b, c active, z inactive.
+    void createLookup()
+    {
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Stage"));
+        t.FieldDefs().Add(QStringLiteral("Stage"), ftString, 20);
+        t.FieldDefs().Add(fld_Inactive, ftSmallint);
+        t.CreateTable();
+        t.Open();
+        for (const auto& [key, inactive] : {std::pair{"a", 0}, {"z", 1}, {"b", 0}, {"c", 0}}) {
+            t.Append();
+            t.Fields(0)->SetAsString(QString(key));
+            t.Fields(1)->SetAsInteger(inactive);
+            t.Post();
+        }
+    }
+    // Items: ID, Name, Checked, Qty, Price, Cost, Due, DText.
+    static QVariantList item(int id, const QString& name, const QVariant& qty, const QVariant& price = {})
+    {
+        return {id, name, 0, qty, price, QVariant(), QVariant(), QString()};
+    }
+};
+
+TEST_F(CrosstabTest, ResultLivesInTheScratchDatabaseUnderPositionalNames)
+{
+    // Values that would be dangerous or invalid as column names stay labels only.
+    makeItems({item(1, "a", 1), item(2, "x\"; DROP TABLE--", 1), item(3, "a", 2)});
+    TCrosstab x;
+    setUp(x, "Qty", "Name");
+    ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+    EXPECT_EQ(x.DatabaseName(), Session().PrivateDir());
+    EXPECT_TRUE(x.TableName().startsWith("Xtb"));
+    EXPECT_EQ(x.FieldNames(), (QStringList{"Qty", "C1_", "C2_"}));
+    EXPECT_EQ(labels(x), (QStringList{"a", "x\"; DROP TABLE--"}));
+    EXPECT_EQ(cell(x, "1", "x\"; DROP TABLE--"), QVariant(1));
+    EXPECT_EQ(x.SourceCount, 3);
+
+    const QString table = x.TableName();
+    x.DeleteResultTable();
+    TTable probe;
+    probe.SetDatabaseName(Session().PrivateDir());
+    probe.SetTableName(table);
+    EXPECT_FALSE(probe.Exists());
+}
+
+TEST_F(CrosstabTest, ColumnLimit)
+{
+    const struct {
+        int values;
+        bool builds;
+    } cases[] = {{255, true}, {256, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values);
+        dropItems();
+        QList<QVariantList> rows;
+        for (int i = 0; i < c.values; ++i) {
+            rows << item(i + 1, QString("v%1").arg(i), i % 3);
+        }
+        makeItems(rows);
+        TCrosstab x;
+        setUp(x, "Qty", "Name");
+        EXPECT_EQ(x.Build(), c.builds);
+        if (c.builds) {
+            EXPECT_EQ(x.FieldCount(), 256);
+            EXPECT_TRUE(x.BuildError.isEmpty());
+        } else {
+            EXPECT_EQ(x.BuildError, "Maximum of 255 columns exceeded. Attempted to create 256 columns.");
+        }
+    }
+}
+
+TEST_F(CrosstabTest, ColumnsFollowTheTypedOrderOfTheColumnField)
+{
+    makeItems({item(1, "10", 10), item(2, "9", 9), item(3, "100", 100), item(4, "9", 9)});
+    const struct {
+        const char* field;
+        QStringList order;
+    } cases[] = {{"Qty", {"9", "10", "100"}}, {"Name", {"10", "100", "9"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        TCrosstab x;
+        setUp(x, "Checked", c.field);
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        EXPECT_EQ(labels(x), c.order);
+        EXPECT_EQ(cell(x, "0", "9"), QVariant(2));
+    }
+}
+
+TEST_F(CrosstabTest, BlankColumnValues)
+{
+    makeItems({item(1, "", 1), item(2, "a", 1), item(3, "b", 2)});
+    TCrosstab x;
+    setUp(x, "Qty", "Name");
+    x.BlankString = "(none)";
+    ASSERT_TRUE(x.Build());
+    EXPECT_EQ(labels(x), (QStringList{"(none)", "a", "b"}));
+    EXPECT_EQ(cell(x, "1", "(none)"), QVariant(1));
+    EXPECT_FALSE(cell(x, "2", "(none)").isValid());
+}
+
+TEST_F(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
+{
+    makeItems({item(1, "b", 1), item(2, "b", 2)});
+    createLookup();
+    TQuorLookupCache lookups;
+    lookups.SetDatabase(&db_);
+    const auto handler = [&](TTable&, const QString& field) {
+        return field.compare("Name", Qt::CaseInsensitive) == 0 ? lookups.GetTableCache("Stage") : nullptr;
+    };
+    const struct {
+        const char* name;
+        XTabOptions options;
+        QStringList labels;
+    } cases[] = {
+        {"without", 0, {"b"}},
+        {"with", MakeAllColumns, {"Blank", "a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCrosstab x;
+        setUp(x, "Qty", "Name");
+        x.SetOptions(c.options);
+        x.FindTableCache = handler;
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        EXPECT_EQ(labels(x), c.labels);
+        EXPECT_EQ(x.RecordCount(), 2);  // placeholder columns make no rows
+        EXPECT_EQ(x.SourceCount, 2);
+    }
+}
+
+TEST_F(CrosstabTest, SummariesAndTotals)
+{
+    makeItems({item(1, "a", 1, 1.0), item(2, "a", 1, 2.0), item(3, "b", 1, 4.0), item(4, "a", 2, QVariant()),
+               item(5, "b", 2, 0.5)});
+    const struct {
+        const char* name;
+        XTabSummaryType type;
+        bool blankAsZero;
+        double a1, b1;
+        int sourceCount;
+        bool hasTotals;
+        double total1;
+    } cases[] = {
+        {"sum", xtSum, false, 3.0, 4.0, 4, true, 7.0},
+        {"sum, blank as zero", xtSum, true, 3.0, 4.0, 5, true, 7.0},
+        {"average", xtAverage, false, 1.5, 4.0, 4, false, 0},
+        {"minimum", xtMin, false, 1.0, 4.0, 4, false, 0},
+        {"maximum", xtMax, false, 2.0, 4.0, 4, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCrosstab x;
+        setUp(x, "Qty", "Name");
+        x.SummaryFieldName = "Price";
+        x.SummaryType = c.type;
+        x.BlankAsZero = c.blankAsZero;
+        x.TotalsColumn = "Totals";
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        EXPECT_EQ(x.FieldByName("C1_")->DataType(), ftFloat);
+        EXPECT_DOUBLE_EQ(cell(x, "1", "a").toDouble(), c.a1);
+        EXPECT_DOUBLE_EQ(cell(x, "1", "b").toDouble(), c.b1);
+        EXPECT_EQ(x.SourceCount, c.sourceCount);
+        TField* totals = x.FindField("Totals");
+        EXPECT_EQ(totals != nullptr, c.hasTotals);
+        if (totals != nullptr) {
+            x.First();
+            EXPECT_DOUBLE_EQ(totals->AsFloat(), c.total1);
+            // Hiding a column takes it out of the row total.
+            x.FieldByName("C2_")->SetVisible(false);
+            x.Refresh();
+            x.First();
+            EXPECT_DOUBLE_EQ(totals->AsFloat(), 3.0);
+        }
+    }
+}
+
+TEST_F(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)
+{
+    makeItems({item(1, "a", 1), item(2, "a", 1), item(3, "b", 1), item(4, "b", 2)});
+    TCrosstab x;
+    setUp(x, "Name", "Qty");
+    x.SetOptions(ColumnTotals);
+    x.TotalsColumn = "Totals";
+    x.TotalsRow = "ZZ all";
+    ASSERT_TRUE(x.Build());
+    EXPECT_EQ(x.FieldByName("C1_")->DataType(), ftInteger);
+    EXPECT_EQ(cell(x, "ZZ all", "1"), QVariant(3));
+    EXPECT_EQ(cell(x, "ZZ all", "2"), QVariant(1));
+    EXPECT_EQ(cell(x, "a", "1"), QVariant(2));
+    EXPECT_EQ(x.FieldByName("Totals")->AsInteger(), 2);  // row "a"
+    EXPECT_EQ(x.MaxColumn, 1);
+}
+
+TEST_F(CrosstabTest, DateTimeColumnsGroupByDay)
+{
+    const QDate d(2024, 3, 5);
+    QVariantList a = item(1, "a", 1), b = item(2, "a", 1), c = item(3, "a", 1);
+    a[6] = QDateTime(d, QTime(9, 0));
+    b[6] = QDateTime(d, QTime(17, 30));
+    c[6] = QDateTime(d.addDays(1), QTime(9, 0));
+    makeItems({a, b, c});
+    TCrosstab x;
+    setUp(x, "Name", "Due");
+    ASSERT_TRUE(x.Build());
+    EXPECT_EQ(x.ColumnValues.size(), 2);
+    EXPECT_EQ(cell(x, "a", x.ColumnValues[0]), QVariant(2));
+}
+
+TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
+{
+    // Random views of random data: every counted record lands in exactly one cell.
+    QRandomGenerator rng(20261214);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        dropItems();
+        const int n = 1 + int(rng.bounded(300));
+        QList<QVariantList> rows;
+        for (int i = 0; i < n; ++i) {
+            const QString name = rng.bounded(6) == 0 ? QString() : QString("n%1").arg(rng.bounded(12));
+            rows << item(i + 1, name, int(rng.bounded(7)));
+        }
+        makeItems(rows);
+        TCrosstab x;
+        setUp(x, "Qty", "Name");
+        const bool filtered = round % 2 == 1;
+        if (filtered) {
+            x.SourceDataSet().Filters.AddRange("ID", "1", QString::number(n / 2));
+            x.SourceDataSet().Filters.BindDataSet(&x.SourceDataSet());
+        }
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        qint64 sum = 0;
+        for (x.First(); !x.Eof(); x.Next()) {
+            for (int i = 1; i < x.FieldCount(); ++i) {
+                sum += x.Fields(i)->AsInteger();
+            }
+        }
+        const int expected = filtered ? n / 2 : n;
+        EXPECT_EQ(x.SourceCount, expected);
+        EXPECT_EQ(sum, expected);
+    }
+}
+
+TEST_F(CrosstabTest, IniRoundTrip)
+{
+    makeItems({item(1, "a", 1, 1.0), item(2, "b", 2, 2.0), item(3, "a", 3, 4.0)});
+    TCrosstab x;
+    setUp(x, "Name", "Qty");
+    x.SourceDataSet().Filters.AddRange("ID", "2", "3");
+    x.SummaryFieldName = "Price";
+    x.SummaryType = xtMax;
+    x.TotalsColumn = "Totals";
+    x.TotalsRow = "All";
+    x.SetOptions(MakeAllColumns | ColumnTotals);
+    TIniMemo doc;
+    doc.SetText("");
+    x.SaveToIni(doc);
+    QStringList keys;
+    doc.ReadSectionValues("Crosstab", keys);
+    EXPECT_EQ(keys.mid(0, 6), (QStringList{"ColField=Qty", "RowField=Name", "SummaryType=4", "SummaryField=Price",
+                                           "TotalsColumn=Totals", "TotalsRow=All"}));
+    EXPECT_TRUE(doc.ReadBool("Crosstab", "MakeAllColumns", false));
+    EXPECT_FALSE(doc.ReadBool("Crosstab", "RowTotals", true));
+    EXPECT_TRUE(doc.ReadBool("Crosstab", "ColumnTotals", false));
+
+    TCrosstab y;
+    ASSERT_TRUE(y.LoadFromIni(doc));
+    EXPECT_TRUE(y.BuildError.isEmpty()) << y.BuildError.toStdString();
+    EXPECT_EQ(y.SourceDataSet().TableName(), "Items");
+    EXPECT_EQ(y.SourceDataSet().Filters.Count(), 1);
+    EXPECT_EQ(y.SourceCount, 2);
+    TIniMemo again;
+    again.SetText("");
+    y.SaveToIni(again);
+    QStringList keysAgain;
+    again.ReadSectionValues("Crosstab", keysAgain);
+    EXPECT_EQ(keysAgain, keys);
+
+    // Without the option keys all three options are on.
+    TIniMemo bare;
+    QStringList lines = doc.Lines;
+    lines.removeIf([](const QString& l) {
+        return l.startsWith("MakeAllColumns=") || l.startsWith("RowTotals=") || l.startsWith("ColumnTotals=");
+    });
+    bare.SetText(lines.join("\r\n"));
+    TCrosstab z;
+    ASSERT_TRUE(z.LoadFromIni(bare));
+    EXPECT_EQ(z.Options(), MakeAllColumns | RowTotals | ColumnTotals);
+
+    TIniMemo empty;
+    empty.SetText("");
+    TCrosstab w;
+    EXPECT_FALSE(w.LoadFromIni(empty));
+}
+
+TEST_F(CrosstabTest, InactiveSourceRaises)
+{
+    TCrosstab x;
+    EXPECT_THROW(x.Build(), EDatabaseError);
+}
+
+} // namespace
+} // namespace kest::test
