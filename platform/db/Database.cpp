@@ -210,6 +210,15 @@ QList<LockHolder> TDatabase::lockHolders(const QString& table)
     return kest::db::lockHolders(Directory(), table);
 }
 
+QList<SessionInfo> TDatabase::ConnectedSessions()
+{
+    QList<SessionInfo> sessions;
+    if (connection().serverSessions(&sessions)) {
+        return sessions;
+    }
+    return liveSessions(session_->NetFileDir().isEmpty() ? Directory() : session_->NetFileDir());
+}
+
 void TDatabase::attach(TDataSet* ds, const QString& table, bool exclusive)
 {
     const QString key = table.toLower();

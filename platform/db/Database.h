@@ -18,6 +18,7 @@ class Connection;
 class Catalogue;
 class RecordLocks;
 struct LockHolder;
+struct SessionInfo;
 } // namespace kest::db
 
 class TDatabase {
@@ -67,6 +68,10 @@ public:
     std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
     // The programs using a table, most locks first.
     QList<kest::db::LockHolder> lockHolders(const QString& table);
+    // The live programs connected to this database: from the server in SQL
+    // mode, else the sessions registered in the session's control directory
+    // (NetFileDir, else the database directory).
+    QList<kest::db::SessionInfo> ConnectedSessions();
     // Data sets register while open; exclusive use is checked here.
     void attach(TDataSet* ds, const QString& table, bool exclusive);
     void detach(TDataSet* ds);

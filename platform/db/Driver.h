@@ -120,6 +120,14 @@ public:
         return false;
     }
 
+    // The programs connected to the database as the server knows them
+    // (oldest first); false when the driver has no server to ask.
+    virtual bool serverSessions(QList<SessionInfo>* sessions)
+    {
+        (void)sessions;
+        return false;
+    }
+
     // ---- bulk load ----
     // Fills one row's values in column order; false at the end.
     using RowSource = std::function<bool(QVariantList& row)>;

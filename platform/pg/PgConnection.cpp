@@ -560,6 +560,23 @@ bool PgConnection::serverLockHolders(const QString& table, QList<LockHolder>* ho
     return true;
 }
 
+bool PgConnection::serverSessions(QList<SessionInfo>* sessions)
+{
+    sessions->clear();
+    auto r = prepare(QStringLiteral("SELECT application_name, pid FROM pg_stat_activity WHERE datname = current_database() "
+                                    "AND backend_type = 'client backend' AND application_name <> '' ORDER BY backend_start, pid"));
+    while (r->step()) {
+        const QString app = r->value(0, ftString).toString();
+        const qsizetype at = app.indexOf(QLatin1Char('@'));
+        SessionInfo s;
+        s.user = at < 0 ? app : app.left(at);
+        s.host = at < 0 ? QString() : app.mid(at + 1);
+        s.pid = r->int64(1);
+        sessions->append(s);
+    }
+    return true;
+}
+
 QString PgConnection::currentSchema()
 {
     if (schema_.isEmpty()) {

@@ -37,6 +37,8 @@ public:
     bool copyRows(const QString& table, const QStringList& columns, const RowSource& next) override;
     std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive) override;
     bool serverLockHolders(const QString& table, QList<LockHolder>* holders) override;
+    // The database's client connections, user and host from their application names.
+    bool serverSessions(QList<SessionInfo>* sessions) override;
 
     QString sqlType(const TFieldDef& def) const override;
     void prepareColumnTypes(const TFieldDefs& fields) override;

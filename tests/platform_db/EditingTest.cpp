@@ -239,6 +239,9 @@ TEST_P(Editing, AnotherProgramMeetsTheLockItsHolderAndTheExclusiveUse)
     theirs.Edit();
     theirs.Cancel();
     EXPECT_EQ(theirs.LockHolders().value(0).locks, 0);
+    const QList<kest::db::SessionInfo> sessions = other->ConnectedSessions();
+    ASSERT_FALSE(sessions.isEmpty());
+    EXPECT_EQ(sessions[0].user, kest::db::networkUserName());
 
     mine.Close();
     TTable ex;

@@ -4,6 +4,7 @@
 
 #include "DbFixture.h"
 
+#include "platform/db/BulkLoad.h"
 #include "platform/db/Field.h"
 
 using namespace kest::test;
@@ -208,30 +209,22 @@ TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
     EXPECT_EQ(id(t), 4);
 }
 
-TEST(LongTable, WalksBeyondTheRowWindowBothWays)
+class LongTable : public DriverFixture {};
+KEST_ON_EVERY_DRIVER(LongTable);
+
+TEST_P(LongTable, WalksBeyondTheRowWindowBothWays)
 {
-    TempFolder folder;
-    TDatabase db;
-    db.SetDatabaseName("Long");
-    db.SetDirectory(folder.path());
-    TTable t;
-    t.SetDatabaseName("Long");
-    t.SetTableName("Many");
-    t.FieldDefs().Add("ID", ftInteger);
-    t.FieldDefs().Add("Grp", ftSmallint);
-    t.IndexDefs().Add("", "ID", ixPrimary);
-    t.IndexDefs().Add("ByGrp", "Grp;ID", {});
-    t.IndexDefs().Add("GrpOnly", "Grp", {});
-    t.CreateTable();
-    t.Open();
-    db.StartTransaction();
-    for (int i = 1; i <= 3000; ++i) {
-        t.Append();
-        t.FieldByName("ID")->SetAsInteger(i);
-        t.FieldByName("Grp")->SetAsInteger(i % 3);
-        t.Post();
-    }
-    db.Commit();
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}},
+                {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}, {"GrpOnly", "Grp", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 3000) {
+            return false;
+        }
+        row = {next, next % 3};
+        return true;
+    });
+    TTable& t = open("Many");
     t.SetIndexName("ByGrp");
     int n = 0;
     int lastId = -1, lastGrp = -1;

@@ -5,6 +5,7 @@
 #include "PgFixture.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/LockFiles.h"
 #include "platform/db/Table.h"
 #include "platform/pg/PgDriver.h"
 
@@ -83,6 +84,14 @@ TEST_F(PgDriverDatabase, DatabaseOpensThroughTheRegisteredDriver)
     }
     // The table went into the fixture's schema, not the user's default one.
     EXPECT_EQ(c_->tableNames(), QStringList{QStringLiteral("Notes")});
+    // Every connection to the database is listed, with its user and host.
+    auto second = database(QStringLiteral("Sql2"), {QStringLiteral("HOST NAME=desk8")});
+    QStringList hosts;
+    for (const SessionInfo& s : second->ConnectedSessions()) {
+        EXPECT_EQ(s.user, networkUserName());
+        hosts.append(s.host);
+    }
+    EXPECT_TRUE(hosts.contains(QStringLiteral("desk7")) && hosts.contains(QStringLiteral("desk8"))) << hosts.join(',').toStdString();
     // Other clients see who is connected, and from where.
     const QString app = scalar(QStringLiteral("SELECT application_name FROM pg_stat_activity "
                                               "WHERE application_name LIKE ? AND pid <> pg_backend_pid()"),

@@ -102,14 +102,12 @@ TEST_F(PgRecordLocksTest, TransactionLostWithTheConnectionKeepsNothing)
 {
     auto theirs = table(QStringLiteral("Theirs"));
     auto mine = table(QStringLiteral("Mine"));
+    // Their own server process, not one of another test's running alongside.
+    const qint64 pid = run(theirs_->connection(), QStringLiteral("SELECT pg_backend_pid()")).stmt->int64(0);
     theirs_->StartTransaction();
     theirs->Edit();
     theirs->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("half"));
     theirs->Post();
-    const qint64 pid = scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE state LIKE 'idle in transaction%' "
-                                             "AND pid <> pg_backend_pid() AND datname = current_database()"))
-                           .toLongLong();
-    ASSERT_NE(pid, 0);
     killConnection(pid);
     EXPECT_EQ(engineCode([&] { theirs_->Commit(); }), errc::IOError);
     theirs_->Rollback();
