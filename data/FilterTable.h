@@ -17,6 +17,7 @@
 #include <vector>
 
 class TQuery;
+class TIniMemo;
 class TFilterQuery;
 class TFilterTable;
 
@@ -201,6 +202,27 @@ public:
     bool RefreshRecords(const QList<int>& IDs);
     bool RefreshRecord(int ID);
 
+    // ---- view definitions ----
+    // Section names: "Table", "Fields", "Sorts", "Range", each after
+    // Prefix and ":" when Prefix is not empty.
+    void SetSectionPrefix(const QString& Prefix);
+    QString TableSection, FieldsSection, SortsSection, RangeSection;
+    // Writes the view. In file mode the document's file is replaced whole
+    // (written beside it and renamed), so a failed save leaves the old file;
+    // the failure is shown as "Cannot Save" and the result is false.
+    bool SaveToIni(TIniMemo* Memo, const QString& Prefix);
+    // Reads a view into the table. A view may name only a dictionary table
+    // of the program's own database. OpenMode 2 opens the table. On any
+    // failure "Cannot Read" is shown, the table is left as it was and the
+    // result is false.
+    bool LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* LabelSource, int OpenMode);
+    void LoadViewParts(TIniMemo& Memo, const QString& Prefix);
+    void LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataSet& DataSet);
+    // Shows the fields the kept field list marks shown; BLOB, memo and
+    // byte fields only with ShowBlobs.
+    void ApplyFieldList(bool ShowBlobs);
+    void EraseFromIni(TIniMemo& Memo, const QString& Prefix);
+
     // ---- SQL query path ----
     // Counts, maxima and ID paging; created on first use.
     std::unique_ptr<TQuery> WorkQuery;
@@ -240,6 +262,7 @@ private:
     void readChangeStamp();
     bool refreshEntry(int ID);
     QStringList browseFieldNames();
+    void writeView(TIniMemo& Memo);
 
     bool sortOrFilter_ = false;
     bool rangeActive_ = false;
@@ -250,4 +273,5 @@ private:
     FiltSortIniOptions iniOptions_ = 0;
     QString idFieldName_;
     QStringList keyFields_;
+    QString viewPrefix_;
 };

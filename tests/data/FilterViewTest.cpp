@@ -1,0 +1,243 @@
+// Views written to INI sections and read back, with and without a prefix;
+// views naming tables outside the program's own
+// database are refused, and a failed read or save changes nothing.
+
+#include "FilterTableFixture.h"
+
+#include "data/IniMemo.h"
+#include "data/KestDB.h"
+
+#include "platform/db/Query.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kest::test {
+namespace {
+
+class FilterView : public FilterTableFixture {
+protected:
+    FilterView()
+    {
+        kest::restoreDeclaredNames();
+        ApplySQLFieldNames();
+        savedDatabase_ = LogDatabaseName;
+        LogDatabaseName = QStringLiteral("Work");
+        // A dictionary table with the columns of the fixture's table.
+        makeItems({{1, "pear", 1, 3}, {2, "apple", 0, 5}, {3, "fig", 1, 70}});
+        TQuery q;
+        q.SetDatabaseName("Work");
+        q.SetSQL("alter table Items rename to Project");
+        q.ExecSQL();
+    }
+    ~FilterView() override
+    {
+        LogDatabaseName = savedDatabase_;
+        kest::FilterTableDatabaseHook = nullptr;
+        kest::FilterTableIndexNameHook = nullptr;
+        kest::FilterTableNamesHook = nullptr;
+        kest::FilterTableLinesHook = nullptr;
+    }
+
+    void openProject(TFilterTable& t)
+    {
+        t.SetDatabaseName("Work");
+        t.SetTableName("Project");
+        t.SetActive(true);
+    }
+
+    // A view touching every part that is stored.
+    void shape(TFilterTable& t)
+    {
+        openProject(t);
+        t.SetActive(false);
+        t.SetIndexFieldNames("Name");
+        t.Sorts = QStringList{"Qty", "Name"};
+        t.Filters.AddValue("Name", "e");
+        t.Filters.AddRange("Qty", "1", "50")->Level = 1;
+        t.Range = QStringList{"Qty=1=60"};
+        t.SetRangeActive(true);
+        t.TitleLines = QStringList{"Open work", "by quantity"};
+        t.SetSortOrFilter(true);
+        t.SetActive(true);
+        t.FieldByName("Name")->SetDisplayLabel("Fruit");
+        t.FieldByName("Price")->SetVisible(false);
+        t.FieldByName("Cost")->SetVisible(false);
+        t.FieldByName("Cost")->SetTag(t.FieldByName("Cost")->Tag() | 0x8000);
+        t.FieldByName("Qty")->SetIndex(1);
+    }
+
+    static QStringList layout(TFilterTable& t)
+    {
+        QStringList out;
+        for (int i = 0; i < t.FieldCount(); ++i) {
+            const TField* f = t.Fields(i);
+            out << QStringLiteral("%1:%2:%3:%4").arg(f->FieldName(), f->DisplayLabel()).arg(f->Visible()).arg(f->Tag() & 0x8000);
+        }
+        return out;
+    }
+
+    QString path(const char* name) const { return folder_.path() + QLatin1Char('/') + name; }
+
+    QString savedDatabase_;
+};
+
+TEST_F(FilterView, RoundTripWithAndWithoutPrefix)
+{
+    struct Case {
+        const char* name;
+        QString prefix;
+        bool file;
+    } cases[] = {
+        {"file, no prefix", "", true},
+        {"file, prefix", "Crosstab_Source", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniMemo memo(c.file ? path("view.qkl") : QString());
+        TFilterTable written;
+        shape(written);
+        ASSERT_TRUE(written.SaveToIni(&memo, c.prefix));
+        // A second view in the same document under the other prefix.
+        TFilterTable other;
+        openProject(other);
+        other.Sorts = QStringList{"ID"};
+        ASSERT_TRUE(other.SaveToIni(&memo, c.prefix.isEmpty() ? "Other" : ""));
+
+        TFilterTable read;
+        ASSERT_TRUE(read.LoadFromIni(memo, c.prefix, nullptr, 2));
+        EXPECT_EQ(read.TableName(), "Project");
+        EXPECT_EQ(read.DatabaseName(), "Work");
+        EXPECT_EQ(read.IndexFieldNames(), "Name");
+        EXPECT_EQ(read.Sorts, written.Sorts);
+        EXPECT_EQ(read.Range, written.Range);
+        EXPECT_TRUE(read.RangeActive());
+        EXPECT_TRUE(read.SortOrFilter());
+        EXPECT_EQ(read.TitleLines, written.TitleLines);
+        ASSERT_EQ(read.Filters.Count(), 2);
+        EXPECT_EQ(read.Filters.Items(1)->FieldName, "Qty");
+        EXPECT_EQ(read.Filters.Items(1)->Level, 1);
+        EXPECT_EQ(layout(read), layout(written));
+        EXPECT_EQ(keyIds(read), keyIds(written));
+        if (c.file) {
+            QFile::remove(path("view.qkl"));
+        }
+    }
+}
+
+TEST_F(FilterView, SortsWithoutConditionsAreNotSortOrFilterAndMissingSortFieldsDrop)
+{
+    TIniMemo memo(path("sorts.qkl"));
+    memo.WriteString("Table", "TableName", "Project");
+    memo.WriteString("Table", "DatabaseName", "Work");
+    memo.WriteBool("Table", "SortOrFilter", true);
+    memo.WriteString("Sorts", "Gone", "");
+    memo.WriteString("Sorts", "Name", "");
+    TFilterTable t;
+    ASSERT_TRUE(t.LoadFromIni(memo, "", nullptr, 2));
+    EXPECT_EQ(t.Sorts, QStringList{"Name"});
+    EXPECT_FALSE(t.SortOrFilter());
+}
+
+TEST_F(FilterView, StoredNamesPassTheStartUpHooks)
+{
+    // An old view: another database alias, old field names, an index
+    // name the site no longer has.
+    TIniMemo memo(path("old.qkl"));
+    memo.WriteString("Table", "TableName", "Project");
+    memo.WriteString("Table", "DatabaseName", "Quorvin_Kest_");
+    memo.WriteString("Table", "IndexName", "OLD_IDX");
+    memo.WriteString("Sorts", "Old Name", "");
+    memo.WriteString("Range", "Old Qty", "1=5");
+    memo.WriteString("Fields", "Old Name", "1=Fruit");
+    auto rename = [](QString n) { return n == "Old Name" ? QString("Name") : n == "Old Qty" ? QString("Qty") : n; };
+    kest::FilterTableDatabaseHook = [](TFilterTable& t) { t.SetDatabaseName(LogDatabaseName); };
+    kest::FilterTableIndexNameHook = [](QString& index) { index.clear(); };
+    kest::FilterTableNamesHook = [rename](QStringList& names) {
+        for (QString& n : names) {
+            n = rename(n);
+        }
+    };
+    kest::FilterTableLinesHook = [rename](QStringList& lines) {
+        for (QString& l : lines) {
+            l = rename(l.section('=', 0, 0)) + '=' + l.section('=', 1);
+        }
+    };
+    TFilterTable t;
+    ASSERT_TRUE(t.LoadFromIni(memo, "", nullptr, 2));
+    EXPECT_EQ(t.DatabaseName(), "Work");
+    EXPECT_EQ(t.IndexName(), "");
+    EXPECT_EQ(t.Sorts, QStringList{"Name"});
+    EXPECT_EQ(t.Range, QStringList{"Qty=1=5"});
+    EXPECT_EQ(t.FieldByName("Name")->DisplayLabel(), "Fruit");
+    EXPECT_TRUE(t.FieldByName("Name")->Visible());
+    EXPECT_FALSE(t.FieldByName("Price")->Visible());
+}
+
+TEST_F(FilterView, ViewOutsideTheOwnDatabaseIsRefusedAndTheTableKept)
+{
+    struct Case {
+        const char* name;
+        QString table, database;
+    } cases[] = {
+        {"table outside the dictionary", "Items", "Work"},
+        {"dictionary table of another database", "Project", "Elsewhere"},
+        {"no table at all", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniMemo memo(path("bad.qkl"));
+        memo.WriteString("Table", "TableName", c.table);
+        memo.WriteString("Table", "DatabaseName", c.database);
+        memo.WriteString("Sorts", "Qty", "");
+        TFilterTable t;
+        shape(t);
+        const QStringList before = layout(t);
+        const QList<int> ids = keyIds(t);
+        ScriptedBoxes boxes;
+        EXPECT_FALSE(t.LoadFromIni(memo, "", nullptr, 2));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Cannot Read");
+        EXPECT_TRUE(boxes.shown()[0].text.contains("File: " + path("bad.qkl")));
+        EXPECT_TRUE(boxes.shown()[0].text.contains("may name only the tables of this program's own database"))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(t.TableName(), "Project");
+        EXPECT_EQ(t.DatabaseName(), "Work");
+        EXPECT_TRUE(t.Active());
+        EXPECT_EQ(t.Sorts, (QStringList{"Qty", "Name"}));
+        EXPECT_EQ(t.Filters.Count(), 2);
+        EXPECT_EQ(layout(t), before);
+        EXPECT_EQ(keyIds(t), ids);
+        QFile::remove(path("bad.qkl"));
+    }
+}
+
+TEST_F(FilterView, FailedSaveLeavesTheOldFileWhole)
+{
+    TIniMemo memo(path("keep.qkl"));
+    TFilterTable t;
+    shape(t);
+    ASSERT_TRUE(t.SaveToIni(&memo, ""));
+    QFile f(path("keep.qkl"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray old = f.readAll();
+    f.close();
+
+    t.Sorts = QStringList{"ID"};
+    t.BeforeIniSaveRange = [](TFilterTable&, QStringList&) { throw ELogicError("disk full"); };
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(t.SaveToIni(&memo, ""));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Cannot Save");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(folder_.path()).entryList({"keep.qkl.*"}, QDir::Files), QStringList());
+
+    ScriptedBoxes none;
+    EXPECT_FALSE(t.SaveToIni(nullptr, ""));
+    EXPECT_EQ(none.shown().value(0).text, "Null ini file pointer.");
+}
+
+} // namespace
+} // namespace kest::test
