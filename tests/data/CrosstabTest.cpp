@@ -276,7 +276,7 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
 {
     // Random views of random data: every counted record lands in exactly one cell.
     QRandomGenerator rng(20261214);
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 9; ++round) {
         SCOPED_TRACE(round);
         dropItems();
         const int n = 1 + int(rng.bounded(300));
@@ -288,10 +288,19 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
         makeItems(rows);
         TCrosstab x;
         setUp(x, "Qty", "Name");
-        const bool filtered = round % 2 == 1;
+        // Rounds alternate between the whole table (read by a query), a
+        // condition tested record by record, and a sorted view in sort/filter
+        // mode whose key list holds the records that pass.
+        const int mode = round % 3;
+        const bool filtered = mode != 0;
         if (filtered) {
-            x.SourceDataSet().Filters.AddRange("ID", "1", QString::number(n / 2));
-            x.SourceDataSet().Filters.BindDataSet(&x.SourceDataSet());
+            TFilterTable& src = x.SourceDataSet();
+            src.Filters.AddRange("ID", "1", QString::number(n / 2));
+            src.Filters.BindDataSet(&src);
+            if (mode == 2) {
+                src.Sorts = {"Name"};
+                src.SetSortOrFilter(true);
+            }
         }
         ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
         qint64 sum = 0;
