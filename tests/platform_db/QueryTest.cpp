@@ -39,14 +39,15 @@ TEST_P(Queries, ParametersAreBoundNeverSpliced)
     EXPECT_THROW(q.Edit(), EDatabaseError);
     q.Close();
 
-    // A value that looks like SQL stays a value.
+    // A value that looks like SQL stays a value, also where a backslash
+    // would escape the closing quote on a server that reads it so.
     q.SetSQL("UPDATE Req SET Title = :t WHERE ID = :id");
-    q.ParamByName("t").SetAsString("x'; DROP TABLE Req; --");
+    q.ParamByName("t").SetAsString("x\\'; DROP TABLE Req; --");
     q.ParamByName("id").SetAsInteger(1);
     q.ExecSQL();
     EXPECT_EQ(q.RowsAffected(), 1);
     TTable& t = open("Req");
-    EXPECT_EQ(t.FieldByName("Title")->AsString(), "x'; DROP TABLE Req; --");
+    EXPECT_EQ(t.FieldByName("Title")->AsString(), "x\\'; DROP TABLE Req; --");
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
