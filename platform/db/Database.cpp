@@ -146,8 +146,12 @@ void TDatabase::Close()
         ds->Close();
     }
     users_.clear();
+    const bool wasOpen = connection_ != nullptr;
     catalogue_.reset();
     connection_.reset();
+    if (wasOpen && IsStandard()) {
+        session_->releaseUse(this);
+    }
 }
 
 Connection& TDatabase::connection()

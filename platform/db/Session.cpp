@@ -104,13 +104,19 @@ void TSession::addDatabase(TDatabase* db)
 void TSession::removeDatabase(TDatabase* db)
 {
     databases_.erase(std::remove(databases_.begin(), databases_.end(), db), databases_.end());
+    releaseUse(db);
+}
+
+void TSession::releaseUse(TDatabase* db)
+{
     const QString dir = db->Directory();
     if (dir.isEmpty()) {
         return;
     }
+    // The use ends with the last open database of this session on that directory.
     const QString key = useKey(dir);
     const bool stillUsed = std::any_of(databases_.begin(), databases_.end(), [&](TDatabase* other) {
-        return !other->Directory().isEmpty() && useKey(other->Directory()) == key;
+        return other != db && other->Connected() && !other->Directory().isEmpty() && useKey(other->Directory()) == key;
     });
     if (!stillUsed) {
         databaseUses_.erase(key);

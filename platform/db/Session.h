@@ -61,6 +61,9 @@ public:
 
     void addDatabase(TDatabase* db);
     void removeDatabase(TDatabase* db);
+    // Ends this program's use of the database's directory unless another of
+    // the session's open databases is on it (called when a database closes).
+    void releaseUse(TDatabase* db);
 
 private:
     std::vector<TDatabase*> databases_;

@@ -9,6 +9,7 @@
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
+#include "platform/db/Session.h"
 
 using namespace kest::test;
 using namespace kest::db;
@@ -69,6 +70,21 @@ TEST_F(DatabaseUse, AnotherProgramWithTheDatabaseOpenRefusesCompactUntilItIsGone
     EXPECT_EQ(databaseUsers(dir()).size(), 1);
     compactDatabase(*db_);
     ExclusiveDatabase alone(*db_);
+}
+
+TEST_F(DatabaseUse, ClosingADatabaseEndsItsUse)
+{
+    TSession other;
+    TDatabase theirs(&other);
+    theirs.SetDirectory(dir());
+    theirs.Open();
+    expectEngineError(errc::TableBusy, [&] { compactDatabase(*db_); });
+
+    // Closed but not destroyed: the database no longer counts as in use.
+    theirs.Close();
+    compactDatabase(*db_);
+    theirs.Open();
+    expectEngineError(errc::TableBusy, [&] { compactDatabase(*db_); });
 }
 
 TEST_F(DatabaseUse, ExclusiveHoldKeepsOtherProgramsOutUntilReleased)
