@@ -251,14 +251,9 @@ bool TFilterTable::refreshEntry(int ID)
                  (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText));
         q.ParamByName(QStringLiteral("id")).SetValue(ID);
         bindAll(q, range);
-        q.Open();
+        openSelectQuery(q, fieldList, hasCalculated);
         if (q.Eof()) {
             return changed;
-        }
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            if (const TField* own = FindField(q.Fields(i)->FieldName())) {
-                q.Fields(i)->OnGetText = own->OnGetText;
-            }
         }
         Filters.BindDataSet(&q);
         const bool passes = Filters.Count() == 0 || Filters.Matches();

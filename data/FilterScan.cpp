@@ -129,6 +129,28 @@ void TFilterTable::readChangeStamp()
     ChangeStamp = q.Fields(0)->IsNull() ? 0 : q.Fields(0)->Value().toLongLong();
 }
 
+void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated)
+{
+    q.SetAutoCalcFields(hasCalculated);
+    if (hasCalculated && kest::FilterTablePrepareHook) {
+        // The query's data fields are the table's own columns; the
+        // hook adds the calculated ones and their handler.
+        for (const QString& name : fieldList.split(QStringLiteral(", "))) {
+            const TField* f = FieldByName(name);
+            q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+        }
+        q.CreateFieldsFromDefs();
+        kest::FilterTablePrepareHook(TableName(), q);
+    }
+    q.Open();
+    // The rows show what the table shows (translations and other text handlers).
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        if (const TField* own = FindField(q.Fields(i)->FieldName())) {
+            q.Fields(i)->OnGetText = own->OnGetText;
+        }
+    }
+}
+
 QStringList TFilterTable::keyFieldNames() const
 {
     QStringList names;
@@ -197,24 +219,7 @@ void TFilterTable::Scan()
                     q.ParamByName(w->prefix + QString::number(i + 1)).SetValue(w->values[i]);
                 }
             }
-            q.SetAutoCalcFields(hasCalculated);
-            if (hasCalculated && kest::FilterTablePrepareHook) {
-                // The query's data fields are the table's own columns; the
-                // hook adds the calculated ones and their handler.
-                for (const QString& name : fieldList.split(QStringLiteral(", "))) {
-                    const TField* f = FieldByName(name);
-                    q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
-                }
-                q.CreateFieldsFromDefs();
-                kest::FilterTablePrepareHook(TableName(), q);
-            }
-            q.Open();
-            // The rows show what the table shows (translations and other text handlers).
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                if (const TField* own = FindField(q.Fields(i)->FieldName())) {
-                    q.Fields(i)->OnGetText = own->OnGetText;
-                }
-            }
+            openSelectQuery(q, fieldList, hasCalculated);
             Filters.BindDataSet(&q);
             MarkSortFilterFields(q);
             scanRows(q);

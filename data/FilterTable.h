@@ -258,6 +258,9 @@ private:
     void afterOpen();
     QStringList keyFieldNames() const;
     void scanRows(TDataSet& source);
+    // Opens a query of the table's rows with the fields in fieldList, its
+    // calculated fields set up through the start-up hook.
+    void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);
     QString rangeSQL(kest::SqlWhere& where);
     void readChangeStamp();
     bool refreshEntry(int ID);

@@ -285,6 +285,14 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));
     EXPECT_EQ(calls, (QStringList{"calc", "prepare Items"}));
 
+    // A record refreshed after another program's edit gets its calculated key too.
+    TQuery edit;
+    edit.SetDatabaseName("Work");
+    edit.SetSQL("update Items set Name = 'zza' where ID = 2");
+    edit.ExecSQL();
+    EXPECT_TRUE(t.RefreshRecord(2));
+    EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));  // "azz" between "abb" and "cba"
+
     kest::FilterTableCalcFieldHook = nullptr;
     kest::FilterTablePrepareHook = nullptr;
     t.Scan();
