@@ -109,8 +109,12 @@ void TFilterTable::writeView(TIniMemo& Memo)
             Memo.WriteString(FieldsSection, f->FieldName(), state + QLatin1Char('=') + f->DisplayLabel());
         }
     }
+    // Like the other parts, excluded conditions are erased: an older
+    // view's conditions must not come back with this one.
     if (!(iniOptions_ & excludeFilters)) {
         SaveFilters(Filters, Memo, viewPrefix_);
+    } else {
+        EraseFilters(Memo, viewPrefix_);
     }
     Memo.EraseSection(SortsSection);
     if (!(iniOptions_ & excludeSorts)) {

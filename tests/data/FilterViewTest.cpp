@@ -126,6 +126,48 @@ TEST_F(FilterView, RoundTripWithAndWithoutPrefix)
     }
 }
 
+TEST_F(FilterView, ExcludedPartsAreNeitherWrittenNorRead)
+{
+    struct Case {
+        const char* name;
+        FiltSortIniOption option;
+        const char* section;  // the section left empty, or a key of "Table" left out
+        const char* key;
+    } cases[] = {
+        {"fields", excludeFields, "Fields", nullptr},
+        {"sorts", excludeSorts, "Sorts", nullptr},
+        {"range", excludeRanges, "Range", "Range"},
+        {"title", excludeTitle, "Table", "TitleLines"},
+        {"conditions", excludeFilters, "Filters", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniMemo memo(path("parts.qkl"));
+        TFilterTable full;
+        shape(full);
+        ASSERT_TRUE(full.SaveToIni(&memo, ""));  // a full view first: the excluded save erases
+        full.SetIniOptions(c.option);
+        ASSERT_TRUE(full.SaveToIni(&memo, ""));
+        memo.UpdateFile();
+        if (c.key != nullptr) {
+            QString value;
+            EXPECT_FALSE(memo.ReadValue(c.section, c.key, "", value)) << value.toStdString();
+        } else {
+            QStringList lines;
+            memo.ReadSectionValues(c.section, lines);
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('|').toStdString();
+        }
+        TFilterTable read;
+        ASSERT_TRUE(read.LoadFromIni(memo, "", nullptr, 2));
+        EXPECT_EQ(read.Sorts.isEmpty(), c.option == excludeSorts);
+        EXPECT_EQ(read.Range.isEmpty(), c.option == excludeRanges);
+        EXPECT_EQ(read.TitleLines.isEmpty(), c.option == excludeTitle);
+        EXPECT_EQ(read.Filters.Count() == 0, c.option == excludeFilters);
+        EXPECT_EQ(read.FieldByName("Price")->Visible(), c.option == excludeFields) << "no stored fields: all shown";
+        QFile::remove(path("parts.qkl"));
+    }
+}
+
 TEST_F(FilterView, SortsWithoutConditionsAreNotSortOrFilterAndMissingSortFieldsDrop)
 {
     TIniMemo memo(path("sorts.qkl"));
