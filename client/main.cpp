@@ -1,6 +1,7 @@
 // Kest, the client.
 
 #include "data/KestParam.h"
+#include "platform/pg/PgDriver.h"
 #include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     kest::setUpProgram();
+    // SQL mode's databases are reached through this driver.
+    kest::db::pg::registerDriver();
 
     TKestParam params;
     params.SetItems({"/File", "/F", "/Trace", "/T", "/P", "/Path", "/Sql", "/Halt"});
