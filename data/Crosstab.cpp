@@ -586,77 +586,13 @@ void TCrosstab::AssignCrosstab(TCrosstab& Source, bool WithSource)
 
 // ---------------------------------------------------------------- INI
 
-// The source view is written under the prefix as a view is: its table,
-// index, range, sort fields and conditions.
-static void saveSourceView(TFilterTable& v, TIniMemo& Memo, const QString& Prefix)
-{
-    const QString table = Prefix + QStringLiteral(":Table");
-    const QString sorts = Prefix + QStringLiteral(":Sorts");
-    const QString range = Prefix + QStringLiteral(":Range");
-    Memo.EraseSection(table);
-    Memo.WriteString(table, QStringLiteral("TableName"), v.TableName());
-    Memo.WriteString(table, QStringLiteral("DatabaseName"), v.DatabaseName());
-    if (!v.IndexName().isEmpty()) {
-        Memo.WriteString(table, QStringLiteral("IndexName"), v.IndexName());
-    } else if (!v.IndexFieldNames().isEmpty()) {
-        Memo.WriteString(table, QStringLiteral("IndexFieldNames"), v.IndexFieldNames());
-    }
-    Memo.WriteBool(table, QStringLiteral("SortOrFilter"), v.SortOrFilter());
-    Memo.WriteBool(table, QStringLiteral("Range"), v.RangeActive());
-    Memo.EraseSection(sorts);
-    for (const QString& s : std::as_const(v.Sorts)) {
-        Memo.WriteString(sorts, s, QString());
-    }
-    Memo.EraseSection(range);
-    for (const QString& line : std::as_const(v.Range)) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        Memo.WriteString(range, line.left(eq), line.mid(eq + 1));
-    }
-    SaveFilters(v.Filters, Memo, Prefix);
-}
-
-static void loadSourceView(TFilterTable& v, TIniMemo& Memo, const QString& Prefix)
-{
-    const QString table = Prefix + QStringLiteral(":Table");
-    if (Memo.FindSection(table) < 0) {
-        throw EDatabaseError(QStringLiteral("No source view"));
-    }
-    v.SetActive(false);
-    v.SetTableName(Memo.ReadString(table, QStringLiteral("TableName")));
-    v.SetDatabaseName(Memo.ReadString(table, QStringLiteral("DatabaseName")));
-    if (kest::FilterTableDatabaseHook) {
-        kest::FilterTableDatabaseHook(v);
-    }
-    QString index = Memo.ReadString(table, QStringLiteral("IndexName"));
-    if (kest::FilterTableIndexNameHook) {
-        kest::FilterTableIndexNameHook(index);
-    }
-    v.SetIndexName(index);
-    if (index.isEmpty()) {
-        v.SetIndexFieldNames(Memo.ReadString(table, QStringLiteral("IndexFieldNames")));
-    }
-    QStringList sorts;
-    Memo.ReadSection(Prefix + QStringLiteral(":Sorts"), sorts);
-    if (kest::FilterTableNamesHook) {
-        kest::FilterTableNamesHook(sorts);
-    }
-    v.Sorts = sorts;
-    QStringList range;
-    Memo.ReadSectionValues(Prefix + QStringLiteral(":Range"), range);
-    if (kest::FilterTableLinesHook) {
-        kest::FilterTableLinesHook(range);
-    }
-    v.Range = range;
-    v.SetRangeActive(Memo.ReadBool(table, QStringLiteral("Range"), false));
-    v.Filters.FreeItems();
-    v.Filters.LoadFromIni(Memo, Prefix);
-}
-
 void TCrosstab::SaveToIni(TIniMemo& Memo)
 {
     try {
         Memo.EraseSection(kSection);
-        saveSourceView(*source_, Memo, kSourcePrefix);
+        if (!source_->SaveToIni(&Memo, kSourcePrefix)) {
+            throw Exception(QString());
+        }
         Memo.WriteString(kSection, QStringLiteral("ColField"), ColumnFieldName);
         Memo.WriteString(kSection, QStringLiteral("RowField"), RowFieldName);
         Memo.WriteInteger(kSection, QStringLiteral("SummaryType"), int(SummaryType));
@@ -675,12 +611,12 @@ bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
 {
     try {
         TFilterTable& src = *source_;
-        loadSourceView(src, Memo, kSourcePrefix);
+        // The view reader refuses tables outside the program's own dictionary.
+        if (!src.LoadFromIni(Memo, kSourcePrefix, Template, 0)) {
+            throw Exception(QString());
+        }
         src.SetSortOrFilter(false);
         src.SetActive(true);
-        if (Template != nullptr) {
-            CopyFieldLayout(src, *Template, false);
-        }
         ColumnFieldName = Memo.ReadString(kSection, QStringLiteral("ColField"));
         RowFieldName = Memo.ReadString(kSection, QStringLiteral("RowField"));
         SummaryFieldName = Memo.ReadString(kSection, QStringLiteral("SummaryField"));

@@ -7,6 +7,7 @@
 #include "data/IniMemo.h"
 #include "data/KestDB.h"
 #include "data/QuorLookupCache.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
 #include <QRandomGenerator>
@@ -317,9 +318,27 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
 
 TEST_F(CrosstabTest, IniRoundTrip)
 {
+    // The source view must name a dictionary table of the program's own database.
+    kest::restoreDeclaredNames();
+    ApplySQLFieldNames();
+    const QString savedDatabase = LogDatabaseName;
+    LogDatabaseName = QStringLiteral("Work");
+    struct Restore {
+        QString name;
+        ~Restore() { LogDatabaseName = name; }
+    } restore{savedDatabase};
     makeItems({item(1, "a", 1, 1.0), item(2, "b", 2, 2.0), item(3, "a", 3, 4.0)});
+    TQuery rename;
+    rename.SetDatabaseName("Work");
+    rename.SetSQL("alter table Items rename to Project");
+    rename.ExecSQL();
     TCrosstab x;
-    setUp(x, "Name", "Qty");
+    x.SetOptions(0);
+    x.SourceDataSet().SetDatabaseName(QStringLiteral("Work"));
+    x.SourceDataSet().SetTableName(QStringLiteral("Project"));
+    x.SourceDataSet().SetActive(true);
+    x.RowFieldName = "Name";
+    x.ColumnFieldName = "Qty";
     x.SourceDataSet().Filters.AddRange("ID", "2", "3");
     x.SummaryFieldName = "Price";
     x.SummaryType = xtMax;
@@ -340,7 +359,7 @@ TEST_F(CrosstabTest, IniRoundTrip)
     TCrosstab y;
     ASSERT_TRUE(y.LoadFromIni(doc));
     EXPECT_TRUE(y.BuildError.isEmpty()) << y.BuildError.toStdString();
-    EXPECT_EQ(y.SourceDataSet().TableName(), "Items");
+    EXPECT_EQ(y.SourceDataSet().TableName(), "Project");
     EXPECT_EQ(y.SourceDataSet().Filters.Count(), 1);
     EXPECT_EQ(y.SourceCount, 2);
     TIniMemo again;
@@ -361,10 +380,20 @@ TEST_F(CrosstabTest, IniRoundTrip)
     ASSERT_TRUE(z.LoadFromIni(bare));
     EXPECT_EQ(z.Options(), MakeAllColumns | RowTotals | ColumnTotals);
 
+    // A definition without a source view, or whose source names a table
+    // outside the program's own dictionary, is refused.
     TIniMemo empty;
     empty.SetText("");
-    TCrosstab w;
-    EXPECT_FALSE(w.LoadFromIni(empty));
+    TIniMemo foreign;
+    foreign.SetText(doc.Text().replace("TableName=Project", "TableName=Secrets"));
+    for (TIniMemo* bad : {&empty, &foreign}) {
+        ScriptedBoxes boxes;
+        TCrosstab w;
+        EXPECT_FALSE(w.LoadFromIni(*bad));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.contains("may name only the tables of this program's own database"));
+        EXPECT_FALSE(w.Active());
+    }
 }
 
 TEST_F(CrosstabTest, InactiveSourceRaises)
