@@ -133,11 +133,12 @@ void TFilterTable::GetChangedIDs(QList<int>& IDs, TChangeMark& Mark)
     }
     TQuery q;
     q.SetDatabaseName(ChangeTable->DatabaseName());
-    if (Mark.LastChange == 0) {
+    if (!Mark.Marked) {
         q.SetSQL(QStringLiteral("Select Max(%1) from %2").arg(stamp, table));
         q.Open();
         Mark.LastChange = q.Fields(0)->IsNull() ? 0 : q.Fields(0)->Value().toLongLong();
         Mark.Gaps.clear();
+        Mark.Marked = true;
         return;
     }
     if (ChangeTable->FieldDefs().Count() == 0) {

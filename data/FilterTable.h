@@ -31,8 +31,11 @@ struct TChangeMark {
         qint64 last = 0;
         QDateTime since;
     };
-    // The highest stamp seen; 0 before the first poll.
+    // The highest stamp seen (0 for an empty change table).
     qint64 LastChange = 0;
+    // Set by the first poll, which only takes the highest stamp: an empty
+    // change table's stamp 0 must not make every later poll a first one.
+    bool Marked = false;
     QList<Gap> Gaps;
 };
 
