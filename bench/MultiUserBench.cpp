@@ -262,7 +262,7 @@ int bench()
     std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",
                 perWriter, kRuns);
     std::printf("%-8s %-10s %12s %12s %8s\n", "journal", "writers", "engine", "plain", "ratio");
-    for (const QString journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
+    for (const QString& journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
         useJournal(journal);
         for (const int writers : {1, 4, 8}) {
             // Commits wait on the disk, which other work on the machine

@@ -2,6 +2,7 @@
 
 #include "FilterQuery.h"
 #include "MsgBox.h"
+#include "QuorChangeHistory.h"
 
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
@@ -20,11 +21,6 @@ namespace {
 QString nameOfLine(const QString& line)
 {
     return line.section(QLatin1Char('='), 0, 0);
-}
-
-bool isDateType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
 }
 
 } // namespace
@@ -430,30 +426,13 @@ void TFilterTable::SetUseOrigValues(bool Value)
     }
 }
 
+// The same text the change rows record, so a value the user did not change
+// never reads as changed when the original values reach the change history.
 QString TFilterTable::currentValueText(const TField& field) const
 {
-    if (isDateType(field.DataType())) {
-        if (field.IsNull()) {
-            return QString();
-        }
-        const double serial = kest::db::dateTimeToSerial(field.AsDateTime());
-        return serial == 0 ? QString() : QString::number(serial, 'g', 15);
-    }
-    switch (field.DataType()) {
-    case ftString:
-    case ftMemo:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-        return field.AsString();
-    default:
-        return QString();
-    }
+    QString text;
+    FieldValueText(field, text);
+    return text;
 }
 
 void TFilterTable::SaveOrigValues()

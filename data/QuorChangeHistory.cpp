@@ -113,7 +113,7 @@ WordScan wordsAfter(const QString& base, int f, int maxBlanks)
 
 } // namespace
 
-void FieldValueText(TField& Field, QString& Text)
+void FieldValueText(const TField& Field, QString& Text)
 {
     Text.clear();
     if (Field.IsNull()) {

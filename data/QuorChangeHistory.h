@@ -18,7 +18,7 @@ class TQuorUniqueID;
 // for 0 of a number, for False and for a zero date; Booleans give "1";
 // dates and times their day number with "." as decimal point; memo texts
 // with line ends made "\n".
-void FieldValueText(TField& Field, QString& Text);
+void FieldValueText(const TField& Field, QString& Text);
 
 // The memo difference block: a header line "Inf=" with eight items, then
 // the excerpt around the change. Line ends of New and Old are made "\n"

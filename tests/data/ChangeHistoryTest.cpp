@@ -2,6 +2,7 @@
 
 #include "data/KestDB.h"
 #include "data/MsgBox.h"
+#include "data/FilterTable.h"
 #include "data/QuorChangeHistory.h"
 #include "data/QuorUniqueID.h"
 #include "data/TableCreator.h"
@@ -184,6 +185,26 @@ TEST_F(ChangeHistory, UnchangedValuesWriteAnEmptyRow)
     req_->FieldByName(fld_UPDATED)->SetValue(QDateTime(QDate(2026, 5, 5), QTime(5, 5)));
     req_->FieldByName(fld_UPDATED_BY)->SetAsString("BOB");
     changes_.PostWithHistory(*req_, 7, old, "Log");
+    EXPECT_EQ(changeRows(), QStringList({"1|7|BOB|"}));
+}
+
+TEST_F(ChangeHistory, ViewOriginalValuesLogNoChangeForUntouchedValues)
+{
+    // A view keeps the record's original values for the change history; zeros,
+    // False and CR LF memos must read the same before and after an unchanged save.
+    req_->Close();
+    TFilterTable view;
+    view.SetDatabaseName(QStringLiteral("Work"));
+    view.SetTableName(QStringLiteral("Req"));
+    view.SetUseOrigValues(true);
+    view.Open();
+    view.Edit();
+    view.FieldByName("Flag")->SetAsBoolean(false);
+    view.Post();
+    view.SaveOrigValues();
+    view.Edit();
+    view.FieldByName("Count")->SetAsInteger(5);
+    changes_.PostWithHistory(view, 7, *view.OrigValues, "Log");
     EXPECT_EQ(changeRows(), QStringList({"1|7|BOB|"}));
 }
 
