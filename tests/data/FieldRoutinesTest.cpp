@@ -11,7 +11,7 @@ namespace {
 
 QByteArray golden(const QString& name)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name));
+    QFile f(QStringLiteral(KEST_GOLDEN_DIR "/") + name);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
     return f.readAll();
 }
