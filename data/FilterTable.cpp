@@ -525,5 +525,6 @@ void TFilterTable::AssignTable(TTable& Source)
         rangeActive_ = filterSource->rangeActive_;
         sortOrFilter_ = filterSource->sortOrFilter_;
         TitleLines = filterSource->TitleLines;
+        TableCache = filterSource->TableCache;
     }
 }

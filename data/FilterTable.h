@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class TQuorTableCache;
 class TQuery;
 class TIniMemo;
 class TFilterQuery;
@@ -101,6 +102,8 @@ public:
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
 
+    // The lookup-table cache that describes this table, when it is one (not owned).
+    TQuorTableCache* TableCache = nullptr;
     QStringList Sorts;
     QStringList TitleLines;
     QStringList DateFields;

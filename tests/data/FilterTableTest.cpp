@@ -3,6 +3,9 @@
 
 #include "FilterTableFixture.h"
 
+#include "data/QuorLookupCache.h"
+#include "data/QuorTableCache.h"
+
 namespace kest::test {
 namespace {
 
@@ -122,12 +125,16 @@ TEST_F(FilterTableTest, AssignTableCopiesTheView)
     source.Sorts = {"Name"};
     source.Filters.AddValue("Checked", "yes");
     source.SetTitle("Checked ones");
+    TQuorLookupCache lookups;
+    TQuorTableCache cache(lookups, "Items");
+    source.TableCache = &cache;
     openView(source);
     source.FieldByName("Name")->SetDisplayLabel("Label");
 
     TFilterTable copy;
     copy.AssignTable(source);
     EXPECT_TRUE(copy.ReadOnly());
+    EXPECT_EQ(copy.TableCache, &cache);
     EXPECT_EQ(copy.GetTitle(), "Checked ones");
     EXPECT_EQ(copy.FieldByName("Name")->DisplayLabel(), "Label");
     copy.SetSortOrFilter(true);
