@@ -4,6 +4,7 @@
 #include "IniMemo.h"
 #include "QuorTableCache.h"
 
+#include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -582,6 +583,74 @@ void TCrosstab::AssignCrosstab(TCrosstab& Source, bool WithSource)
         source_->Filters.Assign(from.Filters);
     }
     VisibleColumns.clear();
+}
+
+bool TCrosstab::CopyFrom(TCrosstab& Source)
+{
+    // The old result would otherwise stay behind in the scratch database
+    // under a name nobody remembers.
+    DeleteResultTable();
+    SetTableName(QString());
+    AssignCrosstab(Source, true);
+    // What else decides a build's numbers and looks, so that a copy built
+    // afresh matches a copied result.
+    BlankString = Source.BlankString;
+    BlankAsZero = Source.BlankAsZero;
+    ColumnWidth = Source.ColumnWidth;
+    SetDatabaseName(Source.DatabaseName());
+    source_->SetSortOrFilter(false);
+    source_->SetActive(true);
+    CopyFieldLayout(*source_, Source.SourceDataSet(), false);
+    VisibleColumns.clear();
+    SetTableName(newTableName());
+    if (Source.Active() && copyResult(Source)) {
+        return true;
+    }
+    return Build();
+}
+
+bool TCrosstab::copyResult(TCrosstab& Source)
+{
+    try {
+        Database()->catalogue().copyTable(Source.TableName(), TableName());
+        ClearFields();
+        FieldDefs().Clear();
+        IndexDefs().Clear();
+        CreateFieldsFromDefs();
+        TField* totals = Source.TotalsColumn.isEmpty() ? nullptr : Source.FindField(Source.TotalsColumn);
+        if (totals != nullptr && totals->Calculated()) {
+            CreateField(TotalsColumn, totals->DataType(), 0, fkCalculated);
+        }
+        SetActive(true);
+        // The labels carry the column values; the value columns' names are
+        // only their positions.
+        CopyFieldLayout(*this, Source, false);
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* from = Source.FindField(Fields(i)->FieldName());
+            if (from != nullptr) {
+                Fields(i)->SetDisplayWidth(from->DisplayWidth());
+                Fields(i)->SetPrecision(from->Precision());
+            }
+        }
+        SourceCount = Source.SourceCount;
+        MaxColumn = Source.MaxColumn;
+        ColumnValues = Source.ColumnValues;
+        columnPrefix_ = Source.columnPrefix_;
+        BuildError.clear();
+        NeedsRebuild = false;
+        return true;
+    } catch (const std::exception&) {
+        // Whatever part of the copy was made goes; the caller builds instead.
+        DeleteResultTable();
+        return false;
+    }
+}
+
+void FreeCrosstab(TCrosstab*& Crosstab)
+{
+    // The destructor drops the result table.
+    delete Crosstab;
+    Crosstab = nullptr;
 }
 
 // ---------------------------------------------------------------- INI

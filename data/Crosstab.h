@@ -98,6 +98,12 @@ public:
     // Copies the definition of Source (not its result); with WithSource also
     // the source view's table, range and conditions.
     void AssignCrosstab(TCrosstab& Source, bool WithSource);
+    // Makes this crosstab a copy of Source with a result table of its own:
+    // the definition, a copy of the source view (opened) and, when Source is
+    // open, a copy of its result; otherwise, or when copying the result
+    // fails, the copy is built afresh. The result of that build, or true
+    // when the result was copied. Opening the source view may raise.
+    bool CopyFrom(TCrosstab& Source);
 
     QString GetSummaryText() const;
     QString GetTitleText() const;
@@ -109,6 +115,8 @@ public:
     void DeleteResultTable();
 
 private:
+    bool copyResult(TCrosstab& Source);
+
     struct Cell {
         int Count = 0;
         double Total = 0;
@@ -142,3 +150,7 @@ private:
     std::vector<double> columnNumbers_;
     QString columnPrefix_ = QStringLiteral("C");
 };
+
+// Frees the crosstab (dropping its result table) and sets the pointer to
+// null; a null pointer is left alone.
+void FreeCrosstab(TCrosstab*& Crosstab);

@@ -1,5 +1,6 @@
 #include "FieldRoutines.h"
 
+#include "Crosstab.h"
 #include "KestDB.h"
 
 #include "platform/db/DataSet.h"
@@ -171,4 +172,13 @@ void CreateEmptyFile(const QString& FileName)
 bool IsPeopleTable(const TTable& Table)
 {
     return QFileInfo(Table.TableName()).completeBaseName().compare(tblPeople, Qt::CaseInsensitive) == 0;
+}
+
+bool TryBuildCrosstab(TCrosstab& Crosstab, TCrosstabFailure* Failure)
+{
+    const bool built = Crosstab.Build();
+    if (!built && Failure != nullptr) {
+        *Failure = {QStringLiteral("Cannot Create Crosstab"), Crosstab.BuildError, 644};
+    }
+    return built;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Small routines on fields that several windows share: showing a range of
+// Small routines on fields that several windows share: building a crosstab
+// for a window, showing a range of
 // fields, adding a calculated field, measuring a BLOB, writing the visible
 // fields of a view as comma-separated text, creating an empty file, and
 // recognising the People table.
@@ -8,9 +9,23 @@
 
 #include <QString>
 
+class TCrosstab;
 class TDataSet;
 class TField;
 class TTable;
+
+// The box a window shows when a crosstab could not be built.
+struct TCrosstabFailure {
+    QString Caption;
+    QString Text;
+    int HelpContext = 0;
+};
+
+// Builds the crosstab and returns the build's result. When the build fails,
+// Failure (when given) receives the box to show: "Cannot Create Crosstab"
+// with the crosstab's BuildError and help context 644. An inactive source
+// raises, as the build does.
+bool TryBuildCrosstab(TCrosstab& Crosstab, TCrosstabFailure* Failure = nullptr);
 
 // Shows the fields of a type from string to date-time or auto-increment
 // whose index lies in max(First, 0) .. Last (a negative Last: the last

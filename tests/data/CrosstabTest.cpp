@@ -1,9 +1,11 @@
 // The crosstab: columns per value in typed order, the column limit, blank
-// values, summaries and totals, and the definition's INI round trip.
+// values, summaries and totals, the definition's INI round trip, copies
+// and freeing.
 
 #include "FilterTableFixture.h"
 
 #include "data/Crosstab.h"
+#include "data/FieldRoutines.h"
 #include "data/IniMemo.h"
 #include "data/KestDB.h"
 #include "data/QuorLookupCache.h"
@@ -394,6 +396,127 @@ TEST_F(CrosstabTest, IniRoundTrip)
         EXPECT_TRUE(boxes.shown()[0].text.contains("may name only the tables of this program's own database"));
         EXPECT_FALSE(w.Active());
     }
+}
+
+TEST_F(CrosstabTest, CopyHasAResultTableOfItsOwn)
+{
+    makeItems({item(1, "a", 1, 1.0), item(2, "a", 1, 2.0), item(3, "b", 2, 4.0), item(4, "b", 1, QVariant())});
+    TCrosstab original;
+    setUp(original, "Qty", "Name");
+    original.SourceDataSet().Filters.AddRange("ID", "1", "3");
+    original.SummaryFieldName = "Price";
+    original.SummaryType = xtSum;
+    original.TotalsColumn = "Totals";
+    original.BlankAsZero = true;
+    ASSERT_TRUE(original.Build()) << original.BuildError.toStdString();
+    original.SourceDataSet().FieldByName("Name")->SetDisplayLabel("Stage");
+    // Changed after the build: only a copy that builds afresh sees it.
+    TQuery change;
+    change.SetDatabaseName("Work");
+    change.SetSQL("update Items set Price = 10 where ID = 1");
+    change.ExecSQL();
+
+    // An open original lends its result; a closed one makes the copy build.
+    const struct {
+        bool open;
+        double a1;
+    } cases[] = {{true, 3.0}, {false, 12.0}};
+    for (const auto& [open, a1] : cases) {
+        SCOPED_TRACE(open ? "open original" : "closed original");
+        original.SetActive(open);
+        TCrosstab copy;
+        ASSERT_TRUE(copy.CopyFrom(original)) << copy.BuildError.toStdString();
+        EXPECT_TRUE(copy.Active());
+        EXPECT_NE(copy.TableName(), original.TableName());
+        EXPECT_EQ(copy.DatabaseName(), original.DatabaseName());
+        EXPECT_EQ(copy.SummaryType, xtSum);
+        EXPECT_TRUE(copy.BlankAsZero);
+        EXPECT_EQ(copy.SourceDataSet().Filters.Count(), 1);
+        EXPECT_TRUE(copy.SourceDataSet().Active());
+        EXPECT_EQ(copy.SourceDataSet().FieldByName("Name")->DisplayLabel(), "Stage");
+        EXPECT_EQ(copy.SourceCount, 3);
+        EXPECT_EQ(labels(copy), (QStringList{"a", "b"}));
+        EXPECT_DOUBLE_EQ(cell(copy, "1", "a").toDouble(), a1);
+        EXPECT_DOUBLE_EQ(cell(copy, "2", "b").toDouble(), 4.0);
+        ASSERT_NE(copy.FindField("Totals"), nullptr);
+        copy.First();
+        EXPECT_DOUBLE_EQ(copy.FieldByName("Totals")->AsFloat(), a1);
+
+        // Changing or dropping the copy leaves the original's table alone.
+        const QString copyTable = copy.TableName();
+        copy.DeleteResultTable();
+        original.SetActive(true);
+        EXPECT_EQ(original.RecordCount(), 2);
+        TTable probe;
+        probe.SetDatabaseName(Session().PrivateDir());
+        probe.SetTableName(copyTable);
+        EXPECT_FALSE(probe.Exists());
+    }
+}
+
+TEST_F(CrosstabTest, CopyReplacesTheResultTableItHad)
+{
+    makeItems({item(1, "a", 1), item(2, "b", 2)});
+    TCrosstab original, copy;
+    setUp(original, "Qty", "Name");
+    setUp(copy, "Name", "Qty");
+    ASSERT_TRUE(original.Build());
+    ASSERT_TRUE(copy.Build());
+    const QString before = copy.TableName();
+    ASSERT_TRUE(copy.CopyFrom(original));
+    TTable probe;
+    probe.SetDatabaseName(Session().PrivateDir());
+    probe.SetTableName(before);
+    EXPECT_FALSE(probe.Exists());
+    EXPECT_EQ(copy.Fields(0)->FieldName(), "Qty");
+}
+
+TEST_F(CrosstabTest, FreeCrosstabDropsTheResultAndClearsThePointer)
+{
+    makeItems({item(1, "a", 1)});
+    auto* x = new TCrosstab;
+    setUp(*x, "Qty", "Name");
+    ASSERT_TRUE(x->Build());
+    const QString table = x->TableName();
+    FreeCrosstab(x);
+    EXPECT_EQ(x, nullptr);
+    TTable probe;
+    probe.SetDatabaseName(Session().PrivateDir());
+    probe.SetTableName(table);
+    EXPECT_FALSE(probe.Exists());
+    FreeCrosstab(x);  // a null pointer is left alone
+    EXPECT_EQ(x, nullptr);
+}
+
+TEST_F(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 256; ++i) {
+        rows << item(i + 1, QString("v%1").arg(i), 1);
+    }
+    makeItems(rows);
+    const struct {
+        const char* column;
+        bool builds;
+    } cases[] = {{"Qty", true}, {"Name", false}, {"Missing", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        TCrosstab x;
+        setUp(x, "ID", c.column);
+        TCrosstabFailure failure;
+        EXPECT_EQ(TryBuildCrosstab(x, &failure), c.builds);
+        if (c.builds) {
+            EXPECT_TRUE(failure.Caption.isEmpty());
+        } else {
+            EXPECT_EQ(failure.Caption, "Cannot Create Crosstab");
+            EXPECT_EQ(failure.Text, x.BuildError);
+            EXPECT_FALSE(failure.Text.isEmpty());
+            EXPECT_EQ(failure.HelpContext, 644);
+        }
+        EXPECT_EQ(TryBuildCrosstab(x), c.builds);  // without a failure to fill
+    }
+    TCrosstab inactive;
+    EXPECT_THROW(TryBuildCrosstab(inactive), EDatabaseError);
 }
 
 TEST_F(CrosstabTest, InactiveSourceRaises)
