@@ -5,9 +5,17 @@
 #   libpq connection string of an empty database "kest_test" owned by the
 #   superuser "kest" (trust authentication: the cluster lives for one run).
 # Stop them with: scripts/test-servers.sh stop <folder>
+# Restart the PostgreSQL server under its clients: scripts/test-servers.sh restart <folder>
 set -euo pipefail
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+
+if [ "${1:-}" = "restart" ]; then
+  dir=$2
+  run=""; [ "$(id -u)" -eq 0 ] && run="runuser -u postgres --"
+  $run "$pgbin/pg_ctl" -D "$dir/pg" -l "$dir/pg.log" -m immediate -w -t 60 restart >/dev/null
+  exit 0
+fi
 
 if [ "${1:-}" = "stop" ]; then
   dir=$2
