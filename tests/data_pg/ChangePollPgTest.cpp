@@ -1,6 +1,8 @@
 // Change polling on PostgreSQL: another connection's saves are found once
 // each, also a save that commits after a later stamp was read.
 
+#include "PgItemsFixture.h"
+
 #include "data/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -16,73 +18,20 @@
 namespace kest::test {
 namespace {
 
-class ChangePollPg : public ::testing::Test {
+class ChangePollPg : public PgItemsFixture {
 protected:
     void SetUp() override
     {
-        server_ = QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
-        if (server_.isEmpty()) {
-            GTEST_FAIL() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        PgItemsFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
         }
-        db::pg::registerDriver();
-        static QAtomicInteger<int> counter;
-        schema_ = QStringLiteral("kc_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-        db_ = connect(QStringLiteral("Work"));
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Work"));
-        t.SetTableName(QStringLiteral("Items"));
-        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        t.FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
-        t.FieldDefs().Add(QStringLiteral("Price"), ftFloat);
-        t.FieldDefs().Add(QStringLiteral("Qty"), ftInteger);
-        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
-        t.CreateTable();
-        t.Open();
-        const QList<QVariantList> rows = {
+        createItems({
             {1, "banana", 2.5, 3}, {2, "kiwi", 2.5, 30}, {3, "plum", 1.0, 5},
             {4, "Apple", 9.0, 7},  {5, "fig", 2.5, 8},   {6, "pear", 3.0, 100},
-        };
-        TTable chg;
-        chg.SetDatabaseName(QStringLiteral("Work"));
-        chg.SetTableName(QStringLiteral("Chg"));
-        chg.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        chg.FieldDefs().Add(QStringLiteral("Stamp"), ftInteger);
-        chg.IndexDefs().Add(QString(), QStringLiteral("Stamp"), ixPrimary | ixUnique);
-        chg.CreateTable();
-        for (const QVariantList& row : rows) {
-            t.Append();
-            for (int i = 0; i < row.size(); ++i) {
-                t.Fields(i)->SetValue(row[i]);
-            }
-            t.Post();
-        }
+        });
+        createChangeTable();
     }
-
-    void TearDown() override
-    {
-        db_.reset();
-        if (!schema_.isEmpty() && !server_.isEmpty()) {
-            db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
-        }
-    }
-
-    std::unique_ptr<TDatabase> connect(const QString& alias)
-    {
-        auto db = std::make_unique<TDatabase>();
-        db->SetDatabaseName(alias);
-        db->SetDriverName(QStringLiteral("POSTGRESQL"));
-        for (const QString& part : server_.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-        }
-        db->Params() << QStringLiteral("SCHEMA=") + schema_;
-        db->Open();
-        return db;
-    }
-
-    QString server_;
-    QString schema_;
-    std::unique_ptr<TDatabase> db_;
 };
 
 void addChange(const QString& alias, int id, int stamp)
