@@ -2,7 +2,7 @@
 // status, count) beside plain SQLite running the same GROUP BY on the same
 // file, and prints the crosstab / plain ratio.
 
-#include "platform/sys/TimeZone.h"
+#include "RatioMain.h"
 #include "data/Crosstab.h"
 #include "data/KestDB.h"
 #include "platform/db/Database.h"
@@ -98,33 +98,10 @@ void Plain_GroupBy(benchmark::State& state)
 BENCHMARK(Crosstab_OwnerByStatus)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_GroupBy)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    kest::settleTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double x = reporter.times["Crosstab_OwnerByStatus"];
-    const double p = reporter.times["Plain_GroupBy"];
-    if (p > 0) {
-        std::printf("\n%-22s %12s %12s %8s\n", "operation", "crosstab", "plain", "ratio");
-        std::printf("%-22s %12.3f %12.3f %8.2f\n", "owner by status, count", x, p, x / p);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kest::bench::runWithRatios(argc, argv, "crosstab", {{"owner by status, count", "Crosstab_OwnerByStatus", "Plain_GroupBy"}});
 }

@@ -1,7 +1,7 @@
 // Times the engine's table operations beside plain SQLite code doing the
 // same work on the same 100,000-row file, and prints engine / plain ratios.
 
-#include "platform/sys/TimeZone.h"
+#include "RatioMain.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -319,36 +319,17 @@ BENCHMARK(Plain_RecNoMiddle);
 BENCHMARK(Engine_Post);
 BENCHMARK(Plain_Post);
 
-// Keeps each run's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    kest::settleTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-14s %14s %14s %8s\n", "operation", "engine", "plain", "ratio");
-    for (const char* op : {"Open40", "Next1000", "FindKey", "RangeCount", "RecNoMiddle", "Post"}) {
-        const double e = reporter.times["Engine_" + std::string(op)];
-        const double p = reporter.times["Plain_" + std::string(op)];
-        if (p > 0) {
-            std::printf("%-14s %14.1f %14.1f %8.2f\n", op, e, p, e / p);
-        }
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kest::bench::runWithRatios(argc, argv, "engine", {
+        {"Open40", "Engine_Open40", "Plain_Open40"},
+        {"Next1000", "Engine_Next1000", "Plain_Next1000"},
+        {"FindKey", "Engine_FindKey", "Plain_FindKey"},
+        {"RangeCount", "Engine_RangeCount", "Plain_RangeCount"},
+        {"RecNoMiddle", "Engine_RecNoMiddle", "Plain_RecNoMiddle"},
+        {"Post", "Engine_Post", "Plain_Post"},
+    });
 }

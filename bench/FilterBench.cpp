@@ -4,7 +4,7 @@
 // running SELECT ... WHERE ... ORDER BY for the same rows, and prints
 // view / plain ratios.
 
-#include "platform/sys/TimeZone.h"
+#include "RatioMain.h"
 #include "data/FilterNavigation.h"
 #include "data/FilterTable.h"
 #include "data/KestDB.h"
@@ -226,35 +226,14 @@ BENCHMARK(Plain_First40)->Unit(benchmark::kMillisecond);
 BENCHMARK(View_Next1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    kest::settleTimeZone();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-10s %14s %14s %8s\n", "operation", "view", "plain", "ratio");
-    for (const char* op : {"Scan", "First40", "Next1000"}) {
-        const double v = reporter.times["View_" + std::string(op)];
-        const double p = reporter.times["Plain_" + std::string(op)];
-        if (p > 0) {
-            std::printf("%-10s %14.3f %14.3f %8.2f\n", op, v, p, v / p);
-        }
-    }
-    benchmark::Shutdown();
-    return 0;
+    return kest::bench::runWithRatios(argc, argv, "view", {
+        {"Scan", "View_Scan", "Plain_Scan"},
+        {"First40", "View_First40", "Plain_First40"},
+        {"Next1000", "View_Next1000", "Plain_Next1000"},
+    });
 }

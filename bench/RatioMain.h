@@ -1,0 +1,54 @@
+#pragma once
+// The shared main of the comparison benchmarks: runs every registered
+// benchmark, then prints each pair's times and the ratio ours / plain.
+
+#include "platform/sys/TimeZone.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kest::bench {
+
+struct RatioRow {
+    std::string label;
+    std::string ours;    // benchmark name of our code
+    std::string plain;   // benchmark name of the plain database code
+};
+
+inline int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vector<RatioRow>& rows)
+{
+    // Keeps each run's time per iteration for the ratio table.
+    class RatioReporter : public benchmark::ConsoleReporter {
+    public:
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns(runs);
+            for (const Run& r : runs) {
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            }
+        }
+        std::map<std::string, double> times;
+    };
+
+    kest::settleTimeZone();
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-24s %14s %14s %8s\n", "operation", oursHeader, "plain", "ratio");
+    for (const RatioRow& row : rows) {
+        const double o = reporter.times[row.ours];
+        const double p = reporter.times[row.plain];
+        if (p > 0) {
+            std::printf("%-24s %14.3f %14.3f %8.2f\n", row.label.c_str(), o, p, o / p);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace kest::bench
