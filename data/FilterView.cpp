@@ -17,27 +17,6 @@
 
 namespace {
 
-bool isPlainType(TFieldType t)
-{
-    switch (t) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isBlobLike(TFieldType t)
 {
     return t == ftBytes || t == ftVarBytes || t == ftAutoInc || t == ftBlob || t == ftMemo || t == ftGraphic ||
@@ -101,7 +80,7 @@ void TFilterTable::writeView(TIniMemo& Memo)
         for (int i = 0; i < FieldCount(); ++i) {
             const TField* f = Fields(i);
             QChar state = QLatin1Char('0');
-            if (f->Visible() && isPlainType(f->DataType())) {
+            if (f->Visible() && isScalarType(f->DataType())) {
                 state = QLatin1Char('1');
             } else if (f->Tag() & 0x8000) {
                 state = QLatin1Char('2');

@@ -11,27 +11,6 @@
 
 namespace {
 
-bool cacheable(TFieldType type)
-{
-    switch (type) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftAutoInc:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // What a null value reads as when the caller gave no default either.
 QVariant emptyValue(TFieldType type)
 {
@@ -244,7 +223,7 @@ void TQuorTableCache::ReloadRows()
         QVector<TFieldType> types;
         // In the shared table the first column says which table a row belongs to.
         for (int i = inShared_ ? 1 : 0; i < defs.Count(); ++i) {
-            if (cacheable(defs.Items(i).DataType())) {
+            if (isScalarType(defs.Items(i).DataType())) {
                 names.append(defs.Items(i).Name().toLower());
                 types.append(defs.Items(i).DataType());
             }

@@ -26,6 +26,28 @@ enum TFieldType {
     ftGraphic,
 };
 
+// A type whose value is one text, number, date or flag (not memo, BLOB or bytes).
+inline bool isScalarType(TFieldType t)
+{
+    switch (t) {
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum TFieldKind { fkData, fkCalculated };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };
