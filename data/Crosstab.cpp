@@ -190,32 +190,46 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
     if (src.OnPercentStart) {
         src.OnPercentStart(src);
     }
-    // A whole table is read through a query of the three fields alone,
-    // which saves reading every field of every record. A view with a range,
-    // conditions or a sort is walked record by record instead; in sort/filter
-    // mode its key list already holds only the records that pass. Calculated
-    // fields exist only on the view.
+    // The records are read through a query of the fields the build needs
+    // (and those the conditions test), within the view's range or master
+    // link and with the conditions the server can test in its WHERE text;
+    // the rest are tested on each row read. That reads neither every field
+    // nor, on a server, every record. Calculated fields exist only on the
+    // view unless the program set up their handler for queries, so without
+    // it the view is walked record by record instead.
     const bool stored = !rowField->Calculated() && !colField->Calculated()
         && (sumField == nullptr || !sumField->Calculated());
-    if (stored && !src.RangeActive() && src.Filters.Count() == 0 && !src.SortOrFilter()) {
-        TQuery q;
-        q.SetDatabaseName(src.DatabaseName());
+    if (stored || kest::FilterTablePrepareHook) {
         QStringList names{rowField->FieldName(), colField->FieldName()};
         if (sumField != nullptr) {
             names << sumField->FieldName();
         }
-        // The names are those of the open table's own fields.
-        q.SetSQL(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QStringLiteral(", ")), src.TableName()));
-        q.Open();
-        TField* r = q.Fields(0);
-        TField* c = q.Fields(1);
-        TField* v = sumField != nullptr ? q.Fields(2) : nullptr;
-        for (q.First(); !q.Eof(); q.Next()) {
-            collectRecord(r, c, v, colField->DataType(), rowField->DataType());
-            if (src.OnPercentChange) {
-                src.OnPercentChange(src);
-            }
+        QString fieldList;
+        bool hasCalculated = false;
+        src.GetSelectFields(src, names.join(QLatin1Char('\r')), fieldList, hasCalculated);
+        TQuery q;
+        src.OpenViewQuery(q, fieldList, hasCalculated);
+        TField* r = q.FieldByName(rowField->FieldName());
+        TField* c = q.FieldByName(colField->FieldName());
+        TField* v = sumField != nullptr ? q.FieldByName(sumField->FieldName()) : nullptr;
+        const bool test = src.Filters.Count() > 0;
+        if (test) {
+            src.Filters.BindDataSet(&q);
         }
+        try {
+            for (q.First(); !q.Eof(); q.Next()) {
+                if (!test || src.Filters.Matches()) {
+                    collectRecord(r, c, v, colField->DataType(), rowField->DataType());
+                }
+                if (src.OnPercentChange) {
+                    src.OnPercentChange(src);
+                }
+            }
+        } catch (...) {
+            src.Filters.BindDataSet(&src);
+            throw;
+        }
+        src.Filters.BindDataSet(&src);
     } else {
         const bool test = !src.SortOrFilter() && src.Filters.Count() > 0;
         if (test) {
@@ -671,6 +685,11 @@ void TCrosstab::SaveToIni(TIniMemo& Memo)
         Memo.WriteBool(kSection, QStringLiteral("MakeAllColumns"), options_ & MakeAllColumns);
         Memo.WriteBool(kSection, QStringLiteral("RowTotals"), options_ & RowTotals);
         Memo.WriteBool(kSection, QStringLiteral("ColumnTotals"), options_ & ColumnTotals);
+        // The result's own view: its column labels, visibility and order,
+        // sorts, conditions and title.
+        if (!TFilterTable::SaveToIni(&Memo, QString())) {
+            throw Exception(QString());
+        }
     } catch (const Exception&) {
         throw Exception(QStringLiteral("Unable to save Crosstab information."));
     }
@@ -706,7 +725,26 @@ bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
         SetOptions(o);
         Filters.FreeItems();
         VisibleColumns.clear();
+        // The saved result's columns are named by position, which the new
+        // data may have shifted; their labels are the column values. So the
+        // saved layout is applied by label, as remembered columns of the
+        // build, and a column whose value is new stays hidden.
+        if (!(IniOptions() & excludeFields)) {
+            SetSectionPrefix(QString());
+            QStringList lines;
+            Memo.ReadSectionValues(FieldsSection, lines);
+            for (const QString& line : std::as_const(lines)) {
+                const QString name = line.section(QLatin1Char('='), 0, 0).trimmed();
+                const QString state = line.section(QLatin1Char('='), 1, 1).trimmed();
+                if (state == QLatin1String("1") && name.compare(RowFieldName, Qt::CaseInsensitive) != 0
+                    && name.compare(TotalsColumn, Qt::CaseInsensitive) != 0) {
+                    VisibleColumns << line.section(QLatin1Char('='), 2);
+                }
+            }
+        }
+        // A failed build still loads: the window shows BuildError.
         Build();
+        LoadViewParts(Memo, QString());
         return true;
     } catch (const Exception&) {
         BuildError = QStringLiteral("Unable to open Crosstab: ") + Memo.FileName;

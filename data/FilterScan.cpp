@@ -129,6 +129,30 @@ void TFilterTable::readChangeStamp()
     ChangeStamp = q.Fields(0)->IsNull() ? 0 : q.Fields(0)->Value().toLongLong();
 }
 
+void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated)
+{
+    kest::SqlWhere conditions;
+    Filters.GetWhereSQL(conditions);
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    const QString rangeText = rangeSQL(range);
+    QString sql = QStringLiteral("Select ") + FieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName());
+    if (!rangeText.isEmpty()) {
+        sql += QStringLiteral(" WHERE \n") + rangeText;
+    }
+    if (!conditions.text.isEmpty()) {
+        sql += (rangeText.isEmpty() ? QStringLiteral("\n WHERE ") : QStringLiteral("\n AND ")) + conditions.text;
+    }
+    q.SetDatabaseName(DatabaseName());
+    q.SetSQL(sql);
+    for (const kest::SqlWhere* w : {&range, &conditions}) {
+        for (int i = 0; i < w->values.size(); ++i) {
+            q.ParamByName(w->prefix + QString::number(i + 1)).SetValue(w->values[i]);
+        }
+    }
+    openSelectQuery(q, FieldList, HasCalculated);
+}
+
 void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated)
 {
     q.SetAutoCalcFields(hasCalculated);
@@ -199,27 +223,8 @@ void TFilterTable::Scan()
             if (fieldList.isEmpty()) {
                 fieldList = kest::db::checkedName(Fields(0)->FieldName());
             }
-            kest::SqlWhere conditions;
-            Filters.GetWhereSQL(conditions);
-            kest::SqlWhere range;
-            range.prefix = QStringLiteral("r");
-            const QString rangeText = rangeSQL(range);
-            QString sql = QStringLiteral("Select ") + fieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName());
-            if (!rangeText.isEmpty()) {
-                sql += QStringLiteral(" WHERE \n") + rangeText;
-            }
-            if (!conditions.text.isEmpty()) {
-                sql += (rangeText.isEmpty() ? QStringLiteral("\n WHERE ") : QStringLiteral("\n AND ")) + conditions.text;
-            }
             TQuery q;
-            q.SetDatabaseName(DatabaseName());
-            q.SetSQL(sql);
-            for (const kest::SqlWhere* w : {&range, &conditions}) {
-                for (int i = 0; i < w->values.size(); ++i) {
-                    q.ParamByName(w->prefix + QString::number(i + 1)).SetValue(w->values[i]);
-                }
-            }
-            openSelectQuery(q, fieldList, hasCalculated);
+            OpenViewQuery(q, fieldList, hasCalculated);
             Filters.BindDataSet(&q);
             MarkSortFilterFields(q);
             scanRows(q);

@@ -180,6 +180,11 @@ public:
     // Builds the key list of the records that pass the conditions, sorted.
     virtual void Scan();
     void GetSelectFields(TTable& Table, const QString& ExtraNames, QString& FieldList, bool& HasCalculated);
+    // Opens q on the fields of FieldList (as GetSelectFields makes it) of
+    // the view's records: those within the master link or range that the
+    // conditions the server can test let through. Conditions tested in
+    // memory still need Filters bound to q and tested row by row.
+    void OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated);
     // The typed key of Source's current row (its sort fields, then its ID).
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
     // Adds Source's current row to the key list; false when that failed.

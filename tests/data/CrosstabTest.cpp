@@ -279,7 +279,7 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
 {
     // Random views of random data: every counted record lands in exactly one cell.
     QRandomGenerator rng(20261214);
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         dropItems();
         const int n = 1 + int(rng.bounded(300));
@@ -291,19 +291,22 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
         makeItems(rows);
         TCrosstab x;
         setUp(x, "Qty", "Name");
-        // Rounds alternate between the whole table (read by a query), a
-        // condition tested record by record, and a sorted view in sort/filter
-        // mode whose key list holds the records that pass.
-        const int mode = round % 3;
+        // Rounds alternate between the whole table, a condition, a sorted
+        // view in sort/filter mode whose key list holds the records that
+        // pass, and a key range.
+        const int mode = round % 4;
         const bool filtered = mode != 0;
-        if (filtered) {
-            TFilterTable& src = x.SourceDataSet();
+        TFilterTable& src = x.SourceDataSet();
+        if (mode == 1 || mode == 2) {
             src.Filters.AddRange("ID", "1", QString::number(n / 2));
             src.Filters.BindDataSet(&src);
             if (mode == 2) {
                 src.Sorts = {"Name"};
                 src.SetSortOrFilter(true);
             }
+        } else if (mode == 3) {
+            src.Range = {QString("ID=1=%1").arg(n / 2)};
+            src.SetRangeActive(true);
         }
         ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
         qint64 sum = 0;
@@ -318,22 +321,55 @@ TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
     }
 }
 
-TEST_F(CrosstabTest, IniRoundTrip)
+// Saved definitions: the source view must name a dictionary table of the
+// program's own database, so Items is renamed to one.
+class CrosstabFileTest : public CrosstabTest {
+protected:
+    CrosstabFileTest()
+    {
+        kest::restoreDeclaredNames();
+        ApplySQLFieldNames();
+        LogDatabaseName = QStringLiteral("Work");
+    }
+    ~CrosstabFileTest() override { LogDatabaseName = savedDatabase_; }
+
+    void makeProject(const QList<QVariantList>& rows)
+    {
+        makeItems(rows);
+        TQuery rename;
+        rename.SetDatabaseName("Work");
+        rename.SetSQL("alter table Items rename to Project");
+        rename.ExecSQL();
+    }
+    void addProject(const QVariantList& row)
+    {
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Project"));
+        t.Open();
+        t.Append();
+        for (int i = 0; i < row.size(); ++i) {
+            t.Fields(i)->SetValue(row[i]);
+        }
+        t.Post();
+    }
+    void setUpProject(TCrosstab& x, const QString& row, const QString& col)
+    {
+        x.SetOptions(0);
+        x.SourceDataSet().SetDatabaseName(QStringLiteral("Work"));
+        x.SourceDataSet().SetTableName(QStringLiteral("Project"));
+        x.SourceDataSet().SetActive(true);
+        x.RowFieldName = row;
+        x.ColumnFieldName = col;
+    }
+
+private:
+    QString savedDatabase_ = LogDatabaseName;
+};
+
+TEST_F(CrosstabFileTest, IniRoundTrip)
 {
-    // The source view must name a dictionary table of the program's own database.
-    kest::restoreDeclaredNames();
-    ApplySQLFieldNames();
-    const QString savedDatabase = LogDatabaseName;
-    LogDatabaseName = QStringLiteral("Work");
-    struct Restore {
-        QString name;
-        ~Restore() { LogDatabaseName = name; }
-    } restore{savedDatabase};
-    makeItems({item(1, "a", 1, 1.0), item(2, "b", 2, 2.0), item(3, "a", 3, 4.0)});
-    TQuery rename;
-    rename.SetDatabaseName("Work");
-    rename.SetSQL("alter table Items rename to Project");
-    rename.ExecSQL();
+    makeProject({item(1, "a", 1, 1.0), item(2, "b", 2, 2.0), item(3, "a", 3, 4.0)});
     TCrosstab x;
     x.SetOptions(0);
     x.SourceDataSet().SetDatabaseName(QStringLiteral("Work"));
@@ -396,6 +432,41 @@ TEST_F(CrosstabTest, IniRoundTrip)
         EXPECT_TRUE(boxes.shown()[0].text.contains("may name only the tables of this program's own database"));
         EXPECT_FALSE(w.Active());
     }
+}
+
+TEST_F(CrosstabFileTest, SavedResultLayoutFollowsTheColumnValues)
+{
+    // Columns are named by position; a value added to the data since the
+    // save shifts the positions, and the saved layout must still apply to
+    // the same values, not to the same positions.
+    makeProject({item(1, "x", 1), item(2, "x", 2), item(3, "y", 3), item(4, "x", 3)});
+    TCrosstab x;
+    setUpProject(x, "Name", "Qty");
+    ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+    ASSERT_EQ(labels(x), (QStringList{"1", "2", "3"}));
+    x.FieldByName("C2_")->SetVisible(false);
+    x.FieldByName("C3_")->SetIndex(1);
+    x.SetTitle("Quantities by name");
+    TIniMemo doc;
+    doc.SetText("");
+    x.SaveToIni(doc);
+
+    addProject(item(5, "y", 0));
+    TCrosstab y;
+    ASSERT_TRUE(y.LoadFromIni(doc));
+    ASSERT_TRUE(y.BuildError.isEmpty()) << y.BuildError.toStdString();
+    QStringList shown;
+    for (int i = 1; i < y.FieldCount(); ++i) {
+        if (y.Fields(i)->Visible()) {
+            shown << y.Fields(i)->DisplayLabel();
+        }
+    }
+    // "2" stays hidden, "3" keeps its place before "1", and the new value
+    // "0" was not among the saved columns.
+    EXPECT_EQ(shown, (QStringList{"3", "1"}));
+    EXPECT_EQ(cell(y, "x", "3"), QVariant(1));
+    EXPECT_EQ(y.GetTitle(), "Quantities by name");
+    EXPECT_EQ(y.VisibleColumns, (QStringList{"3", "1"}));
 }
 
 TEST_F(CrosstabTest, CopyHasAResultTableOfItsOwn)
