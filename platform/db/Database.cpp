@@ -220,7 +220,18 @@ QList<SessionInfo> TDatabase::ConnectedSessions()
     if (connection().serverSessions(&sessions)) {
         return sessions;
     }
-    return liveSessions(session_->NetFileDir().isEmpty() ? Directory() : session_->NetFileDir());
+    // A session registers in one control directory only (NetFileDir, else the
+    // first database it opened), so the control directory does not tell who
+    // has this database open; every open database of a program is marked by
+    // its use file in the database directory, which does.
+    for (const LockHolder& user : databaseUsers(Directory())) {
+        SessionInfo s;
+        s.user = user.user;
+        s.host = user.host;
+        s.pid = user.pid;
+        sessions.append(s);
+    }
+    return sessions;
 }
 
 void TDatabase::attach(TDataSet* ds, const QString& table, bool exclusive)

@@ -68,9 +68,9 @@ public:
     std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
     // The programs using a table, most locks first.
     QList<kest::db::LockHolder> lockHolders(const QString& table);
-    // The live programs connected to this database: from the server in SQL
-    // mode, else the sessions registered in the session's control directory
-    // (NetFileDir, else the database directory).
+    // The live programs connected to this database, one entry each: from the
+    // server in SQL mode, else the programs that have the database directory
+    // open (fileName is empty then; the session files are in ControlDir).
     QList<kest::db::SessionInfo> ConnectedSessions();
     // Data sets register while open; exclusive use is checked here.
     void attach(TDataSet* ds, const QString& table, bool exclusive);

@@ -11,6 +11,9 @@
 #include "platform/db/LockFiles.h"
 #include "platform/db/Session.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+
 using namespace kest::test;
 using namespace kest::db;
 
@@ -70,6 +73,43 @@ TEST_F(DatabaseUse, AnotherProgramWithTheDatabaseOpenRefusesCompactUntilItIsGone
     EXPECT_EQ(databaseUsers(dir()).size(), 1);
     compactDatabase(*db_);
     ExclusiveDatabase alone(*db_);
+}
+
+// A session registers its session file in one control directory only; the
+// programs connected to a database are those with that database open,
+// wherever they registered.
+TEST_F(DatabaseUse, ConnectedSessionsAreTheProgramsWithThatDatabaseOpen)
+{
+    TempFolder otherDir;
+    TDatabase second;
+    second.SetDatabaseName("Second");
+    second.SetDirectory(otherDir.path());
+    second.Open();
+    const auto pids = [](TDatabase& db) {
+        QList<qint64> out;
+        for (const SessionInfo& s : db.ConnectedSessions()) {
+            out.append(s.pid);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const qint64 me = QCoreApplication::applicationPid();
+    EXPECT_EQ(pids(second), QList<qint64>({me}));
+
+    // Registered in this database's directory, but using only the second one.
+    Peer peer({"session", otherDir.path(), dir()});
+    ASSERT_TRUE(peer.expect("ready"));
+    EXPECT_EQ(pids(*db_), QList<qint64>({me}));
+    QList<qint64> both{me, peer.pid()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(pids(second), both);
+    const QList<SessionInfo> sessions = second.ConnectedSessions();
+    EXPECT_TRUE(std::all_of(sessions.begin(), sessions.end(), [](const SessionInfo& s) {
+        return s.user == networkUserName() && !s.host.isEmpty();
+    }));
+
+    peer.killHard();
+    EXPECT_EQ(pids(second), QList<qint64>({me}));
 }
 
 TEST_F(DatabaseUse, ClosingADatabaseEndsItsUse)
