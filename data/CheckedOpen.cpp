@@ -4,14 +4,17 @@
 #include "FilterTable.h"
 #include "Globals.h"
 #include "IdxUtl.h"
+#include "IniMemo.h"
 #include "KestDB.h"
 #include "MsgBox.h"
+#include "QuorLookupCache.h"
 #include "StartupGlobals.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,12 @@
 #include <QSettings>
 
 bool LockRetryDone = false;
+
+namespace kest {
+std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> DatabaseUpgradeCheckHook;
+std::function<TDatabase*()> CreateDatabasesHook;
+std::function<void(TDataSet&)> PrepareDataSetHook;
+} // namespace kest
 
 namespace {
 
@@ -60,6 +69,37 @@ public:
 private:
     TDataSet& ds_;
 };
+
+// Runs the structure check on the People table; a refused upgrade leaves a
+// database this client cannot work with, so the program ends at once.
+void checkDatabaseUpgrade(TTable& People)
+{
+    if (kest::DatabaseUpgradeCheckHook &&
+        kest::DatabaseUpgradeCheckHook(nullptr, nullptr, People) == kest::NotUpgraded) {
+        kest::halt(1);
+    }
+}
+
+// After an upgrade the database components are made anew for the new level:
+// what was bound to the old ones is bound again (the People table through
+// OpenTableChecked, which binds it to LogDatabaseName), and what the
+// settings kept about the old structure (column lists, lookup layout) goes.
+void rebindAfterUpgrade()
+{
+    TDatabase* mainDatabase = kest::CreateDatabasesHook ? kest::CreateDatabasesHook() : nullptr;
+    if (mainDatabase != nullptr && SharedLookupCache) {
+        SharedLookupCache->SetDatabase(mainDatabase);
+    }
+    if (SystemSettings) {
+        try {
+            SystemSettings->EraseSection(QStringLiteral("Log"));
+            SystemSettings->EraseSection(QStringLiteral("Lookups"));
+        } catch (const std::exception&) {
+            // Stale sections only cost the user a default layout; not worth
+            // stopping the log-in for.
+        }
+    }
+}
 
 } // namespace
 
@@ -146,6 +186,39 @@ bool OpenTableChecked(TTable& Table)
             }
             throw;
         }
+    }
+    return opened;
+}
+
+bool OpenPeopleTable()
+{
+    TFilterTable* people = LoginInfo.PeopleTable;
+    if (people == nullptr) {
+        return false;
+    }
+    bool opened = true;
+    if (!people->Active()) {
+        people->SetDatabaseName(LogDatabaseName);
+        const bool checked = DatabaseLevel == 0;
+        if (checked) {
+            checkDatabaseUpgrade(*people);
+            people->SetActive(false);
+            if (DatabaseLevel > 0) {
+                rebindAfterUpgrade();
+            }
+        }
+        people->BeforeOpen = kest::PrepareDataSetHook;
+        opened = OpenTableChecked(*people);
+        // A check that raised the level past the first step looks again at
+        // the open table; an upgrade it makes then needs only the
+        // active-people range applied below.
+        if (checked && DatabaseLevel > 1) {
+            checkDatabaseUpgrade(*people);
+        }
+    }
+    // A table left closed (the client is ending after an index repair offer) takes no range.
+    if (people->Active()) {
+        SetInactiveRange(*people, QString(), 0);
     }
     return opened;
 }

@@ -9,6 +9,7 @@ QString SettingsFileName;
 bool SQLMode = false;
 QString DatabaseDir;
 QStringList DefaultColumnList;
+int DatabaseLevel = 0;
 
 void RunDatabaseUtility(int Page, const QString& Extra)
 {

@@ -17,6 +17,10 @@ extern bool SQLMode;
 extern QString DatabaseDir;
 // Column names shown when a view has no column list of its own.
 extern QStringList DefaultColumnList;
+// The structure level of the database ([Settings] DatabaseLevel of
+// KestSys.ini, 0 when missing); 0 means the structure has not been checked
+// for an upgrade yet.
+extern int DatabaseLevel;
 
 // Starts the database utility KestAdm from the server directory (also its
 // working directory) on page Page, with Extra as a further switch when not
