@@ -130,6 +130,10 @@ void PgConnection::relink()
     if (PQstatus(conn_) == CONNECTION_OK) {
         return;
     }
+    // The lost link's advisory locks died with it on the server; what this
+    // program still notes of them is forgotten, never released on the new link.
+    ++link_;
+    localRowLocks_.clear();
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
@@ -137,6 +141,11 @@ void PgConnection::relink()
     }
     implicitDepth_ = 0;
     setupSession();
+}
+
+bool PgConnection::holdsLink(quint64 link) const
+{
+    return link == link_ && PQstatus(conn_) == CONNECTION_OK;
 }
 
 void PgConnection::noteLoss(bool hadTransaction)

@@ -61,6 +61,16 @@ public:
     // Record locks this connection holds, by table key and row identity,
     // and the table object holding each (see PgRecordLocks).
     QHash<QPair<int, qint64>, const void*>& localRowLocks() { return localRowLocks_; }
+    // Advisory locks live as long as the link to the server they were taken
+    // on. The link statements run on now; a new one after each reconnect.
+    quint64 link() const { return link_; }
+    // True while that link is the current one and not known to be lost: a
+    // lock taken on it may still be held and must be released on it.
+    bool holdsLink(quint64 link) const;
+    // Connects anew after a lost link (every statement does so first);
+    // EDBEngineError when the server cannot be reached, or while a
+    // transaction lost with the link has not been rolled back.
+    void relink();
 
     // ---- for PgStatement ----
     // Runs a statement with its values (texts or null, type oids, formats);
@@ -86,9 +96,6 @@ private:
     // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE: with the engine's
     // savepoint semantics and the lost-link rules.
     void transactionCommand(const QString& sql);
-    // Before a statement: connects anew after a lost link; fails while a
-    // transaction lost with the link has not been rolled back.
-    void relink();
     void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
     // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
@@ -108,6 +115,7 @@ private:
     QHash<unsigned int, unsigned int> baseTypes_;
     QString schema_;
     QHash<QPair<int, qint64>, const void*> localRowLocks_;
+    quint64 link_ = 0;
 };
 
 } // namespace kest::db

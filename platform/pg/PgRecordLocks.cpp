@@ -66,20 +66,56 @@ PgRecordLocks::PgRecordLocks(PgConnection& c, const QString& table, bool exclusi
     if (!tryLock(c_, exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared", key_, 0)) {
         throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table));
     }
+    link_ = c_.link();
+    useHeld_ = true;
 }
 
 PgRecordLocks::~PgRecordLocks()
 {
     try {
         unlockAll();
-        unlock(c_, exclusive_ ? "pg_advisory_unlock" : "pg_advisory_unlock_shared", key_, 0);
+        if (useHeld_) {
+            release(exclusive_ ? "pg_advisory_unlock" : "pg_advisory_unlock_shared", 0);
+        }
     } catch (...) {
-        // A lost connection has released everything already.
+        // A failure on a live link cannot be answered from a destructor; the
+        // locks go with the connection.
+    }
+}
+
+void PgRecordLocks::forgetLost()
+{
+    // A lost link took its locks with it. Releasing them on the new link
+    // would draw a server warning, or, since one connection holds a key
+    // once, drop a lock another table object of this program took since.
+    if (!c_.holdsLink(link_)) {
+        rows_.clear();
+        useHeld_ = false;
+        link_ = c_.link();
+    }
+}
+
+void PgRecordLocks::release(const char* function, int sub)
+{
+    if (!c_.holdsLink(link_)) {
+        return;
+    }
+    try {
+        unlock(c_, function, key_, sub);
+    } catch (const EDBEngineError&) {
+        // The link was found lost by this very call: the lock is gone with it.
+        if (c_.holdsLink(link_)) {
+            throw;
+        }
     }
 }
 
 void PgRecordLocks::lockRow(qint64 rowId)
 {
+    // Reconnecting first clears the program's notes of the lost link's
+    // locks, which would otherwise refuse this row in its own name.
+    c_.relink();
+    forgetLost();
     if (rows_.contains(rowId)) {
         return;
     }
@@ -104,11 +140,12 @@ void PgRecordLocks::lockRow(qint64 rowId)
 
 void PgRecordLocks::unlockAll()
 {
+    forgetLost();
     auto& local = c_.localRowLocks();
     while (!rows_.isEmpty()) {
         const qint64 row = rows_.takeLast();
         local.remove(qMakePair(key_, row));
-        unlock(c_, "pg_advisory_unlock", key_, rowKey(row));
+        release("pg_advisory_unlock", rowKey(row));
     }
 }
 

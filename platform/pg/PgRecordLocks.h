@@ -26,10 +26,18 @@ public:
     static QList<LockHolder> holders(PgConnection& c, const QString& table);
 
 private:
+    // Drops what this object notes of locks whose link has been lost.
+    void forgetLost();
+    // Releases one of this object's locks on the link it was taken on.
+    void release(const char* function, int sub);
+
     PgConnection& c_;
     QString table_;
     int key_;
     bool exclusive_;
+    // The link the locks below were taken on (see PgConnection::link).
+    quint64 link_ = 0;
+    bool useHeld_ = false;
     QList<qint64> rows_;
 };
 

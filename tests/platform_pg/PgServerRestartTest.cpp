@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 #include "platform/pg/PgDriver.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -34,6 +35,12 @@ public:
     }
     void restart() { script({QStringLiteral("restart"), folder_}); }
     const QString& conninfo() const { return conninfo_; }
+    // What the server has logged so far (its warnings among it).
+    QString log() const
+    {
+        QFile f(folder_ + QStringLiteral("/pg.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
 
 private:
     static QString script(const QStringList& args)
@@ -67,19 +74,27 @@ QStringList ids(TTable& t)
     return result;
 }
 
-} // namespace
-
-TEST(PgServerRestart, NextCallFailsClearlyThenReconnectsAndNothingHalfWrittenStays)
+void connectTo(TDatabase& db, const QString& alias, const OwnServer& server)
 {
-    OwnServer server;
-    kest::db::pg::registerDriver();
-    TDatabase db;
-    db.SetDatabaseName(QStringLiteral("Restarted"));
+    db.SetDatabaseName(alias);
     db.SetDriverName(QStringLiteral("POSTGRESQL"));
     for (const QString& part : server.conninfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         db.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
     }
     db.Open();
+}
+
+} // namespace
+
+// The record and table locks of the lost connection died with it: the
+// program forgets them rather than releasing them on the new connection,
+// where they would draw warnings or free locks taken since.
+TEST(PgServerRestart, NextCallFailsClearlyThenReconnectsAndNothingHalfWrittenStays)
+{
+    OwnServer server;
+    kest::db::pg::registerDriver();
+    TDatabase db;
+    connectTo(db, QStringLiteral("Restarted"), server);
 
     TTable t;
     t.SetDatabaseName(QStringLiteral("Restarted"));
@@ -91,6 +106,12 @@ TEST(PgServerRestart, NextCallFailsClearlyThenReconnectsAndNothingHalfWrittenSta
     t.Append();
     t.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
     t.Post();
+
+    TTable editor;
+    editor.SetDatabaseName(QStringLiteral("Restarted"));
+    editor.SetTableName(QStringLiteral("Items"));
+    editor.Open();
+    editor.Edit(); // holds the lock of record 1 across the restart
 
     db.StartTransaction();
     t.Append();
@@ -116,4 +137,28 @@ TEST(PgServerRestart, NextCallFailsClearlyThenReconnectsAndNothingHalfWrittenSta
     t.Post();
     t.Refresh();
     EXPECT_EQ(ids(t), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+
+    // Record 1 is free now, for this program as for any other; the editor
+    // that lost its lock must not free the one taken on the new connection.
+    t.First();
+    t.Edit();
+    editor.Cancel();
+    TDatabase other;
+    connectTo(other, QStringLiteral("Other"), server);
+    TTable theirs;
+    theirs.SetDatabaseName(QStringLiteral("Other"));
+    theirs.SetTableName(QStringLiteral("Items"));
+    theirs.Open();
+    try {
+        theirs.Edit();
+        ADD_FAILURE() << "another program edited the record this one has in edit";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), kest::db::errc::RecordLocked) << e.Message.toStdString();
+    }
+    t.Cancel();
+    theirs.Edit();
+    theirs.Cancel();
+    editor.Close();
+    t.Close();
+    EXPECT_FALSE(server.log().contains(QStringLiteral("you don't own a lock"))) << server.log().toStdString();
 }
