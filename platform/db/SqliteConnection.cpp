@@ -467,6 +467,7 @@ const DriverBehaviour& SqliteConnection::behaviour() const
         QString(),
         QString(),
         QStringLiteral("TEXT COLLATE NOCASE"),
+        QString(), // every row has its rowid already
     };
     return b;
 }

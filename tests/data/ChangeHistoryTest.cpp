@@ -220,7 +220,7 @@ TEST_F(ChangeHistory, DeletionWritesOldValuesOnly)
 
 TEST_F(ChangeHistory, RowsAreNumberedAndStampedFromTheRecord)
 {
-    for (const QString& title : {"A", "B"}) {
+    for (const char* title : {"A", "B"}) {
         const QStringList old = changes_.RecordValues(*req_);
         req_->Edit();
         req_->FieldByName("Title")->SetAsString(title);
