@@ -80,8 +80,55 @@ std::shared_ptr<const TableInfo> Catalogue::table(const QString& tableName)
             }
         }
     }
+    addNativeIndexes(*info);
     cache_.insert(key, info);
     return info;
+}
+
+void Catalogue::addNativeIndexes(TableInfo& info)
+{
+    // Indexes made by SQL text are not in the engine's table; the database's
+    // own catalogue lists them. Those the engine made, or that an index of
+    // the engine's list is named after, are there already. One that the
+    // engine's index options cannot describe (some keys descending, others
+    // not) is left out rather than listed with an order it does not have.
+    const QStringList engineMade = info.physicalIndex.values();
+    for (const NativeIndex& n : c_.nativeIndexes(info.name)) {
+        if (engineMade.contains(n.name, Qt::CaseInsensitive) || info.indexes.IndexOf(n.name) >= 0
+            || n.descending.contains(!n.descending.first())) {
+            continue;
+        }
+        QStringList fields;
+        bool anyText = false;
+        bool textCaseInsensitive = true;
+        for (int i = 0; i < n.columns.size(); ++i) {
+            const int f = info.fields.IndexOf(n.columns[i]);
+            if (f < 0) {
+                break; // a column the engine keeps out of the fields (a driver's row identity)
+            }
+            const TFieldType type = info.fields.Items(f).DataType();
+            if (type == ftString || type == ftMemo) {
+                anyText = true;
+                textCaseInsensitive = textCaseInsensitive && n.caseInsensitive[i];
+            }
+            fields.append(info.fields.Items(f).Name());
+        }
+        if (fields.size() != n.columns.size()) {
+            continue;
+        }
+        TIndexOptions options;
+        if (n.unique) {
+            options |= ixUnique;
+        }
+        if (n.descending.first()) {
+            options |= ixDescending;
+        }
+        if (anyText && textCaseInsensitive) {
+            options |= ixCaseInsensitive;
+        }
+        info.indexes.Add(n.name, fields.join(QLatin1Char(';')), options);
+        info.physicalIndex.insert(n.name.toLower(), n.name);
+    }
 }
 
 void Catalogue::createTable(const QString& tableName, const TFieldDefs& fields, const TIndexDefs& indexes)

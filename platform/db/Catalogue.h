@@ -2,7 +2,8 @@
 // Creates, changes and describes the tables of one database. Field types are
 // kept in the declared column types, index definitions (name, fields,
 // options) in the engine's own catalogue table, so that both read back
-// exactly as declared.
+// exactly as declared. Indexes made by SQL text are read from the
+// database's own catalogue.
 
 #include "Driver.h"
 
@@ -52,6 +53,8 @@ private:
     void ensure();
     void forget() { cache_.clear(); }
     void createIndex(const TableInfo& info, const TIndexDef& def, const QString& physical);
+    // Lists the indexes made by SQL text that the database's catalogue knows.
+    void addNativeIndexes(TableInfo& info);
 
     Connection& c_;
     QHash<QString, std::shared_ptr<const TableInfo>> cache_;

@@ -37,6 +37,20 @@ struct DriverBehaviour {
     QString rowIdDeclaration;
 };
 
+// An index the database's own catalogue lists for a table, keyed on plain
+// columns (partial, expression and constraint indexes are left out): one
+// made by SQL text rather than by the engine's catalogue.
+struct NativeIndex {
+    // As the database stores it; also the name to drop it by.
+    QString name;
+    bool unique = false;
+    // Key columns, most significant first, each descending or not and
+    // compared without regard to case or not.
+    QStringList columns;
+    QList<bool> descending;
+    QList<bool> caseInsensitive;
+};
+
 // One open table object's use of a table and its record locks; released
 // when destroyed, and by the server or the OS when the program dies.
 class RecordLocks {
@@ -155,6 +169,9 @@ public:
     // All user tables (the engine's own bookkeeping tables left out).
     virtual QStringList tableNames() = 0;
     virtual bool physicalIndexExists(const QString& name) = 0;
+    // The table's indexes as the database's own catalogue lists them, those
+    // the engine made among them, by name.
+    virtual QList<NativeIndex> nativeIndexes(const QString& table) = 0;
     // Changes whenever any structure in the database changes (any process).
     virtual qint64 schemaVersion() = 0;
     // The name a table is stored under (its case as created); empty when there is none.

@@ -658,6 +658,40 @@ bool SqliteConnection::physicalIndexExists(const QString& name)
     return r->step();
 }
 
+QList<NativeIndex> SqliteConnection::nativeIndexes(const QString& table)
+{
+    // Origin "c": made by CREATE INDEX, not behind a UNIQUE or PRIMARY KEY
+    // constraint of the table's own text.
+    QStringList names;
+    QList<bool> unique;
+    {
+        auto r = prepare(QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c' AND partial = 0 ORDER BY name"));
+        r->bind(0, table);
+        while (r->step()) {
+            names.append(r->value(0, ftString).toString());
+            unique.append(r->int64(1) != 0);
+        }
+    }
+    QList<NativeIndex> out;
+    for (int i = 0; i < names.size(); ++i) {
+        NativeIndex index{names[i], unique[i], {}, {}, {}};
+        bool plain = true;
+        // cid -2 is an expression, -1 the rowid.
+        auto r = prepare(QStringLiteral("SELECT cid, name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
+        r->bind(0, names[i]);
+        while (r->step()) {
+            plain = plain && r->int64(0) >= 0;
+            index.columns.append(r->value(1, ftString).toString());
+            index.descending.append(r->int64(2) != 0);
+            index.caseInsensitive.append(r->value(3, ftString).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0);
+        }
+        if (plain && !index.columns.isEmpty()) {
+            out.append(index);
+        }
+    }
+    return out;
+}
+
 QString SqliteConnection::storedTableName(const QString& table)
 {
     auto r = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));

@@ -705,6 +705,35 @@ bool PgConnection::physicalIndexExists(const QString& name)
         .row;
 }
 
+QList<NativeIndex> PgConnection::nativeIndexes(const QString& table)
+{
+    // Partial and expression indexes, and those behind a constraint, are
+    // left out. The key arrays of pg_index count from 0.
+    auto r = run(*this, QStringLiteral(
+        "SELECT ic.relname, ix.indisunique, a.attname, (ix.indoption[k.n] & 1) <> 0, coalesce(co.collname, '') "
+        "FROM pg_index ix JOIN pg_class ic ON ic.oid = ix.indexrelid JOIN pg_class t ON t.oid = ix.indrelid "
+        "CROSS JOIN LATERAL generate_series(0, ix.indnkeyatts - 1) AS k(n) "
+        "LEFT JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = ix.indkey[k.n] "
+        "LEFT JOIN pg_collation co ON co.oid = ix.indcollation[k.n] "
+        "WHERE t.relname = ? AND t.relnamespace = current_schema()::regnamespace "
+        "AND ix.indpred IS NULL AND ix.indexprs IS NULL "
+        "AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = ix.indexrelid) "
+        "ORDER BY ic.relname, k.n"),
+        {table.toLower()});
+    QList<NativeIndex> out;
+    for (bool row = r.row; row; row = r.stmt->step()) {
+        const QString name = r.stmt->value(0, ftString).toString();
+        if (out.isEmpty() || out.last().name != name) {
+            out.append(NativeIndex{name, r.stmt->value(1, ftBoolean).toBool(), {}, {}, {}});
+        }
+        NativeIndex& index = out.last();
+        index.columns.append(r.stmt->value(2, ftString).toString());
+        index.descending.append(r.stmt->value(3, ftBoolean).toBool());
+        index.caseInsensitive.append(r.stmt->value(4, ftString).toString() == QLatin1String("nocase"));
+    }
+    return out;
+}
+
 qint64 PgConnection::schemaVersion()
 {
     // Every change of structure writes the relation's catalogue row (new

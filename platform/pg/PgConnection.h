@@ -46,6 +46,7 @@ public:
     TFieldDefs readColumns(const QString& table) override;
     QStringList tableNames() override;
     bool physicalIndexExists(const QString& name) override;
+    QList<NativeIndex> nativeIndexes(const QString& table) override;
     qint64 schemaVersion() override;
     QString storedTableName(const QString& table) override;
     QStringList keyViolationColumns(const QString& nativeMessage) const override;

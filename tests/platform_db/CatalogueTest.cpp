@@ -4,6 +4,7 @@
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
 #include <QFile>
@@ -113,6 +114,62 @@ TEST_P(Catalogue, MissingIndexIsReportedAsOutOfDate)
     createTable("T", {{"ID", ftInteger}, {"Name", ftString, 10}}, {{"ByName", "Name", {}}});
     db_->connection().exec("DROP INDEX kx1");
     expectEngineError(errc::IndexOutOfDate, [&] { open("T"); });
+}
+
+// Indexes made by SQL text live only in the database's own catalogue; those
+// the engine can order by are listed with the engine's and used by name.
+TEST_P(Catalogue, IndexesMadeBySqlTextAreListedAndUsable)
+{
+    createTable("Items", {{"ID", ftInteger}, {"Name", ftString, 20}, {"Qty", ftInteger}},
+                {{"", "ID", ixPrimary}, {"ByQty", "Qty", {}}});
+    fill("Items", {{1, "b", 3}, {2, "C", 1}, {3, "a", 2}});
+    TQuery sql;
+    sql.SetDatabaseName("Work");
+    for (const char* text : {"CREATE INDEX ByNameText ON Items (Name, Qty)",
+                             "CREATE INDEX NameNoCase ON Items (Name COLLATE NOCASE)",
+                             "CREATE UNIQUE INDEX QtyDown ON Items (Qty DESC)",
+                             // not an order of all rows, or not one the index options can describe
+                             "CREATE INDEX Partial ON Items (Qty) WHERE Qty > 1",
+                             "CREATE INDEX Expr ON Items ((Qty + 1))",
+                             "CREATE INDEX Mixed ON Items (Name, Qty DESC)"}) {
+        sql.SetSQL(text);
+        sql.ExecSQL();
+    }
+
+    TTable& t = open("Items");
+    t.IndexDefs().Update();
+    struct Expected {
+        const char* name;
+        const char* fields;
+        TIndexOptions options;
+    };
+    const QList<Expected> expected{{"", "ID", ixPrimary | ixUnique},
+                                   {"ByQty", "Qty", {}},
+                                   {"ByNameText", "Name;Qty", {}},
+                                   {"NameNoCase", "Name", ixCaseInsensitive},
+                                   {"QtyDown", "Qty", ixUnique | ixDescending}};
+    ASSERT_EQ(t.IndexDefs().Count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const TIndexDef& d = t.IndexDefs().Items(i);
+        SCOPED_TRACE(expected[i].name);
+        // The server folds unquoted names to lower case.
+        EXPECT_EQ(d.Name().toLower(), QString(expected[i].name).toLower());
+        EXPECT_EQ(d.Fields(), expected[i].fields);
+        EXPECT_EQ(d.Options(), expected[i].options);
+    }
+
+    t.SetIndexName("namenocase");
+    EXPECT_EQ(column(t, "ID"), QStringList({"3", "1", "2"}));
+    t.SetIndexName("QtyDown");
+    EXPECT_EQ(column(t, "ID"), QStringList({"1", "3", "2"}));
+    expectEngineError(errc::IndexExists, [&] { t.AddIndex("QTYDOWN", "Qty", {}); });
+    t.Close();
+    t.SetIndexName("");
+    t.DeleteIndex("QtyDown");
+    EXPECT_FALSE(db_->connection().physicalIndexExists("QtyDown"));
+    QStringList names;
+    t.GetIndexNames(names);
+    EXPECT_EQ(names.join(',').toLower(), "byqty,bynametext,namenocase");
 }
 
 TEST(DamagedFiles, NotADatabaseOrDamagedGivesCorruptFileAndLeavesTheFile)
