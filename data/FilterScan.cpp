@@ -164,7 +164,7 @@ void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool has
             q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
         }
         q.CreateFieldsFromDefs();
-        kest::FilterTablePrepareHook(TableName(), q);
+        kest::FilterTablePrepareHook(*this, q);
     }
     q.Open();
     // The rows show what the table shows (translations and other text handlers).

@@ -13,7 +13,7 @@ std::function<void(QString& indexName)> FilterTableIndexNameHook;
 std::function<void(QStringList& names)> FilterTableNamesHook;
 std::function<void(QStringList& lines)> FilterTableLinesHook;
 std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-std::function<void(const QString& tableName, TQuery& query)> FilterTablePrepareHook;
+std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
 } // namespace kest
 
 namespace {

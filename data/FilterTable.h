@@ -61,8 +61,9 @@ extern std::function<void(QStringList& names)> FilterTableNamesHook;
 extern std::function<void(QStringList& lines)> FilterTableLinesHook;
 // Adds to the names the data fields that the table's calculated fields among them need.
 extern std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-// Sets up the calculated fields of a scan query of the named table.
-extern std::function<void(const QString& tableName, TQuery& query)> FilterTablePrepareHook;
+// Sets up the calculated fields of a scan query of the table (the query's
+// calculations need the table: its helper, and whether it is scanning).
+extern std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
 } // namespace kest
 
 class TFilterTable : public TTable, public kest::OrigValueSource {

@@ -276,8 +276,8 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
         calls << "calc";
         names << "Name";
     };
-    kest::FilterTablePrepareHook = [&calls, reversed](const QString& table, TQuery& q) {
-        calls << "prepare " + table;
+    kest::FilterTablePrepareHook = [&calls, reversed](TFilterTable& table, TQuery& q) {
+        calls << "prepare " + table.TableName();
         q.CreateField("Backwards", ftString, 20, fkCalculated);
         q.OnCalcFields = reversed;
     };
