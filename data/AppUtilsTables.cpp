@@ -455,7 +455,11 @@ bool readsAsDate(const QString& text, bool withTime)
     for (const QString& date : dateFormats) {
         QDateTime value;
         if (withTime) {
-            for (const QString& time : {kest::systemTimeFormat(), kest::db::formatSettings().longTime}) {
+            // Seconds may be left out, as people type times.
+            const QString times[] = {kest::systemTimeFormat(), locale.timeFormat(QLocale::ShortFormat),
+                                     kest::db::formatSettings().longTime, QStringLiteral("h:mm AP"),
+                                     QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")};
+            for (const QString& time : times) {
                 value = locale.toDateTime(text, date + u' ' + time);
                 if (value.isValid()) {
                     break;

@@ -105,6 +105,14 @@ protected:
         };
         view.SetActive(true);
     }
+    static QStringList column(TDataSet& ds, const QString& field)
+    {
+        QStringList out;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            out.append(ds.FieldByName(field)->Text());
+        }
+        return out;
+    }
     static void moveTo(TDataSet& ds, int id)
     {
         ASSERT_TRUE(ds.Locate(fld_ID, id, {})) << "request " << id;
