@@ -17,6 +17,7 @@
 
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/Params.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
@@ -258,15 +259,57 @@ void TMyAppUtils::prepareByName(const QString& tableName, TDataSet& dataSet, TFi
     }
 }
 
+bool TMyAppUtils::ensureDataFields(TDataSet& dataSet, const TMyAppUtils* utils)
+{
+    if (dataSet.FieldCount() > 0) {
+        return true;
+    }
+    if (dataSet.FieldDefs().Count() == 0) {
+        auto* q = dynamic_cast<TQuery*>(&dataSet);
+        const bool ownLookup = utils != nullptr && (q == utils->RelateQuery.get() || q == utils->NotesQuery.get());
+        if (q != nullptr && !ownLookup && !q->SQL().isEmpty()) {
+            // Only a run query knows its columns.
+            TQuery twin;
+            twin.SetDatabaseName(q->DatabaseName());
+            twin.SQL() = q->SQL();
+            TParams& params = q->Params();
+            for (int i = 0; i < params.Count(); ++i) {
+                twin.ParamByName(params.Items(i).Name()).SetValue(params.Items(i).Value());
+            }
+            twin.Open();
+            for (int i = 0; i < twin.FieldDefs().Count(); ++i) {
+                const TFieldDef& d = twin.FieldDefs().Items(i);
+                q->FieldDefs().Add(d.Name(), d.DataType(), d.Size());
+            }
+        } else if (q == nullptr) {
+            dataSet.UpdateFieldDefs();
+        }
+    }
+    dataSet.CreateFieldsFromDefs();
+    return dataSet.FieldCount() > 0;
+}
+
+TTable& TMyAppUtils::lookupTable()
+{
+    if (LogLookup == nullptr) {
+        throw Exception(QStringLiteral("No work-request table to look up related requests"));
+    }
+    if (LogLookup->State() != dsCalcFields) {
+        return *LogLookup;
+    }
+    if (!ownLookup_) {
+        ownLookup_ = std::make_unique<TTable>();
+        ownLookup_->SetTableName(LogLookup->TableName());
+    }
+    return *ownLookup_;
+}
+
 void TMyAppUtils::PrepareLogTable(TDataSet& Table)
 {
     Table.OnCalcFields = LogCalcHandler{this, nullptr};
     BoundTable = nullptr;
-    if (Table.FieldCount() == 0) {
-        if (Table.FieldDefs().Count() == 0) {
-            Table.UpdateFieldDefs();
-        }
-        Table.CreateFieldsFromDefs();
+    if (!ensureDataFields(Table, this)) {
+        return;
     }
     const QStringList discuss = discussSources();
     const QStringList flag = flagSources();
@@ -656,10 +699,7 @@ TDataSet& TMyAppUtils::relationSource()
 
 void TMyAppUtils::bindLookupEfforts()
 {
-    if (LogLookup == nullptr) {
-        throw Exception(QStringLiteral("No work-request table to look up related requests"));
-    }
-    openTraced(*LogLookup);
+    openTraced(lookupTable());
 }
 
 void TMyAppUtils::CalcRollups(int ID)
@@ -721,12 +761,13 @@ void TMyAppUtils::RollUpChildren(int ParentID, int Depth, QStringList* List, QLi
         if (Path.contains(child)) {
             continue;
         }
-        if (LogLookup->FindKey({child})) {
+        TTable& lookup = lookupTable();
+        if (lookup.FindKey({child})) {
             if (List != nullptr) {
                 List->prepend(QString::number(child));
             }
-            TotalAct += floatOf(LogLookup->FindField(fld_Act_Effort));
-            TotalEst += floatOf(LogLookup->FindField(fld_Est_Effort));
+            TotalAct += floatOf(lookup.FindField(fld_Act_Effort));
+            TotalEst += floatOf(lookup.FindField(fld_Est_Effort));
             ++ChildCount;
         }
         Path.append(child);

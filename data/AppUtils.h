@@ -153,6 +153,14 @@ public:
 
 private:
     friend struct LogCalcHandler;
+    // Gives a data set without field objects one per column, so calculated
+    // fields can join them; false when it has none. A query runs a twin of
+    // itself for its columns, except the helper's own lookup queries (which
+    // need no calculated fields).
+    static bool ensureDataFields(TDataSet& dataSet, const TMyAppUtils* utils);
+    // LogLookup, or a table of its own while LogLookup is itself being
+    // calculated (a lookup must not move the record being calculated).
+    TTable& lookupTable();
     void prepareByName(const QString& tableName, TDataSet& dataSet, TFilterTable* scanTable);
     void calcLogFields(TDataSet& table, TFilterTable* scanTable);
     bool boundTo(const TDataSet& table) const;
@@ -165,6 +173,7 @@ private:
     struct LogFields;
     std::unique_ptr<LogFields> f_;
     int boundIdIndex_ = -1;
+    std::unique_ptr<TTable> ownLookup_;
     TDataSet* noteSet_ = nullptr;
 };
 

@@ -38,17 +38,6 @@ TDataSet::DataSetEvent& beforeOpenOf(TDataSet& ds)
     return ds.BeforeOpen;
 }
 
-// Field objects for a table that has none, so that calculated fields can be
-// added beside its columns. A query's columns are known only once it runs:
-// it opens with its own fields and without the calculated ones.
-bool ensureDataFields(TDataSet& ds)
-{
-    if (ds.FieldCount() == 0 && dynamic_cast<TTable*>(&ds) != nullptr) {
-        RecreateFields(ds);
-    }
-    return ds.FieldCount() > 0;
-}
-
 QString firstNamePart(const QString& name)
 {
     return name.section(QLatin1Char('.'), 0, 0);
@@ -116,7 +105,7 @@ void TMyAppUtils::RelateBeforeOpen(TDataSet& DataSet)
             self->CalcRelateFields(ds);
         }
     };
-    if (ensureDataFields(DataSet)) {
+    if (ensureDataFields(DataSet, this)) {
         AddCalcField(DataSet, fld_Type_Desc, ftString, 20);
         AddCalcField(DataSet, fld_Rel_Title, ftString, 60);
     }
@@ -136,10 +125,11 @@ void TMyAppUtils::CalcRelateFields(TDataSet& DataSet)
     if (other == nullptr || LogLookup == nullptr || (typeDesc == nullptr && title == nullptr)) {
         return;
     }
-    if (!LogLookup->Active()) {
-        OpenTableChecked(*LogLookup);
+    TTable& lookup = lookupTable();
+    if (!lookup.Active()) {
+        OpenTableChecked(lookup);
     }
-    if (!LogLookup->FindKey({other->AsInteger()})) {
+    if (!lookup.FindKey({other->AsInteger()})) {
         return;
     }
     static const char* const kinds[] = {"Peer", "Parent", "Child", "Dependant"};
@@ -149,7 +139,7 @@ void TMyAppUtils::CalcRelateFields(TDataSet& DataSet)
         typeDesc->SetAsString(kind >= 0 && kind <= 3 ? QString::fromLatin1(kinds[kind]) : QString());
     }
     if (title != nullptr) {
-        title->SetValue(LogLookup->FieldByName(fld_Title)->Value());
+        title->SetValue(lookup.FieldByName(fld_Title)->Value());
     }
 }
 
@@ -189,7 +179,7 @@ void TMyAppUtils::SetupNotesTable(TDataSet& DataSet)
 
 void TMyAppUtils::NotesBeforeOpen(TDataSet& DataSet)
 {
-    if (ensureDataFields(DataSet)) {
+    if (ensureDataFields(DataSet, this)) {
         AddCalcField(DataSet, fld_Note_ID, ftInteger, 0);
     }
 }
@@ -215,7 +205,7 @@ void TMyAppUtils::SetupAttachTable(TDataSet* DataSet)
 
 void TMyAppUtils::AttachBeforeOpen(TDataSet& DataSet)
 {
-    if (ensureDataFields(DataSet)) {
+    if (ensureDataFields(DataSet, nullptr)) {
         AddCalcField(DataSet, fld_Type_Desc, ftString, 20);
     }
 }
@@ -262,7 +252,7 @@ void TMyAppUtils::SetupRulesView(TDataSet& DataSet)
             view->Translations << line;
         }
     }
-    if (!ensureDataFields(DataSet)) {
+    if (!ensureDataFields(DataSet, nullptr)) {
         return;
     }
     const TField* label = DataSet.FindField(fldLabel);
@@ -306,7 +296,7 @@ void TMyAppUtils::CalcRulesFields(TDataSet& DataSet)
 void TMyAppUtils::SetupPeopleView(TDataSet& DataSet)
 {
     DataSet.OnCalcFields = &TMyAppUtils::CalcPeopleFields;
-    if (!ensureDataFields(DataSet)) {
+    if (!ensureDataFields(DataSet, nullptr)) {
         return;
     }
     AddCalcField(DataSet, fld_User_Type, ftInteger, 0);

@@ -230,6 +230,28 @@ TEST_F(RollUp, TotalsCoverEveryDescendantAndCyclesEnd)
     EXPECT_EQ(list, (QStringList{"4", "3", "2"}));
 }
 
+// A window may give its shown table as the lookup table: the roll-up must
+// not move the record it is calculating.
+TEST_F(RollUp, LookupInTheCalculatedTableLeavesItsRecord)
+{
+    TFilterTable view;
+    TMyAppUtils own(nullptr, &view, &relate_);
+    view.SetDatabaseName("Main");
+    view.SetTableName(tblLog);
+    view.BeforeOpen = [&own](TDataSet& ds) {
+        own.PrepareDataSet(ds);
+        ds.FieldByName(fld_Children)->SetVisible(true);
+        ds.FieldByName(fld_Tot_Est_Effort)->SetVisible(true);
+    };
+    view.SetActive(true);
+    moveTo(view, 1);
+    EXPECT_EQ(view.FieldByName(fld_ID)->AsInteger(), 1);
+    EXPECT_EQ(view.FieldByName(fld_Children)->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(view.FieldByName(fld_Tot_Est_Effort)->AsFloat(), 100);
+    view.Next();
+    EXPECT_EQ(view.FieldByName(fld_ID)->AsInteger(), 2);
+}
+
 TEST_F(AppUtils, RollUpFailureIsReportedAndTheRecordKeepsItsValues)
 {
     addRequest(1, {{fld_Est_Effort, 10.0}, {fld_Act_Effort, 4.0}});
@@ -257,7 +279,7 @@ TEST_F(AppUtils, BindingNeedsTheIDAndFlagFields)
     q.SetDatabaseName("Main");
     q.SetSQL(QStringLiteral("Select %1 from %2").arg(fld_Title, tblLog));
     addRequest(1);
-    utils().PrepareLogTable(q);   // no field definitions yet: only the calculated fields
+    utils().PrepareLogTable(q);
     try {
         utils().BindLogFields(q);
         ADD_FAILURE() << "bound without an _ID field";
