@@ -1,0 +1,144 @@
+// The work-request calculations in SQL mode: notes found by query, the
+// roll-up through relationship queries, and a browse page of a view, on
+// the tables of the current structure on the test server.
+
+#include "PgItemsFixture.h"
+
+#include "data/AppUtils.h"
+#include "data/FilterQuery.h"
+#include "data/FilterTable.h"
+#include "data/Globals.h"
+#include "data/KestDB.h"
+#include "data/StartupGlobals.h"
+#include "data/TableCreator.h"
+
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+
+#include <utility>
+
+namespace {
+
+using FieldValues = QList<std::pair<QString, QVariant>>;
+
+class AppUtilsPg : public kest::test::PgItemsFixture {
+protected:
+    void SetUp() override
+    {
+        PgItemsFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        kest::restoreDeclaredNames();
+        ApplySQLFieldNames();
+        TMyAppUtils::InitCalcFieldLists();
+        main_ = connect(QStringLiteral("Main"));
+        kest::createCurrentTables(*main_);
+        LogDatabaseName = QStringLiteral("Main");
+        SQLMode = true;
+        LoginInfo.UserID = QStringLiteral("ann");
+        TMyAppUtils::InstallFilterTableHooks(nullptr);
+    }
+    void TearDown() override
+    {
+        utils_.reset();
+        lookup_.Close();
+        kest::FilterTableCalcFieldHook = nullptr;
+        kest::FilterTablePrepareHook = nullptr;
+        SQLMode = false;
+        LoginInfo.UserID.clear();
+        main_.reset();
+        PgItemsFixture::TearDown();
+    }
+
+    void add(const QString& table, const FieldValues& values)
+    {
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Main"));
+        t.SetTableName(table);
+        t.Open();
+        t.Append();
+        for (const auto& [name, value] : values) {
+            t.FieldByName(name)->SetValue(value);
+        }
+        t.Post();
+    }
+
+    std::unique_ptr<TDatabase> main_;
+    TTable lookup_;
+    std::unique_ptr<TMyAppUtils> utils_;
+};
+
+TEST_F(AppUtilsPg, NotesAndRollUpComeFromQueries)
+{
+    add(tblLog, {{fld_ID, 1}, {fld_Discuss_Cmt, -1}, {fld_Flag_Cmt, -2}, {fld_Est_Effort, 5.0}, {fld_Act_Effort, 1.0}});
+    add(tblLog, {{fld_ID, 2}, {fld_Est_Effort, 3.0}, {fld_Act_Effort, 3.0}, {fld_Discuss_Cmt, 0}});
+    add(tblLog, {{fld_ID, 3}, {fld_Est_Effort, 2.0}});
+    add(tblLogCmt, {{fld_ID, 1}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, "bob"}});
+    add(tblLogCmt, {{fld_ID, 1}, {fld_COMMENT_ID, -2}, {fldLogCmt_UPDATED_BY, "cy"}, {fld_Recipients, "Ann\r\nbob"}});
+    add(tblLogCmt, {{fld_ID, 2}, {fld_COMMENT_ID, 0}, {fldLogCmt_UPDATED_BY, "bob"}});
+    // 1 has child 2, which has child 3; 3 names 1 as its child too (a cycle).
+    for (const auto& [parent, child] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{3, 1}}) {
+        add(tblLogRel, {{fld_ID, parent}, {fld_Relation, 2}, {fld_OTHER_ID, child}});
+        add(tblLogRel, {{fld_ID, child}, {fld_Relation, 1}, {fld_OTHER_ID, parent}});
+    }
+    add(tblLogRel, {{fld_ID, 4}, {fld_Relation, 2}, {fld_OTHER_ID, 1}});
+    lookup_.SetTableName(tblLog);
+    utils_ = std::make_unique<TMyAppUtils>(nullptr, &lookup_, nullptr);
+    ASSERT_NE(utils_->RelateQuery, nullptr);
+
+    const QStringList shown{fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names, fld_Children, fld_Tot_Est_Effort,
+                            fld_Tot_Act_Effort, fld_ROOT};
+    TFilterTable view;
+    view.SetDatabaseName("Main");
+    view.SetTableName(tblLog);
+    view.SetIDFieldName(fld_ID);
+    view.BeforeOpen = [this, shown](TDataSet& ds) {
+        utils_->PrepareDataSet(ds);
+        for (const QString& name : shown) {
+            ds.FieldByName(name)->SetVisible(true);
+        }
+    };
+    view.SetActive(true);
+
+    const struct {
+        int id;
+        int discuss;
+        QVariant by;
+        int flag;
+        QVariant flaggedBy, names;
+        int children;
+        double est, act;
+        int root;
+    } cases[] = {
+        {1, 1, "bob", 1, "cy", "Ann\r\nbob", 2, 10, 4, 0},
+        {2, 0, QVariant(), 0, QVariant(), QVariant(), 2, 10, 4, 0},
+        {3, 0, QVariant(), 0, QVariant(), QVariant(), 2, 10, 4, 0},
+    };
+    const auto check = [&cases](TDataSet& ds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.id);
+            ASSERT_TRUE(ds.Locate(fld_ID, c.id, {}));
+            EXPECT_EQ(ds.FieldByName(fld_Discuss)->AsInteger(), c.discuss);
+            EXPECT_EQ(ds.FieldByName(fld_DISCUSS_BY)->Value(), c.by);
+            EXPECT_EQ(ds.FieldByName(fld_Flag)->AsInteger(), c.flag);
+            EXPECT_EQ(ds.FieldByName(fld_Flagged_By)->Value(), c.flaggedBy);
+            EXPECT_EQ(ds.FieldByName(fld_Flag_Names)->Value(), c.names);
+            EXPECT_EQ(ds.FieldByName(fld_Children)->AsInteger(), c.children);
+            EXPECT_DOUBLE_EQ(ds.FieldByName(fld_Tot_Est_Effort)->AsFloat(), c.est);
+            EXPECT_DOUBLE_EQ(ds.FieldByName(fld_Tot_Act_Effort)->AsFloat(), c.act);
+            EXPECT_EQ(ds.FieldByName(fld_ROOT)->AsInteger(), c.root);
+        }
+    };
+    check(view);
+
+    // A browse page of the view: a query made for the page, its columns
+    // read before the calculated fields join them.
+    view.LoadBrowsePage(10, true);
+    ASSERT_NE(view.BrowseQuery, nullptr);
+    EXPECT_NE(view.BrowseQuery->FindField(fld_ID), nullptr);
+    check(*view.BrowseQuery);
+}
+
+} // namespace
