@@ -170,6 +170,9 @@ void TMyAppUtils::RegisterForm(QObject* Form, TMyAppUtils* Utils, FormKind Kind)
     }
     const bool known = formRegistry().contains(Form);
     formRegistry().insert(Form, FormEntry{Utils, Kind});
+    if (Utils != nullptr) {
+        Utils->PrintMode = Kind == PrintViewForm;
+    }
     if (!known) {
         QObject::connect(Form, &QObject::destroyed, [Form] { formRegistry().remove(Form); });
     }
@@ -526,9 +529,9 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     if (b.CloseDate != nullptr && b.NxtAction != nullptr && b.Target != nullptr
         && (!scanning || usedByView(b.DueDate) || usedByView(b.DaysOverdue) || usedByView(b.DaysLeft)
             || usedByView(b.Overdue))) {
-        calcDueDates(table, scanning);
+        calcDueDates(scanning);
     }
-    calcNoteStates(table, scanning);
+    calcNoteStates(scanning);
     if (visible(b.RemEffort) || usedByView(b.RemEffort)) {
         const double r = floatOf(b.EstEffort) - floatOf(b.ActEffort);
         setOrNull(b.RemEffort, r == 0, r);
@@ -540,9 +543,8 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     }
 }
 
-void TMyAppUtils::calcDueDates(TDataSet& table, bool scanning)
+void TMyAppUtils::calcDueDates(bool scanning)
 {
-    Q_UNUSED(table);
     LogFields& b = *f_;
     const QDateTime nowTime = kest::now();
     const double now = kest::db::dateTimeToSerial(nowTime);
@@ -600,9 +602,8 @@ double TMyAppUtils::targetDate(const QString& name)
     return date;
 }
 
-void TMyAppUtils::calcNoteStates(TDataSet& table, bool scanning)
+void TMyAppUtils::calcNoteStates(bool scanning)
 {
-    Q_UNUSED(table);
     LogFields& b = *f_;
     const int id = b.ID->AsInteger();
     const QString updatedBy = fldLogCmt_UPDATED_BY;

@@ -43,7 +43,8 @@ public:
     // ---- windows ----
     // Windows register their helper when they are built (the main window with
     // MainForm, which the shell window then shares; the print view with
-    // PrintViewForm); an entry goes when its window is destroyed.
+    // PrintViewForm, which turns the scan shortcut off); an entry goes when
+    // its window is destroyed.
     static void RegisterForm(QObject* Form, TMyAppUtils* Utils, FormKind Kind = OwnForm);
     // The helper of a window: its own, the main window's for the main and the
     // shell window, null for any other. Sets the helper's PrintMode.
@@ -166,9 +167,9 @@ private:
     bool boundTo(const TDataSet& table) const;
     TDataSet& relationSource();
     void bindLookupEfforts();
-    void calcDueDates(TDataSet& table, bool scanning);
+    void calcDueDates(bool scanning);
     double targetDate(const QString& name);
-    void calcNoteStates(TDataSet& table, bool scanning);
+    void calcNoteStates(bool scanning);
 
     struct LogFields;
     std::unique_ptr<LogFields> f_;
