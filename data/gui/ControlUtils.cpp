@@ -1,5 +1,8 @@
 #include "ControlUtils.h"
 
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/dbui/DBControl.h"
 #include "platform/ui/WinColors.h"
 
 #include <QAbstractItemView>
@@ -36,6 +39,14 @@ bool readOnlyByEnabled(const QWidget* control)
 bool hasReadOnlyProperty(const QWidget* control)
 {
     return control->property(readOnlyProperty).isValid();
+}
+
+// Declared by the class, not set on one object: such a control's own idea of
+// read-only (a data control's refuses edits of its field) wins over its Qt
+// class's.
+bool declaresReadOnly(const QWidget* control)
+{
+    return control->metaObject()->indexOfProperty(readOnlyProperty) >= 0;
 }
 
 // The controls with a background of their own: editors, combos and views.
@@ -92,6 +103,10 @@ bool IsControlReadOnly(const QWidget* Control)
     if (!Control) {
         return false;
     }
+    if (declaresReadOnly(Control)) {
+        const bool readOnly = Control->property(readOnlyProperty).toBool();
+        return qobject_cast<const QCheckBox*>(Control) ? readOnly || !Control->isEnabled() : readOnly;
+    }
     if (readOnlyByEnabled(Control)) {
         return !Control->isEnabled();
     }
@@ -121,7 +136,13 @@ void SetControlReadOnly(QWidget* Control, bool ReadOnly)
     if (!Control) {
         return;
     }
-    if (readOnlyByEnabled(Control)) {
+    if (declaresReadOnly(Control)) {
+        Control->setProperty(readOnlyProperty, ReadOnly);
+        // A check box that cannot be changed also looks it.
+        if (qobject_cast<QCheckBox*>(Control)) {
+            Control->setEnabled(!ReadOnly);
+        }
+    } else if (readOnlyByEnabled(Control)) {
         Control->setEnabled(!ReadOnly);
     } else if (auto* edit = qobject_cast<QLineEdit*>(Control)) {
         edit->setReadOnly(ReadOnly);
@@ -158,4 +179,23 @@ void CopyRichText(QTextEdit& Dest, QTextEdit& Source)
     Dest.clear();
     QTextCursor cursor(Dest.document());
     cursor.insertFragment(content);
+}
+
+TField* GetControlField(QWidget* Control)
+{
+    if (!Control || qobject_cast<QLabel*>(Control)) {
+        return nullptr;
+    }
+    const auto* data = dynamic_cast<const TDBControl*>(Control);
+    if (!data) {
+        return nullptr;
+    }
+    if (!data->FindsFieldByName()) {
+        if (TField* field = data->Field()) {
+            return field;
+        }
+    }
+    const TDataSource* source = data->DataSource();
+    const TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    return dataSet ? dataSet->FindField(data->DataField()) : nullptr;
 }

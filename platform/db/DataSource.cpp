@@ -18,6 +18,10 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
     }
     if (dataSet_ != nullptr) {
         dataSet_->removeDataSource(this);
+        // Links go inactive between two open data sets, so that they let go
+        // of what they took from the old one (a field, a record).
+        dataSet_ = nullptr;
+        notifyLinks(deUpdateState, nullptr);
     }
     dataSet_ = dataSet;
     if (dataSet_ != nullptr) {
@@ -124,6 +128,9 @@ void TDataLink::SetDataSource(TDataSource* source)
     }
     if (source_ != nullptr) {
         source_->removeLink(this);
+        // Inactive in between, as when the data set changes under the source.
+        source_ = nullptr;
+        updateState();
     }
     source_ = source;
     if (source_ != nullptr) {
@@ -157,6 +164,18 @@ bool TDataLink::Edit()
         source_->Edit();
     }
     return editing_;
+}
+
+void TDataLink::UpdateRecord()
+{
+    updating_ = true;
+    try {
+        UpdateData();
+    } catch (...) {
+        updating_ = false;
+        throw;
+    }
+    updating_ = false;
 }
 
 void TDataLink::updateState()
@@ -203,14 +222,7 @@ void TDataLink::DataEvent(TDataEvent event, TField* field)
         break;
     case deUpdateRecord:
         if (active_) {
-            updating_ = true;
-            try {
-                UpdateData();
-            } catch (...) {
-                updating_ = false;
-                throw;
-            }
-            updating_ = false;
+            UpdateRecord();
         }
         break;
     case deCheckBrowseMode:

@@ -70,6 +70,9 @@ public:
     void SetReadOnly(bool v);
     // Asks the data source to start editing; true when the data set now edits.
     bool Edit();
+    // Lets the control write its pending value into the fields (UpdateData);
+    // the field changes it makes are not echoed back to this link.
+    void UpdateRecord();
 
     void DataEvent(TDataEvent event, TField* field);
     void sourceDestroyed();

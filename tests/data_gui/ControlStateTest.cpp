@@ -1,4 +1,7 @@
 #include "data/gui/ControlUtils.h"
+#include "platform/dbui/DBCheckBox.h"
+#include "platform/dbui/DBEdit.h"
+#include "platform/dbui/DBListBox.h"
 #include "platform/ui/WinColors.h"
 #include "tests/support/QtPrinters.h"
 
@@ -60,6 +63,14 @@ const Kind kinds[] = {
      }},
     {"combo with ReadOnly", [](QWidget* p) { return new ComboWithReadOnly(p); },
      [](QWidget* w) { return static_cast<ComboWithReadOnly*>(w)->readOnly() && w->isEnabled(); }},
+    // Data controls go by their declared ReadOnly, which refuses edits of
+    // the field; the editor and the check box also show it the Qt way.
+    {"data edit", [](QWidget* p) { return new TDBEdit(p); },
+     [](QWidget* w) { return static_cast<TDBEdit*>(w)->ReadOnly() && static_cast<QLineEdit*>(w)->isReadOnly(); }},
+    {"data check box", [](QWidget* p) { return new TDBCheckBox(p); },
+     [](QWidget* w) { return static_cast<TDBCheckBox*>(w)->ReadOnly() && !w->isEnabled(); }},
+    {"data list box", [](QWidget* p) { return new TDBListBox(p); },
+     [](QWidget* w) { return static_cast<TDBListBox*>(w)->ReadOnly() && w->isEnabled(); }},
     {"widget with a dynamic ReadOnly",
      [](QWidget* p) {
          auto* w = new QWidget(p);
