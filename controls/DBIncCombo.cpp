@@ -1,0 +1,252 @@
+#include "DBIncCombo.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+// Loading the field must neither start editing nor replace a text that is
+// no entry; both settings come back however the load ends.
+class LoadScope {
+public:
+    explicit LoadScope(TDBIncCombo& c) : c_(c), edit_(c.EditOnChange), style_(c.Style())
+    {
+        c_.EditOnChange = false;
+        c_.SetStyle(csIncSearchEdit);
+    }
+    ~LoadScope()
+    {
+        c_.EditOnChange = edit_;
+        c_.SetStyle(style_);
+    }
+    LoadScope(const LoadScope&) = delete;
+    LoadScope& operator=(const LoadScope&) = delete;
+
+private:
+    TDBIncCombo& c_;
+    bool edit_;
+    TComboStyle style_;
+};
+
+} // namespace
+
+TDBIncCombo::TDBIncCombo(QWidget* parent)
+    : TCustomIncListBoxCombo(parent), gridParent_(std::make_unique<TIncGridParent>(this))
+{
+    dataLink_.OnDataChange = [this] { dataChanged(); };
+    dataLink_.OnActiveChange = [this] { activeChanged(); };
+    dataLink_.OnUpdateData = [this] { updateData(); };
+}
+
+TDBIncCombo::~TDBIncCombo()
+{
+    gridParent_->DetachFromGrid();
+    dataLink_.OnDataChange = nullptr;
+    dataLink_.OnActiveChange = nullptr;
+    dataLink_.OnUpdateData = nullptr;
+}
+
+void TDBIncCombo::SetDataSource(TDataSource* source)
+{
+    TDBControl::SetDataSource(source);
+    activeChanged();
+}
+
+void TDBIncCombo::SetDataField(const QString& name)
+{
+    TDBControl::SetDataField(name);
+    activeChanged();
+}
+
+void TDBIncCombo::SetReadOnly(bool readOnly)
+{
+    TDBControl::SetReadOnly(readOnly);
+    TCustomIncCombo::SetReadOnly(readOnly);
+}
+
+bool TDBIncCombo::EditCanModify() const
+{
+    if (!TCustomIncListBoxCombo::EditCanModify()) {
+        return false;
+    }
+    return !Field() || dataLink_.CanModify();
+}
+
+void TDBIncCombo::LoadFromField()
+{
+    TField* field = Field();
+    const TDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!field || !dataSet) {
+        TCustomIncListBoxCombo::SyncText(true);
+        return;
+    }
+    if (dataSet->State() == dsSetKey || !RematchEnabled) {
+        return;
+    }
+    LoadScope scope(*this);
+    SetMaxLength(field->DataType() == ftString ? field->Size() : 0);
+    SearchText.clear();
+    if (UseValues()) {
+        SetValue(field->IsNull() ? QString() : field->AsString());
+    } else {
+        setText(dataLink_.FieldText());
+    }
+}
+
+void TDBIncCombo::SyncText(bool FromValue)
+{
+    if (FromValue) {
+        LoadFromField();
+    } else {
+        TCustomIncListBoxCombo::SyncText(false);
+    }
+}
+
+void TDBIncCombo::dataChanged()
+{
+    const TDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet) {
+        return;
+    }
+    if (dataSet->State() != dsSetKey && RematchEnabled) {
+        UserModified = false;
+        CloseUp();
+        LoadFromField();
+    }
+    if (AutoSelect() && dataSet->State() == dsBrowse && hasFocus()) {
+        selectAll();
+    }
+}
+
+void TDBIncCombo::activeChanged()
+{
+    if (Field() && dataLink_.Active()) {
+        dataChanged();
+    } else {
+        setTextQuietly(QString());
+    }
+}
+
+void TDBIncCombo::ItemsChanged()
+{
+    dataChanged();
+}
+
+void TDBIncCombo::reload()
+{
+    UserModified = false;
+    const bool was = RematchEnabled;
+    RematchEnabled = true;
+    try {
+        dataLink_.Reset();
+    } catch (...) {
+        RematchEnabled = was;
+        throw;
+    }
+    RematchEnabled = was;
+}
+
+void TDBIncCombo::DoChange()
+{
+    TCustomIncListBoxCombo::DoChange();
+    if (!Field() || !EditOnChange) {
+        return;
+    }
+    try {
+        if (!dataLink_.Edit()) {
+            Abort();
+        }
+        dataLink_.Modified();
+        UserModified = true;
+    } catch (...) {
+        reload();
+        throw;
+    }
+}
+
+void TDBIncCombo::updateData()
+{
+    UserModified = false;
+    TField* field = Field();
+    if (!field || !dataLink_.Editing()) {
+        return;
+    }
+    try {
+        if (CanBeBlank() && text().isEmpty()) {
+            if (field->OnSetText) {
+                field->OnSetText(*field, QString());
+                LoadFromField();
+            } else {
+                field->Clear();
+            }
+            return;
+        }
+        if (!Matched) {
+            NewItem();
+        }
+        const QString stored = UseValues() ? Value() : text();
+        if (field->OnSetText) {
+            field->OnSetText(*field, stored);
+            LoadFromField();
+        } else {
+            field->SetAsString(stored);
+        }
+    } catch (...) {
+        // The field refused the value (or it is no entry): its stored value
+        // is shown again rather than reported.
+        reload();
+    }
+}
+
+void TDBIncCombo::ShowDropDown(TDropDownState State)
+{
+    // Opening reloads the field; what the user typed stays, with the list
+    // on its best entry.
+    const QString typed = text();
+    TCustomIncListBoxCombo::ShowDropDown(State);
+    setTextQuietly(typed);
+    SearchText = typed;
+    FindBestMatch(true);
+    ListBox()->viewport()->update();
+}
+
+void TDBIncCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Escape) {
+        TCustomIncListBoxCombo::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (DroppedDown()) {
+        CloseUp();
+        return;
+    }
+    if (!UserModified) {
+        if (QAbstractItemView* grid = ParentGrid()) {
+            // Nothing of ours to undo: the grid cancels its own edit.
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &esc);
+            grid->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    reload();
+    selectAll();
+}
+
+void TDBIncCombo::focusOutEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason) {
+        writeOnExit([this] {
+            selectAll();
+            QTimer::singleShot(0, this, [this] { setFocus(); });
+        });
+    }
+    TCustomIncListBoxCombo::focusOutEvent(e);
+}

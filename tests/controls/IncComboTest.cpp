@@ -1,0 +1,340 @@
+// Typing into the incremental-search combos: completion, refused keys,
+// blanking, restoring, and what leaving the combo does with a new text.
+
+#include "controls/IncCombo.h"
+#include "data/gui/ControlUtils.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IncComboFixture : public ::testing::Test {
+protected:
+    IncComboFixture()
+    {
+        form.resize(300, 200);
+        combo = new TIncCombo(&form);
+        combo->setGeometry(10, 10, 150, 24);
+        other = new QPushButton("other", &form);
+        other->setGeometry(10, 100, 80, 24);
+        form.show();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    void enter(const QStringList& items)
+    {
+        combo->SetItems(items);
+        combo->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    // Types Keys; "\b" is Backspace.
+    void type(const QString& keys)
+    {
+        for (QChar c : keys) {
+            if (c == u'\b') {
+                QTest::keyClick(combo, Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(combo, QString(c));
+            }
+        }
+    }
+    void leave()
+    {
+        other->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+
+    QWidget form;
+    TIncCombo* combo;
+    QPushButton* other;
+};
+
+struct TypingCase {
+    const char* name;
+    QStringList items;
+    TComboStyle style;
+    int maxLength;
+    QString keys;
+    QString text;       // text afterwards
+    QString selected;   // the selected part
+    int cursor;         // caret position
+    bool matched;
+};
+
+class Typing : public IncComboFixture, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(Typing, CompletesOrRefuses)
+{
+    const TypingCase& c = GetParam();
+    combo->SetStyle(c.style);
+    combo->SetMaxLength(c.maxLength);
+    enter(c.items);
+    type(c.keys);
+    EXPECT_EQ(combo->text(), c.text);
+    EXPECT_EQ(combo->selectedText(), c.selected);
+    EXPECT_EQ(combo->cursorPosition(), c.cursor);
+    EXPECT_EQ(combo->Matched, c.matched);
+}
+
+const QStringList openClosed{"Open", "Closed"};
+const QStringList fruit{"Apple", "Apricot", "Banana"};
+
+INSTANTIATE_TEST_SUITE_P(
+    IncCombo, Typing,
+    ::testing::Values(
+        TypingCase{"FirstLetterCompletes", openClosed, csIncSearch, 0, "c", "Closed", "losed", 1, true},
+        TypingCase{"EntrysOwnCaseWins", openClosed, csIncSearch, 0, "o", "Open", "pen", 1, true},
+        TypingCase{"UnmatchedLetterRefused", openClosed, csIncSearch, 0, "cx", "Closed", "losed", 1, true},
+        TypingCase{"BackspaceStepsBack", openClosed, csIncSearch, 0, "clo\b", "Closed", "osed", 2, true},
+        TypingCase{"BackspaceToStartSelectsAll", openClosed, csIncSearch, 0, "c\b", "Closed", "Closed", 0, true},
+        TypingCase{"FirstOfEqualMatches", fruit, csIncSearch, 0, "ap", "Apple", "ple", 2, true},
+        TypingCase{"NextLetterNarrows", fruit, csIncSearch, 0, "apr", "Apricot", "icot", 3, true},
+        TypingCase{"FreeTextKept", fruit, csIncSearchEdit, 0, "q", "q", "", 1, false},
+        TypingCase{"FreeTextAfterCompletion", fruit, csIncSearchEdit, 0, "bx", "Bx", "", 2, false},
+        TypingCase{"MaxLengthRefusesEvenAMatch", {"Abcdef"}, csIncSearch, 3, "abcd", "Abcdef", "def", 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IncComboFixture, DeleteBlanksOnlyAWholeSelectionOfABlankableCombo)
+{
+    enter(openClosed);
+    type("o");
+    QTest::keyClick(combo, Qt::Key_Delete);   // partial selection
+    EXPECT_EQ(combo->text(), "Open");
+    combo->selectAll();
+    QTest::keyClick(combo, Qt::Key_Delete);   // may not be blank
+    EXPECT_EQ(combo->text(), "Open");
+
+    combo->SetCanBeBlank(true);
+    combo->selectAll();
+    QTest::keyClick(combo, Qt::Key_Delete);
+    EXPECT_EQ(combo->text(), "");
+    EXPECT_EQ(combo->Value(), "");
+    leave();   // a blank is a value of such a combo: not put back
+    EXPECT_EQ(combo->text(), "");
+}
+
+TEST_F(IncComboFixture, AnEmptiedComboThatMayNotBeBlankShowsItsFirstEntry)
+{
+    enter(openClosed);
+    combo->setText("Closed");
+    combo->setText("");
+    EXPECT_EQ(combo->text(), "Open");
+    EXPECT_EQ(combo->ItemIndex(), 0);
+}
+
+TEST_F(IncComboFixture, AssignedTextBecomesTheClosestEntry)
+{
+    enter(openClosed);
+    std::vector<QString> changes;
+    combo->OnChange = [&](TCustomIncCombo* c) { changes.push_back(c->text()); };
+    combo->setText("clx");
+    EXPECT_EQ(combo->text(), "Closed");
+    EXPECT_EQ(combo->selectedText(), "Closed");
+    EXPECT_EQ(changes, std::vector<QString>{"Closed"});
+}
+
+TEST_F(IncComboFixture, EscRestoresTheTextOnEntry)
+{
+    enter(openClosed);
+    combo->setText("Open");
+    leave();
+    combo->setFocus(Qt::TabFocusReason);
+    type("c");
+    ASSERT_EQ(combo->text(), "Closed");
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(combo->text(), "Open");
+    EXPECT_EQ(combo->selectedText(), "Open");
+}
+
+TEST_F(IncComboFixture, EscAndEnterFirstCloseAnOpenList)
+{
+    enter(openClosed);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_TRUE(combo->DroppedDown());
+        QTest::keyClick(combo, key);
+        EXPECT_FALSE(combo->DroppedDown());
+    }
+}
+
+TEST(IncComboDialog, EnterWithAClosedListPressesTheDefaultButton)
+{
+    QDialog dialog;
+    auto* combo = new TIncCombo(&dialog);
+    combo->SetItems(openClosed);
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setGeometry(0, 40, 60, 24);
+    ok->setDefault(true);
+    int clicks = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(IncComboFixture, ReadOnlyTakesNoKeys)
+{
+    enter(openClosed);
+    combo->setText("Open");
+    SetControlReadOnly(combo, true);
+    EXPECT_TRUE(combo->ReadOnly());
+    EXPECT_TRUE(IsControlReadOnly(combo));
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Down}) {
+        combo->selectAll();
+        QTest::keyClick(combo, key);
+        EXPECT_EQ(combo->text(), "Open");
+        EXPECT_FALSE(combo->DroppedDown());
+    }
+}
+
+TEST_F(IncComboFixture, TypingOpensTheListAndClosingItGivesHintsBack)
+{
+    combo->SetAutoDropDown(adChanged);
+    std::vector<TDropDownState> drops;
+    int closeUps = 0;
+    combo->OnDropDown = [&](TCustomIncCombo*, TDropDownState s) { drops.push_back(s); };
+    combo->OnCloseUp = [&](TCustomIncCombo*) { ++closeUps; };
+    combo->SetShowHint(true);
+    combo->SetParentShowHint(false);
+    enter(fruit);
+    type("apr");
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_FALSE(combo->ShowHint());
+    EXPECT_EQ(drops, std::vector<TDropDownState>{ddTyped});   // once, not per key
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_TRUE(combo->ShowHint());
+    EXPECT_FALSE(combo->ParentShowHint());
+}
+
+TEST_F(IncComboFixture, LeavingWithANewText)
+{
+    // A free-text combo asks OnNewItem, which may take the text in.
+    combo->SetStyle(csIncSearchEdit);
+    int asked = 0;
+    combo->OnNewItem = [&](TCustomIncListBoxCombo* c) {
+        ++asked;
+        c->SetItems(c->Items() << c->text());
+    };
+    enter(fruit);
+    type("q");
+    leave();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(combo->text(), "q");
+    EXPECT_TRUE(combo->Items().contains("q"));
+
+    // Refusing by raising puts the entry text back.
+    combo->OnNewItem = [](TCustomIncListBoxCombo*) { throw std::runtime_error("no"); };
+    combo->setFocus(Qt::TabFocusReason);
+    combo->selectAll();
+    type("z");
+    leave();
+    EXPECT_EQ(combo->text(), "q");
+
+    // Without a handler a strict combo silently gets its entry back.
+    combo->OnNewItem = nullptr;
+    combo->SetStyle(csIncSearch);
+    combo->setFocus(Qt::TabFocusReason);
+    combo->SetValue("nothing");
+    EXPECT_EQ(combo->text(), "");
+    leave();
+    EXPECT_EQ(combo->text(), "q");
+}
+
+TEST_F(IncComboFixture, ValuesStandBehindTheEntries)
+{
+    combo->SetUseValues(true);
+    combo->SetValues({"1", "2"});
+    enter({"High", "Low"});
+    type("l");
+    EXPECT_EQ(combo->text(), "Low");
+    EXPECT_EQ(combo->Value(), "2");
+    combo->SetValue("1");
+    EXPECT_EQ(combo->text(), "High");
+    combo->SetValue("9");
+    EXPECT_EQ(combo->text(), "");
+    EXPECT_EQ(combo->Value(), "9");
+}
+
+TEST_F(IncComboFixture, SortingKeepsValuesWithTheirEntries)
+{
+    combo->SetUseValues(true);
+    combo->SetItems({"pear", "Apple", "fig"});
+    combo->SetValues({"p", "a"});
+    combo->DropDownOptions()->SetSorted(true);   // one value short: no sort
+    EXPECT_EQ(combo->Items(), (QStringList{"pear", "Apple", "fig"}));
+    combo->SetValues({"p", "a", "f"});
+    EXPECT_EQ(combo->Items(), (QStringList{"Apple", "fig", "pear"}));
+    EXPECT_EQ(combo->Values(), (QStringList{"a", "f", "p"}));
+    EXPECT_EQ(combo->ListBox()->item(1)->text(), "fig");
+}
+
+TEST_F(IncComboFixture, ListHeightFollowsRowsAndEntries)
+{
+    struct Case {
+        int maxRows;
+        int entries;
+        int rows;
+    };
+    for (const Case& c : {Case{7, 3, 3}, Case{7, 0, 1}, Case{0, 5, 1}, Case{7, 20, 7}}) {
+        QStringList items;
+        for (int i = 0; i < c.entries; ++i) {
+            items << QString("Item%1").arg(i, 2, 10, QChar('0'));
+        }
+        combo->DropDownOptions()->SetMaxRows(c.maxRows);
+        enter(items);
+        combo->DropDown(ddRequested);
+        ASSERT_TRUE(combo->DroppedDown());
+        EXPECT_EQ(combo->Rows, c.entries == 0 ? 0 : c.rows) << c.maxRows << " " << c.entries;
+        const int rowHeight = c.entries ? combo->ListBox()->sizeHintForRow(0) : combo->ListBox()->fontMetrics().height();
+        EXPECT_EQ(combo->ListBox()->height(), rowHeight * c.rows + 2 * combo->ListBox()->frameWidth());
+        combo->CloseUp();
+        EXPECT_EQ(combo->Rows, 0);
+    }
+}
+
+TEST_F(IncComboFixture, ArrowAndPageKeysWalkTheList)
+{
+    QStringList items;
+    for (int i = 0; i < 20; ++i) {
+        items << QString("Item%1").arg(i, 2, 10, QChar('0'));
+    }
+    enter(items);
+    QTest::keyClick(combo, Qt::Key_Down);   // opens
+    ASSERT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    struct Step {
+        Qt::Key key;
+        int index;
+    };
+    for (const Step& s : {Step{Qt::Key_PageDown, 6}, Step{Qt::Key_Down, 7}, Step{Qt::Key_PageUp, 1},
+                          Step{Qt::Key_PageUp, 0}, Step{Qt::Key_Up, 0}, Step{Qt::Key_PageDown, 6},
+                          Step{Qt::Key_PageDown, 12}, Step{Qt::Key_PageDown, 18}, Step{Qt::Key_PageDown, 19},
+                          Step{Qt::Key_Down, 19}}) {
+        QTest::keyClick(combo, s.key);
+        EXPECT_EQ(combo->ItemIndex(), s.index);
+        EXPECT_EQ(combo->text(), items[s.index]);
+        EXPECT_EQ(combo->selectedText(), items[s.index]);
+    }
+}
+
+TEST_F(IncComboFixture, ClickBelowTheLastEntryChoosesIt)
+{
+    combo->DropDownOptions()->SetMaxRows(0);
+    enter(openClosed);
+    combo->DropDown(ddRequested);
+    TDropDownList* list = combo->ListBox();
+    list->resize(list->width(), 200);   // a list taller than its entries
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 190));
+    EXPECT_EQ(combo->text(), "Closed");
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+} // namespace
