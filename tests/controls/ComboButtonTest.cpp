@@ -211,6 +211,7 @@ TEST(ComboOnGrid, LooksLikeTheSelectedCellUntilFocused)
     EXPECT_EQ(combo->palette().color(QPalette::Base), kest::winColor(kest::clHighlight));
     // read-only on a grid keeps its own colour with showDisabled
     combo->SetshowDisabled(true);
+    combo->show();   // losing the focus to the grid hid it
     combo->setFocus();
     ASSERT_TRUE(combo->hasFocus());
     combo->grab();
