@@ -322,7 +322,11 @@ void TCustomIncCombo::keyPressEvent(QKeyEvent* e)
                         && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
     if (key == Qt::Key_Backspace || isChar) {
         if (searchStep(e, key == Qt::Key_Backspace) == StepResult::ToEdit) {
-            QLineEdit::keyPressEvent(e);
+            if (isChar && charCase_ != ecNormal) {
+                insert(asciiCase(t, charCase_));
+            } else {
+                QLineEdit::keyPressEvent(e);
+            }
         }
         e->accept();
         return;
@@ -475,6 +479,7 @@ void TCustomIncCombo::HideDropDown()
     if (QWidget* d = GetDropDownControl()) {
         d->hide();
     }
+    qApp->removeEventFilter(this);
     Rows = 0;
     showHint_ = savedShowHint_;
     parentShowHint_ = savedParentShowHint_;
@@ -494,7 +499,28 @@ void TCustomIncCombo::ShowDropDown(TDropDownState)
     d->move(PlaceDropDown(combo, d->size(), area, o->AlignHorizontally(), o->AlignVertically()));
     d->show();
     d->raise();
+    // A click anywhere else, or leaving the window, cancels the list even
+    // where it does not move the focus.
+    qApp->installEventFilter(this);
     setFocus(Qt::OtherFocusReason);
+}
+
+bool TCustomIncCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!DroppedDown()) {
+        return false;
+    }
+    const QEvent::Type t = event->type();
+    if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        QWidget* d = GetDropDownControl();
+        if (w && w != this && !isAncestorOf(w) && w != d && !d->isAncestorOf(w)) {
+            CloseUp();
+        }
+    } else if (t == QEvent::WindowDeactivate && watched == window()) {
+        CloseUp();
+    }
+    return false;
 }
 
 // ---- painting --------------------------------------------------------------

@@ -95,7 +95,9 @@ void TDBIncCombo::LoadFromField()
     SearchText.clear();
     if (UseValues()) {
         SetValue(field->IsNull() ? QString() : field->AsString());
-    } else {
+    } else if (text() != dataLink_.FieldText()) {
+        // Setting the same text again would drop the selection under the
+        // user's key when the record goes into edit mode.
         setText(dataLink_.FieldText());
     }
 }
@@ -220,6 +222,13 @@ void TDBIncCombo::ShowDropDown(TDropDownState State)
 void TDBIncCombo::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Escape) {
+        const bool choosing = DroppedDown() && kest::dbui::movesChoice(*e);
+        if (Field() && EditCanModify() && (kest::dbui::changesText(*e) || choosing) && !dataLink_.Edit()) {
+            // The record cannot be edited (AutoEdit off): the key would only
+            // be thrown back by the change handling.
+            e->accept();
+            return;
+        }
         TCustomIncListBoxCombo::keyPressEvent(e);
         return;
     }

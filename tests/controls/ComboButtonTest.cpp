@@ -21,6 +21,11 @@ struct PlaceCase {
     QPoint at;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Placement : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(Placement, OpensWhereThereIsRoom)

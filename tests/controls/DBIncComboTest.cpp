@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 
 using namespace kest::test;
@@ -151,6 +153,49 @@ TEST_F(DBIncComboTest, OpeningTheListKeepsTheTypedText)
     combo->DropDown(ddRequested);
     EXPECT_EQ(combo->text(), "Nx");
     EXPECT_EQ(combo->BestIndex, 1);
+    items.Cancel();
+}
+
+TEST_F(DBIncComboTest, WithoutAutoEditTypingChangesNothing)
+{
+    combo->SetItems({"Bolt", "Nut"});
+    source.SetAutoEdit(false);
+    bind("Name");
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(combo, "n");
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->text(), "Bolt");
+    EXPECT_EQ(items.State(), dsBrowse);
+    EXPECT_FALSE(combo->UserModified);
+}
+
+TEST_F(DBIncComboTest, EscOnAGridGivesAnUnchangedValueBackToTheGrid)
+{
+    QStandardItemModel model(3, 2);
+    model.setHeaderData(1, Qt::Horizontal, "Name", Qt::UserRole);
+    QTableView grid(&form);
+    grid.setModel(&model);
+    grid.setGeometry(0, 40, 280, 150);
+    grid.show();
+    combo->SetItems({"Bolt", "Nut"});
+    bind("Name");
+    combo->GridParent()->SetGrid(&grid);
+    combo->GridParent()->SetField("Name");
+    combo->GridParent()->AttachToGrid();
+    grid.setFocus();
+    grid.setCurrentIndex(model.index(0, 1));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(combo->hasFocus());
+
+    // A changed value: the first Esc only brings the stored value back.
+    QTest::keyClicks(combo, "n");
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(combo->text(), "Bolt");
+    EXPECT_TRUE(combo->hasFocus());
+    // Unchanged: Esc goes on to the grid.
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_TRUE(grid.hasFocus());
     items.Cancel();
 }
 

@@ -225,4 +225,38 @@ TEST_F(Floating, PaintedIntoEveryRowWhenNotEditorOnly)
     EXPECT_EQ(withFloater.copy(untouched), plain.copy(untouched));
 }
 
+TEST_F(Floating, APanelCarriesTheControlAndPassesClicksOn)
+{
+    auto f = std::make_unique<TFloater>();
+    auto* edit = new QLineEdit(home);
+    edit->resize(40, 16);
+    f->SetControl(edit);
+    f->SetFieldName("Title");
+    f->SetUsePanel(true);
+    f->SetFitToCell(false);
+    f->SetColor(Qt::green);
+    auto* s = new TGridSource(&form);
+    s->SetGrid(grid);
+    TFloater* floater = s->Floaters().Add(std::move(f));
+    TGridPanel* panel = floater->Panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(edit->parentWidget(), panel);
+    select(1, 2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(panel->geometry(), QRect(cell(1, 2).topLeft(), QSize(grid->columnWidth(2), cell(1, 2).height())));
+    EXPECT_NEAR(edit->geometry().center().x(), panel->width() / 2, 1);   // centred, not fitted
+    EXPECT_NEAR(edit->geometry().center().y(), panel->height() / 2, 1);
+    edit->setText("abc");
+    ASSERT_EQ(edit->cursorPosition(), 3);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(1, 1));   // on the frame, beside the edit
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    // Back onto the grid without the panel, and home when released.
+    floater->SetUsePanel(false);
+    EXPECT_EQ(edit->parentWidget(), grid->viewport());
+    EXPECT_EQ(floater->Panel(), nullptr);
+    s->Floaters().Clear();
+    EXPECT_EQ(edit->parentWidget(), home);
+}
+
 } // namespace

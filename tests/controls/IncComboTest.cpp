@@ -66,6 +66,11 @@ struct TypingCase {
     bool matched;
 };
 
+void PrintTo(const TypingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Typing : public IncComboFixture, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(Typing, CompletesOrRefuses)
@@ -334,6 +339,26 @@ TEST_F(IncComboFixture, ClickBelowTheLastEntryChoosesIt)
     list->resize(list->width(), 200);   // a list taller than its entries
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, 190));
     EXPECT_EQ(combo->text(), "Closed");
+    EXPECT_FALSE(combo->DroppedDown());
+}
+
+TEST_F(IncComboFixture, CharCaseAppliesToFreeTextToo)
+{
+    combo->SetStyle(csIncSearchEdit);
+    combo->SetCharCase(ecUpperCase);
+    enter(fruit);
+    type("qx");
+    EXPECT_EQ(combo->text(), "QX");
+    EXPECT_EQ(combo->SearchText, "QX");
+}
+
+TEST_F(IncComboFixture, AClickElsewhereClosesTheList)
+{
+    enter(fruit);
+    combo->DropDown(ddRequested);
+    ASSERT_TRUE(combo->DroppedDown());
+    QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(250, 180));   // takes no focus
+    EXPECT_TRUE(combo->hasFocus());
     EXPECT_FALSE(combo->DroppedDown());
 }
 
