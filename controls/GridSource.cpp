@@ -451,24 +451,38 @@ void TGridSource::refreshCols()
     if (!grid_ || !grid_->model()) {
         return;
     }
-    for (auto& [column, delegate] : savedDelegates_) {
-        grid_->setItemDelegateForColumn(column, delegate);
-    }
-    savedDelegates_.clear();
+    std::vector<int> owned;
     for (int i = 0; i < floaters_.Count(); ++i) {
         floaters_.Item(i)->Col = -1;
     }
     const int columns = grid_->model()->columnCount();
     for (int c = 0; c < columns; ++c) {
         const QString field = GridColumnField(grid_, c);
-        for (int i = 0; i < floaters_.Count(); ++i) {
+        for (int i = 0; i < floaters_.Count() && !field.isEmpty(); ++i) {
             TFloater* f = floaters_.Item(i);
-            if (f->FieldName() == field && !field.isEmpty()) {
+            if (f->FieldName() == field) {
                 f->Col = c;
-                savedDelegates_.emplace_back(c, grid_->itemDelegateForColumn(c));
-                grid_->setItemDelegateForColumn(c, noEditor_.get());
+                owned.push_back(c);
                 break;
             }
+        }
+    }
+    // The view's own editor stays away from the columns the floaters serve;
+    // delegates change only when that set changes, as each change relayouts.
+    for (auto it = savedDelegates_.begin(); it != savedDelegates_.end();) {
+        if (std::find(owned.begin(), owned.end(), it->first) == owned.end()) {
+            grid_->setItemDelegateForColumn(it->first, it->second);
+            it = savedDelegates_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int c : owned) {
+        const bool known = std::any_of(savedDelegates_.begin(), savedDelegates_.end(),
+                                       [c](const auto& saved) { return saved.first == c; });
+        if (!known) {
+            savedDelegates_.emplace_back(c, grid_->itemDelegateForColumn(c));
+            grid_->setItemDelegateForColumn(c, noEditor_.get());
         }
     }
 }

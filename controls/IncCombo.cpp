@@ -388,7 +388,9 @@ TIncCombo::TIncCombo(QWidget* parent) : TCustomIncListBoxCombo(parent)
 void TIncCombo::focusOutEvent(QFocusEvent* e)
 {
     // A blank text of a combo that may be blank is a value, not a new item.
-    if (!Matched && !(CanBeBlank() && text().isEmpty())) {
+    // A context menu takes the focus only for a moment: not a leave.
+    const bool leaving = e->reason() != Qt::PopupFocusReason;
+    if (leaving && !Matched && !(CanBeBlank() && text().isEmpty())) {
         try {
             NewItem();
         } catch (...) {

@@ -259,4 +259,16 @@ TEST_F(Floating, APanelCarriesTheControlAndPassesClicksOn)
     EXPECT_EQ(edit->parentWidget(), home);
 }
 
+TEST_F(Floating, AGridThatGoesFirstGivesItsFloatersBack)
+{
+    attach();
+    select(1, 1);
+    ASSERT_EQ(combo->parentWidget(), grid->viewport());
+    const QPointer<TIncCombo> alive(combo);
+    delete grid;
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(combo->parentWidget(), home);
+    EXPECT_FALSE(combo->isVisible());
+}
+
 } // namespace
