@@ -421,6 +421,9 @@ void TCustomIncCombo::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (autoSelect_) {
         selectAll();
+    } else if (e->reason() != Qt::MouseFocusReason) {
+        // QLineEdit selects everything when tabbed into; AutoSelect says not to.
+        deselect();
     }
     SetEditRect();
     update();

@@ -342,6 +342,18 @@ TEST_F(IncComboFixture, ClickBelowTheLastEntryChoosesIt)
     EXPECT_FALSE(combo->DroppedDown());
 }
 
+TEST_F(IncComboFixture, AutoSelectDecidesWhetherEntrySelectsTheText)
+{
+    enter(openClosed);
+    combo->setText("Open");
+    for (bool autoSelect : {true, false}) {
+        leave();
+        combo->SetAutoSelect(autoSelect);
+        combo->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(combo->selectedText(), autoSelect ? "Open" : "");
+    }
+}
+
 TEST_F(IncComboFixture, CharCaseAppliesToFreeTextToo)
 {
     combo->SetStyle(csIncSearchEdit);
