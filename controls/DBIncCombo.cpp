@@ -76,7 +76,12 @@ bool TDBIncCombo::EditCanModify() const
     if (!TCustomIncListBoxCombo::EditCanModify()) {
         return false;
     }
-    return !Field() || dataLink_.CanModify();
+    if (!Field()) {
+        return true;
+    }
+    // Without AutoEdit a browsing record cannot be changed from here, so a
+    // list click must not even try.
+    return dataLink_.CanModify() && (dataLink_.Editing() || (DataSource() && DataSource()->AutoEdit()));
 }
 
 void TDBIncCombo::LoadFromField()

@@ -168,6 +168,12 @@ TEST_F(DBIncComboTest, WithoutAutoEditTypingChangesNothing)
     EXPECT_EQ(combo->text(), "Bolt");
     EXPECT_EQ(items.State(), dsBrowse);
     EXPECT_FALSE(combo->UserModified);
+    // Once the record is being edited the combo takes part.
+    items.Edit();
+    QTest::keyClicks(combo, "n");
+    EXPECT_EQ(combo->text(), "Nut");
+    items.Post();
+    EXPECT_EQ(field("Name")->AsString(), "Nut");
 }
 
 TEST_F(DBIncComboTest, EscOnAGridGivesAnUnchangedValueBackToTheGrid)
