@@ -109,6 +109,9 @@ public:
     // The combo button is drawn: always, or with scFocused while focused.
     bool ButtonVisible() const;
     QRect ButtonRect() const;
+    // The text a copy of the control shows for a stored Value, as when it
+    // is painted into another row of a grid: the value's text here.
+    virtual QString PaintCopyText(const QVariant& Value) const { return Value.toString(); }
     // The item view the control floats over, or null.
     QAbstractItemView* ParentGrid() const;
 

@@ -1,5 +1,7 @@
 #include "GridSource.h"
 
+#include "CustomIncCombo.h"
+
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/WinColors.h"
 
@@ -639,7 +641,9 @@ void TGridSource::paintRows(QPaintEvent* e)
             // The control shows the row's value, as an item editor would.
             f->Painting = true;
             const QSignalBlocker block(control);
-            if (!property.isEmpty()) {
+            if (auto* combo = qobject_cast<TCustomIncCombo*>(control)) {
+                combo->setText(combo->PaintCopyText(index.data(Qt::EditRole)));
+            } else if (!property.isEmpty()) {
                 control->setProperty(property, index.data(Qt::EditRole));
             }
             if (f->panel_) {

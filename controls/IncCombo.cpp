@@ -132,6 +132,20 @@ QString TCustomIncListBoxCombo::valueAt(int i) const
     return i >= 0 && i < values_.size() ? values_[i] : QString();
 }
 
+QString TCustomIncListBoxCombo::PaintCopyText(const QVariant& Value) const
+{
+    if (!useValues_) {
+        return Value.toString();
+    }
+    const QString v = Value.toString();
+    for (int i = 0; i < values_.size() && i < items_.size(); ++i) {
+        if (values_[i].compare(v, Qt::CaseInsensitive) == 0) {
+            return items_[i];
+        }
+    }
+    return {};
+}
+
 int TCustomIncListBoxCombo::ItemIndex() const
 {
     return list_->currentItem() && list_->currentItem()->isSelected() ? list_->currentRow() : -1;

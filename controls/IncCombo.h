@@ -72,6 +72,9 @@ public:
     virtual void SortItems(int L, int R);
     void SortAll() { SortItems(0, items_.size() - 1); }
 
+    // With UseValues the entry whose value is Value (ignoring case), empty
+    // for none; else Value's text.
+    QString PaintCopyText(const QVariant& Value) const override;
     QWidget* GetDropDownControl() const override;
     TDropDownOptions* GetDropDownOptions() const override { return options_.get(); }
     void SyncText(bool FromValue) override;

@@ -268,6 +268,17 @@ TEST_F(IncComboFixture, ValuesStandBehindTheEntries)
     EXPECT_EQ(combo->Value(), "9");
 }
 
+TEST_F(IncComboFixture, CopiesShowTheEntryOfAStoredValue)
+{
+    combo->SetItems({"High", "Low", "Extra"});
+    combo->SetValues({"h", "l"});
+    EXPECT_EQ(combo->PaintCopyText("l"), "l");   // values unused yet
+    combo->SetUseValues(true);
+    EXPECT_EQ(combo->PaintCopyText("L"), "Low");
+    EXPECT_EQ(combo->PaintCopyText("x"), "");
+    EXPECT_EQ(combo->PaintCopyText(""), "");   // Extra has no value
+}
+
 TEST_F(IncComboFixture, SortingKeepsValuesWithTheirEntries)
 {
     combo->SetUseValues(true);
