@@ -10,7 +10,10 @@
 TDropDownList::TDropDownList(TCustomIncListBoxCombo* Combo)
     : QListWidget(Combo), combo_(Combo)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // A tool-tip window: above everything, no task-bar entry, and never
+    // activated, so the combo's window keeps the focus (a tool window is
+    // activated on some platforms when shown).
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -219,6 +219,33 @@ TEST_F(IncComboFixture, TypingOpensTheListAndClosingItGivesHintsBack)
     EXPECT_FALSE(combo->ParentShowHint());
 }
 
+TEST_F(IncComboFixture, TheListOpensForTheReasonItsSettingGives)
+{
+    struct Case {
+        TAutoDropDown autoDropDown;
+        bool onEntry;      // open once the combo has the focus
+        bool onTyping;     // open after a typed letter
+    };
+    for (const Case& c : {Case{adNever, false, false}, Case{adFocused, true, true}, Case{adChanged, false, true}}) {
+        std::vector<TDropDownState> drops;
+        combo->OnDropDown = [&](TCustomIncCombo*, TDropDownState s) { drops.push_back(s); };
+        combo->SetAutoDropDown(c.autoDropDown);
+        leave();
+        enter(fruit);
+        EXPECT_EQ(combo->DroppedDown(), c.onEntry) << c.autoDropDown;
+        type("b");
+        EXPECT_EQ(combo->DroppedDown(), c.onTyping) << c.autoDropDown;
+        QTest::keyClick(combo, Qt::Key_Escape);
+        QTest::keyClick(combo, Qt::Key_Down);   // asked for
+        EXPECT_TRUE(combo->DroppedDown());
+        const TDropDownState first = c.autoDropDown == adFocused ? ddFocused : c.autoDropDown == adChanged ? ddTyped : ddRequested;
+        ASSERT_FALSE(drops.empty());
+        EXPECT_EQ(drops.front(), first);
+        EXPECT_EQ(drops.back(), ddRequested);
+        combo->CloseUp();
+    }
+}
+
 TEST_F(IncComboFixture, LeavingWithANewText)
 {
     // A free-text combo asks OnNewItem, which may take the text in.
