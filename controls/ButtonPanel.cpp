@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 
 QString BigButtonMenuHint = QStringLiteral("Sets the toolbar to large or standard buttons");
@@ -73,6 +74,9 @@ void TButtonPanel::SetOptions(ButtonPanelOptions Value)
         rightShift_->setObjectName(QStringLiteral("RightShiftButton"));
         leftShift_ = make(bvoRightBevel, &TButtonPanel::ShiftLeft);
         leftShift_->setObjectName(QStringLiteral("LeftShiftButton"));
+        // Arrows of the style until the window gives its own images.
+        leftShift_->SetGlyph(style()->standardIcon(QStyle::SP_ArrowLeft).pixmap(16, 16));
+        rightShift_->SetGlyph(style()->standardIcon(QStyle::SP_ArrowRight).pixmap(16, 16));
         rightShift_->move(width() - ShiftButtonWidth, 0);
         leftShift_->move(0, 0);
         for (TSpeedBtn* b : {leftShift_, rightShift_}) {
@@ -352,10 +356,8 @@ void TButtonPanel::ResetButtons()
     if (arranging_) {
         return;
     }
-    resetting_ = true;
     shiftOffset_ = 0;
     ArrangeButtons();
-    resetting_ = false;
 }
 
 void TButtonPanel::ShiftLeft()

@@ -41,7 +41,8 @@ public:
     // BigButtonMenuClick.
     QAction* BigButtonMenuItem() const { return bigButtonMenuItem_; }
     void SetBigButtonMenuItem(QAction* Value);
-    // Image 0 is the left shift button's glyph, image 1 the right one's.
+    // Image 0 is the left shift button's glyph, image 1 the right one's
+    // (the style's arrows until set).
     void SetShiftButtonImages(const QList<QPixmap>& Images);
 
     bool BigButtons() const { return bigButtons_; }
@@ -101,5 +102,4 @@ private:
     TSpeedBtn* leftShift_ = nullptr;
     TSpeedBtn* rightShift_ = nullptr;
     bool arranging_ = false;
-    bool resetting_ = false;
 };

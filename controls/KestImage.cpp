@@ -45,7 +45,6 @@ void TKestImage::SetFillColor(const QColor& Value)
             }
         }
     }
-    background_ = Value;
     Show(QPixmap::fromImage(image));
 }
 

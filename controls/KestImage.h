@@ -43,7 +43,6 @@ private:
     QPixmap picture_;
     QList<QPixmap> imageList_;
     QColor fillColor_ = QColor(0xC0, 0xC0, 0xC0);
-    QColor background_ = QColor(0xC0, 0xC0, 0xC0);
     bool replaceColor_ = false;
     bool hot_ = false;
 };
