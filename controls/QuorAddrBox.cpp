@@ -196,6 +196,8 @@ void TQuorAddrBox::insertFromMimeData(const QMimeData* source)
 {
     // Pasted text is typed text: plain addresses.
     if (source && source->hasText()) {
-        textCursor().insertText(source->text(), plainFormat());
+        QTextCursor cursor = textCursor();
+        cursor.insertText(source->text(), plainFormat());
+        setTextCursor(cursor);
     }
 }

@@ -43,7 +43,7 @@ QMenu* TSpeedBtn::HelpMenu()
         QAction* item = menu->addAction(QStringLiteral("What's This?"));
         QObject::connect(item, &QAction::triggered, menu,
                          [m = menu] { ShowWhatsThisHelp(m->property(HelpContextProperty).toInt()); });
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, menu, [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
             delete sharedHelpMenu();
             sharedHelpMenu() = nullptr;
         });

@@ -6,6 +6,8 @@
 #include "data/FilterList.h"
 #include "tests/support/TestSeams.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
 #include <gtest/gtest.h>
@@ -67,6 +69,11 @@ TEST_F(AddrBox, TypingBesideATokenIsPlainText)
     QTest::keyClicks(box, QStringLiteral("dora; "));
     EXPECT_EQ(runs(*box), QStringLiteral("dora; <ann>; carl"));
     EXPECT_EQ(box->GetAddressText(), QStringLiteral("dora; ann; carl"));
+
+    caretTo(7);   // into the token: selects it
+    QGuiApplication::clipboard()->setText(QStringLiteral("eve"));
+    box->paste();
+    EXPECT_EQ(runs(*box), QStringLiteral("dora; eve; carl")) << "pasted text is plain too";
 }
 
 TEST_F(AddrBox, BackspaceAndDeleteTakeAWholeToken)
