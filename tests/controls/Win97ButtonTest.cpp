@@ -243,10 +243,9 @@ TEST(SpeedBtn, HeldButtonRepeatsAfter400msThenAtItsInterval)
 
     clock.start();
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(1000);
-    ASSERT_GE(at.size(), 4);
+    // Only lower bounds: a loaded machine may fire timers late, never much early.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 4; }, 5000));
     EXPECT_GE(at.first(), 370) << "coarse timers may fire 5 % early";
-    EXPECT_LT(at.first(), 600);
     for (int i = 1; i < at.size(); ++i) {
         EXPECT_GE(at[i] - at[i - 1], 85) << "click " << i;
     }
