@@ -193,6 +193,8 @@ bool TFilterTable::RefreshRecords(const QList<int>& IDs)
         }
         return true;
     }
+    // Records read ahead for a walk may be among the changed ones.
+    endWalk();
     const qint64 current = ListPos >= 0 && ListPos < int(KeyList.size()) ? KeyList[size_t(ListPos)].id : 0;
     bool changed = false;
     for (int id : IDs) {

@@ -323,6 +323,7 @@ void TFilterTable::KeyAt(int Index, QString& Text) const
 
 void TFilterTable::ClearSortList()
 {
+    endWalk();
     KeyList.clear();
     KeyList.shrink_to_fit();
     KeyTextSize = -1;
@@ -337,10 +338,44 @@ bool TFilterTable::FindKeyValues(TTable& Table, const QStringList& KeyFields, co
                         TLocateOptions());
 }
 
+void TFilterTable::endWalk()
+{
+    walkNext_ = -1;
+    aheadEnd_ = 0;
+    aheadCount_ = 0;
+    dropReadAhead();
+}
+
+// Stepping forward entry by entry is what showing and walking a view do,
+// and positioning the table by a statement per entry costs a read
+// transaction each. So a forward walk reads the records of the entries
+// ahead in one statement, a few at first and more as the walk goes on;
+// any other move ends the walk and reads its record afresh.
 bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
 {
+    constexpr int kFirstAhead = 16;
+    constexpr int kMostAhead = 256;
+    if (Direction <= 0 || Index != walkNext_) {
+        endWalk();
+    }
+    const bool readsAhead = Direction > 0 && IDField != nullptr && isIntegerIdType(IDField->DataType())
+                            && IDField->DataType() != ftBoolean && Active();
     while (!KeyList.empty()) {
         Index = std::clamp(Index, 0, int(KeyList.size()) - 1);
+        if (readsAhead && Index >= aheadEnd_) {
+            aheadCount_ = aheadCount_ == 0 ? kFirstAhead : std::min(aheadCount_ * 2, kMostAhead);
+            aheadEnd_ = std::min(Index + aheadCount_, int(KeyList.size()));
+            QVector<qint64> ids;
+            for (int i = Index; i < aheadEnd_ && KeyList[size_t(i)].keyValues.isEmpty(); ++i) {
+                ids.append(KeyList[size_t(i)].id);
+            }
+            try {
+                readAhead(IDField->FieldName(), ids);
+            } catch (const EDBEngineError&) {
+                // Each record is then read on its own, and fails there if it must.
+                dropReadAhead();
+            }
+        }
         const kest::KeyEntry& e = KeyList[size_t(Index)];
         const QVariantList values = e.keyValues.isEmpty() ? QVariantList{e.id} : e.keyValues;
         bool found = false;
@@ -353,14 +388,19 @@ bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
             if (Landed != nullptr) {
                 *Landed = Index;
             }
+            walkNext_ = readsAhead ? Index + 1 : -1;
             return true;
         }
         // The record no longer exists: drop its entry.
         KeyList.erase(KeyList.begin() + Index);
+        if (Index < aheadEnd_) {
+            --aheadEnd_;
+        }
         if (Direction < 0 && Index > 0) {
             --Index;
         }
     }
+    walkNext_ = -1;
     if (Landed != nullptr) {
         *Landed = -1;
     }

@@ -276,6 +276,9 @@ private:
     QString rangeSQL(kest::SqlWhere& where);
     void readChangeStamp();
     bool refreshEntry(int ID);
+    // Ends the forward walk along the key list (see GotoKeyIndex): the
+    // records read ahead are dropped, the next move reads afresh.
+    void endWalk();
     QStringList browseFieldNames();
     void writeView(TIniMemo& Memo);
 
@@ -289,4 +292,10 @@ private:
     QString idFieldName_;
     QStringList keyFields_;
     QString viewPrefix_;
+    // A forward walk along the key list: the entry a step forward goes to
+    // next, the end of the entries whose records were read ahead, and how
+    // many entries the next read ahead takes.
+    int walkNext_ = -1;
+    int aheadEnd_ = 0;
+    int aheadCount_ = 0;
 };

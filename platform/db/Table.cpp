@@ -28,6 +28,11 @@ void changeCounted(TDatabase& db, const QStringList& tables, const std::function
     together.commit();
 }
 
+bool isIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+}
+
 } // namespace
 
 TTable::TTable() = default;
@@ -488,6 +493,23 @@ bool TTable::Locate(const QString& keyFields, const QVariant& keyValues, TLocate
         }
     }
     return found;
+}
+
+void TTable::readAhead(const QString& fieldName, const QVector<qint64>& values)
+{
+    checkActive();
+    const int field = fieldDefs_.IndexOf(fieldName);
+    if (field < 0 || !isIntegerType(fieldDefs_.Items(field).DataType())) {
+        DatabaseError(QStringLiteral("Read ahead: %1 is not an integer field").arg(fieldName));
+    }
+    tableCursor_->readAhead(field, values);
+}
+
+void TTable::dropReadAhead()
+{
+    if (tableCursor_ != nullptr) {
+        tableCursor_->dropReadAhead();
+    }
 }
 
 // ---------------------------------------------------------------- writes

@@ -71,6 +71,14 @@ public:
     void SetMasterFields(const QString& fields);
 
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
+    // For a walk along a list of keys: reads the records whose integer
+    // field holds these values in one go, so that the Locate on that field
+    // (no options) of each of them that follows needs no trip to the
+    // database; a value without a record is not found. The records are
+    // used as they were read, until a write through this database, a
+    // Refresh, another index or range, or dropReadAhead.
+    void readAhead(const QString& fieldName, const QVector<qint64>& values);
+    void dropReadAhead();
     bool CanModify() const override;
     QString displayName() const override { return tableName_; }
 

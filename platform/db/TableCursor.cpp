@@ -19,7 +19,7 @@ TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
     for (int i = 0; i < info_->fields.Count(); ++i) {
         cols.append(checkedName(info_->fields.Items(i).Name()));
     }
-    selectList_ = cols.join(QLatin1String(", "));
+    head_ = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), info_->name);
     seen_ = c_.writeCount();
     c_.addStreamHolder(this);
 }
@@ -33,11 +33,6 @@ void TableCursor::releaseStreams()
 {
     forward_.reset();
     backward_.reset();
-}
-
-QString TableCursor::head() const
-{
-    return QStringLiteral("SELECT %1 FROM %2").arg(selectList_, info_->name);
 }
 
 QVector<OrderColumn> TableCursor::fullOrder() const
@@ -87,17 +82,15 @@ bool TableCursor::readRow(Statement& s, Entry& e) const
     return true;
 }
 
-std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail)
+QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const
 {
-    QVariantList binds;
     QStringList where;
-    const QString range = rangeWhere(binds);
+    const QString range = rangeWhere(rangeBinds);
     if (!range.isEmpty()) {
         where.append(range);
     }
     if (!extra.isEmpty()) {
         where.append(extra);
-        binds.append(extraBinds);
     }
     QString sql = head();
     if (!where.isEmpty()) {
@@ -107,7 +100,14 @@ std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVari
     if (!tail.isEmpty()) {
         sql += QLatin1Char(' ') + tail;
     }
-    auto s = c_.prepare(sql);
+    return sql;
+}
+
+std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail)
+{
+    QVariantList binds;
+    auto s = c_.prepare(selectText(extra, reverse, tail, binds));
+    binds.append(extraBinds);
     for (int i = 0; i < binds.size(); ++i) {
         s->bind(i, binds[i]);
     }
@@ -127,8 +127,13 @@ void TableCursor::clearWindow()
 bool TableCursor::seekOne(const QString& extra, const QVariantList& binds, bool reverse)
 {
     auto s = select(extra, binds, reverse, QStringLiteral("LIMIT 1"));
+    return takeFirstRow(*s);
+}
+
+bool TableCursor::takeFirstRow(Statement& s)
+{
     Entry e;
-    if (!readRow(*s, e)) {
+    if (!readRow(s, e)) {
         return false;
     }
     clearWindow();
@@ -399,6 +404,7 @@ bool TableCursor::gotoRowId(qint64 rowId)
 
 void TableCursor::refresh()
 {
+    dropReadAhead();
     c_.releaseStreams();
     if (hasRow()) {
         const Entry current = win_[size_t(pos_)];
@@ -414,6 +420,9 @@ void TableCursor::setOrder(const QVector<OrderColumn>& order)
     const bool had = hasRow();
     const Entry current = had ? win_[size_t(pos_)] : Entry{};
     order_ = order;
+    locate_ = {};
+    aheadTexts_.clear();
+    dropReadAhead();
     // A range holds key values of the old order's columns; compared with
     // the new order's they would mean nothing (or fail on a typed server).
     rangeStart_.clear();
@@ -428,6 +437,9 @@ void TableCursor::setOrder(const QVector<OrderColumn>& order)
 
 void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
 {
+    locate_ = {};
+    aheadTexts_.clear();
+    dropReadAhead();
     rangeStart_ = start.mid(0, order_.size());
     rangeEnd_ = end.mid(0, order_.size());
     count_ = -1;
@@ -436,6 +448,9 @@ void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
 
 void TableCursor::clearRange()
 {
+    locate_ = {};
+    aheadTexts_.clear();
+    dropReadAhead();
     rangeStart_.clear();
     rangeEnd_.clear();
     count_ = -1;
@@ -457,32 +472,175 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
 bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values, TLocateOptions options)
 {
     seen_ = c_.writeCount();
-    const DriverBehaviour& b = c_.behaviour();
-    QStringList parts;
+    if (bool found = false; locateReadAhead(fields, values, options, found)) {
+        return found;
+    }
+    // Null values are matched by IS NULL, the others bound in order.
+    quint64 nulls = 0;
     QVariantList binds;
-    for (int i = 0; i < fields.size(); ++i) {
-        const TFieldDef& def = info_->fields.Items(fields[i]);
-        const QString name = def.Name();
-        const QVariant& v = values[i];
-        const bool text = def.DataType() == ftString || def.DataType() == ftMemo;
-        if (!v.isValid()) {
-            parts.append(name + QLatin1String(" IS NULL"));
-        } else if (text && (options & loPartialKey)) {
-            const QString s = v.toString();
-            parts.append(QStringLiteral("substr(%1, 1, %2) = ?%3")
-                             .arg(name)
-                             .arg(s.size())
-                             .arg((options & loCaseInsensitive) ? b.caseInsensitiveSuffix : QString()));
-            binds.append(s);
-        } else if (text && (options & loCaseInsensitive)) {
-            parts.append(name + b.caseInsensitiveSuffix + QLatin1String(" = ?"));
-            binds.append(v);
+    for (int i = 0; i < values.size(); ++i) {
+        if (!values[i].isValid()) {
+            nulls |= quint64(1) << (i % 64);
         } else {
-            parts.append(name + QLatin1Char(' ') + b.nullSafeEqual + QLatin1String(" ?"));
-            binds.append(v);
+            binds.append(values[i]);
         }
     }
-    return seekOne(parts.join(QLatin1String(" AND ")), binds);
+    // A partial key writes its length into the text; that statement is not kept.
+    const bool keep = !(options & loPartialKey) && fields.size() <= 64;
+    const bool kept = keep && locate_.stmt && locate_.fields == fields && locate_.options.toInt() == options.toInt() && locate_.nulls == nulls;
+    if (!kept) {
+        const DriverBehaviour& b = c_.behaviour();
+        QStringList parts;
+        for (int i = 0; i < fields.size(); ++i) {
+            const TFieldDef& def = info_->fields.Items(fields[i]);
+            const QString name = def.Name();
+            const QVariant& v = values[i];
+            const bool text = def.DataType() == ftString || def.DataType() == ftMemo;
+            if (!v.isValid()) {
+                parts.append(name + QLatin1String(" IS NULL"));
+            } else if (text && (options & loPartialKey)) {
+                parts.append(QStringLiteral("substr(%1, 1, %2) = ?%3")
+                                 .arg(name)
+                                 .arg(v.toString().size())
+                                 .arg((options & loCaseInsensitive) ? b.caseInsensitiveSuffix : QString()));
+            } else if (text && (options & loCaseInsensitive)) {
+                parts.append(name + b.caseInsensitiveSuffix + QLatin1String(" = ?"));
+            } else {
+                parts.append(name + QLatin1Char(' ') + b.nullSafeEqual + QLatin1String(" ?"));
+            }
+        }
+        const QString condition = parts.join(QLatin1String(" AND "));
+        if (!keep) {
+            return seekOne(condition, binds);
+        }
+        locate_ = {};
+        QVariantList rangeBinds;
+        auto s = c_.prepare(selectText(condition, false, QStringLiteral("LIMIT 1"), rangeBinds));
+        locate_ = LocateStatement{fields, options, nulls, rangeBinds, std::move(s)};
+    }
+    Statement& s = *locate_.stmt;
+    struct ResetAfter {
+        Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{s};
+    int at = 0;
+    for (const QVariant& v : locate_.rangeBinds) {
+        s.bind(at++, v);
+    }
+    for (const QVariant& v : binds) {
+        s.bind(at++, v);
+    }
+    return takeFirstRow(s);
+}
+
+namespace {
+
+bool isInteger(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Statements of a few sizes only (the rest of the list is null, which
+// matches nothing), so that the statement cache keeps few of them.
+int paddedCount(int n)
+{
+    int size = 16;
+    while (size < n) {
+        size *= 2;
+    }
+    return size;
+}
+
+} // namespace
+
+void TableCursor::readAhead(int field, const QVector<qint64>& values)
+{
+    dropReadAhead();
+    if (values.isEmpty()) {
+        return;
+    }
+    const int n = paddedCount(int(values.size()));
+    const qint64 textKey = (qint64(field) << 32) | n;
+    auto text = aheadTexts_.find(textKey);
+    if (text == aheadTexts_.end()) {
+        QStringList marks;
+        marks.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            marks.append(QStringLiteral("?"));
+        }
+        const QString condition = QStringLiteral("%1 IN (%2)").arg(info_->fields.Items(field).Name(), marks.join(QLatin1String(", ")));
+        AheadText made;
+        // In order, so that of rows with the same value the first one in
+        // order is kept, as a locate would find it.
+        made.sql = selectText(condition, false, QString(), made.rangeBinds);
+        text = aheadTexts_.insert(textKey, made);
+    }
+    // A stream left open would keep the read at the moment it started;
+    // the rows read ahead must be as they are now.
+    c_.releaseStreams();
+    auto s = c_.prepare(text->sql);
+    int at = 0;
+    for (const QVariant& v : text->rangeBinds) {
+        s->bind(at++, v);
+    }
+    for (qint64 v : values) {
+        s->bind(at++, v);
+    }
+    while (at < n + text->rangeBinds.size()) {
+        s->bind(at++, QVariant());
+    }
+    ahead_.field = field;
+    ahead_.seen = c_.writeCount();
+    for (qint64 v : values) {
+        ahead_.asked.insert(v);
+    }
+    Entry e;
+    while (readRow(*s, e)) {
+        const qint64 key = e.values.value(field).toLongLong();
+        if (!ahead_.rows.contains(key)) {
+            ahead_.rows.insert(key, std::move(e));
+        }
+        e = Entry{};
+    }
+}
+
+void TableCursor::dropReadAhead()
+{
+    ahead_ = ReadAhead{};
+}
+
+bool TableCursor::locateReadAhead(const QVector<int>& fields, const QVariantList& values, TLocateOptions options, bool& found)
+{
+    if (ahead_.field < 0 || fields.size() != 1 || fields[0] != ahead_.field || (options & loPartialKey) || !isInteger(values[0])) {
+        return false;
+    }
+    if (ahead_.seen != c_.writeCount()) {
+        dropReadAhead();
+        return false;
+    }
+    const qint64 key = values[0].toLongLong();
+    if (!ahead_.asked.remove(key)) {
+        return false;
+    }
+    auto it = ahead_.rows.find(key);
+    found = it != ahead_.rows.end();
+    if (found) {
+        clearWindow();
+        win_.push_back(std::move(it.value()));
+        ahead_.rows.erase(it);
+        pos_ = 0;
+    }
+    return true;
 }
 
 void TableCursor::rereadCurrent()

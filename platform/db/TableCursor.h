@@ -10,6 +10,8 @@
 #include "Cursor.h"
 #include "KeyCondition.h"
 
+#include <QHash>
+#include <QSet>
 #include <deque>
 #include <memory>
 
@@ -44,6 +46,16 @@ public:
     bool gotoRowId(qint64 rowId);
     qint64 rowId() const;
 
+    // Reads the rows whose integer field holds one of the values in one
+    // statement and keeps them for the locates that follow: a plain locate
+    // on that field for one of the values takes its row from them (or
+    // fails, when it had none) instead of asking the database. Each kept
+    // row is used once. What was read stays as it was read, like the rows
+    // of the window; a write through the connection, a refresh, a new
+    // order or range and dropReadAhead drop it.
+    void readAhead(int field, const QVector<qint64>& values);
+    void dropReadAhead();
+
     // Reads the current row again; EDBEngineError RecordDeleted when it is gone.
     void rereadCurrent();
     // Writes; the cursor moves onto the written row (or the nearest one in
@@ -71,14 +83,19 @@ private:
         QVector<QVariant> values;
     };
 
-    QString head() const;
+    const QString& head() const { return head_; }
     QString rangeWhere(QVariantList& binds) const;
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
     bool readRow(Statement& s, Entry& e) const;
-    // Runs "head WHERE range AND extra ORDER BY ..."; returns the open statement.
+    // The text of "head WHERE range AND extra ORDER BY ..."; the range's
+    // values are appended to rangeBinds (they come before extra's).
+    QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const;
+    // Runs selectText's statement; returns the open statement.
     std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail = QString());
     bool seekOne(const QString& extra, const QVariantList& binds, bool reverse = false);
+    // Makes the statement's first row the only row of the window; false when it has none.
+    bool takeFirstRow(Statement& s);
     void clearWindow();
     void checkFresh();
     void resyncAround(const Entry* current);
@@ -91,7 +108,7 @@ private:
     std::shared_ptr<const TableInfo> info_;
     QVector<OrderColumn> order_;
     QVariantList rangeStart_, rangeEnd_;
-    QString selectList_;
+    QString head_;   // "SELECT <row identity and every field> FROM <table>"
     std::deque<Entry> win_;
     int pos_ = -1;
     qint64 firstRecNo_ = -1;   // record number of win_.front(), -1 when not known
@@ -101,6 +118,38 @@ private:
     quint64 seen_ = 0;
     int count_ = -1;
     quint64 countSeen_ = 0;
+
+    // The statement of the last locate and what its text was made for. A
+    // sorted view is walked by locating every step on the same fields, and
+    // making that text and finding its statement again cost more than the
+    // row itself. Always reset after use, so it holds no read open.
+    struct LocateStatement {
+        QVector<int> fields;
+        TLocateOptions options;
+        quint64 nulls = 0;   // bit i: value i is null (matched by IS NULL, not bound)
+        QVariantList rangeBinds;
+        std::shared_ptr<Statement> stmt;
+    };
+    LocateStatement locate_;
+
+    // Serves a locate from the rows read ahead; false when it cannot (the
+    // database must be asked), else found tells whether there was a row.
+    bool locateReadAhead(const QVector<int>& fields, const QVariantList& values, TLocateOptions options, bool& found);
+
+    struct ReadAhead {
+        int field = -1;
+        quint64 seen = 0;
+        QHash<qint64, Entry> rows;
+        QSet<qint64> asked;   // values read for and not yet located
+    };
+    ReadAhead ahead_;
+    // The statement text of a read ahead by its field (high half) and
+    // number of values, with the range's values it binds first.
+    struct AheadText {
+        QString sql;
+        QVariantList rangeBinds;
+    };
+    QHash<qint64, AheadText> aheadTexts_;
 };
 
 } // namespace kest::db

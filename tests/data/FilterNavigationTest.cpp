@@ -1,5 +1,6 @@
 // Walking a filtered table's view: moves at both ends, records deleted by
-// another program since the scan, bookmarks, and the plain-table fallback.
+// another program since the scan, long walks that read records ahead,
+// bookmarks, and the plain-table fallback.
 
 #include "FilterTableFixture.h"
 
@@ -158,6 +159,84 @@ TEST_F(FilterNavigationTest, AProgressWalkReportsItsSteps)
     }
     EXPECT_EQ(events, (QStringList{"start0", "1", "2", "3", "4", "5", "stop"}));
     EXPECT_FALSE(view_.Scanning());
+}
+
+// A walk forward reads the records ahead in growing batches (16, then 32,
+// ...); these views are long enough to cross several batches.
+class LongWalkTest : public FilterTableFixture {
+protected:
+    void SetUp() override
+    {
+        // Names run opposite to IDs, so the view walks IDs 60 down to 1.
+        QList<QVariantList> rows;
+        for (int id = 1; id <= 60; ++id) {
+            rows.append({id, QString::number(1000 - id), 0, id});
+        }
+        makeItems(rows);
+        view_.Sorts = {"Name"};
+        view_.SetSortOrFilter(true);
+        openView(view_);
+    }
+
+    int current(const char* field) { return view_.FieldByName(field)->AsInteger(); }
+
+    void runElsewhere(const QString& sql)
+    {
+        TDatabase other;
+        other.SetDatabaseName(QStringLiteral("Other"));
+        other.SetDirectory(folder_.path());
+        other.Open();
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Other"));
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+
+    TFilterTable view_;
+};
+
+TEST_F(LongWalkTest, RecordsGoneBeforeTheWalkAreDroppedInEveryBatch)
+{
+    // View positions 0, 15, 16 and 47: the first batch's ends, the second's start, the third.
+    runElsewhere(QStringLiteral("DELETE FROM Items WHERE ID IN (60, 45, 44, 13)"));
+    QList<int> walked;
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+        walked << current("ID");
+    }
+    QList<int> expected;
+    for (int id = 60; id >= 1; --id) {
+        if (id != 60 && id != 45 && id != 44 && id != 13) {
+            expected << id;
+        }
+    }
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(keyIds(view_), expected);
+}
+
+TEST_F(LongWalkTest, AJumpOrASaveReadsTheRecordsAgain)
+{
+    FirstRec(view_);   // reads ahead the first 16 entries: IDs 60 to 45
+    NextRec(view_);
+
+    // Another program changes a record read ahead; a jump reads afresh.
+    runElsewhere(QStringLiteral("UPDATE Items SET Qty = 500 WHERE ID = 50"));
+    MoveRecBy(view_, 9);
+    EXPECT_EQ(current("ID"), 50);
+    EXPECT_EQ(current("Qty"), 500);
+
+    // A save through this program's database drops what was read ahead.
+    TTable items;
+    items.SetDatabaseName(QStringLiteral("Work"));
+    items.SetTableName(QStringLiteral("Items"));
+    items.Open();
+    ASSERT_TRUE(items.Locate(QStringLiteral("ID"), 48, {}));
+    items.Edit();
+    items.FieldByName("Qty")->SetValue(480);
+    items.Post();
+    NextRec(view_);
+    NextRec(view_);
+    EXPECT_EQ(current("ID"), 48);
+    EXPECT_EQ(current("Qty"), 480);
 }
 
 } // namespace
