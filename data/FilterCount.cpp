@@ -123,13 +123,9 @@ void TFilterTable::GetChangedIDs(QList<int>& IDs, TChangeMark& Mark)
     }
     const QString table = kest::db::checkedName(ChangeTable->TableName());
     const QString stamp = kest::db::checkedName(ChangeFieldName);
-    // Reads still open on this connection would keep showing the database as
-    // it was before other programs' commits.
+    // The change table's own records would otherwise stay as first read.
     if (ChangeTable->Active()) {
         ChangeTable->Refresh();
-    }
-    if (TDatabase* db = ChangeTable->Database(); db != nullptr && db->Connected()) {
-        db->connection().releaseStreams();
     }
     TQuery q;
     q.SetDatabaseName(ChangeTable->DatabaseName());

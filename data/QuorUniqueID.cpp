@@ -136,9 +136,6 @@ int TQuorUniqueID::extremeInUse(const QVariant& master) const
 {
     // Names come from the open table's own structure; the parent's key is bound.
     TTable& t = *dataset_;
-    // A cursor left open on this connection keeps its older snapshot; end
-    // those reads so the query sees what other programs have posted.
-    t.Database()->connection().releaseStreams();
     TQuery q;
     q.SetDatabaseName(t.DatabaseName());
     QString sql = QStringLiteral("Select %1(%2) from %3")

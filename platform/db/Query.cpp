@@ -110,6 +110,10 @@ void TQuery::InternalOpen()
     QStringList names;
     const QString sql = parse(&names);
     Params();
+    // A cursor left streaming on this connection keeps the snapshot it
+    // started with; the query must see what other programs have committed
+    // since (inside a transaction the snapshot is the transaction's anyway).
+    c.releaseStreams();
     auto s = c.prepare(sql);
     for (int i = 0; i < names.size(); ++i) {
         s->bind(i, params_.ParamByName(names[i]).Value());
