@@ -332,6 +332,8 @@ void TExtTabBase::PaintBackground(QPainter& Canvas)
         Canvas.setBackground(parentColor);
         OnDrawBkgndOutside(control_, Canvas, outside);
     }
+    // The raised edge the tab strip draws around its page area.
+    qDrawWinPanel(&Canvas, DisplayArea().adjusted(-2, -2, 2, 2), control_->palette(), false);
 }
 
 QSize TExtTabBase::TabItemSize(int Item) const

@@ -141,7 +141,7 @@ protected:
 
     bool CanChange();
     void Change();
-    // Paints the page area and the area around the tabs.
+    // Paints the page area, the area around the tabs and the page frame.
     void PaintBackground(QPainter& Canvas);
     // The item size of the strip's tab Item: the visual TabWidth and
     // TabHeight, parts left at 0 sized by caption and picture.
