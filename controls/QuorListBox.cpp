@@ -2,7 +2,7 @@
 
 #include <QScrollBar>
 
-TQuorListBox::TQuorListBox(QWidget* Parent) : TQuorListLook(Parent) {}
+TQuorListBox::TQuorListBox(QWidget* Parent) : TQuorFlatFrame(Parent) {}
 
 void TQuorListBox::SetHideScrollbars(bool Value)
 {
@@ -12,14 +12,14 @@ void TQuorListBox::SetHideScrollbars(bool Value)
     setHorizontalScrollBarPolicy(policy);
 }
 
-TQuorOutline::TQuorOutline(QWidget* Parent) : TQuorListLook(Parent)
+TQuorOutline::TQuorOutline(QWidget* Parent) : TQuorFlatFrame(Parent)
 {
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) { lastAction_ = action; });
 }
 
 void TQuorOutline::paintEvent(QPaintEvent* event)
 {
-    TQuorListLook::paintEvent(event);
+    TQuorFlatFrame::paintEvent(event);
     if (OnPaint) {
         OnPaint(this);
     }
@@ -27,7 +27,7 @@ void TQuorOutline::paintEvent(QPaintEvent* event)
 
 void TQuorOutline::scrollContentsBy(int dx, int dy)
 {
-    TQuorListLook::scrollContentsBy(dx, dy);
+    TQuorFlatFrame::scrollContentsBy(dx, dy);
     if (dy != 0 && OnScroll) {
         TQuorScrollMsg msg;
         msg.ScrollCode = lastAction_;

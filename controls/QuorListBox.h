@@ -1,57 +1,16 @@
 #pragma once
-// Thin variants of Qt's list, tree and table widgets that give the dialogs
-// one flat look: a 3-D list without a border draws a thin sunken edge.
-// The list box can hide its scroll bars; the outline reports its paints and
-// vertical scrolls.
+// Thin variants of Qt's list, tree and table widgets with the program's
+// flat frame (QuorFlatFrame.h). The list box can hide its scroll bars; the
+// outline reports its paints and vertical scrolls.
+
+#include "controls/QuorFlatFrame.h"
 
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <functional>
 
-struct TQuorListFrame {
-    enum Style { bsNone, bsSingle };
-};
-
-// The frame settings shared by the list controls.
-template <class Base>
-class TQuorListLook : public Base {
-public:
-    explicit TQuorListLook(QWidget* Parent = nullptr) : Base(Parent) { ApplyLook(); }
-
-    // 3-D look (default true).
-    bool Ctl3D() const { return ctl3D_; }
-    void SetCtl3D(bool Value)
-    {
-        ctl3D_ = Value;
-        ApplyLook();
-    }
-    // Border (default bsSingle, the platform's frame).
-    TQuorListFrame::Style BorderStyle() const { return border_; }
-    void SetBorderStyle(TQuorListFrame::Style Value)
-    {
-        border_ = Value;
-        ApplyLook();
-    }
-
-private:
-    void ApplyLook()
-    {
-        if (border_ == TQuorListFrame::bsSingle) {
-            this->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        } else if (ctl3D_) {
-            this->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            this->setLineWidth(1);
-        } else {
-            this->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
-        }
-    }
-
-    bool ctl3D_ = true;
-    TQuorListFrame::Style border_ = TQuorListFrame::bsSingle;
-};
-
-class TQuorListBox : public TQuorListLook<QListWidget> {
+class TQuorListBox : public TQuorFlatFrame<QListWidget> {
     Q_OBJECT
 public:
     explicit TQuorListBox(QWidget* Parent = nullptr);
@@ -70,7 +29,7 @@ struct TQuorScrollMsg {
     int Pos = 0;
 };
 
-class TQuorOutline : public TQuorListLook<QTreeWidget> {
+class TQuorOutline : public TQuorFlatFrame<QTreeWidget> {
     Q_OBJECT
 public:
     explicit TQuorOutline(QWidget* Parent = nullptr);
@@ -87,14 +46,14 @@ private:
     int lastAction_ = 0;
 };
 
-class TQuorStringGrid : public TQuorListLook<QTableWidget> {
+class TQuorStringGrid : public TQuorFlatFrame<QTableWidget> {
     Q_OBJECT
 public:
-    explicit TQuorStringGrid(QWidget* Parent = nullptr) : TQuorListLook(Parent) {}
+    explicit TQuorStringGrid(QWidget* Parent = nullptr) : TQuorFlatFrame(Parent) {}
 };
 
-class TQuorListView : public TQuorListLook<QTreeWidget> {
+class TQuorListView : public TQuorFlatFrame<QTreeWidget> {
     Q_OBJECT
 public:
-    explicit TQuorListView(QWidget* Parent = nullptr) : TQuorListLook(Parent) {}
+    explicit TQuorListView(QWidget* Parent = nullptr) : TQuorFlatFrame(Parent) {}
 };

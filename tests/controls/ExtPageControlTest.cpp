@@ -4,6 +4,7 @@
 #include "controls/ExtPageControl.h"
 #include "controls/ExtTabBar.h"
 #include "controls/ExtTabControl.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QApplication>
 #include <QImage>

@@ -2,6 +2,7 @@
 // rectangles of a tab and the placement of caption and picture.
 
 #include "controls/ExtTabLayout.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

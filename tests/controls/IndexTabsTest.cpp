@@ -2,6 +2,7 @@
 // click reports.
 
 #include "controls/IndexTabs.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "controls/InfoGrid.h"
 #include "controls/QuorListBox.h"
 #include "controls/QuorSavedlg.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,12 +16,12 @@ TEST(SmallListControls, BorderlessThreeDListsDrawAThinSunkenEdge)
 {
     const struct {
         bool ctl3D;
-        TQuorListFrame::Style border;
+        TQuorBorder::Style border;
         int shape, shadow, width;
     } cases[] = {
-        {true, TQuorListFrame::bsNone, QFrame::Panel, QFrame::Sunken, 1},
-        {false, TQuorListFrame::bsNone, QFrame::NoFrame, QFrame::Plain, 0},
-        {true, TQuorListFrame::bsSingle, QFrame::StyledPanel, QFrame::Sunken, -1},
+        {true, TQuorBorder::bsNone, QFrame::Panel, QFrame::Sunken, 1},
+        {false, TQuorBorder::bsNone, QFrame::NoFrame, QFrame::Plain, 0},
+        {true, TQuorBorder::bsSingle, QFrame::StyledPanel, QFrame::Sunken, -1},
     };
     for (const auto& c : cases) {
         TQuorListView view;
