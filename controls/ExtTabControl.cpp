@@ -3,6 +3,7 @@
 #include "controls/ExtTabBar.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QPainter>
 
 TExtTabControl::TExtTabControl(QWidget* Parent) : QWidget(Parent)
@@ -146,4 +147,13 @@ void TExtTabControl::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     PaintBackground(painter);
+}
+
+void TExtTabControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The page area follows the parent's colour and the strip's font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        update();
+    }
 }

@@ -49,6 +49,7 @@ protected:
     void ApplyTabPosition() override;
 
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QBoxLayout* layout_;

@@ -152,6 +152,14 @@ TEST_F(PagesFixture, SideTabsStartSeventyWideAndThirtyFiveHigh)
     QApplication::processEvents();
     EXPECT_EQ(pages.GetTabRect(1).size(), QSize(70, 35));
     EXPECT_EQ(pages.GetTabRect(1).left(), pages.GetTabRect(0).right() + 1);
+
+    // Button tabs pull side tabs to the top; away from the top they end.
+    pages.SetTabPosition(tabPosRight);
+    pages.SetTabStyle(tabStButton);
+    EXPECT_EQ(pages.tabPosition(), QTabWidget::North);
+    pages.SetTabPosition(tabPosBottom);
+    EXPECT_EQ(pages.TabStyle(), tabStDefault);
+    EXPECT_EQ(pages.tabPosition(), QTabWidget::South);
 }
 
 TEST_F(PagesFixture, StripIsSizedForTheWiderFont)
@@ -285,10 +293,14 @@ TEST(ExtTabControl, DrawingEventsGetTheTabsOwnIndexes)
         active.append(isActive);
     };
     strip.OnDrawBkgndInside = [&](QWidget*, QPainter&, int page, const QRect&) { insidePage = page; };
+    QRegion outside;
+    strip.OnDrawBkgndOutside = [&](QWidget*, QPainter&, const QRegion& region) { outside = region; };
     strip.SetColor(Qt::yellow);
     const QImage shot = strip.grab().toImage();
     EXPECT_EQ(drawn, (QList<int>{0, 1}));
     EXPECT_EQ(active, (QList<bool>{false, true}));
     EXPECT_EQ(insidePage, 1);
+    EXPECT_FALSE(outside.intersects(strip.CalcDisplayRect()));
+    EXPECT_TRUE(outside.contains(strip.GetTabRect(0).center()));
     EXPECT_EQ(shot.pixelColor(strip.CalcDisplayRect().center()), QColor(Qt::yellow));
 }
