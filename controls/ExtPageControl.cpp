@@ -107,10 +107,15 @@ void TExtPageControl::paintEvent(QPaintEvent*)
 
 void TExtPageControl::keyPressEvent(QKeyEvent* event)
 {
-    // Ctrl+Tab moves through the enabled pages, asking OnChanging first.
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && count() > 1
-        && (event->modifiers() & Qt::ControlModifier)) {
-        const int step = (event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier)) ? -1 : 1;
+    // Ctrl+Tab and Ctrl+Page Up/Down move through the enabled pages, asking
+    // OnChanging first.
+    const int key = event->key();
+    const bool pageKey = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_PageUp
+                         || key == Qt::Key_PageDown;
+    if (pageKey && count() > 1 && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = key == Qt::Key_Backtab || key == Qt::Key_PageUp
+                          || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier));
+        const int step = back ? -1 : 1;
         for (int n = 1; n < count(); ++n) {
             const int page = (currentIndex() + step * n + count()) % count();
             if (isTabEnabled(page) && isTabVisible(page)) {

@@ -114,6 +114,17 @@ TEST_F(PagesFixture, ClicksAndAcceleratorsGoThroughTheSameChecks)
     QTest::keyClick(&pages, Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(pages.currentIndex(), 3);
     EXPECT_EQ(changed, 2);
+
+    // Ctrl+Tab wraps round to the first page; Ctrl+Page Up skips the disabled one.
+    QTest::keyClick(&pages, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentIndex(), 0);
+    QTest::keyClick(&pages, Qt::Key_PageDown, Qt::ControlModifier);
+    QTest::keyClick(&pages, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentIndex(), 3);
+    allowChange = false;
+    QTest::keyClick(&pages, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages.currentIndex(), 3);
+    EXPECT_EQ(changed, 5);
 }
 
 TEST_F(PagesFixture, HoverRepaintsOnlyWhenTheHotTabChangesAndShowsItsHint)

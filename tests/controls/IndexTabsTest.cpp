@@ -4,6 +4,7 @@
 #include "controls/IndexTabs.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -142,4 +143,28 @@ TEST(IndexTabs, HotButtonOnlyOverShownButtons)
         }
     }
     EXPECT_TRUE(red);
+}
+
+TEST(IndexTabs, FlatButtonsShowTheirEdgeOnlyUnderTheMouse)
+{
+    TIndexTabs tabs;
+    tabs.resize(35, 100);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    const QRect button = tabs.ButtonRect(1);
+    auto edged = [&] {
+        const QImage shot = tabs.grab().toImage();
+        const QColor face = shot.pixelColor(button.center().x(), button.bottom() + 1);   // the gap
+        return shot.pixelColor(button.center().x(), button.bottom()) != face;
+    };
+    EXPECT_TRUE(edged());
+    tabs.SetFlat(true);
+    EXPECT_FALSE(edged());
+    QTest::mouseMove(&tabs, button.center());
+    EXPECT_EQ(tabs.HotButton(), 1);
+    EXPECT_TRUE(edged());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&tabs, &leave);
+    EXPECT_EQ(tabs.HotButton(), -1);
+    EXPECT_FALSE(edged());
 }
