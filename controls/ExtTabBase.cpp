@@ -209,7 +209,7 @@ void TExtTabBase::DrawTabText(QPainter& Canvas, const QRect& Rect, const QPoint&
     Canvas.save();
     Canvas.setClipRect(t);
     if (Disabled) {
-        Canvas.setPen(kest::winColor(0x80000014));   // button highlight
+        Canvas.setPen(control_->palette().color(QPalette::Light));
         Canvas.drawText(t.translated(1, 1), flags, Text);
         Canvas.setPen(kest::winColor(kest::clGrayText));
     }

@@ -110,6 +110,7 @@ public:
     // Repaints the tabs at once after the hot tab moved.
     virtual void RepaintTabs(int OldIndex, int NewIndex);
 
+    // Whether painting is held by BeginUpdate.
     bool IsUpdating() const { return paintLock_ > 0; }
 
     // Events. Rectangles are in the painter's coordinates.

@@ -45,7 +45,7 @@ void TQuorSavedlg::FixExtension()
     if (!box) {
         return;
     }
-    const QString text = box->text().left(255);
+    const QString text = box->text();
     if (!text.isEmpty()) {
         box->setText(ChangeFileExt(text, CurrentExtension()));
     }
