@@ -16,7 +16,7 @@ public:
 
     // The page shown. Setting refuses the page already shown and a disabled
     // page; otherwise OnChanging may refuse, then the page shows and
-    // OnChange fires. Null selects nothing.
+    // OnChange fires. Null and pages of other controls are ignored.
     QWidget* ActivePage() const { return currentWidget(); }
     void SetActivePage(QWidget* Value);
 
