@@ -3,6 +3,8 @@
 // which side the tabs sit on, their sizes on every side, the page area, the
 // rectangles a tab is drawn in and where its caption and picture go.
 
+#include "platform/db/DBTypes.h"   // TAlignment: a caption's alignment in its tab
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,8 +19,6 @@ inline constexpr TOwnerDrawState odSelected = 0x1;
 inline constexpr TOwnerDrawState odDisabled = 0x4;
 inline constexpr TOwnerDrawState odFocus = 0x10;
 
-// Caption alignment inside a tab, as the drawing routines take it.
-enum TExtTabAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 // Side, style and the tab sizes. TabHeight and TabWidth are what the user
 // sees on every side; the item size the tab strip measures is turned by a
