@@ -158,6 +158,7 @@ protected:
     // Alt + Key: the first tab whose caption carries that accelerator.
     bool StripAccelerator(QChar Key);
 
+    // The control this is part of, and its strip (the control's Qt child).
     QWidget* control_ = nullptr;
     TExtTabBar* bar_ = nullptr;
 
