@@ -1,0 +1,40 @@
+#pragma once
+// A save dialog that keeps the typed file name's extension in step with the
+// chosen file type: one extension per file type, in the order of the types.
+
+#include <QFileDialog>
+#include <QStringList>
+
+class TQuorSavedlg : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TQuorSavedlg(QWidget* Parent = nullptr);
+
+    // One extension per file type (".csv"); assigning copies the list.
+    const QStringList& FileExtensions() const { return extensions_; }
+    void SetFileExtensions(const QStringList& Value) { extensions_ = Value; }
+    // The chosen file type, counted from 1 (0 without file types).
+    int FilterIndex() const;
+    void SetFilterIndex(int Value);
+    // The extension of the chosen file type; empty when the type is beyond
+    // FileExtensions.
+    QString CurrentExtension() const;
+    // Gives the name typed in the dialog the current extension; an empty
+    // name stays empty. Runs when the dialog shows and when the file type
+    // changes.
+    void FixExtension();
+    // Shows the dialog modally; true when the user chose a file.
+    bool Execute();
+    // The chosen file (empty before a choice).
+    QString FileName() const;
+
+    // Name with its extension (from the last "." after the last path
+    // separator) replaced by Extension; an empty Extension removes it.
+    static QString ChangeFileExt(const QString& Name, const QString& Extension);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QStringList extensions_;
+};
