@@ -86,7 +86,7 @@ TEST_F(RecordReaderTest, MarkerWordsAndCellTexts)
     const Case cases[] = {
         {"nothing set, 0 shows empty", 0x0, ""},
         {"overdue, 2.5 in width 3", 0x2, "2.5"},
-        {"discuss, two decimals cut to one", 0x1, "12.2"},
+        {"discuss, rounded to one decimal", 0x1, "12.3"},
         {"flag, negative", 0x4, "-1.0"},
         {"all markers and inactive 2", 0x2007, ""},
     };
