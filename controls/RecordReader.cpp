@@ -1,6 +1,7 @@
 #include "RecordReader.h"
 
 #include "data/FilterNavigation.h"
+#include "data/FilterQuery.h"
 #include "data/FilterTable.h"
 #include "platform/db/Field.h"
 
@@ -89,6 +90,12 @@ bool TRecordReader::PositionOn(int Row)
     if (!table_.Active() || Row < 0 || Row >= table_.RecNum()) {
         return false;
     }
+    if (table_.UseQuery() && !table_.SortOrFilter()) {
+        // Browsing by ID: the position is the ID of the row.
+        table_.BrowseID = 0;
+        table_.BrowseMoveBy(Row);
+        return table_.BrowseID > 0;
+    }
     if (table_.SortOrFilter()) {
         // Entries whose record was deleted are dropped on the way, so the
         // row may land on the next entry.
@@ -104,11 +111,64 @@ bool TRecordReader::PositionOn(int Row)
     return table_.RecNo() == Row + 1;
 }
 
+std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
+{
+    // The page comes from the browse query; the table keeps its place in
+    // the view (its list position or browse ID).
+    const int savedListPos = table_.ListPos;
+    const int savedBrowseID = table_.BrowseID;
+    std::vector<TGridRow> rows;
+    try {
+        if (table_.SortOrFilter()) {
+            table_.ListPos = First;
+        } else {
+            table_.BrowseID = 0;
+            table_.BrowseMoveBy(First);
+        }
+        table_.LoadBrowsePage(Count, true);
+        TFilterQuery* q = table_.BrowseQuery.get();
+        if (q != nullptr && q->Active() && !table_.BrowseIDs.isEmpty()) {
+            std::vector<TField*> fields;
+            for (TField* f : VisibleFields()) {
+                fields.push_back(q->FindField(f->FieldName()));
+            }
+            rows.resize(size_t(table_.BrowseIDs.size()));
+            TField* id = q->Fields(0);
+            int running = 0;
+            for (q->First(); !q->Eof(); q->Next()) {
+                // The query returns the page's records in any order; each goes to the place of its ID.
+                int at = table_.BrowseIDs.indexOf(id->AsInteger());
+                if (at < 0) {
+                    at = running;
+                }
+                ++running;
+                if (at < int(rows.size())) {
+                    TGridRow& r = rows[size_t(at)];
+                    r.Marker = MarkerWord(*q);
+                    for (TField* f : fields) {
+                        r.Cells.append(f != nullptr ? CellText(*f, FloatDigits, FloatPrecision) : QString());
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        table_.ListPos = savedListPos;
+        table_.BrowseID = savedBrowseID;
+        throw;
+    }
+    table_.ListPos = savedListPos;
+    table_.BrowseID = savedBrowseID;
+    return rows;
+}
+
 std::vector<TGridRow> TRecordReader::ReadRows(int First, int Count)
 {
     std::vector<TGridRow> rows;
     if (!table_.Active() || Count <= 0) {
         return rows;
+    }
+    if (table_.UseQuery()) {
+        return readBrowsePage(First, Count);
     }
     ControlsDisabled disabled(table_);
     std::unique_ptr<TFilterBookMarkRec> saved;

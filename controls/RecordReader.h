@@ -3,7 +3,8 @@
 // the visible fields and the row-marker word, by row number (from 0), and
 // puts the table back on the record it stood on. In sort/filter mode a row
 // is an entry of the key list; otherwise it is a record of the table in
-// index order.
+// index order. In SQL browse mode (the table's UseQuery) pages come
+// through the table's browse query.
 
 #include "RowCache.h"
 
@@ -39,6 +40,7 @@ public:
     quint32 MarkerWord(TDataSet& DataSet) const;
 
 private:
+    std::vector<TGridRow> readBrowsePage(int First, int Count);
     TGridRow readRow(const std::vector<TField*>& fields, TDataSet& source) const;
 
     TFilterTable& table_;

@@ -65,6 +65,33 @@ TEST_F(RecordReaderTest, ReadsPagesInViewOrderAndKeepsTheTablePosition)
     EXPECT_FALSE(reader.PositionOn(10));
 }
 
+TEST_F(RecordReaderTest, BrowseModeReadsPagesThroughTheBrowseQuery)
+{
+    QList<RequestRow> rows;
+    for (int id : {3, 7, 8, 20, 21, 40}) {
+        rows.append({id, QStringLiteral("T%1").arg(id), double(100 - id), id == 8 ? 1 : 0});
+    }
+    makeRequests(rows);
+    TFilterTable t;
+    openView(t);
+    t.SetUseQuery(true);
+    TRecordReader reader(t);
+    reader.OverDueFieldName = QStringLiteral("Overdue");
+    auto ids = [](const std::vector<TGridRow>& page) {
+        QStringList l;
+        for (const TGridRow& r : page) {
+            l << r.Cells.first() + (r.Marker != 0 ? QStringLiteral("!") : QString());
+        }
+        return l.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(ids(reader.ReadRows(0, 3)), QStringLiteral("3,7,8!"));
+    EXPECT_EQ(ids(reader.ReadRows(4, 5)), QStringLiteral("21,40"));
+
+    t.Sorts << QStringLiteral("Price");
+    t.SetSortOrFilter(true);
+    EXPECT_EQ(ids(reader.ReadRows(1, 3)), QStringLiteral("21,20,8!"));
+}
+
 TEST_F(RecordReaderTest, MarkerWordsAndCellTexts)
 {
     makeRequests({{1, "plain", 0}, {2, "late", 2.5, 1}, {3, "talk", 12.34, 0, 1}, {4, "flagged", -1, 0, 0, 1},
