@@ -146,6 +146,28 @@ TEST_F(FilterDBGridTest, RefreshKeepsTheSelectedRecordAfterOthersAreDeleted)
     EXPECT_TRUE(grid->LastLoadTime().isValid());
 }
 
+TEST_F(FilterDBGridTest, RecordsDeletedUnderASortedViewDropOutAtTheNextRead)
+{
+    show(200);
+    table.Sorts << QStringLiteral("Title");
+    grid->ApplySortsAndFilters();
+    ASSERT_EQ(grid->InnerGrid()->model()->rowCount(), 200);
+    {
+        TTable other;
+        other.SetDatabaseName(QStringLiteral("Work"));
+        other.SetTableName(QStringLiteral("Requests"));
+        other.Open();
+        other.SetRecNo(150);
+        other.Delete();
+    }
+    // Rows not yet read include the deleted record; reading them drops it
+    // from the key list, and the list recounts once the event loop runs.
+    EXPECT_EQ(grid->GetCell(1, 149), QStringLiteral("R0151"));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 199);
+    EXPECT_EQ(grid->GetCell(1, 198), QStringLiteral("R0200"));
+}
+
 TEST_F(FilterDBGridTest, HeaderClicksSortAndShiftClicksBuildASortOfSeveralColumns)
 {
     show(10);
