@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -95,8 +96,74 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPointSize(8);
     setFont(f);
+    makeFixedColumn();
     SetOptions(options_);
     FontChanged();
+}
+
+void TFilterDBGrid::makeFixedColumn()
+{
+    // The fixed first column is a second view over the same rows, laid over
+    // the first column and scrolled vertically with the main view.
+    fixed_ = new TMyStringGrid(grid_);
+    fixed_->setObjectName(QStringLiteral("FixedColumn"));
+    auto* fixedHeader = new TGridHeader(fixed_);
+    fixed_->setHorizontalHeader(fixedHeader);
+    fixedHeader->setSectionsClickable(false);
+    fixedHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fixedHeader->IsDown = header_->IsDown;
+    fixedHeader->OnPaintSection = header_->OnPaintSection;
+    fixedHeader->viewport()->installEventFilter(this);
+    fixed_->setModel(model_);
+    fixed_->setSelectionModel(grid_->selectionModel());
+    fixed_->setFocusPolicy(Qt::NoFocus);
+    fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    fixed_->OnDrawCell = grid_->OnDrawCell;
+    fixed_->OnUserSelect = grid_->OnUserSelect;
+    fixed_->OnSelectCell = grid_->OnSelectCell;
+    fixed_->OnDblClick = grid_->OnDblClick;
+    fixed_->OnMouseDown = grid_->OnMouseDown;
+    fixed_->OnMouseUp = grid_->OnMouseUp;
+    fixed_->hide();
+    connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0) {
+            fixed_->setColumnWidth(0, size);
+            placeFixedColumn();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { placeFixedColumn(); });
+    grid_->viewport()->installEventFilter(this);
+}
+
+void TFilterDBGrid::placeFixedColumn()
+{
+    const bool on = (options_ & gridFixedCol) != 0 && model_->columnCount() > 1;
+    fixed_->setVisible(on && grid_->isVisible());
+    if (!on) {
+        return;
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        fixed_->setColumnHidden(c, c != 0);
+    }
+    fixed_->verticalHeader()->setDefaultSectionSize(grid_->verticalHeader()->defaultSectionSize());
+    fixed_->verticalHeader()->hide();
+    fixed_->horizontalHeader()->setFixedHeight(header_->height());
+    fixed_->horizontalHeader()->setFont(header_->font());
+    fixed_->setFont(grid_->font());
+    fixed_->setColumnWidth(0, grid_->columnWidth(0));
+    fixed_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), grid_->columnWidth(0),
+                        grid_->viewport()->height() + header_->height());
+    fixed_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+    fixed_->raise();
+}
+
+bool TFilterDBGrid::HasFixedColumn() const
+{
+    return fixed_ != nullptr && fixed_->isVisibleTo(grid_);
 }
 
 TFilterDBGrid::~TFilterDBGrid()
@@ -168,6 +235,7 @@ void TFilterDBGrid::RefreshData()
     }
     const int rows = model_->rowCount();
     grid_->setVisible(rows > 0);
+    placeFixedColumn();
     if (rows > 0) {
         scrollTop(std::clamp(top, 0, rows - 1));
         selectRow(std::clamp(TopRow() + offset, 0, rows - 1));
@@ -427,6 +495,11 @@ void TFilterDBGrid::SetOptions(TFDBGridOptions Value)
     if (fixedBefore != ((Value & gridFixedCol) != 0)) {
         PlaceHeaderButtons();
     }
+    if (fixed_ != nullptr) {
+        fixed_->setSelectionBehavior(grid_->selectionBehavior());
+        fixed_->viewport()->update();
+        placeFixedColumn();
+    }
     header_->viewport()->update();
 }
 
@@ -526,6 +599,9 @@ void TFilterDBGrid::FontChanged()
     grid_->verticalHeader()->setMinimumSectionSize(h + 3);
     header_->setFont(font());
     header_->setFixedHeight(std::max(h + 5, minimumHeaderHeight_));
+    if (fixed_ != nullptr) {
+        placeFixedColumn();
+    }
 }
 
 void TFilterDBGrid::measureRows(int, const std::vector<TGridRow>& Rows)
@@ -607,6 +683,7 @@ void TFilterDBGrid::PlaceHeaderButtons()
         }
     }
     header_->viewport()->update();
+    placeFixedColumn();
 }
 
 bool TFilterDBGrid::AddImageColumn(const QPixmap& Image, const QString& FieldName)
@@ -650,12 +727,13 @@ int TFilterDBGrid::GetContentHeight() const
 
 TField* TFilterDBGrid::HeaderFieldAt(int X) const
 {
-    const int section = header_->logicalIndexAt(X);
+    const bool inFixed = HasFixedColumn() && X < grid_->columnWidth(0);
+    const int section = inFixed ? 0 : header_->logicalIndexAt(X);
     if (section < 0) {
         return nullptr;
     }
     if (section == 0) {
-        int left = header_->sectionViewportPosition(0);
+        int left = inFixed ? 0 : header_->sectionViewportPosition(0);
         for (const ImageColumn& c : imageColumns_) {
             if (X < left + c.width) {
                 return c.field;
@@ -681,7 +759,7 @@ QString TFilterDBGrid::HeaderHint(int Column) const
 void TFilterDBGrid::HeaderMouseDown(int X, Qt::MouseButton Button, Qt::KeyboardModifiers Shift)
 {
     TField* f = HeaderFieldAt(X);
-    pressedSection_ = header_->logicalIndexAt(X);
+    pressedSection_ = HasFixedColumn() && X < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(X);
     if (table_ != nullptr && f != nullptr) {
         headerSort_.MouseDown(*table_, f->FieldName(), Button == Qt::LeftButton, (Shift & Qt::ShiftModifier) != 0,
                               sortModeSeen_);
@@ -724,26 +802,34 @@ void TFilterDBGrid::HeaderClick(int X)
 
 bool TFilterDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == header_->viewport()) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        placeFixedColumn();
+    }
+    if (watched == header_->viewport() || (fixed_ != nullptr && watched == fixed_->horizontalHeader()->viewport())) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
             const int x = e->position().toPoint().x();
-            if (header_->logicalIndexAt(x) >= 0) {
+            if (HeaderFieldAt(x) != nullptr || header_->logicalIndexAt(x) >= 0) {
                 HeaderMouseDown(x, e->button(), e->modifiers());
             }
         } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* e = static_cast<QMouseEvent*>(event);
             const int x = e->position().toPoint().x();
-            const int section = header_->logicalIndexAt(x);
+            const int section = HasFixedColumn() && x < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(x);
             if (e->button() == Qt::LeftButton && section >= 0 && section == pressedSection_ &&
                 header_->cursor().shape() != Qt::SplitHCursor) {
                 HeaderClick(x);
             }
             pressedSection_ = -1;
         } else if (event->type() == QEvent::ToolTip) {
+            // The short part of the hint; the long part is for the status bar.
             auto* e = static_cast<QHelpEvent*>(event);
-            const int section = header_->logicalIndexAt(e->pos().x());
-            header_->setToolTip(section >= 0 ? HeaderHint(section).section(QLatin1Char('|'), 0, 0) : QString());
+            const int x = e->pos().x();
+            const int section = HasFixedColumn() && x < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(x);
+            if (section >= 0) {
+                QToolTip::showText(e->globalPos(), HeaderHint(section).section(QLatin1Char('|'), 0, 0), header_);
+            }
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -799,6 +885,8 @@ void TFilterDBGrid::drawCell(QPainter& p, const QModelIndex& index, const QRect&
         // The record mark moves with the current row.
         grid_->update(model_->index(current, 0));
         grid_->update(model_->index(lastPaintedRow_, 0));
+        fixed_->update(model_->index(current, 0));
+        fixed_->update(model_->index(lastPaintedRow_, 0));
         lastPaintedRow_ = current;
     }
     const quint32 m = r->Marker;

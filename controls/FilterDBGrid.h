@@ -143,6 +143,9 @@ public:
 
     TMyStringGrid* InnerGrid() const { return grid_; }
     TGridHeader* Header() const { return header_; }
+    // The view of the fixed first column (shown with gridFixedCol).
+    TMyStringGrid* FixedColumn() const { return fixed_; }
+    bool HasFixedColumn() const;
     void SetFocus();
 
 protected:
@@ -152,6 +155,8 @@ protected:
 
 private:
     void FontChanged();
+    void makeFixedColumn();
+    void placeFixedColumn();
     bool SizeColumns();
     void PlaceHeaderButtons();
     void RowSelected();
@@ -176,6 +181,7 @@ private:
     TFilterGridModel* model_ = nullptr;
     TMyStringGrid* grid_ = nullptr;
     TGridHeader* header_ = nullptr;
+    TMyStringGrid* fixed_ = nullptr;
     TFDBGridOptions options_ = gridColLines | gridRowLines | gridFixedCol | RowSelect;
     bool squeezeColumns_ = false;
     int minimumHeaderHeight_ = 0;

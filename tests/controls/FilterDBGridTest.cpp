@@ -268,6 +268,29 @@ TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
     EXPECT_EQ(grid->Options(), gridRowLines | gridMoveTableOnSelect);
 }
 
+TEST_F(FilterDBGridTest, FixedFirstColumnStaysWhenTheGridScrollsSideways)
+{
+    show(40);
+    grid->resize(120, 200);
+    grid->SetOptions(grid->Options() | gridFixedCol);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->HasFixedColumn());
+    grid->InnerGrid()->horizontalScrollBar()->setValue(grid->InnerGrid()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(grid->FixedColumn()->x(), grid->InnerGrid()->frameWidth());
+    // The key column's header still sorts by the key.
+    grid->HeaderClick(3);
+    EXPECT_EQ(table.Sorts, QStringList{QStringLiteral("ID")});
+    // A click in the fixed column selects its row and moves the table there.
+    const QRect cell = grid->FixedColumn()->visualRect(grid->FixedColumn()->model()->index(4, 0));
+    QTest::mouseClick(grid->FixedColumn()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid->GetRow(), 4);
+    EXPECT_EQ(currentId(), 5);
+
+    grid->SetOptions(grid->Options() & ~gridFixedCol);
+    EXPECT_FALSE(grid->HasFixedColumn());
+}
+
 class FilterDBGridPaintTest : public FilterDBGridTest {};
 
 TEST_F(FilterDBGridPaintTest, AttentionRowsUseTheAttentionColourEvenWhenSelected)
