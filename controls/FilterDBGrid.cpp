@@ -864,6 +864,18 @@ void TFilterDBGrid::paintHeaderSection(QPainter& p, const QRect& rect, int secti
             p.drawLine(r.right(), r.top() + 1, r.right(), r.bottom() - 1);
             left += c.width;
         }
+        if (!imageColumns_.empty()) {
+            // The key column's label starts after the marker columns.
+            const QRect label(left + 1, rect.top() + 1, rect.right() - left - 2, rect.height() - 2);
+            p.fillRect(label, palette().button());
+            if (HeaderDown(0)) {
+                p.fillRect(label, QColor(0, 0, 0, 40));
+            }
+            p.setPen(palette().color(QPalette::ButtonText));
+            p.setFont(header_->font());
+            p.drawText(label.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                       model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
+        }
     }
     const TField* f = model_->ColumnField(section);
     if (f != nullptr && !FilterImage.isNull() && table_ != nullptr && table_->HasFilter(f->FieldName())) {

@@ -39,5 +39,5 @@ public:
     std::function<void(QPainter& Painter, const QRect& Rect, int Section)> OnPaintSection;
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* event) override;
 };
