@@ -10,6 +10,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -92,6 +93,14 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
         }
     };
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeaderButtons(); });
+    auto popup = [this](TMyStringGrid* view) {
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            if (popupMenu_) {
+                popupMenu_->popup(view->viewport()->mapToGlobal(pos));
+            }
+        });
+    };
+    popup(grid_);
 
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPointSize(8);
@@ -127,6 +136,11 @@ void TFilterDBGrid::makeFixedColumn()
     fixed_->OnMouseDown = grid_->OnMouseDown;
     fixed_->OnMouseUp = grid_->OnMouseUp;
     fixed_->hide();
+    connect(fixed_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (popupMenu_) {
+            popupMenu_->popup(fixed_->viewport()->mapToGlobal(pos));
+        }
+    });
     connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
     connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(), &QScrollBar::setValue);
     connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
@@ -530,6 +544,19 @@ void TFilterDBGrid::SetGridVisible(bool v)
 {
     grid_->setVisible(v);
     update();
+}
+
+QMenu* TFilterDBGrid::PopupMenu() const
+{
+    return popupMenu_;
+}
+
+void TFilterDBGrid::SetPopupMenu(QMenu* Menu)
+{
+    popupMenu_ = Menu;
+    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(fixed_)}) {
+        w->setContextMenuPolicy(Menu != nullptr ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    }
 }
 
 void TFilterDBGrid::SetFocus()

@@ -11,10 +11,12 @@
 #include <QColor>
 #include <QDateTime>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class QMenu;
 class QSettings;
 class TDataSource;
 class TField;
@@ -141,6 +143,10 @@ public:
     void IniSave(QSettings* Registry, const QString& Section) const;
     void IniOpen(QSettings* Registry, const QString& Section);
 
+    // The context menu of the rows (not owned); null shows none.
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* Menu);
+
     TMyStringGrid* InnerGrid() const { return grid_; }
     TGridHeader* Header() const { return header_; }
     // The view of the fixed first column (shown with gridFixedCol).
@@ -197,4 +203,5 @@ private:
     int lastPaintedRow_ = -1;
     THeaderSort headerSort_;
     int waitCount_ = 0;
+    QPointer<QMenu> popupMenu_;
 };

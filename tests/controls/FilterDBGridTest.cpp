@@ -293,6 +293,22 @@ TEST_F(FilterDBGridTest, FixedFirstColumnStaysWhenTheGridScrollsSideways)
 
 class FilterDBGridPaintTest : public FilterDBGridTest {};
 
+TEST_F(FilterDBGridPaintTest, SortedColumnsAndMarkerColumnsShowInTheHeader)
+{
+    show(5);
+    QPixmap clock(12, 12);
+    clock.fill(Qt::blue);
+    grid->BeforeDisplay = [&](TFilterDBGrid& g) { g.AddImageColumn(clock, QStringLiteral("Overdue")); };
+    grid->HeaderClick(grid->Header()->sectionViewportPosition(2) + 5);
+    QApplication::processEvents();
+    const QImage img = grid->Header()->viewport()->grab().toImage();
+    const int y = grid->Header()->height() / 2;
+    auto at = [&](int section) { return img.pixelColor(grid->Header()->sectionViewportPosition(section) + grid->Header()->sectionSize(section) - 4, y); };
+    EXPECT_NE(at(2), at(3));
+    EXPECT_EQ(at(1), at(3));
+    EXPECT_EQ(img.pixelColor(grid->Header()->sectionViewportPosition(0) + 8, y), QColor(Qt::blue));
+}
+
 TEST_F(FilterDBGridPaintTest, AttentionRowsUseTheAttentionColourEvenWhenSelected)
 {
     makeRequests({{1, "plain"}, {2, "late", 0, 1}, {3, "plain too"}});
