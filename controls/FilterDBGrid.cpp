@@ -194,10 +194,8 @@ void TFilterDBGrid::SetDatasource(TDataSource* Value)
     datasource_ = Value;
     TFilterTable* before = table_;
     table_ = Value == nullptr ? nullptr : dynamic_cast<TFilterTable*>(Value->DataSet());
-    sqlWhenBound_ = false;
     sortModeSeen_ = false;
     if (table_ != nullptr && table_->Active()) {
-        sqlWhenBound_ = table_->isSQLBased();
         table_->RefreshView();
         if (table_ != before) {
             FirstRec(*table_);

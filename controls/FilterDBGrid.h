@@ -193,7 +193,6 @@ private:
     int minimumHeaderHeight_ = 0;
     QString currentKey_;
     QDateTime lastLoadTime_;
-    bool sqlWhenBound_ = false;
     bool sortModeSeen_ = false;
     std::vector<int> columnTextWidths_;
     std::vector<ImageColumn> imageColumns_;

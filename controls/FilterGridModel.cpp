@@ -65,6 +65,10 @@ const TGridRow* TFilterGridModel::RowAt(int Row)
     if (const TGridRow* r = cache_.Row(Row)) {
         return r;
     }
+    if (!reader_->CanRead()) {
+        // Shown empty until the edit ends and the list is refreshed.
+        return nullptr;
+    }
     const int page = cache_.PageOf(Row);
     const int first = page * cache_.PageSize();
     std::vector<TGridRow> rows = reader_->ReadRows(first, cache_.PageSize());

@@ -161,10 +161,15 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
     return rows;
 }
 
+bool TRecordReader::CanRead() const
+{
+    return table_.Active() && table_.State() == dsBrowse;
+}
+
 std::vector<TGridRow> TRecordReader::ReadRows(int First, int Count)
 {
     std::vector<TGridRow> rows;
-    if (!table_.Active() || Count <= 0) {
+    if (!CanRead() || Count <= 0) {
         return rows;
     }
     if (table_.UseQuery()) {

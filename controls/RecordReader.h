@@ -25,6 +25,9 @@ public:
     int FloatDigits = 3;
     int FloatPrecision = 1;
 
+    // Whether rows can be read now: the table is open and browsing. Moving
+    // a table that is being edited would post the edit.
+    bool CanRead() const;
     // Up to Count rows from row First, fewer at the end of the view. The
     // table's data-aware controls are disabled meanwhile.
     std::vector<TGridRow> ReadRows(int First, int Count);

@@ -124,6 +124,20 @@ TEST_F(FilterDBGridTest, SelectingARowWhileInsertingPostsTheNewRecord)
     EXPECT_EQ(table.RecordCount(), 6);
 }
 
+TEST_F(FilterDBGridTest, ScrollingWhileTheTableIsEditedLeavesTheEditAlone)
+{
+    show(500);
+    table.Edit();
+    table.FieldByName(QStringLiteral("Title"))->SetValue(QStringLiteral("typing"));
+    grid->InnerGrid()->verticalScrollBar()->setValue(400);
+    grid->InnerGrid()->viewport()->grab();
+    EXPECT_EQ(table.State(), dsEdit);
+    EXPECT_EQ(grid->GetCell(1, 400), QString());
+    table.Post();
+    EXPECT_EQ(grid->GetCell(1, 400), QStringLiteral("R0401"));
+    EXPECT_EQ(currentId(), 1);
+}
+
 TEST_F(FilterDBGridTest, RefreshKeepsTheSelectedRecordAfterOthersAreDeleted)
 {
     show(30);
