@@ -256,6 +256,25 @@ TEST_F(FilterDBGridTest, MarkerColumnsComeBeforeTheKeyColumnInTheHeader)
     EXPECT_THROW(grid->UpdateHeader(), std::exception);
 }
 
+TEST_F(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
+{
+    show(5);
+    const int title = 1;
+    const int wide = grid->InnerGrid()->columnWidth(title);
+    const QFontMetrics fm(grid->InnerGrid()->font());
+    EXPECT_GE(wide, 20 * fm.horizontalAdvance(QLatin1Char('K')));
+    grid->SetSqueezeColumns(true);
+    const int squeezed = grid->InnerGrid()->columnWidth(title);
+    EXPECT_LT(squeezed, wide);
+    EXPECT_GT(squeezed, fm.horizontalAdvance(QStringLiteral("R0005")));
+    // The caption is never cut.
+    QFont bold = grid->InnerGrid()->font();
+    bold.setBold(true);
+    EXPECT_GT(squeezed, QFontMetrics(bold).horizontalAdvance(QStringLiteral("Title")));
+    grid->SetSqueezeColumns(false);
+    EXPECT_EQ(grid->InnerGrid()->columnWidth(title), wide);
+}
+
 TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
 {
     show(3);
