@@ -163,7 +163,9 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
 
 bool TRecordReader::CanRead() const
 {
-    return table_.Active() && table_.State() == dsBrowse;
+    // A scan reports progress through the event loop, so the list may paint
+    // while the key list is half built.
+    return table_.Active() && table_.State() == dsBrowse && !table_.Scanning();
 }
 
 std::vector<TGridRow> TRecordReader::ReadRows(int First, int Count)

@@ -25,8 +25,8 @@ public:
     int FloatDigits = 3;
     int FloatPrecision = 1;
 
-    // Whether rows can be read now: the table is open and browsing. Moving
-    // a table that is being edited would post the edit.
+    // Whether rows can be read now: the table is open, browsing and not
+    // scanning. Moving a table that is being edited would post the edit.
     bool CanRead() const;
     // Up to Count rows from row First, fewer at the end of the view. The
     // table's data-aware controls are disabled meanwhile.

@@ -124,7 +124,7 @@ TEST_F(FilterDBGridTest, SelectingARowWhileInsertingPostsTheNewRecord)
     EXPECT_EQ(table.RecordCount(), 6);
 }
 
-TEST_F(FilterDBGridTest, ScrollingWhileTheTableIsEditedLeavesTheEditAlone)
+TEST_F(FilterDBGridTest, NothingIsReadWhileTheTableIsEditedOrScanned)
 {
     show(500);
     table.Edit();
@@ -134,6 +134,9 @@ TEST_F(FilterDBGridTest, ScrollingWhileTheTableIsEditedLeavesTheEditAlone)
     EXPECT_EQ(table.State(), dsEdit);
     EXPECT_EQ(grid->GetCell(1, 400), QString());
     table.Post();
+    table.SetScanning(true);
+    EXPECT_EQ(grid->GetCell(1, 400), QString());
+    table.SetScanning(false);
     EXPECT_EQ(grid->GetCell(1, 400), QStringLiteral("R0401"));
     EXPECT_EQ(currentId(), 1);
 }
