@@ -1,0 +1,206 @@
+#pragma once
+// The record list of the main, list and crosstab windows and the lookup
+// editor: a view of a filtered table read on demand (only the rows shown,
+// a page at a time, are read), sorted by clicking the column headers,
+// painted with row markers (attention colour, discuss, overdue and flag
+// images, struck-out inactive entries), with its options kept in the
+// registry. Selecting a row can move the table onto that record.
+
+#include "HeaderSort.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QSettings;
+class TDataSource;
+class TField;
+class TFilterGridModel;
+class TFilterTable;
+class TGridHeader;
+class TMyStringGrid;
+
+enum TFDBGridOption {
+    gridColLines = 1,
+    gridRowLines = 2,
+    gridFixedCol = 4,
+    gridButtonsActive = 8,
+    gridMoveTableOnSelect = 16,
+    RowSelect = 32,
+    GridUseMarker = 64,
+};
+using TFDBGridOptions = int;
+
+class TFilterDBGrid : public QWidget {
+public:
+    using TNotifyEvent = std::function<void(TFilterDBGrid&)>;
+    using THeaderMouseEvent = std::function<void(TFilterDBGrid& Sender, Qt::MouseButton Button,
+                                                 Qt::KeyboardModifiers Shift, int X, int Y, TField* fld)>;
+    using TMouseEvent = std::function<void(TFilterDBGrid&, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)>;
+
+    explicit TFilterDBGrid(QWidget* parent = nullptr);
+    ~TFilterDBGrid() override;
+
+    // ---- binding ----
+    TDataSource* Datasource() const { return datasource_; }
+    // Binds the source's table (a TFilterTable); an open table is shown at
+    // once when AutoRefresh is on and the window is visible.
+    void SetDatasource(TDataSource* Value);
+    TFilterTable* Table() const { return table_; }
+
+    // ---- properties ----
+    QString OverDueFieldName, FlagFieldName, DiscussFieldName, InactiveFieldName;
+    TFDBGridOptions Options() const { return options_; }
+    void SetOptions(TFDBGridOptions Value);
+    bool BlockRefresh = false;
+    bool SqueezeColumns() const { return squeezeColumns_; }
+    void SetSqueezeColumns(bool Value);
+    int FloatDigits = 3;
+    int FloatPrecision = 1;
+    // Drawn in the header of a column that has a condition.
+    QPixmap FilterImage;
+    int MinimumHeaderHeight() const { return minimumHeaderHeight_; }
+    void SetMinimumHeaderHeight(int v);
+    // A text the windows keep with the grid ("Sort by "); not used by the grid.
+    QString SortByString;
+    // Long part of every header hint (after the label and "|").
+    QString HeaderButtonHint;
+    bool GridVisible() const;
+    void SetGridVisible(bool v);
+    QColor AttentionColor = QColor(0xFF, 0xFF, 0xAA);
+    bool AutoRefresh = true;
+    QList<QPixmap> DiscussImageList, ClockImageList, FlagImageList, RecMarkImageList, CheckImageList;
+
+    // ---- events ----
+    TNotifyEvent OnRowChanged, OnDblClick, OnClick, BeforeDisplay, BeforeScan, AfterScan;
+    TMouseEvent OnMouseDown, OnMouseUp, OnMouseMove;
+    std::function<void(TFilterDBGrid&, QChar& Key)> OnKeyPress;
+    std::function<void(TFilterDBGrid&, int Col, int Row, bool& CanSelect)> OnSelectCell;
+    THeaderMouseEvent OnHeaderMouseDown;
+
+    // ---- loading and moving ----
+    // Counts the view again and shows it where it stood; the row selected
+    // before stays selected while it is on the page.
+    void RefreshData();
+    void ApplySortsAndFilters();
+    void GotoFirst();
+    void GotoLast();
+    void PageUp();
+    void PageDown();
+    void LineUp();
+    void LineDown();
+    // Moves the page to start Pages x (rows per page - 1) + Rows rows after the last row shown.
+    void MoveWindow(int Pages, int Rows);
+    void ScrollOneRow(int Direction);
+    // Shows and selects the table's current record.
+    void GotoCurrentRecord();
+    // Shows the current record half a page down and selects the row whose first cell is KeyText.
+    void CenterOnRecord(const QString& KeyText);
+    // Empties the list (the table stays bound) and hides the rows.
+    void ClearRows();
+
+    // ---- rows and cells (rows are numbers of the view, from 0) ----
+    QString GetCell(int Col, int Row) const;
+    int GetColCount() const;
+    int GetCol() const;
+    int GetRow() const;
+    void SetRow(int Row);
+    int TopRow() const;
+    int RowsPerPage() const;
+    QString CurrentKey() const { return currentKey_; }
+    QDateTime LastLoadTime() const { return lastLoadTime_; }
+    bool SortModeSeen() const { return sortModeSeen_; }
+    // Rows read from the table so far.
+    int RowsRead() const;
+
+    // ---- header and columns ----
+    // Adds a marker column in front of the key column for FieldName (from
+    // BeforeDisplay). False when the grid is scrolled sideways without a
+    // fixed column. EDatabaseError when the table lacks the field.
+    bool AddImageColumn(const QPixmap& Image, const QString& FieldName);
+    void UpdateHeader() { PlaceHeaderButtons(); }
+    void ResetHeaderButtons();
+    void ResetContentWidths();
+    int GetContentWidth() const;
+    int GetContentHeight() const;
+    // The field whose header lies at x (marker columns included), or null.
+    TField* HeaderFieldAt(int X) const;
+    // Whether the header of a column shows pressed (its field is a sort field).
+    bool HeaderDown(int Column) const;
+    QString HeaderHint(int Column) const;
+    int ImageColumnCount() const { return int(imageColumns_.size()); }
+    int ImageColumnsWidth() const { return imageColumnsWidth_; }
+    int ColumnTextWidth(int Column) const;
+    // Header press and click as the mouse gives them (also for tests).
+    void HeaderMouseDown(int X, Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
+    void HeaderClick(int X);
+
+    void IniSave(QSettings* Registry, const QString& Section) const;
+    void IniOpen(QSettings* Registry, const QString& Section);
+
+    // The context menu of the rows (not owned); null shows none.
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* Menu);
+
+    TMyStringGrid* InnerGrid() const { return grid_; }
+    TGridHeader* Header() const { return header_; }
+    // The view of the fixed first column (shown with gridFixedCol).
+    TMyStringGrid* FixedColumn() const { return fixed_; }
+    bool HasFixedColumn() const;
+    void SetFocus();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FontChanged();
+    void makeFixedColumn();
+    void placeFixedColumn();
+    bool SizeColumns();
+    void PlaceHeaderButtons();
+    void RowSelected();
+    void SelectRowByKey(const QString& Key);
+    void selectRow(int Row);
+    void scrollTop(int Row);
+    void afterLoad();
+    void drawCell(QPainter& p, const QModelIndex& index, const QRect& rect, bool selected);
+    void paintHeaderSection(QPainter& p, const QRect& rect, int section);
+    void measureRows(int First, const std::vector<struct TGridRow>& Rows);
+    void BeginWait();
+    void EndWait();
+
+    struct ImageColumn {
+        QPixmap image;
+        TField* field = nullptr;
+        int width = 0;
+    };
+
+    TDataSource* datasource_ = nullptr;
+    TFilterTable* table_ = nullptr;
+    TFilterGridModel* model_ = nullptr;
+    TMyStringGrid* grid_ = nullptr;
+    TGridHeader* header_ = nullptr;
+    TMyStringGrid* fixed_ = nullptr;
+    TFDBGridOptions options_ = gridColLines | gridRowLines | gridFixedCol | RowSelect;
+    bool squeezeColumns_ = false;
+    int minimumHeaderHeight_ = 0;
+    QString currentKey_;
+    QDateTime lastLoadTime_;
+    bool sortModeSeen_ = false;
+    std::vector<int> columnTextWidths_;
+    std::vector<ImageColumn> imageColumns_;
+    int imageColumnsWidth_ = 0;
+    int firstColumnWidth_ = 0;
+    int pressedSection_ = -1;
+    int lastPaintedRow_ = -1;
+    THeaderSort headerSort_;
+    int waitCount_ = 0;
+    QPointer<QMenu> popupMenu_;
+};

@@ -1,0 +1,128 @@
+#include "MyStringGrid.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+class DrawCellDelegate : public QStyledItemDelegate {
+public:
+    explicit DrawCellDelegate(TMyStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (grid_.OnDrawCell) {
+            painter->save();
+            grid_.OnDrawCell(*painter, index, option.rect, (option.state & QStyle::State_Selected) != 0);
+            painter->restore();
+        }
+    }
+
+private:
+    TMyStringGrid& grid_;
+};
+
+} // namespace
+
+TMyStringGrid::TMyStringGrid(QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new DrawCellDelegate(*this));
+    setShowGrid(false);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setWordWrap(false);
+    setFrameShape(QFrame::NoFrame);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setMouseTracking(true);
+}
+
+QModelIndex TMyStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    if (next.isValid() && OnSelectCell && !OnSelectCell(next.column(), next.row())) {
+        return currentIndex();
+    }
+    return next;
+}
+
+void TMyStringGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && OnSelectCell && !OnSelectCell(at.column(), at.row())) {
+        return;
+    }
+    QTableView::mousePressEvent(event);
+    if (OnMouseDown) {
+        OnMouseDown(event);
+    }
+    if (at.isValid() && OnUserSelect) {
+        OnUserSelect();
+    }
+}
+
+void TMyStringGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (OnMouseUp) {
+        OnMouseUp(event);
+    }
+}
+
+void TMyStringGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    QTableView::mouseMoveEvent(event);
+    if (OnMouseMove) {
+        OnMouseMove(event);
+    }
+}
+
+void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (OnDblClick) {
+        OnDblClick();
+    }
+}
+
+void TMyStringGrid::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    if (currentIndex() != before && OnUserSelect) {
+        OnUserSelect();
+    }
+    if (!event->text().isEmpty() && OnKeyPress) {
+        OnKeyPress(event);
+    }
+}
+
+void TGridHeader::paintEvent(QPaintEvent* event)
+{
+    QHeaderView::paintEvent(event);
+    // Pressed sections and the owner's images go over what the style drew.
+    QPainter painter(viewport());
+    for (int i = 0; i < count(); ++i) {
+        if (isSectionHidden(i)) {
+            continue;
+        }
+        const QRect rect(sectionViewportPosition(i), 0, sectionSize(i), viewport()->height());
+        if (rect.right() < 0 || rect.left() > viewport()->width()) {
+            continue;
+        }
+        painter.save();
+        if (IsDown && IsDown(i)) {
+            painter.fillRect(rect.adjusted(1, 1, -1, -1), QColor(0, 0, 0, 40));
+            painter.setPen(palette().color(QPalette::Dark));
+            painter.drawLine(rect.topLeft(), rect.topRight());
+            painter.drawLine(rect.topLeft(), rect.bottomLeft());
+        }
+        if (OnPaintSection) {
+            OnPaintSection(painter, rect, i);
+        }
+        painter.restore();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The inner view of the record list: a table view whose cells are painted
+// by the routine its owner installs (nothing is painted without one), and
+// whose header paints pressed sections and the marker images of the owner.
+
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+
+class TMyStringGrid : public QTableView {
+public:
+    using DrawCellEvent = std::function<void(QPainter& Painter, const QModelIndex& Index, const QRect& Rect, bool Selected)>;
+    explicit TMyStringGrid(QWidget* parent = nullptr);
+
+    DrawCellEvent OnDrawCell;
+    // Asked before the user moves the current cell; the answer starts as true.
+    std::function<bool(int Col, int Row)> OnSelectCell;
+    // After every click in the cells and every keyboard move of the current row.
+    std::function<void()> OnUserSelect;
+    std::function<void(QMouseEvent*)> OnMouseDown, OnMouseUp, OnMouseMove;
+    std::function<void()> OnDblClick;
+    std::function<void(QKeyEvent*)> OnKeyPress;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class TGridHeader : public QHeaderView {
+public:
+    explicit TGridHeader(QWidget* parent = nullptr) : QHeaderView(Qt::Horizontal, parent) {}
+    // Whether a section is shown pressed (its field is a sort field).
+    std::function<bool(int Section)> IsDown;
+    // Paints over a section after the style drew it (marker and filter images).
+    std::function<void(QPainter& Painter, const QRect& Rect, int Section)> OnPaintSection;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Reads rows of a filtered table's view for the record list: the texts of
+// the visible fields and the row-marker word, by row number (from 0), and
+// puts the table back on the record it stood on. In sort/filter mode a row
+// is an entry of the key list; otherwise it is a record of the table in
+// index order. In SQL browse mode (the table's UseQuery) pages come
+// through the table's browse query.
+
+#include "RowCache.h"
+
+#include <QString>
+#include <vector>
+
+class TDataSet;
+class TField;
+class TFilterTable;
+
+class TRecordReader {
+public:
+    explicit TRecordReader(TFilterTable& Table) : table_(Table) {}
+
+    // Names of the row-marker fields; an empty or unknown name marks nothing.
+    QString DiscussFieldName, OverDueFieldName, FlagFieldName, InactiveFieldName;
+    // Width and decimals of floating-point cells.
+    int FloatDigits = 3;
+    int FloatPrecision = 1;
+
+    // Whether rows can be read now: the table is open, browsing and not
+    // scanning. Moving a table that is being edited would post the edit.
+    bool CanRead() const;
+    // Up to Count rows from row First, fewer at the end of the view. The
+    // table's data-aware controls are disabled meanwhile.
+    std::vector<TGridRow> ReadRows(int First, int Count);
+    // Positions the table on view row Row; false when there is no such row.
+    bool PositionOn(int Row);
+    // The visible fields in field order: the columns of the list.
+    std::vector<TField*> VisibleFields() const;
+
+    // The text a cell shows for a field: a floating-point 0 is empty, other
+    // floating-point values "%*.*f"; anything else its display text.
+    static QString CellText(const TField& Field, int FloatDigits, int FloatPrecision);
+    // The marker word of the current record of DataSet.
+    quint32 MarkerWord(TDataSet& DataSet) const;
+
+private:
+    std::vector<TGridRow> readBrowsePage(int First, int Count);
+    TGridRow readRow(const std::vector<TField*>& fields, TDataSet& source) const;
+
+    TFilterTable& table_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The rows of a record list read so far: pages of consecutive rows, of which
+// only the most recently used are kept, so a list over a large view holds
+// about a screenful and its neighbourhood.
+
+#include <QStringList>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+// One shown record: its cell texts and its marker word (bit 0 discuss,
+// bit 1 overdue, bit 2 flag, bits 12-15 the inactive value).
+struct TGridRow {
+    QStringList Cells;
+    quint32 Marker = 0;
+};
+
+class TRowCache {
+public:
+    explicit TRowCache(int PageSize = 64, int MaxPages = 16);
+
+    int PageSize() const { return pageSize_; }
+    int PageOf(int Row) const { return Row / pageSize_; }
+    // The row when its page is kept (the page becomes the most recent), else null.
+    const TGridRow* Row(int Row);
+    // Keeps the rows of Page, dropping the least recently used page when full.
+    void StorePage(int Page, std::vector<TGridRow> Rows);
+    bool HasPage(int Page) const { return pages_.count(Page) != 0; }
+    int PageCount() const { return int(pages_.size()); }
+    void Clear();
+
+private:
+    struct Entry {
+        std::vector<TGridRow> rows;
+        std::list<int>::iterator use;
+    };
+    int pageSize_;
+    int maxPages_;
+    std::unordered_map<int, Entry> pages_;
+    std::list<int> uses_;  // most recent first
+};
