@@ -429,6 +429,33 @@ TEST_F(Rules, ConditionalMarksFollowTheEditAndGoWhenItEnds)
     EXPECT_EQ(pages->tabText(1), QStringLiteral("Details"));
 }
 
+TEST_F(Rules, CheckBoxMarkIsAStarAndMaroonWhileRequired)
+{
+    addRule({fld_Approved, "", 2});
+    addCondition({fld_Approved, fld_PRIORITY, ""});
+    TRules& rules = load();
+    newRequest("T", "Low", 0);
+    rules.MarkConditionalFields(log_);
+    EXPECT_EQ(approved->text(), QStringLiteral("*Approved"));
+    EXPECT_EQ(approved->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    log_.FieldByName(fld_PRIORITY)->SetAsString(QString());
+    rules.MarkConditionalFields(log_);
+    EXPECT_EQ(approved->text(), QStringLiteral("Approved"));
+    EXPECT_EQ(approved->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+}
+
+TEST_F(Rules, FieldLabelsAndHiddenFieldsOfTheDataSet)
+{
+    addRule({fld_PRIORITY, "Urgency", 0, 0, "", "", "", 1});
+    addRule({fld_Ext_Status, "", 0, 0, "", "", "", 2});
+    TRules& rules = load();
+    log_.FieldByName(fld_PRIORITY)->SetDisplayLabel(QStringLiteral("Changed elsewhere"));
+    rules.ApplyFieldLabels(log_);
+    EXPECT_EQ(log_.FieldByName(fld_PRIORITY)->DisplayLabel(), QStringLiteral("Urgency"));
+    EXPECT_FALSE(log_.FieldByName(fld_PRIORITY)->Visible());
+    EXPECT_TRUE(log_.FieldByName(fld_Ext_Status)->Visible()) << "only the bit of value 1 hides";
+}
+
 TEST_F(Rules, QuestionsByFieldNameAndTheLookupHook)
 {
     addRule({fld_PRIORITY, "", 0, 0, "", "", "Priority", 3});
