@@ -50,9 +50,11 @@ bool PressDefaultButton(QWidget* From)
     if (From == nullptr) {
         return false;
     }
-    const auto buttons = From->window()->findChildren<QPushButton*>();
+    QWidget* window = From->window();
+    const auto buttons = window->findChildren<QPushButton*>();
     for (QPushButton* button : buttons) {
-        if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+        // Buttons of a dialog owned by this window are not this window's.
+        if (button->window() == window && button->isDefault() && button->isEnabled() && button->isVisible()) {
             button->click();
             return true;
         }

@@ -8,12 +8,12 @@ TQuorEdit::TQuorEdit(QWidget* parent) : TFlatEdit<QLineEdit>(parent) {}
 void TQuorEdit::SetNumericOnly(bool Value)
 {
     numericOnly_ = Value;
-    if (Value) {
-        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
-    } else {
-        const QValidator* old = validator();
+    if (Value && digitsOnly_ == nullptr) {
+        digitsOnly_ = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+        setValidator(digitsOnly_);
+    } else if (!Value && digitsOnly_ != nullptr) {
         setValidator(nullptr);
-        delete old;
+        delete digitsOnly_;
     }
 }
 

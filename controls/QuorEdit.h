@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QValidator>
 
 class TQuorEdit : public TFlatEdit<QLineEdit> {
     Q_OBJECT
@@ -31,6 +32,7 @@ protected:
 
 private:
     QPointer<QWidget> cursorImage_;
+    QPointer<QValidator> digitsOnly_;   // owned by the edit while NumericOnly
     bool standardEdit_ = false;
     bool numericOnly_ = false;
 };
