@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the program's flat editors share: the thin static edge a
+// What the program's flat editors share: the thin static edge a
 // borderless 3-D editor draws, the focus-marker picture placed left of the
 // focused editor, and Enter handed to the window's default button.
 

@@ -176,6 +176,23 @@ TEST_F(LabelledControlsTest, LabelForgetsAControlThatIsGone)
     label->Click();   // nothing to toggle or focus
 }
 
+TEST_F(LabelledControlsTest, EllipsisShortensOnlyACaptionThatDoesNotFit)
+{
+    const struct { const char* caption; bool changes; } cases[] = {
+        {"Short", false},
+        {"A caption far too long for the label", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        TKestLabel label;
+        label.setText(c.caption);
+        label.resize(70, 20);
+        const QImage plain = label.grab().toImage();
+        label.SetShowElipsis(true);
+        EXPECT_EQ(label.grab().toImage() != plain, c.changes);
+    }
+}
+
 TEST_F(LabelledControlsTest, ClickingTheLabelTogglesTheCheckBox)
 {
     items.Edit();
