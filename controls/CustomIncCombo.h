@@ -28,6 +28,7 @@ bool MatchPrefix(const QString& S, const QString& M, int& Length, bool Whole, bo
 
 class TCustomIncCombo : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(int CharCase READ charCaseNumber WRITE setCharCaseNumber)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
 
 public:
@@ -58,6 +59,10 @@ public:
     void SetAutoSelect(bool v) { autoSelect_ = v; }
     TEditCharCase CharCase() const { return charCase_; }
     void SetCharCase(TEditCharCase v) { charCase_ = v; }
+    // The text case as a number (0 normal, 1 upper, 2 lower), for code that
+    // reaches controls through their properties (the field rules).
+    int charCaseNumber() const { return int(charCase_); }
+    void setCharCaseNumber(int v) { charCase_ = v >= ecNormal && v <= ecLowerCase ? TEditCharCase(v) : ecNormal; }
     // 0 = no limit.
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int v);

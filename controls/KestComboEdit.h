@@ -21,6 +21,7 @@ class TSpeedBtn;
 
 class TKestComboEdit : public TFlatCombo<TDBIncCombo> {
     Q_OBJECT
+    Q_PROPERTY(QLabel* DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
 public:
     explicit TKestComboEdit(QWidget* parent = nullptr);
     ~TKestComboEdit() override;
@@ -91,6 +92,8 @@ private:
 
 class TKestDBComboEdit : public TKestComboEdit {
     Q_OBJECT
+    Q_PROPERTY(QString BaseHint READ GetBaseHint WRITE SetBaseHint)
+    Q_PROPERTY(QString DefaultHint READ GetDefaultHint)
 public:
     explicit TKestDBComboEdit(QWidget* parent = nullptr);
     ~TKestDBComboEdit() override;

@@ -7,6 +7,8 @@
 
 class TKestDBCheckBox : public TDBCheckBox {
     Q_OBJECT
+    Q_PROPERTY(QString BaseHint READ GetBaseHint WRITE SetBaseHint)
+    Q_PROPERTY(QString DefaultHint READ GetDefaultHint)
 public:
     explicit TKestDBCheckBox(QWidget* parent = nullptr) : TDBCheckBox(parent) {}
 

@@ -13,6 +13,9 @@
 
 class TKestDBEdit : public TFlatEdit<TDBEdit> {
     Q_OBJECT
+    Q_PROPERTY(QLabel* DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
+    Q_PROPERTY(QString BaseHint READ GetBaseHint WRITE SetBaseHint)
+    Q_PROPERTY(QString DefaultHint READ GetDefaultHint)
 public:
     explicit TKestDBEdit(QWidget* parent = nullptr);
 

@@ -13,6 +13,9 @@
 
 class TKestDBMemo : public TQuorFlatFrame<TDBMemo> {
     Q_OBJECT
+    Q_PROPERTY(QLabel* DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
+    Q_PROPERTY(QString BaseHint READ GetBaseHint WRITE SetBaseHint)
+    Q_PROPERTY(QString DefaultHint READ GetDefaultHint)
 public:
     using TNotifyEvent = std::function<void(TKestDBMemo* Sender)>;
 
@@ -28,6 +31,7 @@ public:
     void SetCursorImage(QWidget* Value) { cursorImage_ = Value; }
 
     void SetBaseHint(const QString& Text) { hints_.SetBaseHint(*this, Text); }
+    QString GetBaseHint() const { return hints_.GetBaseHint(); }
     QString GetDefaultHint() const { return hints_.GetDefaultHint(*this); }
 
     // Fired after the memo has placed or hidden its focus marker.

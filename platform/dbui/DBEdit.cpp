@@ -52,6 +52,14 @@ void TDBEdit::keyPressEvent(QKeyEvent* event)
 
 void TDBEdit::userEdited()
 {
+    if (charCase_ == 1 || charCase_ == 2) {
+        const QString cased = charCase_ == 1 ? text().toUpper() : text().toLower();
+        if (cased != text()) {
+            const int at = cursorPosition();
+            setText(cased);
+            setCursorPosition(at);
+        }
+    }
     // Pasting or dropping with the mouse did not pass the key check.
     if (!dataLink_.Editing()) {
         const QString typed = text();

@@ -11,9 +11,15 @@ class TDBEdit : public QLineEdit, public TDBControl {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int CharCase READ CharCase WRITE SetCharCase)
 
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
+
+    // Text case of what the user types or pastes: 0 as typed, 1 upper
+    // case, 2 lower case. The field's stored text is shown as it is.
+    int CharCase() const { return charCase_; }
+    void SetCharCase(int Value) { charCase_ = Value; }
 
     // Also makes the editor itself read-only, which blocks pasting and dropping.
     void SetReadOnly(bool readOnly) override;
@@ -25,4 +31,6 @@ protected:
 private:
     void showField();
     void userEdited();
+
+    int charCase_ = 0;
 };

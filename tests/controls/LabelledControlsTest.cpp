@@ -11,6 +11,7 @@
 #include "data/KestDB.h"
 #include "data/QuorLookupCache.h"
 #include "data/gui/ControlUtils.h"
+#include "data/gui/Rules.h"
 #include "tests/platform_dbui/ItemsFixture.h"
 
 #include "platform/db/Field.h"
@@ -388,6 +389,48 @@ TEST_F(LabelledControlsTest, DataRoutinesReachTheControlsFields)
         EXPECT_TRUE(IsControlReadOnly(c.control));
         SetControlReadOnly(c.control, false);
         EXPECT_FALSE(IsControlReadOnly(c.control));
+    }
+}
+
+TEST_F(LabelledControlsTest, FieldRulesReachLabelsHintsAndTextCase)
+{
+    // The field rules know these controls only through their properties.
+    auto* label = new TKestLabel(&form);
+    label->setText("Name");
+    auto* edit = new TKestDBEdit(&form);
+    edit->SetDataSource(&source);
+    edit->SetDataField("Name");
+    edit->SetDisplayLabel(label);
+    edit->setToolTip("designed");
+    auto* memo = new TKestDBMemo(&form);
+    auto* box = new TKestDBCheckBox(&form);
+    auto* combo = new TKestDBComboEdit(&form);
+    showForm();
+
+    EXPECT_EQ(GetEditLabel(edit), label);
+    for (QWidget* c : std::initializer_list<QWidget*>{edit, memo, box, combo}) {
+        SCOPED_TRACE(c->metaObject()->className());
+        c->setToolTip("designed");
+        ASSERT_TRUE(c->setProperty("BaseHint", "from the rule"));
+        EXPECT_EQ(c->toolTip(), "from the rule");
+        EXPECT_EQ(c->property("DefaultHint").toString(), "designed");
+    }
+
+    const struct { QWidget* control; const char* typed; const char* shown; } cases[] = {
+        {edit, "bolt", "BOLT"},
+        {combo, "bolt", "BOLT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->metaObject()->className());
+        ASSERT_TRUE(c.control->setProperty("CharCase", 1));
+        EXPECT_EQ(c.control->property("CharCase").toInt(), 1);
+        auto* line = qobject_cast<QLineEdit*>(c.control);
+        ASSERT_NE(line, nullptr);
+        focus(c.control);
+        line->selectAll();
+        QTest::keyClicks(c.control, c.typed);
+        EXPECT_EQ(line->text(), c.shown);
+        items.Cancel();
     }
 }
 

@@ -49,12 +49,12 @@ private:
 
 struct Rule {
     QString field;
-    QString label;
+    QString label{};
     int required = 0;
     int protectedLevel = 0;
-    QString hint;
-    QString defaultValue;
-    QString lookup;
+    QString hint{};
+    QString defaultValue{};
+    QString lookup{};
     int flags = 0;
     int charCase = 0;
     int calendar = 0;
