@@ -1,6 +1,8 @@
 #pragma once
 // The shared main of the comparison benchmarks: runs every registered
 // benchmark, then prints each pair's times and the ratio ours / plain.
+// App is the application object the run lives in: QCoreApplication, or
+// QApplication for benchmarks that show widgets.
 
 #include "platform/sys/TimeZone.h"
 
@@ -19,7 +21,8 @@ struct RatioRow {
     std::string plain;   // benchmark name of the plain database code
 };
 
-inline int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vector<RatioRow>& rows)
+template <class App = QCoreApplication>
+int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vector<RatioRow>& rows)
 {
     // Keeps each run's time per iteration for the ratio table.
     class RatioReporter : public benchmark::ConsoleReporter {
@@ -35,7 +38,7 @@ inline int runWithRatios(int argc, char** argv, const char* oursHeader, const st
     };
 
     kest::settleTimeZone();
-    QCoreApplication app(argc, argv);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
