@@ -25,6 +25,8 @@ public:
     virtual bool hasRow() const = 0;
     // 1-based number of the current row within the range; 0 when there is none.
     virtual int recNo() = 0;
+    // The record number when it costs nothing to tell, else -1.
+    virtual int knownRecNo() { return recNo(); }
     virtual int recordCount() = 0;
     virtual const QVector<QVariant>& values() const = 0;
     virtual TBookmark bookmark() const = 0;

@@ -421,7 +421,9 @@ void TDataSet::SetRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
-    if (recNo == cursor_->recNo()) {
+    // Counting the records before an unnumbered row costs a query over the
+    // rest of the table; moving costs less, so only a known number is checked.
+    if (recNo == cursor_->knownRecNo()) {
         return;
     }
     doScroll([this, recNo] {

@@ -358,6 +358,15 @@ int TableCursor::recNo()
     return int(firstRecNo_ + pos_);
 }
 
+int TableCursor::knownRecNo()
+{
+    checkFresh();
+    if (!hasRow()) {
+        return 0;
+    }
+    return firstRecNo_ < 0 ? -1 : int(firstRecNo_ + pos_);
+}
+
 int TableCursor::recordCount()
 {
     if (count_ < 0 || countSeen_ != c_.writeCount()) {

@@ -71,6 +71,7 @@ public:
     bool moveTo(int recNo) override;
     bool hasRow() const override { return pos_ >= 0 && pos_ < int(win_.size()); }
     int recNo() override;
+    int knownRecNo() override;
     int recordCount() override;
     const QVector<QVariant>& values() const override;
     TBookmark bookmark() const override;
