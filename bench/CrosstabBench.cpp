@@ -2,14 +2,13 @@
 // status, count) beside plain SQLite running the same GROUP BY on the same
 // file, and prints the crosstab / plain ratio.
 
+#include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "data/Crosstab.h"
 #include "data/KestDB.h"
 #include "platform/db/Database.h"
-#include "tools/NewServer.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,28 +18,7 @@
 
 namespace {
 
-constexpr int kRequests = 100000;
-
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<TDatabase> db;
-    sqlite3* plain = nullptr;
-
-    Fixture()
-    {
-        kest::tools::NewServerOptions options;
-        options.Directory = dir.path() + "/server";
-        options.DemoRequests = kRequests;
-        kest::tools::makeServerDirectory(options);
-        db = std::make_unique<TDatabase>();
-        db->SetDatabaseName("Bench");
-        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
-        db->Open();
-        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
-        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~Fixture() { sqlite3_close_v2(plain); }
-};
+using Fixture = kest::bench::DemoDatabase;
 
 Fixture& fx()
 {

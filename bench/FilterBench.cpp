@@ -4,6 +4,7 @@
 // running SELECT ... WHERE ... ORDER BY for the same rows, and prints
 // view / plain ratios.
 
+#include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "data/FilterNavigation.h"
 #include "data/FilterTable.h"
@@ -11,10 +12,8 @@
 #include "data/SqlDialect.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
-#include "tools/NewServer.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -24,30 +23,10 @@
 
 namespace {
 
-constexpr int kRequests = 100000;
-
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<TDatabase> db;
-    sqlite3* plain = nullptr;
+struct Fixture : kest::bench::DemoDatabase {
     kest::SqlWhere where;     // the view's conditions, as the plain side runs them
     std::string select;       // the plain statement of the view (all fields)
     std::string selectKeys;   // the same with only the fields the scan reads
-
-    Fixture()
-    {
-        kest::tools::NewServerOptions options;
-        options.Directory = dir.path() + "/server";
-        options.DemoRequests = kRequests;
-        kest::tools::makeServerDirectory(options);
-        db = std::make_unique<TDatabase>();
-        db->SetDatabaseName("Bench");
-        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
-        db->Open();
-        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
-        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~Fixture() { sqlite3_close_v2(plain); }
 };
 
 Fixture& fx()

@@ -6,6 +6,7 @@
 // LIMIT) and turns every cell into its text; the ratios grid / plain are
 // printed at the end.
 
+#include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "controls/FilterDBGrid.h"
 #include "controls/RecordReader.h"
@@ -14,10 +15,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
-#include "tools/NewServer.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,29 +26,9 @@
 
 namespace {
 
-constexpr int kRequests = 100000;
 constexpr int kPageDowns = 50;
 
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<TDatabase> db;
-    sqlite3* plain = nullptr;
-
-    Fixture()
-    {
-        kest::tools::NewServerOptions options;
-        options.Directory = dir.path() + "/server";
-        options.DemoRequests = kRequests;
-        kest::tools::makeServerDirectory(options);
-        db = std::make_unique<TDatabase>();
-        db->SetDatabaseName("Bench");
-        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
-        db->Open();
-        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
-        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~Fixture() { sqlite3_close_v2(plain); }
-};
+using Fixture = kest::bench::DemoDatabase;
 
 Fixture& fx()
 {
