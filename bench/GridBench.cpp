@@ -172,17 +172,25 @@ void Grid_BindFirstScreen(benchmark::State& state)
     state.counters["rows"] = s.grid->RowsPerPage();
 }
 
-void Plain_BindFirstScreen(benchmark::State& state)
+// The plain side of a jump: the row count the scroll bar needs, then the
+// screen the statement selects.
+void countAndReadScreen(benchmark::State& state, const QString& screenSql)
 {
     const Layout& l = layout();
     sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
-    sqlite3_stmt* s = prepare(QString("SELECT %1 FROM %2%3 LIMIT %4").arg(l.columns, tblLog, idOrder()).arg(l.rowsPerPage));
+    sqlite3_stmt* s = prepare(screenSql);
     for (auto _ : state) {
         countRows(count);
         readScreen(s, l.rowsPerPage);
     }
     sqlite3_finalize(s);
     sqlite3_finalize(count);
+}
+
+void Plain_BindFirstScreen(benchmark::State& state)
+{
+    const Layout& l = layout();
+    countAndReadScreen(state, QString("SELECT %1 FROM %2%3 LIMIT %4").arg(l.columns, tblLog, idOrder()).arg(l.rowsPerPage));
 }
 
 // ---- go to the last record
@@ -201,16 +209,9 @@ void Grid_GotoLast(benchmark::State& state)
 void Plain_GotoLast(benchmark::State& state)
 {
     const Layout& l = layout();
-    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
-    sqlite3_stmt* s = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT %4")
+    countAndReadScreen(state, QString("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT %4")
                                   .arg(l.columns, tblLog, fld_ID)
                                   .arg(l.rowsPerPage));
-    for (auto _ : state) {
-        countRows(count);
-        readScreen(s, l.rowsPerPage);
-    }
-    sqlite3_finalize(s);
-    sqlite3_finalize(count);
 }
 
 // ---- 50 page-downs from the top
@@ -272,16 +273,9 @@ void Grid_SortTopScreen(benchmark::State& state)
 void Plain_SortTopScreen(benchmark::State& state)
 {
     const Layout& l = layout();
-    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
-    sqlite3_stmt* s = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %4 LIMIT %5")
+    countAndReadScreen(state, QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %4 LIMIT %5")
                                   .arg(l.columns, tblLog, fld_OWNER, fld_ID)
                                   .arg(l.rowsPerPage));
-    for (auto _ : state) {
-        countRows(count);
-        readScreen(s, l.rowsPerPage);
-    }
-    sqlite3_finalize(s);
-    sqlite3_finalize(count);
 }
 
 BENCHMARK(Grid_BindFirstScreen)->Unit(benchmark::kMillisecond);

@@ -16,22 +16,7 @@ namespace {
 
 bool isBrowseType(TFieldType t)
 {
-    switch (t) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        return true;
-    default:
-        return false;
-    }
+    return isScalarType(t) && t != ftAutoInc;
 }
 
 void bindWhere(TQuery& q, const kest::SqlWhere& where)
