@@ -4,8 +4,8 @@
 
 #include "DemoDatabase.h"
 #include "RatioMain.h"
-#include "data/Crosstab.h"
-#include "data/KestDB.h"
+#include "data/views/Crosstab.h"
+#include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 
 #include "DemoDatabase.h"
 #include "RatioMain.h"
-#include "data/FilterNavigation.h"
-#include "data/FilterTable.h"
-#include "data/KestDB.h"
-#include "data/SqlDialect.h"
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterTable.h"
+#include "data/tables/KestDB.h"
+#include "data/views/SqlDialect.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 

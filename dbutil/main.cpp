@@ -1,6 +1,6 @@
 // KestAdm, the database utility.
 
-#include "data/KestParam.h"
+#include "data/settings/KestParam.h"
 #include "platform/pg/PgDriver.h"
 #include "platform/ui/ProgramSetup.h"
 

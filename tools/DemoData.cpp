@@ -3,7 +3,7 @@
 #include "NewServer.h"
 #include "RowWriter.h"
 
-#include "data/KestDB.h"
+#include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>

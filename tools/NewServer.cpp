@@ -3,10 +3,10 @@
 #include "DemoData.h"
 #include "RowWriter.h"
 
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
-#include "data/SQLNames.h"
-#include "data/TableCreator.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/SQLNames.h"
+#include "data/tables/TableCreator.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Exceptions.h"
 

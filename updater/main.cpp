@@ -1,6 +1,6 @@
 // Kestup, the client updater.
 
-#include "data/KestParam.h"
+#include "data/settings/KestParam.h"
 #include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "FormFieldMapper.h"
 
-#include "data/TableMapper.h"
+#include "data/tables/TableMapper.h"
 #include "data/gui/FormUtils.h"
 
 #include <QCheckBox>

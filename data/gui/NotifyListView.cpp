@@ -1,6 +1,6 @@
 #include "NotifyListView.h"
 
-#include "data/QuorNotify.h"
+#include "data/services/QuorNotify.h"
 
 #include <QListWidget>
 

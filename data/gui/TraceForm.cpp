@@ -1,6 +1,6 @@
 #include "TraceForm.h"
 
-#include "data/MsgBox.h"
+#include "data/services/MsgBox.h"
 
 #include <QFontMetrics>
 #include <QFrame>

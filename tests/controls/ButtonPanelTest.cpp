@@ -1,8 +1,8 @@
 // The tool bar: buttons in placed order with bevel gaps, small and big
 // buttons, and scrolling a row wider than the window with the shift buttons.
 
-#include "controls/ButtonPanel.h"
-#include "controls/SpeedBtn.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/SpeedBtn.h"
 #include "tests/support/TestSeams.h"
 
 #include <QAction>

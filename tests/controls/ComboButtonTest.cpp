@@ -1,7 +1,7 @@
 // The combo button and the drop-down's placement: where the list opens,
 // the button's mouse handling, and the colours of the special states.
 
-#include "controls/IncCombo.h"
+#include "controls/combos/IncCombo.h"
 #include "platform/ui/WinColors.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The data-aware combo on real tables: showing, editing and writing a field.
 
-#include "controls/DBIncCombo.h"
+#include "controls/combos/DBIncCombo.h"
 #include "data/gui/ControlUtils.h"
 #include "tests/platform_dbui/ItemsFixture.h"
 

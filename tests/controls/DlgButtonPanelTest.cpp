@@ -1,7 +1,7 @@
 // The dialogs' button row: widths, spacing, right or centred placement, and
 // buttons that keep their own place.
 
-#include "controls/DlgButtonPanel.h"
+#include "controls/bars/DlgButtonPanel.h"
 #include "tests/support/TestSeams.h"
 
 #include <QPushButton>

@@ -2,9 +2,9 @@
 // sizes itself to its text, what it answers, and the plain box it falls
 // back to.
 
-#include "controls/DlgButtonPanel.h"
-#include "controls/ErrorForm.h"
-#include "data/FieldRoutines.h"
+#include "controls/bars/DlgButtonPanel.h"
+#include "controls/dialogs/ErrorForm.h"
+#include "data/services/FieldRoutines.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/TestSeams.h"
 

@@ -1,9 +1,9 @@
 // The owner-drawn page control and tab strip driven as a user would: clicks,
 // accelerators, hovering, and what ends up on screen.
 
-#include "controls/ExtPageControl.h"
-#include "controls/ExtTabBar.h"
-#include "controls/ExtTabControl.h"
+#include "controls/tabs/ExtPageControl.h"
+#include "controls/tabs/ExtTabBar.h"
+#include "controls/tabs/ExtTabControl.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Geometry of the owner-drawn tabs: sizes on every side, the page area, the
 // rectangles of a tab and the placement of caption and picture.
 
-#include "controls/ExtTabLayout.h"
+#include "controls/tabs/ExtTabLayout.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

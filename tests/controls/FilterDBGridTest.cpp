@@ -4,9 +4,9 @@
 
 #include "GridTableFixture.h"
 
-#include "controls/FilterDBGrid.h"
-#include "controls/MyStringGrid.h"
-#include "data/FilterNavigation.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/MyStringGrid.h"
+#include "data/views/FilterNavigation.h"
 
 #include <QScrollBar>
 #include <QSettings>

@@ -2,13 +2,13 @@
 // digits-only edits, Enter and the default button, the focus marker and
 // the disabled colours of the list combo.
 
-#include "controls/KestDBEdit.h"
-#include "controls/KestImage.h"
-#include "controls/QuorDBIncCombo.h"
-#include "controls/QuorDBText.h"
-#include "controls/QuorEdit.h"
-#include "controls/QuorIncCombo.h"
-#include "controls/QuorMemo.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/KestImage.h"
+#include "controls/combos/QuorDBIncCombo.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/combos/QuorIncCombo.h"
+#include "controls/edits/QuorMemo.h"
 #include "platform/ui/WinColors.h"
 
 #include <QApplication>

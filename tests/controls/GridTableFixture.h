@@ -3,7 +3,7 @@
 // tests: ID, Title, Price and the marker fields Overdue, Discuss, Flag and
 // Inactive. Rows are written in one transaction.
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 // Typing into the incremental-search combos: completion, refused keys,
 // blanking, restoring, and what leaving the combo does with a new text.
 
-#include "controls/IncCombo.h"
+#include "controls/combos/IncCombo.h"
 #include "data/gui/ControlUtils.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The index-button column: how many buttons fit, what they read, and what a
 // click reports.
 
-#include "controls/IndexTabs.h"
+#include "controls/tabs/IndexTabs.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QApplication>

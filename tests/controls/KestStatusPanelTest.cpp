@@ -3,7 +3,7 @@
 
 #include "GridTableFixture.h"
 
-#include "controls/KestStatusPanel.h"
+#include "controls/bars/KestStatusPanel.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The progress window of long searches: seen only after half a second,
 // moved in 5 % steps, cancelled through the caller's flag.
 
-#include "controls/ProgressForm.h"
+#include "controls/dialogs/ProgressForm.h"
 #include "tests/support/TestSeams.h"
 
 #include <QElapsedTimer>

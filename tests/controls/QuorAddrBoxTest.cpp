@@ -1,9 +1,9 @@
 // The recipient box: tokens and separators, typing beside tokens, removing
 // a token in one piece, and role placeholders.
 
-#include "controls/KestImage.h"
-#include "controls/QuorAddrBox.h"
-#include "data/FilterList.h"
+#include "controls/edits/KestImage.h"
+#include "controls/combos/QuorAddrBox.h"
+#include "data/views/FilterList.h"
 #include "tests/support/TestSeams.h"
 
 #include <QClipboard>

@@ -3,7 +3,7 @@
 // progress bar moves only in steps of 5 %; auxiliary panels sit after the
 // message panel; panel hints follow the mouse.
 
-#include "controls/QuorStatus.h"
+#include "controls/bars/QuorStatus.h"
 
 #include <QProgressBar>
 #include <QTest>

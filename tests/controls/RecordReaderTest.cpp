@@ -4,9 +4,9 @@
 
 #include "GridTableFixture.h"
 
-#include "controls/RecordReader.h"
-#include "controls/RowCache.h"
-#include "data/FilterNavigation.h"
+#include "controls/grid/RecordReader.h"
+#include "controls/grid/RowCache.h"
+#include "data/views/FilterNavigation.h"
 
 namespace kest::test {
 namespace {

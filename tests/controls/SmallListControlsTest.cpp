@@ -1,9 +1,9 @@
 // The small list controls: the flat frame, hidden scroll bars, the outline's
 // paint and scroll reports, the save dialog's extension and the info grid.
 
-#include "controls/InfoGrid.h"
-#include "controls/QuorListBox.h"
-#include "controls/QuorSavedlg.h"
+#include "controls/grid/InfoGrid.h"
+#include "controls/edits/QuorListBox.h"
+#include "controls/dialogs/QuorSavedlg.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // the title in place, Escape restores it and keeps editing, leaving the
 // editor ends the edit.
 
-#include "controls/Frame.h"
-#include "controls/TitleFrame.h"
+#include "controls/edits/Frame.h"
+#include "controls/bars/TitleFrame.h"
 
 #include <QApplication>
 #include <QLineEdit>

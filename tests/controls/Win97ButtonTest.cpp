@@ -1,8 +1,8 @@
 // The flat tool-bar buttons: glyph strips, placement of glyph and caption,
 // the hot and disabled looks, grouping, repeat and drop-down presses.
 
-#include "controls/KestImage.h"
-#include "controls/SpeedBtn.h"
+#include "controls/edits/KestImage.h"
+#include "controls/bars/SpeedBtn.h"
 #include "tests/support/TestSeams.h"
 
 #include <QElapsedTimer>

@@ -3,13 +3,13 @@
 // logged-in user "ann", a lookup cache on it and a calculated-field helper
 // over a work-request lookup table and a relationship table.
 
-#include "data/AppUtils.h"
-#include "data/FilterTable.h"
-#include "data/Globals.h"
-#include "data/KestDB.h"
-#include "data/QuorLookupCache.h"
-#include "data/StartupGlobals.h"
-#include "data/TableCreator.h"
+#include "data/services/AppUtils.h"
+#include "data/views/FilterTable.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/TableCreator.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -3,7 +3,7 @@
 
 #include "AppUtilsFixture.h"
 
-#include "data/QuorPermission.h"
+#include "data/services/QuorPermission.h"
 
 #include "platform/db/DBErrors.h"
 

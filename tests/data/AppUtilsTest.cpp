@@ -4,8 +4,8 @@
 
 #include "AppUtilsFixture.h"
 
-#include "data/FilterQuery.h"
-#include "data/MsgBox.h"
+#include "data/views/FilterQuery.h"
+#include "data/services/MsgBox.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Query.h"

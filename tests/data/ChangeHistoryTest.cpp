@@ -1,12 +1,12 @@
 #include "ScratchDb.h"
 
-#include "data/KestDB.h"
-#include "data/MsgBox.h"
-#include "data/FilterTable.h"
-#include "data/QuorChangeHistory.h"
-#include "data/QuorUniqueID.h"
-#include "data/TableCreator.h"
-#include "data/TableStructures.h"
+#include "data/tables/KestDB.h"
+#include "data/services/MsgBox.h"
+#include "data/views/FilterTable.h"
+#include "data/tables/QuorChangeHistory.h"
+#include "data/tables/QuorUniqueID.h"
+#include "data/tables/TableCreator.h"
+#include "data/tables/TableStructures.h"
 
 #include "platform/db/DBErrors.h"
 

@@ -4,11 +4,11 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/Crosstab.h"
-#include "data/FieldRoutines.h"
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
-#include "data/QuorLookupCache.h"
+#include "data/views/Crosstab.h"
+#include "data/services/FieldRoutines.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 

@@ -1,6 +1,6 @@
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
-#include "data/SQLNames.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/SQLNames.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>

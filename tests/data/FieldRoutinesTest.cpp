@@ -1,7 +1,7 @@
 #include "ScratchDb.h"
 
-#include "data/FieldRoutines.h"
-#include "data/KestDB.h"
+#include "data/services/FieldRoutines.h"
+#include "data/tables/KestDB.h"
 
 #include <QDir>
 #include <QFile>

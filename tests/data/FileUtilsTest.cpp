@@ -1,4 +1,4 @@
-#include "data/FileUtils.h"
+#include "data/services/FileUtils.h"
 #include "platform/sys/Exceptions.h"
 #include "tests/support/TestSeams.h"
 

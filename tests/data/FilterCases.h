@@ -3,7 +3,7 @@
 // SQLite and PostgreSQL checks of the condition list: every condition must
 // pick the same rows wherever it is tested.
 
-#include "data/FilterList.h"
+#include "data/views/FilterList.h"
 #include "platform/db/FieldDefs.h"
 
 #include <QList>

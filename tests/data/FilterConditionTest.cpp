@@ -3,8 +3,8 @@
 
 #include "FilterCases.h"
 
-#include "data/IniMemo.h"
-#include "data/SqlDialect.h"
+#include "data/settings/IniMemo.h"
+#include "data/views/SqlDialect.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/FilterNavigation.h"
+#include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
 
 namespace kest::test {

@@ -4,7 +4,7 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/FilterNavigation.h"
+#include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
 
 namespace kest::test {

@@ -3,8 +3,8 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/GeneralUtils.h"
-#include "data/MsgBox.h"
+#include "data/services/GeneralUtils.h"
+#include "data/services/MsgBox.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

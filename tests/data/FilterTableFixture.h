@@ -2,7 +2,7 @@
 // A scratch database "Work" with a small work-request-like table "Items"
 // for the filtered-table tests.
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -3,8 +3,8 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/QuorLookupCache.h"
-#include "data/QuorTableCache.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorTableCache.h"
 
 namespace kest::test {
 namespace {

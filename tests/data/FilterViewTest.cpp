@@ -4,8 +4,8 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
 
 #include "platform/db/Query.h"
 #include "platform/sys/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "data/GeneralUtils.h"
+#include "data/services/GeneralUtils.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "data/Globals.h"
-#include "data/IniMemo.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>

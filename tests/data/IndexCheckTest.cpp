@@ -1,4 +1,4 @@
-#include "data/IdxUtl.h"
+#include "data/tables/IdxUtl.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "data/IniMemo.h"
+#include "data/settings/IniMemo.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -1,7 +1,7 @@
 #include "ScratchDb.h"
 
-#include "data/KestCallBack.h"
-#include "data/TableRebuilder.h"
+#include "data/services/KestCallBack.h"
+#include "data/tables/TableRebuilder.h"
 
 #include <QTest>
 

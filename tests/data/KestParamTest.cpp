@@ -1,4 +1,4 @@
-#include "data/KestParam.h"
+#include "data/settings/KestParam.h"
 #include "tests/support/TestSeams.h"
 
 #include <gtest/gtest.h>

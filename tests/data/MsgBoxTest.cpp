@@ -1,4 +1,4 @@
-#include "data/MsgBox.h"
+#include "data/services/MsgBox.h"
 #include "data/gui/TraceForm.h"
 #include "tests/support/TestSeams.h"
 

@@ -1,4 +1,4 @@
-#include "data/PasswordHash.h"
+#include "data/services/PasswordHash.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/IniMemo.h"
-#include "data/MsgBox.h"
-#include "data/QuorNotify.h"
+#include "data/settings/IniMemo.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorNotify.h"
 #include "platform/sys/DateSerial.h"
 #include "platform/sys/IniFile.h"
 

@@ -1,4 +1,4 @@
-#include "data/QuorPermission.h"
+#include "data/services/QuorPermission.h"
 #include "platform/sys/Exceptions.h"
 
 #include <gtest/gtest.h>

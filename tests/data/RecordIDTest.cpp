@@ -1,7 +1,7 @@
 #include "ScratchDb.h"
 
-#include "data/QuorUniqueID.h"
-#include "data/StartupGlobals.h"
+#include "data/tables/QuorUniqueID.h"
+#include "data/settings/StartupGlobals.h"
 
 #include "platform/db/DBErrors.h"
 

@@ -1,4 +1,4 @@
-#include "data/SQLNames.h"
+#include "data/tables/SQLNames.h"
 
 #include <gtest/gtest.h>
 

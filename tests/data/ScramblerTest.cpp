@@ -1,5 +1,5 @@
-#include "data/IniMemo.h"
-#include "data/Scrambler.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/Scrambler.h"
 #include "platform/sys/Exceptions.h"
 #include "tests/support/TestSeams.h"
 

@@ -1,5 +1,5 @@
-#include "data/IniMemo.h"
-#include "data/ShutdownSchedule.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/ShutdownSchedule.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>

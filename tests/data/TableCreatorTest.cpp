@@ -1,5 +1,5 @@
-#include "data/KestDB.h"
-#include "data/TableCreator.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/TableCreator.h"
 #include "platform/db/Database.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Table.h"

@@ -1,6 +1,6 @@
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
-#include "data/TableMapper.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/TableMapper.h"
 #include "platform/sys/Exceptions.h"
 #include "tests/support/TestSeams.h"
 

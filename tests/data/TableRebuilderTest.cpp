@@ -1,6 +1,6 @@
 #include "ScratchDb.h"
 
-#include "data/TableRebuilder.h"
+#include "data/tables/TableRebuilder.h"
 
 #include "platform/db/DBErrors.h"
 

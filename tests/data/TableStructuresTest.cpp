@@ -1,6 +1,6 @@
-#include "data/KestDB.h"
-#include "data/SQLNames.h"
-#include "data/TableStructures.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/SQLNames.h"
+#include "data/tables/TableStructures.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QRegularExpression>

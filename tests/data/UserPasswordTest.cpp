@@ -1,9 +1,9 @@
 #include "ScratchDb.h"
 
-#include "data/KestDB.h"
-#include "data/PasswordHash.h"
-#include "data/TableCreator.h"
-#include "data/UserPassword.h"
+#include "data/tables/KestDB.h"
+#include "data/services/PasswordHash.h"
+#include "data/tables/TableCreator.h"
+#include "data/services/UserPassword.h"
 
 namespace {
 

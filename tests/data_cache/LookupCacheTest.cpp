@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "data/IniMemo.h"
-#include "data/LookupListItems.h"
-#include "data/Scrambler.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/LookupListItems.h"
+#include "data/settings/Scrambler.h"
 #include "platform/db/DBErrors.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // with its own stamps object and lookup cache, under a clock that stands
 // still. A second client opens the same directory under another alias.
 
-#include "data/KestDB.h"
-#include "data/QuorLookupCache.h"
-#include "data/QuorRevisions.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorRevisions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

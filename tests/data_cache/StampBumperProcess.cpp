@@ -3,7 +3,7 @@
 // test. Opens the database first, then waits for the agreed start time so
 // that both programs race for the same names.
 
-#include "data/QuorRevisions.h"
+#include "data/tables/QuorRevisions.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Seams.h"

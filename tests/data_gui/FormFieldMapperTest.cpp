@@ -1,5 +1,5 @@
-#include "data/IniMemo.h"
-#include "data/TableMapper.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/TableMapper.h"
 #include "data/gui/FormFieldMapper.h"
 #include "data/gui/FormUtils.h"
 #include "platform/sys/Exceptions.h"

@@ -3,10 +3,10 @@
 
 #include "data/gui/Rules.h"
 
-#include "data/AppUtils.h"
-#include "data/KestDB.h"
-#include "data/QuorPermission.h"
-#include "data/TableCreator.h"
+#include "data/services/AppUtils.h"
+#include "data/tables/KestDB.h"
+#include "data/services/QuorPermission.h"
+#include "data/tables/TableCreator.h"
 #include "data/gui/ControlUtils.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"

@@ -2,7 +2,7 @@
 // shared database are each reported once to the polling program, also
 // while two of them save at the same time.
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

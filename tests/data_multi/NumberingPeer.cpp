@@ -4,8 +4,8 @@
 // SQL mode on as the client would have it). Exit code 0 when every record
 // was posted.
 
-#include "data/QuorUniqueID.h"
-#include "data/StartupGlobals.h"
+#include "data/tables/QuorUniqueID.h"
+#include "data/settings/StartupGlobals.h"
 #include "platform/pg/PgDriver.h"
 
 #include "platform/db/Database.h"

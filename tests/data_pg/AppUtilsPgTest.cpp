@@ -4,13 +4,13 @@
 
 #include "PgItemsFixture.h"
 
-#include "data/AppUtils.h"
-#include "data/FilterQuery.h"
-#include "data/FilterTable.h"
-#include "data/Globals.h"
-#include "data/KestDB.h"
-#include "data/StartupGlobals.h"
-#include "data/TableCreator.h"
+#include "data/services/AppUtils.h"
+#include "data/views/FilterQuery.h"
+#include "data/views/FilterTable.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/TableCreator.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

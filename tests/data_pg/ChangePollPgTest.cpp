@@ -3,7 +3,7 @@
 
 #include "PgItemsFixture.h"
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

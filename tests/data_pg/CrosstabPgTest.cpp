@@ -3,7 +3,7 @@
 
 #include "PgItemsFixture.h"
 
-#include "data/Crosstab.h"
+#include "data/views/Crosstab.h"
 #include "platform/db/Field.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // list, moves by ID, the single-record query, and positions kept by index
 // values for text IDs.
 
-#include "data/FilterNavigation.h"
-#include "data/FilterQuery.h"
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterQuery.h"
 #include "PgItemsFixture.h"
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

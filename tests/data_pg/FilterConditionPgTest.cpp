@@ -4,7 +4,7 @@
 
 #include "tests/data/FilterCases.h"
 
-#include "data/SqlDialect.h"
+#include "data/views/SqlDialect.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

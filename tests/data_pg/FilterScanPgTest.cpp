@@ -1,10 +1,10 @@
 // A filtered table on PostgreSQL: the server tests what it can, memory the
 // rest, and the view is walked through the key list.
 
-#include "data/FilterNavigation.h"
+#include "data/views/FilterNavigation.h"
 #include "PgItemsFixture.h"
 
-#include "data/FilterTable.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

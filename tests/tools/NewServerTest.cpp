@@ -1,9 +1,9 @@
 #include "tools/DemoData.h"
 #include "tools/NewServer.h"
 
-#include "data/IniMemo.h"
-#include "data/KestDB.h"
-#include "data/TableCreator.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/TableCreator.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,0 +1,125 @@
+#include "KestStatusPanel.h"
+
+#include "data/views/Crosstab.h"
+#include "data/views/FilterTable.h"
+
+#include <QProgressBar>
+
+TKestStatusPanel::TKestStatusPanel(QWidget* parent) : TQuorStatus(parent)
+{
+    OnProgressStep = [this](TQuorStatus&) {
+        if (!SimplePanel()) {
+            UpdateRecordInfo();
+        }
+    };
+}
+
+TKestStatusPanel::~TKestStatusPanel() = default;
+
+void TKestStatusPanel::SetTable(TFilterTable* Value)
+{
+    table_ = Value;
+    repaint();
+}
+
+void TKestStatusPanel::ensurePanels()
+{
+    if (CountPanel() == nullptr) {
+        SetOptions(ShowAuxPanel1 | ShowAuxPanel2 | ShowAuxPanel3 | ShowAuxPanel4);
+    }
+}
+
+void TKestStatusPanel::SizePanels()
+{
+    ensurePanels();
+    const QFontMetrics fm(font());
+    CaptionPanel()->SetWidth(fm.horizontalAdvance(QStringLiteral("All Open Records")) -
+                             fm.horizontalAdvance(QStringLiteral("Records")) + 15);
+    SortIndicator()->SetWidth(24);
+    FilterIndicator()->SetWidth(24);
+    CountPanel()->SetWidth(2 * fm.horizontalAdvance(QStringLiteral("000000")) + fm.horizontalAdvance(QStringLiteral(" of ")) +
+                           fm.horizontalAdvance(SelectedCaption.left(3)) + 10);
+    UpdatePanels();
+}
+
+bool TKestStatusPanel::FilterShown() const
+{
+    return FilterIndicator() != nullptr && GetAuxImageShown(FilterIndicator()->Index());
+}
+
+bool TKestStatusPanel::SortShown() const
+{
+    return SortIndicator() != nullptr && GetAuxImageShown(SortIndicator()->Index());
+}
+
+QString TKestStatusPanel::RecordSetName(const QString& Caption)
+{
+    const QString word = QStringLiteral("Records");
+    const int at = Caption.indexOf(word);
+    if (at < 0) {
+        return Caption;
+    }
+    const int start = std::max(0, at - 1);
+    return Caption.left(start) + Caption.mid(at + word.size());
+}
+
+void TKestStatusPanel::UpdateRecordInfo()
+{
+    ensurePanels();
+    if (table_ != nullptr) {
+        auto* crosstab = dynamic_cast<TCrosstab*>(table_);
+        TFilterTable& source = crosstab != nullptr ? crosstab->SourceDataSet() : *table_;
+        const bool open = table_->Active();
+        SetAuxImageShown(SortIndicator()->Index(), open && !table_->Sorts.isEmpty());
+        const bool filtered = open && source.Filters.Count() > 0;
+        SetAuxImageShown(FilterIndicator()->Index(), filtered);
+        if (!open) {
+            CountPanel()->SetText(QString());
+        } else {
+            const int count = crosstab != nullptr ? crosstab->RecordCount() : table_->RecNum();
+            if (InProgress()) {
+                const bool barShown = ProgressBar() != nullptr && ProgressBar()->isVisible();
+                CountPanel()->SetText(barShown ? QString::number(ProgressBar()->value()) + QStringLiteral(" Read") : QString());
+            } else if (filtered) {
+                CountPanel()->SetText(QString::number(count) + QStringLiteral(" of ") +
+                                      QString::number(source.GetRecordCount()) + SelectedCaption);
+                FitPanel(0);
+            } else {
+                CountPanel()->SetText(QString::number(count) + (count == 1 ? RecordCaption : RecordsCaption));
+            }
+        }
+    }
+    const int index = captionIndex_ == -1 ? 4 : captionIndex_;
+    if (index > 4 || index < 0 || RecordSetCaptions.isEmpty()) {
+        CaptionPanel()->SetText(QString());
+    } else {
+        const QString text = RecordSetName(RecordSetCaptions.value(index));
+        if (text != CaptionPanel()->Text()) {
+            CaptionPanel()->SetText(text);
+            FitPanel(3);
+        }
+    }
+    repaint();
+}
+
+void TKestStatusPanel::ClearPanels()
+{
+    ensurePanels();
+    for (int i = 0; i < 4; ++i) {
+        GetAuxPanel(i)->SetText(QString());
+        SetAuxImageShown(GetAuxPanel(i)->Index(), false);
+    }
+}
+
+void TKestStatusPanel::FitPanel(int Index)
+{
+    TSmartStatusPanel* p = GetAuxPanel(Index);
+    if (p == nullptr) {
+        return;
+    }
+    const int needed = fontMetrics().horizontalAdvance(p->Text()) + 10;
+    if (p->Width() < needed) {
+        p->SetWidth(needed);
+        UpdatePanels();
+    }
+}

@@ -1,0 +1,600 @@
+#include "FilterDBGrid.h"
+
+#include "FilterGridModel.h"
+#include "MyStringGrid.h"
+
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+bool isFilterListEmpty(const TFilterTable& t)
+{
+    return t.Filters.Count() == 0;
+}
+
+} // namespace
+
+TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    grid_ = new TMyStringGrid(this);
+    grid_->setObjectName(QStringLiteral("InnerGrid"));
+    header_ = new TGridHeader(grid_);
+    grid_->setHorizontalHeader(header_);
+    header_->setSectionsClickable(false);
+    header_->setHighlightSections(false);
+    header_->setMinimumSectionSize(4);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header_->viewport()->installEventFilter(this);
+    header_->IsDown = [this](int s) { return HeaderDown(s); };
+    header_->OnPaintSection = [this](QPainter& p, const QRect& r, int s) { paintHeaderSection(p, r, s); };
+    model_ = new TFilterGridModel(this);
+    model_->OnRowsRead = [this](int first, const std::vector<TGridRow>& rows) { measureRows(first, rows); };
+    grid_->setModel(model_);
+    layout->addWidget(grid_);
+    grid_->hide();
+
+    grid_->OnDrawCell = [this](QPainter& p, const QModelIndex& i, const QRect& r, bool sel) { drawCell(p, i, r, sel); };
+    grid_->OnUserSelect = [this] {
+        RowSelected();
+        if (OnClick) {
+            OnClick(*this);
+        }
+    };
+    grid_->OnSelectCell = [this](int col, int row) {
+        bool can = true;
+        if (OnSelectCell) {
+            OnSelectCell(*this, col, row, can);
+        }
+        return can;
+    };
+    grid_->OnDblClick = [this] {
+        if (OnDblClick) {
+            OnDblClick(*this);
+        }
+    };
+    grid_->OnKeyPress = [this](QKeyEvent* e) {
+        if (OnKeyPress) {
+            QChar key = e->text().at(0);
+            OnKeyPress(*this, key);
+        }
+    };
+    grid_->OnMouseDown = [this](QMouseEvent* e) {
+        if (OnMouseDown) {
+            OnMouseDown(*this, e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+        }
+    };
+    grid_->OnMouseUp = [this](QMouseEvent* e) {
+        if (OnMouseUp) {
+            OnMouseUp(*this, e->button(), e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+        }
+    };
+    grid_->OnMouseMove = [this](QMouseEvent* e) {
+        if (OnMouseMove) {
+            OnMouseMove(*this, Qt::NoButton, e->modifiers(), e->position().toPoint().x(), e->position().toPoint().y());
+        }
+    };
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeaderButtons(); });
+    auto popup = [this](TMyStringGrid* view) {
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            if (popupMenu_) {
+                popupMenu_->popup(view->viewport()->mapToGlobal(pos));
+            }
+        });
+    };
+    popup(grid_);
+
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPointSize(8);
+    setFont(f);
+    makeFixedColumn();
+    SetOptions(options_);
+    FontChanged();
+}
+
+void TFilterDBGrid::makeFixedColumn()
+{
+    // The fixed first column is a second view over the same rows, laid over
+    // the first column and scrolled vertically with the main view.
+    fixed_ = new TMyStringGrid(grid_);
+    fixed_->setObjectName(QStringLiteral("FixedColumn"));
+    auto* fixedHeader = new TGridHeader(fixed_);
+    fixed_->setHorizontalHeader(fixedHeader);
+    fixedHeader->setSectionsClickable(false);
+    fixedHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fixedHeader->IsDown = header_->IsDown;
+    fixedHeader->OnPaintSection = header_->OnPaintSection;
+    fixedHeader->viewport()->installEventFilter(this);
+    fixed_->setModel(model_);
+    fixed_->setSelectionModel(grid_->selectionModel());
+    fixed_->setFocusPolicy(Qt::NoFocus);
+    fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
+    fixed_->OnDrawCell = grid_->OnDrawCell;
+    fixed_->OnUserSelect = grid_->OnUserSelect;
+    fixed_->OnSelectCell = grid_->OnSelectCell;
+    fixed_->OnDblClick = grid_->OnDblClick;
+    fixed_->OnMouseDown = grid_->OnMouseDown;
+    fixed_->OnMouseUp = grid_->OnMouseUp;
+    fixed_->hide();
+    connect(fixed_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (popupMenu_) {
+            popupMenu_->popup(fixed_->viewport()->mapToGlobal(pos));
+        }
+    });
+    connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0) {
+            fixed_->setColumnWidth(0, size);
+            placeFixedColumn();
+        }
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { placeFixedColumn(); });
+    grid_->viewport()->installEventFilter(this);
+}
+
+void TFilterDBGrid::placeFixedColumn()
+{
+    const bool on = (options_ & gridFixedCol) != 0 && model_->columnCount() > 1;
+    fixed_->setVisible(on && grid_->isVisible());
+    if (!on) {
+        return;
+    }
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        fixed_->setColumnHidden(c, c != 0);
+    }
+    fixed_->verticalHeader()->setDefaultSectionSize(grid_->verticalHeader()->defaultSectionSize());
+    fixed_->verticalHeader()->hide();
+    fixed_->horizontalHeader()->setFixedHeight(header_->height());
+    fixed_->horizontalHeader()->setFont(header_->font());
+    fixed_->setFont(grid_->font());
+    fixed_->setColumnWidth(0, grid_->columnWidth(0));
+    fixed_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), grid_->columnWidth(0),
+                        grid_->viewport()->height() + header_->height());
+    fixed_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+    fixed_->raise();
+}
+
+bool TFilterDBGrid::HasFixedColumn() const
+{
+    return fixed_ != nullptr && fixed_->isVisibleTo(grid_);
+}
+
+TFilterDBGrid::~TFilterDBGrid()
+{
+    while (waitCount_ > 0) {
+        EndWait();
+    }
+}
+
+// ---- binding ----------------------------------------------------------------
+
+void TFilterDBGrid::SetDatasource(TDataSource* Value)
+{
+    datasource_ = Value;
+    TFilterTable* before = table_;
+    table_ = Value == nullptr ? nullptr : dynamic_cast<TFilterTable*>(Value->DataSet());
+    sortModeSeen_ = false;
+    if (table_ != nullptr && table_->Active()) {
+        table_->RefreshView();
+        if (table_ != before) {
+            FirstRec(*table_);
+        }
+    }
+    model_->SetTable(table_);
+    if (table_ != before) {
+        currentKey_.clear();
+        scrollTop(0);
+    }
+    columnTextWidths_.assign(size_t(model_->columnCount()), 0);
+    if (table_ != nullptr && table_->Active() && AutoRefresh && window()->isVisible()) {
+        RefreshData();
+    } else {
+        grid_->setVisible(model_->rowCount() > 0);
+    }
+}
+
+void TFilterDBGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first showing of a window loads a table bound while it was hidden.
+    if (AutoRefresh && !lastLoadTime_.isValid() && table_ != nullptr && table_->Active()) {
+        RefreshData();
+    }
+}
+
+// ---- loading ----------------------------------------------------------------
+
+void TFilterDBGrid::RefreshData()
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
+    }
+    sortModeSeen_ = table_->SortOrFilter();
+    const int top = TopRow();
+    const int offset = std::max(0, GetRow() - top);
+    model_->Reader()->DiscussFieldName = DiscussFieldName;
+    model_->Reader()->OverDueFieldName = OverDueFieldName;
+    model_->Reader()->FlagFieldName = FlagFieldName;
+    model_->Reader()->InactiveFieldName = InactiveFieldName;
+    model_->Reader()->FloatDigits = FloatDigits;
+    model_->Reader()->FloatPrecision = FloatPrecision;
+    const int oldColumns = model_->columnCount();
+    model_->Reload();
+    lastLoadTime_ = kest::now();
+    if (model_->columnCount() != oldColumns || int(columnTextWidths_.size()) != model_->columnCount()) {
+        columnTextWidths_.assign(size_t(model_->columnCount()), 0);
+    }
+    const int rows = model_->rowCount();
+    grid_->setVisible(rows > 0);
+    placeFixedColumn();
+    if (rows > 0) {
+        scrollTop(std::clamp(top, 0, rows - 1));
+        selectRow(std::clamp(TopRow() + offset, 0, rows - 1));
+        SelectRowByKey(currentKey_);
+    }
+    afterLoad();
+}
+
+void TFilterDBGrid::afterLoad()
+{
+    SizeColumns();
+    PlaceHeaderButtons();
+    RowSelected();
+    if (OnRowChanged) {
+        OnRowChanged(*this);
+    }
+}
+
+void TFilterDBGrid::ApplySortsAndFilters()
+{
+    if (BlockRefresh || table_ == nullptr) {
+        return;
+    }
+    table_->SetSortOrFilter(!table_->Sorts.isEmpty() || !isFilterListEmpty(*table_));
+    RefreshData();
+}
+
+void TFilterDBGrid::ClearRows()
+{
+    model_->Clear();
+    grid_->hide();
+    PlaceHeaderButtons();
+}
+
+// ---- moving -----------------------------------------------------------------
+
+int TFilterDBGrid::TopRow() const
+{
+    return model_->rowCount() == 0 ? 0 : grid_->verticalScrollBar()->value();
+}
+
+int TFilterDBGrid::RowsPerPage() const
+{
+    const int h = grid_->verticalHeader()->defaultSectionSize();
+    const int client = grid_->isVisible() ? grid_->viewport()->height() : height() - header_->height();
+    return std::max(1, (client - 2) / std::max(1, h));
+}
+
+void TFilterDBGrid::scrollTop(int Row)
+{
+    grid_->verticalScrollBar()->setValue(Row);
+}
+
+void TFilterDBGrid::selectRow(int Row)
+{
+    if (Row < 0 || Row >= model_->rowCount()) {
+        return;
+    }
+    const int col = std::max(0, grid_->currentIndex().column());
+    grid_->setCurrentIndex(model_->index(Row, col));
+}
+
+void TFilterDBGrid::MoveWindow(int Pages, int Rows)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const int rpp = RowsPerPage();
+    const int top = TopRow();
+    const int offset = std::max(0, GetRow() - top);
+    const int last = std::min(rows - 1, top + rpp - 1);
+    const int newTop = std::clamp(last + Pages * (rpp - 1) + Rows, 0, rows - 1);
+    const int oldRow = GetRow();
+    scrollTop(newTop);
+    const int shownTop = TopRow();
+    if (oldRow >= shownTop && oldRow < shownTop + rpp) {
+        selectRow(oldRow);
+    } else {
+        selectRow(std::clamp(shownTop + offset, 0, rows - 1));
+    }
+    RowSelected();
+}
+
+void TFilterDBGrid::PageDown()
+{
+    if (TopRow() + RowsPerPage() < model_->rowCount()) {
+        MoveWindow(0, 0);
+    }
+}
+
+void TFilterDBGrid::PageUp()
+{
+    MoveWindow(-2, 0);
+}
+
+void TFilterDBGrid::ScrollOneRow(int Direction)
+{
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        return;
+    }
+    const int rpp = RowsPerPage();
+    const int top = std::clamp(TopRow() + (Direction > 0 ? Direction : -1), 0, std::max(0, rows - 1));
+    scrollTop(top);
+    const int shownTop = TopRow();
+    // The selection keeps its record while it is on the page, else stays at the page's edge.
+    selectRow(std::clamp(GetRow(), shownTop, std::min(rows - 1, shownTop + rpp - 1)));
+    RowSelected();
+    if (Direction > 0 && OnRowChanged) {
+        OnRowChanged(*this);
+    }
+}
+
+void TFilterDBGrid::LineDown()
+{
+    if (TopRow() + RowsPerPage() < model_->rowCount()) {
+        ScrollOneRow(1);
+    }
+}
+
+void TFilterDBGrid::LineUp()
+{
+    ScrollOneRow(-1);
+}
+
+void TFilterDBGrid::GotoFirst()
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
+    }
+    RefreshData();
+    scrollTop(0);
+    selectRow(0);
+    RowSelected();
+}
+
+void TFilterDBGrid::GotoLast()
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
+    }
+    RefreshData();
+    const int rows = model_->rowCount();
+    scrollTop(std::max(0, rows - RowsPerPage() + 1));
+    selectRow(rows - 1);
+    RowSelected();
+}
+
+void TFilterDBGrid::GotoCurrentRecord()
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
+    }
+    const int row = FilterRecNo(*table_) - 1;
+    if (row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    const int top = TopRow();
+    if (row >= top && row < top + RowsPerPage()) {
+        selectRow(row);
+        RowSelected();
+    } else {
+        CenterOnRecord(model_->RowAt(row) != nullptr ? model_->RowAt(row)->Cells.value(0) : QString());
+    }
+}
+
+void TFilterDBGrid::CenterOnRecord(const QString& KeyText)
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
+    }
+    const int row = FilterRecNo(*table_) - 1;
+    if (row < 0 || row >= model_->rowCount()) {
+        return;
+    }
+    scrollTop(std::max(0, row - RowsPerPage() / 2));
+    selectRow(row);
+    SelectRowByKey(KeyText);
+    RowSelected();
+}
+
+// ---- selection --------------------------------------------------------------
+
+void TFilterDBGrid::SelectRowByKey(const QString& Key)
+{
+    if (Key.isNull()) {
+        return;
+    }
+    const int top = TopRow();
+    const int end = std::min(model_->rowCount(), top + RowsPerPage());
+    for (int r = top; r < end; ++r) {
+        if (GetCell(0, r) == Key) {
+            selectRow(r);
+            currentKey_ = Key;
+            return;
+        }
+    }
+}
+
+void TFilterDBGrid::RowSelected()
+{
+    const int row = GetRow();
+    currentKey_ = row >= 0 ? GetCell(0, row) : QString();
+    if ((options_ & gridMoveTableOnSelect) == 0 || table_ == nullptr || !table_->Active() || row < 0) {
+        return;
+    }
+    if (table_->State() == dsInsert) {
+        table_->Post();
+        return;
+    }
+    if (FilterRecNo(*table_) - 1 != row) {
+        model_->Reader()->PositionOn(row);
+    }
+}
+
+QString TFilterDBGrid::GetCell(int Col, int Row) const
+{
+    const TGridRow* r = model_->RowAt(Row);
+    return r == nullptr ? QString() : r->Cells.value(Col);
+}
+
+int TFilterDBGrid::GetColCount() const
+{
+    return model_->columnCount();
+}
+
+int TFilterDBGrid::GetCol() const
+{
+    return grid_->currentIndex().column();
+}
+
+int TFilterDBGrid::GetRow() const
+{
+    return grid_->currentIndex().row();
+}
+
+void TFilterDBGrid::SetRow(int Row)
+{
+    selectRow(Row);
+    RowSelected();
+}
+
+int TFilterDBGrid::RowsRead() const
+{
+    return model_->RowsRead();
+}
+
+// ---- options ----------------------------------------------------------------
+
+void TFilterDBGrid::SetOptions(TFDBGridOptions Value)
+{
+    const bool fixedBefore = (options_ & gridFixedCol) != 0;
+    options_ = Value;
+    grid_->setSelectionBehavior((Value & RowSelect) != 0 ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    grid_->viewport()->update();
+    if (fixedBefore != ((Value & gridFixedCol) != 0)) {
+        PlaceHeaderButtons();
+    }
+    if (fixed_ != nullptr) {
+        fixed_->setSelectionBehavior(grid_->selectionBehavior());
+        fixed_->viewport()->update();
+        placeFixedColumn();
+    }
+    header_->viewport()->update();
+}
+
+void TFilterDBGrid::SetSqueezeColumns(bool Value)
+{
+    if (squeezeColumns_ == Value) {
+        return;
+    }
+    squeezeColumns_ = Value;
+    if (table_ != nullptr && table_->FieldCount() > 0) {
+        SizeColumns();
+        PlaceHeaderButtons();
+    }
+}
+
+void TFilterDBGrid::SetMinimumHeaderHeight(int v)
+{
+    minimumHeaderHeight_ = v;
+    FontChanged();
+}
+
+bool TFilterDBGrid::GridVisible() const
+{
+    return grid_->isVisibleTo(this);
+}
+
+void TFilterDBGrid::SetGridVisible(bool v)
+{
+    grid_->setVisible(v);
+    update();
+}
+
+QMenu* TFilterDBGrid::PopupMenu() const
+{
+    return popupMenu_;
+}
+
+void TFilterDBGrid::SetPopupMenu(QMenu* Menu)
+{
+    popupMenu_ = Menu;
+    for (QWidget* w : {static_cast<QWidget*>(grid_), static_cast<QWidget*>(fixed_)}) {
+        w->setContextMenuPolicy(Menu != nullptr ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+    }
+}
+
+void TFilterDBGrid::SetFocus()
+{
+    if (grid_->isVisible() && grid_->isEnabled()) {
+        grid_->setFocus();
+    } else {
+        setFocus();
+    }
+}
+
+void TFilterDBGrid::IniSave(QSettings* Registry, const QString& Section) const
+{
+    if (Registry == nullptr) {
+        return;
+    }
+    Registry->beginGroup(Section);
+    Registry->setValue(QStringLiteral("RowLines"), (options_ & gridRowLines) != 0 ? 1 : 0);
+    Registry->setValue(QStringLiteral("ColLines"), (options_ & gridColLines) != 0 ? 1 : 0);
+    Registry->setValue(QStringLiteral("FixedCol"), (options_ & gridFixedCol) != 0 ? 1 : 0);
+    Registry->setValue(QStringLiteral("SizeColumns"), squeezeColumns_ ? 1 : 0);
+    Registry->endGroup();
+}
+
+void TFilterDBGrid::IniOpen(QSettings* Registry, const QString& Section)
+{
+    if (Registry == nullptr) {
+        return;
+    }
+    Registry->beginGroup(Section);
+    auto read = [Registry](const char* key, bool current) {
+        return Registry->value(QLatin1String(key), current ? 1 : 0).toBool();
+    };
+    TFDBGridOptions o = options_ & (gridButtonsActive | gridMoveTableOnSelect | RowSelect);
+    if (read("RowLines", options_ & gridRowLines)) {
+        o |= gridRowLines;
+    }
+    if (read("ColLines", options_ & gridColLines)) {
+        o |= gridColLines;
+    }
+    if (read("FixedCol", options_ & gridFixedCol)) {
+        o |= gridFixedCol;
+    }
+    squeezeColumns_ = read("SizeColumns", squeezeColumns_);
+    Registry->endGroup();
+    SetOptions(o);
+}
+

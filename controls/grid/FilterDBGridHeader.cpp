@@ -1,0 +1,299 @@
+// The header of the record list (sorting by its sections, marker
+// columns) and the sizing of the columns.
+
+#include "FilterDBGrid.h"
+
+#include "FilterGridModel.h"
+#include "MyStringGrid.h"
+
+#include "data/views/FilterTable.h"
+#include "platform/db/Field.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+namespace {
+
+constexpr int kGridLineWidth = 1;
+
+bool isFilterListEmpty(const TFilterTable& t)
+{
+    return t.Filters.Count() == 0;
+}
+
+} // namespace
+
+// ---- font and sizes -----------------------------------------------------------
+
+void TFilterDBGrid::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FontChanged();
+    }
+}
+
+void TFilterDBGrid::FontChanged()
+{
+    if (grid_ == nullptr) {
+        return;
+    }
+    grid_->setFont(font());
+    const int h = QFontMetrics(font()).height();
+    grid_->verticalHeader()->setDefaultSectionSize(h + 3);
+    grid_->verticalHeader()->setMinimumSectionSize(h + 3);
+    header_->setFont(font());
+    header_->setFixedHeight(std::max(h + 5, minimumHeaderHeight_));
+    if (fixed_ != nullptr) {
+        placeFixedColumn();
+    }
+}
+
+void TFilterDBGrid::measureRows(int, const std::vector<TGridRow>& Rows)
+{
+    const QFontMetrics fm(grid_->font());
+    for (const TGridRow& r : Rows) {
+        for (int c = 0; c < r.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
+            int w = fm.horizontalAdvance(r.Cells[c]) + 6;
+            if (c == 0 && !RecMarkImageList.isEmpty()) {
+                w += RecMarkImageList.first().width() + 2;
+            }
+            columnTextWidths_[size_t(c)] = std::max(columnTextWidths_[size_t(c)], w);
+        }
+    }
+}
+
+int TFilterDBGrid::ColumnTextWidth(int Column) const
+{
+    return Column >= 0 && Column < int(columnTextWidths_.size()) ? columnTextWidths_[size_t(Column)] : 0;
+}
+
+void TFilterDBGrid::ResetContentWidths()
+{
+    std::fill(columnTextWidths_.begin(), columnTextWidths_.end(), 0);
+}
+
+bool TFilterDBGrid::SizeColumns()
+{
+    if (table_ == nullptr) {
+        return false;
+    }
+    QFont bold = grid_->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const QFontMetrics fm(grid_->font());
+    const int k = fm.horizontalAdvance(QLatin1Char('K'));
+    bool changed = false;
+    for (int i = 0; i < model_->columnCount(); ++i) {
+        const TField* f = model_->ColumnField(i);
+        int captionWidth = boldMetrics.horizontalAdvance(f->DisplayLabel()) + 6;
+        if (!FilterImage.isNull()) {
+            captionWidth += FilterImage.width();
+        }
+        int chars = f->DisplayWidth();
+        if (f->DataType() == ftBoolean) {
+            chars = 1;
+        } else if (f->DataType() == ftDate) {
+            chars = 8;
+        } else if (f->DataType() == ftDateTime) {
+            chars = 15;
+        }
+        int w = squeezeColumns_ ? ColumnTextWidth(i) : chars * k + 5;
+        w = std::max(w, captionWidth);
+        if (i == 0) {
+            changed = changed || firstColumnWidth_ != w;
+            firstColumnWidth_ = w;
+        } else if (grid_->columnWidth(i) != w) {
+            grid_->setColumnWidth(i, w);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void TFilterDBGrid::PlaceHeaderButtons()
+{
+    if (table_ == nullptr || table_->FieldCount() == 0 || model_ == nullptr) {
+        return;
+    }
+    imageColumns_.clear();
+    imageColumnsWidth_ = 0;
+    if (BeforeDisplay) {
+        BeforeDisplay(*this);
+    }
+    if (model_->columnCount() > 0) {
+        const int w = firstColumnWidth_ + imageColumnsWidth_ + 6;
+        if (grid_->columnWidth(0) != w) {
+            grid_->setColumnWidth(0, w);
+        }
+    }
+    header_->viewport()->update();
+    placeFixedColumn();
+}
+
+bool TFilterDBGrid::AddImageColumn(const QPixmap& Image, const QString& FieldName)
+{
+    if (grid_->horizontalScrollBar()->value() > 0 && (options_ & gridFixedCol) == 0) {
+        return false;
+    }
+    TField* f = table_ != nullptr ? table_->FieldByName(FieldName) : nullptr;
+    const int width = Image.width() < 10 ? 12 : Image.width() + 2;
+    imageColumns_.push_back({Image, f, width});
+    imageColumnsWidth_ += width;
+    return true;
+}
+
+void TFilterDBGrid::ResetHeaderButtons()
+{
+    pressedSection_ = -1;
+    header_->viewport()->update();
+}
+
+int TFilterDBGrid::GetContentWidth() const
+{
+    int w = 0;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        w += grid_->columnWidth(c) + kGridLineWidth;
+    }
+    return w + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+int TFilterDBGrid::GetContentHeight() const
+{
+    const int count = table_ != nullptr && table_->Active() ? table_->RecNum() : 0;
+    int h = header_->height() + count * (grid_->verticalHeader()->defaultSectionSize() + kGridLineWidth);
+    if (GetContentWidth() > width()) {
+        h += grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    return h;
+}
+
+// ---- header -----------------------------------------------------------------
+
+TField* TFilterDBGrid::HeaderFieldAt(int X) const
+{
+    const bool inFixed = HasFixedColumn() && X < grid_->columnWidth(0);
+    const int section = inFixed ? 0 : header_->logicalIndexAt(X);
+    if (section < 0) {
+        return nullptr;
+    }
+    if (section == 0) {
+        int left = inFixed ? 0 : header_->sectionViewportPosition(0);
+        for (const ImageColumn& c : imageColumns_) {
+            if (X < left + c.width) {
+                return c.field;
+            }
+            left += c.width;
+        }
+    }
+    return model_->ColumnField(section);
+}
+
+bool TFilterDBGrid::HeaderDown(int Column) const
+{
+    const TField* f = model_->ColumnField(Column);
+    return f != nullptr && table_ != nullptr && table_->SortOrFilter() && table_->HasSort(f->FieldName());
+}
+
+QString TFilterDBGrid::HeaderHint(int Column) const
+{
+    const TField* f = model_->ColumnField(Column);
+    return (f != nullptr ? f->DisplayLabel() : QString()) + QLatin1Char('|') + HeaderButtonHint;
+}
+
+void TFilterDBGrid::HeaderMouseDown(int X, Qt::MouseButton Button, Qt::KeyboardModifiers Shift)
+{
+    TField* f = HeaderFieldAt(X);
+    pressedSection_ = HasFixedColumn() && X < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(X);
+    if (table_ != nullptr && f != nullptr) {
+        headerSort_.MouseDown(*table_, f->FieldName(), Button == Qt::LeftButton, (Shift & Qt::ShiftModifier) != 0,
+                              sortModeSeen_);
+    }
+    if (OnHeaderMouseDown) {
+        OnHeaderMouseDown(*this, Button, Shift, X, 0, f);
+    }
+}
+
+void TFilterDBGrid::HeaderClick(int X)
+{
+    SetFocus();
+    TField* f = HeaderFieldAt(X);
+    if ((options_ & gridButtonsActive) == 0 || table_ == nullptr || f == nullptr) {
+        ResetHeaderButtons();
+        return;
+    }
+    if (BeforeScan) {
+        BeforeScan(*this);
+    }
+    BeginWait();
+    try {
+        headerSort_.Click(*table_, f->FieldName());
+        // Setting the mode rescans the view.
+        table_->SetSortOrFilter(!table_->Sorts.isEmpty() || !isFilterListEmpty(*table_));
+        table_->SortChanged = true;
+        sortModeSeen_ = table_->SortOrFilter();
+    } catch (...) {
+        EndWait();
+        GotoFirst();
+        throw;
+    }
+    EndWait();
+    GotoFirst();
+    header_->viewport()->update();
+    if (AfterScan) {
+        AfterScan(*this);
+    }
+}
+
+bool TFilterDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        placeFixedColumn();
+    }
+    if (watched == header_->viewport() || (fixed_ != nullptr && watched == fixed_->horizontalHeader()->viewport())) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const int x = e->position().toPoint().x();
+            if (HeaderFieldAt(x) != nullptr || header_->logicalIndexAt(x) >= 0) {
+                HeaderMouseDown(x, e->button(), e->modifiers());
+            }
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const int x = e->position().toPoint().x();
+            const int section = HasFixedColumn() && x < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(x);
+            if (e->button() == Qt::LeftButton && section >= 0 && section == pressedSection_ &&
+                header_->cursor().shape() != Qt::SplitHCursor) {
+                HeaderClick(x);
+            }
+            pressedSection_ = -1;
+        } else if (event->type() == QEvent::ToolTip) {
+            // The short part of the hint; the long part is for the status bar.
+            auto* e = static_cast<QHelpEvent*>(event);
+            const int x = e->pos().x();
+            const int section = HasFixedColumn() && x < grid_->columnWidth(0) ? 0 : header_->logicalIndexAt(x);
+            if (section >= 0) {
+                QToolTip::showText(e->globalPos(), HeaderHint(section).section(QLatin1Char('|'), 0, 0), header_);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFilterDBGrid::BeginWait()
+{
+    if (waitCount_++ == 0) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+void TFilterDBGrid::EndWait()
+{
+    if (waitCount_ > 0 && --waitCount_ == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}

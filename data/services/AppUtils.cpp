@@ -1,0 +1,778 @@
+// The work-request side of the calculated-field helper: preparation by
+// table name, the calculated fields of Log and the roll-up over child
+// relationships.
+
+#include "AppUtils.h"
+
+#include "data/tables/CheckedOpen.h"
+#include "FieldRoutines.h"
+#include "data/views/FilterQuery.h"
+#include "data/views/FilterTable.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "MsgBox.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorRevisions.h"
+#include "data/settings/StartupGlobals.h"
+
+#include "platform/db/Driver.h"
+#include "platform/db/Field.h"
+#include "platform/db/Params.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Seams.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+
+QStringList PersonFields;
+
+// The calculated-field handler of a work-request data set. It names the
+// helper that prepared the data set (the data set's window) and, for a scan
+// query, the filtered table it scans for.
+struct LogCalcHandler {
+    QPointer<TMyAppUtils> utils;
+    TFilterTable* scanTable = nullptr;
+    void operator()(TDataSet& ds) const
+    {
+        if (utils) {
+            utils->calcLogFields(ds, scanTable);
+        }
+    }
+};
+
+struct TMyAppUtils::LogFields {
+    TField *ID = nullptr, *Target = nullptr, *TargetDate = nullptr, *NxtAction = nullptr, *Discuss = nullptr,
+           *DiscussBy = nullptr, *DiscussCmt = nullptr, *Flag = nullptr, *FlaggedBy = nullptr, *FlagCmt = nullptr,
+           *ActEffort = nullptr, *EstEffort = nullptr, *CloseDate = nullptr, *OpenDate = nullptr;
+    TField *DaysOpen = nullptr, *Root = nullptr, *Children = nullptr, *RemEffort = nullptr, *TotEst = nullptr,
+           *TotAct = nullptr, *TotRem = nullptr, *Overdue = nullptr, *DueDate = nullptr, *DaysOverdue = nullptr,
+           *DaysLeft = nullptr, *CurrentUser = nullptr, *FlagNames = nullptr;
+};
+
+namespace {
+
+struct FormEntry {
+    QPointer<TMyAppUtils> utils;
+    TMyAppUtils::FormKind kind = TMyAppUtils::OwnForm;
+};
+
+QHash<const QObject*, FormEntry>& formRegistry()
+{
+    static QHash<const QObject*, FormEntry> registry;
+    return registry;
+}
+
+// Source lists of the calculations, from the converted dictionary names.
+QStringList dateSources;
+QStringList effortSources;
+// Lower-case calculated field -> the stored fields it is computed from.
+QHash<QString, QStringList> calcFieldSources;
+
+struct CalcFieldDef {
+    const QString* name;
+    TFieldType type;
+    int size;
+    const QStringList* sources;   // null: none
+};
+
+const QStringList discussSources()
+{
+    return {fld_Discuss_Cmt};
+}
+const QStringList flagSources()
+{
+    return {fld_Flag_Cmt};
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+double serialOf(const TField* f)
+{
+    if (f == nullptr || f->IsNull()) {
+        return 0;
+    }
+    return kest::db::dateTimeToSerial(f->AsDateTime());
+}
+
+double floatOf(const TField* f)
+{
+    return f == nullptr || f->IsNull() ? 0 : f->AsFloat();
+}
+
+bool visible(const TField* f)
+{
+    return f != nullptr && f->Visible();
+}
+
+bool usedByView(const TField* f)
+{
+    return f != nullptr && TFilterTable::IsViewField(*f);
+}
+
+// A calculated field is computed when it is shown (outside a scan) or the
+// view sorts, filters or summarises by it.
+bool needed(const TField* f, bool scanning)
+{
+    return (!scanning && visible(f)) || usedByView(f);
+}
+
+void setOrNull(TField* f, bool isNull, const QVariant& value)
+{
+    if (f != nullptr) {
+        f->SetValue(isNull ? QVariant() : value);
+    }
+}
+
+void openTraced(TTable& table)
+{
+    if (!table.Active()) {
+        TraceLine(QStringLiteral("Open Table"), table.TableName());
+        OpenTableChecked(table);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TMyAppUtils::TMyAppUtils(QObject* Owner, TTable* LogLookup_, TDataSet* RelateSet_)
+    : QObject(Owner), LogLookup(LogLookup_), f_(std::make_unique<LogFields>())
+{
+    RelateSet = RelateSet_;
+    if (RelateSet != nullptr) {
+        SetupRelateTable(*RelateSet);
+    }
+    if (SQLMode) {
+        RelateQuery = std::make_unique<TQuery>();
+        SetupRelateTable(*RelateQuery);
+        NotesQuery = std::make_unique<TQuery>();
+        SetupNotesTable(*NotesQuery);
+    }
+    NotesTable = std::make_unique<TTable>();
+    NotesTable->SetDatabaseName(LogDatabaseName);
+    NotesTable->SetTableName(tblLogCmt);
+    SetupNotesTable(*NotesTable);
+}
+
+TMyAppUtils::~TMyAppUtils() = default;
+
+// ---------------------------------------------------------------- windows
+
+void TMyAppUtils::RegisterForm(QObject* Form, TMyAppUtils* Utils, FormKind Kind)
+{
+    if (Form == nullptr) {
+        return;
+    }
+    const bool known = formRegistry().contains(Form);
+    formRegistry().insert(Form, FormEntry{Utils, Kind});
+    if (Utils != nullptr) {
+        Utils->PrintMode = Kind == PrintViewForm;
+    }
+    if (!known) {
+        QObject::connect(Form, &QObject::destroyed, [Form] { formRegistry().remove(Form); });
+    }
+}
+
+TMyAppUtils* TMyAppUtils::FindForForm(const QObject* Form)
+{
+    if (Form == nullptr) {
+        return nullptr;
+    }
+    const FormEntry* entry = nullptr;
+    const auto it = formRegistry().constFind(Form);
+    if (it != formRegistry().constEnd()) {
+        entry = &it.value();
+    } else if (Form == kest::mainForm.data()) {
+        for (const FormEntry& e : std::as_const(formRegistry())) {
+            if (e.kind == MainForm && e.utils) {
+                entry = &e;
+                break;
+            }
+        }
+    }
+    if (entry == nullptr || !entry->utils) {
+        return nullptr;
+    }
+    entry->utils->PrintMode = entry->kind == PrintViewForm;
+    return entry->utils.data();
+}
+
+TMyAppUtils* TMyAppUtils::ForDataSet(const TDataSet& DataSet)
+{
+    const LogCalcHandler* h = DataSet.OnCalcFields.target<LogCalcHandler>();
+    return h != nullptr ? h->utils.data() : nullptr;
+}
+
+void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
+{
+    QPointer<TMyAppUtils> main(Main);
+    kest::FilterTableCalcFieldHook = [](TFilterTable& table, QStringList& names) {
+        AddCalcFieldSources(table, names, false);
+    };
+    kest::FilterTablePrepareHook = [main](TFilterTable& table, TQuery& query) {
+        TMyAppUtils* utils = ForDataSet(table);
+        if (utils == nullptr) {
+            utils = main.data();
+        }
+        if (utils != nullptr) {
+            utils->prepareByName(table.TableName(), query, &table);
+        }
+    };
+}
+
+// ---------------------------------------------------------------- preparation
+
+void TMyAppUtils::PrepareDataSet(TDataSet& DataSet)
+{
+    if (DataSet.FieldCount() == 0 && DataSet.FieldDefs().Count() == 0) {
+        DataSet.UpdateFieldDefs();
+    }
+    QString name;
+    if (auto* q = dynamic_cast<TFilterQuery*>(&DataSet); q != nullptr && q->Table != nullptr) {
+        name = q->Table->TableName();
+    } else if (auto* t = dynamic_cast<TTable*>(&DataSet)) {
+        name = t->TableName();
+    }
+    PrepareByName(name, DataSet);
+}
+
+void TMyAppUtils::PrepareByName(const QString& TableName, TDataSet& DataSet)
+{
+    prepareByName(TableName, DataSet, nullptr);
+}
+
+void TMyAppUtils::prepareByName(const QString& tableName, TDataSet& dataSet, TFilterTable* scanTable)
+{
+    SetYesNoText(dataSet);
+    if (sameName(tableName, tblLog)) {
+        PrepareLogTable(dataSet);
+        dataSet.OnCalcFields = LogCalcHandler{this, scanTable};
+    } else if (sameName(tableName, tblRules)) {
+        SetupRulesView(dataSet);
+        dataSet.OnCalcFields = &TMyAppUtils::CalcRulesFields;
+    } else if (sameName(tableName, tblPeople)) {
+        SetupPeopleView(dataSet);
+    } else {
+        dataSet.OnCalcFields = nullptr;
+    }
+}
+
+bool TMyAppUtils::ensureDataFields(TDataSet& dataSet, const TMyAppUtils* utils)
+{
+    if (dataSet.FieldCount() > 0) {
+        return true;
+    }
+    if (dataSet.FieldDefs().Count() == 0) {
+        auto* q = dynamic_cast<TQuery*>(&dataSet);
+        const bool ownLookup = utils != nullptr && (q == utils->RelateQuery.get() || q == utils->NotesQuery.get());
+        if (q != nullptr && !ownLookup && !q->SQL().isEmpty()) {
+            // Only a run query knows its columns.
+            TQuery twin;
+            twin.SetDatabaseName(q->DatabaseName());
+            twin.SQL() = q->SQL();
+            TParams& params = q->Params();
+            for (int i = 0; i < params.Count(); ++i) {
+                twin.ParamByName(params.Items(i).Name()).SetValue(params.Items(i).Value());
+            }
+            twin.Open();
+            for (int i = 0; i < twin.FieldDefs().Count(); ++i) {
+                const TFieldDef& d = twin.FieldDefs().Items(i);
+                q->FieldDefs().Add(d.Name(), d.DataType(), d.Size());
+            }
+        } else if (q == nullptr) {
+            dataSet.UpdateFieldDefs();
+        }
+    }
+    dataSet.CreateFieldsFromDefs();
+    return dataSet.FieldCount() > 0;
+}
+
+TTable& TMyAppUtils::lookupTable()
+{
+    if (LogLookup == nullptr) {
+        throw Exception(QStringLiteral("No work-request table to look up related requests"));
+    }
+    if (LogLookup->State() != dsCalcFields) {
+        return *LogLookup;
+    }
+    if (!ownLookup_) {
+        ownLookup_ = std::make_unique<TTable>();
+        ownLookup_->SetTableName(LogLookup->TableName());
+    }
+    return *ownLookup_;
+}
+
+void TMyAppUtils::PrepareLogTable(TDataSet& Table)
+{
+    Table.OnCalcFields = LogCalcHandler{this, nullptr};
+    BoundTable = nullptr;
+    if (!ensureDataFields(Table, this)) {
+        return;
+    }
+    const QStringList discuss = discussSources();
+    const QStringList flag = flagSources();
+    const CalcFieldDef calcFields[] = {
+        {&fld_Days_Open, ftInteger, 0, &dateSources},
+        {&fld_Discuss, ftSmallint, 0, &discuss},
+        {&fld_DISCUSS_BY, ftString, 16, &discuss},
+        {&fld_Flag, ftSmallint, 0, &flag},
+        {&fld_Flagged_By, ftString, 16, &flag},
+        {&fld_ROOT, ftSmallint, 0, nullptr},
+        {&fld_Children, ftInteger, 0, nullptr},
+        {&fld_Rem_Effort, ftFloat, 0, &effortSources},
+        {&fld_Tot_Est_Effort, ftFloat, 0, &effortSources},
+        {&fld_Tot_Act_Effort, ftFloat, 0, &effortSources},
+        {&fld_Tot_Rem_Effort, ftFloat, 0, &effortSources},
+        {&fld_OVERDUE, ftSmallint, 0, &dateSources},
+        {&fld_Due_Date, ftDateTime, 0, &dateSources},
+        {&fld_Days_Overdue, ftInteger, 0, &dateSources},
+        {&fld_Days_LEFT, ftInteger, 0, &dateSources},
+        {&fld_Current_User, ftString, 16, nullptr},
+        {&fld_Flag_Names, ftString, 100, &flag},
+    };
+    for (const CalcFieldDef& s : calcFields) {
+        AddCalcField(Table, *s.name, s.type, s.size);
+        calcFieldSources.insert(s.name->toLower(), s.sources != nullptr ? *s.sources : QStringList());
+    }
+    SetYesNoText(Table);
+    if (auto* ft = dynamic_cast<TFilterTable*>(&Table)) {
+        if (!ft->DateFields.contains(fld_Target, Qt::CaseInsensitive)) {
+            ft->DateFields << fld_Target;
+        }
+        TField* target = ft->FindField(fld_Target);
+        if (target != nullptr && ft->FindField(fld_Target_Date) != nullptr) {
+            target->OnGetText = [](TField& field, QString& text, bool) { text = TargetText(field); };
+        }
+    }
+}
+
+void TMyAppUtils::SetYesNoText(TDataSet& DataSet)
+{
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        TField* f = DataSet.Fields(i);
+        if (f->DataType() == ftSmallint) {
+            f->OnGetText = [](TField& field, QString& text, bool) {
+                text = field.AsInteger() != 0 ? QStringLiteral("Yes") : QStringLiteral("No");
+            };
+            f->SetAlignment(taLeftJustify);
+        }
+    }
+}
+
+QString TMyAppUtils::TargetText(const TField& Target)
+{
+    const TField* date = Target.DataSet() != nullptr ? Target.DataSet()->FindField(fld_Target_Date) : nullptr;
+    if (date != nullptr && !date->IsNull()) {
+        return date->Text();
+    }
+    const QVariant v = Target.Value();
+    return v.isValid() ? v.toString() : QString();
+}
+
+void TMyAppUtils::ApplyLogFieldVisibility(TDataSet& DataSet)
+{
+    for (const QString* name : {&fld_Discuss_Cmt, &fld_Flag_Cmt, &fld_Approved, &fld_Approve_By, &fld_Check_Cmt}) {
+        HideField(DataSet, *name);
+    }
+    for (const QString& name : LayoutFields) {
+        TField* f = DataSet.FindField(name);
+        if (f == nullptr) {
+            continue;
+        }
+        if (!LogFormFields.contains(name, Qt::CaseInsensitive)) {
+            f->SetTag(f->Tag() | 0x8000);
+            f->SetVisible(false);
+        } else {
+            f->SetTag(f->Tag() & ~0x8000);
+        }
+    }
+}
+
+void TMyAppUtils::InitCalcFieldLists()
+{
+    dateSources = {fld_CLOSE_DATE, fld_Nxt_Action, fld_Target, fld_OPEN_DATE, fld_Target_Date};
+    effortSources = {fld_Est_Effort, fld_Act_Effort};
+    calcFieldSources.clear();
+}
+
+void TMyAppUtils::AddCalcFieldSources(const TTable& Table, QStringList& Names, bool AllSources)
+{
+    const auto add = [&Names](const QString& n) {
+        if (!Names.contains(n, Qt::CaseInsensitive)) {
+            Names << n;
+        }
+    };
+    if (!sameName(Table.TableName(), tblLog)) {
+        for (int i = 0; i < Table.FieldCount(); ++i) {
+            const TField* f = Table.Fields(i);
+            const TFieldType t = f->DataType();
+            const bool blob = t == ftBlob || t == ftMemo || t == ftGraphic;
+            if (!blob || sameName(f->FieldName(), fld_Profile_Info)) {
+                add(f->FieldName());
+            }
+        }
+        return;
+    }
+    const QStringList asked = Names;
+    for (const QString& n : asked) {
+        const auto it = calcFieldSources.constFind(n.toLower());
+        if (it != calcFieldSources.constEnd()) {
+            for (const QString& source : it.value()) {
+                add(source);
+            }
+        }
+    }
+    if (AllSources) {
+        for (const QString& n : dateSources) {
+            add(n.toLower());
+        }
+        add(fld_Flag_Cmt);
+        add(fld_Discuss_Cmt);
+    }
+}
+
+// ---------------------------------------------------------------- binding
+
+bool TMyAppUtils::boundTo(const TDataSet& table) const
+{
+    // A data set's fields can be made again without a new preparation (a
+    // browse page, a reopened query): the bound ID field must still be its own.
+    return BoundTable == &table && boundIdIndex_ >= 0 && boundIdIndex_ < table.FieldCount()
+        && table.Fields(boundIdIndex_) == f_->ID;
+}
+
+void TMyAppUtils::BindLogFields(TDataSet& Table)
+{
+    LogFields& b = *f_;
+    const auto find = [&Table](const QString& n) { return Table.FindField(n); };
+    b.ID = Table.FieldByName(fld_ID);
+    b.Flag = Table.FieldByName(fld_Flag);
+    b.Target = find(fld_Target);
+    b.TargetDate = find(fld_Target_Date);
+    b.NxtAction = find(fld_Nxt_Action);
+    b.Discuss = find(fld_Discuss);
+    b.DiscussBy = find(fld_DISCUSS_BY);
+    b.DiscussCmt = find(fld_Discuss_Cmt);
+    b.FlaggedBy = find(fld_Flagged_By);
+    b.FlagCmt = find(fld_Flag_Cmt);
+    b.ActEffort = find(fld_Act_Effort);
+    b.EstEffort = find(fld_Est_Effort);
+    b.CloseDate = find(fld_CLOSE_DATE);
+    b.OpenDate = find(fld_OPEN_DATE);
+    b.DaysOpen = find(fld_Days_Open);
+    b.Root = find(fld_ROOT);
+    b.Children = find(fld_Children);
+    b.RemEffort = find(fld_Rem_Effort);
+    b.TotEst = find(fld_Tot_Est_Effort);
+    b.TotAct = find(fld_Tot_Act_Effort);
+    b.TotRem = find(fld_Tot_Rem_Effort);
+    b.Overdue = find(fld_OVERDUE);
+    b.DueDate = find(fld_Due_Date);
+    b.DaysOverdue = find(fld_Days_Overdue);
+    b.DaysLeft = find(fld_Days_LEFT);
+    b.CurrentUser = find(fld_Current_User);
+    b.FlagNames = find(fld_Flag_Names);
+    if (!SQLMode) {
+        openTraced(*NotesTable);
+    }
+    FilterTable = dynamic_cast<TFilterTable*>(&Table);
+    ApplyLogFieldVisibility(Table);
+    BoundTable = &Table;
+    boundIdIndex_ = b.ID->Index();
+}
+
+// ---------------------------------------------------------------- calculation
+
+void TMyAppUtils::CalcLogFields(TDataSet& Table)
+{
+    calcLogFields(Table, nullptr);
+}
+
+void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
+{
+    if (!table.AutoCalcFields()) {
+        return;
+    }
+    if (!boundTo(table)) {
+        BindLogFields(table);
+    }
+    bool scanning = false;
+    auto* filtered = dynamic_cast<TFilterTable*>(&table);
+    if (filtered != nullptr) {
+        scanning = filtered->Scanning() && !PrintMode;
+        if (!scanning) {
+            TargetDates.clear();
+        }
+    } else if (auto* q = dynamic_cast<TFilterQuery*>(&table); q != nullptr && q->Table != nullptr) {
+        scanning = q->Table->Scanning();
+    } else if (scanTable != nullptr) {
+        scanning = scanTable->Scanning();
+    }
+    LogFields& b = *f_;
+
+    if (needed(b.CurrentUser, scanning)) {
+        b.CurrentUser->SetAsString(LoginInfo.UserID);
+    }
+    const double now = kest::db::dateTimeToSerial(kest::now());
+    if (needed(b.DaysOpen, scanning) && b.CloseDate != nullptr) {
+        const double close = serialOf(b.CloseDate);
+        const double ref = close != 0 ? close : now;
+        // A request without an opening date has no age (rather than one
+        // counted from the calendar's day 0).
+        setOrNull(b.DaysOpen, b.OpenDate == nullptr || b.OpenDate->IsNull(), int(std::trunc(ref - serialOf(b.OpenDate))));
+    }
+    if (b.CloseDate != nullptr && b.NxtAction != nullptr && b.Target != nullptr
+        && (!scanning || usedByView(b.DueDate) || usedByView(b.DaysOverdue) || usedByView(b.DaysLeft)
+            || usedByView(b.Overdue))) {
+        calcDueDates(scanning);
+    }
+    calcNoteStates(scanning);
+    if (visible(b.RemEffort) || usedByView(b.RemEffort)) {
+        const double r = floatOf(b.EstEffort) - floatOf(b.ActEffort);
+        setOrNull(b.RemEffort, r == 0, r);
+    }
+    try {
+        CalcRollups(b.ID->AsInteger());
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Load Relationships"), e.Message, mtError, 0, mbOK);
+    }
+}
+
+void TMyAppUtils::calcDueDates(bool scanning)
+{
+    LogFields& b = *f_;
+    const QDateTime nowTime = kest::now();
+    const double now = kest::db::dateTimeToSerial(nowTime);
+    const double close = serialOf(b.CloseDate);
+    const double next = serialOf(b.NxtAction);
+    double target = 0;
+    if (next == 0) {
+        const QString text = TargetText(*b.Target);
+        if (!text.isEmpty()) {
+            target = IsDateText(text) ? serialOf(b.TargetDate) : targetDate(text);
+        }
+    }
+    const double due = next != 0 ? next : target;
+    if (needed(b.DueDate, scanning)) {
+        setOrNull(b.DueDate, due == 0, kest::db::serialToDateTime(due));
+    }
+    int days = 0;
+    if (due != 0) {
+        days = int(std::trunc((close != 0 ? close : now) - due));
+    }
+    if (needed(b.DaysLeft, scanning)) {
+        setOrNull(b.DaysLeft, due == 0, -days);
+    }
+    if (needed(b.DaysOverdue, scanning)) {
+        setOrNull(b.DaysOverdue, !(due > 0), days);
+    }
+    if (b.Overdue != nullptr) {
+        const double today = kest::db::dateTimeToSerial(QDateTime(nowTime.date(), QTime(0, 0)));
+        b.Overdue->SetAsInteger(close == 0 && due != 0 && due <= today ? 1 : 0);
+    }
+}
+
+double TMyAppUtils::targetDate(const QString& name)
+{
+    if (!TargetDates.isEmpty() && RevisionStamps && RevisionStamps->CheckDue(tblTarget)) {
+        TargetDates.clear();
+    }
+    const QString key = name.toLower();
+    const auto it = TargetDates.constFind(key);
+    if (it != TargetDates.constEnd()) {
+        return it.value();
+    }
+    double date = 0;
+    if (SharedLookupCache) {
+        const QVariant v = SharedLookupCache->GetTableCache(tblTarget)->GetFieldValue(name, fld_Delivery_Date, 0);
+        if (v.typeId() == QMetaType::QDateTime) {
+            date = kest::db::dateTimeToSerial(v.toDateTime());
+        } else if (v.typeId() == QMetaType::QDate) {
+            date = kest::db::dateTimeToSerial(QDateTime(v.toDate(), QTime(0, 0)));
+        } else {
+            date = v.toDouble();
+        }
+    }
+    TargetDates.insert(key, int(std::trunc(date)));
+    return date;
+}
+
+void TMyAppUtils::calcNoteStates(bool scanning)
+{
+    LogFields& b = *f_;
+    const int id = b.ID->AsInteger();
+    const QString updatedBy = fldLogCmt_UPDATED_BY;
+
+    const bool discussByNeeded = needed(b.DiscussBy, scanning);
+    const bool discussNeeded = (b.DiscussCmt != nullptr && b.Discuss != nullptr && !scanning) || usedByView(b.Discuss);
+    if (discussNeeded) {
+        bool on = false;
+        const int note = b.DiscussCmt != nullptr ? b.DiscussCmt->AsInteger() : 0;
+        if (note < 0 && FindNote(id, note, discussByNeeded ? updatedBy : fld_COMMENT_ID)) {
+            on = true;
+            setOrNull(b.DiscussBy, !discussByNeeded,
+                      discussByNeeded ? noteSet_->FieldByName(updatedBy)->Value() : QVariant());
+        }
+        b.Discuss->SetAsInteger(on ? 1 : 0);
+    } else if (discussByNeeded) {
+        b.DiscussBy->Clear();
+    }
+
+    const bool flaggedByNeeded = needed(b.FlaggedBy, scanning);
+    const bool namesNeeded = needed(b.FlagNames, scanning);
+    const bool flagNeeded = (b.FlagCmt != nullptr && !scanning) || usedByView(b.Flag);
+    if (!flagNeeded && !namesNeeded) {
+        if (flaggedByNeeded) {
+            b.FlaggedBy->Clear();
+        }
+        return;
+    }
+    const int note = b.FlagCmt != nullptr ? b.FlagCmt->AsInteger() : 0;
+    const bool found = note < 0
+        && FindNote(id, note, fld_Recipients + (flaggedByNeeded ? QStringLiteral(",") + updatedBy : QString()));
+    const QVariant recipients = found ? noteSet_->FieldByName(fld_Recipients)->Value() : QVariant();
+    if (flagNeeded) {
+        bool flagged = false;
+        if (found) {
+            static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+            RecipientList = recipients.toString().split(lineBreaks, Qt::SkipEmptyParts);
+            flagged = RecipientList.contains(LoginInfo.UserID, Qt::CaseInsensitive);
+            if (flaggedByNeeded) {
+                b.FlaggedBy->SetValue(noteSet_->FieldByName(updatedBy)->Value());
+            }
+        }
+        b.Flag->SetAsInteger(flagged ? 1 : 0);
+    } else if (flaggedByNeeded) {
+        b.FlaggedBy->Clear();
+    }
+    if (namesNeeded) {
+        b.FlagNames->SetValue(found ? recipients : QVariant());
+    }
+}
+
+bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
+{
+    if (SQLMode) {
+        TQuery& q = *NotesQuery;
+        q.Close();
+        q.ClearFields();
+        q.FieldDefs().Clear();
+        QStringList columns;
+        for (const QString& c : Columns.split(QLatin1Char(','))) {
+            columns << kest::db::checkedName(c.trimmed());
+        }
+        q.SetDatabaseName(LogDatabaseName);
+        q.SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                 + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
+                 + QStringLiteral(" = :ID AND ") + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" = :Note"));
+        q.ParamByName(QStringLiteral("ID")).SetValue(ID);
+        q.ParamByName(QStringLiteral("Note")).SetValue(Note);
+        q.Open();
+        noteSet_ = &q;
+        return !q.IsEmpty();
+    }
+    openTraced(*NotesTable);
+    noteSet_ = NotesTable.get();
+    return NotesTable->FindKey({ID, Note});
+}
+
+// ---------------------------------------------------------------- roll-up
+
+TDataSet& TMyAppUtils::relationSource()
+{
+    if (SQLMode && RelateQuery) {
+        return *RelateQuery;
+    }
+    if (RelateSet == nullptr) {
+        throw Exception(QStringLiteral("No relationship table"));
+    }
+    if (auto* t = dynamic_cast<TTable*>(RelateSet); t != nullptr && !t->Active()) {
+        t->SetDatabaseName(LogDatabaseName);
+        t->Open();
+    }
+    return *RelateSet;
+}
+
+void TMyAppUtils::bindLookupEfforts()
+{
+    openTraced(lookupTable());
+}
+
+void TMyAppUtils::CalcRollups(int ID)
+{
+    LogFields& b = *f_;
+    const bool scan = FilterTable != nullptr && FilterTable->Scanning() && !PrintMode;
+    if ((!scan && visible(b.Root)) || usedByView(b.Root)) {
+        TDataSet& source = relationSource();
+        SelectRelations(source, ID, 1);
+        b.Root->SetAsInteger(source.IsEmpty() ? 1 : 0);
+    }
+    const TField* totals[] = {b.TotAct, b.TotEst, b.Children, b.TotRem};
+    const bool wanted = std::any_of(std::begin(totals), std::end(totals), [scan](const TField* f) {
+        return (!scan && visible(f)) || usedByView(f);
+    });
+    if (!wanted) {
+        return;
+    }
+    bindLookupEfforts();
+    TDataSet& source = relationSource();
+    SelectRelations(source, ID, 2);
+    const int n = source.IsEmpty() ? 0 : source.RecordCount();
+    TotalAct = floatOf(b.ActEffort);
+    TotalEst = floatOf(b.EstEffort);
+    ChildCount = 0;
+    if (n > 0) {
+        QList<int> path{ID};
+        RollUpChildren(ID, 0, nullptr, path);
+    }
+    setOrNull(b.TotAct, false, TotalAct);
+    setOrNull(b.TotEst, false, TotalEst);
+    setOrNull(b.TotRem, false, TotalEst - TotalAct);
+    setOrNull(b.Children, false, ChildCount);
+}
+
+void TMyAppUtils::RollUpChildren(int ParentID, int Depth, QStringList* List, QList<int>& Path)
+{
+    // The children are read before descending: the descent re-ranges the
+    // same relationship source.
+    QList<int> children;
+    {
+        std::unique_ptr<TQuery> own;
+        TDataSet* source = nullptr;
+        if (SQLMode) {
+            own = std::make_unique<TQuery>();
+            own->SetDatabaseName(LogDatabaseName);
+            source = own.get();
+        } else {
+            source = &relationSource();
+        }
+        SelectRelations(*source, ParentID, 2);
+        TField* other = source->FieldByName(fld_OTHER_ID);
+        for (source->First(); !source->Eof(); source->Next()) {
+            children << other->AsInteger();
+        }
+    }
+    bindLookupEfforts();
+    for (const int child : children) {
+        if (Path.contains(child)) {
+            continue;
+        }
+        TTable& lookup = lookupTable();
+        if (lookup.FindKey({child})) {
+            if (List != nullptr) {
+                List->prepend(QString::number(child));
+            }
+            TotalAct += floatOf(lookup.FindField(fld_Act_Effort));
+            TotalEst += floatOf(lookup.FindField(fld_Est_Effort));
+            ++ChildCount;
+        }
+        Path.append(child);
+        RollUpChildren(child, Depth + 1, List, Path);
+        Path.removeLast();
+    }
+}

@@ -1,0 +1,184 @@
+#include "FieldRoutines.h"
+
+#include "data/views/Crosstab.h"
+#include "data/tables/KestDB.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int NeverShown = 0x8000;
+
+bool isScalar(TFieldType t)
+{
+    return (t >= ftString && t <= ftDateTime) || t == ftAutoInc;
+}
+
+// Keeps data-aware controls from repainting while fields change.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~ControlsDisabled() { ds_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TDataSet& ds_;
+};
+
+QString quoted(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// A value written bare unless it holds what would break the line apart.
+QString bare(const QString& text)
+{
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
+        text.contains(QLatin1Char('\r'))) {
+        return quoted(text);
+    }
+    return text;
+}
+
+QString csvValue(TField& f)
+{
+    switch (f.DataType()) {
+    case ftString:
+    case ftTime:
+    case ftDateTime:
+        return quoted(f.DisplayText());
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftAutoInc:
+        return bare(f.DisplayText());
+    default:
+        return QString();
+    }
+}
+
+void writeOrFail(QSaveFile& file, const QString& line)
+{
+    if (file.write(line.toUtf8()) < 0) {
+        throw EFOpenError(QStringLiteral("Cannot write file %1: %2").arg(file.fileName(), file.errorString()));
+    }
+}
+
+} // namespace
+
+void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
+{
+    const ControlsDisabled quiet(Table);
+    if (Last < 0) {
+        Last = Table.FieldCount() - 1;
+    }
+    const int first = std::max(First, 0);
+    for (int i = 0; i < Table.FieldCount(); ++i) {
+        TField* f = Table.Fields(i);
+        if (!isScalar(f->DataType())) {
+            f->SetVisible(false);
+            continue;
+        }
+        if ((f->Tag() & NeverShown) != 0) {
+            continue;
+        }
+        const bool inside = i >= first && i <= Last;
+        f->SetVisible(inside ? Visible : !Visible);
+    }
+}
+
+TField* AddCalcField(TDataSet& DataSet, const QString& Name, TFieldType FieldType, int Size)
+{
+    if (TField* existing = DataSet.FindField(Name)) {
+        return existing;
+    }
+    // The data fields must exist before the first calculated one, or the
+    // data set would open with only the calculated field.
+    if (DataSet.FieldCount() == 0) {
+        DataSet.CreateFieldsFromDefs();
+    }
+    TField* f = DataSet.CreateField(Name, FieldType, Size, fkCalculated);
+    f->SetAlignment(FieldType == ftString ? taLeftJustify : taRightJustify);
+    f->SetVisible(false);
+    return f;
+}
+
+int GetBlobSize(TField& Field)
+{
+    const QVariant v = Field.Value();
+    if (!v.isValid()) {
+        return 0;
+    }
+    return int(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().toUtf8().size());
+}
+
+bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
+{
+    const ControlsDisabled quiet(DataSet);
+    DataSet.First();
+    // Written aside and renamed at the end: a failure leaves an older file whole.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw EFOpenError(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
+    }
+    const QString lineEnd = QStringLiteral("\r\n");
+    QStringList header;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        TField* f = DataSet.Fields(i);
+        if (f->Visible()) {
+            header.append(isScalar(f->DataType()) ? quoted(f->DisplayLabel()) : QString());
+        }
+    }
+    writeOrFail(file, header.join(QLatin1Char(',')) + lineEnd);
+    for (; !DataSet.Eof(); DataSet.Next()) {
+        QStringList line;
+        for (int i = 0; i < DataSet.FieldCount(); ++i) {
+            TField* f = DataSet.Fields(i);
+            if (f->Visible()) {
+                line.append(csvValue(*f));
+            }
+        }
+        writeOrFail(file, line.join(QLatin1Char(',')) + lineEnd);
+    }
+    if (!file.commit()) {
+        throw EFOpenError(QStringLiteral("Cannot write file %1: %2").arg(FileName, file.errorString()));
+    }
+    return true;
+}
+
+void CreateEmptyFile(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throw EFOpenError(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
+    }
+}
+
+bool IsPeopleTable(const TTable& Table)
+{
+    return QFileInfo(Table.TableName()).completeBaseName().compare(tblPeople, Qt::CaseInsensitive) == 0;
+}
+
+bool TryBuildCrosstab(TCrosstab& Crosstab, TCrosstabFailure* Failure)
+{
+    const bool built = Crosstab.Build();
+    if (!built && Failure != nullptr) {
+        *Failure = {QStringLiteral("Cannot Create Crosstab"), Crosstab.BuildError, 644};
+    }
+    return built;
+}

@@ -1,0 +1,123 @@
+#include "Globals.h"
+
+#include "data/settings/IniMemo.h"
+#include "platform/sys/Seams.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+loginInformation LoginInfo;
+appInformation AppInfo;
+MailInfoType MailInfo;
+TemplateInfoType TemplateInfo;
+std::unique_ptr<TIniMemo> SystemSettings;
+std::unique_ptr<QList<int>> ChangedRecordIDs;
+std::unique_ptr<QStringList> RecordSetCaptions;
+std::unique_ptr<QStringList> RecordSetHints;
+bool MainWindowSawChanges = true;
+bool DetailWindowSawChanges = true;
+
+const QString SortedHint = QStringLiteral("Sorted|");
+const QString NotSortedHint = QStringLiteral("Not Sorted|");
+const QString FilteredHint = QStringLiteral("Filtered|");
+const QString NotFilteredHint = QStringLiteral("Not Filtered|");
+const QString RecordCountHint = QStringLiteral("Number of Records|");
+const QString FilteredRecordCountHint = QStringLiteral("Number of Records after Filtering|");
+
+namespace kest {
+ApplicationHints appHints;
+QPointer<const QObject> mainForm;
+
+namespace {
+bool terminating = false;
+} // namespace
+
+bool isTerminating()
+{
+    return terminating || QCoreApplication::closingDown();
+}
+
+void setTerminating(bool value)
+{
+    terminating = value;
+}
+
+int profileTypeOf(int stored)
+{
+    return stored == 0 ? 1 : stored;
+}
+
+MailInfoType readMailInfo(TIniMemo& settings)
+{
+    const QString section = QStringLiteral("Mail");
+    const MailInfoType defaults;
+    MailInfoType info;
+    info.MailType = settings.ReadInteger(section, QStringLiteral("MailType"), defaults.MailType);
+    info.NotifyType = settings.ReadInteger(section, QStringLiteral("NotifyType"), defaults.NotifyType);
+    info.SMTPServer = settings.ReadString(section, QStringLiteral("SMTPServer"), defaults.SMTPServer);
+    info.SMTPEncoding = settings.ReadInteger(section, QStringLiteral("SMTPEncoding"), defaults.SMTPEncoding);
+    info.SMTPTimout = settings.ReadInteger(section, QStringLiteral("SMTPTimout"), defaults.SMTPTimout);
+    return info;
+}
+
+TemplateInfoType readTemplateInfo(TIniMemo& settings)
+{
+    const QString section = QStringLiteral("Templates");
+    const TemplateInfoType d;
+    TemplateInfoType info;
+    info.PrintTemplate = settings.ReadString(section, QStringLiteral("PrintTemplate"), d.PrintTemplate);
+    info.MailTemplate = settings.ReadString(section, QStringLiteral("MailTemplate"), d.MailTemplate);
+    info.MailImages = settings.ReadBool(section, QStringLiteral("MailImages"), d.MailImages);
+    info.MailAttach = settings.ReadBool(section, QStringLiteral("MailAttach"), d.MailAttach);
+    info.NotifyTemplate = settings.ReadString(section, QStringLiteral("NotifyTemplate"), d.NotifyTemplate);
+    info.NotifyImages = settings.ReadBool(section, QStringLiteral("NotifyImages"), d.NotifyImages);
+    info.NotifyAttach = settings.ReadBool(section, QStringLiteral("NotifyAttach"), d.NotifyAttach);
+    info.TextTemplate = settings.ReadString(section, QStringLiteral("TextTemplate"), d.TextTemplate);
+    info.RTFTemplate = settings.ReadString(section, QStringLiteral("RTFTemplate"), d.RTFTemplate);
+    info.HTMLTemplate = settings.ReadString(section, QStringLiteral("HTMLTemplate"), d.HTMLTemplate);
+    return info;
+}
+
+} // namespace kest
+
+bool InitGlobals()
+{
+    MainWindowSawChanges = true;
+    DetailWindowSawChanges = true;
+    AppInfo.CompanyName = QStringLiteral("Quorvin");
+    kest::appHints = kest::ApplicationHints{};
+    kest::appHints.Title = AppInfo.ProductName;
+    kest::appHints.ToolbarSizeHint = QStringLiteral("Sets the toolbar to large or standard buttons");
+    AppInfo.Registry = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                   QStringLiteral("Quorvin"), QStringLiteral("Kest"));
+    RecordSetCaptions = std::make_unique<QStringList>();
+    RecordSetHints = std::make_unique<QStringList>();
+    ChangedRecordIDs = std::make_unique<QList<int>>();
+    kest::setTerminating(false);
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && watched != app) {
+        watched = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { kest::setTerminating(true); });
+    }
+    return true;
+}
+
+void FreeGlobals(const QObject* Form)
+{
+    if (!Form || Form != kest::mainForm) {
+        return;
+    }
+    AppInfo.Registry.reset();
+    SystemSettings.reset();
+    FreeAndNilList(RecordSetCaptions);
+    FreeAndNilList(RecordSetHints);
+    FreeAndNilList(ChangedRecordIDs);
+}
+
+void HaltUnlessTerminated()
+{
+    if (!kest::isTerminating()) {
+        kest::halt(1);
+    }
+}

@@ -1,0 +1,273 @@
+#include "IniMemo.h"
+
+#include "data/services/GeneralUtils.h"
+
+namespace {
+bool skippedLine(const QString& line) { return line.isEmpty() || line.startsWith(u' '); }
+} // namespace
+
+QString StripQuotes(const QString& Value)
+{
+    if (Value.size() >= 1 && Value.startsWith(u'\'') && Value.endsWith(u'\'')) {
+        return Value.size() == 1 ? QString() : Value.mid(1, Value.size() - 2);
+    }
+    return Value;
+}
+
+TIniMemo::TIniMemo(const QString& FileName_) : FileName(FileName_)
+{
+    if (!FileName.isEmpty()) {
+        IniFile = std::make_unique<kest::IniFile>(FileName);
+    }
+}
+
+TIniMemo::~TIniMemo() = default;
+
+void TIniMemo::UpdateFile()
+{
+    // Writes go straight to disk here, so there is no cache to flush; only
+    // the copy must be read again.
+    if (!isMemoMode()) {
+        Stale = true;
+    }
+}
+
+void TIniMemo::Reload()
+{
+    if (isMemoMode()) {
+        LoadFromField();
+        return;
+    }
+    UpdateFile();
+    Lines = kest::IniFile::readLines(FileName);
+}
+
+void TIniMemo::BuildIndex()
+{
+    SectionIndex.clear();
+    for (int i = 0; i < Lines.size(); ++i) {
+        const QString& line = Lines[i];
+        if (line.startsWith(u'[') && line.contains(u']')) {
+            SectionIndex.append({line.mid(1, line.indexOf(u']') - 1).toUpper(), i});
+        }
+    }
+}
+
+void TIniMemo::ensureLoaded()
+{
+    if (Stale) {
+        Reload();   // throws with the copy still stale, so the next read tries again
+        BuildIndex();
+        Stale = false;
+    }
+}
+
+int TIniMemo::FindSection(const QString& Section)
+{
+    ensureLoaded();
+    const QString name = Section.toUpper();
+    for (const auto& entry : std::as_const(SectionIndex)) {
+        if (entry.first == name) {
+            return entry.second;
+        }
+    }
+    return -1;
+}
+
+bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Value, int& KeyLine, int& SectionLine)
+{
+    SectionLine = FindSection(Section);
+    KeyLine = SectionLine;
+    if (SectionLine < 0) {
+        return false;
+    }
+    KeyLine = SectionLine + 1;
+    while (KeyLine < Lines.size() && !Lines[KeyLine].startsWith(u'[')) {
+        const QString& line = Lines[KeyLine];
+        if (!skippedLine(line)) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq >= 0 && QStringView(line).left(eq).compare(Key, Qt::CaseInsensitive) == 0) {
+                Value = StripQuotes(line.mid(eq + 1));
+                return true;
+            }
+        }
+        ++KeyLine;
+    }
+    return false;
+}
+
+bool TIniMemo::ReadValue(const QString& Section, const QString& Key, const QString& Default, QString& Value)
+{
+    Value = Default;
+    int keyLine = 0, sectionLine = 0;
+    QString found;
+    if (FindKey(Section, Key, found, keyLine, sectionLine)) {
+        Value = found;
+        return true;
+    }
+    return false;
+}
+
+bool TIniMemo::ReadString(const QString& Section, const QString& Key, const QString& Default, QString& Value)
+{
+    return ReadValue(Section, Key, Default, Value);
+}
+
+QString TIniMemo::ReadString(const QString& Section, const QString& Key, const QString& Default)
+{
+    QString value;
+    ReadValue(Section, Key, Default, value);
+    return value;
+}
+
+int TIniMemo::ReadInteger(const QString& Section, const QString& Key, int Default)
+{
+    QString text;
+    if (!ReadValue(Section, Key, QString(), text)) {
+        return Default;
+    }
+    return kest::textToIntDef(text, Default);
+}
+
+bool TIniMemo::ReadBool(const QString& Section, const QString& Key, bool Default)
+{
+    return ReadInteger(Section, Key, Default ? 1 : 0) != 0;
+}
+
+QDateTime TIniMemo::ReadDateTime(const QString& Section, const QString& Key, const QDateTime& Default)
+{
+    const QString fallback = Default.isValid() ? Default.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    QString text;
+    ReadValue(Section, Key, fallback, text);
+    return TextToDateTime(text);
+}
+
+void TIniMemo::ReadSection(const QString& Section, QStringList& Names)
+{
+    Names.clear();
+    const int header = FindSection(Section);
+    if (header < 0) {
+        return;
+    }
+    for (int i = header + 1; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
+        const QString& line = Lines[i];
+        if (skippedLine(line)) {
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        Names.append(StripQuotes(eq >= 0 ? line.left(eq) : line));
+    }
+}
+
+void TIniMemo::ReadSectionValues(const QString& Section, QStringList& Values)
+{
+    Values.clear();
+    const int header = FindSection(Section);
+    if (header < 0) {
+        return;
+    }
+    for (int i = header + 1; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
+        if (!skippedLine(Lines[i])) {
+            Values.append(Lines[i]);
+        }
+    }
+}
+
+void TIniMemo::WriteString(const QString& Section, const QString& Key, const QString& Value)
+{
+    if (isMemoMode()) {
+        WriteValue(Section, Key, Value);
+        return;
+    }
+    IniFile->WriteString(Section, Key, Value);
+    Stale = true;
+}
+
+void TIniMemo::WriteInteger(const QString& Section, const QString& Key, int Value)
+{
+    if (isMemoMode()) {
+        WriteValue(Section, Key, Value);
+        return;
+    }
+    WriteString(Section, Key, QString::number(Value));
+}
+
+void TIniMemo::WriteBool(const QString& Section, const QString& Key, bool Value)
+{
+    if (isMemoMode()) {
+        WriteValue(Section, Key, Value);
+        return;
+    }
+    WriteString(Section, Key, Value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniMemo::WriteFloat(const QString& Section, const QString& Key, double Value)
+{
+    WriteString(Section, Key, QString::number(Value, 'g', QLocale::FloatingPointShortest));
+}
+
+void TIniMemo::EraseSection(const QString& Section)
+{
+    if (isMemoMode()) {
+        DeleteSection(Section);
+        return;
+    }
+    IniFile->EraseSection(Section);
+    Stale = true;
+}
+
+void TIniMemo::WriteValue(const QString& Section, const QString& Key, const QVariant& Value)
+{
+    QString text;
+    if (Value.typeId() == QMetaType::Bool) {
+        text = Value.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+    } else {
+        text = Value.toString();
+    }
+    kest::IniFile::checkWrite(Section, Key, text);
+    const QString line = Key + u'=' + text;
+    QString old;
+    int keyLine = 0, sectionLine = 0;
+    if (FindKey(Section, Key, old, keyLine, sectionLine)) {
+        Lines[keyLine] = line;
+    } else if (sectionLine >= 0) {
+        int insertAt = keyLine;
+        if (keyLine < Lines.size() && Lines[keyLine].startsWith(u'[')) {
+            insertAt = std::max(keyLine - 1, sectionLine + 1);
+        }
+        Lines.insert(insertAt, line);
+    } else {
+        if (!Lines.isEmpty()) {
+            Lines.append(QString());
+        }
+        Lines.append(u'[' + Section + u']');
+        Lines.append(line);
+    }
+    BuildIndex();
+}
+
+void TIniMemo::DeleteSection(const QString& Section)
+{
+    const int header = FindSection(Section);
+    if (header < 0) {
+        return;
+    }
+    int end = header + 1;
+    while (end < Lines.size() && !Lines[end].startsWith(u'[')) {
+        ++end;
+    }
+    Lines.remove(header, end - header);
+    BuildIndex();
+}
+
+void TIniMemo::SetText(const QString& text)
+{
+    Lines = text.isEmpty() ? QStringList() : text.split(QStringLiteral("\n"));
+    for (QString& line : Lines) {
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+    }
+    BuildIndex();
+    Stale = false;
+}

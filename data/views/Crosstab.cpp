@@ -1,0 +1,753 @@
+#include "Crosstab.h"
+
+#include "FilterNavigation.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/QuorTableCache.h"
+
+#include "platform/db/Catalogue.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+const QString kSection = QStringLiteral("Crosstab");
+const QString kSourcePrefix = QStringLiteral("Crosstab_Source");
+const QChar kKeySep = QChar(1);
+
+bool isIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftBoolean || t == ftAutoInc;
+}
+
+bool isFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD;
+}
+
+bool isDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+
+bool ordersByNumber(TFieldType t)
+{
+    return isIntegerType(t) || isFloatType(t) || isDateType(t);
+}
+
+// The number a column text orders by; texts that do not convert order as 0.
+double typedValue(const QString& text, TFieldType type)
+{
+    if (isIntegerType(type)) {
+        return double(text.trimmed().toLongLong());
+    }
+    if (isFloatType(type)) {
+        QString t = text.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        return t.toDouble();
+    }
+    const QDate d = QDate::fromString(text.trimmed(), kest::db::formatSettings().shortDate);
+    return d.isValid() ? double(d.toJulianDay()) : 0.0;
+}
+
+// Texts of date fields group by day: the time of day is dropped.
+QString groupText(const TField& f, TFieldType type)
+{
+    if (f.IsNull()) {
+        return QString();
+    }
+    if (type == ftDateTime || type == ftDate) {
+        return f.AsDateTime().date().toString(kest::db::formatSettings().shortDate);
+    }
+    return f.AsString();
+}
+
+std::atomic<int> tableCounter{0};
+
+} // namespace
+
+TCrosstab::TCrosstab() : source_(std::make_unique<TFilterTable>())
+{
+    // The result lives in this program's scratch database: other programs
+    // never see it, and it goes when the program ends.
+    SetDatabaseName(Session().PrivateDir());
+    TDataSet::OnCalcFields = [this](TDataSet& ds) { calcRowTotal(ds); };
+}
+
+TCrosstab::~TCrosstab()
+{
+    try {
+        DeleteResultTable();
+    } catch (const std::exception&) {
+        // The scratch database is removed with the session in any case.
+    }
+}
+
+void TCrosstab::SetOptions(XTabOptions Value)
+{
+    if (Value != options_) {
+        VisibleColumns.clear();
+    }
+    options_ = Value;
+    if (onOptionsChange) {
+        onOptionsChange(*this);
+    }
+}
+
+// ---------------------------------------------------------------- build
+
+bool TCrosstab::Build()
+{
+    TFilterTable& src = *source_;
+    if (!src.Active()) {
+        throw EDatabaseError(QStringLiteral("Inactive source table"));
+    }
+    src.OnPercentStart = OnPercentStart;
+    src.OnPercentChange = OnPercentChange;
+    src.OnPercentStop = OnPercentStop;
+
+    bool ok = false;
+    QList<TField*> marked;
+    const TBookmark mark = src.GetBookmark();
+    src.DisableControls();
+    try {
+        rows_.clear();
+        ColumnValues.clear();
+        columnSet_.clear();
+        columnNumbers_.clear();
+        SourceCount = 0;
+        SetSortOrFilter(false);
+
+        TField* sumField = SummaryFieldName.isEmpty() ? nullptr : src.FindField(SummaryFieldName);
+        TField* colField = src.FieldByName(ColumnFieldName);
+        TField* rowField = src.FieldByName(RowFieldName);
+        for (TField* f : {sumField, colField, rowField}) {
+            if (f != nullptr && !(f->Tag() & 4)) {
+                f->SetTag(f->Tag() | 4);
+                marked << f;
+            }
+        }
+        if (SummaryType != xtCount && sumField == nullptr) {
+            src.FieldByName(SummaryFieldName);  // raises naming the missing field
+        }
+
+        src.SetScanning(true);
+        collect(rowField, colField, sumField);
+        src.SetScanning(false);
+
+        const bool floats = SummaryType == xtAverage
+            || (SummaryType != xtCount && !isIntegerType(sumField->DataType()));
+        if (options_ & MakeAllColumns) {
+            addLookupColumns(colField);
+        }
+
+        SetActive(false);
+        if (TableName().isEmpty()) {
+            SetTableName(newTableName());
+        }
+        if (ColumnValues.size() > MaxColumns) {
+            throw ETooManyColumns(QStringLiteral("Maximum of 255 columns exceeded. Attempted to create %1 columns.")
+                                      .arg(ColumnValues.size()));
+        }
+        createResult(rowField, floats);
+        fillResult(rowField, floats);
+        if (!Sorts.isEmpty() || Filters.Count() > 0) {
+            SetSortOrFilter(true);
+        }
+        SetActive(true);
+        layoutColumns(rowField);
+        BuildError.clear();
+        NeedsRebuild = false;
+        ok = true;
+    } catch (const Exception& e) {
+        BuildError = e.Message;
+    } catch (const std::exception& e) {
+        BuildError = QString::fromUtf8(e.what());
+    }
+    src.SetScanning(false);
+    for (TField* f : marked) {
+        f->SetTag(f->Tag() & ~4);
+    }
+    rows_.clear();
+    try {
+        if (!mark.isEmpty() && src.BookmarkValid(mark)) {
+            src.GotoBookmark(mark);
+        }
+    } catch (const Exception&) {
+        // The record went away meanwhile; the view stays where the walk left it.
+    }
+    src.EnableControls();
+    return ok;
+}
+
+void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
+{
+    TFilterTable& src = *source_;
+    if (src.OnPercentStart) {
+        src.OnPercentStart(src);
+    }
+    // The records are read through a query of the fields the build needs
+    // (and those the conditions test), within the view's range or master
+    // link and with the conditions the server can test in its WHERE text;
+    // the rest are tested on each row read. That reads neither every field
+    // nor, on a server, every record. Calculated fields exist only on the
+    // view unless the program set up their handler for queries, so without
+    // it the view is walked record by record instead.
+    const bool stored = !rowField->Calculated() && !colField->Calculated()
+        && (sumField == nullptr || !sumField->Calculated());
+    if (stored || kest::FilterTablePrepareHook) {
+        QStringList names{rowField->FieldName(), colField->FieldName()};
+        if (sumField != nullptr) {
+            names << sumField->FieldName();
+        }
+        QString fieldList;
+        bool hasCalculated = false;
+        src.GetSelectFields(src, names.join(QLatin1Char('\r')), fieldList, hasCalculated);
+        TQuery q;
+        src.OpenViewQuery(q, fieldList, hasCalculated);
+        TField* r = q.FieldByName(rowField->FieldName());
+        TField* c = q.FieldByName(colField->FieldName());
+        TField* v = sumField != nullptr ? q.FieldByName(sumField->FieldName()) : nullptr;
+        const bool test = src.Filters.Count() > 0;
+        if (test) {
+            src.Filters.BindDataSet(&q);
+        }
+        try {
+            for (q.First(); !q.Eof(); q.Next()) {
+                if (!test || src.Filters.Matches()) {
+                    collectRecord(r, c, v, colField->DataType(), rowField->DataType());
+                }
+                if (src.OnPercentChange) {
+                    src.OnPercentChange(src);
+                }
+            }
+        } catch (...) {
+            src.Filters.BindDataSet(&src);
+            throw;
+        }
+        src.Filters.BindDataSet(&src);
+    } else {
+        const bool test = !src.SortOrFilter() && src.Filters.Count() > 0;
+        if (test) {
+            src.Filters.BindDataSet(&src);
+        }
+        for (FirstRec(src); !AtEof(src); NextRec(src)) {
+            if (!test || src.Filters.Matches()) {
+                collectRecord(rowField, colField, sumField, colField->DataType(), rowField->DataType());
+            }
+            if (src.OnPercentChange) {
+                src.OnPercentChange(src);
+            }
+        }
+    }
+    if (src.OnPercentStop) {
+        src.OnPercentStop(src);
+    }
+}
+
+void TCrosstab::collectRecord(TField* rowField, TField* colField, TField* sumField, TFieldType colType, TFieldType rowType)
+{
+    double value = 1;
+    if (SummaryType != xtCount) {
+        if (sumField->IsNull()) {
+            if (!BlankAsZero) {
+                return;
+            }
+            value = 0;
+        } else {
+            value = sumField->AsFloat();
+        }
+    }
+    ++SourceCount;
+    const QString colText = groupText(*colField, colType);
+    QString rowText = groupText(*rowField, rowType);
+    if (rowText.isEmpty() && rowType == ftString) {
+        rowText = QStringLiteral("Blank");
+    }
+    addColumnValue(colText, colType);
+    addCell(rowText, colText, value);
+    if ((options_ & ColumnTotals) && !TotalsRow.isEmpty()) {
+        addCell(TotalsRow, colText, value);
+    }
+}
+
+void TCrosstab::addColumnValue(const QString& Text, TFieldType Type)
+{
+    const QString key = Text.toUpper();
+    if (columnSet_.contains(key)) {
+        return;
+    }
+    columnSet_.insert(key);
+    int pos = 0;
+    if (ordersByNumber(Type)) {
+        const double v = typedValue(Text, Type);
+        pos = int(std::upper_bound(columnNumbers_.begin(), columnNumbers_.end(), v) - columnNumbers_.begin());
+        columnNumbers_.insert(columnNumbers_.begin() + pos, v);
+    } else {
+        pos = int(std::upper_bound(ColumnValues.begin(), ColumnValues.end(), Text,
+                                   [](const QString& a, const QString& b) {
+                                       return a.compare(b, Qt::CaseInsensitive) < 0;
+                                   })
+                  - ColumnValues.begin());
+    }
+    ColumnValues.insert(pos, Text);
+}
+
+void TCrosstab::addCell(const QString& RowText, const QString& ColText, double Value)
+{
+    Row& row = rows_[RowText.toUpper()];
+    if (row.Text.isNull()) {
+        row.Text = RowText.isNull() ? QStringLiteral("") : RowText;
+    }
+    auto it = row.Cells.find(ColText.toUpper());
+    if (it == row.Cells.end()) {
+        row.Cells.insert(ColText.toUpper(), Cell{1, Value, Value, Value});
+        return;
+    }
+    Cell& c = *it;
+    ++c.Count;
+    c.Total += Value;
+    c.Minimum = std::min(c.Minimum, Value);
+    c.Maximum = std::max(c.Maximum, Value);
+}
+
+void TCrosstab::addLookupColumns(TField* colField)
+{
+    if (!FindTableCache) {
+        return;
+    }
+    TQuorTableCache* cache = FindTableCache(*source_, colField->FieldName());
+    if (cache == nullptr) {
+        return;
+    }
+    // The column exists even when no record has the value; no row is made
+    // for it, so the cells of such a column stay empty.
+    QStringList keys;
+    cache->FillList(keys, 0);
+    for (const QString& key : std::as_const(keys)) {
+        addColumnValue(key, colField->DataType());
+    }
+    addColumnValue(QString(), colField->DataType());
+}
+
+QString TCrosstab::valueColumnName(int Index) const
+{
+    return columnPrefix_ + QString::number(Index + 1) + QLatin1Char('_');
+}
+
+QString TCrosstab::newTableName() const
+{
+    TTable probe;
+    probe.SetDatabaseName(DatabaseName());
+    for (;;) {
+        const QString name = QStringLiteral("Xtb%1").arg(++tableCounter);
+        probe.SetTableName(name);
+        if (!probe.Exists()) {
+            return name;
+        }
+    }
+}
+
+void TCrosstab::createResult(TField* rowField, bool floats)
+{
+    // Value columns are named by position, never by the values themselves:
+    // values may hold any text, and the labels carry them instead. The
+    // prefix grows until no value column can clash with the row field or
+    // the totals column.
+    columnPrefix_ = QStringLiteral("C");
+    auto clashes = [this](const QString& name) {
+        return name.startsWith(columnPrefix_, Qt::CaseInsensitive) && name.endsWith(QLatin1Char('_'))
+            && name.mid(columnPrefix_.size(), name.size() - columnPrefix_.size() - 1).toInt() > 0;
+    };
+    while (clashes(RowFieldName) || clashes(TotalsColumn)) {
+        columnPrefix_ += QLatin1Char('C');
+    }
+
+    if (Exists()) {
+        DeleteTable();
+    }
+    ClearFields();
+    FieldDefs().Clear();
+    IndexDefs().Clear();
+    TFieldType rowType = rowField->DataType();
+    int rowSize = rowField->Size();
+    if (rowType == ftAutoInc) {
+        rowType = ftInteger;
+    } else if (rowType == ftMemo || rowType == ftBlob || rowType == ftGraphic || rowType == ftBytes
+               || rowType == ftVarBytes) {
+        rowType = ftString;
+        rowSize = 255;
+    }
+    if (rowType == ftString) {
+        rowSize = std::max(rowSize, 5);
+    }
+    FieldDefs().Add(RowFieldName, rowType, rowSize);
+    for (int i = 0; i < ColumnValues.size(); ++i) {
+        FieldDefs().Add(valueColumnName(i), floats ? ftFloat : ftInteger);
+    }
+    IndexDefs().Add(QString(), RowFieldName, ixPrimary | ixUnique);
+    CreateTable();
+    CreateFieldsFromDefs();
+    if (!TotalsColumn.isEmpty() && (SummaryType == xtCount || SummaryType == xtSum)) {
+        TField* t = CreateField(TotalsColumn, floats ? ftFloat : ftInteger, 0, fkCalculated);
+        t->SetDisplayLabel(QStringLiteral("Totals"));
+    }
+}
+
+void TCrosstab::fillResult(TField* rowField, bool floats)
+{
+    TTable out;
+    out.SetDatabaseName(DatabaseName());
+    out.SetTableName(TableName());
+    out.Open();
+    MaxColumn = -1;
+    double maximum = -1;
+    QHash<QString, int> columnOf;
+    for (int i = 0; i < ColumnValues.size(); ++i) {
+        columnOf.insert(ColumnValues[i].toUpper(), i + 1);
+    }
+    const bool dateRows = rowField->DataType() == ftDateTime || rowField->DataType() == ftDate;
+    kest::db::TransactionGuard guard(*out.Database());
+    for (const Row& row : std::as_const(rows_)) {
+        bool appended = false;
+        for (auto it = row.Cells.cbegin(); it != row.Cells.cend(); ++it) {
+            const Cell& c = it.value();
+            double v = 0;
+            switch (SummaryType) {
+            case xtCount: v = c.Count; break;
+            case xtSum: v = c.Total; break;
+            case xtAverage: v = c.Count == 0 ? 0 : c.Total / c.Count; break;
+            case xtMin: v = c.Minimum; break;
+            case xtMax: v = c.Maximum; break;
+            }
+            const int col = columnOf.value(it.key());
+            if (v > maximum) {
+                maximum = v;
+                MaxColumn = col;
+            }
+            if (SummaryType == xtCount && v == 0) {
+                continue;
+            }
+            if (!appended) {
+                out.Append();
+                if (row.Text.isEmpty()) {
+                    out.Fields(0)->Clear();
+                } else if (dateRows) {
+                    out.Fields(0)->SetAsDateTime(
+                        QDateTime(QDate::fromString(row.Text, kest::db::formatSettings().shortDate), QTime()));
+                } else {
+                    out.Fields(0)->SetAsString(row.Text);
+                }
+                appended = true;
+            }
+            if (floats) {
+                out.Fields(col)->SetAsFloat(v);
+            } else {
+                out.Fields(col)->SetValue(qint64(v));
+            }
+        }
+        if (appended) {
+            out.Post();
+        }
+    }
+    guard.commit();
+    out.Close();
+}
+
+void TCrosstab::layoutColumns(TField* rowField)
+{
+    for (int i = 0; i < ColumnValues.size(); ++i) {
+        TField* f = FindField(valueColumnName(i));
+        if (f == nullptr) {
+            continue;
+        }
+        const QString label = ColumnValues[i].isEmpty() ? BlankString : ColumnValues[i];
+        f->SetDisplayLabel(label);
+        if (ColumnWidth != 0) {
+            f->SetDisplayWidth(ColumnWidth);
+        }
+        if (!VisibleColumns.isEmpty()) {
+            f->SetVisible(VisibleColumns.contains(label, Qt::CaseInsensitive));
+        }
+        if (f->DataType() == ftFloat) {
+            f->SetPrecision(2);
+        }
+    }
+    // Remembered columns go back to their remembered order, after the row field.
+    int pos = 1;
+    for (const QString& label : std::as_const(VisibleColumns)) {
+        const int i = ColumnValues.indexOf(label == BlankString ? QString() : label);
+        TField* f = i < 0 ? nullptr : FindField(valueColumnName(i));
+        if (f != nullptr) {
+            f->SetIndex(pos++);
+        }
+    }
+    TField* r = Fields(0);
+    r->SetDisplayLabel(rowField->DisplayLabel());
+    r->SetDisplayWidth(isDateType(rowField->DataType()) ? 15 : rowField->DisplayWidth());
+}
+
+void TCrosstab::calcRowTotal(TDataSet& DataSet)
+{
+    TField* total = TotalsColumn.isEmpty() ? nullptr : DataSet.FindField(TotalsColumn);
+    if (total != nullptr && total->Calculated()) {
+        double sum = 0;
+        try {
+            for (int i = 1; i < DataSet.FieldCount(); ++i) {
+                TField* f = DataSet.Fields(i);
+                if (f != total && f->Visible() && !f->IsNull()) {
+                    sum += f->DataType() == ftFloat ? f->AsFloat() : double(f->AsInteger());
+                }
+            }
+        } catch (const Exception&) {
+            sum = 0;
+        }
+        if (total->DataType() == ftFloat) {
+            total->SetAsFloat(sum);
+        } else {
+            total->SetValue(qint64(sum));
+        }
+    }
+    if (OnCalcFields) {
+        OnCalcFields(DataSet);
+    }
+}
+
+// ---------------------------------------------------------------- texts
+
+QString TCrosstab::GetSummaryText() const
+{
+    static const char* const names[] = {"Count", "Sum", "Average", "Minimum", "Maximum"};
+    if (SummaryType == xtCount) {
+        return QStringLiteral("Count");
+    }
+    TField* f = source_->FindField(SummaryFieldName);
+    const QString label = f != nullptr ? f->DisplayLabel() : SummaryFieldName;
+    return QLatin1String(names[SummaryType]) + QStringLiteral(" of ") + label;
+}
+
+QString TCrosstab::GetTitleText() const
+{
+    auto label = [this](const QString& name) {
+        TField* f = source_->FindField(name);
+        return f != nullptr ? f->DisplayLabel() : name;
+    };
+    QString text = label(RowFieldName) + QStringLiteral(" by ") + label(ColumnFieldName);
+    if (SummaryType != xtCount) {
+        text += QStringLiteral(" with ") + GetSummaryText();
+    }
+    return text;
+}
+
+void TCrosstab::SetDefaultTitle(const QString& Name)
+{
+    if (!TitleChanged && !Name.isEmpty()) {
+        SetTitle(GetTitleText() + QLatin1Char(' ') + Name);
+    }
+}
+
+void TCrosstab::SaveVisibleColumns()
+{
+    VisibleColumns.clear();
+    for (int i = 1; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        if (f->Visible() && !f->Calculated()) {
+            VisibleColumns << f->DisplayLabel();
+        }
+    }
+}
+
+void TCrosstab::DeleteResultTable()
+{
+    try {
+        SetActive(false);
+    } catch (const Exception&) {
+        // Closing is best effort; the table is dropped either way.
+    }
+    if (!TableName().isEmpty() && Exists()) {
+        DeleteTable();
+    }
+}
+
+void TCrosstab::AssignCrosstab(TCrosstab& Source, bool WithSource)
+{
+    SetActive(false);
+    TitleLines = Source.TitleLines;
+    RowFieldName = Source.RowFieldName;
+    ColumnFieldName = Source.ColumnFieldName;
+    SummaryFieldName = Source.SummaryFieldName;
+    SummaryType = Source.SummaryType;
+    TotalsColumn = Source.TotalsColumn;
+    TotalsRow = Source.TotalsRow;
+    SetOptions(Source.Options());
+    FindTableCache = Source.FindTableCache;
+    if (WithSource) {
+        TFilterTable& from = Source.SourceDataSet();
+        source_->SetActive(false);
+        source_->SetDatabaseName(from.DatabaseName());
+        source_->SetTableName(from.TableName());
+        source_->SetIndexName(from.IndexName());
+        source_->Range = from.Range;
+        source_->SetRangeActive(from.RangeActive());
+        source_->Sorts = from.Sorts;
+        source_->Filters.Assign(from.Filters);
+    }
+    VisibleColumns.clear();
+}
+
+bool TCrosstab::CopyFrom(TCrosstab& Source)
+{
+    // The old result would otherwise stay behind in the scratch database
+    // under a name nobody remembers.
+    DeleteResultTable();
+    SetTableName(QString());
+    AssignCrosstab(Source, true);
+    // What else decides a build's numbers and looks, so that a copy built
+    // afresh matches a copied result.
+    BlankString = Source.BlankString;
+    BlankAsZero = Source.BlankAsZero;
+    ColumnWidth = Source.ColumnWidth;
+    SetDatabaseName(Source.DatabaseName());
+    source_->SetSortOrFilter(false);
+    source_->SetActive(true);
+    CopyFieldLayout(*source_, Source.SourceDataSet(), false);
+    VisibleColumns.clear();
+    SetTableName(newTableName());
+    if (Source.Active() && copyResult(Source)) {
+        return true;
+    }
+    return Build();
+}
+
+bool TCrosstab::copyResult(TCrosstab& Source)
+{
+    try {
+        Database()->catalogue().copyTable(Source.TableName(), TableName());
+        ClearFields();
+        FieldDefs().Clear();
+        IndexDefs().Clear();
+        CreateFieldsFromDefs();
+        TField* totals = Source.TotalsColumn.isEmpty() ? nullptr : Source.FindField(Source.TotalsColumn);
+        if (totals != nullptr && totals->Calculated()) {
+            CreateField(TotalsColumn, totals->DataType(), 0, fkCalculated);
+        }
+        SetActive(true);
+        // The labels carry the column values; the value columns' names are
+        // only their positions.
+        CopyFieldLayout(*this, Source, false);
+        for (int i = 0; i < FieldCount(); ++i) {
+            TField* from = Source.FindField(Fields(i)->FieldName());
+            if (from != nullptr) {
+                Fields(i)->SetDisplayWidth(from->DisplayWidth());
+                Fields(i)->SetPrecision(from->Precision());
+            }
+        }
+        SourceCount = Source.SourceCount;
+        MaxColumn = Source.MaxColumn;
+        ColumnValues = Source.ColumnValues;
+        columnPrefix_ = Source.columnPrefix_;
+        BuildError.clear();
+        NeedsRebuild = false;
+        return true;
+    } catch (const std::exception&) {
+        // Whatever part of the copy was made goes; the caller builds instead.
+        DeleteResultTable();
+        return false;
+    }
+}
+
+void FreeCrosstab(TCrosstab*& Crosstab)
+{
+    // The destructor drops the result table.
+    delete Crosstab;
+    Crosstab = nullptr;
+}
+
+// ---------------------------------------------------------------- INI
+
+void TCrosstab::SaveToIni(TIniMemo& Memo)
+{
+    try {
+        Memo.EraseSection(kSection);
+        if (!source_->SaveToIni(&Memo, kSourcePrefix)) {
+            throw Exception(QString());
+        }
+        Memo.WriteString(kSection, QStringLiteral("ColField"), ColumnFieldName);
+        Memo.WriteString(kSection, QStringLiteral("RowField"), RowFieldName);
+        Memo.WriteInteger(kSection, QStringLiteral("SummaryType"), int(SummaryType));
+        Memo.WriteString(kSection, QStringLiteral("SummaryField"), SummaryFieldName);
+        Memo.WriteString(kSection, QStringLiteral("TotalsColumn"), TotalsColumn);
+        Memo.WriteString(kSection, QStringLiteral("TotalsRow"), TotalsRow);
+        Memo.WriteBool(kSection, QStringLiteral("MakeAllColumns"), options_ & MakeAllColumns);
+        Memo.WriteBool(kSection, QStringLiteral("RowTotals"), options_ & RowTotals);
+        Memo.WriteBool(kSection, QStringLiteral("ColumnTotals"), options_ & ColumnTotals);
+        // The result's own view: its column labels, visibility and order,
+        // sorts, conditions and title.
+        if (!TFilterTable::SaveToIni(&Memo, QString())) {
+            throw Exception(QString());
+        }
+    } catch (const Exception&) {
+        throw Exception(QStringLiteral("Unable to save Crosstab information."));
+    }
+}
+
+bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
+{
+    try {
+        TFilterTable& src = *source_;
+        // The view reader refuses tables outside the program's own dictionary.
+        if (!src.LoadFromIni(Memo, kSourcePrefix, Template, 0)) {
+            throw Exception(QString());
+        }
+        src.SetSortOrFilter(false);
+        src.SetActive(true);
+        ColumnFieldName = Memo.ReadString(kSection, QStringLiteral("ColField"));
+        RowFieldName = Memo.ReadString(kSection, QStringLiteral("RowField"));
+        SummaryFieldName = Memo.ReadString(kSection, QStringLiteral("SummaryField"));
+        TotalsColumn = Memo.ReadString(kSection, QStringLiteral("TotalsColumn"));
+        TotalsRow = Memo.ReadString(kSection, QStringLiteral("TotalsRow"));
+        const int type = Memo.ReadInteger(kSection, QStringLiteral("SummaryType"), 0);
+        SummaryType = type >= xtCount && type <= xtMax ? XTabSummaryType(type) : xtCount;
+        XTabOptions o = 0;
+        if (Memo.ReadBool(kSection, QStringLiteral("MakeAllColumns"), true)) {
+            o |= MakeAllColumns;
+        }
+        if (Memo.ReadBool(kSection, QStringLiteral("RowTotals"), true)) {
+            o |= RowTotals;
+        }
+        if (Memo.ReadBool(kSection, QStringLiteral("ColumnTotals"), true)) {
+            o |= ColumnTotals;
+        }
+        SetOptions(o);
+        Filters.FreeItems();
+        VisibleColumns.clear();
+        // The saved result's columns are named by position, which the new
+        // data may have shifted; their labels are the column values. So the
+        // saved layout is applied by label, as remembered columns of the
+        // build, and a column whose value is new stays hidden.
+        if (!(IniOptions() & excludeFields)) {
+            SetSectionPrefix(QString());
+            QStringList lines;
+            Memo.ReadSectionValues(FieldsSection, lines);
+            for (const QString& line : std::as_const(lines)) {
+                const QString name = line.section(QLatin1Char('='), 0, 0).trimmed();
+                const QString state = line.section(QLatin1Char('='), 1, 1).trimmed();
+                if (state == QLatin1String("1") && name.compare(RowFieldName, Qt::CaseInsensitive) != 0
+                    && name.compare(TotalsColumn, Qt::CaseInsensitive) != 0) {
+                    VisibleColumns << line.section(QLatin1Char('='), 2);
+                }
+            }
+        }
+        // A failed build still loads: the window shows BuildError.
+        Build();
+        LoadViewParts(Memo, QString());
+        return true;
+    } catch (const Exception&) {
+        BuildError = QStringLiteral("Unable to open Crosstab: ") + Memo.FileName;
+        return false;
+    }
+}

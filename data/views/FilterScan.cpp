@@ -1,0 +1,408 @@
+// The scan of a filtered table: one query selects the records of the range
+// that pass the conditions the database can test (only the fields the view
+// needs), every row is tested in memory against the rest, and the typed
+// sort keys are sorted once at the end.
+
+#include "FilterTable.h"
+
+#include "data/settings/Globals.h"
+#include "data/services/MsgBox.h"
+#include "SqlDialect.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/sys/Seams.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isIntegerIdType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftBoolean || t == ftAutoInc;
+}
+
+void fire(const TFilterTable::NotifyEvent& e, TFilterTable& t)
+{
+    if (e) {
+        e(t);
+    }
+}
+
+} // namespace
+
+void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QString& FieldList, bool& HasCalculated)
+{
+    QStringList names;
+    auto addName = [&names](const QString& n) {
+        if (!n.isEmpty() && !names.contains(n, Qt::CaseInsensitive)) {
+            names << n;
+        }
+    };
+    for (const QString& n : ExtraNames.split(QLatin1Char('\r'))) {
+        addName(n);
+    }
+    for (const QString& n : Sorts) {
+        addName(n);
+    }
+    QString local;
+    Filters.GetLocalFieldNames(local, kest::dialectOf(&Table));
+    for (const QString& n : local.split(QLatin1Char('\r'))) {
+        addName(n);
+    }
+    // An item tested in memory may be an alternative to one the server
+    // tests: the server then lets every row through that group, so the
+    // memory test needs the fields of every item, not only its own.
+    if (!local.isEmpty()) {
+        for (int i = 0; i < Filters.Count(); ++i) {
+            addName(Filters.Items(i)->FieldName);
+        }
+    }
+    HasCalculated = std::any_of(names.begin(), names.end(), [&Table](const QString& n) {
+        const TField* f = Table.FindField(n);
+        return f != nullptr && f->Calculated();
+    });
+    if (HasCalculated && kest::FilterTableCalcFieldHook) {
+        kest::FilterTableCalcFieldHook(*this, names);
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QStringList fields;
+    if (Table.FieldCount() > 0 && names.contains(Table.Fields(0)->FieldName(), Qt::CaseInsensitive)) {
+        fields << Table.Fields(0)->FieldName();
+    }
+    for (const QString& n : names) {
+        const TField* f = Table.FindField(n);
+        if (f != nullptr && !f->Calculated() && !fields.contains(f->FieldName(), Qt::CaseInsensitive)) {
+            fields << f->FieldName();
+        }
+    }
+    for (QString& f : fields) {
+        f = kest::db::checkedName(f);
+    }
+    FieldList = fields.join(QStringLiteral(", "));
+}
+
+QString TFilterTable::rangeSQL(kest::SqlWhere& where)
+{
+    QStringList parts;
+    // A detail table shows only its master's records: the scan keeps to them too.
+    TDataSet* master = MasterSource() != nullptr ? MasterSource()->DataSet() : nullptr;
+    if (master != nullptr && master->Active()) {
+        const QStringList names = kest::db::splitFieldNames(MasterFields());
+        for (int i = 0; i < names.size() && i < IndexFieldCount(); ++i) {
+            const QString name = kest::db::checkedName(IndexFields(i)->FieldName());
+            const QVariant v = master->FieldByName(names[i])->Value();
+            parts << (v.isValid() ? name + QStringLiteral(" = ") + where.add(IndexFields(i)->Coerce(v))
+                                  : name + QStringLiteral(" IS NULL"));
+        }
+    }
+    const QStringList lines = rangeActive_ ? Range : QStringList();
+    for (const QString& line : lines) {
+        TField* f = FieldByName(line.section(QLatin1Char('='), 0, 0));
+        const QString name = kest::db::checkedName(f->FieldName());
+        const QString start = line.section(QLatin1Char('='), 1, 1);
+        const QString end = line.section(QLatin1Char('='), 2);
+        if (!start.isEmpty()) {
+            parts << name + QStringLiteral(" >= ") + where.add(f->Coerce(start));
+        }
+        if (!end.isEmpty()) {
+            parts << name + QStringLiteral(" <= ") + where.add(f->Coerce(end));
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void TFilterTable::readChangeStamp()
+{
+    if (ChangeTable == nullptr || ChangeFieldName.isEmpty()) {
+        return;
+    }
+    TQuery q;
+    q.SetDatabaseName(ChangeTable->DatabaseName());
+    q.SetSQL(QStringLiteral("Select MAX(%1) from %2")
+                 .arg(kest::db::checkedName(ChangeFieldName), kest::db::checkedName(ChangeTable->TableName())));
+    q.Open();
+    ChangeStamp = q.Fields(0)->IsNull() ? 0 : q.Fields(0)->Value().toLongLong();
+}
+
+void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated)
+{
+    kest::SqlWhere conditions;
+    Filters.GetWhereSQL(conditions);
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    const QString rangeText = rangeSQL(range);
+    QString sql = QStringLiteral("Select ") + FieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName());
+    if (!rangeText.isEmpty()) {
+        sql += QStringLiteral(" WHERE \n") + rangeText;
+    }
+    if (!conditions.text.isEmpty()) {
+        sql += (rangeText.isEmpty() ? QStringLiteral("\n WHERE ") : QStringLiteral("\n AND ")) + conditions.text;
+    }
+    q.SetDatabaseName(DatabaseName());
+    q.SetSQL(sql);
+    for (const kest::SqlWhere* w : {&range, &conditions}) {
+        for (int i = 0; i < w->values.size(); ++i) {
+            q.ParamByName(w->prefix + QString::number(i + 1)).SetValue(w->values[i]);
+        }
+    }
+    openSelectQuery(q, FieldList, HasCalculated);
+}
+
+void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated)
+{
+    q.SetAutoCalcFields(hasCalculated);
+    if (hasCalculated && kest::FilterTablePrepareHook) {
+        // The query's data fields are the table's own columns; the
+        // hook adds the calculated ones and their handler.
+        for (const QString& name : fieldList.split(QStringLiteral(", "))) {
+            const TField* f = FieldByName(name);
+            q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+        }
+        q.CreateFieldsFromDefs();
+        kest::FilterTablePrepareHook(*this, q);
+    }
+    q.Open();
+    // The rows show what the table shows (translations and other text handlers).
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        if (const TField* own = FindField(q.Fields(i)->FieldName())) {
+            q.Fields(i)->OnGetText = own->OnGetText;
+        }
+    }
+}
+
+QStringList TFilterTable::keyFieldNames() const
+{
+    QStringList names;
+    if (IDField == nullptr) {
+        return names;
+    }
+    names << IDField->FieldName();
+    if (!isIntegerIdType(IDField->DataType())) {
+        for (int i = 0; i < IndexFieldCount(); ++i) {
+            const QString n = IndexFields(i)->FieldName();
+            if (!names.contains(n, Qt::CaseInsensitive)) {
+                names << n;
+            }
+        }
+    }
+    return names;
+}
+
+void TFilterTable::Scan()
+{
+    if (ScanDepth > 0) {
+        TraceLine(QStringLiteral("Collision"), QStringLiteral("Table scan requested while scanning in progress"));
+        return;
+    }
+    scanning_ = true;
+    ClearSortList();
+    Filters.BindDataSet(this);
+    MarkSortFilterFields(*this);
+    ClearCountCache();
+    const int n = RecordCount();
+    fire(BeforeScan, *this);
+    ++ScanDepth;
+    bool controlsHeld = false;
+    try {
+        readChangeStamp();
+        if (n > 0) {
+            DisableControls();
+            controlsHeld = true;
+            ProgressCount = 0;
+            fire(OnPercentStart, *this);
+            fire(OnPercentChange, *this);
+            keyFields_ = keyFieldNames();
+            QString fieldList;
+            bool hasCalculated = false;
+            GetSelectFields(*this, keyFields_.join(QLatin1Char('\r')), fieldList, hasCalculated);
+            if (fieldList.isEmpty()) {
+                fieldList = kest::db::checkedName(Fields(0)->FieldName());
+            }
+            TQuery q;
+            OpenViewQuery(q, fieldList, hasCalculated);
+            Filters.BindDataSet(&q);
+            MarkSortFilterFields(q);
+            scanRows(q);
+            Filters.BindDataSet(this);
+            std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            LastScanTime = kest::now();
+        }
+    } catch (const Exception& e) {
+        Filters.BindDataSet(this);
+        TraceLine(QStringLiteral("Database Error"), e.Message);
+        fire(OnPercentChange, *this);
+        fire(OnPercentStop, *this);
+        --ScanDepth;
+        fire(AfterScan, *this);
+        scanning_ = false;
+        fire(OnSortorFilter, *this);
+        if (controlsHeld) {
+            EnableControls();
+        }
+        throw;
+    }
+    fire(OnPercentChange, *this);
+    fire(OnPercentStop, *this);
+    --ScanDepth;
+    fire(AfterScan, *this);
+    scanning_ = false;
+    fire(OnSortorFilter, *this);
+    if (controlsHeld) {
+        EnableControls();
+    }
+}
+
+void TFilterTable::scanRows(TDataSet& source)
+{
+    KeyList.reserve(size_t(source.RecordCount()));
+    const bool test = Filters.Count() > 0;
+    for (source.First(); !source.Eof(); source.Next()) {
+        ++ProgressCount;
+        if (OnPercentChange) {
+            OnPercentChange(*this);
+        }
+        if (!test || Filters.Matches()) {
+            AddSortEntry(source);
+        }
+        if (kest::isTerminating()) {
+            kest::halt(0);
+        }
+    }
+}
+
+std::vector<kest::SortPart> TFilterTable::GetSortKey(TDataSet& Source)
+{
+    std::vector<kest::SortPart> key;
+    if (!Sorts.isEmpty()) {
+        for (const QString& name : Sorts) {
+            if (const TField* f = Source.FindField(name)) {
+                key.push_back(kest::sortPartOf(*f, DateFields.contains(name, Qt::CaseInsensitive)));
+            }
+        }
+        return key;
+    }
+    // No sort fields: the order of the table's index; ties go by ID.
+    for (int i = 0; i < IndexFieldCount(); ++i) {
+        if (const TField* f = Source.FindField(IndexFields(i)->FieldName())) {
+            key.push_back(kest::sortPartOf(*f, false));
+        }
+    }
+    return key;
+}
+
+bool TFilterTable::AddSortEntry(TDataSet& Source)
+{
+    try {
+        const TField* id = &Source == this ? IDField : (IDField != nullptr ? Source.FindField(IDField->FieldName()) : nullptr);
+        kest::KeyEntry entry;
+        entry.key = GetSortKey(Source);
+        if (id != nullptr && isIntegerIdType(id->DataType())) {
+            entry.id = id->Value().toLongLong();
+        } else {
+            for (const QString& name : keyFields_) {
+                entry.keyValues << Source.FieldByName(name)->Value();
+            }
+            KeyTextSize = 0;
+        }
+        KeyList.push_back(std::move(entry));
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+void TFilterTable::KeyAt(int Index, QString& Text) const
+{
+    Text = KeyList.at(size_t(Index)).keyText();
+}
+
+void TFilterTable::ClearSortList()
+{
+    endWalk();
+    KeyList.clear();
+    KeyList.shrink_to_fit();
+    KeyTextSize = -1;
+}
+
+bool TFilterTable::FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values)
+{
+    if (KeyFields.isEmpty()) {
+        return false;
+    }
+    return Table.Locate(KeyFields.join(QLatin1Char(';')), Values.size() == 1 ? Values.first() : QVariant(Values),
+                        TLocateOptions());
+}
+
+void TFilterTable::endWalk()
+{
+    walkNext_ = -1;
+    aheadEnd_ = 0;
+    aheadCount_ = 0;
+    dropReadAhead();
+}
+
+// Stepping forward entry by entry is what showing and walking a view do,
+// and positioning the table by a statement per entry costs a read
+// transaction each. So a forward walk reads the records of the entries
+// ahead in one statement, a few at first and more as the walk goes on;
+// any other move ends the walk and reads its record afresh.
+bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
+{
+    constexpr int kFirstAhead = 16;
+    constexpr int kMostAhead = 256;
+    if (Direction <= 0 || Index != walkNext_) {
+        endWalk();
+    }
+    const bool readsAhead = Direction > 0 && IDField != nullptr && isIntegerIdType(IDField->DataType())
+                            && IDField->DataType() != ftBoolean && Active();
+    while (!KeyList.empty()) {
+        Index = std::clamp(Index, 0, int(KeyList.size()) - 1);
+        if (readsAhead && Index >= aheadEnd_) {
+            aheadCount_ = aheadCount_ == 0 ? kFirstAhead : std::min(aheadCount_ * 2, kMostAhead);
+            aheadEnd_ = std::min(Index + aheadCount_, int(KeyList.size()));
+            QVector<qint64> ids;
+            for (int i = Index; i < aheadEnd_ && KeyList[size_t(i)].keyValues.isEmpty(); ++i) {
+                ids.append(KeyList[size_t(i)].id);
+            }
+            try {
+                readAhead(IDField->FieldName(), ids);
+            } catch (const EDBEngineError&) {
+                // Each record is then read on its own, and fails there if it must.
+                dropReadAhead();
+            }
+        }
+        const kest::KeyEntry& e = KeyList[size_t(Index)];
+        const QVariantList values = e.keyValues.isEmpty() ? QVariantList{e.id} : e.keyValues;
+        bool found = false;
+        try {
+            found = FindKeyValues(*this, keyFields_.isEmpty() ? keyFieldNames() : keyFields_, values);
+        } catch (const EDBEngineError&) {
+            found = false;
+        }
+        if (found) {
+            if (Landed != nullptr) {
+                *Landed = Index;
+            }
+            walkNext_ = readsAhead ? Index + 1 : -1;
+            return true;
+        }
+        // The record no longer exists: drop its entry.
+        KeyList.erase(KeyList.begin() + Index);
+        if (Index < aheadEnd_) {
+            --aheadEnd_;
+        }
+        if (Direction < 0 && Index > 0) {
+            --Index;
+        }
+    }
+    walkNext_ = -1;
+    if (Landed != nullptr) {
+        *Landed = -1;
+    }
+    return false;
+}
