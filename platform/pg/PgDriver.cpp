@@ -35,12 +35,9 @@ bool digitsOnly(const QString& text)
 }
 
 // A port is digits only (no sign, no blanks) from 1 to 65535.
-QString checkedPort(const QString& port, const QString& whole)
+bool validPort(const QString& port)
 {
-    if (!digitsOnly(port) || port.size() > 5 || port.toInt() < 1 || port.toInt() > 65535) {
-        refuse(QStringLiteral("Server name \"%1\" has an invalid port.").arg(whole));
-    }
-    return port;
+    return digitsOnly(port) && port.size() <= 5 && port.toInt() >= 1 && port.toInt() <= 65535;
 }
 
 // host, host:port, [v6], [v6]:port; a socket directory or a bare v6
@@ -76,7 +73,10 @@ void splitServer(const QString& server, QString* host, QString* port)
     if (host->isEmpty()) {
         refuse(QStringLiteral("Server name \"%1\" has no host.").arg(server));
     }
-    *port = rest.isEmpty() ? QString() : checkedPort(rest, server);
+    if (!rest.isEmpty() && !validPort(rest)) {
+        refuse(QStringLiteral("Server name \"%1\" has an invalid port.").arg(server));
+    }
+    *port = rest;
 }
 
 int checkedSeconds(const QString& name, const QString& value)
@@ -86,32 +86,6 @@ int checkedSeconds(const QString& name, const QString& value)
     }
     return value.toInt();
 }
-
-// libpq keywords by first appearance; a later value replaces an earlier one.
-class Keywords {
-public:
-    void set(const QString& key, const QString& value)
-    {
-        for (auto& kv : list_) {
-            if (kv.first == key) {
-                kv.second = value;
-                return;
-            }
-        }
-        list_.append({key, value});
-    }
-    QString conninfo() const
-    {
-        QStringList parts;
-        for (const auto& kv : list_) {
-            parts.append(kv.first + QLatin1Char('=') + quotedValue(kv.second));
-        }
-        return parts.join(QLatin1Char(' '));
-    }
-
-private:
-    QList<QPair<QString, QString>> list_;
-};
 
 } // namespace
 
@@ -130,7 +104,17 @@ ConnectionSettings connectionSettings(const QStringList& params)
         {QStringLiteral("SEND TIMEOUT"), &live.sendTimeout},           {QStringLiteral("REPLY TIMEOUT"), &live.replyTimeout},
         {QStringLiteral("IDLE LOCK TIMEOUT"), &live.idleLockTimeout},
     };
-    Keywords keywords;
+    // libpq keywords by first appearance; a later value replaces an earlier one.
+    QList<QPair<QString, QString>> keywords;
+    const auto set = [&keywords](const QString& key, const QString& value) {
+        for (auto& kv : keywords) {
+            if (kv.first == key) {
+                kv.second = value;
+                return;
+            }
+        }
+        keywords.append({key, value});
+    };
     QString schema;
     for (const QString& line : params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -153,12 +137,15 @@ ConnectionSettings connectionSettings(const QStringList& params)
             QString host;
             QString port;
             splitServer(value, &host, &port);
-            keywords.set(QStringLiteral("host"), host);
+            set(QStringLiteral("host"), host);
             if (!port.isEmpty()) {
-                keywords.set(QStringLiteral("port"), port);
+                set(QStringLiteral("port"), port);
             }
         } else if (name == QLatin1String("PORT")) {
-            keywords.set(QStringLiteral("port"), checkedPort(value, value));
+            if (!validPort(value)) {
+                refuse(QStringLiteral("Port \"%1\" is not a number from 1 to 65535.").arg(value));
+            }
+            set(QStringLiteral("port"), value);
         } else if (name == QLatin1String("HOST NAME") || name == QLatin1String("APPLICATION_NAME")) {
             out.clientHost = value;
         } else if (name == QLatin1String("SCHEMA")) {
@@ -166,13 +153,17 @@ ConnectionSettings connectionSettings(const QStringList& params)
         } else if (seconds.contains(name)) {
             *seconds.value(name) = checkedSeconds(name, value);
         } else {
-            keywords.set(plain.value(name), value);
+            set(plain.value(name), value);
         }
     }
     if (!schema.isEmpty()) {
-        keywords.set(QStringLiteral("options"), QStringLiteral("-c search_path=") + schema);
+        set(QStringLiteral("options"), QStringLiteral("-c search_path=") + schema);
     }
-    out.conninfo = keywords.conninfo();
+    QStringList parts;
+    for (const auto& kv : keywords) {
+        parts.append(kv.first + QLatin1Char('=') + quotedValue(kv.second));
+    }
+    out.conninfo = parts.join(QLatin1Char(' '));
     return out;
 }
 
