@@ -2,9 +2,9 @@
 
 #include "IniMemo.h"
 #include "Scrambler.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
-
-#include <algorithm>
+#include "platform/pg/PgDriver.h"
 
 bool SQLDataLoaded = false;
 
@@ -12,94 +12,35 @@ namespace {
 
 const QString NotValid = QStringLiteral("SQL settings are not valid or not initialized.");
 
-struct HostPort {
-    QString host;
-    QString port;
+// The settings' link timeouts: key in the driver's section, the driver's
+// parameter name.
+struct LinkSetting {
+    const char* key;
+    const char* param;
+    QString TQuorSQLConnect::*field;
 };
 
-// ServerName is "host", "host:port", "[ipv6]" or "[ipv6]:port"; a bare IPv6
-// address (more than one colon) and a socket directory (leading "/") are
-// taken whole, since neither can carry a port that way.
-HostPort splitServerName(const QString& server)
+const LinkSetting linkSettings[] = {
+    {"ConnectTimeout", "CONNECT TIMEOUT", &TQuorSQLConnect::ConnectTimeout},
+    {"KeepAliveIdle", "KEEPALIVE IDLE", &TQuorSQLConnect::KeepAliveIdle},
+    {"KeepAliveInterval", "KEEPALIVE INTERVAL", &TQuorSQLConnect::KeepAliveInterval},
+    {"KeepAliveCount", "KEEPALIVE COUNT", &TQuorSQLConnect::KeepAliveCount},
+    {"SendTimeout", "SEND TIMEOUT", &TQuorSQLConnect::SendTimeout},
+    {"ReplyTimeout", "REPLY TIMEOUT", &TQuorSQLConnect::ReplyTimeout},
+    {"IdleLockTimeout", "IDLE LOCK TIMEOUT", &TQuorSQLConnect::IdleLockTimeout},
+};
+
+// The driver's conninfo for the lines, its refusal as a settings error.
+QString driverConninfo(const QStringList& params)
 {
-    HostPort hp;
-    QString rest;
-    if (server.startsWith(QLatin1Char('['))) {
-        const qsizetype close = server.indexOf(QLatin1Char(']'));
-        if (close < 0) {
-            throw ESQLSettingsError(QStringLiteral("ServerName \"%1\" is not valid.").arg(server));
-        }
-        hp.host = server.mid(1, close - 1);
-        rest = server.mid(close + 1);
-        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))) {
-            throw ESQLSettingsError(QStringLiteral("ServerName \"%1\" is not valid.").arg(server));
-        }
-        rest = rest.mid(1);
-    } else if (server.startsWith(QLatin1Char('/')) || server.count(QLatin1Char(':')) != 1) {
-        hp.host = server;
-    } else {
-        const qsizetype colon = server.indexOf(QLatin1Char(':'));
-        hp.host = server.left(colon);
-        rest = server.mid(colon + 1);
-        if (rest.isEmpty()) {
-            throw ESQLSettingsError(QStringLiteral("ServerName \"%1\" has no port after \":\".").arg(server));
-        }
+    try {
+        return kest::db::pg::connectionSettings(params).conninfo;
+    } catch (const EDBEngineError& e) {
+        throw ESQLSettingsError(e.Message);
     }
-    if (!rest.isEmpty()) {
-        bool ok = false;
-        const int port = rest.toInt(&ok);
-        // toInt accepts a sign and blanks; a port is digits only.
-        const bool digitsOnly = std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isDigit(); });
-        if (!ok || !digitsOnly || port < 1 || port > 65535) {
-            throw ESQLSettingsError(QStringLiteral("ServerName \"%1\" has an invalid port.").arg(server));
-        }
-        hp.port = rest;
-    }
-    return hp;
 }
 
 } // namespace
-
-namespace kest {
-
-QString QuoteConnValue(const QString& Value)
-{
-    if (Value.contains(QChar(0))) {
-        throw ESQLSettingsError(QStringLiteral("SQL settings may not contain a NUL character."));
-    }
-    QString quoted = QStringLiteral("'");
-    for (QChar c : Value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('\'')) {
-            quoted += QLatin1Char('\\');
-        }
-        quoted += c;
-    }
-    quoted += QLatin1Char('\'');
-    return quoted;
-}
-
-QString PgConnectionString(const QStringList& Params)
-{
-    static const QStringList allowed = {
-        QStringLiteral("host"), QStringLiteral("port"), QStringLiteral("dbname"),
-        QStringLiteral("user"), QStringLiteral("application_name"), QStringLiteral("password"),
-    };
-    QStringList parts;
-    for (const QString& line : Params) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString name = (eq < 0 ? line : line.left(eq)).trimmed().toLower();
-        if (!allowed.contains(name)) {
-            throw ESQLSettingsError(QStringLiteral("Connection parameter \"%1\" is not supported.").arg(name));
-        }
-        const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-        if (!value.isEmpty()) {
-            parts << name + QLatin1Char('=') + QuoteConnValue(value);
-        }
-    }
-    return parts.join(QLatin1Char(' '));
-}
-
-} // namespace kest
 
 void TQuorSQLConnect::LoadSettings(TIniMemo& Settings)
 {
@@ -115,6 +56,9 @@ void TQuorSQLConnect::LoadSettings(TIniMemo& Settings)
     HostName = Settings.ReadString(Driver, QStringLiteral("HostName"));
     Password = UnscrambleFromHex(Settings.ReadString(Driver, QStringLiteral("Password")));
     DatabaseName = Settings.ReadString(Driver, QStringLiteral("DatabaseName"));
+    for (const LinkSetting& s : linkSettings) {
+        this->*s.field = Settings.ReadString(Driver, QLatin1String(s.key)).trimmed();
+    }
     SetupDatabase();
 }
 
@@ -135,27 +79,30 @@ void TQuorSQLConnect::checkSettings() const
 QStringList TQuorSQLConnect::ConnectionParams() const
 {
     checkSettings();
-    const HostPort hp = splitServerName(ServerName);
     QStringList params;
     const auto add = [&params](const char* name, const QString& value) {
         if (!value.isEmpty()) {
             params << QLatin1String(name) + QLatin1Char('=') + value;
         }
     };
-    add("HOST", hp.host);
-    add("PORT", hp.port);
-    add("DBNAME", DatabaseName);
-    add("USER", UserName);
-    add("APPLICATION_NAME", HostName);
+    // Splitting the server name, checking and quoting are the driver's.
+    add("SERVER NAME", ServerName);
+    add("DATABASE NAME", DatabaseName);
+    add("USER NAME", UserName);
+    add("HOST NAME", HostName);
     add("PASSWORD", Password);
-    // Built once here so that a value libpq could not take fails now, not at connect.
-    kest::PgConnectionString(params);
+    for (const LinkSetting& s : linkSettings) {
+        add(s.param, this->*s.field);
+    }
+    // Checked now, so that a value the driver refuses fails with the
+    // settings, not at connect.
+    driverConninfo(params);
     return params;
 }
 
 QString TQuorSQLConnect::ConnectionString() const
 {
-    return kest::PgConnectionString(ConnectionParams());
+    return driverConninfo(ConnectionParams());
 }
 
 void TQuorSQLConnect::SetupDatabase()

@@ -23,16 +23,6 @@ public:
 namespace kest {
 // The one SQL driver name the settings may give (compared without regard to case).
 inline constexpr const char* SupportedSQLDriver = "POSTGRESQL";
-
-// Value quoted for a libpq connection string: in single quotes, with "\" and
-// "'" escaped by a backslash. ESQLSettingsError for a NUL character, which
-// libpq would silently cut the value at.
-QString QuoteConnValue(const QString& Value);
-// A libpq connection string from "NAME=value" lines (names case-insensitive:
-// HOST, PORT, DBNAME, USER, APPLICATION_NAME, PASSWORD); lines with an empty
-// value are left out. ESQLSettingsError for any other name, so nothing from a
-// settings file can slip in a libpq option of its own.
-QString PgConnectionString(const QStringList& Params);
 } // namespace kest
 
 class TQuorSQLConnect {
@@ -48,15 +38,18 @@ public:
     void LoadSettings(TIniMemo& Settings);
     // Configures Database (nothing without one): driver name, database name
     // and the connection parameters. ESQLSettingsError, before the database
-    // is touched, for a driver other than POSTGRESQL or when both HostName
-    // and ServerName are empty.
+    // is touched, for a driver other than POSTGRESQL, when both HostName
+    // and ServerName are empty, or for a value the driver refuses (a bad
+    // port, a timeout that is not a number, ...).
     void SetupDatabase();
     // Adds the line Name + "=" + Value to the database's parameters.
     void AddParam(const QString& Name, const QString& Value);
 
-    // The connection parameters the settings give, as "NAME=value" lines.
+    // The connection parameters the settings give, as the driver's
+    // "NAME=value" lines (see kest::db::pg::connectionSettings), checked by
+    // the driver; ESQLSettingsError as SetupDatabase.
     QStringList ConnectionParams() const;
-    // The same as a libpq connection string.
+    // The libpq connection string the driver makes of them.
     QString ConnectionString() const;
 
     QString Driver;
@@ -68,6 +61,17 @@ public:
     // never hold one: libpq takes it from ~/.pgpass, PGPASSFILE or the
     // server's own authentication.
     QString Password;
+    // How the connection notices a dead server or path, in seconds (empty:
+    // the driver's default): "ConnectTimeout", "KeepAliveIdle",
+    // "KeepAliveInterval", "KeepAliveCount", "SendTimeout", "ReplyTimeout"
+    // and "IdleLockTimeout" of the driver's section.
+    QString ConnectTimeout;
+    QString KeepAliveIdle;
+    QString KeepAliveInterval;
+    QString KeepAliveCount;
+    QString SendTimeout;
+    QString ReplyTimeout;
+    QString IdleLockTimeout;
 
 private:
     void checkSettings() const;

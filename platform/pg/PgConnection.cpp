@@ -8,13 +8,19 @@
 #include "PgTypes.h"
 #include "platform/db/DBErrors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kest::db {
 
@@ -82,16 +88,30 @@ QString quoted(const QString& text)
 
 } // namespace
 
-PgConnection::PgConnection(const QString& conninfo, const QString& clientHost)
+PgConnection::PgConnection(const pg::ConnectionSettings& settings) : live_(settings.liveness)
 {
-    const QByteArray info = conninfo.toUtf8();
     // The login name first: lock holders and connected users are read back
     // from it. The server cuts application names at 63 bytes.
     const QString user = loginName();
-    const QByteArray app = (clientHost.isEmpty() ? user : user + QLatin1Char('@') + clientHost).toUtf8().left(63);
-    const char* keys[] = {"dbname", "application_name", "client_encoding", nullptr};
-    const char* values[] = {info.constData(), app.constData(), "UTF8", nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
+    const QString& host = settings.clientHost;
+    const QByteArray app = (host.isEmpty() ? user : user + QLatin1Char('@') + host).toUtf8().left(63);
+    // The connection string is expanded in place; the keywords after it win.
+    const QList<QPair<const char*, QByteArray>> params{
+        {"dbname", settings.conninfo.toUtf8()},
+        {"application_name", app},
+        {"client_encoding", "UTF8"},
+        {"connect_timeout", QByteArray::number(live_.connectTimeout)},
+        {"keepalives", "1"},
+        {"keepalives_idle", QByteArray::number(live_.keepAliveIdle)},
+        {"keepalives_interval", QByteArray::number(live_.keepAliveInterval)},
+        {"keepalives_count", QByteArray::number(live_.keepAliveCount)},
+        {"tcp_user_timeout", QByteArray::number(live_.sendTimeout * 1000)},
+    };
+    for (const auto& p : params) {
+        keys_.append(p.first);
+        values_.append(p.second);
+    }
+    conn_ = connectNew(false);
     if (PQstatus(conn_) != CONNECTION_OK) {
         const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
         PQfinish(conn_);
@@ -107,10 +127,47 @@ PgConnection::PgConnection(const QString& conninfo, const QString& clientHost)
     }
 }
 
+PgConnection::PgConnection(const QString& conninfo, const QString& clientHost)
+    : PgConnection(pg::ConnectionSettings{conninfo, clientHost, pg::Liveness()})
+{
+}
+
+pg_conn* PgConnection::connectNew(bool probe) const
+{
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (qsizetype i = 0; i < keys_.size(); ++i) {
+        keys.push_back(keys_[i].constData());
+        values.push_back(probe && keys_[i] == "application_name" ? "" : values_[i].constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // Blocking, but no longer than the connect timeout.
+    return PQconnectdbParams(keys.data(), values.data(), 1);
+}
+
 void PgConnection::setupSession()
 {
+    // Statements never block on the socket: every wait is one of ours, bounded.
+    if (PQsetnonblocking(conn_, 1) != 0) {
+        throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
+                                                .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    }
+    idleGuard_ = false;
+    if (heartbeat_) {
+        heartbeat_->stop();
+    }
     // Notices ("drop cascades to ...") are the server chatting, not results.
-    simple("SET DateStyle = ISO, YMD; SET client_min_messages = warning");
+    // The server's end of the link watches it as the client's end does (its
+    // own default waits two hours before the first keep-alive).
+    simple(QStringLiteral("SET DateStyle = ISO, YMD; SET client_min_messages = warning; "
+                          "SET tcp_keepalives_idle = %1; SET tcp_keepalives_interval = %2; "
+                          "SET tcp_keepalives_count = %3; SET tcp_user_timeout = %4")
+               .arg(live_.keepAliveIdle)
+               .arg(live_.keepAliveInterval)
+               .arg(live_.keepAliveCount)
+               .arg(live_.sendTimeout * 1000)
+               .toUtf8());
     // Case-insensitive comparison and indexes as on the other driver:
     // a collation that compares at the second ICU level (letters and
     // accents, not case), so the same index serves = and ORDER BY.
@@ -126,6 +183,13 @@ void PgConnection::relink()
     if (broken_) {
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
                                                            "The transaction was rolled back by the server; roll it back here to go on."));
+    }
+    if (lostUnseen_) {
+        // Said once, so that an edit begun under the lost link cannot post
+        // on the new one as if its record lock were still held.
+        lostUnseen_ = false;
+        throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
+                                                           "It stopped answering; the record locks held on it were released."));
     }
     if (PQstatus(conn_) == CONNECTION_OK) {
         return;
@@ -190,9 +254,166 @@ std::shared_ptr<Statement> PgConnection::prepare(const QString& sql)
     return std::make_shared<PgStatement>(*this, text);
 }
 
-void PgConnection::simple(const char* sql)
+void PgConnection::simple(const QByteArray& sql)
 {
-    PQclear(checked(PQexec(conn_, sql), QByteArray(sql)));
+    PQclear(checked(call(sql), sql));
+}
+
+namespace {
+
+// Waits until the socket can be read, or written too when asked; false
+// when timeoutMs passed first. A failing poll counts as ready: libpq then
+// meets the error itself and reports it.
+bool socketReady(pg_conn* conn, bool write, int timeoutMs)
+{
+    pollfd p{PQsocket(conn), short(write ? POLLIN | POLLOUT : POLLIN), 0};
+    int n = 0;
+    do {
+        n = poll(&p, 1, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    return n != 0;
+}
+
+// Sends what libpq holds and reads until a result can be taken without
+// waiting. False when the socket showed no sign of life for timeoutMs.
+bool untilReady(pg_conn* conn, int timeoutMs)
+{
+    for (;;) {
+        if (PQstatus(conn) == CONNECTION_BAD) {
+            return true;
+        }
+        const int pending = PQflush(conn);
+        if (pending < 0 || (pending == 0 && !PQisBusy(conn))) {
+            return true;
+        }
+        if (!socketReady(conn, pending == 1, timeoutMs)) {
+            return false;
+        }
+        if (PQconsumeInput(conn) == 0) {
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+pg_result* PgConnection::call(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                              const int* lengths, const int* formats)
+{
+    const PGTransactionStatusType st = PQtransactionStatus(conn_);
+    const bool hadTransaction = st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
+    const int sent = count < 0 ? PQsendQuery(conn_, sql.constData())
+                               : PQsendQueryParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
+    if (sent == 0) {
+        return nullptr;
+    }
+    return awaitResults(sql, hadTransaction);
+}
+
+pg_result* PgConnection::awaitResults(const QByteArray& sql, bool hadTransaction)
+{
+    PGresult* last = nullptr;
+    for (;;) {
+        if (!untilReady(conn_, live_.replyTimeout * 1000)) {
+            try {
+                checkServerWorking(sql, hadTransaction);
+            } catch (...) {
+                PQclear(last);
+                throw;
+            }
+            continue;
+        }
+        PGresult* r = PQgetResult(conn_);
+        if (r == nullptr) {
+            break;
+        }
+        PQclear(last);
+        last = r;
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH || PQstatus(conn_) == CONNECTION_BAD) {
+            break;
+        }
+    }
+    return last;
+}
+
+void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction)
+{
+    // A busy server (a long statement, a wait for another program's row)
+    // is left to work. One that cannot be reached, or that no longer works
+    // on this connection's statement, will not answer it.
+    pg_conn* probe = connectNew(true);
+    bool working = false;
+    if (PQstatus(probe) == CONNECTION_OK && PQsetnonblocking(probe, 1) == 0) {
+        const QByteArray pid = QByteArray::number(PQbackendPID(conn_));
+        const char* const values[] = {pid.constData()};
+        if (PQsendQueryParams(probe, "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int4 AND state = 'active'", 1, nullptr,
+                              values, nullptr, nullptr, 0)
+                == 1
+            && untilReady(probe, live_.replyTimeout * 1000)) {
+            PGresult* r = PQgetResult(probe);
+            working = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+            PQclear(r);
+        }
+    }
+    PQfinish(probe);
+    if (working) {
+        return;
+    }
+    // Closing our end makes libpq drop the link as if the server had; the
+    // server, once it hears again, ends the session and its locks with it.
+    ::shutdown(PQsocket(conn_), SHUT_RDWR);
+    PQconsumeInput(conn_);
+    while (PGresult* r = PQgetResult(conn_)) {
+        PQclear(r);
+    }
+    noteLoss(hadTransaction);
+    throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
+                                                       "The server did not answer within %1 seconds.\n%2")
+                                            .arg(live_.replyTimeout)
+                                            .arg(QString::fromUtf8(sql)));
+}
+
+void PgConnection::recordLocksChanged()
+{
+    // Only outside a transaction: a SET inside one would be undone by its rollback.
+    const bool holding = !localRowLocks_.isEmpty();
+    if (holding == idleGuard_ || broken_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        return;
+    }
+    const int ms = holding ? live_.idleLockTimeout * 1000 : 0;
+    simple(QStringLiteral("SET idle_session_timeout = %1; SET idle_in_transaction_session_timeout = %1").arg(ms).toUtf8());
+    idleGuard_ = holding;
+    // The heartbeat needs an event loop; a program without one that holds
+    // a lock silently for longer loses it, and hears so at its next statement.
+    if (holding && QCoreApplication::instance() != nullptr) {
+        if (!heartbeat_) {
+            heartbeat_ = std::make_unique<QTimer>();
+            QObject::connect(heartbeat_.get(), &QTimer::timeout, [this] { beat(); });
+        }
+        heartbeat_->start(std::max(500, ms / 3));
+    } else if (heartbeat_) {
+        heartbeat_->stop();
+    }
+}
+
+void PgConnection::beat()
+{
+    if (!idleGuard_ || broken_ || PQstatus(conn_) != CONNECTION_OK) {
+        return;
+    }
+    const PGTransactionStatusType st = PQtransactionStatus(conn_);
+    const bool hadTransaction = st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
+    try {
+        PQclear(call("SELECT 1"));
+    } catch (const EDBEngineError&) {
+        // A tick has no caller to tell; the next statement tells instead (below).
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        noteLoss(hadTransaction);
+        lostUnseen_ = !broken_;
+        heartbeat_->stop();
+    }
 }
 
 pg_result* PgConnection::checked(pg_result* res, const QByteArray& sql)
@@ -226,13 +447,15 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
         }
     }
     // A negative count: plain text that may hold several statements.
-    PGresult* res = count < 0 ? PQexec(conn_, sql.constData())
-                              : PQexecParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
+    PGresult* res = call(sql, count, types, values, lengths, formats);
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         noteLoss(guard);
-        if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kest_stmt; RELEASE SAVEPOINT kest_stmt"));
+        try {
+            undoStatement(guard);
+        } catch (...) {
+            PQclear(res);
+            throw;
         }
         checked(res, sql);
     }
@@ -282,7 +505,7 @@ void PgConnection::transactionCommand(const QString& sql)
         }
     }
     const QByteArray utf8 = sql.toUtf8();
-    PGresult* raw = PQexec(conn_, utf8.constData());
+    PGresult* raw = call(utf8);
     if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
         noteLoss(!idle || implicitDepth_ > 0);
     }
@@ -300,6 +523,8 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         implicitDepth_ = 0;
+        // Record locks taken or released inside the transaction.
+        recordLocksChanged();
     }
 }
 
@@ -481,7 +706,7 @@ void appendCopyValue(QByteArray& out, const QVariant& v)
 void PgConnection::undoStatement(bool guarded)
 {
     if (guarded && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT kest_stmt; RELEASE SAVEPOINT kest_stmt"));
+        PQclear(call("ROLLBACK TO SAVEPOINT kest_stmt; RELEASE SAVEPOINT kest_stmt"));
     }
 }
 
@@ -493,7 +718,7 @@ bool PgConnection::copyRows(const QString& table, const QStringList& columns, co
         simple("SAVEPOINT kest_stmt");
     }
     const QByteArray sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(checkedName(table), columns.join(QLatin1String(", "))).toUtf8();
-    PGresult* start = PQexec(conn_, sql.constData());
+    PGresult* start = call(sql);
     if (PQresultStatus(start) != PGRES_COPY_IN) {
         noteLoss(guard);
         undoStatement(guard);
@@ -502,21 +727,32 @@ bool PgConnection::copyRows(const QString& table, const QStringList& columns, co
     PQclear(start);
     // Whatever ends the copy, the server's answers are read to the end so
     // the connection is ready for the next statement.
-    const auto finish = [this]() {
-        PGresult* last = nullptr;
-        while (PGresult* r = PQgetResult(conn_)) {
-            PQclear(last);
-            last = r;
-        }
-        return last;
+    const auto finish = [&]() { return awaitResults(sql, guard); };
+    const auto lost = [this]() {
+        return EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
+                                                 .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
     };
     QByteArray buffer;
+    // Each piece is sent before more rows are read, so memory stays bounded;
+    // a server that stops taking data is found out as one that stops answering.
     const auto flush = [&]() {
-        if (!buffer.isEmpty() && PQputCopyData(conn_, buffer.constData(), int(buffer.size())) != 1) {
-            throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
-                                                    .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+        if (buffer.isEmpty()) {
+            return;
+        }
+        if (PQputCopyData(conn_, buffer.constData(), int(buffer.size())) != 1) {
+            throw lost();
         }
         buffer.clear();
+        for (int pending = PQflush(conn_); pending != 0; pending = PQflush(conn_)) {
+            if (pending < 0) {
+                throw lost();
+            }
+            if (!socketReady(conn_, true, live_.replyTimeout * 1000)) {
+                checkServerWorking(sql, guard);
+            } else if (PQconsumeInput(conn_) == 0) {
+                throw lost();
+            }
+        }
     };
     try {
         QVariantList row;

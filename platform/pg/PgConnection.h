@@ -1,12 +1,16 @@
 #pragma once
 // SQL mode: one connection to a PostgreSQL database through libpq.
 
+#include "PgDriver.h"
 #include "PgSql.h"
 #include "platform/db/Driver.h"
 
+#include <QByteArrayList>
 #include <QHash>
 #include <QString>
+#include <memory>
 
+class QTimer;
 struct pg_conn;
 struct pg_result;
 
@@ -14,10 +18,14 @@ namespace kest::db {
 
 class PgConnection : public Connection {
 public:
-    // Connects with a libpq connection string; the process's login name
-    // (with "@" and the client host when one is given) is the connection's
-    // application_name, so other clients see who is connected.
-    // EDBEngineError when the server cannot be reached.
+    // Connects with the driver's settings (see pg::connectionSettings); the
+    // process's login name (with "@" and the client host when one is given)
+    // is the connection's application_name, so other clients see who is
+    // connected. Keep-alives run at both ends of the link as the settings'
+    // liveness says, and no statement waits on a server that stopped
+    // answering (IOError). EDBEngineError when the server cannot be reached.
+    explicit PgConnection(const pg::ConnectionSettings& settings);
+    // The same with a libpq connection string as it stands and the default liveness.
     explicit PgConnection(const QString& conninfo, const QString& clientHost = QString());
     ~PgConnection() override;
 
@@ -62,6 +70,10 @@ public:
     // Record locks this connection holds, by table key and row identity,
     // and the table object holding each (see PgRecordLocks).
     QHash<QPair<int, qint64>, const void*>& localRowLocks() { return localRowLocks_; }
+    // Called after localRowLocks changed: while record locks are held, the
+    // server ends the session after the idle lock timeout of silence, and
+    // the connection speaks up before that while its program is idle.
+    void recordLocksChanged();
     // Advisory locks live as long as the link to the server they were taken
     // on. The link statements run on now; a new one after each reconnect.
     quint64 link() const { return link_; }
@@ -88,10 +100,26 @@ public:
     unsigned int baseType(unsigned int oid);
 
 private:
+    // A new connection with this one's parameters; a probe has no
+    // application name, so it is not listed among the connected programs.
+    pg_conn* connectNew(bool probe) const;
+    // Sends the statement (a negative count: plain text that may hold
+    // several) and returns its last result as PQexec would, or null when it
+    // could not be sent. Waits no longer than the liveness allows.
+    pg_result* call(const QByteArray& sql, int count = -1, const unsigned int* types = nullptr,
+                    const char* const* values = nullptr, const int* lengths = nullptr, const int* formats = nullptr);
+    // The results of what was sent, the last one kept (stopping at a COPY).
+    pg_result* awaitResults(const QByteArray& sql, bool hadTransaction);
+    // After the reply timeout with no sign of life: returns when a second
+    // connection finds this one's server process still at work; otherwise
+    // closes the link and throws IOError.
+    void checkServerWorking(const QByteArray& sql, bool hadTransaction);
+    // The heartbeat's tick while record locks are held.
+    void beat();
     pg_result* checked(pg_result* res, const QByteArray& sql);
     // After a failed statement inside a transaction: back to the statement's savepoint.
     void undoStatement(bool guarded);
-    void simple(const char* sql);
+    void simple(const QByteArray& sql);
     void ensureDomains(const QStringList& typeNames);
     void setupSession();
     // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE: with the engine's
@@ -105,6 +133,15 @@ private:
     QString createFromText(const pg::CreateTable& create);
 
     pg_conn* conn_ = nullptr;
+    // libpq's keywords and values for this connection (probes and reconnects too).
+    QByteArrayList keys_;
+    QByteArrayList values_;
+    pg::Liveness live_;
+    // The server ends this session when it is silent (record locks held).
+    bool idleGuard_ = false;
+    std::unique_ptr<QTimer> heartbeat_;
+    // The heartbeat found the link lost; the next statement says so first.
+    bool lostUnseen_ = false;
     int changes_ = 0;
     // Savepoints opened by exec() since it began a transaction itself (0: none began).
     int implicitDepth_ = 0;

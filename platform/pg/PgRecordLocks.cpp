@@ -136,17 +136,22 @@ void PgRecordLocks::lockRow(qint64 rowId)
     }
     local.insert(key, this);
     rows_.append(rowId);
+    c_.recordLocksChanged();
 }
 
 void PgRecordLocks::unlockAll()
 {
     forgetLost();
     auto& local = c_.localRowLocks();
+    if (rows_.isEmpty()) {
+        return;
+    }
     while (!rows_.isEmpty()) {
         const qint64 row = rows_.takeLast();
         local.remove(qMakePair(key_, row));
         release("pg_advisory_unlock", rowKey(row));
     }
+    c_.recordLocksChanged();
 }
 
 QList<LockHolder> PgRecordLocks::holders(PgConnection& c, const QString& table)

@@ -3,6 +3,7 @@
 #include "data/settings/Scrambler.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
+#include "platform/pg/PgDriver.h"
 #include "tests/support/TestSeams.h"
 
 #include <gtest/gtest.h>
@@ -32,33 +33,32 @@ TEST(SQLConnectSettings, SettingsFilesGiveParametersOrErrors)
         {"full settings with port",
          "[Settings]\nDriver=POSTGRESQL\nSQLLoaded=1\n[POSTGRESQL]\nServerName=db.example:5433\n"
          "UserName=kest\nHostName=desk7\nDatabaseName=kestwork\n",
-         {"HOST=db.example", "PORT=5433", "DBNAME=kestwork", "USER=kest", "APPLICATION_NAME=desk7"}, {}, true},
+         {"SERVER NAME=db.example:5433", "DATABASE NAME=kestwork", "USER NAME=kest", "HOST NAME=desk7"}, {}, true},
         {"driver name in another case; section found without regard to case",
          "[Settings]\nDriver=PostgreSQL\n[postgresql]\nServerName=db\nDatabaseName=k\n",
-         {"HOST=db", "DBNAME=k"}, {}, false},
+         {"SERVER NAME=db", "DATABASE NAME=k"}, {}, false},
         {"only the host name: the server is libpq's default",
          "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nHostName=desk7\n",
-         {"APPLICATION_NAME=desk7"}, {}, false},
-        {"bracketed IPv6 with port",
-         "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=[::1]:6543\n", {"HOST=::1", "PORT=6543"}, {}, false},
-        {"bare IPv6 is all host",
-         "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=fe80::1\n", {"HOST=fe80::1"}, {}, false},
-        {"socket directory",
-         "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=/run/postgresql\n", {"HOST=/run/postgresql"}, {}, false},
+         {"HOST NAME=desk7"}, {}, false},
         {"legacy scrambled password still read",
          "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db\nPassword=" + pw + "\n",
-         {"HOST=db", "PASSWORD=s3cr'et"}, {}, false},
+         {"SERVER NAME=db", "PASSWORD=s3cr'et"}, {}, false},
+        {"link timeouts in the driver's section",
+         "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db\nConnectTimeout=4\nKeepAliveIdle=5\n"
+         "KeepAliveInterval=2\nKeepAliveCount=6\nSendTimeout= 12 \nReplyTimeout=9\nIdleLockTimeout=45\n",
+         {"SERVER NAME=db", "CONNECT TIMEOUT=4", "KEEPALIVE IDLE=5", "KEEPALIVE INTERVAL=2", "KEEPALIVE COUNT=6",
+          "SEND TIMEOUT=12", "REPLY TIMEOUT=9", "IDLE LOCK TIMEOUT=45"},
+         {}, false},
         {"SQLLoaded other than 1", "[Settings]\nDriver=POSTGRESQL\nSQLLoaded=2\n[POSTGRESQL]\nServerName=db\n",
-         {"HOST=db"}, {}, false},
+         {"SERVER NAME=db"}, {}, false},
         {"neither server nor host", "[Settings]\nDriver=POSTGRESQL\nSQLLoaded=1\n[POSTGRESQL]\nUserName=kest\n",
          {}, "SQL settings are not valid or not initialized.", true},
         {"another driver names the supported one", "[Settings]\nDriver=MSSQL\n[MSSQL]\nServerName=db\n",
          {}, "the supported driver is \"POSTGRESQL\"", false},
-        {"port not a number", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db:54x\n", {}, "invalid port", false},
-        {"port out of range", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db:70000\n", {}, "invalid port", false},
-        {"signed port", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db:+5432\n", {}, "invalid port", false},
-        {"colon without port", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db:\n", {}, "no port", false},
-        {"unclosed bracket", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=[::1:5432\n", {}, "not valid", false},
+        {"a timeout that is not a number", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db\nReplyTimeout=soon\n",
+         {}, "REPLY TIMEOUT must be a whole number", false},
+        {"a timeout of nothing", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db\nKeepAliveCount=0\n",
+         {}, "KEEPALIVE COUNT must be a whole number", false},
         {"password too long", "[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db\nPassword=" + QString(200, 'A') + "\n",
          {}, "Encrypt ASCII string too long", false},
     };
@@ -77,6 +77,76 @@ TEST(SQLConnectSettings, SettingsFilesGiveParametersOrErrors)
             EXPECT_TRUE(e.Message.contains(c.error)) << e.what();
         }
         EXPECT_EQ(SQLDataLoaded, c.loaded);
+    }
+}
+
+// The settings file and the database parameters used to reach libpq by two
+// routes that split and quoted differently ("db:" connected to the default
+// port on one, failed on the other). Both now go through the driver: each
+// row gives the same connection string, or the same refusal, either way.
+TEST(SQLConnectSettings, SettingsFileAndDatabaseParametersGiveOneConnectionString)
+{
+    struct Case {
+        const char* name;
+        const char* key;    // in the settings file's driver section
+        const char* param;  // the database parameter
+        QString value;
+        QString conninfo;   // expected; empty: refused
+        QString error;      // part of the refusal
+    };
+    const Case cases[] = {
+        {"host and port", "ServerName", "SERVER NAME", "db.example:5433", "host='db.example' port='5433'", {}},
+        {"host alone", "ServerName", "SERVER NAME", "db", "host='db'", {}},
+        {"bracketed v6 with port", "ServerName", "SERVER NAME", "[::1]:6543", "host='::1' port='6543'", {}},
+        {"bracketed v6 alone", "ServerName", "SERVER NAME", "[::1]", "host='::1'", {}},
+        {"bare v6 is all host", "ServerName", "SERVER NAME", "fe80::1", "host='fe80::1'", {}},
+        {"socket folder", "ServerName", "SERVER NAME", "/run/postgresql", "host='/run/postgresql'", {}},
+        {"socket folder with a colon", "ServerName", "SERVER NAME", "/tmp/a:b", "host='/tmp/a:b'", {}},
+        {"spaces stay one value", "ServerName", "SERVER NAME", "db sslmode=disable", "host='db sslmode=disable'", {}},
+        {"quotes and backslashes escaped", "ServerName", "SERVER NAME", "db' sslmode='dis\\able",
+         "host='db\\' sslmode=\\'dis\\\\able'", {}},
+        {"database name with quote and space", "DatabaseName", "DATABASE NAME", "o'brien db", "dbname='o\\'brien db'", {}},
+        {"user name with equals sign", "UserName", "USER NAME", "a=b", "user='a=b'", {}},
+        {"non-ASCII kept", "DatabaseName", "DATABASE NAME", "Büro", "dbname='Büro'", {}},
+        {"colon without port", "ServerName", "SERVER NAME", "db:", {}, "no port"},
+        {"v6 colon without port", "ServerName", "SERVER NAME", "[::1]:", {}, "no port"},
+        {"port not a number", "ServerName", "SERVER NAME", "db:54x", {}, "invalid port"},
+        {"port out of range", "ServerName", "SERVER NAME", "db:70000", {}, "invalid port"},
+        {"port zero", "ServerName", "SERVER NAME", "db:0", {}, "invalid port"},
+        {"signed port", "ServerName", "SERVER NAME", "db:+5432", {}, "invalid port"},
+        {"port with a blank", "ServerName", "SERVER NAME", "db: 5432", {}, "invalid port"},
+        {"no host before the port", "ServerName", "SERVER NAME", ":5432", {}, "no host"},
+        {"unclosed bracket", "ServerName", "SERVER NAME", "[::1:5432", {}, "not valid"},
+        {"text after the bracket", "ServerName", "SERVER NAME", "[::1]5432", {}, "not valid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniMemo memo;
+        // A host name, so that every row has the least a settings file needs.
+        memo.SetText(QStringLiteral("[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nHostName=desk7\n"));
+        memo.WriteString(QStringLiteral("POSTGRESQL"), QLatin1String(c.key), c.value);
+        TQuorSQLConnect connect;
+        QString fromSettings;
+        QString settingsError;
+        try {
+            connect.LoadSettings(memo);
+            fromSettings = connect.ConnectionString();
+        } catch (const ESQLSettingsError& e) {
+            settingsError = e.Message;
+        }
+        QString fromParams;
+        QString paramsError;
+        try {
+            fromParams = kest::db::pg::connectionSettings({QLatin1String(c.param) + QLatin1Char('=') + c.value}).conninfo;
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), kest::db::errc::EngineError);
+            paramsError = e.Message;
+        }
+        EXPECT_EQ(fromSettings, c.conninfo);
+        EXPECT_EQ(fromParams, c.conninfo);
+        EXPECT_EQ(settingsError, paramsError);
+        EXPECT_EQ(settingsError.isEmpty(), c.error.isEmpty()) << settingsError.toStdString();
+        EXPECT_TRUE(settingsError.contains(c.error)) << settingsError.toStdString();
     }
 }
 
@@ -127,33 +197,5 @@ TEST(SQLConnectSettings, SetupReplacesTheDatabaseParameters)
         // name, which is set last; name and parameters are in place already.
     }
     EXPECT_EQ(db.DatabaseName(), QStringLiteral("kestwork"));
-    EXPECT_EQ(db.Params(), (QStringList{"HOST=db", "PORT=5433", "DBNAME=kestwork"}));
-}
-
-TEST(SQLConnectSettings, ConnectionStringQuotesEveryValue)
-{
-    const struct { const char* name; QStringList params; QString expected; } cases[] = {
-        {"plain", {"HOST=db", "PORT=5432"}, "host='db' port='5432'"},
-        {"quote and backslash escaped", {"PASSWORD=a'b\\c"}, "password='a\\'b\\\\c'"},
-        // A value cannot add options of its own: the whole text stays one value.
-        {"spliced option stays inside the value", {"DBNAME=x sslmode=disable"}, "dbname='x sslmode=disable'"},
-        {"equals sign in a value", {"USER=a=b"}, "user='a=b'"},
-        {"empty values left out", {"HOST=", "USER=kest"}, "user='kest'"},
-        {"non-ASCII kept", {"APPLICATION_NAME=Büro"}, "application_name='Büro'"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(kest::PgConnectionString(c.params), c.expected);
-    }
-    EXPECT_THROW(kest::PgConnectionString({QStringLiteral("sslmode=disable")}), ESQLSettingsError);
-    EXPECT_THROW(kest::PgConnectionString({QStringLiteral("HOST=a") + QChar(0) + QStringLiteral("b")}), ESQLSettingsError);
-}
-
-TEST(SQLConnectSettings, ServerNameWithSplicedOptionStaysOneHost)
-{
-    TIniMemo memo;
-    memo.SetText(QStringLiteral("[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=db' sslmode='disable\n"));
-    TQuorSQLConnect connect;
-    connect.LoadSettings(memo);
-    EXPECT_EQ(connect.ConnectionString(), QStringLiteral("host='db\\' sslmode=\\'disable'"));
+    EXPECT_EQ(db.Params(), (QStringList{"SERVER NAME=db:5433", "DATABASE NAME=kestwork"}));
 }

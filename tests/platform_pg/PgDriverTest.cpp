@@ -35,6 +35,7 @@ TEST(PgDriver, ParametersBecomeAQuotedConnectionString)
         {"spliced option stays inside the value", {"DBNAME=x sslmode=disable", "USER=a'b\\c"},
          "dbname='x sslmode=disable' user='a\\'b\\\\c'", ""},
         {"schema", {"DBNAME=w", "SCHEMA=site2"}, "dbname='w' options='-c search_path=site2'", ""},
+        {"a later line overrides", {"SERVER NAME=db:5432", "DBNAME=w", "PORT=6000"}, "host='db' port='6000' dbname='w'", ""},
     };
     for (const Case& c : cases) {
         const pg::ConnectionSettings s = pg::connectionSettings(c.params);
@@ -45,10 +46,36 @@ TEST(PgDriver, ParametersBecomeAQuotedConnectionString)
         {"libpq option not in the list", {"SSLMODE=disable"}},
         {"the shared directory's path", {"PATH=/srv/kest"}},
         {"schema that is not a plain name", {"SCHEMA=a; DROP TABLE x"}},
+        {"port out of range", {"PORT=70000"}},
+        {"server name without its port", {"SERVER NAME=db:"}},
+        {"timeout of nothing", {"REPLY TIMEOUT=0"}},
+        {"timeout not a number", {"KEEPALIVE COUNT=x"}},
+        {"timeout over a day", {"CONNECT TIMEOUT=86401"}},
+        {"NUL in the client's name", {QStringLiteral("HOST NAME=a") + QChar(0) + QStringLiteral("b")}},
     };
     for (const auto& r : refused) {
         EXPECT_NE(engineCode([&] { pg::connectionSettings(r.params); }), 0) << r.name;
     }
+}
+
+TEST(PgDriver, LinkSettingsOverrideTheDefaultsOneByOne)
+{
+    const pg::Liveness defaults;
+    const pg::Liveness given = pg::connectionSettings({"CONNECT TIMEOUT=4", "KEEPALIVE IDLE=5", "KEEPALIVE INTERVAL=2",
+                                                       "keepalive count=6", "SEND TIMEOUT=12", "REPLY TIMEOUT=9",
+                                                       "IDLE LOCK TIMEOUT=45"})
+                                   .liveness;
+    EXPECT_EQ((QList<int>{given.connectTimeout, given.keepAliveIdle, given.keepAliveInterval, given.keepAliveCount,
+                          given.sendTimeout, given.replyTimeout, given.idleLockTimeout}),
+              (QList<int>{4, 5, 2, 6, 12, 9, 45}));
+    const pg::Liveness one = pg::connectionSettings({"KEEPALIVE IDLE=8", "REPLY TIMEOUT="}).liveness;
+    EXPECT_EQ(one.keepAliveIdle, 8);
+    EXPECT_EQ(one.replyTimeout, defaults.replyTimeout);
+    EXPECT_EQ(one.sendTimeout, defaults.sendTimeout);
+    // The defaults find a dead link within about half a minute.
+    EXPECT_LE(defaults.keepAliveIdle + defaults.keepAliveInterval * defaults.keepAliveCount, 30);
+    EXPECT_LE(defaults.sendTimeout, 30);
+    EXPECT_LE(defaults.replyTimeout + defaults.connectTimeout, 30);
 }
 
 TEST(PgDriver, UnknownDriverNameIsRefusedNamingTheSupportedOnes)

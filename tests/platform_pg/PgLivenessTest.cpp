@@ -1,0 +1,193 @@
+// A server or a path to it that stops answering: a statement fails clearly
+// within the reply timeout instead of waiting as long as the freeze lasts,
+// and the record locks of a program the server no longer hears from are
+// freed within the idle lock timeout. A server that is only busy is waited
+// for, and a live program keeps its locks however long its user edits.
+//
+// The frozen path is a relay process on loopback, stopped with SIGSTOP.
+
+#include "PgFixture.h"
+#include "TcpRelay.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace kest::db;
+using kest::test::PgFixture;
+using kest::test::TcpRelay;
+using kest::test::engineCode;
+
+namespace {
+
+// Short link settings, so the tests run in seconds; the bounds below are
+// these with some slack for a loaded machine.
+const QStringList kShortLiveness{QStringLiteral("REPLY TIMEOUT=2"), QStringLiteral("CONNECT TIMEOUT=2"),
+                                 QStringLiteral("IDLE LOCK TIMEOUT=2")};
+const qint64 kFailBoundMs = (2 + 2 + 3) * 1000;  // reply timeout, the probe's connect timeout, slack
+const qint64 kFreeBoundMs = (2 + 3) * 1000;      // idle lock timeout, slack
+
+class PgLivenessTest : public PgFixture {
+protected:
+    void SetUp() override
+    {
+        PgFixture::SetUp();
+        relay_ = std::make_unique<TcpRelay>(kest::test::testServerHost(), kest::test::testServerPort());
+        mine_ = database(QStringLiteral("Mine"), kShortLiveness);
+        TTable t;
+        t.SetDatabaseName(QStringLiteral("Mine"));
+        t.SetTableName(QStringLiteral("Req"));
+        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+        t.FieldDefs().Add(QStringLiteral("Memo"), ftString, 40);
+        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
+        t.CreateTable();
+        t.Open();
+        t.Append();
+        t.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("first"));
+        t.Post();
+    }
+    void TearDown() override
+    {
+        far_.reset();
+        mine_.reset();
+        relay_.reset();
+        PgFixture::TearDown();
+    }
+    // A program whose link to the server runs through the relay.
+    void openFar(const QStringList& extra = {})
+    {
+        far_ = database(QStringLiteral("Far"), QStringList{QStringLiteral("PORT=%1").arg(relay_->port())} + kShortLiveness + extra);
+    }
+    std::unique_ptr<TTable> table(const QString& alias)
+    {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(alias);
+        t->SetTableName(QStringLiteral("Req"));
+        t->Open();
+        return t;
+    }
+    QString storedMemo() { return scalar(QStringLiteral("SELECT memo FROM req WHERE id = 1")).toString(); }
+
+    std::unique_ptr<TcpRelay> relay_;
+    std::unique_ptr<TDatabase> mine_;
+    std::unique_ptr<TDatabase> far_;
+};
+
+} // namespace
+
+TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
+{
+    openFar();
+    auto far = table(QStringLiteral("Far"));
+    far->Edit();
+    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+    relay_->freeze(20);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        far->Post();
+        ADD_FAILURE() << "the post went through a frozen path after " << clock.elapsed() << " ms";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), errc::IOError);
+        EXPECT_TRUE(e.Message.contains(QLatin1String("did not answer within 2 seconds"))) << e.Message.toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), kFailBoundMs);
+    EXPECT_EQ(far->State(), dsEdit);
+    relay_->thaw();
+
+    // The server never took the change, and the editor's lock is gone
+    // with its session once the server hears of the closed link.
+    EXPECT_EQ(storedMemo(), QStringLiteral("first"));
+    auto mine = table(QStringLiteral("Mine"));
+    QElapsedTimer wait;
+    wait.start();
+    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && wait.elapsed() < 10000) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(mine->State(), dsEdit);
+    mine->Cancel();
+
+    // The next call connects anew through the thawed path.
+    far->Cancel();
+    far->Refresh();
+    far->Edit();
+    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("second"));
+    far->Post();
+    EXPECT_EQ(storedMemo(), QStringLiteral("second"));
+}
+
+TEST_F(PgLivenessTest, QueryOnAFrozenPathFailsAndOnABusyServerIsWaitedFor)
+{
+    openFar();
+    relay_->freeze(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(engineCode([&] { run(far_->connection(), QStringLiteral("SELECT count(*) FROM req")); }), errc::IOError);
+    EXPECT_LT(clock.elapsed(), kFailBoundMs);
+    relay_->thaw();
+
+    // Three times the reply timeout of work on a live server: the probe
+    // finds it busy each time, and the answer comes.
+    clock.restart();
+    auto r = run(mine_->connection(), QStringLiteral("SELECT 7 FROM pg_sleep(6)"));
+    EXPECT_GE(clock.elapsed(), 6000);
+    ASSERT_TRUE(r.row);
+    EXPECT_EQ(r.stmt->int64(0), 7);
+}
+
+TEST_F(PgLivenessTest, LocksOfAProgramBehindAFrozenPathAreFreedWithinTheIdleLockTimeout)
+{
+    openFar();
+    auto far = table(QStringLiteral("Far"));
+    auto mine = table(QStringLiteral("Mine"));
+    far->Edit();
+    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+    EXPECT_EQ(engineCode([&] { mine->Edit(); }), errc::RecordLocked);
+
+    relay_->freeze(30);
+    QElapsedTimer clock;
+    clock.start();
+    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && clock.elapsed() < 15000) {
+        QThread::msleep(50);
+    }
+    ASSERT_EQ(mine->State(), dsEdit) << "the lock was still held after " << clock.elapsed() << " ms";
+    EXPECT_LT(clock.elapsed(), kFreeBoundMs);
+    mine->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("mine"));
+    mine->Post();
+    relay_->thaw();
+
+    // The frozen program hears that its session ended; nothing of its edit is kept.
+    EXPECT_EQ(engineCode([&] { far->Post(); }), errc::IOError);
+    EXPECT_EQ(far->State(), dsEdit);
+    far->Cancel();
+    EXPECT_EQ(storedMemo(), QStringLiteral("mine"));
+}
+
+TEST_F(PgLivenessTest, LiveProgramKeepsItsLockPastTheIdleLockTimeoutAndLosesNothingWithoutLocks)
+{
+    auto mine = table(QStringLiteral("Mine"));
+    auto theirs = database(QStringLiteral("Theirs"));
+    auto other = table(QStringLiteral("Theirs"));
+    mine->Edit();
+    // The user edits for twice the idle lock timeout; the program idles in its event loop.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 4500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(engineCode([&] { other->Edit(); }), errc::RecordLocked);
+    mine->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("kept"));
+    mine->Post();
+    EXPECT_EQ(storedMemo(), QStringLiteral("kept"));
+
+    // Without record locks the server waits on a silent program as long as it takes.
+    QThread::msleep(3000);
+    mine->Refresh();
+    EXPECT_EQ(mine->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("kept"));
+}

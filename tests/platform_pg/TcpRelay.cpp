@@ -1,0 +1,78 @@
+#include "TcpRelay.h"
+
+#include <QRegularExpression>
+#include <chrono>
+#include <signal.h>
+#include <stdexcept>
+
+namespace kest::test {
+
+namespace {
+
+QString serverParam(const QString& key)
+{
+    const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+QString testServerHost()
+{
+    return serverParam(QStringLiteral("host"));
+}
+
+int testServerPort()
+{
+    return serverParam(QStringLiteral("port")).toInt();
+}
+
+TcpRelay::TcpRelay(const QString& host, int port)
+{
+    process_.start(QStringLiteral("python3"), {QStringLiteral(KEST_TCP_RELAY), host, QString::number(port)});
+    if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000)) {
+        throw std::runtime_error("the TCP relay did not start: " + process_.readAllStandardError().toStdString());
+    }
+    port_ = process_.readLine().trimmed().toInt();
+    if (port_ <= 0) {
+        throw std::runtime_error("the TCP relay printed no port");
+    }
+}
+
+TcpRelay::~TcpRelay()
+{
+    thaw();
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
+void TcpRelay::freeze(int maxSeconds)
+{
+    thaw();
+    ::kill(pid_t(process_.processId()), SIGSTOP);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frozen_ = true;
+    }
+    watchdog_ = std::thread([this, maxSeconds] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!wake_.wait_for(lock, std::chrono::seconds(maxSeconds), [this] { return !frozen_; })) {
+            ::kill(pid_t(process_.processId()), SIGCONT);
+        }
+    });
+}
+
+void TcpRelay::thaw()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frozen_ = false;
+    }
+    wake_.notify_all();
+    if (watchdog_.joinable()) {
+        watchdog_.join();
+    }
+    ::kill(pid_t(process_.processId()), SIGCONT);
+}
+
+} // namespace kest::test
