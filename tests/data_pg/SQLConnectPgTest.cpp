@@ -3,8 +3,8 @@
 // keep-alive); without them the driver's defaults find a dead link within
 // about 30 seconds.
 
-#include "data/IniMemo.h"
-#include "data/QuorSQLConnect.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/QuorSQLConnect.h"
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/pg/PgDriver.h"
