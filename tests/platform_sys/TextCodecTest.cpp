@@ -2,6 +2,7 @@
 #include "platform/sys/TextCodec.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(TextCodec, DecodesUtf8AndFallsBackToWindows1252)
 {
@@ -24,4 +25,24 @@ TEST(DateSerial, RoundTripsAroundTheEpoch)
     }
     EXPECT_FALSE(kest::dateTimeFromSerial(0).isValid());
     EXPECT_EQ(kest::serialFromDateTime(QDateTime()), 0);
+}
+
+TEST(DateSerial, NumbersThatNameNoDateReadAsInvalid)
+{
+    using limits = std::numeric_limits<double>;
+    const double outside[] = {1e100, -1e100, limits::quiet_NaN(), limits::infinity(), -limits::infinity(),
+                              limits::max(), limits::lowest(), 9.3e18, -9.3e18, 2958466.0, -693594.0};
+    for (double serial : outside) {
+        EXPECT_FALSE(kest::isDateSerialInRange(serial)) << serial;
+        EXPECT_FALSE(kest::dateTimeFromSerial(serial).isValid()) << serial;
+    }
+    // The first and the last day still read.
+    const struct { double serial; QDateTime value; } edges[] = {
+        {-693593.0, QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {-693593.5, QDateTime(QDate(1, 1, 1), QTime(12, 0))},
+        {2958465.75, QDateTime(QDate(9999, 12, 31), QTime(18, 0))},
+    };
+    for (const auto& c : edges) {
+        EXPECT_EQ(kest::dateTimeFromSerial(c.serial), c.value) << c.serial;
+    }
 }
