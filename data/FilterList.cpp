@@ -645,7 +645,8 @@ bool TFilterList::LoadFromIni(TIniMemo& Memo, const QString& Prefix)
         } else if (item->Kind != 0) {
             // A list (or a type this program does not know, read as a list).
             item->Kind = 1;
-            const int count = Memo.ReadInteger(detail, k + QStringLiteral("Count"), 0);
+            // Values 2 to Count are keys of the detail section.
+            const int count = Memo.ReadCount(detail, k + QStringLiteral("Count"), Memo.KeyCount(detail) + 1);
             for (int j = 2; j <= count; ++j) {
                 item->append(Memo.ReadString(detail, k + QString::number(j), QString()));
             }
