@@ -1,3 +1,4 @@
+#include "platform/sys/CaseFold.h"
 #include "platform/sys/DateSerial.h"
 #include "platform/sys/TextCodec.h"
 
@@ -10,6 +11,27 @@ TEST(TextCodec, DecodesUtf8AndFallsBackToWindows1252)
     EXPECT_EQ(kest::decodeText("caf\xc3\xa9"), QString::fromUtf8("café"));
     // 0x93/0x94 are curly quotes in Windows-1252, not Latin-1 controls.
     EXPECT_EQ(kest::decodeText("\x93quoted\x94 \xfc"), QString::fromUtf8("“quoted” ü"));
+}
+
+// One code point at a time by the simple mapping, never changing a text's
+// number of characters: what the database servers do too.
+TEST(CaseFold, LowerCasesEveryCharacterBySimpleMapping)
+{
+    const struct { const char* name; QString text, folded; } cases[] = {
+        {"ASCII", "MiXed 42_%", "mixed 42_%"},
+        {"accents", "Café CRÈME ÉCOLE", "café crème école"},
+        {"sharp s stays, capital sharp s lowers", "Straße GROẞ", "straße groß"},
+        {"dotted capital I is i", "İstanbul", "istanbul"},
+        {"Greek sigma has one lower form", "ΣΊΣΥΦΟΣ", "σίσυφοσ"},
+        {"title-case letter", "ǅemal ǄEMAL", "ǆemal ǆemal"},
+        {"above U+FFFF", "\U0001F600 \U00010400", "\U0001F600 \U00010428"},
+        {"halfwidth forms", "ｷｬﾌｪ", "ｷｬﾌｪ"},
+        {"lone surrogate kept", QString(QChar(0xD83D)) + "A", QString(QChar(0xD83D)) + "a"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kest::foldCase(c.text), c.folded) << c.name;
+    }
 }
 
 TEST(DateSerial, RoundTripsAroundTheEpoch)
