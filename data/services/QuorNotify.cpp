@@ -10,6 +10,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <set>
 
 TQuorNotifications* Notifications = nullptr;
 TQuorNotifyList* NotifyList = nullptr;
@@ -68,6 +69,22 @@ void eraseRule(TIniMemo& Doc, const QString& Section)
 }
 
 QString ruleSection(int Number) { return kNotify + QString::number(Number); }
+
+// The numbers from 1 to Count of the rules that have a section of their own
+// ("Notify<n>" or one of its condition sections) in the document.
+std::set<int> storedRules(TIniMemo& Doc, int Count)
+{
+    std::set<int> numbers;
+    for (const QString& name : Doc.SectionNames()) {
+        const QString head = name.section(u':', 0, 0);
+        bool ok = false;
+        const int n = head.mid(kNotify.size()).toInt(&ok);
+        if (ok && n >= 1 && n <= Count && head.compare(ruleSection(n), Qt::CaseInsensitive) == 0) {
+            numbers.insert(n);
+        }
+    }
+    return numbers;
+}
 
 } // namespace
 
@@ -222,7 +239,8 @@ void TQuorNotifications::FindMatches(QList<TQuorNotify*>& List)
 void TQuorNotifications::LoadFromIni(TIniMemo& Doc)
 {
     Clear();
-    const int count = Doc.ReadInteger(kNotify, QStringLiteral("Count"), 0);
+    // Every rule has a section of its own, so no more rules than sections.
+    const int count = Doc.ReadCount(kNotify, QStringLiteral("Count"), int(Doc.SectionNames().size()));
     for (int n = 1; n <= count; ++n) {
         Add()->LoadFromIni(Doc, ruleSection(n));
     }
@@ -253,7 +271,9 @@ void TQuorNotifications::EraseFromIni(TIniMemo& Doc)
     if (count <= 0) {
         return;
     }
-    for (int n = 1; n <= count; ++n) {
+    // Only sections that are there are erased: each erase rewrites the file,
+    // and the count may be far beyond what it holds.
+    for (int n : storedRules(Doc, count)) {
         eraseRule(Doc, ruleSection(n));
     }
     Doc.WriteString(kNotify, QStringLiteral("Count"), QString());

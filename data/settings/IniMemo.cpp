@@ -129,6 +129,42 @@ int TIniMemo::ReadInteger(const QString& Section, const QString& Key, int Defaul
     return kest::textToIntDef(text, Default);
 }
 
+int TIniMemo::ReadCount(const QString& Section, const QString& Key, int Limit)
+{
+    const int count = ReadInteger(Section, Key, 0);
+    if (count > Limit) {
+        throw kest::EIniError(QStringLiteral("[%1] %2=%3 counts more entries than the file holds.")
+                                  .arg(Section, Key, QString::number(count)));
+    }
+    return count;
+}
+
+int TIniMemo::KeyCount(const QString& Section)
+{
+    const int header = FindSection(Section);
+    if (header < 0) {
+        return 0;
+    }
+    int count = 0;
+    for (int i = header + 1; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
+        if (!skippedLine(Lines[i])) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QStringList TIniMemo::SectionNames()
+{
+    ensureLoaded();
+    QStringList names;
+    for (const auto& entry : std::as_const(SectionIndex)) {
+        const QString& line = Lines[entry.second];
+        names.append(line.mid(1, line.indexOf(u']') - 1));
+    }
+    return names;
+}
+
 bool TIniMemo::ReadBool(const QString& Section, const QString& Key, bool Default)
 {
     return ReadInteger(Section, Key, Default ? 1 : 0) != 0;

@@ -46,6 +46,15 @@ public:
     bool ReadString(const QString& Section, const QString& Key, const QString& Default, QString& Value);
     QString ReadString(const QString& Section, const QString& Key, const QString& Default = QString());
     int ReadInteger(const QString& Section, const QString& Key, int Default);
+    // A stored count of entries (keys or sections) that the caller reads one
+    // by one; 0 when missing. The count is the file's word, so one above
+    // Limit, the most entries the document can hold, is refused with
+    // EIniError rather than looped or allocated by.
+    int ReadCount(const QString& Section, const QString& Key, int Limit);
+    // The number of key lines in Section; 0 when it is missing.
+    int KeyCount(const QString& Section);
+    // The names of the document's sections, as written, in file order.
+    QStringList SectionNames();
     bool ReadBool(const QString& Section, const QString& Key, bool Default);
     // An invalid date-time stands for the stored 0.
     QDateTime ReadDateTime(const QString& Section, const QString& Key, const QDateTime& Default = QDateTime());

@@ -4,6 +4,7 @@
 #include "KestDB.h"
 #include "data/services/MsgBox.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <sys/vfs.h>
@@ -132,9 +132,8 @@ int CountRecords(TDataSet& DataSet, const QString& TableName, const QString& Fie
     }
     // Names go into the SQL text, so only plain identifiers pass; the value
     // is always a bound parameter.
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const QString& name : {TableName, FieldName}) {
-        if (!identifier.match(name).hasMatch()) {
+        if (!kest::db::isPlainIdentifier(name)) {
             throw EDBEngineError(kest::db::errc::InvalidName, QStringLiteral("Invalid name: %1").arg(name));
         }
     }

@@ -1,6 +1,7 @@
 #include "IdxUtl.h"
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -12,13 +13,6 @@
 namespace {
 
 const QString DatabaseFile = QStringLiteral("kestdata.sqlite");
-
-// Table names reach SQL text in the integrity check; only plain identifiers do.
-bool isPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 [[noreturn]] void tableNotFound()
 {
@@ -57,7 +51,8 @@ void TIdxUtl::SetTableName(const QString& Path)
     }
     const QString directory = info.absolutePath();
     // Checked before any database is opened: opening one would create its file.
-    if (!isPlainIdentifier(name) || !QFileInfo(QDir(directory).filePath(DatabaseFile)).isFile()
+    // Table names reach SQL text in the integrity check; only plain identifiers do.
+    if (!kest::db::isPlainIdentifier(name) || !QFileInfo(QDir(directory).filePath(DatabaseFile)).isFile()
         || !tableExists(directory, name)) {
         tableNotFound();
     }
@@ -72,7 +67,7 @@ void TIdxUtl::SetTable(TTable* Table)
     tableName_.clear();
     directory_.clear();
     name_.clear();
-    if (Table && isPlainIdentifier(Table->TableName())) {
+    if (Table && kest::db::isPlainIdentifier(Table->TableName())) {
         name_ = Table->TableName();
         const qsizetype dot = name_.lastIndexOf(QLatin1Char('.'));
         if (dot > 0) {
@@ -88,7 +83,7 @@ QString TIdxUtl::databaseName() const
 
 bool TIdxUtl::CheckIndexes()
 {
-    if (name_.isEmpty() || !isPlainIdentifier(name_)) {
+    if (name_.isEmpty() || !kest::db::isPlainIdentifier(name_)) {
         throw ETUtilityError(kest::tutil::InvalidParameters, QStringLiteral("Invalid TUVerify parameters"));
     }
     if (!tableExists(databaseName(), name_)) {

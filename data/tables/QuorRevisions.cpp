@@ -2,11 +2,11 @@
 
 #include "data/tables/KestDB.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 std::unique_ptr<TQuorRevisions> RevisionStamps;
@@ -35,8 +35,7 @@ TQuorRevisions::~TQuorRevisions() = default;
 
 void TQuorRevisions::SetTableName(const QString& name)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(name).hasMatch()) {
+    if (!kest::db::isPlainIdentifier(name)) {
         throw EDBEngineError(kest::db::errc::InvalidName, QStringLiteral("Invalid table name: %1").arg(name));
     }
     tableName_ = name;

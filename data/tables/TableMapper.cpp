@@ -3,23 +3,17 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableStructures.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 
-#include <QRegularExpression>
 
 std::unique_ptr<TableMapper> NameMapper;
 
 namespace {
 
 // Names go into SQL unquoted, so a rename must be a plain identifier.
-bool isPlainIdentifier(const QString& name)
-{
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return identifier.match(name).hasMatch();
-}
-
 const QString identifierRule =
     QStringLiteral("\r\rA name may hold only letters, digits and underscores and may not begin with a digit.");
 
@@ -46,7 +40,7 @@ void TableMapper::MapTableName(QString& Name)
     if (value.isEmpty()) {
         return;
     }
-    if (!isPlainIdentifier(value)) {
+    if (!kest::db::isPlainIdentifier(value)) {
         throw Exception(QStringLiteral("Illegal table rename, table: ") + Name + QStringLiteral(" = ") + value +
                         identifierRule);
     }
@@ -71,7 +65,7 @@ void TableMapper::MapFieldName(QString& Name, QString& NewName)
         if (value.size() > MaxFieldNameLength) {
             throw Exception(illegal);
         }
-        if (!isPlainIdentifier(value)) {
+        if (!kest::db::isPlainIdentifier(value)) {
             throw Exception(illegal + identifierRule);
         }
         Name = value;

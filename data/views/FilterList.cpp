@@ -7,8 +7,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/sys/CaseFold.h"
 #include "platform/sys/Exceptions.h"
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -76,9 +78,53 @@ QString fieldText(const TField& f)
     }
 }
 
+// Without "match case" both sides are lower-cased by the program's one rule,
+// which the SQL forms apply too (SqlDialect::caseFold).
 QString folded(const QString& text, bool matchCase)
 {
-    return matchCase ? text : text.toUpper();
+    return matchCase ? text : kest::foldCase(text);
+}
+
+// Texts are ordered by code point, as the servers order UTF-8 bytes under a
+// binary collation. UTF-16 units put the characters above U+FFFF (surrogate
+// pairs) before U+E000-U+FFFF; the units of those two ranges swap places.
+int compareCodePoints(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x != y) {
+            if (x >= 0xD800 && y >= 0xD800) {
+                x = x >= 0xE000 ? char16_t(x - 0x800) : char16_t(x + 0x2000);
+                y = y >= 0xE000 ? char16_t(y - 0x800) : char16_t(y + 0x2000);
+            }
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The number of characters (code points) the servers count in a text.
+qsizetype codePointCount(QStringView s)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (!(s[i].isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The first Count characters of a text, as the servers' SUBSTR takes them.
+QStringView firstCodePoints(QStringView s, qsizetype count)
+{
+    qsizetype i = 0;
+    for (qsizetype taken = 0; i < s.size() && taken < count; ++taken) {
+        i += s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return s.left(i);
 }
 
 // An integer bound: none when empty, EConvertError when not an integer.
@@ -166,7 +212,7 @@ QString textColumn(const TFilteritem& item, const SqlDialect& d)
     switch (item.Field->DataType()) {
     case ftSmallint:
         return item.MatchCase ? QStringLiteral("(CASE WHEN %1 IS NULL THEN '' WHEN %1 > 0 THEN 'Yes' ELSE 'No' END)").arg(f)
-                              : QStringLiteral("(CASE WHEN %1 IS NULL THEN '' WHEN %1 > 0 THEN 'YES' ELSE 'NO' END)").arg(f);
+                              : QStringLiteral("(CASE WHEN %1 IS NULL THEN '' WHEN %1 > 0 THEN 'yes' ELSE 'no' END)").arg(f);
     case ftString:
     case ftMemo:
         col = QStringLiteral("COALESCE(%1, '')").arg(f);
@@ -175,7 +221,7 @@ QString textColumn(const TFilteritem& item, const SqlDialect& d)
         col = QStringLiteral("COALESCE(%1, '')").arg(d.textCast.arg(f));
         break;
     }
-    return item.MatchCase ? col : QStringLiteral("UPPER(%1)").arg(col);
+    return item.MatchCase ? col : d.caseFold.arg(col);
 }
 
 QString notted(const TFilteritem& item, const QString& text)
@@ -258,12 +304,12 @@ bool TFilteritem::MatchRange() const
         const QString hi = folded(end, MatchCase);
         result = true;
         if (!lo.isEmpty() || ExcludeStart) {
-            const int c = text.compare(lo);
+            const int c = compareCodePoints(text, lo);
             result = ExcludeStart ? c > 0 : c >= 0;
         }
         if (result && (!hi.isEmpty() || ExcludeEnd)) {
             // The end bounds a prefix: with end "M" every text starting with M passes.
-            const int c = text.left(hi.size()).compare(hi);
+            const int c = compareCodePoints(firstCodePoints(text, codePointCount(hi)), hi);
             result = ExcludeEnd ? c < 0 : c <= 0;
         }
     } else if (isIntegerType(type)) {
@@ -344,7 +390,7 @@ void TFilteritem::RangeSQL(SqlWhere& Where, QString& Text, const SqlDialect& Dia
         if (!hi.isEmpty()) {
             // The length is a number of ours, written as a literal so that
             // every server reads it as a plain integer.
-            parts << QStringLiteral("SUBSTR(%1, 1, %2)").arg(col).arg(hi.size()) + Dialect.binaryCollate + upper
+            parts << QStringLiteral("SUBSTR(%1, 1, %2)").arg(col).arg(codePointCount(hi)) + Dialect.binaryCollate + upper
                     + Where.add(hi);
         } else if (ExcludeEnd) {
             parts << QStringLiteral("1 = 0");
@@ -645,7 +691,8 @@ bool TFilterList::LoadFromIni(TIniMemo& Memo, const QString& Prefix)
         } else if (item->Kind != 0) {
             // A list (or a type this program does not know, read as a list).
             item->Kind = 1;
-            const int count = Memo.ReadInteger(detail, k + QStringLiteral("Count"), 0);
+            // Values 2 to Count are keys of the detail section.
+            const int count = Memo.ReadCount(detail, k + QStringLiteral("Count"), Memo.KeyCount(detail) + 1);
             for (int j = 2; j <= count; ++j) {
                 item->append(Memo.ReadString(detail, k + QString::number(j), QString()));
             }

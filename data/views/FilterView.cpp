@@ -307,7 +307,7 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
     }
     if (!(iniOptions_ & excludeTitle)) {
         TitleLines.clear();
-        const int n = Memo.ReadInteger(TableSection, QStringLiteral("TitleLines"), 0);
+        const int n = Memo.ReadCount(TableSection, QStringLiteral("TitleLines"), Memo.KeyCount(TableSection));
         for (int i = 0; i < n; ++i) {
             const QString line = Memo.ReadString(TableSection, QStringLiteral("TitleLine.%1").arg(i));
             if (!line.isEmpty()) {

@@ -16,6 +16,8 @@ const SqlDialect& sqliteDialect()
         QStringLiteral("CAST(%1 AS TEXT)"),
         QStringLiteral("instr(%1, %2) > 0"),
         QStringLiteral(" COLLATE BINARY"),
+        // The engine registers kest_fold on every connection it opens.
+        QStringLiteral("kest_fold(%1)"),
         true,
     };
     return d;
@@ -24,12 +26,15 @@ const SqlDialect& sqliteDialect()
 const SqlDialect& postgresDialect()
 {
     // strpos needs a deterministic collation; "C" is also the byte order
-    // that in-memory comparisons use.
+    // that in-memory comparisons use. lower() works by the column's own
+    // collation: under a UTF-8 locale (the database's default) that is the
+    // simple lower-case mapping of every character, the program's rule.
     static const SqlDialect d{
         QStringLiteral("postgresql"),
         QStringLiteral("CAST(%1 AS VARCHAR)"),
         QStringLiteral("strpos(%1, %2) > 0"),
         QStringLiteral(" COLLATE \"C\""),
+        QStringLiteral("lower(%1)"),
         false,
     };
     return d;

@@ -17,6 +17,9 @@ struct SqlDialect {
     QString contains;
     // Appended to a text expression so that it compares by code point.
     QString binaryCollate;
+    // Text "%1" lower-cased by the program's case rule (platform/sys/CaseFold.h),
+    // code point by code point as kest::foldCase does in memory.
+    QString caseFold;
     // The database is a shared-directory database (conditions are tested in
     // memory there, the server never sees them).
     bool local = false;

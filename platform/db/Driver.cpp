@@ -2,7 +2,7 @@
 
 #include "DBErrors.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace kest::db {
 
@@ -17,10 +17,21 @@ RunResult run(Connection& c, const QString& sql, const QVariantList& values)
     return r;
 }
 
+bool isPlainIdentifier(const QString& name)
+{
+    // Every character is looked at: a pattern ending in "$" would also take
+    // a name followed by a line break, which then reaches the SQL text.
+    if (name.isEmpty() || name.front().isDigit()) {
+        return false;
+    }
+    return std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
 QString checkedName(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!re.match(name).hasMatch()) {
+    if (!isPlainIdentifier(name)) {
         throw EDBEngineError(errc::InvalidName, QStringLiteral("Invalid name: '%1'").arg(name));
     }
     return name;

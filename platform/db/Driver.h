@@ -237,6 +237,10 @@ ConnectionFactory driverFactory(const QString& name);
 // The names TDatabase accepts: "STANDARD" first, then the registered ones.
 QStringList supportedDrivers();
 
+// True when the whole of Name is an identifier SQL may carry unquoted: ASCII
+// letters, digits and underscores, not starting with a digit, nothing else
+// (no blank, no line break, not empty).
+bool isPlainIdentifier(const QString& name);
 // A name from a catalogue or definition: letters, digits and underscores.
 // Throws EDBEngineError(InvalidName) otherwise; returns the name.
 QString checkedName(const QString& name);

@@ -4,6 +4,8 @@
 #include "DataSet.h"
 #include "Fields.h"
 
+#include "platform/sys/DateSerial.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -64,6 +66,10 @@ double dateTimeToSerial(const QDateTime& dt)
 
 QDateTime serialToDateTime(double serial)
 {
+    // Out of range, the millisecond count would not fit its integer.
+    if (!isDateSerialInRange(serial)) {
+        return QDateTime();
+    }
     return kEpoch.addMSecs(qint64(std::llround(serial * 86400000.0)));
 }
 
@@ -305,6 +311,9 @@ QVariant TField::Coerce(const QVariant& value) const
         case QMetaType::Int:
         case QMetaType::LongLong:
             dt = serialToDateTime(value.toDouble());
+            if (!dt.isValid()) {
+                convertError(value.toString(), dataType_ == ftTime ? "time" : "date");
+            }
             break;
         default: {
             if (text.isEmpty()) {

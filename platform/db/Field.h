@@ -130,5 +130,7 @@ struct FormatSettings {
 FormatSettings& formatSettings();
 // Day numbers as the platform counts them: days since 30 Dec 1899, the time as a fraction.
 double dateTimeToSerial(const QDateTime& dt);
+// Counts the fraction linearly from the epoch (-1.5 is 1899-12-28 12:00); an
+// invalid date-time for a serial out of range.
 QDateTime serialToDateTime(double serial);
 } // namespace kest::db

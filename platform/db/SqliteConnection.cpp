@@ -2,6 +2,8 @@
 
 #include "DBErrors.h"
 
+#include "platform/sys/CaseFold.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -16,6 +18,39 @@
 namespace kest::db {
 
 namespace {
+
+// kest_fold(text): the program's one case rule (CaseFold.h) in SQL, so that
+// conditions the server tests select what the same condition tests in
+// memory. SQLite's own lower() and upper() change ASCII letters only.
+void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (p == nullptr) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    QByteArray out(p, sqlite3_value_bytes(v));
+    // Most texts are ASCII: their bytes are lowered in place.
+    bool ascii = true;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    if (!ascii) {
+        out = foldCase(QString::fromUtf8(p, sqlite3_value_bytes(v))).toUtf8();
+    }
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
 
 const char* const kDateFormat = "yyyy-MM-dd";
 const char* const kTimeFormat = "HH:mm:ss.zzz";
@@ -311,6 +346,10 @@ SqliteConnection::SqliteConnection(const QString& fileName, bool create)
         sqlite3_busy_timeout(db_, kBusyWaitMs);
         // Reading the schema is what shows a file that is not a database or is damaged.
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_create_function_v2(db_, "kest_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                        nullptr, &foldFunction, nullptr, nullptr, nullptr);
     }
     if (rc == SQLITE_OK) {
         // WAL needs shared memory that a network filesystem cannot give

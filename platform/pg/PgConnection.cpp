@@ -69,7 +69,9 @@ QString domainBase(TFieldType t)
 
 const QRegularExpression& domainName()
 {
-    static const QRegularExpression re(QStringLiteral("^kest_([a-z]+)(?:_(\\d+))?$"), QRegularExpression::CaseInsensitiveOption);
+    // Anchored to the whole text: "$" alone also matches before a final line break.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("kest_([a-z]+)(?:_(\\d+))?")),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 

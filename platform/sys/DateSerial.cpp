@@ -7,11 +7,22 @@ namespace kest {
 namespace {
 const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
+// The whole days of 0001-01-01 and of the day after 9999-12-31.
+constexpr double kFirstDay = -693593.0;
+constexpr double kDayAfterLast = 2958466.0;
 } // namespace
+
+bool isDateSerialInRange(double serial)
+{
+    // The day is the serial's whole part, so -693593.5 is still 0001-01-01;
+    // a NaN fails both comparisons.
+    return serial > kFirstDay - 1 && serial < kDayAfterLast;
+}
 
 QDateTime dateTimeFromSerial(double serial)
 {
-    if (serial == 0 || !std::isfinite(serial)) {
+    // Out of range, the day count would not fit the integer it is converted to.
+    if (serial == 0 || !isDateSerialInRange(serial)) {
         return {};
     }
     // The fraction is the time of day on either side of the epoch.

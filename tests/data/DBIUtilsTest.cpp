@@ -235,7 +235,8 @@ TEST_F(DBIUtilsTables, CountRecords)
     // A value is never SQL text.
     EXPECT_EQ(CountRecords(query, QStringLiteral("Category"), QStringLiteral("Name"), QStringLiteral("x' or '1'='1")), 0);
     for (const auto& [tableName, fieldName] : {std::pair{"Category; drop table Category", "Name"},
-                                               std::pair{"Category", "Name) from Plain --"}}) {
+                                               std::pair{"Category", "Name) from Plain --"},
+                                               std::pair{"Category\n", "Name"}, std::pair{"Category", "Name\n"}}) {
         try {
             CountRecords(query, tableName, fieldName, 1);
             ADD_FAILURE() << "no error for " << tableName << " / " << fieldName;

@@ -25,7 +25,10 @@ inline TFieldDefs fields()
 }
 
 // ID, Title, Notes, Done, Qty, Cost. Nulls, empty texts, mixed case,
-// wildcard characters and negative numbers on purpose.
+// wildcard characters and negative numbers on purpose; letters outside
+// ASCII (accents, sharp s and capital sharp s, dotted capital I, Greek, a
+// title-case letter), characters above U+FFFF and halfwidth forms, whose
+// order differs between UTF-16 units and code points.
 inline QList<QVariantList> rows()
 {
     const QVariant null;
@@ -42,6 +45,12 @@ inline QList<QVariantList> rows()
         {10, "O'Neil", "quote's", 1, 112, 3.25},
         {11, "N", "plain", null, 2147483, 99.0},
         {12, "ab_c", "abXc", 0, -1, 0.5},
+        {13, "Café Crème", "ÉCOLE", 1, 3, 1.5},
+        {14, "Straße", "STRASSE 😀", 0, 4, 2.0},
+        {15, "ÉTÉ", "emoji 😀 here", 1, 5, 2.5},
+        {16, "😀 smile", "İstanbul", 0, 6, 3.0},
+        {17, "GROẞ", "ΣΊΣΥΦΟΣ", 1, 8, 3.5},
+        {18, "ｷｬﾌｪ", "ǅemal", 0, 9, 4.0},
     };
 }
 
@@ -121,6 +130,20 @@ inline QList<Case> cases()
         {"float range", [](TFilterList& l) { range(l, "Cost", "-1", "7"); }},
         {"float range comma decimal", [](TFilterList& l) { range(l, "Cost", "0,5", "2,5"); }},
         {"float range bad start counts as zero", [](TFilterList& l) { range(l, "Cost", "x", "3.25"); }},
+        {"accents ignoring case", [](TFilterList& l) { add(l, "Title", {"CAFÉ"}, 1); }},
+        {"accents matching case", [](TFilterList& l) { add(l, "Title", {"Café", "été"}, 1, 1)->MatchCase = true; }},
+        {"accented whole value", [](TFilterList& l) { add(l, "Title", {"été"}, 1)->MatchWhole = true; }},
+        {"straße finds Straße", [](TFilterList& l) { add(l, "Title", {"straße"}, 1); }},
+        {"sharp s finds capital sharp s", [](TFilterList& l) { add(l, "Title", {"groß"}, 1); }},
+        {"ss is not sharp s", [](TFilterList& l) { add(l, "Title", {"strasse", "été"}, 1, 1); }},
+        {"emoji in a memo", [](TFilterList& l) { add(l, "Notes", {"😀"}, 1); }},
+        {"dotted capital I", [](TFilterList& l) { add(l, "Notes", {"istanbul"}, 1); }},
+        {"Greek capitals", [](TFilterList& l) { add(l, "Notes", {"σίσυφ"}, 1); }},
+        {"title-case letter", [](TFilterList& l) { add(l, "Notes", {"ǄEMAL"}, 1)->MatchWhole = true; }},
+        {"accented range", [](TFilterList& l) { range(l, "Title", "É", "ü"); }},
+        {"range above the surrogates", [](TFilterList& l) { range(l, "Title", "ｱ", ""); }},
+        {"range ending in an emoji", [](TFilterList& l) { range(l, "Title", "z", "😀"); }},
+        {"memo range from an accent", [](TFilterList& l) { range(l, "Notes", "é", "")->ExcludeStart = true; }},
         {"AND of two levels", [](TFilterList& l) {
              add(l, "Title", {"m"}, 1);
              range(l, "Qty", "0", "100", 2);

@@ -103,16 +103,46 @@ TEST_F(FilterConditionTest, MemoryAndSqliteSelectTheSameRows)
 TEST_F(FilterConditionTest, TheCaseTableCoversEveryOutcome)
 {
     // A case that picks all rows or none checks nothing about its condition.
-    int trivial = 0;
+    QStringList trivial;
     for (const fc::Case& c : fc::cases()) {
         TFilterList list;
         c.build(list);
         const qsizetype n = memoryIds(list).size();
         if (n == 0 || n == fc::rows().size()) {
-            ++trivial;
+            trivial << QString::fromUtf8(c.name);
         }
     }
-    EXPECT_LE(trivial, 3);
+    EXPECT_LE(trivial.size(), 3) << trivial.join(", ").toStdString();
+}
+
+// Case is ignored by simple lower-casing, beyond ASCII too, and alike in
+// memory and in SQL (the shared table checks PostgreSQL).
+TEST_F(FilterConditionTest, CaseIsIgnoredBeyondAscii)
+{
+    const struct {
+        const char* value;
+        const char* field;
+        QList<int> ids;
+    } rows[] = {
+        {"café", "Title", {13}},
+        {"CRÈME", "Title", {13}},
+        {"straße", "Title", {14}},
+        {"STRAẞE", "Title", {14}},
+        {"groß", "Title", {17}},
+        {"école", "Notes", {13}},
+        {"strasse", "Notes", {14}},
+        {"strasse", "Title", {}},   // no full folding: "ß" is not "ss"
+        {"😀", "Notes", {14, 15}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.field) + " " + r.value);
+        TFilterList list;
+        fc::add(list, r.field, {QString::fromUtf8(r.value)}, 1);
+        EXPECT_EQ(memoryIds(list), r.ids);
+        SqlWhere where;
+        list.GetWhereSQL(where);
+        EXPECT_EQ(sqlIds(where), r.ids) << where.text.toStdString();
+    }
 }
 
 TEST_F(FilterConditionTest, ValuesNeverBecomePartOfTheText)

@@ -1,6 +1,7 @@
 // Views written to INI sections and read back, with and without a prefix;
-// views naming tables outside the program's own
-// database are refused, and a failed read or save changes nothing.
+// views naming tables outside the program's own database, or counting more
+// entries than they hold, are refused, and a failed read or save changes
+// nothing.
 
 #include "FilterTableFixture.h"
 
@@ -217,15 +218,18 @@ TEST_F(FilterView, StoredNamesPassTheStartUpHooks)
     EXPECT_FALSE(t.FieldByName("Price")->Visible());
 }
 
-TEST_F(FilterView, ViewOutsideTheOwnDatabaseIsRefusedAndTheTableKept)
+TEST_F(FilterView, BadViewIsRefusedAndTheTableKept)
 {
+    const QString outside = "may name only the tables of this program's own database";
     struct Case {
         const char* name;
-        QString table, database;
+        QString table, database, titleLines, message;
     } cases[] = {
-        {"table outside the dictionary", "Items", "Work"},
-        {"dictionary table of another database", "Project", "Elsewhere"},
-        {"no table at all", "", ""},
+        {"table outside the dictionary", "Items", "Work", "", outside},
+        {"dictionary table of another database", "Project", "Elsewhere", "", outside},
+        {"no table at all", "", "", "", outside},
+        {"more title lines than the file holds", "Project", "Work", "100000000",
+         "TitleLines=100000000 counts more entries than the file holds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +237,9 @@ TEST_F(FilterView, ViewOutsideTheOwnDatabaseIsRefusedAndTheTableKept)
         memo.WriteString("Table", "TableName", c.table);
         memo.WriteString("Table", "DatabaseName", c.database);
         memo.WriteString("Sorts", "Qty", "");
+        if (!c.titleLines.isEmpty()) {
+            memo.WriteString("Table", "TitleLines", c.titleLines);
+        }
         TFilterTable t;
         shape(t);
         const QStringList before = layout(t);
@@ -242,7 +249,7 @@ TEST_F(FilterView, ViewOutsideTheOwnDatabaseIsRefusedAndTheTableKept)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].caption, "Cannot Read");
         EXPECT_TRUE(boxes.shown()[0].text.contains("File: " + path("bad.qkl")));
-        EXPECT_TRUE(boxes.shown()[0].text.contains("may name only the tables of this program's own database"))
+        EXPECT_TRUE(boxes.shown()[0].text.contains(c.message))
             << boxes.shown()[0].text.toStdString();
         EXPECT_EQ(t.TableName(), "Project");
         EXPECT_EQ(t.DatabaseName(), "Work");

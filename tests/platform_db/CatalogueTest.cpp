@@ -3,6 +3,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/Catalogue.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -103,10 +104,36 @@ TEST_P(Catalogue, BadNamesAndMissingThingsGiveTheirCodes)
 {
     expectEngineError(errc::InvalidName, [&] { createTable("Bad Name", {{"ID", ftInteger}}); });
     expectEngineError(errc::InvalidName, [&] { createTable("Good", {{"ID;DROP", ftInteger}}); });
+    expectEngineError(errc::InvalidName, [&] { createTable("Good", {{"ID\n", ftInteger}}); });
     expectEngineError(errc::TableNotFound, [&] { open("Missing"); });
     createTable("T", {{"ID", ftInteger}});
     expectEngineError(errc::TableExists, [&] { createTable("t", {{"ID", ftInteger}}); });
     expectEngineError(errc::IndexNotFound, [&] { open("T", "NoSuchIndex"); });
+}
+
+// Names reach SQL text unquoted: the whole text must be one identifier, a
+// line break or blank at either end included.
+TEST(PlainIdentifier, TheWholeTextIsLookedAt)
+{
+    const struct {
+        QString name;
+        bool plain;
+    } cases[] = {
+        {"People", true},       {"_x9", true},          {"Z_Last_2", true},
+        {"People\n", false},    {"People\r", false},    {"People\r\n", false},
+        {"\nPeople", false},    {" People", false},     {"People ", false},
+        {"Peo ple", false},     {"", false},            {"9People", false},
+        {"Caf\u00e9", false},   {"People;", false},     {QString::fromLatin1("Peo\0ple", 7), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(kest::db::isPlainIdentifier(c.name), c.plain);
+        if (c.plain) {
+            EXPECT_EQ(kest::db::checkedName(c.name), c.name);
+        } else {
+            expectEngineError(errc::InvalidName, [&] { kest::db::checkedName(c.name); });
+        }
+    }
 }
 
 TEST_P(Catalogue, MissingIndexIsReportedAsOutOfDate)

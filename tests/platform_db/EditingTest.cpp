@@ -9,6 +9,8 @@
 #include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
 
+#include <cmath>
+
 using namespace kest::test;
 namespace errc = kest::db::errc;
 
@@ -146,6 +148,11 @@ TEST_P(Editing, BadValuesAreRefusedAndChangeNothing)
     t.Edit();
     EXPECT_THROW(t.FieldByName("Qty")->SetAsString("12ab"), EConvertError);
     EXPECT_THROW(t.FieldByName("Due")->SetAsString("31/31/2026"), EConvertError);
+    // A day number that names no date is no date either.
+    for (double serial : {1e100, -1e100, std::nan(""), HUGE_VAL, 2958466.0}) {
+        EXPECT_THROW(t.FieldByName("Due")->SetAsFloat(serial), EConvertError) << serial;
+    }
+    EXPECT_EQ(t.FieldByName("Due")->Value(), QDate(2026, 1, 1));
     expectEngineError(errc::ValueTooLong, [&] { t.FieldByName("Title")->SetAsString("much too long"); });
     EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 10);
     EXPECT_EQ(t.FieldByName("Title")->AsString(), "one");

@@ -5,6 +5,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/CaseFold.h"
 
 using namespace kest::test;
 namespace errc = kest::db::errc;
@@ -89,6 +90,29 @@ TEST_P(Queries, ErrorsCarryEngineCodes)
     q.ParamByName("id").SetAsInteger(1);
     q.ParamByName("t").SetAsString("again");
     expectEngineError(errc::KeyViolation, [&] { q.ExecSQL(); });
+}
+
+// Conditions fold case in SQL with kest_fold, which every connection of the
+// engine has and which folds exactly as the program does in memory;
+// SQLite's own lower() changes ASCII letters only.
+TEST_F(DbFixture, EveryConnectionFoldsCaseAsTheProgramDoes)
+{
+    const auto other = openAgain("Other");
+    const QStringList texts{"Plain ASCII", "Café CRÈME", "Straße GROẞ", "İstanbul", "ΣΊΣΥΦΟΣ",
+                            QString::fromUcs4(U"\U0001F600 \U00010400 x"), "ｷｬﾌｪ", ""};
+    for (const QString& alias : {QStringLiteral("Work"), QStringLiteral("Other")}) {
+        TQuery q;
+        q.SetDatabaseName(alias);
+        q.SetSQL("SELECT kest_fold(:t) AS F, kest_fold(NULL) AS N");
+        for (const QString& text : texts) {
+            SCOPED_TRACE((alias + ": " + text).toStdString());
+            q.Close();
+            q.ParamByName("t").SetAsString(text);
+            q.Open();
+            EXPECT_EQ(q.FieldByName("F")->AsString(), kest::foldCase(text));
+            EXPECT_TRUE(q.FieldByName("N")->IsNull());
+        }
+    }
 }
 
 } // namespace
