@@ -32,6 +32,7 @@ struct Fixture {
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("Bench");
         db->SetDirectory(dir.path());
+        db->CreateDatabase(kest::db::JournalMode::WriteAhead);
         TTable t;
         t.SetDatabaseName("Bench");
         t.SetTableName("Log");

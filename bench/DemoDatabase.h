@@ -24,6 +24,7 @@ struct DemoDatabase {
         kest::tools::NewServerOptions options;
         options.Directory = dir.path() + "/server";
         options.DemoRequests = DemoRequests;
+        options.Journal = kest::db::JournalMode::WriteAhead; // the figures are for one machine's disk
         kest::tools::makeServerDirectory(options);
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("Bench");

@@ -13,6 +13,7 @@
 // prints "ready", then "seen <monotonic ns>" for every notice.
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
@@ -58,8 +59,16 @@ void waitForGo()
     std::getline(std::cin, line);
 }
 
-void makeTable(const QString& dir)
+// A new database in the folder, in the journal mode named as SQLite names
+// it, with the table the writers post to.
+void makeTable(const QString& dir, const QString& journal)
 {
+    {
+        TDatabase db;
+        db.SetDirectory(dir);
+        db.CreateDatabase(journal == QLatin1String("wal") ? kest::db::JournalMode::WriteAhead
+                                                          : kest::db::JournalMode::Rollback);
+    }
     TTable t;
     t.SetDatabaseName(dir);
     t.SetTableName(QStringLiteral("Post"));
@@ -102,8 +111,9 @@ int engineWriter(const QString& dir, const QString& tag, int count)
 }
 
 // The same inserts in plain SQLite: one transaction each, on the file the
-// engine made, in the same journal mode, with the same wait for a busy file.
-int plainWriter(const QString& dir, const QString& tag, int count, const QString& journal)
+// engine made, in the journal mode it was made in, waiting for a busy file
+// as long as the engine does (with SQLite's own wait).
+int plainWriter(const QString& dir, const QString& tag, int count)
 {
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")));
@@ -111,7 +121,6 @@ int plainWriter(const QString& dir, const QString& tag, int count, const QString
         return 1;
     }
     sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, ("PRAGMA journal_mode=" + journal.toUtf8()).constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Post (Tag, N, Title, Qty) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
     const QByteArray t = tag.toUtf8();
@@ -176,7 +185,7 @@ QByteArray readLine(QProcess& p)
 double postsPerSecond(const char* mode, int writers, int count, const QString& journal)
 {
     QTemporaryDir dir;
-    makeTable(dir.path());
+    makeTable(dir.path(), journal);
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int i = 0; i < writers; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -214,7 +223,7 @@ struct Latency {
 Latency noticeDelay(int intervalMs, int changes)
 {
     QTemporaryDir dir;
-    makeTable(dir.path());
+    makeTable(dir.path(), QStringLiteral("wal"));
     QProcess watch;
     watch.start(QCoreApplication::applicationFilePath(), {QStringLiteral("watch"), dir.path(), QString::number(intervalMs)});
     readLine(watch); // ready
@@ -302,7 +311,7 @@ int main(int argc, char** argv)
             return engineWriter(a[1], a[2], a[3].toInt());
         }
         if (a.size() == 5 && a[0] == QLatin1String("plain")) {
-            return plainWriter(a[1], a[2], a[3].toInt(), a[4]);
+            return plainWriter(a[1], a[2], a[3].toInt());
         }
         if (a.size() == 3 && a[0] == QLatin1String("watch")) {
             return watcher(a[1], a[2].toInt());

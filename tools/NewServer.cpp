@@ -176,7 +176,7 @@ void makeServerDirectory(const NewServerOptions& options)
         {
             TDatabase database;
             database.SetDirectory(dir.filePath(DatabaseFolder));
-            database.Open();
+            database.CreateDatabase(options.Journal);
             kest::db::TransactionGuard transaction(database);
             for (const QString& table : structuredTables()) {
                 createTable(database, currentStructure(table));

@@ -4,6 +4,8 @@
 // current structure, the lookup values a site needs to start, the default
 // tab profile and the print templates. No users: the first log-in is ADMIN.
 
+#include "platform/db/JournalMode.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,11 @@ struct NewServerOptions {
     QString Directory;        // made when missing; must be empty when it exists
     int DemoRequests = 0;     // work requests of the demo data set; 0: none
     unsigned DemoSeed = 1;    // the same seed gives the same demo data
+    // The database's journal mode, kept for good. A rollback journal by
+    // default: a folder on the file server's own disk looks local here, yet
+    // its clients reach it over the network. A write-ahead log only for a
+    // site whose every client runs on the machine that holds the folder.
+    kest::db::JournalMode Journal = kest::db::JournalMode::Rollback;
 };
 
 // The folders and files a server directory holds, below its root.

@@ -21,8 +21,15 @@ int main(int argc, char* argv[])
                                   QStringLiteral("count"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the demo data (default 1)."),
                                   QStringLiteral("number"), QStringLiteral("1"));
+    const QCommandLineOption journal(QStringLiteral("journal"),
+                                     QStringLiteral("The database's journal, kept for good: \"rollback\" (the default; "
+                                                    "for a folder that clients reach over a network file system) or "
+                                                    "\"wal\" (a write-ahead log, only when every client runs on the "
+                                                    "machine that holds the folder)."),
+                                     QStringLiteral("mode"), QStringLiteral("rollback"));
     parser.addOption(demo);
     parser.addOption(seed);
+    parser.addOption(journal);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         std::fprintf(stderr, "kest-newserver: give exactly one directory\n");
@@ -42,6 +49,13 @@ int main(int argc, char* argv[])
     options.DemoSeed = parser.value(seed).toUInt(&ok);
     if (!ok) {
         std::fprintf(stderr, "kest-newserver: --seed takes a number\n");
+        return 2;
+    }
+    const QString mode = parser.value(journal).toLower();
+    if (mode == QLatin1String("wal")) {
+        options.Journal = kest::db::JournalMode::WriteAhead;
+    } else if (mode != QLatin1String("rollback")) {
+        std::fprintf(stderr, "kest-newserver: --journal takes \"rollback\" or \"wal\"\n");
         return 2;
     }
 

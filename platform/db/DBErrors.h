@@ -37,6 +37,8 @@ constexpr int ValueTooLong = 9984;          // text longer than its field
 constexpr int ReadOnlyData = 10763;
 constexpr int IOError = 8453;
 constexpr int FileNotFound = 8450;
+constexpr int FileExists = 13057;           // a new database where a file is already
+constexpr int NetworkWriteAhead = 13100;    // a write-ahead log reached over a network file system
 constexpr int EngineError = 8706;           // anything else the driver reports
 // The fatal set: the engine cannot run at all; the program offers set-up and ends.
 bool isFatal(int code);

@@ -4,6 +4,8 @@
 #include "Field.h"
 #include "Fields.h"
 
+#include <exception>
+
 using namespace kest::db;
 
 TDataSet::TDataSet() = default;
@@ -706,14 +708,25 @@ void TDataSet::Cancel()
     if (BeforeCancel) {
         BeforeCancel(*this);
     }
-    InternalCancel();
-    if (state_ == dsInsert && !insertReturn_.isEmpty()) {
-        cursor_->gotoBookmark(insertReturn_);
+    // The edit ends whatever the steps below meet: a data set left in edit
+    // state would post the cancelled values at its next move or refresh,
+    // and without the record's lock. A failure is reported once it has ended.
+    std::exception_ptr failure;
+    try {
+        InternalCancel();
+        if (state_ == dsInsert && !insertReturn_.isEmpty()) {
+            cursor_->gotoBookmark(insertReturn_);
+        }
+        // The stored record may have changed under a failed post.
+        cursor_->refresh();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    // The stored record may have changed under a failed post.
-    cursor_->refresh();
     setState(dsBrowse);
     resync();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
     if (AfterCancel) {
         AfterCancel(*this);
     }

@@ -87,6 +87,8 @@ public:
     void Insert();
     void Append();
     void Post();
+    // Ends an edit or insert without storing it and re-reads the record. The
+    // state ends even when the re-read fails; that error is thrown afterwards.
     void Cancel();
     void Delete();
     // Lets data links write their pending control values into the fields.

@@ -9,12 +9,26 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 using namespace kest::db;
 
 namespace {
 
 const QString kStandard = QStringLiteral("STANDARD");
+
+// Runs op; an engine error it throws gains a line naming the database.
+void namingDatabase(const QString& name, const std::function<void()>& op)
+{
+    try {
+        op();
+    } catch (const EDBEngineError& e) {
+        EDBEngineError named(e.ErrorCode(), e.Message + QStringLiteral("\nDatabase: ") + name);
+        named.NativeError = e.NativeError;
+        named.NativeMessage = e.NativeMessage;
+        throw named;
+    }
+}
 
 // The standard driver's locks: files beside the database directory.
 class FileRecordLocks : public RecordLocks {
@@ -129,13 +143,43 @@ void TDatabase::Open()
         catalogue_ = std::make_unique<Catalogue>(*connection_);
         return;
     }
+    openStandard(nullptr);
+}
+
+void TDatabase::CreateDatabase(JournalMode mode)
+{
+    if (Connected()) {
+        DatabaseError(QStringLiteral("Cannot make database %1: it is open").arg(name_));
+    }
+    if (!IsStandard()) {
+        DatabaseError(QStringLiteral("Cannot make database %1: a %2 database is made on its server").arg(name_, driver_));
+    }
+    openStandard(&mode);
+}
+
+void TDatabase::openStandard(const JournalMode* create)
+{
     const QString dir = Directory();
     if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
         throw EDBEngineError(errc::FileNotFound,
                              QStringLiteral("Directory does not exist: '%1' (database %2)").arg(dir, name_));
     }
+    const QString file = QDir(dir).filePath(QLatin1String(kDatabaseFileName));
+    const QString shownName = name_.isEmpty() ? dir : name_;
+    if (create == nullptr) {
+        // Checked before the session registers in the directory: a folder
+        // without a database is left as it was found.
+        namingDatabase(shownName, [&] { SqliteConnection::checkDatabaseFile(file); });
+    }
     session_->registerIn(dir);
-    connection_ = std::make_unique<SqliteConnection>(QDir(dir).filePath(QStringLiteral("kestdata.sqlite")), true);
+    try {
+        namingDatabase(shownName, [&] {
+            connection_ = create != nullptr ? SqliteConnection::create(file, *create) : std::make_unique<SqliteConnection>(file);
+        });
+    } catch (...) {
+        session_->releaseUse(this);
+        throw;
+    }
     catalogue_ = std::make_unique<Catalogue>(*connection_);
 }
 

@@ -4,6 +4,8 @@
 // (SQL mode) whatever its parameters name. Owns the connection, the
 // catalogue and transactions.
 
+#include "JournalMode.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -46,9 +48,15 @@ public:
 
     bool Connected() const { return connection_ != nullptr; }
     void SetConnected(bool v) { v ? Open() : Close(); }
-    // Opens the file (creating it in an existing directory), or connects
-    // through the registered driver.
+    // Opens the database file, or connects through the registered driver.
+    // Never makes a database: EDBEngineError FileNotFound naming the
+    // database when its file is missing, CorruptFile when the file is empty
+    // or not a database.
     void Open();
+    // Makes the standard driver's database file in the existing directory,
+    // in that journal mode for good, and opens it. EDBEngineError
+    // FileExists when the directory has a database file already.
+    void CreateDatabase(kest::db::JournalMode mode);
     // Closes every data set on this database, then the file.
     void Close();
 
@@ -77,6 +85,9 @@ public:
     void detach(TDataSet* ds);
 
 private:
+    // Opens the standard driver's file, making it first when a mode is given.
+    void openStandard(const kest::db::JournalMode* create);
+
     TSession* session_;
     QString name_;
     QString driver_ = QStringLiteral("STANDARD");

@@ -4,6 +4,7 @@
 #include "DBErrors.h"
 #include "Database.h"
 #include "LockFiles.h"
+#include "SqliteConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,10 +89,15 @@ void TSession::GetTableNames(const QString& databaseName, QStringList& list)
 QString TSession::PrivateDir()
 {
     if (!scratch_) {
-        scratch_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kest-scratch-XXXXXX"));
-        if (!scratch_->isValid()) {
+        auto scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kest-scratch-XXXXXX"));
+        if (!scratch->isValid()) {
             throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot make the scratch directory."));
         }
+        // Its database is made with it, since opening one never makes a file.
+        // No other program shares it: the journal mode that suits any disk will do.
+        kest::db::SqliteConnection::create(QDir(scratch->path()).filePath(QLatin1String(kest::db::kDatabaseFileName)),
+                                           kest::db::JournalMode::Rollback);
+        scratch_ = std::move(scratch);
     }
     return scratch_->path();
 }

@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,6 +16,7 @@
 #include <unordered_map>
 #include <sqlite3.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace kest::db {
 
@@ -330,43 +333,126 @@ private:
     std::unordered_map<QString, std::deque<Slot>> slots_;
 };
 
-SqliteConnection::SqliteConnection(const QString& fileName, bool create)
+namespace {
+
+// The first bytes of every SQLite database file, and where its header keeps
+// the file format versions: 2 means a write-ahead log, 1 a rollback journal.
+const QByteArray kFileMagic("SQLite format 3\0", 16);
+constexpr int kFormatVersionOffset = 18;
+
+// Marks a file made here as this program's database (SQLite's application
+// id); writing it also gives a new rollback-journal file its first page, so
+// that a made database is never an empty file.
+constexpr int kApplicationId = 0x4B657374;
+
+bool keepsWriteAheadLog(const QByteArray& header)
+{
+    return header.size() >= kFormatVersionOffset + 2 && header.startsWith(kFileMagic)
+        && (header[kFormatVersionOffset] == 2 || header[kFormatVersionOffset + 1] == 2);
+}
+
+} // namespace
+
+void SqliteConnection::checkDatabaseFile(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString path = QDir::toNativeSeparators(info.absoluteFilePath());
+    if (!info.exists()) {
+        throw EDBEngineError(errc::FileNotFound, QStringLiteral("The database file %1 does not exist.").arg(path));
+    }
+    if (info.size() == 0) {
+        throw EDBEngineError(errc::CorruptFile,
+                             QStringLiteral("The database file %1 is empty: it is not a database.").arg(path));
+    }
+    // Read before SQLite opens the file: opening a write-ahead file joins its
+    // log, and from a network file system that must not happen even once.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EDBEngineError(errc::FileNotFound,
+                             QStringLiteral("The database file %1 cannot be read (%2).").arg(path, file.errorString()));
+    }
+    if (keepsWriteAheadLog(file.read(100)) && networkProbe(info.absolutePath())) {
+        throw EDBEngineError(errc::NetworkWriteAhead,
+                             QStringLiteral("The database file %1 keeps a write-ahead log, which programs that reach it "
+                                            "over a network file system cannot share. Open it on the machine whose "
+                                            "disk holds it; a database used over the network must keep a rollback "
+                                            "journal.")
+                                 .arg(path));
+    }
+}
+
+SqliteConnection::SqliteConnection(const QString& fileName)
+    : SqliteConnection(fileName, std::nullopt)
+{
+}
+
+std::unique_ptr<SqliteConnection> SqliteConnection::create(const QString& fileName, JournalMode mode)
+{
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(fileName, mode));
+}
+
+SqliteConnection::SqliteConnection(const QString& fileName, std::optional<JournalMode> create)
     : fileName_(fileName)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    const QString path = QFileInfo(fileName).absoluteFilePath();
     if (create) {
-        flags |= SQLITE_OPEN_CREATE;
+        if (*create == JournalMode::WriteAhead && networkProbe(QFileInfo(path).absolutePath())) {
+            throw EDBEngineError(errc::NetworkWriteAhead,
+                                 QStringLiteral("The database file %1 would be on a network file system, where it "
+                                                "cannot keep a write-ahead log; make it with a rollback journal.")
+                                     .arg(QDir::toNativeSeparators(path)));
+        }
+        // Made here, never by SQLite: a file that exists already, even an
+        // empty one, is someone's and is left alone.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const bool exists = file.exists();
+            throw EDBEngineError(exists ? errc::FileExists : errc::IOError,
+                                 exists ? QStringLiteral("The database file %1 exists already.").arg(QDir::toNativeSeparators(path))
+                                        : QStringLiteral("The database file %1 cannot be made (%2).")
+                                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        }
+    } else {
+        checkDatabaseFile(path);
     }
-    const QByteArray path = QFileInfo(fileName).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(path.constData(), &db_, flags, nullptr);
-    if (rc == SQLITE_OK) {
+    const QByteArray nativePath = path.toUtf8();
+    int rc = sqlite3_open_v2(nativePath.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK) {
+            fail(db_, rc, path);
+        }
         sqlite3_extended_result_codes(db_, 1);
         // Another program's write holds the file only briefly; waiting this
         // long covers it, after that the caller gets TableBusy.
-        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        sqlite3_busy_handler(db_, &SqliteConnection::waitWhileBusy, &busySince_);
+        if (create) {
+            // The mode is set once, here, and kept in the file's header.
+            const QString wanted = *create == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
+            if (pragma("PRAGMA journal_mode=" + wanted.toLatin1()) != wanted) {
+                throw EDBEngineError(errc::IOError, QStringLiteral("The database file %1 cannot keep a %2 journal here.")
+                                                        .arg(QDir::toNativeSeparators(path), wanted));
+            }
+            pragma("PRAGMA application_id=" + QByteArray::number(kApplicationId));
+        }
         // Reading the schema is what shows a file that is not a database or is damaged.
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc == SQLITE_OK) {
+        if (rc != SQLITE_OK) {
+            fail(db_, sqlite3_extended_errcode(db_), path);
+        }
+        // Conditions fold case through the program's own rule, so memory and SQL agree.
         rc = sqlite3_create_function_v2(db_, "kest_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                         nullptr, &foldFunction, nullptr, nullptr, nullptr);
-    }
-    if (rc == SQLITE_OK) {
-        // WAL needs shared memory that a network filesystem cannot give
-        // between machines; there the rollback journal and POSIX locks work.
-        const bool network = networkProbe(QFileInfo(fileName).absolutePath());
-        const char* wanted = network ? "delete" : "wal";
-        rc = setJournalMode(wanted);
-    }
-    if (rc != SQLITE_OK) {
-        sqlite3* db = db_;
-        db_ = nullptr;
-        try {
-            fail(db, rc, fileName);
-        } catch (...) {
-            sqlite3_close_v2(db);
-            throw;
+        if (rc != SQLITE_OK) {
+            fail(db_, rc, path);
         }
+        journalMode_ = pragma("PRAGMA journal_mode");
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        if (create) {
+            QFile::remove(path);
+        }
+        throw;
     }
     cache_ = std::make_shared<SqliteStatementCache>(db_);
 }
@@ -469,25 +555,45 @@ void SqliteConnection::rebuildIndexes(const QString& table)
     noteWrite();
 }
 
-int SqliteConnection::setJournalMode(const char* mode)
+int SqliteConnection::waitWhileBusy(void* since, int tries)
+{
+    // SQLite's own wait backs off to 100 ms between tries. With a rollback
+    // journal a program writing one record after another holds the file
+    // nearly all the time, and a waiter that looks so rarely misses every
+    // gap between its transactions; one that looks every millisecond or so
+    // gets its turn.
+    auto& timer = *static_cast<QElapsedTimer*>(since);
+    if (tries == 0) {
+        timer.start();
+    }
+    if (timer.elapsed() >= kBusyWaitMs) {
+        return 0;
+    }
+    ::usleep(tries < 10 ? 200 : 1000);
+    return 1;
+}
+
+QString SqliteConnection::pragma(const QByteArray& sql)
 {
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QByteArray("PRAGMA journal_mode=") + mode;
     int rc = sqlite3_prepare_v2(db_, sql.constData(), -1, &st, nullptr);
+    QString result;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            journalMode_ = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
             rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        } else {
+            rc = sqlite3_extended_errcode(db_);
         }
     }
     sqlite3_finalize(st);
-    if ((rc & 0xff) == SQLITE_BUSY) {
-        // Another program is switching or using the file in the other mode
-        // right now; work in the mode the file has.
-        rc = SQLITE_OK;
+    if (rc != SQLITE_OK) {
+        fail(db_, rc, QString::fromUtf8(sql));
     }
-    return rc;
+    return result;
 }
 
 SqliteConnection::~SqliteConnection()

@@ -2,11 +2,14 @@
 // The standard driver: one SQLite file per database directory.
 
 #include "Driver.h"
+#include "JournalMode.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -14,12 +17,28 @@ namespace kest::db {
 
 class SqliteStatementCache;
 
+// The file a standard database keeps its tables in, inside its directory.
+inline constexpr char kDatabaseFileName[] = "kestdata.sqlite";
+
 class SqliteConnection : public Connection {
 public:
-    // Opens (creating when allowed) the file; EDBEngineError when it is not a
-    // usable database.
-    SqliteConnection(const QString& fileName, bool create);
+    // Opens an existing database file in the journal mode the file has;
+    // never makes one. EDBEngineError as checkDatabaseFile says, or
+    // CorruptFile when the file is not a database.
+    explicit SqliteConnection(const QString& fileName);
+    // Makes a new database file in that journal mode and opens it.
+    // EDBEngineError FileExists when the file is there already,
+    // NetworkWriteAhead when a write-ahead log is asked for on a network
+    // file system.
+    static std::unique_ptr<SqliteConnection> create(const QString& fileName, JournalMode mode);
     ~SqliteConnection() override;
+
+    // Checks, without opening it, that the file can be opened as a database
+    // here: EDBEngineError FileNotFound when it is missing, CorruptFile when
+    // it is empty (no database has ever been written to it), and
+    // NetworkWriteAhead when it keeps a write-ahead log and this program
+    // reaches it over a network file system.
+    static void checkDatabaseFile(const QString& fileName);
 
     const DriverBehaviour& behaviour() const override;
     std::shared_ptr<Statement> prepare(const QString& sql) override;
@@ -61,7 +80,7 @@ public:
     IntegrityReport checkTable(const QString& table);
     // Rebuilds every index of the table from its rows.
     void rebuildIndexes(const QString& table);
-    // "wal" on a local disk, "delete" (rollback journal) on a network filesystem.
+    // The file's journal mode as SQLite names it: "wal" or "delete".
     QString journalMode() const { return journalMode_; }
     // How long a statement waits for another program's write before TableBusy.
     static constexpr int kBusyWaitMs = 2000;
@@ -78,9 +97,16 @@ public:
     static TFieldDef fromDeclared(const QString& name, const QString& declared, bool notNull);
 
 private:
-    int setJournalMode(const char* mode);
+    // Opens the file; makes it first, in that mode, when one is given.
+    SqliteConnection(const QString& fileName, std::optional<JournalMode> create);
+    // SQLite's busy handler: waits up to kBusyWaitMs for another program's
+    // lock, timed by the timer given.
+    static int waitWhileBusy(void* since, int tries);
+    // Runs a pragma; its first value, if it gives one. EDBEngineError on failure.
+    QString pragma(const QByteArray& sql);
 
     sqlite3* db_ = nullptr;
+    QElapsedTimer busySince_;
     QString journalMode_;
     QString fileName_;
     std::shared_ptr<SqliteStatementCache> cache_;

@@ -30,7 +30,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
     }
 
     void makeRequests(const QList<RequestRow>& rows)

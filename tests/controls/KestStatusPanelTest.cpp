@@ -37,7 +37,7 @@ TEST_F(KestStatusPanelTest, CountsRecordsWithTheRightCaption)
         TempFolder folder;
         db_.Close();
         db_.SetDirectory(folder.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         makeRequests(numbered(c.rows));
         TFilterTable t;
         openView(t);

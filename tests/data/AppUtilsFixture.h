@@ -34,7 +34,7 @@ protected:
         LogDatabaseName = QStringLiteral("Main");
         main_.SetDatabaseName(QStringLiteral("Main"));
         main_.SetDirectory(folder_.path());
-        main_.Open();
+        main_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createCurrentTables(main_);
         LoginInfo.UserID = QStringLiteral("ann");
         SharedLookupCache = std::make_unique<TQuorLookupCache>();

@@ -138,7 +138,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("DbiWork"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         make(QStringLiteral("Category"), {fld_Inactive, QStringLiteral("Name")},
              {{0, "Open"}, {1, "Old"}, {0, "Bug"}, {1, "Gone"}});
         make(tblLookups, {fld_Inactive, fldTable_, QStringLiteral("Name")},

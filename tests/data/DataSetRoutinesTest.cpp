@@ -22,7 +22,7 @@ protected:
         ApplySQLFieldNames();
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
     }
     void TearDown() override
     {

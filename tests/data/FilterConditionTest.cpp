@@ -25,7 +25,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         makeTable(QStringLiteral("Req"), fc::fields(), fc::rows());
         table_.SetDatabaseName(QStringLiteral("Work"));
         table_.SetTableName(QStringLiteral("Req"));

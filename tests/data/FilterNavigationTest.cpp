@@ -253,7 +253,7 @@ TEST(FilterNavigationTextKeys, KeyValuesWithCommasFindTheirRecords)
     TDatabase db;
     db.SetDatabaseName("Work");
     db.SetDirectory(folder.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     TTable t;
     t.SetDatabaseName("Work");
     t.SetTableName("Codes");

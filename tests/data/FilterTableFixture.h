@@ -18,7 +18,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
     }
 
     // ID, Name, Checked, Qty, Price, Cost, Due, DText (a date written as text).

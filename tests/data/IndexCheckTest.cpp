@@ -21,7 +21,7 @@ protected:
         dir_ = QDir(folder_.path()).canonicalPath() + QStringLiteral("/server.v2");
         db_.SetDatabaseName(QStringLiteral("IdxCheck"));
         db_.SetDirectory(dir_);
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         TTable t;
         t.SetDatabaseName(QStringLiteral("IdxCheck"));
         t.SetTableName(QStringLiteral("Log"));

@@ -189,7 +189,7 @@ TEST(IniMemo, MemoFieldRoundTripAndStoredTextOnLoad)
     TDatabase db;
     db.SetDatabaseName("Work");
     db.SetDirectory(dir.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     {
         TTable t;
         t.SetDatabaseName("Work");

@@ -160,7 +160,7 @@ TEST_F(OldStructure, OldTablesCanBeMadeUnlessAColumnIsAKeyword)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Old"));
     db.SetDirectory(folder.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     for (const QString& table : kest::levelZeroTables()) {
         const TableSpec tableSpec = kest::levelZeroStructure(table);
         if (table == tblRules) {

@@ -93,7 +93,14 @@ protected:
         main_ = std::make_unique<TDatabase>();
         main_->SetDatabaseName("Main");
         main_->SetDirectory(folder_.path());
-        main_->Open();
+        // Made by the first call; later calls are the program making its
+        // components again on the same database.
+        if (made_) {
+            main_->Open();
+        } else {
+            main_->CreateDatabase(kest::db::JournalMode::WriteAhead);
+            made_ = true;
+        }
     }
     void addPerson(const QString& id, int inactive)
     {
@@ -145,6 +152,7 @@ protected:
 
     kest::test::TempFolder folder_;
     std::unique_ptr<TDatabase> main_;
+    bool made_ = false;
     TFilterTable people_;
     std::deque<Check> answers_;
     int checks_ = 0;

@@ -20,7 +20,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
     }
     ~ScratchDb() override
     {

@@ -18,16 +18,23 @@ protected:
     }
     void TearDown() override { kest::restoreDeclaredNames(); }
 
+    // The database in the folder, made by the first call.
     std::unique_ptr<TDatabase> openDatabase()
     {
         auto db = std::make_unique<TDatabase>();
         db->SetDatabaseName(QStringLiteral("Made"));
         db->SetDirectory(folder_.path());
-        db->Open();
+        if (made_) {
+            db->Open();
+        } else {
+            db->CreateDatabase(kest::db::JournalMode::WriteAhead);
+            made_ = true;
+        }
         return db;
     }
 
     kest::test::TempFolder folder_;
+    bool made_ = false;
 };
 
 std::string describe(const TFieldDef& d)

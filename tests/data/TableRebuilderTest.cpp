@@ -201,7 +201,7 @@ TEST_F(TableRebuild, NewTableInAnotherDatabase)
     TDatabase other;
     other.SetDatabaseName("Target");
     other.SetDirectory(otherFolder.path());
-    other.Open();
+    other.CreateDatabase(kest::db::JournalMode::WriteAhead);
     rebuilder_.BeforeCreateTable = [](TTable&, TTable& dest) { dest.SetDatabaseName("Target"); };
     ASSERT_TRUE(rebuilder_.Rebuild());
     EXPECT_EQ(rows("Perms", "Target").size(), 4);

@@ -74,7 +74,7 @@ protected:
         ApplySQLFieldNames();
         db_.SetDatabaseName(QStringLiteral("Main"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createCurrentTables(db_);
         Permissions.SetGroup(QStringLiteral("System"));
         log_.SetDatabaseName(QStringLiteral("Main"));

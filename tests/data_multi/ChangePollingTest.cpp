@@ -19,7 +19,7 @@ protected:
     {
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         TTable items;
         items.SetDatabaseName(QStringLiteral("Work"));
         items.SetTableName(QStringLiteral("Items"));

@@ -48,7 +48,8 @@ protected:
         }
     }
 
-    void open(TDatabase& db, const QString& alias)
+    // Opens the test's database (makes it, with the standard driver, when asked).
+    void open(TDatabase& db, const QString& alias, bool make = false)
     {
         db.SetDatabaseName(alias);
         if (GetParam()) {
@@ -57,7 +58,11 @@ protected:
         } else {
             db.SetDirectory(folder_.path());
         }
-        db.Open();
+        if (make && !GetParam()) {
+            db.CreateDatabase(kest::db::JournalMode::WriteAhead);
+        } else {
+            db.Open();
+        }
     }
     QStringList peerArguments(const QString& who, int count) const
     {
@@ -74,7 +79,7 @@ TEST_P(ConcurrentNumbering, TwoProgramsNumberWithoutDuplicates)
 {
     {
         TDatabase db;
-        open(db, QStringLiteral("Setup"));
+        open(db, QStringLiteral("Setup"), true);
         TTable t;
         t.SetDatabaseName(QStringLiteral("Setup"));
         t.SetTableName(QStringLiteral("Numbered"));

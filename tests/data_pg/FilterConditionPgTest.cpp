@@ -36,7 +36,7 @@ protected:
         // The memory side binds to a shared-directory table of the same rows.
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
-        db_.Open();
+        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         table_.SetDatabaseName(QStringLiteral("Work"));
         table_.SetTableName(QStringLiteral("Req"));
         const TFieldDefs defs = fc::fields();

@@ -224,6 +224,7 @@ TEST(Sessions, PathsAliasesAndScratchDatabase)
     TDatabase named;
     named.SetDatabaseName("Alpha");
     named.SetDirectory(a.path());
+    named.CreateDatabase(kest::db::JournalMode::WriteAhead);
     QStringList names;
     Session().GetDatabaseNames(names);
     EXPECT_TRUE(names.contains("Alpha"));

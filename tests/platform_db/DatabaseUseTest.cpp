@@ -84,7 +84,7 @@ TEST_F(DatabaseUse, ConnectedSessionsAreTheProgramsWithThatDatabaseOpen)
     TDatabase second;
     second.SetDatabaseName("Second");
     second.SetDirectory(otherDir.path());
-    second.Open();
+    second.CreateDatabase(kest::db::JournalMode::WriteAhead);
     const auto pids = [](TDatabase& db) {
         QList<qint64> out;
         for (const SessionInfo& s : db.ConnectedSessions()) {

@@ -29,7 +29,7 @@ void PrintTo(DbDriver driver, std::ostream* os)
     *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
 }
 
-DbFixture::DbFixture(DbDriver driver) : driver_(driver)
+DbFixture::DbFixture(DbDriver driver, kest::db::JournalMode journal) : driver_(driver)
 {
     if (driver_ == DbDriver::PostgreSql) {
         if (serverInfo().isEmpty()) {
@@ -42,7 +42,12 @@ DbFixture::DbFixture(DbDriver driver) : driver_(driver)
         kest::db::PgConnection admin(serverInfo());
         admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
     }
-    db_ = openAgain(QStringLiteral("Work"));
+    if (driver_ == DbDriver::Standard) {
+        db_ = configured(QStringLiteral("Work"));
+        db_->CreateDatabase(journal);
+    } else {
+        db_ = openAgain(QStringLiteral("Work"));
+    }
 }
 
 DbFixture::~DbFixture()
@@ -61,6 +66,13 @@ DbFixture::~DbFixture()
 
 std::unique_ptr<TDatabase> DbFixture::openAgain(const QString& alias) const
 {
+    auto db = configured(alias);
+    db->Open();
+    return db;
+}
+
+std::unique_ptr<TDatabase> DbFixture::configured(const QString& alias) const
+{
     auto db = std::make_unique<TDatabase>();
     db->SetDatabaseName(alias);
     if (driver_ == DbDriver::Standard) {
@@ -73,7 +85,6 @@ std::unique_ptr<TDatabase> DbFixture::openAgain(const QString& alias) const
         }
         db->Params() << QStringLiteral("SCHEMA=") + schema_;
     }
-    db->Open();
     return db;
 }
 

@@ -17,7 +17,10 @@ enum class DbDriver { Standard, PostgreSql };
 
 class DbFixture : public ::testing::Test {
 protected:
-    explicit DbFixture(DbDriver driver = DbDriver::Standard);
+    // The standard driver's database is made in the journal mode given (a
+    // write-ahead log by default, as on any local disk).
+    explicit DbFixture(DbDriver driver = DbDriver::Standard,
+                       kest::db::JournalMode journal = kest::db::JournalMode::WriteAhead);
     ~DbFixture() override;
 
     struct Field {
@@ -40,6 +43,8 @@ protected:
     // A further database on the same data under another alias (a second
     // program's view of it: its own connection, its own locks).
     std::unique_ptr<TDatabase> openAgain(const QString& alias) const;
+    // Such a database, not opened yet.
+    std::unique_ptr<TDatabase> configured(const QString& alias) const;
 
     DbDriver driver_;
     TempFolder folder_;

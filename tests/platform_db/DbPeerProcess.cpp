@@ -2,7 +2,7 @@
 // tests. It reports each step on stdout and takes orders on stdin.
 //
 //   A first argument "--network" makes the database count as being on a
-//   network filesystem (rollback journal).
+//   network filesystem (a file keeping a write-ahead log is refused).
 //
 //   kest_db_peer edit <database dir> <table> <ID> [control dir]
 //       edits the record with that ID, prints "editing", then obeys
@@ -11,8 +11,8 @@
 //       sets Qty of that record and exits.
 //   kest_db_peer stress <database dir> <table> <tag> <count>
 //       appends <count> records (Tag, N = 0.., Qty = 0) and edits each to
-//       Qty = 1 right after; a busy database is waited out as a user would,
-//       by trying again. Prints "progress <n>" every 50 records.
+//       Qty = 1 right after; a busy database (also at opening) is waited out
+//       as a user would, by trying again. Prints "progress <n>" every 50 records.
 //   kest_db_peer session <database dir> <control dir> [table]
 //       opens the database (and the table), prints "ready", waits for
 //       stdin to end.
@@ -71,7 +71,7 @@ int stress(const QStringList& a)
     TTable t;
     t.SetDatabaseName(a[1]);
     t.SetTableName(a[2]);
-    t.Open();
+    retryBusy([&] { t.Open(); });
     const int count = a[4].toInt();
     for (int n = 0; n < count; ++n) {
         t.Append();

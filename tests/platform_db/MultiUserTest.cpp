@@ -26,7 +26,7 @@ namespace {
 
 class MultiUser : public DbFixture {
 protected:
-    MultiUser()
+    explicit MultiUser(JournalMode journal = JournalMode::WriteAhead) : DbFixture(DbDriver::Standard, journal)
     {
         createTable("Req", {{"ID", ftInteger, 0, true}, {"Qty", ftInteger}}, {{"", "ID", ixPrimary}});
         QList<QVariantList> rows;
@@ -310,7 +310,7 @@ TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
 {
     auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
     ASSERT_NE(sqlite, nullptr);
-    EXPECT_EQ(sqlite->journalMode(), "wal"); // a temporary folder is a local disk
+    EXPECT_EQ(sqlite->journalMode(), "wal"); // as the fixture made it
 
     TDatabase blocker;
     blocker.SetDatabaseName("Blocker");
@@ -336,7 +336,7 @@ TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)
 // table must not hold one between calls.
 class MultiUserOnNetworkDisk : public MultiUser {
 protected:
-    MultiUserOnNetworkDisk()
+    MultiUserOnNetworkDisk() : MultiUser(JournalMode::Rollback)
     {
         tables_.clear();
         db_->Close();
@@ -374,6 +374,42 @@ TEST_F(MultiUserOnNetworkDisk, BrowsingDoesNotBlockOtherProgramsWrites)
     EXPECT_EQ(forward.back(), 300);
     EXPECT_TRUE(std::is_sorted(forward.begin(), forward.end()));
     EXPECT_EQ(backward, forward);
+}
+
+// A cancel whose re-read fails (another program holds the whole file with
+// a rollback journal) still ends the edit and lets go of the record; nothing
+// later stores the cancelled values.
+TEST_F(MultiUserOnNetworkDisk, FailedCancelStillEndsTheEditAndNothingPostsItLater)
+{
+    TTable& t = open("Req");
+    ASSERT_TRUE(t.Locate("ID", 6, {}));
+    t.Edit();
+    t.FieldByName("Qty")->SetAsInteger(999);
+
+    TDatabase blocker;
+    blocker.SetDatabaseName("Blocker");
+    blocker.SetDirectory(dir());
+    blocker.connection().exec("BEGIN EXCLUSIVE");
+    expectEngineError(errc::TableBusy, [&] { t.Cancel(); });
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_FALSE(t.Modified());
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 60);
+    blocker.connection().exec("ROLLBACK");
+
+    // The record's lock went with the edit: another program edits it now.
+    {
+        Peer other({"--network", "edit", dir(), "Req", "6"});
+        ASSERT_TRUE(other.expect("editing"));
+    }
+    t.Refresh();
+    t.Next();
+    t.Prior();
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 6);
+    EXPECT_EQ(t.FieldByName("Qty")->AsInteger(), 60);
+    auto stored = run(db_->connection(), "SELECT Qty FROM Req WHERE ID = 6");
+    ASSERT_TRUE(stored.row);
+    EXPECT_EQ(stored.stmt->int64(0), 60);
 }
 
 } // namespace

@@ -7,15 +7,18 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace kest::tools;
 
@@ -269,4 +272,79 @@ TEST_F(NewServer, DemoDataRepeatsForOneSeed)
     database_->Open();
     EXPECT_EQ(rows(sql).size(), 50);
     EXPECT_EQ(rows(sql), first);
+}
+
+// The database keeps the journal mode the site asks for: a rollback journal
+// unless a write-ahead log is asked for, and never a write-ahead log on a
+// network file system, where the tool refuses and leaves nothing behind.
+TEST_F(NewServer, MakesTheDatabaseInTheJournalModeAskedFor)
+{
+    using kest::db::JournalMode;
+    using kest::db::SqliteConnection;
+    const struct {
+        const char* name;
+        std::optional<JournalMode> asked; // none: the default
+        bool network;
+        QString mode; // empty: refused
+    } cases[] = {
+        {"default, local disk", std::nullopt, false, "delete"},
+        {"default, network file system", std::nullopt, true, "delete"},
+        {"write-ahead, local disk", JournalMode::WriteAhead, false, "wal"},
+        {"write-ahead, network file system", JournalMode::WriteAhead, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewServerOptions options{server()};
+        if (c.asked) {
+            options.Journal = *c.asked;
+        }
+        if (c.network) {
+            SqliteConnection::setNetworkProbe([](const QString&) { return true; });
+        }
+        if (c.mode.isEmpty()) {
+            try {
+                makeServerDirectory(options);
+                ADD_FAILURE() << "a write-ahead log was made on a network file system";
+            } catch (const Exception& e) {
+                EXPECT_TRUE(e.Message.contains(QStringLiteral("write-ahead log"))) << e.Message.toStdString();
+            }
+            EXPECT_FALSE(QDir(server()).exists());
+        } else {
+            makeServerDirectory(options);
+            EXPECT_EQ(dynamic_cast<SqliteConnection&>(open().connection()).journalMode(), c.mode);
+        }
+        SqliteConnection::setNetworkProbe(nullptr);
+        database_.reset();
+        QDir(server()).removeRecursively();
+    }
+}
+
+// The program's --journal option: "rollback" by default, "wal" on request,
+// anything else refused before a folder is made.
+TEST_F(NewServer, ProgramTakesTheJournalOption)
+{
+    const struct {
+        QStringList args;
+        int exitCode;
+        QString mode;
+    } cases[] = {
+        {{}, 0, "delete"},
+        {{"--journal", "wal"}, 0, "wal"},
+        {{"--journal", "rollback"}, 0, "delete"},
+        {{"--journal", "memory"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess tool;
+        tool.start(QStringLiteral(KEST_NEWSERVER), c.args + QStringList{server()});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(tool.exitCode(), c.exitCode) << tool.readAllStandardError().toStdString();
+        if (c.mode.isEmpty()) {
+            EXPECT_FALSE(QDir(server()).exists());
+            continue;
+        }
+        EXPECT_EQ(dynamic_cast<kest::db::SqliteConnection&>(open().connection()).journalMode(), c.mode);
+        database_.reset();
+        QDir(server()).removeRecursively();
+    }
 }
