@@ -64,7 +64,9 @@ public:
     // file layer: the writes apply to the file as it is now, reads inside
     // Writes see them, and the file is replaced once when Writes returns;
     // when Writes throws, nothing is written. Other programs' writes are
-    // neither lost nor interleaved. Memo mode: runs Writes.
+    // neither lost nor interleaved. Writes go through this object only (a
+    // second object on the file would take the same lock again and lose its
+    // writes to this one's). Memo mode: runs Writes.
     void WriteAll(const std::function<void()>& Writes);
 
     // Memo-mode write: Booleans as "-1"/"0", integers in decimal, text as it is.

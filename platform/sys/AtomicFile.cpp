@@ -154,7 +154,8 @@ void AtomicFile::commit()
     }
     committed_ = true;
     // The rename itself reaches the disk with the folder. Some file systems
-    // cannot flush a folder; the new file is in place and whole either way.
+    // cannot flush a folder (EINVAL): nothing more can be done there. Any
+    // other failure is reported, as the rename may not outlive a crash.
     const int dir = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {
         fail("cannot open its folder to flush it", errno);
