@@ -8,12 +8,12 @@
 #include "data/tables/SQLNames.h"
 #include "data/tables/TableCreator.h"
 #include "platform/db/Database.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace kest::tools {
 
@@ -53,14 +53,6 @@ void useColumnNames()
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        throw EFOpenError(QStringLiteral("Cannot write file ") + QDir::toNativeSeparators(path));
-    }
-}
-
 void makeFolder(const QString& path)
 {
     if (!QDir().mkpath(path)) {
@@ -87,24 +79,26 @@ void writeLookupRows(TDatabase& database, const QString& table, const QString& k
 void writeSystemSettings(const QString& directory)
 {
     TIniMemo ini(QDir(directory).filePath(SettingsFile));
-    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 1);
-    ini.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"), DatabaseFolder);
-    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("UseSQL"), 0);
-    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("MailEnabled"), 1);
-    ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("FieldRenames"), 0);
-    const QString templates = QStringLiteral("Templates");
-    ini.WriteString(templates, QStringLiteral("PrintTemplate"), QStringLiteral("Default.htm"));
-    ini.WriteString(templates, QStringLiteral("MailTemplate"), QStringLiteral("Default.htm"));
-    ini.WriteString(templates, QStringLiteral("NotifyTemplate"), QStringLiteral("Default.htm"));
-    ini.WriteString(templates, QStringLiteral("HTMLTemplate"), QStringLiteral("Default.htm"));
-    ini.WriteString(templates, QStringLiteral("TextTemplate"), QStringLiteral("Default.txt"));
-    ini.WriteString(templates, QStringLiteral("RTFTemplate"), QStringLiteral("Default.rtf"));
-    // The columns a new work-request view shows; the key names are what counts.
-    const QString columns = tblLog + QStringLiteral(":DefaultColumns");
-    for (const QString* field : {&fld_ID, &fld_Title, &fld_STATUS, &fld_PRIORITY, &fld_OWNER, &fld_Project,
-                                 &fld_Req_Type, &fld_OPEN_DATE}) {
-        ini.WriteString(columns, *field, QStringLiteral("1"));
-    }
+    ini.WriteAll([&] {
+        ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 1);
+        ini.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"), DatabaseFolder);
+        ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("UseSQL"), 0);
+        ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("MailEnabled"), 1);
+        ini.WriteInteger(QStringLiteral("Settings"), QStringLiteral("FieldRenames"), 0);
+        const QString templates = QStringLiteral("Templates");
+        ini.WriteString(templates, QStringLiteral("PrintTemplate"), QStringLiteral("Default.htm"));
+        ini.WriteString(templates, QStringLiteral("MailTemplate"), QStringLiteral("Default.htm"));
+        ini.WriteString(templates, QStringLiteral("NotifyTemplate"), QStringLiteral("Default.htm"));
+        ini.WriteString(templates, QStringLiteral("HTMLTemplate"), QStringLiteral("Default.htm"));
+        ini.WriteString(templates, QStringLiteral("TextTemplate"), QStringLiteral("Default.txt"));
+        ini.WriteString(templates, QStringLiteral("RTFTemplate"), QStringLiteral("Default.rtf"));
+        // The columns a new work-request view shows; the key names are what counts.
+        const QString columns = tblLog + QStringLiteral(":DefaultColumns");
+        for (const QString* field : {&fld_ID, &fld_Title, &fld_STATUS, &fld_PRIORITY, &fld_OWNER, &fld_Project,
+                                     &fld_Req_Type, &fld_OPEN_DATE}) {
+            ini.WriteString(columns, *field, QStringLiteral("1"));
+        }
+    });
 }
 
 void writeTabProfile(const QString& directory)
@@ -112,16 +106,18 @@ void writeTabProfile(const QString& directory)
     // Two tabs: the open requests (the priority range the record sets use)
     // and all requests.
     TIniMemo ini(QDir(directory).filePath(TabProfileFile));
-    ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("TableName"), tblLog);
-    ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("IndexName"), idx_PRI_IDX);
-    ini.WriteBool(QStringLiteral("Tab1:Table"), QStringLiteral("Range"), true);
-    ini.WriteString(QStringLiteral("Tab1:Range"), fld_PRIORITY, QStringLiteral("=Z"));
-    ini.WriteString(QStringLiteral("Tab2:Table"), QStringLiteral("TableName"), tblLog);
-    ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab1"), QStringLiteral("Open Requests"));
-    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab1.Position"), 0);
-    ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab2"), QStringLiteral("All Requests"));
-    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab2.Position"), 1);
-    ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 2);
+    ini.WriteAll([&] {
+        ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("TableName"), tblLog);
+        ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("IndexName"), idx_PRI_IDX);
+        ini.WriteBool(QStringLiteral("Tab1:Table"), QStringLiteral("Range"), true);
+        ini.WriteString(QStringLiteral("Tab1:Range"), fld_PRIORITY, QStringLiteral("=Z"));
+        ini.WriteString(QStringLiteral("Tab2:Table"), QStringLiteral("TableName"), tblLog);
+        ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab1"), QStringLiteral("Open Requests"));
+        ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab1.Position"), 0);
+        ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab2"), QStringLiteral("All Requests"));
+        ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab2.Position"), 1);
+        ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 2);
+    });
 }
 
 void writeTemplates(const QString& directory)
@@ -141,9 +137,9 @@ void writeTemplates(const QString& directory)
     }
     html += QStringLiteral("</table>\n</body>\n</html>\n");
     rtf += QStringLiteral("}\n");
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.htm")), html.toUtf8());
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.txt")), text.toUtf8());
-    writeFile(QDir(folder).filePath(QStringLiteral("Default.rtf")), rtf.toUtf8());
+    writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.htm")), html.toUtf8());
+    writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.txt")), text.toUtf8());
+    writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.rtf")), rtf.toUtf8());
 }
 
 void writeLookupValues(TDatabase& database)

@@ -3,6 +3,7 @@
 #include "FilterGridModel.h"
 #include "MyStringGrid.h"
 
+#include "data/settings/IniMemo.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
@@ -13,7 +14,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -561,27 +561,26 @@ void TFilterDBGrid::SetFocus()
     }
 }
 
-void TFilterDBGrid::IniSave(QSettings* Registry, const QString& Section) const
+void TFilterDBGrid::IniSave(TIniMemo* Registry, const QString& Section) const
 {
     if (Registry == nullptr) {
         return;
     }
-    Registry->beginGroup(Section);
-    Registry->setValue(QStringLiteral("RowLines"), (options_ & gridRowLines) != 0 ? 1 : 0);
-    Registry->setValue(QStringLiteral("ColLines"), (options_ & gridColLines) != 0 ? 1 : 0);
-    Registry->setValue(QStringLiteral("FixedCol"), (options_ & gridFixedCol) != 0 ? 1 : 0);
-    Registry->setValue(QStringLiteral("SizeColumns"), squeezeColumns_ ? 1 : 0);
-    Registry->endGroup();
+    Registry->WriteAll([&] {
+        Registry->WriteInteger(Section, QStringLiteral("RowLines"), (options_ & gridRowLines) != 0 ? 1 : 0);
+        Registry->WriteInteger(Section, QStringLiteral("ColLines"), (options_ & gridColLines) != 0 ? 1 : 0);
+        Registry->WriteInteger(Section, QStringLiteral("FixedCol"), (options_ & gridFixedCol) != 0 ? 1 : 0);
+        Registry->WriteInteger(Section, QStringLiteral("SizeColumns"), squeezeColumns_ ? 1 : 0);
+    });
 }
 
-void TFilterDBGrid::IniOpen(QSettings* Registry, const QString& Section)
+void TFilterDBGrid::IniOpen(TIniMemo* Registry, const QString& Section)
 {
     if (Registry == nullptr) {
         return;
     }
-    Registry->beginGroup(Section);
-    auto read = [Registry](const char* key, bool current) {
-        return Registry->value(QLatin1String(key), current ? 1 : 0).toBool();
+    auto read = [&](const char* key, bool current) {
+        return Registry->ReadBool(Section, QLatin1String(key), current);
     };
     TFDBGridOptions o = options_ & (gridButtonsActive | gridMoveTableOnSelect | RowSelect);
     if (read("RowLines", options_ & gridRowLines)) {
@@ -594,7 +593,6 @@ void TFilterDBGrid::IniOpen(QSettings* Registry, const QString& Section)
         o |= gridFixedCol;
     }
     squeezeColumns_ = read("SizeColumns", squeezeColumns_);
-    Registry->endGroup();
     SetOptions(o);
 }
 

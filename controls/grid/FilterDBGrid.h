@@ -17,7 +17,7 @@
 #include <vector>
 
 class QMenu;
-class QSettings;
+class TIniMemo;
 class TDataSource;
 class TField;
 class TFilterGridModel;
@@ -140,8 +140,8 @@ public:
     void HeaderMouseDown(int X, Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
     void HeaderClick(int X);
 
-    void IniSave(QSettings* Registry, const QString& Section) const;
-    void IniOpen(QSettings* Registry, const QString& Section);
+    void IniSave(TIniMemo* Registry, const QString& Section) const;
+    void IniOpen(TIniMemo* Registry, const QString& Section);
 
     // The context menu of the rows (not owned); null shows none.
     QMenu* PopupMenu() const;

@@ -6,11 +6,10 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -72,13 +71,6 @@ QString csvValue(TField& f)
     }
 }
 
-void writeOrFail(QSaveFile& file, const QString& line)
-{
-    if (file.write(line.toUtf8()) < 0) {
-        throw EFOpenError(QStringLiteral("Cannot write file %1: %2").arg(file.fileName(), file.errorString()));
-    }
-}
-
 } // namespace
 
 void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
@@ -132,10 +124,7 @@ bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
     const ControlsDisabled quiet(DataSet);
     DataSet.First();
     // Written aside and renamed at the end: a failure leaves an older file whole.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw EFOpenError(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    }
+    kest::AtomicFile file(FileName);
     const QString lineEnd = QStringLiteral("\r\n");
     QStringList header;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -144,7 +133,7 @@ bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
             header.append(isScalar(f->DataType()) ? quoted(f->DisplayLabel()) : QString());
         }
     }
-    writeOrFail(file, header.join(QLatin1Char(',')) + lineEnd);
+    file.write((header.join(QLatin1Char(',')) + lineEnd).toUtf8());
     for (; !DataSet.Eof(); DataSet.Next()) {
         QStringList line;
         for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -153,20 +142,15 @@ bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
                 line.append(csvValue(*f));
             }
         }
-        writeOrFail(file, line.join(QLatin1Char(',')) + lineEnd);
+        file.write((line.join(QLatin1Char(',')) + lineEnd).toUtf8());
     }
-    if (!file.commit()) {
-        throw EFOpenError(QStringLiteral("Cannot write file %1: %2").arg(FileName, file.errorString()));
-    }
+    file.commit();
     return true;
 }
 
 void CreateEmptyFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw EFOpenError(QStringLiteral("Cannot create file %1: %2").arg(FileName, file.errorString()));
-    }
+    kest::writeFileAtomically(FileName, QByteArray());
 }
 
 bool IsPeopleTable(const TTable& Table)

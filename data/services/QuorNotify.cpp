@@ -45,7 +45,7 @@ QString readRaw(TIniMemo& Doc, const QString& Section, const QString& Key)
     Doc.ReadSectionValues(Section, lines);
     for (const QString& line : std::as_const(lines)) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(Key, Qt::CaseInsensitive) == 0) {
+        if (eq >= 0 && kest::IniFile::sameName(QStringView(line).left(eq), Key)) {
             return line.mid(eq + 1);
         }
     }
@@ -130,14 +130,16 @@ void TQuorNotify::SaveToIni(TIniMemo& Doc, const QString& Section) const
     static const QRegularExpression lineBreaks(QStringLiteral("\r\n|\r|\n"));
     const QString subject = QString(Subject).replace(lineBreaks, QStringLiteral(" "));
 
-    Doc.EraseSection(Section);
-    Doc.WriteString(Section, QStringLiteral("ID"), ID);
-    // The closing quote keeps blanks at the end of the subject.
-    Doc.WriteString(Section, QStringLiteral("Subject"), subject + u'\'');
-    Doc.WriteString(Section, QStringLiteral("Body"), Body);
-    Doc.WriteString(Section, QStringLiteral("MailTo"), mailTo);
-    Doc.WriteBool(Section, QStringLiteral("AddTitle"), AddTitle);
-    SaveFilters(Conditions, Doc, Section);
+    Doc.WriteAll([&] {
+        Doc.EraseSection(Section);
+        Doc.WriteString(Section, QStringLiteral("ID"), ID);
+        // The closing quote keeps blanks at the end of the subject.
+        Doc.WriteString(Section, QStringLiteral("Subject"), subject + u'\'');
+        Doc.WriteString(Section, QStringLiteral("Body"), Body);
+        Doc.WriteString(Section, QStringLiteral("MailTo"), mailTo);
+        Doc.WriteBool(Section, QStringLiteral("AddTitle"), AddTitle);
+        SaveFilters(Conditions, Doc, Section);
+    });
 }
 
 void TQuorNotify::LoadFromIni(TIniMemo& Doc, const QString& Section)
@@ -254,15 +256,20 @@ void TQuorNotifications::SaveToIni(TIniMemo& Doc)
         for (size_t i = 0; i < rules_.size(); ++i) {
             checkStorable(*rules_[i], ruleSection(int(i) + 1));
         }
-        EraseFromIni(Doc);
-        if (!rules_.empty()) {
-            Doc.WriteInteger(kNotify, QStringLiteral("Count"), GetCount());
-        }
-        for (size_t i = 0; i < rules_.size(); ++i) {
-            rules_[i]->SaveToIni(Doc, ruleSection(int(i) + 1));
-        }
     }
-    Doc.WriteBool(kNotify, QStringLiteral("Enabled"), SendEnabled);
+    // One change of the file: the rules are all saved, or the old ones stay.
+    Doc.WriteAll([&] {
+        if (Active) {
+            EraseFromIni(Doc);
+            if (!rules_.empty()) {
+                Doc.WriteInteger(kNotify, QStringLiteral("Count"), GetCount());
+            }
+            for (size_t i = 0; i < rules_.size(); ++i) {
+                rules_[i]->SaveToIni(Doc, ruleSection(int(i) + 1));
+            }
+        }
+        Doc.WriteBool(kNotify, QStringLiteral("Enabled"), SendEnabled);
+    });
 }
 
 void TQuorNotifications::EraseFromIni(TIniMemo& Doc)
@@ -285,10 +292,12 @@ void TQuorNotifications::SaveUserSettings(TIniMemo& UserDoc)
         UserDoc.WriteBool(kNotify, QStringLiteral("Active"), false);
         return;
     }
-    UserDoc.EraseSection(kNotify);
-    for (auto& rule : rules_) {
-        rule->SaveUserSetting(UserDoc);
-    }
+    UserDoc.WriteAll([&] {
+        UserDoc.EraseSection(kNotify);
+        for (auto& rule : rules_) {
+            rule->SaveUserSetting(UserDoc);
+        }
+    });
 }
 
 bool TQuorNotifications::ReadUserActive(TIniMemo& UserDoc)
@@ -338,7 +347,8 @@ double TQuorNotifications::ReadUpdated(TIniMemo& Doc)
 
 void TQuorNotifications::BumpUpdated(TIniMemo& Doc)
 {
-    Doc.WriteString(kNotify, QStringLiteral("Updated"), serialText(ReadUpdated(Doc) + 0.000001));
+    // Read and written under one lock, so two programs' bumps both count.
+    Doc.WriteAll([&] { Doc.WriteString(kNotify, QStringLiteral("Updated"), serialText(ReadUpdated(Doc) + 0.000001)); });
 }
 
 // ---- TQuorNotifyList ---------------------------------------------------------

@@ -1,9 +1,13 @@
 #include "Globals.h"
 
 #include "data/settings/IniMemo.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 loginInformation LoginInfo;
@@ -80,6 +84,28 @@ TemplateInfoType readTemplateInfo(TIniMemo& settings)
 
 } // namespace kest
 
+namespace {
+
+// The per-user settings file where the system keeps a user's INI settings
+// (Qt's per-user configuration folder, which tests point elsewhere), made
+// empty when missing so that reads find their defaults.
+QString userSettingsFile()
+{
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvin"),
+                                   QStringLiteral("Kest"))
+                             .fileName();
+    if (!QFileInfo::exists(path)) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            throw EFOpenError(QStringLiteral("Cannot create the folder \"%1\" for the user's settings.").arg(folder));
+        }
+        kest::writeFileAtomically(path, QByteArray());
+    }
+    return path;
+}
+
+} // namespace
+
 bool InitGlobals()
 {
     MainWindowSawChanges = true;
@@ -88,8 +114,7 @@ bool InitGlobals()
     kest::appHints = kest::ApplicationHints{};
     kest::appHints.Title = AppInfo.ProductName;
     kest::appHints.ToolbarSizeHint = QStringLiteral("Sets the toolbar to large or standard buttons");
-    AppInfo.Registry = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                   QStringLiteral("Quorvin"), QStringLiteral("Kest"));
+    AppInfo.Registry = std::make_unique<TIniMemo>(userSettingsFile());
     RecordSetCaptions = std::make_unique<QStringList>();
     RecordSetHints = std::make_unique<QStringList>();
     ChangedRecordIDs = std::make_unique<QList<int>>();

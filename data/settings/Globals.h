@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <memory>
 
-class QSettings;
 class TFilterTable;
 class TIniMemo;
 
@@ -36,7 +35,9 @@ struct appInformation {
     QString CompanyName;
     QString ProductName;   // with its edition
     QString VersionText;
-    std::unique_ptr<QSettings> Registry;   // the per-user key Quorvin/Kest: placements, per-machine options
+    // The per-user key Quorvin/Kest (placements, per-machine options): the
+    // user's Kest.ini in the configuration folder, written through the INI layer.
+    std::unique_ptr<TIniMemo> Registry;
 };
 
 // Section "Mail" of the settings.
@@ -85,6 +86,8 @@ extern const QString SortedHint, NotSortedHint, FilteredHint, NotFilteredHint, R
     FilteredRecordCountHint;
 
 // Start-up set-up of the globals, from the shell window's creation; true.
+// Makes the per-user settings file (empty) when there is none; EFOpenError
+// when it cannot be made.
 bool InitGlobals();
 // Frees the registry object, the settings document and the global lists,
 // only when Form is the application's main form (the shell).

@@ -26,8 +26,9 @@ TIniMemo::~TIniMemo() = default;
 void TIniMemo::UpdateFile()
 {
     // Writes go straight to disk here, so there is no cache to flush; only
-    // the copy must be read again.
-    if (!isMemoMode()) {
+    // the copy must be read again. Inside WriteAll the copy is the change
+    // under way.
+    if (!isMemoMode() && !batch_) {
         Stale = true;
     }
 }
@@ -48,7 +49,7 @@ void TIniMemo::BuildIndex()
     for (int i = 0; i < Lines.size(); ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[') && line.contains(u']')) {
-            SectionIndex.append({line.mid(1, line.indexOf(u']') - 1).toUpper(), i});
+            SectionIndex.append({kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1)), i});
         }
     }
 }
@@ -65,7 +66,7 @@ void TIniMemo::ensureLoaded()
 int TIniMemo::FindSection(const QString& Section)
 {
     ensureLoaded();
-    const QString name = Section.toUpper();
+    const QString name = kest::IniFile::foldName(Section);
     for (const auto& entry : std::as_const(SectionIndex)) {
         if (entry.first == name) {
             return entry.second;
@@ -86,7 +87,7 @@ bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Valu
         const QString& line = Lines[KeyLine];
         if (!skippedLine(line)) {
             const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 && QStringView(line).left(eq).compare(Key, Qt::CaseInsensitive) == 0) {
+            if (eq >= 0 && kest::IniFile::sameName(QStringView(line).left(eq), Key)) {
                 Value = StripQuotes(line.mid(eq + 1));
                 return true;
             }
@@ -215,6 +216,12 @@ void TIniMemo::WriteString(const QString& Section, const QString& Key, const QSt
         WriteValue(Section, Key, Value);
         return;
     }
+    if (batch_) {
+        kest::IniFile::checkWrite(Section, Key, Value);
+        kest::IniFile::setKey(Lines, Section, Key, Value);
+        BuildIndex();
+        return;
+    }
     IniFile->WriteString(Section, Key, Value);
     Stale = true;
 }
@@ -248,8 +255,38 @@ void TIniMemo::EraseSection(const QString& Section)
         DeleteSection(Section);
         return;
     }
+    if (batch_) {
+        kest::IniFile::checkSection(Section);
+        kest::IniFile::removeSection(Lines, Section);
+        BuildIndex();
+        return;
+    }
     IniFile->EraseSection(Section);
     Stale = true;
+}
+
+void TIniMemo::WriteAll(const std::function<void()>& Writes)
+{
+    if (isMemoMode() || batch_) {
+        Writes();
+        return;
+    }
+    struct BatchEnd {
+        TIniMemo& memo;
+        ~BatchEnd()
+        {
+            memo.batch_ = false;
+            memo.Stale = true;   // the file as written, or as it was after a failure
+        }
+    } end{*this};
+    IniFile->edit([&](QStringList& lines) {
+        Lines = lines;
+        BuildIndex();
+        Stale = false;
+        batch_ = true;
+        Writes();
+        lines = Lines;
+    });
 }
 
 void TIniMemo::WriteValue(const QString& Section, const QString& Key, const QVariant& Value)

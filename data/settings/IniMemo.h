@@ -2,8 +2,9 @@
 // The one INI document class: settings files, view files, tab profiles and
 // the INI texts kept in memo fields. File mode (a file name) reads a parsed
 // copy of the file and writes straight to the file, marking the copy stale;
-// memo mode (no file name) works on the lines of a memo field that the owner
-// stores back explicitly.
+// several writes that belong together go through WriteAll, as one change of
+// the file. Memo mode (no file name) works on the lines of a memo field that
+// the owner stores back explicitly. Names match by IniFile::sameName.
 
 #include "platform/sys/IniFile.h"
 
@@ -13,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class TField;
@@ -28,7 +30,7 @@ public:
     QString FileName;
     std::unique_ptr<kest::IniFile> IniFile;   // file mode only: performs the writes
     QStringList Lines;
-    QList<QPair<QString, int>> SectionIndex;  // upper-cased name and header line
+    QList<QPair<QString, int>> SectionIndex;  // folded name (IniFile::foldName) and header line
     bool Stale = true;
     TField* MemoField = nullptr;              // memo mode: not owned
 
@@ -67,6 +69,15 @@ public:
     void WriteFloat(const QString& Section, const QString& Key, double Value);
     void EraseSection(const QString& Section);
 
+    // Runs Writes as one change of the file, under the writers' lock of the
+    // file layer: the writes apply to the file as it is now, reads inside
+    // Writes see them, and the file is replaced once when Writes returns;
+    // when Writes throws, nothing is written. Other programs' writes are
+    // neither lost nor interleaved. Writes go through this object only (a
+    // second object on the file would take the same lock again and lose its
+    // writes to this one's). Memo mode: runs Writes.
+    void WriteAll(const std::function<void()>& Writes);
+
     // Memo-mode write: Booleans as "-1"/"0", integers in decimal, text as it is.
     void WriteValue(const QString& Section, const QString& Key, const QVariant& Value);
     void DeleteSection(const QString& Section);
@@ -79,6 +90,8 @@ public:
 
 private:
     void ensureLoaded();
+
+    bool batch_ = false;   // inside WriteAll: file-mode writes change Lines
 };
 
 // Removes one pair of enclosing single quotes.

@@ -20,7 +20,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QSettings>
 
 bool LockRetryDone = false;
 
@@ -305,15 +304,15 @@ void HideField(TDataSet& DataSet, const QString& FieldName)
     }
 }
 
-void SaveColumnWidths(QSettings& Registry, TDataSet& Table, const QString& Section)
+void SaveColumnWidths(TIniMemo& Registry, TDataSet& Table, const QString& Section)
 {
-    Registry.remove(Section);
-    Registry.beginGroup(Section);
-    for (int i = 0; i < Table.FieldCount(); ++i) {
-        TField* f = Table.Fields(i);
-        if (f->Visible()) {
-            Registry.setValue(f->FieldName(), f->DisplayWidth());
+    Registry.WriteAll([&] {
+        Registry.EraseSection(Section);
+        for (int i = 0; i < Table.FieldCount(); ++i) {
+            TField* f = Table.Fields(i);
+            if (f->Visible()) {
+                Registry.WriteInteger(Section, f->FieldName(), f->DisplayWidth());
+            }
         }
-    }
-    Registry.endGroup();
+    });
 }

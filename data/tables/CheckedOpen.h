@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <functional>
 
-class QSettings;
 class TDatabase;
 class TDataSet;
+class TIniMemo;
 class TTable;
 
 namespace kest {
@@ -66,4 +66,4 @@ void OrderFieldsByList(const QStringList& List, TDataSet& DataSet);
 // Marks the field (when it exists) never shown: tag 0x8000, invisible.
 void HideField(TDataSet& DataSet, const QString& FieldName);
 // Replaces the registry section by the display width of every visible field.
-void SaveColumnWidths(QSettings& Registry, TDataSet& Table, const QString& Section);
+void SaveColumnWidths(TIniMemo& Registry, TDataSet& Table, const QString& Section);

@@ -672,26 +672,36 @@ void FreeCrosstab(TCrosstab*& Crosstab)
 void TCrosstab::SaveToIni(TIniMemo& Memo)
 {
     try {
-        Memo.EraseSection(kSection);
-        if (!source_->SaveToIni(&Memo, kSourcePrefix)) {
-            throw Exception(QString());
+        // The source's view, the crosstab's settings and the result's view
+        // are one change of the file.
+        Memo.WriteAll([&] {
+            Memo.EraseSection(kSection);
+            if (!source_->SaveToIni(&Memo, kSourcePrefix)) {
+                throw Exception(QString());
+            }
+            Memo.WriteString(kSection, QStringLiteral("ColField"), ColumnFieldName);
+            Memo.WriteString(kSection, QStringLiteral("RowField"), RowFieldName);
+            Memo.WriteInteger(kSection, QStringLiteral("SummaryType"), int(SummaryType));
+            Memo.WriteString(kSection, QStringLiteral("SummaryField"), SummaryFieldName);
+            Memo.WriteString(kSection, QStringLiteral("TotalsColumn"), TotalsColumn);
+            Memo.WriteString(kSection, QStringLiteral("TotalsRow"), TotalsRow);
+            Memo.WriteBool(kSection, QStringLiteral("MakeAllColumns"), options_ & MakeAllColumns);
+            Memo.WriteBool(kSection, QStringLiteral("RowTotals"), options_ & RowTotals);
+            Memo.WriteBool(kSection, QStringLiteral("ColumnTotals"), options_ & ColumnTotals);
+            // The result's own view: its column labels, visibility and order,
+            // sorts, conditions and title.
+            if (!TFilterTable::SaveToIni(&Memo, QString())) {
+                throw Exception(QString());
+            }
+        });
+    } catch (const Exception& e) {
+        // A view that could not be written has shown its box; a failed write
+        // of the file says why.
+        QString text = QStringLiteral("Unable to save Crosstab information.");
+        if (!e.Message.isEmpty()) {
+            text += QLatin1Char('\r') + e.Message;
         }
-        Memo.WriteString(kSection, QStringLiteral("ColField"), ColumnFieldName);
-        Memo.WriteString(kSection, QStringLiteral("RowField"), RowFieldName);
-        Memo.WriteInteger(kSection, QStringLiteral("SummaryType"), int(SummaryType));
-        Memo.WriteString(kSection, QStringLiteral("SummaryField"), SummaryFieldName);
-        Memo.WriteString(kSection, QStringLiteral("TotalsColumn"), TotalsColumn);
-        Memo.WriteString(kSection, QStringLiteral("TotalsRow"), TotalsRow);
-        Memo.WriteBool(kSection, QStringLiteral("MakeAllColumns"), options_ & MakeAllColumns);
-        Memo.WriteBool(kSection, QStringLiteral("RowTotals"), options_ & RowTotals);
-        Memo.WriteBool(kSection, QStringLiteral("ColumnTotals"), options_ & ColumnTotals);
-        // The result's own view: its column labels, visibility and order,
-        // sorts, conditions and title.
-        if (!TFilterTable::SaveToIni(&Memo, QString())) {
-            throw Exception(QString());
-        }
-    } catch (const Exception&) {
-        throw Exception(QStringLiteral("Unable to save Crosstab information."));
+        throw Exception(text);
     }
 }
 

@@ -10,10 +10,6 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 
 namespace {
 
@@ -128,39 +124,10 @@ bool TFilterTable::SaveToIni(TIniMemo* Memo, const QString& Prefix)
     }
     SetSectionPrefix(Prefix);
     try {
-        if (Memo->isMemoMode()) {
-            writeView(*Memo);
-            return true;
-        }
-        // The view is written into a copy of the file, which then replaces
-        // the file in one step: a failure half-way leaves the old file whole.
-        QTemporaryFile temp(Memo->FileName + QStringLiteral(".XXXXXX"));
-        if (!temp.open()) {
-            throw EFOpenError(QStringLiteral("Cannot create a file beside ") + Memo->FileName);
-        }
-        QFile old(Memo->FileName);
-        if (old.open(QIODevice::ReadOnly)) {
-            temp.write(old.readAll());
-        }
-        // The view file is shared: it keeps the old file's permissions, or
-        // the usual ones for a new file, not the temporary file's private ones.
-        temp.setPermissions(old.exists() ? old.permissions()
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        temp.close();
-        // The copy's writes take a lock file of their own; it goes with the copy.
-        struct LockFileRemover {
-            QString name;
-            ~LockFileRemover() { QFile::remove(name); }
-        } lockFile{temp.fileName() + QStringLiteral(".lock")};
-        {
-            TIniMemo copy(temp.fileName());
-            writeView(copy);
-        }
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(Memo->FileName).constData()) != 0) {
-            throw EFOpenError(QStringLiteral("Cannot replace ") + Memo->FileName);
-        }
-        temp.setAutoRemove(false);
-        Memo->UpdateFile();
+        // One change of the file under its writers' lock: the view's sections
+        // are rewritten on the file as it is now, so other programs' keys and
+        // views stay, and a failure half-way leaves the old file whole.
+        Memo->WriteAll([&] { writeView(*Memo); });
         return true;
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Save"),

@@ -2,6 +2,7 @@
 
 #include "DBErrors.h"
 
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/CaseFold.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <cstring>
 #include <deque>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -464,12 +466,26 @@ void SqliteConnection::setNetworkProbe(NetworkProbe probe)
 
 bool SqliteConnection::backupTo(const QString& target, const std::function<bool(int)>& progress)
 {
-    QFile::remove(target);
+    // The copy is made under a temporary name and renamed over the target
+    // only when whole: a failed or cancelled copy leaves an older one as it was.
+    std::unique_ptr<kest::AtomicFile> file;
+    try {
+        file = std::make_unique<kest::AtomicFile>(target);
+    } catch (const EFOpenError& e) {
+        throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot create the copy '%1': %2").arg(target, e.Message));
+    }
+    const QString temp = file->temporaryPath();
     sqlite3* dest = nullptr;
-    const QByteArray path = QFile::encodeName(target);
-    int rc = sqlite3_open_v2(path.constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
+    // The copy's connection goes before the temporary file does, journal and all.
+    const auto discard = [&] {
         sqlite3_close_v2(dest);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        file.reset();
+    };
+    const QByteArray path = QFile::encodeName(temp);
+    int rc = sqlite3_open_v2(path.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        discard();
         throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot create the copy '%1'.").arg(target));
     }
     releaseStreams();
@@ -478,8 +494,7 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
         try {
             fail(dest, sqlite3_errcode(dest), target);
         } catch (...) {
-            sqlite3_close_v2(dest);
-            QFile::remove(target);
+            discard();
             throw;
         }
     }
@@ -500,16 +515,31 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(b);
     const int finalRc = sqlite3_errcode(dest);
+    const int systemError = sqlite3_system_errno(dest);
     if (cancelled || rc != SQLITE_DONE) {
-        sqlite3_close_v2(dest);
-        QFile::remove(target);
+        discard();
         if (cancelled) {
             return false;
         }
-        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).")
-                                                .arg(target, QString::fromUtf8(sqlite3_errstr(finalRc != SQLITE_OK ? finalRc : rc))));
+        QString reason = QString::fromUtf8(sqlite3_errstr(finalRc != SQLITE_OK ? finalRc : rc));
+        if (systemError != 0) {
+            reason += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(systemError));
+        }
+        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).").arg(target, reason));
     }
-    sqlite3_close_v2(dest);
+    rc = sqlite3_close_v2(dest);
+    dest = nullptr;
+    if (rc != SQLITE_OK) {
+        discard();
+        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).")
+                                                .arg(target, QString::fromUtf8(sqlite3_errstr(rc))));
+    }
+    try {
+        file->commit();
+    } catch (const EFOpenError& e) {
+        discard();
+        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made: %2").arg(target, e.Message));
+    }
     return true;
 }
 

@@ -66,8 +66,8 @@ public:
     // Copies the whole database, consistent as of one moment, into a new
     // file (replaced when it exists), a batch of pages at a time so that
     // other programs keep writing meanwhile. progress gets the percentage
-    // done and returns false to cancel. Returns false when cancelled (the
-    // copy removed); EDBEngineError on failure.
+    // done and returns false to cancel. Returns false when cancelled;
+    // EDBEngineError on failure. Either way an older copy stays as it was.
     bool backupTo(const QString& target, const std::function<bool(int percent)>& progress);
 
     // How damaged a table is: indexes that disagree with the rows can be

@@ -1,10 +1,9 @@
 #include "IniFile.h"
 
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +22,7 @@ QString headerName(const QString& line) { return line.mid(1, line.indexOf(u']') 
 qsizetype findSection(const QStringList& lines, const QString& section)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isHeader(lines[i]) && headerName(lines[i]).compare(section, Qt::CaseInsensitive) == 0) {
+        if (isHeader(lines[i]) && IniFile::sameName(headerName(lines[i]), section)) {
             return i;
         }
     }
@@ -49,7 +48,7 @@ qsizetype findKey(const QStringList& lines, qsizetype header, const QString& key
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0) {
+        if (eq >= 0 && IniFile::sameName(QStringView(line).left(eq), key)) {
             return i;
         }
     }
@@ -57,14 +56,6 @@ qsizetype findKey(const QStringList& lines, qsizetype header, const QString& key
 }
 
 bool hasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
-
-void checkSection(const QString& section)
-{
-    if (section.isEmpty() || hasLineBreak(section) || section.contains(u']')) {
-        throw EIniError(QStringLiteral("Invalid settings section name \"%1\": it must not be empty or hold \"]\" or a line break.")
-                            .arg(section.simplified()));
-    }
-}
 
 void checkKey(const QString& key)
 {
@@ -180,8 +171,16 @@ void IniFile::removeSection(QStringList& lines, const QString& section)
     lines.remove(header, sectionEnd(lines, header) - header);
 }
 
-template <typename Edit>
-void IniFile::update(Edit&& edit) const
+QString IniFile::foldName(const QString& name) { return name.toCaseFolded(); }
+
+bool IniFile::sameName(QStringView a, QStringView b)
+{
+    // Qt compares without case by the same simple folding, character by
+    // character: equal here exactly when foldName gives equal names.
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void IniFile::edit(const std::function<void(QStringList& lines)>& change) const
 {
     WriteLock lock(path_);
     QStringList lines;
@@ -199,7 +198,7 @@ void IniFile::update(Edit&& edit) const
         lines = splitLines(bytes);
     }
     const QStringList before = lines;
-    edit(lines);
+    change(lines);
     if (lines == before) {
         return;
     }
@@ -208,9 +207,18 @@ void IniFile::update(Edit&& edit) const
         out += l.toUtf8();
         out += lineEnd.toLatin1();
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
-        throw EIniError(QStringLiteral("Cannot write the settings file \"%1\": %2").arg(path_, file.errorString()));
+    try {
+        writeFileAtomically(path_, out);
+    } catch (const EFOpenError& e) {
+        throw EIniError(e.Message);
+    }
+}
+
+void IniFile::checkSection(const QString& section)
+{
+    if (section.isEmpty() || hasLineBreak(section) || section.contains(u']')) {
+        throw EIniError(QStringLiteral("Invalid settings section name \"%1\": it must not be empty or hold \"]\" or a line break.")
+                            .arg(section.simplified()));
     }
 }
 
@@ -227,20 +235,20 @@ void IniFile::checkWrite(const QString& section, const QString& key, const QStri
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) const
 {
     checkWrite(section, key, value);
-    update([&](QStringList& lines) { setKey(lines, section, key, value); });
+    edit([&](QStringList& lines) { setKey(lines, section, key, value); });
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) const
 {
     checkSection(section);
     checkKey(key);
-    update([&](QStringList& lines) { removeKey(lines, section, key); });
+    edit([&](QStringList& lines) { removeKey(lines, section, key); });
 }
 
 void IniFile::EraseSection(const QString& section) const
 {
     checkSection(section);
-    update([&](QStringList& lines) { removeSection(lines, section); });
+    edit([&](QStringList& lines) { removeSection(lines, section); });
 }
 
 } // namespace kest

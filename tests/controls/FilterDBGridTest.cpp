@@ -6,10 +6,10 @@
 
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/MyStringGrid.h"
+#include "data/settings/IniMemo.h"
 #include "data/views/FilterNavigation.h"
 
 #include <QScrollBar>
-#include <QSettings>
 #include <QTest>
 
 namespace kest::test {
@@ -281,14 +281,15 @@ TEST_F(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
 TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
 {
     show(3);
-    QSettings registry;
+    kest::test::TempFolder dir;
+    TIniMemo registry(dir.file("Kest.ini"));
     grid->SetOptions(gridRowLines | gridButtonsActive | RowSelect | GridUseMarker);
     grid->SetSqueezeColumns(true);
     grid->IniSave(&registry, QStringLiteral("ListView"));
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/RowLines")).toInt(), 1);
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/ColLines")).toInt(), 0);
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/FixedCol")).toInt(), 0);
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/SizeColumns")).toInt(), 1);
+    EXPECT_EQ(registry.ReadInteger("ListView", "RowLines", -1), 1);
+    EXPECT_EQ(registry.ReadInteger("ListView", "ColLines", -1), 0);
+    EXPECT_EQ(registry.ReadInteger("ListView", "FixedCol", -1), 0);
+    EXPECT_EQ(registry.ReadInteger("ListView", "SizeColumns", -1), 1);
 
     grid->SetOptions(gridColLines | gridFixedCol | gridMoveTableOnSelect);
     grid->SetSqueezeColumns(false);
@@ -296,8 +297,8 @@ TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
     EXPECT_EQ(grid->Options(), gridRowLines | gridMoveTableOnSelect);
     EXPECT_TRUE(grid->SqueezeColumns());
     grid->IniSave(&registry, QStringLiteral("ListView"));
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/RowLines")).toInt(), 1);
-    EXPECT_EQ(registry.value(QStringLiteral("ListView/SizeColumns")).toInt(), 1);
+    EXPECT_EQ(registry.ReadInteger("ListView", "RowLines", -1), 1);
+    EXPECT_EQ(registry.ReadInteger("ListView", "SizeColumns", -1), 1);
 
     // Missing values keep the current options.
     grid->IniOpen(&registry, QStringLiteral("NoSuchView"));

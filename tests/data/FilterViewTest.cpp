@@ -281,7 +281,7 @@ TEST_F(FilterView, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(boxes.shown()[0].caption, "Cannot Save");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
-    EXPECT_EQ(QDir(folder_.path()).entryList({"keep.qkl.*"}, QDir::Files), QStringList());
+    EXPECT_EQ(QDir(folder_.path()).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
 
     ScriptedBoxes none;
     EXPECT_FALSE(t.SaveToIni(nullptr, ""));

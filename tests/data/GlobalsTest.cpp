@@ -43,10 +43,12 @@ TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
 
     // The registry object is the per-user Quorvin/Kest store that every other reader sees.
     ASSERT_TRUE(AppInfo.Registry);
-    AppInfo.Registry->setValue("Login/LoginID", "ADMIN");
-    AppInfo.Registry->sync();
-    QSettings other(QSettings::IniFormat, QSettings::UserScope, "Quorvin", "Kest");
-    EXPECT_EQ(other.value("Login/LoginID").toString(), "ADMIN");
+    EXPECT_EQ(AppInfo.Registry->ReadString("Login", "LoginID", "none"), "none");   // a first start: an empty file
+    AppInfo.Registry->WriteString("Login", "LoginID", "ADMIN");
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvin", "Kest").fileName();
+    EXPECT_TRUE(path.endsWith("/Quorvin/Kest.ini")) << path.toStdString();
+    TIniMemo other(path);
+    EXPECT_EQ(other.ReadString("Login", "LoginID"), "ADMIN");
 }
 
 TEST_F(Globals, FreeOnlyForTheMainForm)

@@ -231,3 +231,67 @@ TEST(IniMemo, MemoFieldRoundTripAndStoredTextOnLoad)
     seen.LoadFromField();
     EXPECT_EQ(seen.ReadString("Settings", "LongHints"), "0");
 }
+
+// One rule of case-insensitivity for section and key names, in the file
+// layer, the memo index and memo mode alike: simple case folding.
+struct NameCase {
+    const char* name;
+    const char* stored;   // the name in the file
+    const char* asked;    // the name a program writes and reads by
+    bool same;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class IniNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(IniNames, EveryLayerMatchesNamesByOneRule)
+{
+    const NameCase& c = GetParam();
+    const QString stored = QString::fromUtf8(c.stored);
+    const QString asked = QString::fromUtf8(c.asked);
+    ASSERT_EQ(kest::IniFile::sameName(stored, asked), c.same);
+    ASSERT_EQ(kest::IniFile::foldName(stored) == kest::IniFile::foldName(asked), c.same);
+    const QString expectedOld = c.same ? "new" : "old";
+
+    kest::test::TempFolder dir;
+    const QByteArray text = (QStringLiteral("[%1]\n%1=old\n").arg(stored)).toUtf8();
+    // File mode: the file layer writes, the memo's index reads.
+    TIniMemo file(writeFile(dir, "names.ini", text));
+    file.WriteString(asked, asked, "new");
+    EXPECT_EQ(file.ReadString(asked, asked), "new");
+    EXPECT_EQ(file.ReadString(stored, stored), expectedOld);
+    QStringList sections;
+    for (const QString& line : kest::IniFile::readLines(file.FileName)) {
+        if (line.startsWith('[')) {
+            sections << line;
+        }
+    }
+    EXPECT_EQ(sections.size(), c.same ? 1 : 2) << sections.join(' ').toStdString();
+    // A key of the same section, by the same rule.
+    file.WriteString(stored, asked, "key");
+    EXPECT_EQ(file.ReadString(stored, stored), c.same ? "key" : "old");
+
+    // Memo mode.
+    TIniMemo memo;
+    memo.SetText(QString::fromUtf8(text));
+    memo.WriteString(asked, asked, "new");
+    EXPECT_EQ(memo.ReadString(asked, asked), "new");
+    EXPECT_EQ(memo.ReadString(stored, stored), expectedOld);
+    EXPECT_EQ(memo.SectionIndex.size(), c.same ? 1 : 2);
+}
+
+const NameCase kNameCases[] = {
+    {"AsciiCase", "Mail", "MAIL", true},
+    {"SharpSIsNotDoubleS", "straße", "STRASSE", false},
+    {"SharpSLowerCaseDoubleS", "straße", "strasse", false},
+    {"CapitalSharpS", "straße", "STRAẞE", true},
+    {"FinalSigma", "ΟΔΟΣ", "οδος", true},
+    {"KelvinSign", "\u212Aelvin", "kelvin", true},
+    {"DottedCapitalI", "İnfo", "info", false},
+    {"AccentsCount", "Café", "CAFE", false},
+    {"AccentedCase", "Café", "CAFÉ", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniNames, ::testing::ValuesIn(kNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include "DbFixture.h"
 #include "PeerProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace kest::test;
 using namespace kest::db;
@@ -302,8 +305,63 @@ TEST_F(MultiUser, BackupCopiesTheWholeDatabaseOrCancels)
     r.stmt.reset();
     copy.Close();
 
+    // A cancelled copy leaves the older one as it was.
+    QFile made(target);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray before = made.readAll();
+    made.close();
     EXPECT_FALSE(sqlite->backupTo(target, [](int) { return false; }));
-    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), before);
+    EXPECT_EQ(QDir(copies.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kestdata.sqlite"});
+}
+
+namespace {
+
+// Arguments: database directory, copy, size limit in bytes. Prints why the
+// copy failed.
+KEST_TEST_CHILD(limitedBackup)
+{
+    TDatabase db;
+    db.SetDatabaseName("Limited");
+    db.SetDirectory(args[0]);
+    db.Open();
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&db.connection());
+    limitFileSize(args[2].toLongLong());
+    try {
+        return sqlite->backupTo(args[1], {}) ? 0 : 2;
+    } catch (const Exception& e) {
+        std::printf("%s\n", qPrintable(e.Message));
+        return 1;
+    }
+}
+
+} // namespace
+
+// File writes under a file-size limit: a database copy that does not fit
+// leaves the older copy whole and says why.
+TEST_F(MultiUser, BackupUnderAFileSizeLimitLeavesTheOlderCopyWholeAndReports)
+{
+    TempFolder copies;
+    const QString target = copies.file("kestdata.sqlite");
+    auto* sqlite = dynamic_cast<SqliteConnection*>(&db_->connection());
+    ASSERT_TRUE(sqlite->backupTo(target, {}));
+    QFile made(target);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray before = made.readAll();
+    made.close();
+
+    for (const char* limit : {"0", "4096"}) {
+        SCOPED_TRACE(limit);
+        const ChildResult r = runChild("limitedBackup", {dir(), target, limit});
+        EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+        EXPECT_TRUE(r.output.contains(QString::fromLocal8Bit(std::strerror(EFBIG))) && r.output.contains(target))
+            << r.output.toStdString();
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(made.readAll() == before);
+        made.close();
+        EXPECT_EQ(QDir(copies.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kestdata.sqlite"});
+    }
 }
 
 TEST_F(MultiUser, WriterWaitsBrieflyThenGetsTableBusy)

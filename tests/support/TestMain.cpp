@@ -1,6 +1,8 @@
 // The main of every test binary: headless Qt, one settings folder per case,
-// strict seams before every case.
+// strict seams before every case; or, started with "--child", a test's child
+// process (see ChildProcess.h).
 
+#include "ChildProcess.h"
 #include "TestSeams.h"
 
 #include "platform/sys/TimeZone.h"
@@ -37,6 +39,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> code = kest::test::runChildIfAsked(argc, argv)) {
+        return *code;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     kest::settleTimeZone();
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,178 @@
+#include "AtomicFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kest {
+
+namespace {
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file a name stands for: a link is replaced through its target, so the
+// link itself stays.
+QString resolvedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        return info.symLinkTarget();
+    }
+    return info.absoluteFilePath();
+}
+
+int retryOnInterrupt(const std::function<int()>& call)
+{
+    int rc;
+    do {
+        rc = call();
+    } while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(const QString& path) : path_(resolvedPath(path))
+{
+    const QFileInfo target(path_);
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+    // A hidden name with its own suffix: folder listings of the program's
+    // files do not show a half-written one.
+    for (int attempt = 0; fd_ < 0; ++attempt) {
+        temp_ = stem + QString::number(QRandomGenerator::global()->generate64() % 0x1000000000ULL, 36) +
+                QStringLiteral(".tmp");
+        const QByteArray name = QFile::encodeName(temp_);
+        // Created with the usual mode, so the umask applies as to any new file.
+        fd_ = retryOnInterrupt([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
+            const int error = errno;
+            temp_.clear();
+            fail("cannot create a temporary file beside it", error);
+        }
+    }
+    try {
+        keepPermissions();
+    } catch (...) {
+        discard();   // no destructor runs for an object whose constructor throws
+        throw;
+    }
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::keepPermissions()
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(path_).constData(), &old) != 0) {
+        if (errno != ENOENT) {
+            fail("cannot read the old file's permissions", errno);
+        }
+        return;
+    }
+    if (S_ISDIR(old.st_mode)) {
+        fail("it is a folder", EISDIR);
+    }
+    // The group first: changing it may clear set-id bits the mode restores.
+    // Only a member of the old group may keep it; otherwise the file gets
+    // the writer's group, as any file the writer makes.
+    if (::fchown(fd_, uid_t(-1), old.st_gid) != 0 && errno != EPERM) {
+        fail("cannot give the new file the old one's group", errno);
+    }
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+        fail("cannot give the new file the old one's permissions", errno);
+    }
+}
+
+void AtomicFile::discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!committed_ && !temp_.isEmpty()) {
+        ::unlink(QFile::encodeName(temp_).constData());
+    }
+}
+
+void AtomicFile::fail(const char* step, int error)
+{
+    throw EFOpenError(QStringLiteral("Cannot write the file \"%1\": %2: %3.")
+                          .arg(path_, QString::fromLatin1(step), systemReason(error)));
+}
+
+void AtomicFile::write(const QByteArray& bytes)
+{
+    // Gathered into blocks, so a writer of many short lines makes few calls.
+    buffer_ += bytes;
+    if (buffer_.size() >= BlockSize) {
+        flushBuffer();
+    }
+}
+
+void AtomicFile::flushBuffer()
+{
+    const char* data = buffer_.constData();
+    qsizetype left = buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail("cannot write", errno);
+        }
+        // A short write is followed by another, which reports why the rest
+        // did not fit.
+        data += n;
+        left -= n;
+    }
+    buffer_.clear();
+}
+
+void AtomicFile::commit()
+{
+    flushBuffer();
+    // A full disk may show only now, when delayed blocks are allocated.
+    if (retryOnInterrupt([&] { return ::fsync(fd_); }) != 0) {
+        fail("cannot flush it to disk", errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        fail("cannot close it", errno);
+    }
+    const QFileInfo target(path_);
+    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0) {
+        fail("cannot replace the old file", errno);
+    }
+    committed_ = true;
+    // The rename itself reaches the disk with the folder. Some file systems
+    // cannot flush a folder (EINVAL): nothing more can be done there. Any
+    // other failure is reported, as the rename may not outlive a crash.
+    const int dir = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        fail("cannot open its folder to flush it", errno);
+    }
+    const int rc = retryOnInterrupt([&] { return ::fsync(dir); });
+    const int error = errno;
+    ::close(dir);
+    if (rc != 0 && error != EINVAL && error != ENOTSUP) {
+        fail("cannot flush its folder to disk", error);
+    }
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& content)
+{
+    AtomicFile file(path);
+    file.write(content);
+    file.commit();
+}
+
+} // namespace kest

@@ -1,0 +1,61 @@
+#pragma once
+// The one way the program replaces a file: the new content goes to a
+// temporary file in the same folder, every write and the flush to disk are
+// checked, and only then is it renamed over the old file. A failure at any
+// step (a full disk, a file-size limit, a lost network share) leaves the old
+// file byte for byte as it was, removes the temporary file and throws
+// EFOpenError naming the file and the system's reason.
+//
+//     kest::AtomicFile file(path);
+//     file.write(header); file.write(rows); file.commit();
+
+#include "platform/sys/Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace kest {
+
+class AtomicFile {
+public:
+    // Creates the temporary file beside Path (a link is followed to the file
+    // it names). The new file gets the old one's permissions, or the usual
+    // ones (0666 less the umask) when there is no old file.
+    explicit AtomicFile(const QString& path);
+    // Removes the temporary file unless commit succeeded.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Appends Bytes to the temporary file (gathered in blocks); throws when
+    // a block cannot be written.
+    void write(const QByteArray& bytes);
+    // Flushes the temporary file to disk and renames it over the file.
+    void commit();
+
+    // The file that will be replaced.
+    const QString& path() const { return path_; }
+    // The temporary file, for a writer that fills it by name (the database
+    // copy); it must have closed the file before commit.
+    const QString& temporaryPath() const { return temp_; }
+
+private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+
+    void keepPermissions();
+    void flushBuffer();
+    // Closes and removes the temporary file unless it was committed.
+    void discard();
+    [[noreturn]] void fail(const char* step, int error);
+
+    QString path_;
+    QString temp_;
+    QByteArray buffer_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Replaces the file at Path with Content through an AtomicFile.
+void writeFileAtomically(const QString& path, const QByteArray& content);
+
+} // namespace kest

@@ -1,0 +1,112 @@
+#include "ChildProcess.h"
+
+#include "platform/sys/Seams.h"
+#include "platform/sys/TimeZone.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+
+namespace kest::test {
+
+namespace {
+
+constexpr const char* ChildOption = "--child";
+
+std::map<std::string, ChildMain>& children()
+{
+    static std::map<std::string, ChildMain> known;
+    return known;
+}
+
+} // namespace
+
+bool registerChild(const char* name, ChildMain main)
+{
+    children()[name] = main;
+    return true;
+}
+
+std::optional<int> runChildIfAsked(int argc, char** argv)
+{
+    if (argc < 3 || std::strcmp(argv[1], ChildOption) != 0) {
+        return std::nullopt;
+    }
+    const auto child = children().find(argv[2]);
+    if (child == children().end()) {
+        std::fprintf(stderr, "no test child named %s\n", argv[2]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kest::settleTimeZone();
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    QTemporaryDir settings;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    setMessageBoxHandler([](const MessageBoxRequest& r) {
+        std::printf("box: %s: %s\n", qPrintable(r.caption), qPrintable(r.text));
+        std::fflush(stdout);
+        return int(NoAnswer);
+    });
+    QStringList args;
+    for (int i = 3; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    try {
+        return child->second(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %s: %s\n", argv[2], e.what());
+        return 3;
+    }
+}
+
+void startChild(QProcess& process, const QString& name, const QStringList& args)
+{
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(ChildOption), name} + args);
+}
+
+ChildResult runChild(const QString& name, const QStringList& args)
+{
+    QProcess process;
+    startChild(process, name, args);
+    ChildResult result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "child " << name.toStdString() << " crashed or hung: "
+                      << process.readAllStandardError().toStdString();
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+void limitFileSize(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::perror("getrlimit");
+        std::exit(4);
+    }
+    limit.rlim_cur = rlim_t(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        std::perror("setrlimit");
+        std::exit(4);
+    }
+}
+
+} // namespace kest::test
