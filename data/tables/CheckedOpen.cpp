@@ -143,7 +143,7 @@ bool OpenTableChecked(TTable& Table)
                 Table.Open();
             }
             SetFieldLabels(Table);
-            if (kest::hasTraceSink()) {
+            if (kest::traceShown()) {
                 TraceLine(QStringLiteral("Open Done"), where(Table));
             }
         } catch (const EDatabaseError& e) {
@@ -181,7 +181,7 @@ bool OpenTableChecked(TTable& Table)
                        0, mbOK);
             throw;
         } catch (const Exception& e) {
-            if (kest::hasTraceSink()) {
+            if (kest::traceShown()) {
                 TraceLine(QStringLiteral("Cannot Open Database"), where(Table) + e.Message);
             }
             throw;
