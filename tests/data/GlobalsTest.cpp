@@ -1,5 +1,6 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -117,6 +118,12 @@ TEST_F(Globals, ProfileTypeZeroReadsAsDefaultProfile)
     noTypes.CreateTable();
     noTypes.Open();
     EXPECT_EQ(kest::profileTypeOf(noTypes), 1);
+}
+
+TEST_F(Globals, InstallModeIsUndecidedUntilStartUpDecides)
+{
+    // 0 makes the installer run setup, the safe choice.
+    EXPECT_EQ(InstallMode, 0);
 }
 
 TEST_F(Globals, MailAndTemplateSettingsWithTheirDefaults)
