@@ -1,5 +1,6 @@
 // Kest, the client.
 
+#include "data/gui/BusyWindow.h"
 #include "data/settings/KestParam.h"
 #include "platform/pg/PgDriver.h"
 #include "platform/ui/ProgramSetup.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     kest::setUpProgram();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
+    // Scans and crosstab builds mark their window busy.
+    kest::installBusyWindowHook();
 
     TKestParam params;
     params.SetItems({"/File", "/F", "/Trace", "/T", "/P", "/Path", "/Sql", "/Halt"});

@@ -44,7 +44,7 @@ TTraceForm::TTraceForm(QWidget* parent) : QWidget(parent, Qt::Window)
     inner->addWidget(Memo);
 
     FormCreate();
-    kest::setTraceSink([this](const QString& line) { AddLine(line); });
+    kest::setTraceSink([this](const QString& line) { AddLine(line); }, [this] { return isVisible(); });
 }
 
 TTraceForm::~TTraceForm()

@@ -58,8 +58,7 @@ QString tabProfileText(const TDataSet& people)
         return QString();
     }
     const QString text = profile->AsString();
-    const TField* typeField = people.FindField(fld_Profile_Type);
-    int type = typeField != nullptr ? typeField->AsInteger() & 15 : 0;
+    int type = kest::profileTypeOf(people);
     if (text.isEmpty() || QFileInfo(text).fileName().compare(QStringLiteral("Default.qkp"), Qt::CaseInsensitive) == 0) {
         type = 1;
     }

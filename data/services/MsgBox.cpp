@@ -10,6 +10,11 @@ std::function<void(const QString&)>& traceSink()
     static std::function<void(const QString&)> sink;
     return sink;
 }
+std::function<bool()>& traceShownQuery()
+{
+    static std::function<bool()> shown;
+    return shown;
+}
 
 kest::BoxIcon iconForKind(int kind)
 {
@@ -64,6 +69,14 @@ void TraceLine(const QString& Topic, const QString& Message)
 }
 
 namespace kest {
-void setTraceSink(std::function<void(const QString&)> sink) { traceSink() = std::move(sink); }
+void setTraceSink(std::function<void(const QString&)> sink, std::function<bool()> shown)
+{
+    traceSink() = std::move(sink);
+    traceShownQuery() = std::move(shown);
+}
 bool hasTraceSink() { return static_cast<bool>(traceSink()); }
+bool traceShown()
+{
+    return hasTraceSink() && (!traceShownQuery() || traceShownQuery()());
+}
 } // namespace kest

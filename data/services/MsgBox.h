@@ -24,7 +24,11 @@ int ShowMsgBox(const QString& Caption, const QString& Text, int Kind, int HelpCt
 void TraceLine(const QString& Topic, const QString& Message);
 
 namespace kest {
-// Where trace lines go: set by the trace window while it lives.
-void setTraceSink(std::function<void(const QString& line)> sink);
+// Where trace lines go: set by the trace window while it lives. Shown
+// tells whether the window is on the screen; a sink without it always is.
+void setTraceSink(std::function<void(const QString& line)> sink, std::function<bool()> shown = {});
+// Whether a trace window exists.
 bool hasTraceSink();
+// Whether a trace window exists and is shown.
+bool traceShown();
 } // namespace kest

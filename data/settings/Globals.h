@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 
+class TDataSet;
 class TFilterTable;
 class TIniMemo;
 
@@ -121,8 +122,9 @@ extern QPointer<const QObject> mainForm;
 bool isTerminating();
 void setTerminating(bool terminating);
 
-// The profile type of a People record: 0 is read as 1.
-int profileTypeOf(int stored);
+// The tab-profile type of People's current record: the low four bits of
+// its profile-type field, where 0 (and a table without the field) reads as 1.
+int profileTypeOf(const TDataSet& People);
 
 // Section "Mail" (or "Templates") of a settings document with the defaults
 // of the records; the shared settings or a user's own.

@@ -335,7 +335,11 @@ void TIniMemo::DeleteSection(const QString& Section)
 
 void TIniMemo::SetText(const QString& text)
 {
+    // Split as a file is read: the final line end opens no line.
     Lines = text.isEmpty() ? QStringList() : text.split(QStringLiteral("\n"));
+    if (!Lines.isEmpty() && Lines.last().isEmpty()) {
+        Lines.removeLast();
+    }
     for (QString& line : Lines) {
         if (line.endsWith(u'\r')) {
             line.chop(1);

@@ -10,6 +10,7 @@ bool SQLMode = false;
 QString DatabaseDir;
 QStringList DefaultColumnList;
 int DatabaseLevel = 0;
+quint8 InstallMode = 0;
 
 void RunDatabaseUtility(int Page, const QString& Extra)
 {

@@ -5,6 +5,7 @@
 // start-up configuration sets them once; they are empty/false until then.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 // The server directory (holds KestSys.ini and the database utility).
@@ -21,6 +22,13 @@ extern QStringList DefaultColumnList;
 // KestSys.ini, 0 when missing); 0 means the structure has not been checked
 // for an upgrade yet.
 extern int DatabaseLevel;
+
+// What the installer routine starts when the program must end to be
+// installed or updated: 1 the client updater, 2 setup with "/Auto", 3 setup
+// without parameters, 4 the SQL client installer; 0 (nothing decided) counts
+// as 3. Set by the start-up decisions and the installation dialogs just
+// before they run the installer.
+extern quint8 InstallMode;
 
 // Starts the database utility KestAdm from the server directory (also its
 // working directory) on page Page, with Extra as a further switch when not

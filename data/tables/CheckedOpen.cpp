@@ -142,7 +142,7 @@ bool OpenTableChecked(TTable& Table)
                 Table.Open();
             }
             SetFieldLabels(Table);
-            if (kest::hasTraceSink()) {
+            if (kest::traceShown()) {
                 TraceLine(QStringLiteral("Open Done"), where(Table));
             }
         } catch (const EDatabaseError& e) {
@@ -180,7 +180,7 @@ bool OpenTableChecked(TTable& Table)
                        0, mbOK);
             throw;
         } catch (const Exception& e) {
-            if (kest::hasTraceSink()) {
+            if (kest::traceShown()) {
                 TraceLine(QStringLiteral("Cannot Open Database"), where(Table) + e.Message);
             }
             throw;

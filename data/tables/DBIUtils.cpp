@@ -3,6 +3,7 @@
 #include "data/settings/Globals.h"
 #include "KestDB.h"
 #include "data/services/MsgBox.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
@@ -123,6 +124,11 @@ QString ResolvePath(const QString& BaseDir, const QString& Path)
 
 int CountRecords(TDataSet& DataSet, const QString& TableName, const QString& FieldName, const QVariant& Value)
 {
+    // A view counts the records it shows: in sort/filter mode those that
+    // passed its conditions, not every record of its table.
+    if (auto* view = dynamic_cast<TFilterTable*>(&DataSet)) {
+        return view->RecNum();
+    }
     if (auto* table = dynamic_cast<TTable*>(&DataSet)) {
         return table->RecordCount();
     }

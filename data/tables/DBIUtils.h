@@ -44,8 +44,9 @@ QString NormalizePath(const QString& Path);
 // trailing separator.
 QString ResolvePath(const QString& BaseDir, const QString& Path);
 
-// Records of TableName whose FieldName equals Value. A table: its record
-// count (FieldName and Value unused). A query with a non-empty Value: the
+// Records of TableName whose FieldName equals Value. A filtered table: the
+// records of its view (RecNum); another table: its record count (FieldName
+// and Value unused in both). A query with a non-empty Value: the
 // query is closed and reopened as a count over TableName with Value bound as
 // a parameter; the names must be plain identifiers (EDBEngineError
 // InvalidName otherwise). Anything else: 0.

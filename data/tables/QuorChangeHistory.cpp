@@ -312,32 +312,69 @@ void TQuorChangeHistory::LogChanges(int RecordID, const QStringList* OldValues, 
         throw;
     }
 
+    // A failure from here on still writes the row, with what was collected:
+    // other programs must see the change counter move. The box waits until
+    // the row is stored and no transaction is open: a modal box must not
+    // hold the database.
+    QString error;
     QStringList lines;
     try {
         collectLines(OldValues, NewValuesEmpty, Text7, Text8, Prefix, DataSet, lines);
     } catch (const Exception& e) {
-        // What was collected is still written: other programs must see the
-        // change counter move.
-        ShowMsgBox(QStringLiteral("Change Log Error"), e.Message, mtError, 0, mbOK);
-    }
-    QString info;
-    for (const QString& line : lines) {
-        info += line + QStringLiteral("\r\n");
-        if (kest::hasTraceSink()) {
-            TraceLine(QStringLiteral("Changed %1").arg(RecordID), line);
-        }
+        error = e.Message;
     }
     try {
+        QString info;
+        for (const QString& line : lines) {
+            info += line + QStringLiteral("\r\n");
+        }
         t.FieldByName(fld_Change_Info)->SetAsString(info);
+        if (kest::hasTraceSink()) {
+            for (const QString& line : lines) {
+                TraceLine(QStringLiteral("Changed %1").arg(RecordID), line);
+            }
+        }
+    } catch (const Exception& e) {
+        if (error.isEmpty()) {
+            error = e.Message;
+        }
+    }
+    if (!error.isEmpty()) {
+        pendingError_ = error;
+    }
+    try {
         t.Post();
     } catch (...) {
         if (t.State() == dsInsert) {
             t.Cancel();
         }
         t.Close();
+        showErrorUnlessInTransaction();
         throw;
     }
     t.Close();
+    showErrorUnlessInTransaction();
+}
+
+void TQuorChangeHistory::ShowLogError()
+{
+    if (pendingError_.isEmpty()) {
+        return;
+    }
+    const QString message = pendingError_;
+    pendingError_.clear();
+    ShowMsgBox(QStringLiteral("Change Log Error"), message, mtError, 0, mbOK);
+}
+
+void TQuorChangeHistory::showErrorUnlessInTransaction()
+{
+    if (pendingError_.isEmpty()) {
+        return;
+    }
+    TDatabase* database = tabChange_->Database();
+    if (database == nullptr || !database->InTransaction()) {
+        ShowLogError();
+    }
 }
 
 void TQuorChangeHistory::PostWithHistory(TTable& DataSet, int RecordID, const QStringList& OldValues,
@@ -356,6 +393,7 @@ void TQuorChangeHistory::PostWithHistory(TTable& DataSet, int RecordID, const QS
         LogChanges(RecordID, &OldValues, false, QString(), QString(), Prefix, DataSet);
         sp.commit();
     } catch (...) {
+        showErrorUnlessInTransaction();
         // The record shown is the one posted, which is gone again: show the
         // stored record and give the user's entries back for another try.
         if (DataSet.State() == dsBrowse && (state == dsEdit || state == dsInsert)) {
@@ -370,6 +408,7 @@ void TQuorChangeHistory::PostWithHistory(TTable& DataSet, int RecordID, const QS
         }
         throw;
     }
+    showErrorUnlessInTransaction();
 }
 
 void TQuorChangeHistory::DeleteWithHistory(TTable& DataSet, int RecordID, const QString& Prefix)
@@ -383,7 +422,9 @@ void TQuorChangeHistory::DeleteWithHistory(TTable& DataSet, int RecordID, const 
         LogChanges(RecordID, &old, true, QString(), QString(), Prefix, DataSet);
         sp.commit();
     } catch (...) {
+        showErrorUnlessInTransaction();
         DataSet.Refresh();
         throw;
     }
+    showErrorUnlessInTransaction();
 }

@@ -52,7 +52,9 @@ public:
     void GetValueText(TField& Field, QString& Text);
     // Writes one change row for the data set's current record (see the .cpp).
     // OldValues: lines name "=" old value text (null: no old values).
-    // NewValuesEmpty: a deletion, every new value is empty.
+    // NewValuesEmpty: a deletion, every new value is empty. A failure while
+    // collecting the lines still writes the row; it is shown in the "Change
+    // Log Error" box once no transaction is open (see ShowLogError).
     void LogChanges(int RecordID, const QStringList* OldValues, bool NewValuesEmpty, const QString& Text7,
                     const QString& Text8, const QString& Prefix, TDataSet& DataSet);
 
@@ -64,6 +66,11 @@ public:
     void PostWithHistory(TTable& DataSet, int RecordID, const QStringList& OldValues, const QString& Prefix);
     // Deletes the current record and writes its change row, both or neither.
     void DeleteWithHistory(TTable& DataSet, int RecordID, const QString& Prefix);
+    // Shows the "Change Log Error" box that a row write kept back because a
+    // transaction was open; nothing when there is none. A caller that runs
+    // the writes above inside its own transaction calls it after its commit
+    // or rollback.
+    void ShowLogError();
 
     // The old values of every field of the data set's current record, as
     // LogChanges takes them (recorded before an edit starts).
@@ -72,7 +79,9 @@ public:
 private:
     void collectLines(const QStringList* OldValues, bool NewValuesEmpty, const QString& Text7, const QString& Text8,
                       const QString& Prefix, TDataSet& DataSet, QStringList& lines);
+    void showErrorUnlessInTransaction();
 
     TTable* tabChange_ = nullptr;
     std::unique_ptr<TQuorUniqueID> uniqueID_;
+    QString pendingError_;
 };

@@ -1,5 +1,6 @@
 #include "Crosstab.h"
 
+#include "BusyScope.h"
 #include "FilterNavigation.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/QuorTableCache.h"
@@ -106,6 +107,8 @@ bool TCrosstab::Build()
     if (!src.Active()) {
         throw EDatabaseError(QStringLiteral("Inactive source table"));
     }
+    // The window is back to what it was when the build ends, whatever happened.
+    const kest::BusyScope busy(Owner());
     src.OnPercentStart = OnPercentStart;
     src.OnPercentChange = OnPercentChange;
     src.OnPercentStop = OnPercentStop;

@@ -5,6 +5,7 @@
 
 #include "FilterTable.h"
 
+#include "BusyScope.h"
 #include "data/settings/Globals.h"
 #include "data/services/MsgBox.h"
 #include "SqlDialect.h"
@@ -199,6 +200,8 @@ void TFilterTable::Scan()
         TraceLine(QStringLiteral("Collision"), QStringLiteral("Table scan requested while scanning in progress"));
         return;
     }
+    // Left last, after the end events, also when the scan fails.
+    const kest::BusyScope busy(Owner());
     scanning_ = true;
     ClearSortList();
     Filters.BindDataSet(this);

@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -102,6 +103,10 @@ public:
     void SetScanning(bool v) { scanning_ = v; }
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
+    // The window that shows the view (not owned; none when no window does).
+    // It is disabled and shows the busy cursor while the view is scanned.
+    QObject* Owner() const { return owner_; }
+    void SetOwner(QObject* Value) { owner_ = Value; }
 
     // The lookup-table cache that describes this table, when it is one (not owned).
     TQuorTableCache* TableCache = nullptr;
@@ -282,6 +287,7 @@ private:
     QStringList browseFieldNames();
     void writeView(TIniMemo& Memo);
 
+    QPointer<QObject> owner_;
     bool sortOrFilter_ = false;
     bool rangeActive_ = false;
     bool dormant_ = false;

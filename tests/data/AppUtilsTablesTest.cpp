@@ -96,6 +96,8 @@ TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
         {"gus", "Guest", 0, "", 2, 3, "Default"},
         {"old", "User", 1, QVariant(), 0, 1, "Default"},
         {"zed", "Nobody", 0, QVariant(), 0, 3, "Default"},
+        {"zoe", "User", 0, "/srv/kest/zoe.qkp", 0, 2, "Default"},   // type 0 reads as the default
+        {"zz", "User", 0, "/srv/kest/zz.qkp", 19, 2, "/srv/kest/zz.qkp"},   // high bits aside, type 3
     };
     for (const auto& p : people) {
         add(tblPeople, {{fld_Name, p.id}, {fld_Perm, p.perm}, {fld_Inactive, p.inactive}, {fld_Profile, p.profile},

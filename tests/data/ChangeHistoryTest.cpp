@@ -9,6 +9,7 @@
 #include "data/tables/TableStructures.h"
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/Query.h"
 
 namespace {
 
@@ -230,6 +231,64 @@ TEST_F(ChangeHistory, RowsAreNumberedAndStampedFromTheRecord)
     t.Open();
     EXPECT_EQ(column(t, fld_Change_Id), QStringList({"1", "2"}));
     EXPECT_EQ(t.FieldByName(fld_UPDATED)->AsDateTime(), QDateTime(QDate(2026, 1, 2), QTime(3, 4)));
+}
+
+TEST_F(ChangeHistory, ChangeLogErrorWaitsUntilTheSaveIsStored)
+{
+    // A failure while the lines are traced still writes the row, and the box
+    // comes only once the save is stored: while it is up, another program
+    // sees the edit and its row.
+    TDatabase other;
+    other.SetDatabaseName(QStringLiteral("Other"));
+    other.SetDirectory(folder_.path());
+    other.Open();
+    auto storedElsewhere = [] {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Other"));
+        q.SetSQL(QStringLiteral("SELECT Title, (SELECT COUNT(*) FROM %1) FROM Req").arg(tblLogChg));
+        q.Open();
+        return q.Fields(0)->AsString() + QLatin1Char('|') + q.Fields(1)->AsString();
+    };
+    const struct {
+        const char* name;
+        bool callersTransaction;
+    } cases[] = {
+        {"the save's own transaction", false},
+        {"the caller's transaction", true},
+    };
+    int saves = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kest::setTraceSink([](const QString&) { throw Exception(QStringLiteral("The trace window is gone.")); });
+        const QString title = QStringLiteral("Title %1").arg(++saves);
+        const QString expected = title + QLatin1Char('|') + QString::number(saves);
+        kest::test::ScriptedBoxes boxes;
+        QStringList seen;
+        boxes.onShow = [&](const kest::MessageBoxRequest&) {
+            EXPECT_FALSE(db_.InTransaction());
+            seen << storedElsewhere();
+        };
+        const QStringList old = changes_.RecordValues(*req_);
+        req_->Edit();
+        req_->FieldByName("Title")->SetAsString(title);
+        if (c.callersTransaction) {
+            kest::db::TransactionGuard transaction(db_);
+            changes_.PostWithHistory(*req_, 7, old, "Log");
+            EXPECT_TRUE(boxes.shown().isEmpty());
+            transaction.commit();
+            changes_.ShowLogError();
+        } else {
+            changes_.PostWithHistory(*req_, 7, old, "Log");
+        }
+        kest::setTraceSink(nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Change Log Error");
+        EXPECT_EQ(boxes.shown()[0].text, "The trace window is gone.");
+        EXPECT_EQ(seen, QStringList{expected});
+        changes_.ShowLogError();   // shown once only
+        EXPECT_EQ(boxes.shown().size(), 1);
+    }
+    EXPECT_TRUE(changeRows().last().endsWith("|[Log.Edits]\r\nTitle.1=Title 1\r\nTitle.2=Title 2\r\n"));
 }
 
 TEST_F(ChangeHistory, FailedChangeRowLeavesNeitherEditNorRow)

@@ -3,6 +3,7 @@
 
 #include "FilterTableFixture.h"
 
+#include "data/tables/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
 
@@ -84,6 +85,41 @@ TEST_F(FilterCount, CountIsKeptThirtySecondsButZeroNever)
     t.Post();
     clock.advanceSeconds(1);
     EXPECT_EQ(t.GetRecordCount(), 1);
+}
+
+TEST_F(FilterCount, CountRecordsOfAViewCountsTheView)
+{
+    // Items 1..3 from the fixture; the range keeps 2..5, the condition Qty <= 10.
+    TTable items;
+    items.SetDatabaseName(QStringLiteral("Work"));
+    items.SetTableName(QStringLiteral("Items"));
+    items.Open();
+    for (const QVariantList& row : QList<QVariantList>{{4, "kiwi", 0, 9}, {5, "plum", 0, 40}, {6, "lime", 0, 1}}) {
+        items.Append();
+        for (int i = 0; i < row.size(); ++i) {
+            items.Fields(i)->SetValue(row[i]);
+        }
+        items.Post();
+    }
+    const struct {
+        const char* name;
+        bool sortOrFilter;
+        int expected;
+    } cases[] = {
+        {"sort/filter mode: the records passing range and condition", true, 3},  // 2, 3, 4
+        {"otherwise: the records within the range", false, 4},                  // 2, 3, 4, 5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilterTable t;
+        t.Range = {QStringLiteral("ID=2=5")};
+        t.SetRangeActive(true);
+        t.Filters.AddRange(QStringLiteral("Qty"), QStringLiteral("0"), QStringLiteral("10"));
+        t.SetSortOrFilter(c.sortOrFilter);
+        openView(t);
+        ASSERT_EQ(t.RecNum(), c.expected);
+        EXPECT_EQ(CountRecords(t, QStringLiteral("Items"), QStringLiteral("ID"), 1), c.expected);
+    }
 }
 
 TEST_F(FilterCount, PollFindsAnotherUsersEditsOnceEach)

@@ -1,5 +1,10 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>
@@ -84,10 +89,43 @@ TEST_F(Globals, HaltUnlessTerminated)
 
 TEST_F(Globals, ProfileTypeZeroReadsAsDefaultProfile)
 {
-    const struct { int stored, type; } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
+    kest::test::TempFolder dir;
+    TDatabase db;
+    db.SetDatabaseName("Work");
+    db.SetDirectory(dir.path());
+    db.Open();
+    TTable people;
+    people.SetDatabaseName("Work");
+    people.SetTableName("People");
+    people.FieldDefs().Add("User_ID_", ftString, 20, true);
+    people.FieldDefs().Add(fld_Profile_Type, ftSmallint);
+    people.CreateTable();
+    people.Open();
+    // Bits above the low four carry other settings.
+    const struct { QVariant stored; int type; } cases[] = {
+        {0, 1}, {QVariant(), 1}, {1, 1}, {2, 2}, {3, 3}, {16, 1}, {18, 2},
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(kest::profileTypeOf(c.stored), c.type) << c.stored;
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        people.Append();
+        people.FieldByName("User_ID_")->SetAsString("U" + c.stored.toString());
+        people.FieldByName(fld_Profile_Type)->SetValue(c.stored);
+        people.Post();
+        EXPECT_EQ(kest::profileTypeOf(people), c.type);
     }
+    TTable noTypes;
+    noTypes.SetDatabaseName("Work");
+    noTypes.SetTableName("NoTypes");
+    noTypes.FieldDefs().Add("User_ID_", ftString, 20, true);
+    noTypes.CreateTable();
+    noTypes.Open();
+    EXPECT_EQ(kest::profileTypeOf(noTypes), 1);
+}
+
+TEST_F(Globals, InstallModeIsUndecidedUntilStartUpDecides)
+{
+    // 0 makes the installer run setup, the safe choice.
+    EXPECT_EQ(InstallMode, 0);
 }
 
 TEST_F(Globals, MailAndTemplateSettingsWithTheirDefaults)

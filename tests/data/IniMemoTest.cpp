@@ -139,6 +139,29 @@ TEST(IniMemo, UnreadableFileFailsAndTheNextReadTriesAgain)
     EXPECT_EQ(ini.ReadString("A", "k"), "now");
 }
 
+TEST(IniMemo, MemoAndFileSplitTextsAlike)
+{
+    kest::test::TempFolder dir;
+    const struct { const char* name; const char* text; QStringList lines; } cases[] = {
+        {"empty", "", {}},
+        {"one line end", "\n", {""}},
+        {"ends with a line break", "[A]\nx=1\n", {"[A]", "x=1"}},
+        {"ends with CR LF", "[A]\r\nx=1\r\n", {"[A]", "x=1"}},
+        {"no final line break", "[A]\nx=1", {"[A]", "x=1"}},
+        {"blank line kept before the end", "[A]\nx=1\n\n", {"[A]", "x=1", ""}},
+        {"blank line between sections", "[A]\r\nx=1\r\n\r\n[B]\r\n", {"[A]", "x=1", "", "[B]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniMemo file(writeFile(dir, "split.ini", c.text));
+        file.FindSection("A");   // loads the file
+        TIniMemo memo;
+        memo.SetText(c.text);
+        EXPECT_EQ(file.Lines, c.lines);
+        EXPECT_EQ(memo.Lines, c.lines);
+    }
+}
+
 TEST(IniMemo, MemoWritesPlaceKeysAsTheLinesExpect)
 {
     const struct { const char* name; const char* before; const char* section; const char* key; QVariant value; QStringList after; } cases[] = {

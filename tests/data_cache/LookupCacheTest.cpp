@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-using kest::test::ServerDirectory;
+using kest::test::CacheServer;
 
 namespace {
 
@@ -24,7 +24,7 @@ QStringList sortedStates()
 
 } // namespace
 
-TEST_F(ServerDirectory, KeySearchIgnoresCaseAndKeepsStoredSpelling)
+TEST_P(CacheServer, KeySearchIgnoresCaseAndKeepsStoredSpelling)
 {
     TQuorTableCache* status = a_->cache.GetTableCache(QStringLiteral("Status"));
     EXPECT_EQ(status->Name(), "status");
@@ -59,7 +59,7 @@ TEST_F(ServerDirectory, KeySearchIgnoresCaseAndKeepsStoredSpelling)
     }
 }
 
-TEST_F(ServerDirectory, InactiveKeysAnswerOnlyTheirMode)
+TEST_P(CacheServer, InactiveKeysAnswerOnlyTheirMode)
 {
     setField("A", tblStatus, "On Hold", fld_Inactive, 1);
     TQuorTableCache* status = a_->cache.GetTableCache(QStringLiteral("status"));
@@ -100,7 +100,7 @@ TEST_F(ServerDirectory, InactiveKeysAnswerOnlyTheirMode)
     EXPECT_EQ(kest::lookupListItems(*status, {}), sortedStates());
 }
 
-TEST_F(ServerDirectory, FieldValuesFallBackToDefaultsByType)
+TEST_P(CacheServer, FieldValuesFallBackToDefaultsByType)
 {
     {
         TTable t;
@@ -158,7 +158,7 @@ TEST_F(ServerDirectory, FieldValuesFallBackToDefaultsByType)
     EXPECT_EQ(kinds->FieldNames().size(), 9);
 }
 
-TEST_F(ServerDirectory, UserTablesShareTheLookupsTable)
+TEST_P(CacheServer, UserTablesShareTheLookupsTable)
 {
     appendRows(tblLookups, {
                                {"table3", "Red", "Warm", 1, QVariant(), 0},
@@ -191,7 +191,7 @@ TEST_F(ServerDirectory, UserTablesShareTheLookupsTable)
     }
 }
 
-TEST_F(ServerDirectory, FailedLoadIsReportedAndTriedAgain)
+TEST_P(CacheServer, FailedLoadIsReportedAndTriedAgain)
 {
     TQuorTableCache* missing = a_->cache.GetTableCache(QStringLiteral("NoSuchTable"));
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -205,7 +205,7 @@ TEST_F(ServerDirectory, FailedLoadIsReportedAndTriedAgain)
     }
 }
 
-TEST_F(ServerDirectory, TablePropertiesLiveInSettings)
+TEST_P(CacheServer, TablePropertiesLiveInSettings)
 {
     TIniMemo settings(folder_.file("KestSys.ini"));
     const QString section = TQuorLookupCache::SettingsSection;
@@ -258,6 +258,11 @@ TEST_F(ServerDirectory, TablePropertiesLiveInSettings)
     EXPECT_EQ(labels[0].first, "Stage");   // creation order: Status was made first
     EXPECT_EQ(labels[1].second, cache.FindTableCache("People"));
 }
+
+// Every CacheServer case, of this file and the others, on both drivers.
+INSTANTIATE_TEST_SUITE_P(Drivers, CacheServer,
+                         ::testing::Values(kest::test::CacheDriver::SharedDirectory, kest::test::CacheDriver::PostgreSQL),
+                         kest::test::cacheDriverName);
 
 TEST(LookupCache, TableNamesMapToTheirTables)
 {

@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <cmath>
 
-using kest::test::ServerDirectory;
+using kest::test::CacheServer;
 
 namespace {
 
@@ -31,7 +31,7 @@ QList<QPair<double, QString>> stampRows(const QString& alias, const QString& nam
 
 } // namespace
 
-TEST_F(ServerDirectory, StampBumpedByAnotherClientReloadsAfterCheckInterval)
+TEST_P(CacheServer, StampBumpedByAnotherClientReloadsAfterCheckInterval)
 {
     TQuorTableCache* theirs = b().cache.GetTableCache("status");
     TQuorTableCache* mine = a_->cache.GetTableCache("Status");
@@ -64,7 +64,7 @@ TEST_F(ServerDirectory, StampBumpedByAnotherClientReloadsAfterCheckInterval)
     }
 }
 
-TEST_F(ServerDirectory, BumpInsertsOnceThenAlwaysMovesTheStampForward)
+TEST_P(CacheServer, BumpInsertsOnceThenAlwaysMovesTheStampForward)
 {
     TQuorRevisions& stamps = a_->revisions;
     const double start = serial(clock_.now());
@@ -100,7 +100,7 @@ TEST_F(ServerDirectory, BumpInsertsOnceThenAlwaysMovesTheStampForward)
     EXPECT_EQ(stamps.ReadRevision(), 0);
 }
 
-TEST_F(ServerDirectory, ReaderSeesBumpMadeInTheSameMillisecondAsTheOneItRead)
+TEST_P(CacheServer, ReaderSeesBumpMadeInTheSameMillisecondAsTheOneItRead)
 {
     TQuorTableCache* theirs = b().cache.GetTableCache("status");
     setField("A", tblStatus, "New", fldDescription_, "Old");
@@ -116,32 +116,42 @@ TEST_F(ServerDirectory, ReaderSeesBumpMadeInTheSameMillisecondAsTheOneItRead)
     EXPECT_EQ(mine->GetFieldValue("new", fldDescription_, "-"), "New text");
 }
 
-TEST_F(ServerDirectory, TwoProgramsBumpingOneStampAtOnce)
+TEST_P(CacheServer, TwoProgramsBumpingOneStampAtOnce)
 {
     // Two programs bump the same fresh names in the same order from the same
     // moment, so they race for the insert of each row. Both must succeed,
     // every name must have one row, and with both clocks reading the same
-    // the second bump of each name must show as one tick more.
+    // the second bump of each name must show as one tick more. A bump may
+    // run inside the transaction of a save: there the insert that lost the
+    // race must not spoil the rest of the transaction.
     constexpr int Names = 150;
     const QDateTime fixed = clock_.now();
-    const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 500);
-    QProcess programs[2];
-    for (QProcess& p : programs) {
-        p.start(QStringLiteral(KEST_STAMP_BUMPER),
-                {databaseDir(), "race", QString::number(Names), fixed.toString(Qt::ISODateWithMs), start});
-        ASSERT_TRUE(p.waitForStarted());
-    }
-    for (QProcess& p : programs) {
-        ASSERT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-    for (int i = 0; i < Names; ++i) {
-        const auto rows = stampRows("A", "race" + QString::number(i));
-        ASSERT_EQ(rows.size(), 1) << i;
-        EXPECT_EQ(std::llround((rows[0].first - serial(fixed)) / Millisecond), 1) << i;
+    for (const char* mode : {"", "transaction"}) {
+        SCOPED_TRACE(mode);
+        const QString prefix = QStringLiteral("race%1_").arg(mode);
+        const QString start = QString::number(QDateTime::currentMSecsSinceEpoch() + 500);
+        QStringList arguments{location(), prefix, QString::number(Names), fixed.toString(Qt::ISODateWithMs), start};
+        if (*mode != '\0') {
+            arguments << mode;
+        }
+        QProcess programs[2];
+        for (QProcess& p : programs) {
+            p.start(QStringLiteral(KEST_STAMP_BUMPER), arguments);
+            ASSERT_TRUE(p.waitForStarted());
+        }
+        for (QProcess& p : programs) {
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        }
+        for (int i = 0; i < Names; ++i) {
+            const auto rows = stampRows("A", prefix + QString::number(i));
+            ASSERT_EQ(rows.size(), 1) << i;
+            EXPECT_EQ(std::llround((rows[0].first - serial(fixed)) / Millisecond), 1) << i;
+        }
     }
 }
-TEST_F(ServerDirectory, StoredNameInOtherCaseIsTheSameStamp)
+
+TEST_P(CacheServer, StoredNameInOtherCaseIsTheSameStamp)
 {
     appendRows(tblRevTable, {{"STATUS", 5.0, ""}});
     TQuorRevisions& stamps = a_->revisions;

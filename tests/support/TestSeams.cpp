@@ -59,6 +59,9 @@ ScriptedBoxes::ScriptedBoxes()
 {
     setMessageBoxHandler([this](const MessageBoxRequest& r) {
         shown_.append(r);
+        if (onShow) {
+            onShow(r);
+        }
         if (answers_.empty()) {
             return default_;
         }

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 namespace kest::test {
@@ -35,6 +36,9 @@ public:
     const QList<MessageBoxRequest>& shown() const { return shown_; }
     // Answer given when the queue is empty (default NoAnswer, and no failure).
     void setDefaultAnswer(int boxAnswer) { default_ = boxAnswer; }
+    // Called with each box as it is shown, before it is answered: what the
+    // program's state is while the box is up.
+    std::function<void(const MessageBoxRequest&)> onShow;
 
 private:
     std::deque<int> answers_;
