@@ -9,7 +9,7 @@
 #include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "controls/grid/FilterDBGrid.h"
-#include "controls/grid/RecordReader.h"
+#include "data/views/RecordReader.h"
 #include "data/views/FilterTable.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/DataSource.h"
@@ -80,7 +80,7 @@ const Layout& layout()
         s.bind();
         Layout out;
         QStringList names;
-        TRecordReader reader(s.table);
+        TRecordReader reader(s.table, s.grid->Display);
         for (TField* f : reader.VisibleFields()) {
             names << f->FieldName();
         }

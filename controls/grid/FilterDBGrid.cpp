@@ -41,8 +41,8 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
     header_->viewport()->installEventFilter(this);
     header_->IsDown = [this](int s) { return HeaderDown(s); };
     header_->OnPaintSection = [this](QPainter& p, const QRect& r, int s) { paintHeaderSection(p, r, s); };
-    model_ = new TFilterGridModel(this);
-    model_->OnRowsRead = [this](int first, const std::vector<TGridRow>& rows) { measureRows(first, rows); };
+    model_ = new TFilterGridModel(Display, this);
+    model_->Rows().OnRowsRead = [this](int first, const std::vector<TGridRow>& rows) { measureRows(first, rows); };
     grid_->setModel(model_);
     layout->addWidget(grid_);
     grid_->hide();
@@ -228,12 +228,6 @@ void TFilterDBGrid::RefreshData()
     sortModeSeen_ = table_->SortOrFilter();
     const int top = TopRow();
     const int offset = std::max(0, GetRow() - top);
-    model_->Reader()->DiscussFieldName = DiscussFieldName;
-    model_->Reader()->OverDueFieldName = OverDueFieldName;
-    model_->Reader()->FlagFieldName = FlagFieldName;
-    model_->Reader()->InactiveFieldName = InactiveFieldName;
-    model_->Reader()->FloatDigits = FloatDigits;
-    model_->Reader()->FloatPrecision = FloatPrecision;
     const int oldColumns = model_->columnCount();
     model_->Reload();
     lastLoadTime_ = kest::now();
@@ -406,7 +400,7 @@ void TFilterDBGrid::GotoCurrentRecord()
         selectRow(row);
         RowSelected();
     } else {
-        CenterOnRecord(model_->RowAt(row) != nullptr ? model_->RowAt(row)->Cells.value(0) : QString());
+        CenterOnRecord(model_->Rows().RowAt(row) != nullptr ? model_->Rows().RowAt(row)->Cells.value(0) : QString());
     }
 }
 
@@ -455,13 +449,13 @@ void TFilterDBGrid::RowSelected()
         return;
     }
     if (FilterRecNo(*table_) - 1 != row) {
-        model_->Reader()->PositionOn(row);
+        GotoViewRow(*table_, row);
     }
 }
 
 QString TFilterDBGrid::GetCell(int Col, int Row) const
 {
-    const TGridRow* r = model_->RowAt(Row);
+    const TGridRow* r = model_->Rows().RowAt(Row);
     return r == nullptr ? QString() : r->Cells.value(Col);
 }
 
@@ -488,7 +482,7 @@ void TFilterDBGrid::SetRow(int Row)
 
 int TFilterDBGrid::RowsRead() const
 {
-    return model_->RowsRead();
+    return model_->Rows().RowsRead();
 }
 
 // ---- options ----------------------------------------------------------------

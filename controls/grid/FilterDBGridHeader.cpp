@@ -89,7 +89,7 @@ bool TFilterDBGrid::SizeColumns()
     const int k = fm.horizontalAdvance(QLatin1Char('K'));
     bool changed = false;
     for (int i = 0; i < model_->columnCount(); ++i) {
-        const TField* f = model_->ColumnField(i);
+        const TField* f = model_->Rows().ColumnField(i);
         int captionWidth = boldMetrics.horizontalAdvance(f->DisplayLabel()) + 6;
         if (!FilterImage.isNull()) {
             captionWidth += FilterImage.width();
@@ -190,18 +190,18 @@ TField* TFilterDBGrid::HeaderFieldAt(int X) const
             left += c.width;
         }
     }
-    return model_->ColumnField(section);
+    return model_->Rows().ColumnField(section);
 }
 
 bool TFilterDBGrid::HeaderDown(int Column) const
 {
-    const TField* f = model_->ColumnField(Column);
+    const TField* f = model_->Rows().ColumnField(Column);
     return f != nullptr && table_ != nullptr && table_->SortOrFilter() && table_->HasSort(f->FieldName());
 }
 
 QString TFilterDBGrid::HeaderHint(int Column) const
 {
-    const TField* f = model_->ColumnField(Column);
+    const TField* f = model_->Rows().ColumnField(Column);
     return (f != nullptr ? f->DisplayLabel() : QString()) + QLatin1Char('|') + HeaderButtonHint;
 }
 

@@ -253,6 +253,10 @@ public:
     // Loads the next (or previous) page of at most Count records into
     // BrowseQuery: from the key list in sort/filter mode, else by ID from BrowseID.
     void LoadBrowsePage(int Count, bool Forward);
+    // Loads the page of at most Count records from row First of the view
+    // into BrowseQuery. The table's place in the view moves to the page
+    // (keep it with a TViewPositionGuard).
+    void LoadBrowsePageAt(int First, int Count);
     // Moves BrowseID by Distance records of the range in ID order: towards
     // higher IDs for a positive Distance, lower for a negative one. Past the
     // first record BrowseID becomes 0, past the last it stays on the last.
