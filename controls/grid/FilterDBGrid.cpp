@@ -42,7 +42,15 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
     header_->IsDown = [this](int s) { return HeaderDown(s); };
     header_->OnPaintSection = [this](QPainter& p, const QRect& r, int s) { paintHeaderSection(p, r, s); };
     model_ = new TFilterGridModel(Display, this);
-    model_->Rows().OnRowsRead = [this](int first, const std::vector<TGridRow>& rows) { measureRows(first, rows); };
+    model_->Rows().OnRowsRead = [this](int, const std::vector<TGridRow>& rows) {
+        // Measuring every cell costs more than reading it; the widths are
+        // needed only for squeezed columns.
+        if (squeezeColumns_) {
+            for (const TGridRow& r : rows) {
+                measureRow(r);
+            }
+        }
+    };
     grid_->setModel(model_);
     layout->addWidget(grid_);
     grid_->hide();
@@ -158,7 +166,11 @@ void TFilterDBGrid::placeFixedColumn()
     for (int c = 0; c < model_->columnCount(); ++c) {
         fixed_->setColumnHidden(c, c != 0);
     }
-    fixed_->verticalHeader()->setDefaultSectionSize(grid_->verticalHeader()->defaultSectionSize());
+    // Setting the size walks every row section, even to the size it has.
+    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+    if (fixed_->verticalHeader()->defaultSectionSize() != rowHeight) {
+        fixed_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    }
     fixed_->verticalHeader()->hide();
     fixed_->horizontalHeader()->setFixedHeight(header_->height());
     fixed_->horizontalHeader()->setFont(header_->font());
@@ -203,7 +215,9 @@ void TFilterDBGrid::SetDatasource(TDataSource* Value)
     }
     columnTextWidths_.assign(size_t(model_->columnCount()), 0);
     if (table_ != nullptr && table_->Active() && AutoRefresh && window()->isVisible()) {
-        RefreshData();
+        // The model counted the view just now: every reset rebuilds the row
+        // sections of both views, so it is not reset a second time.
+        showRows(false);
     } else {
         grid_->setVisible(model_->rowCount() > 0);
     }
@@ -222,6 +236,11 @@ void TFilterDBGrid::showEvent(QShowEvent* event)
 
 void TFilterDBGrid::RefreshData()
 {
+    showRows(true);
+}
+
+void TFilterDBGrid::showRows(bool Recount)
+{
     if (table_ == nullptr || !table_->Active()) {
         return;
     }
@@ -229,7 +248,9 @@ void TFilterDBGrid::RefreshData()
     const int top = TopRow();
     const int offset = std::max(0, GetRow() - top);
     const int oldColumns = model_->columnCount();
-    model_->Reload();
+    if (Recount) {
+        model_->Reload();
+    }
     lastLoadTime_ = kest::now();
     if (model_->columnCount() != oldColumns || int(columnTextWidths_.size()) != model_->columnCount()) {
         columnTextWidths_.assign(size_t(model_->columnCount()), 0);
@@ -510,6 +531,9 @@ void TFilterDBGrid::SetSqueezeColumns(bool Value)
         return;
     }
     squeezeColumns_ = Value;
+    if (Value) {
+        measureKeptRows();
+    }
     if (table_ != nullptr && table_->FieldCount() > 0) {
         SizeColumns();
         PlaceHeaderButtons();
@@ -587,8 +611,12 @@ void TFilterDBGrid::IniOpen(QSettings* Registry, const QString& Section)
     if (read("FixedCol", options_ & gridFixedCol)) {
         o |= gridFixedCol;
     }
-    squeezeColumns_ = read("SizeColumns", squeezeColumns_);
+    const bool squeeze = read("SizeColumns", squeezeColumns_);
     Registry->endGroup();
+    if (squeeze && !squeezeColumns_) {
+        measureKeptRows();
+    }
+    squeezeColumns_ = squeeze;
     SetOptions(o);
 }
 

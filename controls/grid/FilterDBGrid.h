@@ -171,10 +171,14 @@ private:
     void SelectRowByKey(const QString& Key);
     void selectRow(int Row);
     void scrollTop(int Row);
+    // Shows the rows where the list stood, counting the view again first when Recount.
+    void showRows(bool Recount);
     void afterLoad();
     void drawCell(QPainter& p, const QModelIndex& index, const QRect& rect, bool selected);
     void paintHeaderSection(QPainter& p, const QRect& rect, int section);
-    void measureRows(int First, const std::vector<struct TGridRow>& Rows);
+    void measureRow(const struct TGridRow& Row);
+    // Widths from the rows kept: rows read while not squeezing were not measured.
+    void measureKeptRows();
     void BeginWait();
     void EndWait();
 

@@ -53,18 +53,22 @@ void TFilterDBGrid::FontChanged()
     }
 }
 
-void TFilterDBGrid::measureRows(int, const std::vector<TGridRow>& Rows)
+void TFilterDBGrid::measureRow(const TGridRow& Row)
 {
     const QFontMetrics fm(grid_->font());
-    for (const TGridRow& r : Rows) {
-        for (int c = 0; c < r.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
-            int w = fm.horizontalAdvance(r.Cells[c]) + 6;
-            if (c == 0 && !RecMarkImageList.isEmpty()) {
-                w += RecMarkImageList.first().width() + 2;
-            }
-            columnTextWidths_[size_t(c)] = std::max(columnTextWidths_[size_t(c)], w);
+    for (int c = 0; c < Row.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
+        int w = fm.horizontalAdvance(Row.Cells[c]) + 6;
+        if (c == 0 && !RecMarkImageList.isEmpty()) {
+            w += RecMarkImageList.first().width() + 2;
         }
+        columnTextWidths_[size_t(c)] = std::max(columnTextWidths_[size_t(c)], w);
     }
+}
+
+void TFilterDBGrid::measureKeptRows()
+{
+    ResetContentWidths();
+    model_->Rows().ForEachKeptRow([this](const TGridRow& r) { measureRow(r); });
 }
 
 int TFilterDBGrid::ColumnTextWidth(int Column) const

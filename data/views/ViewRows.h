@@ -39,6 +39,8 @@ public:
     // The row, read when not kept; null past the view's end and while the
     // table cannot be read (being edited or scanned).
     const TGridRow* RowAt(int Row);
+    // Calls Visit for every row kept from the reads so far.
+    void ForEachKeptRow(const std::function<void(const TGridRow&)>& Visit) const { cache_.ForEachRow(Visit); }
     // Rows read from the table so far (pages x rows).
     int RowsRead() const { return rowsRead_; }
 
