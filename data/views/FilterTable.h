@@ -188,6 +188,8 @@ public:
     void OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated);
     // The typed key of Source's current row (its sort fields, then its ID).
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
+    // The sort fields of Source looked up once, for the keys of many of its rows.
+    kest::RowSortKeys SortKeysOf(TDataSet& Source);
     // Adds Source's current row to the key list; false when that failed.
     bool AddSortEntry(TDataSet& Source);
     void KeyAt(int Index, QString& Text) const;
@@ -274,6 +276,8 @@ private:
     void afterOpen();
     QStringList keyFieldNames() const;
     void scanRows(TDataSet& source);
+    // Adds source's current row with the key keys makes; id is source's ID field or null.
+    bool addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const TField* id);
     // Opens a query of the table's rows with the fields in fieldList, its
     // calculated fields set up through the start-up hook.
     void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);
