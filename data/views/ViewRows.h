@@ -57,5 +57,6 @@ private:
     std::vector<TField*> columns_;
     int count_ = 0;
     int rowsRead_ = 0;
-    TRowCache cache_;
+    // Pages of about half a screen: a screen reads little more than it shows.
+    TRowCache cache_{16, 32};
 };
