@@ -1,7 +1,9 @@
 #pragma once
-// The benchmarks' data: a new server directory with the 100,000-request demo
-// data set, open as the database "Bench", and a plain read-only SQLite handle
-// on the same file for the comparison side.
+// The benchmarks' data: a new server directory with the demo data set, open
+// as the database "Bench", and a plain read-only SQLite handle on the same
+// file for the comparison side. The number of work requests is
+// KEST_BENCH_REQUESTS (100,000 when unset); KEST_BENCH_SERVER names a server
+// directory made before (a benchmark's child processes share the parent's).
 
 #include "platform/db/Database.h"
 #include "tools/NewServer.h"
@@ -12,30 +14,45 @@
 
 namespace kest::bench {
 
-inline constexpr int DemoRequests = 100000;
+inline int demoRequests()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("KEST_BENCH_REQUESTS", &ok);
+    return ok && n > 0 ? n : 100000;
+}
 
 struct DemoDatabase {
     QTemporaryDir dir;
+    QString server;
     std::unique_ptr<TDatabase> db;
     sqlite3* plain = nullptr;
 
     DemoDatabase()
     {
-        kest::tools::NewServerOptions options;
-        options.Directory = dir.path() + "/server";
-        options.DemoRequests = DemoRequests;
-        options.Journal = kest::db::JournalMode::WriteAhead; // the figures are for one machine's disk
-        kest::tools::makeServerDirectory(options);
+        server = qEnvironmentVariable("KEST_BENCH_SERVER");
+        if (!server.isEmpty()) {
+            // The dictionary's names as the made directory's tables have them.
+            kest::tools::useColumnNames();
+        } else {
+            kest::tools::NewServerOptions options;
+            options.Directory = dir.path() + "/server";
+            options.DemoRequests = demoRequests();
+            options.Journal = kest::db::JournalMode::WriteAhead; // the figures are for one machine's disk
+            kest::tools::makeServerDirectory(options);
+            server = options.Directory;
+        }
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("Bench");
-        db->SetDirectory(options.Directory + "/" + kest::tools::DatabaseFolder);
+        db->SetDirectory(server + "/" + kest::tools::DatabaseFolder);
         db->Open();
-        const QByteArray file = (db->Directory() + "/kestdata.sqlite").toUtf8();
-        sqlite3_open_v2(file.constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(file().toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
     }
     ~DemoDatabase() { sqlite3_close_v2(plain); }
     DemoDatabase(const DemoDatabase&) = delete;
     DemoDatabase& operator=(const DemoDatabase&) = delete;
+
+    // The SQLite file of the database.
+    QString file() const { return db->Directory() + "/kestdata.sqlite"; }
 };
 
 } // namespace kest::bench

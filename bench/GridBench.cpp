@@ -1,28 +1,49 @@
-// Times the record list over the demo database of 100,000 work requests, an
-// 800x600 grid shown offscreen and painted after every step: binding it and
-// showing the first screen, going to the last record, 50 page-downs from the
-// top, and sorting by the owner column. Beside each, plain SQLite reads the
-// rows that screen shows (the same columns in the same order, by keyset or
-// LIMIT) and turns every cell into its text; the ratios grid / plain are
-// printed at the end.
+// Times the record list over the demo database (KEST_BENCH_REQUESTS work
+// requests, 100,000 by default) in an 800x600 window shown offscreen and
+// painted (grabbed) after every step: binding it and showing the first
+// screen, going to the last record, 50 page-downs from the top, and sorting
+// by the owner column. Beside it:
+// - Reader_*: the data work behind each step (the view's rows read and
+//   turned into cell texts, no widgets), against Plain_*: plain SQLite
+//   reading the rows each screen shows (the sort against a plain query that
+//   sorts every key first);
+// - Lazy_*: a QTableView over a lazy row-cache model (a COUNT at bind,
+//   256-row chunks read on demand into a small LRU);
+// - SqlModel_*: a QTableView over QSqlQueryModel, which fetches every row
+//   to reach the last one.
+// After the timings each contender runs the four steps once more in a
+// process of its own (this program, with --memory=<contender>), which
+// reports its peak resident memory.
 
 #include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "controls/grid/FilterDBGrid.h"
-#include "controls/grid/RecordReader.h"
 #include "data/views/FilterTable.h"
+#include "data/views/RecordReader.h"
+#include "data/views/ViewRows.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <list>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -63,13 +84,15 @@ struct Screen {
         paint();
     }
 
-    // Paints the screen now: the rows shown are read here.
-    void paint() { window.repaint(); }
+    // Paints the screen now, into a picture: the rows shown are read here.
+    void paint() { benchmark::DoNotOptimize(window.grab()); }
 };
 
 // The columns the grid shows, in its order, and the rows of one screen.
 struct Layout {
     QString columns;
+    QStringList labels;
+    int ownerColumn = 0;
     int rowsPerPage = 0;
 };
 
@@ -80,9 +103,13 @@ const Layout& layout()
         s.bind();
         Layout out;
         QStringList names;
-        TRecordReader reader(s.table);
+        TRecordReader reader(s.table, s.grid->Display);
         for (TField* f : reader.VisibleFields()) {
+            if (f->FieldName().compare(fld_OWNER, Qt::CaseInsensitive) == 0) {
+                out.ownerColumn = int(names.size());
+            }
             names << f->FieldName();
+            out.labels << f->DisplayLabel();
         }
         out.columns = names.join(", ");
         out.rowsPerPage = s.grid->RowsPerPage();
@@ -270,22 +297,486 @@ void Grid_SortTopScreen(benchmark::State& state)
     state.counters["records"] = double(s.table.KeyList.size());
 }
 
+// Sorts every key first, as the list does, then reads the top screen by ID.
 void Plain_SortTopScreen(benchmark::State& state)
 {
     const Layout& l = layout();
-    countAndReadScreen(state, QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %4 LIMIT %5")
-                                  .arg(l.columns, tblLog, fld_OWNER, fld_ID)
-                                  .arg(l.rowsPerPage));
+    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
+    sqlite3_stmt* keys = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %1").arg(fld_ID, tblLog, fld_OWNER));
+    sqlite3_stmt* row = prepare(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(l.columns, tblLog, fld_ID));
+    std::vector<qint64> ids;
+    for (auto _ : state) {
+        countRows(count);
+        ids.clear();
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(keys, 0));
+        }
+        sqlite3_reset(keys);
+        for (int i = 0; i < l.rowsPerPage && i < int(ids.size()); ++i) {
+            sqlite3_bind_int64(row, 1, ids[size_t(i)]);
+            readScreen(row, 1);
+        }
+    }
+    sqlite3_finalize(row);
+    sqlite3_finalize(keys);
+    sqlite3_finalize(count);
+}
+
+// ---- the data work behind each step: the view's rows without widgets
+
+struct Rows {
+    TFilterTable table;
+    TRowDisplay display;
+    TViewRows rows{display};
+
+    Rows()
+    {
+        layout();
+        table.SetDatabaseName("Bench");
+        table.SetTableName(tblLog);
+        table.SetActive(true);
+    }
+
+    void readScreen(int top)
+    {
+        const int end = std::min(rows.Count(), top + layout().rowsPerPage);
+        for (int r = top; r < end; ++r) {
+            benchmark::DoNotOptimize(rows.RowAt(r));
+        }
+    }
+};
+
+void Reader_BindFirstScreen(benchmark::State& state)
+{
+    Rows r;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.rows.SetTable(nullptr);
+        state.ResumeTiming();
+        r.rows.SetTable(&r.table);
+        r.readScreen(0);
+    }
+}
+
+void Reader_GotoLast(benchmark::State& state)
+{
+    Rows r;
+    r.rows.SetTable(&r.table);
+    for (auto _ : state) {
+        r.rows.Reload();
+        r.readScreen(std::max(0, r.rows.Count() - layout().rowsPerPage));
+    }
+}
+
+void Reader_PageDown50(benchmark::State& state)
+{
+    Rows r;
+    r.rows.SetTable(&r.table);
+    const int step = layout().rowsPerPage - 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.rows.Reload();
+        r.readScreen(0);
+        state.ResumeTiming();
+        for (int i = 1; i <= kPageDowns; ++i) {
+            r.readScreen(i * step);
+        }
+    }
+}
+
+void Reader_SortTopScreen(benchmark::State& state)
+{
+    Rows r;
+    r.rows.SetTable(&r.table);
+    for (auto _ : state) {
+        r.table.Sorts = {fld_OWNER};
+        r.table.SetSortOrFilter(true);
+        r.rows.Reload();
+        r.readScreen(0);
+    }
+}
+
+// ---- a QTableView over a lazy row-cache model
+
+// A COUNT at bind (and at every new order), rows read in chunks of 256 by
+// LIMIT and OFFSET when shown, the 8 most recently used chunks kept.
+class LazyRowModel : public QAbstractTableModel {
+public:
+    static constexpr int kChunk = 256;
+    static constexpr size_t kChunks = 8;
+
+    LazyRowModel() { setOrder(fld_ID); }
+    ~LazyRowModel() override { sqlite3_finalize(read_); }
+
+    void setOrder(const QString& orderBy)
+    {
+        beginResetModel();
+        chunks_.clear();
+        uses_.clear();
+        sqlite3_finalize(read_);
+        read_ = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 LIMIT %4 OFFSET ?").arg(layout().columns, tblLog, orderBy).arg(kChunk));
+        sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
+        sqlite3_step(count);
+        rows_ = int(sqlite3_column_int64(count, 0));
+        sqlite3_finalize(count);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(layout().labels.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid()) {
+            return QVariant();
+        }
+        const std::vector<QStringList>& chunk = chunkOf(index.row());
+        const size_t at = size_t(index.row() % kChunk);
+        return at < chunk.size() ? chunk[at].value(index.column()) : QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+            return layout().labels.value(section);
+        }
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    void sort(int column, Qt::SortOrder) override
+    {
+        setOrder(QString("%1 COLLATE NOCASE, %2").arg(layout().columns.split(", ").value(column), fld_ID));
+    }
+
+private:
+    const std::vector<QStringList>& chunkOf(int row) const
+    {
+        const int c = row / kChunk;
+        auto it = chunks_.find(c);
+        if (it != chunks_.end()) {
+            uses_.remove(c);
+            uses_.push_front(c);
+            return it->second;
+        }
+        if (chunks_.size() >= kChunks) {
+            chunks_.erase(uses_.back());
+            uses_.pop_back();
+        }
+        std::vector<QStringList> rows;
+        sqlite3_bind_int64(read_, 1, qint64(c) * kChunk);
+        while (sqlite3_step(read_) == SQLITE_ROW) {
+            rows.push_back(readCells(read_));
+        }
+        sqlite3_reset(read_);
+        uses_.push_front(c);
+        return chunks_.emplace(c, std::move(rows)).first->second;
+    }
+
+    sqlite3_stmt* read_ = nullptr;
+    int rows_ = 0;
+    mutable std::unordered_map<int, std::vector<QStringList>> chunks_;
+    mutable std::list<int> uses_;
+};
+
+// A table view in an 800x600 window, with the grid's font and row height.
+struct ViewScreen {
+    QWidget window;
+    QTableView* view = nullptr;
+
+    ViewScreen()
+    {
+        window.resize(800, 600);
+        view = new QTableView(&window);
+        view->resize(800, 600);
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPointSize(8);
+        view->setFont(f);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 3);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        window.show();
+    }
+    void paint() { benchmark::DoNotOptimize(window.grab()); }
+    void pageDown()
+    {
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        view->setCurrentIndex(view->model()->index(view->rowAt(0), 0));
+    }
+    void gotoLast()
+    {
+        view->scrollToBottom();
+        view->setCurrentIndex(view->model()->index(view->model()->rowCount() - 1, 0));
+    }
+};
+
+void Lazy_BindFirstScreen(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.view->setModel(nullptr);
+        auto model = std::make_unique<LazyRowModel>();
+        state.ResumeTiming();
+        // The model counts at bind, here inside the timing as the grid does.
+        model->setOrder(fld_ID);
+        s.view->setModel(model.get());
+        s.paint();
+        state.PauseTiming();
+        s.view->setModel(nullptr);
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+
+void Lazy_GotoLast(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    LazyRowModel model;
+    s.view->setModel(&model);
+    s.paint();
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setOrder(fld_ID);
+        s.view->scrollToTop();
+        state.ResumeTiming();
+        s.gotoLast();
+        s.paint();
+    }
+}
+
+void Lazy_PageDown50(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    LazyRowModel model;
+    s.view->setModel(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setOrder(fld_ID);
+        s.view->scrollToTop();
+        s.paint();
+        state.ResumeTiming();
+        for (int i = 0; i < kPageDowns; ++i) {
+            s.pageDown();
+            s.paint();
+        }
+    }
+}
+
+void Lazy_SortTopScreen(benchmark::State& state)
+{
+    const Layout& l = layout();
+    ViewScreen s;
+    LazyRowModel model;
+    s.view->setModel(&model);
+    s.paint();
+    for (auto _ : state) {
+        model.sort(l.ownerColumn, Qt::AscendingOrder);
+        s.paint();
+    }
+}
+
+// ---- a QTableView over QSqlQueryModel
+
+QSqlDatabase& sqlDatabase()
+{
+    static QSqlDatabase db = [] {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+        d.setDatabaseName(fx().file());
+        d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!d.open()) {
+            std::fprintf(stderr, "QSQLITE: cannot open %s\n", qPrintable(fx().file()));
+            std::abort();
+        }
+        return d;
+    }();
+    return db;
+}
+
+void setSqlOrder(QSqlQueryModel& model, const QString& orderBy)
+{
+    model.setQuery(QSqlQuery(QString("SELECT %1 FROM %2 ORDER BY %3").arg(layout().columns, tblLog, orderBy), sqlDatabase()));
+}
+
+void fetchAll(QSqlQueryModel& model)
+{
+    while (model.canFetchMore()) {
+        model.fetchMore();
+    }
+}
+
+void SqlModel_BindFirstScreen(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    for (auto _ : state) {
+        QSqlQueryModel model;
+        setSqlOrder(model, fld_ID);
+        s.view->setModel(&model);
+        s.paint();
+        s.view->setModel(nullptr);
+    }
+}
+
+void SqlModel_GotoLast(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    QSqlQueryModel model;
+    s.view->setModel(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setSqlOrder(model, fld_ID);
+        s.view->scrollToTop();
+        state.ResumeTiming();
+        fetchAll(model);
+        s.gotoLast();
+        s.paint();
+    }
+}
+
+void SqlModel_PageDown50(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    QSqlQueryModel model;
+    s.view->setModel(&model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setSqlOrder(model, fld_ID);
+        s.view->scrollToTop();
+        s.paint();
+        state.ResumeTiming();
+        for (int i = 0; i < kPageDowns; ++i) {
+            s.pageDown();
+            s.paint();
+        }
+    }
+}
+
+void SqlModel_SortTopScreen(benchmark::State& state)
+{
+    layout();
+    ViewScreen s;
+    QSqlQueryModel model;
+    s.view->setModel(&model);
+    for (auto _ : state) {
+        setSqlOrder(model, QString("%1 COLLATE NOCASE, %2").arg(fld_OWNER, fld_ID));
+        s.paint();
+    }
 }
 
 BENCHMARK(Grid_BindFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reader_BindFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_BindFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lazy_BindFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlModel_BindFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grid_GotoLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reader_GotoLast)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_GotoLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lazy_GotoLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlModel_GotoLast)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Grid_PageDown50)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reader_PageDown50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_PageDown50)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lazy_PageDown50)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlModel_PageDown50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grid_SortTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reader_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_SortTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Lazy_SortTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqlModel_SortTopScreen)->Unit(benchmark::kMillisecond);
+
+// ---- peak memory, one contender per process
+
+double residentMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// The four steps once, painted, by one contender; prints its memory.
+int runMemoryChild(const QString& contender)
+{
+    const Layout& l = layout();
+    const double start = residentMB();
+    if (contender == "grid") {
+        Screen s;
+        s.bind();
+        s.grid->GotoLast();
+        s.paint();
+        s.grid->GotoFirst();
+        for (int i = 0; i < kPageDowns; ++i) {
+            s.grid->PageDown();
+            s.paint();
+        }
+        s.table.Sorts = {fld_OWNER};
+        s.grid->ApplySortsAndFilters();
+        s.paint();
+    } else if (contender == "lazy") {
+        ViewScreen s;
+        LazyRowModel model;
+        s.view->setModel(&model);
+        s.paint();
+        s.gotoLast();
+        s.paint();
+        s.view->scrollToTop();
+        for (int i = 0; i < kPageDowns; ++i) {
+            s.pageDown();
+            s.paint();
+        }
+        model.sort(l.ownerColumn, Qt::AscendingOrder);
+        s.paint();
+    } else {
+        ViewScreen s;
+        QSqlQueryModel model;
+        setSqlOrder(model, fld_ID);
+        s.view->setModel(&model);
+        s.paint();
+        fetchAll(model);
+        s.gotoLast();
+        s.paint();
+        s.view->scrollToTop();
+        for (int i = 0; i < kPageDowns; ++i) {
+            s.pageDown();
+            s.paint();
+        }
+        setSqlOrder(model, QString("%1 COLLATE NOCASE, %2").arg(fld_OWNER, fld_ID));
+        s.paint();
+    }
+    std::printf("%.1f %.1f\n", peakMB(), start);
+    return 0;
+}
+
+void reportMemory(const char* self)
+{
+    qputenv("KEST_BENCH_SERVER", fx().server.toUtf8());
+    std::printf("\n%-12s %14s %14s\n", "memory", "peak MB", "at start MB");
+    for (const char* contender : {"grid", "lazy", "sqlmodel"}) {
+        const std::string cmd = std::string(self) + " --memory=" + contender;
+        double peak = 0, start = 0;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%lf %lf", &peak, &start) != 2) {
+                peak = start = 0;
+            }
+            pclose(p);
+        }
+        std::printf("%-12s %14.1f %14.1f\n", contender, peak, start);
+    }
+}
 
 } // namespace
 
@@ -294,10 +785,29 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    return kest::bench::runWithRatios<QApplication>(argc, argv, "grid", {
-        {"BindFirstScreen", "Grid_BindFirstScreen", "Plain_BindFirstScreen"},
-        {"GotoLast", "Grid_GotoLast", "Plain_GotoLast"},
-        {"PageDown50", "Grid_PageDown50", "Plain_PageDown50"},
-        {"SortTopScreen", "Grid_SortTopScreen", "Plain_SortTopScreen"},
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith("--memory=")) {
+            kest::settleTimeZone();
+            QApplication app(argc, argv);
+            return runMemoryChild(arg.mid(9));
+        }
+    }
+    std::printf("work requests: %d\n", kest::bench::demoRequests());
+    const int rc = kest::bench::runWithRatios<QApplication>(argc, argv, "ours", {
+        {"data: BindFirstScreen", "Reader_BindFirstScreen", "Plain_BindFirstScreen"},
+        {"data: GotoLast", "Reader_GotoLast", "Plain_GotoLast"},
+        {"data: PageDown50", "Reader_PageDown50", "Plain_PageDown50"},
+        {"data: SortTopScreen", "Reader_SortTopScreen", "Plain_SortTopScreen"},
+        {"vs lazy: BindFirstScreen", "Grid_BindFirstScreen", "Lazy_BindFirstScreen"},
+        {"vs lazy: GotoLast", "Grid_GotoLast", "Lazy_GotoLast"},
+        {"vs lazy: PageDown50", "Grid_PageDown50", "Lazy_PageDown50"},
+        {"vs lazy: SortTopScreen", "Grid_SortTopScreen", "Lazy_SortTopScreen"},
+        {"vs sqlmodel: BindFirst", "Grid_BindFirstScreen", "SqlModel_BindFirstScreen"},
+        {"vs sqlmodel: GotoLast", "Grid_GotoLast", "SqlModel_GotoLast/iterations:2"},
+        {"vs sqlmodel: PageDown50", "Grid_PageDown50", "SqlModel_PageDown50"},
+        {"vs sqlmodel: SortTop", "Grid_SortTopScreen", "SqlModel_SortTopScreen"},
     });
+    reportMemory(argv[0]);
+    return rc;
 }

@@ -41,8 +41,16 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
     header_->viewport()->installEventFilter(this);
     header_->IsDown = [this](int s) { return HeaderDown(s); };
     header_->OnPaintSection = [this](QPainter& p, const QRect& r, int s) { paintHeaderSection(p, r, s); };
-    model_ = new TFilterGridModel(this);
-    model_->OnRowsRead = [this](int first, const std::vector<TGridRow>& rows) { measureRows(first, rows); };
+    model_ = new TFilterGridModel(Display, this);
+    model_->Rows().OnRowsRead = [this](int, const std::vector<TGridRow>& rows) {
+        // Measuring every cell costs more than reading it; the widths are
+        // needed only for squeezed columns.
+        if (squeezeColumns_) {
+            for (const TGridRow& r : rows) {
+                measureRow(r);
+            }
+        }
+    };
     grid_->setModel(model_);
     layout->addWidget(grid_);
     grid_->hide();
@@ -158,7 +166,11 @@ void TFilterDBGrid::placeFixedColumn()
     for (int c = 0; c < model_->columnCount(); ++c) {
         fixed_->setColumnHidden(c, c != 0);
     }
-    fixed_->verticalHeader()->setDefaultSectionSize(grid_->verticalHeader()->defaultSectionSize());
+    // Setting the size walks every row section, even to the size it has.
+    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+    if (fixed_->verticalHeader()->defaultSectionSize() != rowHeight) {
+        fixed_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    }
     fixed_->verticalHeader()->hide();
     fixed_->horizontalHeader()->setFixedHeight(header_->height());
     fixed_->horizontalHeader()->setFont(header_->font());
@@ -203,7 +215,9 @@ void TFilterDBGrid::SetDatasource(TDataSource* Value)
     }
     columnTextWidths_.assign(size_t(model_->columnCount()), 0);
     if (table_ != nullptr && table_->Active() && AutoRefresh && window()->isVisible()) {
-        RefreshData();
+        // The model counted the view just now: every reset rebuilds the row
+        // sections of both views, so it is not reset a second time.
+        showRows(false);
     } else {
         grid_->setVisible(model_->rowCount() > 0);
     }
@@ -222,20 +236,21 @@ void TFilterDBGrid::showEvent(QShowEvent* event)
 
 void TFilterDBGrid::RefreshData()
 {
+    showRows(true);
+}
+
+void TFilterDBGrid::showRows(bool Recount)
+{
     if (table_ == nullptr || !table_->Active()) {
         return;
     }
     sortModeSeen_ = table_->SortOrFilter();
     const int top = TopRow();
     const int offset = std::max(0, GetRow() - top);
-    model_->Reader()->DiscussFieldName = DiscussFieldName;
-    model_->Reader()->OverDueFieldName = OverDueFieldName;
-    model_->Reader()->FlagFieldName = FlagFieldName;
-    model_->Reader()->InactiveFieldName = InactiveFieldName;
-    model_->Reader()->FloatDigits = FloatDigits;
-    model_->Reader()->FloatPrecision = FloatPrecision;
     const int oldColumns = model_->columnCount();
-    model_->Reload();
+    if (Recount) {
+        model_->Reload();
+    }
     lastLoadTime_ = kest::now();
     if (model_->columnCount() != oldColumns || int(columnTextWidths_.size()) != model_->columnCount()) {
         columnTextWidths_.assign(size_t(model_->columnCount()), 0);
@@ -406,7 +421,7 @@ void TFilterDBGrid::GotoCurrentRecord()
         selectRow(row);
         RowSelected();
     } else {
-        CenterOnRecord(model_->RowAt(row) != nullptr ? model_->RowAt(row)->Cells.value(0) : QString());
+        CenterOnRecord(model_->Rows().RowAt(row) != nullptr ? model_->Rows().RowAt(row)->Cells.value(0) : QString());
     }
 }
 
@@ -455,13 +470,13 @@ void TFilterDBGrid::RowSelected()
         return;
     }
     if (FilterRecNo(*table_) - 1 != row) {
-        model_->Reader()->PositionOn(row);
+        GotoViewRow(*table_, row);
     }
 }
 
 QString TFilterDBGrid::GetCell(int Col, int Row) const
 {
-    const TGridRow* r = model_->RowAt(Row);
+    const TGridRow* r = model_->Rows().RowAt(Row);
     return r == nullptr ? QString() : r->Cells.value(Col);
 }
 
@@ -488,7 +503,7 @@ void TFilterDBGrid::SetRow(int Row)
 
 int TFilterDBGrid::RowsRead() const
 {
-    return model_->RowsRead();
+    return model_->Rows().RowsRead();
 }
 
 // ---- options ----------------------------------------------------------------
@@ -516,6 +531,9 @@ void TFilterDBGrid::SetSqueezeColumns(bool Value)
         return;
     }
     squeezeColumns_ = Value;
+    if (Value) {
+        measureKeptRows();
+    }
     if (table_ != nullptr && table_->FieldCount() > 0) {
         SizeColumns();
         PlaceHeaderButtons();
@@ -592,7 +610,11 @@ void TFilterDBGrid::IniOpen(TIniMemo* Registry, const QString& Section)
     if (read("FixedCol", options_ & gridFixedCol)) {
         o |= gridFixedCol;
     }
-    squeezeColumns_ = read("SizeColumns", squeezeColumns_);
+    const bool squeeze = read("SizeColumns", squeezeColumns_);
+    if (squeeze && !squeezeColumns_) {
+        measureKeptRows();
+    }
+    squeezeColumns_ = squeeze;
     SetOptions(o);
 }
 

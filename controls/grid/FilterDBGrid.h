@@ -8,6 +8,8 @@
 
 #include "HeaderSort.h"
 
+#include "data/views/RowDisplay.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QPixmap>
@@ -54,14 +56,14 @@ public:
     TFilterTable* Table() const { return table_; }
 
     // ---- properties ----
-    QString OverDueFieldName, FlagFieldName, DiscussFieldName, InactiveFieldName;
+    // The marker fields and the float format of the cells; read at every
+    // read of rows, so a change shows from the next refresh.
+    TRowDisplay Display;
     TFDBGridOptions Options() const { return options_; }
     void SetOptions(TFDBGridOptions Value);
     bool BlockRefresh = false;
     bool SqueezeColumns() const { return squeezeColumns_; }
     void SetSqueezeColumns(bool Value);
-    int FloatDigits = 3;
-    int FloatPrecision = 1;
     // Drawn in the header of a column that has a condition.
     QPixmap FilterImage;
     int MinimumHeaderHeight() const { return minimumHeaderHeight_; }
@@ -169,10 +171,14 @@ private:
     void SelectRowByKey(const QString& Key);
     void selectRow(int Row);
     void scrollTop(int Row);
+    // Shows the rows where the list stood, counting the view again first when Recount.
+    void showRows(bool Recount);
     void afterLoad();
     void drawCell(QPainter& p, const QModelIndex& index, const QRect& rect, bool selected);
     void paintHeaderSection(QPainter& p, const QRect& rect, int section);
-    void measureRows(int First, const std::vector<struct TGridRow>& Rows);
+    void measureRow(const struct TGridRow& Row);
+    // Widths from the rows kept: rows read while not squeezing were not measured.
+    void measureKeptRows();
     void BeginWait();
     void EndWait();
 

@@ -53,18 +53,22 @@ void TFilterDBGrid::FontChanged()
     }
 }
 
-void TFilterDBGrid::measureRows(int, const std::vector<TGridRow>& Rows)
+void TFilterDBGrid::measureRow(const TGridRow& Row)
 {
     const QFontMetrics fm(grid_->font());
-    for (const TGridRow& r : Rows) {
-        for (int c = 0; c < r.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
-            int w = fm.horizontalAdvance(r.Cells[c]) + 6;
-            if (c == 0 && !RecMarkImageList.isEmpty()) {
-                w += RecMarkImageList.first().width() + 2;
-            }
-            columnTextWidths_[size_t(c)] = std::max(columnTextWidths_[size_t(c)], w);
+    for (int c = 0; c < Row.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
+        int w = fm.horizontalAdvance(Row.Cells[c]) + 6;
+        if (c == 0 && !RecMarkImageList.isEmpty()) {
+            w += RecMarkImageList.first().width() + 2;
         }
+        columnTextWidths_[size_t(c)] = std::max(columnTextWidths_[size_t(c)], w);
     }
+}
+
+void TFilterDBGrid::measureKeptRows()
+{
+    ResetContentWidths();
+    model_->Rows().ForEachKeptRow([this](const TGridRow& r) { measureRow(r); });
 }
 
 int TFilterDBGrid::ColumnTextWidth(int Column) const
@@ -89,7 +93,7 @@ bool TFilterDBGrid::SizeColumns()
     const int k = fm.horizontalAdvance(QLatin1Char('K'));
     bool changed = false;
     for (int i = 0; i < model_->columnCount(); ++i) {
-        const TField* f = model_->ColumnField(i);
+        const TField* f = model_->Rows().ColumnField(i);
         int captionWidth = boldMetrics.horizontalAdvance(f->DisplayLabel()) + 6;
         if (!FilterImage.isNull()) {
             captionWidth += FilterImage.width();
@@ -190,18 +194,18 @@ TField* TFilterDBGrid::HeaderFieldAt(int X) const
             left += c.width;
         }
     }
-    return model_->ColumnField(section);
+    return model_->Rows().ColumnField(section);
 }
 
 bool TFilterDBGrid::HeaderDown(int Column) const
 {
-    const TField* f = model_->ColumnField(Column);
+    const TField* f = model_->Rows().ColumnField(Column);
     return f != nullptr && table_ != nullptr && table_->SortOrFilter() && table_->HasSort(f->FieldName());
 }
 
 QString TFilterDBGrid::HeaderHint(int Column) const
 {
-    const TField* f = model_->ColumnField(Column);
+    const TField* f = model_->Rows().ColumnField(Column);
     return (f != nullptr ? f->DisplayLabel() : QString()) + QLatin1Char('|') + HeaderButtonHint;
 }
 

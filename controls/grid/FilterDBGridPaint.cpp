@@ -43,7 +43,7 @@ void TFilterDBGrid::paintHeaderSection(QPainter& p, const QRect& rect, int secti
                        model_->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString());
         }
     }
-    const TField* f = model_->ColumnField(section);
+    const TField* f = model_->Rows().ColumnField(section);
     if (f != nullptr && !FilterImage.isNull() && table_ != nullptr && table_->HasFilter(f->FieldName())) {
         p.drawPixmap(rect.right() - FilterImage.width() - 2, rect.top() + (rect.height() - FilterImage.height()) / 2,
                      FilterImage);
@@ -54,7 +54,7 @@ void TFilterDBGrid::drawCell(QPainter& p, const QModelIndex& index, const QRect&
 {
     const int row = index.row();
     const int col = index.column();
-    const TGridRow* r = model_->RowAt(row);
+    const TGridRow* r = model_->Rows().RowAt(row);
     if (r == nullptr) {
         return;
     }

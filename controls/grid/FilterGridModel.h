@@ -1,45 +1,33 @@
 #pragma once
-// The rows and columns of a record list over a filtered table. It maps row
-// numbers of the view onto the row cache and asks the record reader for a
-// page only when a row that is not kept is shown, so a view of any size
-// costs about one page of reads per screenful.
+// The rows and columns of a record list: maps the model's rows and roles
+// onto the rows of a view (TViewRows), which reads them on demand.
 
-#include "RecordReader.h"
-#include "RowCache.h"
+#include "data/views/ViewRows.h"
 
 #include <QAbstractTableModel>
-#include <functional>
-#include <memory>
 
 class TFilterTable;
+struct TRowDisplay;
 
 class TFilterGridModel : public QAbstractTableModel {
 public:
     // The marker word of a row (quint32).
     static constexpr int MarkerRole = Qt::UserRole + 1;
 
-    explicit TFilterGridModel(QObject* parent = nullptr);
+    // Display is the grid's; it outlives the model.
+    explicit TFilterGridModel(const TRowDisplay& Display, QObject* parent = nullptr);
     ~TFilterGridModel() override;
 
     // The table shown (not owned); null shows nothing.
     void SetTable(TFilterTable* Table);
-    TFilterTable* Table() const { return table_; }
-    // The reader of the table (null without a table); its marker names and
-    // float format are set by the grid.
-    TRecordReader* Reader() const { return reader_.get(); }
+    TFilterTable* Table() const { return rows_.Table(); }
+    // The rows of the view, read on demand.
+    TViewRows& Rows() { return rows_; }
+    const TViewRows& Rows() const { return rows_; }
     // Forgets every row read and counts the view again.
     void Reload();
     // Shows no rows until the next Reload; the table stays bound.
     void Clear();
-    // The field shown in a column, or null.
-    TField* ColumnField(int Column) const;
-    // The row, read when not kept; null past the view's end.
-    const TGridRow* RowAt(int Row);
-    // Rows read from the table since the model was made (pages x rows).
-    int RowsRead() const { return rowsRead_; }
-
-    // Called for every page read, with its first row number and its rows.
-    std::function<void(int First, const std::vector<TGridRow>& Rows)> OnRowsRead;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -47,13 +35,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void viewChanged();
+    void countChanged();
 
-    TFilterTable* table_ = nullptr;
-    std::unique_ptr<TRecordReader> reader_;
-    std::vector<TField*> columns_;
-    int rows_ = 0;
-    int rowsRead_ = 0;
+    // Reading a page is how rows come in, also from the const model calls.
+    mutable TViewRows rows_;
     bool reloadQueued_ = false;
-    TRowCache cache_;
 };

@@ -168,6 +168,17 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     }
 }
 
+void TFilterTable::LoadBrowsePageAt(int First, int Count)
+{
+    if (sortOrFilter_) {
+        ListPos = First;
+    } else {
+        BrowseID = 0;
+        BrowseMoveBy(First);
+    }
+    LoadBrowsePage(Count, true);
+}
+
 void TFilterTable::BrowseMoveBy(int Distance)
 {
     const QString id = kest::db::checkedName((IDField != nullptr ? IDField : Fields(0))->FieldName());

@@ -173,6 +173,29 @@ int FilterRecNo(TDataSet& DataSet)
     return DataSet.RecNo();
 }
 
+bool GotoViewRow(TFilterTable& DataSet, int Row)
+{
+    if (!DataSet.Active() || Row < 0 || Row >= DataSet.RecNum()) {
+        return false;
+    }
+    if (browsing(DataSet)) {
+        DataSet.BrowseID = 0;
+        DataSet.BrowseMoveBy(Row);
+        return DataSet.BrowseID > 0;
+    }
+    if (DataSet.SortOrFilter()) {
+        DataSet.ListPos = Row;
+        int landed = -1;
+        if (!DataSet.GotoKeyIndex(Row, 1, &landed)) {
+            return false;
+        }
+        DataSet.ListPos = landed;
+        return landed == Row;
+    }
+    DataSet.SetRecNo(Row + 1);
+    return DataSet.RecNo() == Row + 1;
+}
+
 void GetFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark)
 {
     Bookmark = std::make_unique<TFilterBookMarkRec>();
@@ -231,6 +254,16 @@ bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmar
     } catch (const EDBEngineError&) {
         return false;
     }
+}
+
+void RestoreFilterPosition(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark)
+{
+    if (browsing(DataSet)) {
+        DataSet.ListPos = Bookmark.ListPos;
+        DataSet.BrowseID = Bookmark.BrowseID;
+        return;
+    }
+    GotoFilterBookmark(DataSet, Bookmark);
 }
 
 void FreeFilterBookmark(TFilterTable&, std::unique_ptr<TFilterBookMarkRec>& Bookmark)

@@ -264,13 +264,15 @@ void TFilterTable::scanRows(TDataSet& source)
 {
     KeyList.reserve(size_t(source.RecordCount()));
     const bool test = Filters.Count() > 0;
+    kest::RowSortKeys keys = SortKeysOf(source);
+    const TField* id = IDField != nullptr ? source.FindField(IDField->FieldName()) : nullptr;
     for (source.First(); !source.Eof(); source.Next()) {
         ++ProgressCount;
         if (OnPercentChange) {
             OnPercentChange(*this);
         }
         if (!test || Filters.Matches()) {
-            AddSortEntry(source);
+            addSortEntry(source, keys, id);
         }
         if (kest::isTerminating()) {
             kest::halt(0);
@@ -278,37 +280,48 @@ void TFilterTable::scanRows(TDataSet& source)
     }
 }
 
-std::vector<kest::SortPart> TFilterTable::GetSortKey(TDataSet& Source)
+kest::RowSortKeys TFilterTable::SortKeysOf(TDataSet& Source)
 {
-    std::vector<kest::SortPart> key;
+    kest::RowSortKeys keys;
     if (!Sorts.isEmpty()) {
         for (const QString& name : Sorts) {
             if (const TField* f = Source.FindField(name)) {
-                key.push_back(kest::sortPartOf(*f, DateFields.contains(name, Qt::CaseInsensitive)));
+                keys.addField(*f, DateFields.contains(name, Qt::CaseInsensitive));
             }
         }
-        return key;
+        return keys;
     }
     // No sort fields: the order of the table's index; ties go by ID.
     for (int i = 0; i < IndexFieldCount(); ++i) {
         if (const TField* f = Source.FindField(IndexFields(i)->FieldName())) {
-            key.push_back(kest::sortPartOf(*f, false));
+            keys.addField(*f, false);
         }
     }
-    return key;
+    return keys;
+}
+
+std::vector<kest::SortPart> TFilterTable::GetSortKey(TDataSet& Source)
+{
+    return SortKeysOf(Source).keyOfCurrentRow();
 }
 
 bool TFilterTable::AddSortEntry(TDataSet& Source)
 {
+    kest::RowSortKeys keys = SortKeysOf(Source);
+    const TField* id = &Source == this ? IDField : (IDField != nullptr ? Source.FindField(IDField->FieldName()) : nullptr);
+    return addSortEntry(Source, keys, id);
+}
+
+bool TFilterTable::addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const TField* id)
+{
     try {
-        const TField* id = &Source == this ? IDField : (IDField != nullptr ? Source.FindField(IDField->FieldName()) : nullptr);
         kest::KeyEntry entry;
-        entry.key = GetSortKey(Source);
+        entry.key = keys.keyOfCurrentRow();
         if (id != nullptr && isIntegerIdType(id->DataType())) {
             entry.id = id->Value().toLongLong();
         } else {
             for (const QString& name : keyFields_) {
-                entry.keyValues << Source.FieldByName(name)->Value();
+                entry.keyValues << source.FieldByName(name)->Value();
             }
             KeyTextSize = 0;
         }

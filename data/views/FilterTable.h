@@ -193,6 +193,8 @@ public:
     void OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated);
     // The typed key of Source's current row (its sort fields, then its ID).
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
+    // The sort fields of Source looked up once, for the keys of many of its rows.
+    kest::RowSortKeys SortKeysOf(TDataSet& Source);
     // Adds Source's current row to the key list; false when that failed.
     bool AddSortEntry(TDataSet& Source);
     void KeyAt(int Index, QString& Text) const;
@@ -258,6 +260,10 @@ public:
     // Loads the next (or previous) page of at most Count records into
     // BrowseQuery: from the key list in sort/filter mode, else by ID from BrowseID.
     void LoadBrowsePage(int Count, bool Forward);
+    // Loads the page of at most Count records from row First of the view
+    // into BrowseQuery. The table's place in the view moves to the page
+    // (keep it with a TViewPositionGuard).
+    void LoadBrowsePageAt(int First, int Count);
     // Moves BrowseID by Distance records of the range in ID order: towards
     // higher IDs for a positive Distance, lower for a negative one. Past the
     // first record BrowseID becomes 0, past the last it stays on the last.
@@ -275,6 +281,8 @@ private:
     void afterOpen();
     QStringList keyFieldNames() const;
     void scanRows(TDataSet& source);
+    // Adds source's current row with the key keys makes; id is source's ID field or null.
+    bool addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const TField* id);
     // Opens a query of the table's rows with the fields in fieldList, its
     // calculated fields set up through the start-up hook.
     void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);

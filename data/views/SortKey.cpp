@@ -62,7 +62,7 @@ QString KeyEntry::keyText() const
     return parts.join(QLatin1Char(','));
 }
 
-SortPart sortPartOf(const TField& field, bool dateText)
+SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollatorSortKey>* texts)
 {
     if (field.IsNull()) {
         return SortPart{SortPart::Null, 0, std::nullopt};
@@ -78,6 +78,14 @@ SortPart sortPartOf(const TField& field, bool dateText)
         }
         SortPart p;
         p.rank = SortPart::Text;
+        if (texts != nullptr) {
+            auto it = texts->constFind(text);
+            if (it == texts->constEnd()) {
+                it = texts->insert(text, collator().sortKey(text.toCaseFolded()));
+            }
+            p.text = *it;
+            return p;
+        }
         // Folded first: not every locale's collation can ignore case itself.
         p.text = collator().sortKey(text.toCaseFolded());
         return p;
@@ -102,6 +110,16 @@ SortPart sortPartOf(const TField& field, bool dateText)
     default:
         return SortPart{};
     }
+}
+
+std::vector<SortPart> RowSortKeys::keyOfCurrentRow()
+{
+    std::vector<SortPart> key;
+    key.reserve(fields_.size());
+    for (const auto& [field, dateText] : fields_) {
+        key.push_back(sortPartOf(*field, dateText, &texts_));
+    }
+    return key;
 }
 
 bool entryLess(const KeyEntry& a, const KeyEntry& b)

@@ -4,6 +4,7 @@
 // records with equal keys stay in ID order.
 
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -34,8 +35,24 @@ struct KeyEntry {
 };
 
 // The sort part of a field's value. DateText reads a string field that
-// holds dates (a text starting with a digit) as its date.
-SortPart sortPartOf(const TField& field, bool dateText);
+// holds dates (a text starting with a digit) as its date. Texts, when
+// given, keeps the collation key of every text met, so a text is keyed once.
+SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollatorSortKey>* texts = nullptr);
+
+// The sort keys of one data set's rows during a walk over them: the sort
+// fields are looked up once, and a text met again reuses its collation key
+// (a view sorted by owner or status meets few texts many times). The fields
+// belong to the data set and must stay while it is used.
+class RowSortKeys {
+public:
+    void addField(const TField& field, bool dateText) { fields_.emplace_back(&field, dateText); }
+    // The key of the data set's current row.
+    std::vector<SortPart> keyOfCurrentRow();
+
+private:
+    std::vector<std::pair<const TField*, bool>> fields_;
+    QHash<QString, QCollatorSortKey> texts_;
+};
 // Strict order of two entries: key parts in turn, then the ID.
 bool entryLess(const KeyEntry& a, const KeyEntry& b);
 

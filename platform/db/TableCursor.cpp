@@ -114,8 +114,37 @@ std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVari
     return s;
 }
 
+void TableCursor::keepLandmarks()
+{
+    constexpr size_t kMostLandmarks = 12;
+    if (firstRecNo_ < 1 || win_.empty() || seen_ != c_.writeCount()) {
+        return;
+    }
+    auto keep = [this](size_t at) {
+        const Entry& e = win_[at];
+        landmarks_.push_front(Landmark{firstRecNo_ + qint64(at), e.rowId, keyOf(e), seen_});
+    };
+    keep(0);
+    if (hasRow() && pos_ > 0 && pos_ + 1 < int(win_.size())) {
+        keep(size_t(pos_));
+    }
+    if (win_.size() > 1) {
+        keep(win_.size() - 1);
+    }
+    while (landmarks_.size() > kMostLandmarks) {
+        landmarks_.pop_back();
+    }
+}
+
+void TableCursor::forgetRecNos()
+{
+    landmarks_.clear();
+    firstRecNo_ = -1;
+}
+
 void TableCursor::clearWindow()
 {
+    keepLandmarks();
     win_.clear();
     pos_ = -1;
     firstRecNo_ = -1;
@@ -322,7 +351,66 @@ bool TableCursor::moveTo(int recNo)
         pos_ = int(recNo - firstRecNo_);
         return true;
     }
-    auto s = select(QString(), {}, false, QStringLiteral("LIMIT 1 OFFSET %1").arg(recNo - 1));
+    return seekRecNo(recNo);
+}
+
+bool TableCursor::seekRecNo(int recNo)
+{
+    // An OFFSET walks the index row by row, so the walk starts at the
+    // nearest row whose number is known: an end of the range, an end of
+    // the window, or a landmark.
+    struct Start {
+        qint64 skip;
+        QVariantList key;   // walk on from this key; empty: from an end of the range
+        bool reverse;
+    };
+    Start best{recNo - 1, {}, false};
+    auto consider = [&best](qint64 skip, const QVariantList& key, bool reverse) {
+        if (skip >= 0 && skip < best.skip) {
+            best = Start{skip, key, reverse};
+        }
+    };
+    if (firstRecNo_ > 0 && !win_.empty()) {
+        const qint64 lastRecNo = firstRecNo_ + qint64(win_.size()) - 1;
+        if (recNo > lastRecNo) {
+            consider(recNo - lastRecNo - 1, keyOf(win_.back()), false);
+        } else {
+            consider(firstRecNo_ - recNo - 1, keyOf(win_.front()), true);
+        }
+    }
+    for (const Landmark& m : landmarks_) {
+        if (m.seen != c_.writeCount()) {
+            continue;
+        }
+        if (recNo > m.recNo) {
+            consider(recNo - m.recNo - 1, m.key, false);
+        } else if (recNo < m.recNo) {
+            consider(m.recNo - recNo - 1, m.key, true);
+        }
+    }
+    // Counting is far cheaper than walking, but not free: only for a long walk.
+    constexpr qint64 kCountBeyond = 256;
+    bool fromEnd = false;
+    if (best.skip > kCountBeyond) {
+        const qint64 count = recordCount();
+        if (recNo > count) {
+            return false;
+        }
+        if (count - recNo < best.skip) {
+            best = Start{count - recNo, {}, true};
+            fromEnd = true;
+        }
+    }
+    std::shared_ptr<Statement> s;
+    const QString tail = QStringLiteral("LIMIT 1 OFFSET %1").arg(best.skip);
+    if (best.key.isEmpty()) {
+        s = select(QString(), {}, fromEnd, tail);
+    } else {
+        QVariantList binds;
+        const QString cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
+                                          best.reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
+        s = select(cond, binds, best.reverse, tail);
+    }
     Entry e;
     if (!readRow(*s, e)) {
         return false;
@@ -408,11 +496,22 @@ bool TableCursor::gotoBookmark(const TBookmark& bookmark)
 bool TableCursor::gotoRowId(qint64 rowId)
 {
     seen_ = c_.writeCount();
-    return seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId});
+    if (!seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId})) {
+        return false;
+    }
+    for (const Landmark& m : landmarks_) {
+        if (m.rowId == rowId && m.seen == seen_) {
+            firstRecNo_ = m.recNo;
+            break;
+        }
+    }
+    return true;
 }
 
 void TableCursor::refresh()
 {
+    // Other programs' writes may have moved every record number.
+    forgetRecNos();
     dropReadAhead();
     c_.releaseStreams();
     if (hasRow()) {
@@ -428,6 +527,7 @@ void TableCursor::setOrder(const QVector<OrderColumn>& order)
 {
     const bool had = hasRow();
     const Entry current = had ? win_[size_t(pos_)] : Entry{};
+    forgetRecNos();
     order_ = order;
     locate_ = {};
     aheadTexts_.clear();
@@ -449,6 +549,7 @@ void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
     locate_ = {};
     aheadTexts_.clear();
     dropReadAhead();
+    forgetRecNos();
     rangeStart_ = start.mid(0, order_.size());
     rangeEnd_ = end.mid(0, order_.size());
     count_ = -1;
@@ -460,6 +561,7 @@ void TableCursor::clearRange()
     locate_ = {};
     aheadTexts_.clear();
     dropReadAhead();
+    forgetRecNos();
     rangeStart_.clear();
     rangeEnd_.clear();
     count_ = -1;

@@ -104,6 +104,26 @@ private:
     bool fetchBackward();
     void positionNear(const Entry& gone);
     void wrote();
+    // Keeps the numbered rows of the window (its ends and the current row)
+    // as landmarks before the window is dropped.
+    void keepLandmarks();
+    // Drops the landmarks and the window's record number.
+    void forgetRecNos();
+    // Positions on record recNo by the shortest walk: from either end of
+    // the range or from a landmark's key. False when there is no such record.
+    bool seekRecNo(int recNo);
+
+    // A row whose record number was known: a later move to a record number
+    // near it walks from its key instead of from the start of the range.
+    // Valid while nothing was written (record numbers shift); a new order
+    // or range drops them.
+    struct Landmark {
+        qint64 recNo = 0;
+        qint64 rowId = 0;
+        QVariantList key;
+        quint64 seen = 0;
+    };
+    std::deque<Landmark> landmarks_;
 
     Connection& c_;
     std::shared_ptr<const TableInfo> info_;

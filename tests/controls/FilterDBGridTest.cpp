@@ -2,7 +2,7 @@
 // selection, the table following the selected row, sorting from the header,
 // options kept in the registry, and the painting of attention rows.
 
-#include "GridTableFixture.h"
+#include "tests/support/GridTableFixture.h"
 
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/MyStringGrid.h"
@@ -354,7 +354,7 @@ TEST_F(FilterDBGridPaintTest, AttentionRowsUseTheAttentionColourEvenWhenSelected
     window.resize(400, 200);
     grid = new TFilterDBGrid(&window);
     grid->resize(400, 200);
-    grid->OverDueFieldName = QStringLiteral("Overdue");
+    grid->Display.OverDueFieldName = QStringLiteral("Overdue");
     window.show();
     grid->SetDatasource(&source);
     QApplication::processEvents();

@@ -1,7 +1,7 @@
 // The status bar of a view: record counts with their captions, "n of total"
 // for a filtered view, the sort and filter indicators, and the record-set name.
 
-#include "GridTableFixture.h"
+#include "tests/support/GridTableFixture.h"
 
 #include "controls/bars/KestStatusPanel.h"
 

@@ -209,7 +209,10 @@ TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
     EXPECT_EQ(id(t), 4);
 }
 
-class LongTable : public DriverFixture {};
+class LongTable : public DriverFixture {
+protected:
+    static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
+};
 KEST_ON_EVERY_DRIVER(LongTable);
 
 TEST_P(LongTable, WalksBeyondTheRowWindowBothWays)
@@ -271,6 +274,71 @@ TEST_P(LongTable, WalksBeyondTheRowWindowBothWays)
     t.Prior();
     EXPECT_EQ(t.FieldByName("Grp")->AsInteger(), 0);
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 3000);
+}
+
+TEST_P(LongTable, RecordNumbersAreReachedFromTheNearestKnownRow)
+{
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 3000) {
+            return false;
+        }
+        row = {next, next % 3};
+        return true;
+    });
+    TTable& t = open("Many");
+    t.SetIndexName("ByGrp");
+    // In Grp;ID order: 3, 6, ..., 3000, then 1, 4, ..., 2998, then 2, 5, ..., 2999.
+    int groupZero = 1000;
+    auto idAt = [&groupZero](int recNo) {
+        if (recNo <= groupZero) {
+            return recNo <= 1000 ? 3 * recNo : 3001;
+        }
+        recNo -= groupZero;
+        return recNo <= 1000 ? 3 * recNo - 2 : 3 * (recNo - 1000) - 1;
+    };
+    struct Step {
+        const char* name;
+        int recNo;
+    };
+    // Each step starts where the one before left the cursor.
+    const Step steps[] = {
+        {"the last record, from the end", 3000},
+        {"back from the last one", 2950},
+        {"near the start", 40},
+        {"the middle, nearer the start", 1500},
+        {"a little further, from the row before", 1530},
+        {"just before a known row", 1499},
+        {"the first", 1},
+        {"the last group from the end", 2001},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        t.SetRecNo(s.recNo);
+        EXPECT_EQ(t.RecNo(), s.recNo);
+        EXPECT_EQ(id(t), idAt(s.recNo));
+    }
+    // Back at a bookmarked row its number is known again, and correct.
+    t.SetRecNo(1800);
+    const TBookmark mark = t.GetBookmark();
+    t.SetRecNo(200);
+    t.GotoBookmark(mark);
+    EXPECT_EQ(id(t), idAt(1800));
+    EXPECT_EQ(t.RecNo(), 1800);
+    // A write moves the numbers after it: none known before it is used.
+    t.Append();
+    t.FieldByName("ID")->SetValue(3001);
+    t.FieldByName("Grp")->SetValue(0);
+    t.Post();
+    groupZero = 1001;
+    for (int recNo : {1800, 1001, 3001, 1002}) {
+        SCOPED_TRACE(recNo);
+        t.SetRecNo(recNo);
+        EXPECT_EQ(id(t), idAt(recNo));
+    }
+    t.SetRecNo(3002);
+    EXPECT_EQ(id(t), idAt(1002));
 }
 
 } // namespace

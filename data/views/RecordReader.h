@@ -1,5 +1,5 @@
 #pragma once
-// Reads rows of a filtered table's view for the record list: the texts of
+// Reads rows of a filtered table's view for a record list: the texts of
 // the visible fields and the row-marker word, by row number (from 0), and
 // puts the table back on the record it stood on. In sort/filter mode a row
 // is an entry of the key list; otherwise it is a record of the table in
@@ -7,6 +7,7 @@
 // through the table's browse query.
 
 #include "RowCache.h"
+#include "RowDisplay.h"
 
 #include <QString>
 #include <vector>
@@ -17,13 +18,8 @@ class TFilterTable;
 
 class TRecordReader {
 public:
-    explicit TRecordReader(TFilterTable& Table) : table_(Table) {}
-
-    // Names of the row-marker fields; an empty or unknown name marks nothing.
-    QString DiscussFieldName, OverDueFieldName, FlagFieldName, InactiveFieldName;
-    // Width and decimals of floating-point cells.
-    int FloatDigits = 3;
-    int FloatPrecision = 1;
+    // Display is read at every read; both outlive the reader.
+    TRecordReader(TFilterTable& Table, const TRowDisplay& Display) : table_(Table), display_(Display) {}
 
     // Whether rows can be read now: the table is open, browsing and not
     // scanning. Moving a table that is being edited would post the edit.
@@ -47,4 +43,5 @@ private:
     TGridRow readRow(const std::vector<TField*>& fields, TDataSet& source) const;
 
     TFilterTable& table_;
+    const TRowDisplay& display_;
 };

@@ -2,10 +2,10 @@
 // pages; the reader reads a page in view order (table or sorted key list),
 // builds marker words and cell texts, and leaves the table where it was.
 
-#include "GridTableFixture.h"
+#include "tests/support/GridTableFixture.h"
 
-#include "controls/grid/RecordReader.h"
-#include "controls/grid/RowCache.h"
+#include "data/views/RecordReader.h"
+#include "data/views/RowCache.h"
 #include "data/views/FilterNavigation.h"
 
 namespace kest::test {
@@ -40,7 +40,8 @@ TEST_F(RecordReaderTest, ReadsPagesInViewOrderAndKeepsTheTablePosition)
     makeRequests(numbered(10));
     TFilterTable t;
     openView(t);
-    TRecordReader reader(t);
+    TRowDisplay display;
+    TRecordReader reader(t, display);
     MoveRecBy(t, 4);
     ASSERT_EQ(t.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
 
@@ -75,8 +76,9 @@ TEST_F(RecordReaderTest, BrowseModeReadsPagesThroughTheBrowseQuery)
     TFilterTable t;
     openView(t);
     t.SetUseQuery(true);
-    TRecordReader reader(t);
-    reader.OverDueFieldName = QStringLiteral("Overdue");
+    TRowDisplay display;
+    TRecordReader reader(t, display);
+    display.OverDueFieldName = QStringLiteral("Overdue");
     auto ids = [](const std::vector<TGridRow>& page) {
         QStringList l;
         for (const TGridRow& r : page) {
@@ -98,11 +100,12 @@ TEST_F(RecordReaderTest, MarkerWordsAndCellTexts)
                   {5, "gone", 0, 1, 1, 1, 2}});
     TFilterTable t;
     openView(t);
-    TRecordReader reader(t);
-    reader.DiscussFieldName = QStringLiteral("Discuss");
-    reader.OverDueFieldName = QStringLiteral("Overdue");
-    reader.FlagFieldName = QStringLiteral("Flag");
-    reader.InactiveFieldName = QStringLiteral("Inactive");
+    TRowDisplay display;
+    display.DiscussFieldName = QStringLiteral("Discuss");
+    display.OverDueFieldName = QStringLiteral("Overdue");
+    display.FlagFieldName = QStringLiteral("Flag");
+    display.InactiveFieldName = QStringLiteral("Inactive");
+    TRecordReader reader(t, display);
     const std::vector<TGridRow> rows = reader.ReadRows(0, 5);
     ASSERT_EQ(rows.size(), 5u);
     struct Case {
@@ -122,8 +125,8 @@ TEST_F(RecordReaderTest, MarkerWordsAndCellTexts)
         EXPECT_EQ(rows[i].Marker, cases[i].marker);
         EXPECT_EQ(rows[i].Cells[2], cases[i].price);
     }
-    // Unknown marker names mark nothing.
-    reader.FlagFieldName = QStringLiteral("NoSuchField");
+    // Unknown marker names mark nothing; the reader reads the display as it is now.
+    display.FlagFieldName = QStringLiteral("NoSuchField");
     EXPECT_EQ(reader.ReadRows(3, 1).front().Marker, 0u);
 }
 

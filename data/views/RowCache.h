@@ -4,6 +4,7 @@
 // about a screenful and its neighbourhood.
 
 #include <QStringList>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     void StorePage(int Page, std::vector<TGridRow> Rows);
     bool HasPage(int Page) const { return pages_.count(Page) != 0; }
     int PageCount() const { return int(pages_.size()); }
+    // Calls Visit for every row kept, in no particular order.
+    void ForEachRow(const std::function<void(const TGridRow&)>& Visit) const;
     void Clear();
 
 private:

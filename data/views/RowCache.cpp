@@ -39,3 +39,12 @@ void TRowCache::Clear()
     pages_.clear();
     uses_.clear();
 }
+
+void TRowCache::ForEachRow(const std::function<void(const TGridRow&)>& Visit) const
+{
+    for (const auto& [page, entry] : pages_) {
+        for (const TGridRow& r : entry.rows) {
+            Visit(r);
+        }
+    }
+}

@@ -1,0 +1,163 @@
+#include "RecordReader.h"
+
+#include "FilterNavigation.h"
+#include "FilterQuery.h"
+#include "FilterTable.h"
+#include "ViewPositionGuard.h"
+
+#include "platform/db/Field.h"
+
+namespace {
+
+// Enables the table's controls again however the read ends:
+//   ControlsDisabled disabled(table);
+//   ... move the table ...   // its controls follow again after the block
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TDataSet& d) : d_(d) { d_.DisableControls(); }
+    ~ControlsDisabled() { d_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TDataSet& d_;
+};
+
+int markerValue(TDataSet& d, const QString& name)
+{
+    if (name.isEmpty()) {
+        return 0;
+    }
+    TField* f = d.FindField(name);
+    return f == nullptr || f->IsNull() ? 0 : f->AsInteger();
+}
+
+} // namespace
+
+std::vector<TField*> TRecordReader::VisibleFields() const
+{
+    std::vector<TField*> fields;
+    for (int i = 0; i < table_.FieldCount(); ++i) {
+        if (table_.Fields(i)->Visible()) {
+            fields.push_back(table_.Fields(i));
+        }
+    }
+    return fields;
+}
+
+QString TRecordReader::CellText(const TField& Field, int FloatDigits, int FloatPrecision)
+{
+    if (Field.DataType() == ftFloat || Field.DataType() == ftCurrency) {
+        if (Field.IsNull()) {
+            return QString();
+        }
+        const double v = Field.AsFloat();
+        if (v == 0.0) {
+            return QString();
+        }
+        return QString::asprintf("%*.*f", FloatDigits, FloatPrecision, v);
+    }
+    return Field.DisplayText();
+}
+
+quint32 TRecordReader::MarkerWord(TDataSet& DataSet) const
+{
+    quint32 m = 0;
+    if (markerValue(DataSet, display_.DiscussFieldName) == 1) {
+        m |= 1;
+    }
+    if (markerValue(DataSet, display_.OverDueFieldName) == 1) {
+        m |= 2;
+    }
+    if (markerValue(DataSet, display_.FlagFieldName) == 1) {
+        m |= 4;
+    }
+    m |= (quint32(markerValue(DataSet, display_.InactiveFieldName)) & 0xF) << 12;
+    return m;
+}
+
+TGridRow TRecordReader::readRow(const std::vector<TField*>& fields, TDataSet& source) const
+{
+    TGridRow row;
+    row.Marker = MarkerWord(source);
+    row.Cells.reserve(qsizetype(fields.size()));
+    for (TField* f : fields) {
+        row.Cells.append(CellText(*f, display_.FloatDigits, display_.FloatPrecision));
+    }
+    return row;
+}
+
+bool TRecordReader::PositionOn(int Row)
+{
+    return GotoViewRow(table_, Row);
+}
+
+std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
+{
+    // The page comes from the browse query; the table keeps its place in
+    // the view (its list position or browse ID).
+    auto kept = TViewPositionGuard::Keep(table_);
+    std::vector<TGridRow> rows;
+    table_.LoadBrowsePageAt(First, Count);
+    TFilterQuery* q = table_.BrowseQuery.get();
+    if (q == nullptr || !q->Active() || table_.BrowseIDs.isEmpty()) {
+        return rows;
+    }
+    std::vector<TField*> fields;
+    for (TField* f : VisibleFields()) {
+        fields.push_back(q->FindField(f->FieldName()));
+    }
+    rows.resize(size_t(table_.BrowseIDs.size()));
+    TField* id = q->Fields(0);
+    int running = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        // The query returns the page's records in any order; each goes to the place of its ID.
+        int at = table_.BrowseIDs.indexOf(id->AsInteger());
+        if (at < 0) {
+            at = running;
+        }
+        ++running;
+        if (at < int(rows.size())) {
+            TGridRow& r = rows[size_t(at)];
+            r.Marker = MarkerWord(*q);
+            for (TField* f : fields) {
+                r.Cells.append(f != nullptr ? CellText(*f, display_.FloatDigits, display_.FloatPrecision) : QString());
+            }
+        }
+    }
+    return rows;
+}
+
+bool TRecordReader::CanRead() const
+{
+    // A scan reports progress through the event loop, so the list may paint
+    // while the key list is half built.
+    return table_.Active() && table_.State() == dsBrowse && !table_.Scanning();
+}
+
+std::vector<TGridRow> TRecordReader::ReadRows(int First, int Count)
+{
+    std::vector<TGridRow> rows;
+    if (!CanRead() || Count <= 0) {
+        return rows;
+    }
+    if (table_.UseQuery()) {
+        return readBrowsePage(First, Count);
+    }
+    ControlsDisabled disabled(table_);
+    auto kept = TViewPositionGuard::Keep(table_);
+    const std::vector<TField*> fields = VisibleFields();
+    if (PositionOn(First)) {
+        while (int(rows.size()) < Count) {
+            rows.push_back(readRow(fields, table_));
+            if (int(rows.size()) == Count) {
+                break;
+            }
+            NextRec(table_);
+            if (AtEof(table_)) {
+                break;
+            }
+        }
+    }
+    return rows;
+}

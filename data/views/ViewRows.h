@@ -1,0 +1,62 @@
+#pragma once
+// The rows of a filtered table's view as a record list, a report or a list
+// window reads them: counted once, read a page at a time when a row that
+// is not kept is asked for, and kept in a small cache of recent pages, so
+// a view of any size costs about one page of reads per screenful.
+
+#include "RecordReader.h"
+#include "RowCache.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TField;
+class TFilterTable;
+struct TRowDisplay;
+
+class TViewRows {
+public:
+    // Display is the owner's (it outlives the rows).
+    explicit TViewRows(const TRowDisplay& Display);
+    ~TViewRows();
+
+    // The table read (not owned); null reads nothing. Counts the view.
+    void SetTable(TFilterTable* Table);
+    TFilterTable* Table() const { return table_; }
+    // The reader of the table; null without a table.
+    TRecordReader* Reader() const { return reader_.get(); }
+    // Forgets every row read and counts the view again.
+    void Reload();
+    // Holds no rows until the next Reload; the table stays.
+    void Clear();
+    // Rows in the view when it was last counted.
+    int Count() const { return count_; }
+    // The visible fields when the view was last counted: the columns.
+    const std::vector<TField*>& Columns() const { return columns_; }
+    // The field of a column, or null.
+    TField* ColumnField(int Column) const;
+    // The row, read when not kept; null past the view's end and while the
+    // table cannot be read (being edited or scanned).
+    const TGridRow* RowAt(int Row);
+    // Calls Visit for every row kept from the reads so far.
+    void ForEachKeptRow(const std::function<void(const TGridRow&)>& Visit) const { cache_.ForEachRow(Visit); }
+    // Rows read from the table so far (pages x rows).
+    int RowsRead() const { return rowsRead_; }
+
+    // Called for every page read, with its first row number and its rows.
+    std::function<void(int First, const std::vector<TGridRow>& Rows)> OnRowsRead;
+    // Called when a read finds fewer rows than counted (records went away
+    // under the view): the owner counts again when it safely can.
+    std::function<void()> OnCountChanged;
+
+private:
+    const TRowDisplay& display_;
+    TFilterTable* table_ = nullptr;
+    std::unique_ptr<TRecordReader> reader_;
+    std::vector<TField*> columns_;
+    int count_ = 0;
+    int rowsRead_ = 0;
+    // Pages of about half a screen: a screen reads little more than it shows.
+    TRowCache cache_{16, 32};
+};
