@@ -4,10 +4,11 @@
 // disk fails the same writes with ENOSPC.
 
 #include "data/services/FieldRoutines.h"
-#include "data/views/FilterTable.h"
 #include "data/settings/IniMemo.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/db/JournalMode.h"
 #include "platform/db/Table.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
@@ -64,7 +65,7 @@ bool exportItems(const QString& path, const std::function<void()>& limit)
     TDatabase db;
     db.SetDatabaseName("Work");
     db.SetDirectory(folder.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     TTable t;
     t.SetDatabaseName("Work");
     t.SetTableName("Items");

@@ -4,6 +4,7 @@
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/db/JournalMode.h"
 #include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
 
@@ -93,7 +94,7 @@ TEST_F(Globals, ProfileTypeZeroReadsAsDefaultProfile)
     TDatabase db;
     db.SetDatabaseName("Work");
     db.SetDirectory(dir.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     TTable people;
     people.SetDatabaseName("Work");
     people.SetTableName("People");

@@ -6,6 +6,7 @@
 #include "data/tables/CheckedOpen.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
+#include "platform/db/JournalMode.h"
 #include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
 
@@ -20,7 +21,7 @@ TEST(TraceForm, OpenDoneIsTracedOnlyWhileTheWindowIsShown)
     TDatabase db;
     db.SetDatabaseName(QStringLiteral("Work"));
     db.SetDirectory(folder.path());
-    db.Open();
+    db.CreateDatabase(kest::db::JournalMode::WriteAhead);
     {
         TTable t;
         t.SetDatabaseName(QStringLiteral("Work"));
