@@ -5,6 +5,7 @@
 #include "GridTableFixture.h"
 
 #include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/GridHeader.h"
 #include "controls/grid/MyStringGrid.h"
 #include "data/views/FilterNavigation.h"
 
