@@ -9,6 +9,7 @@
 #include "data/gui/ControlUtils.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBControl.h"
 #include "platform/dbui/DBLookupComboBox.h"
@@ -32,18 +33,6 @@ namespace {
 
 const QColor maroon(128, 0, 0);
 const QColor navy(0, 0, 128);
-
-// Keeps the data set's controls quiet while rules are applied.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
-    ~ControlsDisabled() { dataSet_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& dataSet_;
-};
 
 TDBControl* dataControl(QWidget* w)
 {
@@ -320,7 +309,7 @@ TRules::~TRules()
 void TRules::LoadRules(TDataSet& DataSet, QWidget* Form)
 {
     this->Form = Form;
-    const ControlsDisabled quiet(DataSet);
+    const kest::db::DisabledControls quiet(DataSet);
     const auto* filter = dynamic_cast<const TFilterTable*>(&DataSet);
     TableCache = filter ? filter->TableCache : nullptr;
     TableName = RulesTableName(DataSet).toUpper();

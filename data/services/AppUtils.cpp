@@ -132,7 +132,8 @@ void openTraced(TTable& table)
 {
     if (!table.Active()) {
         TraceLine(QStringLiteral("Open Table"), table.TableName());
-        OpenTableChecked(table);
+        // False: the index repair was offered and the program is ending.
+        (void)OpenTableChecked(table);
     }
 }
 

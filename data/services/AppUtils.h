@@ -92,7 +92,7 @@ public:
 
     // Finds note Note of request ID; true when it exists. The note's columns
     // are then readable from NoteSet().
-    bool FindNote(int ID, int Note, const QString& Columns);
+    [[nodiscard]] bool FindNote(int ID, int Note, const QString& Columns);
     TDataSet* NoteSet() const { return noteSet_; }
     // The roll-up of the current record of BoundTable (ID is its _ID).
     void CalcRollups(int ID);

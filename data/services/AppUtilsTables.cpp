@@ -127,7 +127,8 @@ void TMyAppUtils::CalcRelateFields(TDataSet& DataSet)
     }
     TTable& lookup = lookupTable();
     if (!lookup.Active()) {
-        OpenTableChecked(lookup);
+        // False: the index repair was offered and the program is ending.
+        (void)OpenTableChecked(lookup);
     }
     if (!lookup.FindKey({other->AsInteger()})) {
         return;

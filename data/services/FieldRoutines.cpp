@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 
@@ -20,18 +21,6 @@ bool isScalar(TFieldType t)
 {
     return (t >= ftString && t <= ftDateTime) || t == ftAutoInc;
 }
-
-// Keeps data-aware controls from repainting while fields change.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsDisabled() { ds_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& ds_;
-};
 
 QString quoted(const QString& text)
 {
@@ -83,7 +72,7 @@ void writeOrFail(QSaveFile& file, const QString& line)
 
 void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
 {
-    const ControlsDisabled quiet(Table);
+    const kest::db::DisabledControls quiet(Table);
     if (Last < 0) {
         Last = Table.FieldCount() - 1;
     }
@@ -129,7 +118,7 @@ int GetBlobSize(TField& Field)
 
 bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
 {
-    const ControlsDisabled quiet(DataSet);
+    const kest::db::DisabledControls quiet(DataSet);
     DataSet.First();
     // Written aside and renamed at the end: a failure leaves an older file whole.
     QSaveFile file(FileName);

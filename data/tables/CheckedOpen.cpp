@@ -13,6 +13,7 @@
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
 
@@ -59,17 +60,6 @@ bool isScalarForList(TFieldType t)
            t != ftGraphic;
 }
 
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsDisabled() { ds_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& ds_;
-};
-
 // Runs the structure check on the People table; a refused upgrade leaves a
 // database this client cannot work with, so the program ends at once.
 void checkDatabaseUpgrade(TTable& People)
@@ -113,7 +103,7 @@ void RecreateFields(TDataSet& DataSet)
 
 void SetFieldLabels(TDataSet& Table)
 {
-    const ControlsDisabled quiet(Table);
+    const kest::db::DisabledControls quiet(Table);
     for (int i = 0; i < Table.FieldCount(); ++i) {
         TField* f = Table.Fields(i);
         f->SetDisplayLabel(TFilterTable::FieldNameToLabel(f->FieldName()));
@@ -282,7 +272,7 @@ void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstF
             first->SetIndex(0);
         }
     } else {
-        const ControlsDisabled quiet(DataSet);
+        const kest::db::DisabledControls quiet(DataSet);
         for (int i = 0; i < DataSet.FieldCount(); ++i) {
             TField* f = DataSet.Fields(i);
             const bool shown = isScalarForList(f->DataType());

@@ -38,17 +38,17 @@ extern bool LockRetryDone;
 // programs are removed once per run and the open retried; out-of-date
 // indexes lead to the repair offer (the client then ends and this returns
 // false). Any other database failure shows "Cannot open Table." and raises.
-bool OpenTableChecked(TTable& Table);
+[[nodiscard]] bool OpenTableChecked(TTable& Table);
 // Opens LoginInfo.PeopleTable (false when there is none) on the
 // work-request database, restricted to active people. While DatabaseLevel
 // is 0 the structure check runs first; an upgrade re-creates the database
 // components and drops the settings sections "Log" and "Lookups", and a
 // refused upgrade ends the program. True when the table is open (an open
 // table is only restricted again); see OpenTableChecked for failures.
-bool OpenPeopleTable();
+[[nodiscard]] bool OpenPeopleTable();
 // SQL mode: true. Else true when no index of the table is out of date;
 // otherwise (or when the check fails) offers the repair and returns false.
-bool RepairIndexes(TTable& Table);
+[[nodiscard]] bool RepairIndexes(TTable& Table);
 // Offers the repair by the database utility, then ends the client whatever
 // the answer.
 void OfferIndexRepair(const QString& TableName, const QString& Text);

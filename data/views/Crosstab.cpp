@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/DisabledControls.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/db/Session.h"
 
 #include <algorithm>
@@ -113,7 +115,9 @@ bool TCrosstab::Build()
     bool ok = false;
     QList<TField*> marked;
     const TBookmark mark = src.GetBookmark();
-    src.DisableControls();
+    // Held to the end: the source's controls hear of the walk once it is
+    // back on its bookmark.
+    kest::db::DisabledControls quiet(src);
     try {
         rows_.clear();
         ColumnValues.clear();
@@ -180,7 +184,6 @@ bool TCrosstab::Build()
     } catch (const Exception&) {
         // The record went away meanwhile; the view stays where the walk left it.
     }
-    src.EnableControls();
     return ok;
 }
 
@@ -743,7 +746,7 @@ bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
             }
         }
         // A failed build still loads: the window shows BuildError.
-        Build();
+        (void)Build();
         LoadViewParts(Memo, QString());
         return true;
     } catch (const Exception&) {

@@ -32,5 +32,5 @@ int FilterRecNo(TDataSet& DataSet);
 // Replaces Bookmark by one for the current position.
 void GetFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark);
 // Restores the position; false when it could not be restored.
-bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);
+[[nodiscard]] bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);
 void FreeFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark);

@@ -11,12 +11,14 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Driver.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 
 #include <algorithm>
 
+#include <optional>
 namespace {
 
 bool isIntegerIdType(TFieldType t)
@@ -207,12 +209,13 @@ void TFilterTable::Scan()
     const int n = RecordCount();
     fire(BeforeScan, *this);
     ++ScanDepth;
-    bool controlsHeld = false;
+    // Held to the end of the routine: the controls hear of the scan after
+    // every scan event has been fired.
+    std::optional<kest::db::DisabledControls> quiet;
     try {
         readChangeStamp();
         if (n > 0) {
-            DisableControls();
-            controlsHeld = true;
+            quiet.emplace(*this);
             ProgressCount = 0;
             fire(OnPercentStart, *this);
             fire(OnPercentChange, *this);
@@ -241,9 +244,6 @@ void TFilterTable::Scan()
         fire(AfterScan, *this);
         scanning_ = false;
         fire(OnSortorFilter, *this);
-        if (controlsHeld) {
-            EnableControls();
-        }
         throw;
     }
     fire(OnPercentChange, *this);
@@ -252,9 +252,6 @@ void TFilterTable::Scan()
     fire(AfterScan, *this);
     scanning_ = false;
     fire(OnSortorFilter, *this);
-    if (controlsHeld) {
-        EnableControls();
-    }
 }
 
 void TFilterTable::scanRows(TDataSet& source)
@@ -267,7 +264,8 @@ void TFilterTable::scanRows(TDataSet& source)
             OnPercentChange(*this);
         }
         if (!test || Filters.Matches()) {
-            AddSortEntry(source);
+            // False: the row's key could not be read, and the row stays out of the view.
+            (void)AddSortEntry(source);
         }
         if (kest::isTerminating()) {
             kest::halt(0);

@@ -5,6 +5,7 @@
 #include "data/tables/QuorChangeHistory.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/sys/Seams.h"
 
 namespace kest {
@@ -124,7 +125,7 @@ void TFilterTable::SetRangeActive(bool Value)
 
 void TFilterTable::applyRange()
 {
-    DisableControls();
+    kest::db::DisabledControls quiet(*this);
     ClearCountCache();
     struct Line {
         TField* field;
@@ -139,26 +140,19 @@ void TFilterTable::applyRange()
             ShowMsgBox(QStringLiteral("Invalid Table Description"), QStringLiteral("Invalid Field Name: ") + name, mtError, 0,
                        mbOK);
             CancelRange();
-            EnableControls();
             return;
         }
         lines.append({f, rest.section(QLatin1Char('='), 0, 0), rest.section(QLatin1Char('='), 1)});
     }
-    try {
-        SetRangeStart();
-        for (const Line& l : lines) {
-            l.field->SetText(l.start);
-        }
-        SetRangeEnd();
-        for (const Line& l : lines) {
-            l.field->SetText(l.end);
-        }
-        ApplyRange();
-    } catch (...) {
-        EnableControls();
-        throw;
+    SetRangeStart();
+    for (const Line& l : lines) {
+        l.field->SetText(l.start);
     }
-    EnableControls();
+    SetRangeEnd();
+    for (const Line& l : lines) {
+        l.field->SetText(l.end);
+    }
+    ApplyRange();
 }
 
 void TFilterTable::AssignRange(const QStringList* List)

@@ -189,15 +189,15 @@ public:
     // The typed key of Source's current row (its sort fields, then its ID).
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
     // Adds Source's current row to the key list; false when that failed.
-    bool AddSortEntry(TDataSet& Source);
+    [[nodiscard]] bool AddSortEntry(TDataSet& Source);
     void KeyAt(int Index, QString& Text) const;
     void ClearSortList();
     // Positions the table on the record of entry Index, dropping entries
     // whose record is gone (searching backwards when Direction < 0).
     // Landed receives the entry positioned on.
-    bool GotoKeyIndex(int Index, int Direction, int* Landed = nullptr);
+    [[nodiscard]] bool GotoKeyIndex(int Index, int Direction, int* Landed = nullptr);
     // Positions a table on the record with these key values (ID first).
-    static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
+    [[nodiscard]] static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
 
     // ---- counts and other clients' changes ----
     // Records of the table within its range; a non-zero count is kept for 30 seconds.
@@ -222,12 +222,12 @@ public:
     // Writes the view. In file mode the document's file is replaced whole
     // (written beside it and renamed), so a failed save leaves the old file;
     // the failure is shown as "Cannot Save" and the result is false.
-    bool SaveToIni(TIniMemo* Memo, const QString& Prefix);
+    [[nodiscard]] bool SaveToIni(TIniMemo* Memo, const QString& Prefix);
     // Reads a view into the table. A view may name only a dictionary table
     // of the program's own database. OpenMode 2 opens the table. On any
     // failure "Cannot Read" is shown, the table is left as it was and the
     // result is false.
-    bool LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* LabelSource, int OpenMode);
+    [[nodiscard]] bool LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* LabelSource, int OpenMode);
     void LoadViewParts(TIniMemo& Memo, const QString& Prefix);
     void LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataSet& DataSet);
     // Shows the fields the kept field list marks shown; BLOB, memo and

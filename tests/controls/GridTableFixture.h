@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/db/TransactionGuard.h"
 #include "tests/support/TestSeams.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
         t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
         t.CreateTable();
         t.Open();
-        db_.StartTransaction();
+        kest::db::TransactionGuard transaction(db_);
         for (const RequestRow& r : rows) {
             t.Append();
             t.Fields(0)->SetValue(r.id);
@@ -60,7 +61,7 @@ protected:
             t.Fields(6)->SetValue(r.inactive);
             t.Post();
         }
-        db_.Commit();
+        transaction.commit();
     }
 
     // Rows 1..count titled "R0001"... with descending prices.

@@ -587,13 +587,13 @@ TEST_F(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
         EXPECT_EQ(TryBuildCrosstab(x), c.builds);  // without a failure to fill
     }
     TCrosstab inactive;
-    EXPECT_THROW(TryBuildCrosstab(inactive), EDatabaseError);
+    EXPECT_THROW((void)TryBuildCrosstab(inactive), EDatabaseError);
 }
 
 TEST_F(CrosstabTest, InactiveSourceRaises)
 {
     TCrosstab x;
-    EXPECT_THROW(x.Build(), EDatabaseError);
+    EXPECT_THROW((void)x.Build(), EDatabaseError);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace kest::test {
 namespace {

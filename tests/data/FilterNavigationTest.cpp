@@ -122,7 +122,7 @@ TEST_F(FilterNavigationTest, BookmarksRestoreTheViewPosition)
     // Without sort/filter mode the data set's own bookmark is used.
     TFilterTable plain;
     openView(plain);
-    plain.Locate("ID", 4, {});
+    ASSERT_TRUE(plain.Locate("ID", 4, {}));
     GetFilterBookmark(plain, mark);
     plain.First();
     EXPECT_TRUE(GotoFilterBookmark(plain, *mark));

@@ -180,7 +180,7 @@ TEST_F(OpenPeople, StructureCheckByLevelAndAnswer)
         if (c.halts) {
             kest::test::ExpectHalt expectHalt;
             try {
-                OpenPeopleTable();
+                (void)OpenPeopleTable();
                 ADD_FAILURE() << "the program did not end";
             } catch (const HaltRequested& h) {
                 EXPECT_EQ(h.exitCode, 1);

@@ -67,7 +67,7 @@ public:
         table_.SetDatabaseName(db_->DatabaseName());
         table_.SetTableName("Req");
         table_.Open();
-        table_.Locate("ID", id, {});
+        EXPECT_TRUE(table_.Locate("ID", id, {}));
         table_.Edit();
     }
     void post(int qty) override
