@@ -7,6 +7,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/gui/ControlUtils.h"
+#include "data/services/DataSeams.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/DisabledControls.h"
@@ -267,14 +268,14 @@ TRuleControl::TRuleControl(QObject* Owner, const QString& DatabaseName, std::fun
             table->Open();
         }
     }
-    kest::LogRuleLookupTableHook = [](const QString& field) {
+    kest::setLogRuleLookupTableHook([](const QString& field) {
         return LogRules ? LogRules->GetLookupTable(field) : QString();
-    };
+    });
 }
 
 TRuleControl::~TRuleControl()
 {
-    kest::LogRuleLookupTableHook = nullptr;
+    kest::setLogRuleLookupTableHook(nullptr);
     rules_.clear();
     if (RuleControl == this) {
         RuleControl = nullptr;

@@ -4,6 +4,7 @@
 
 #include "AppUtils.h"
 
+#include "data/services/DataSeams.h"
 #include "data/tables/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
@@ -212,10 +213,10 @@ TMyAppUtils* TMyAppUtils::ForDataSet(const TDataSet& DataSet)
 void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
 {
     QPointer<TMyAppUtils> main(Main);
-    kest::FilterTableCalcFieldHook = [](TFilterTable& table, QStringList& names) {
+    kest::setFilterTableCalcFieldHook([](TFilterTable& table, QStringList& names) {
         AddCalcFieldSources(table, names, false);
-    };
-    kest::FilterTablePrepareHook = [main](TFilterTable& table, TQuery& query) {
+    });
+    kest::setFilterTablePrepareHook([main](TFilterTable& table, TQuery& query) {
         TMyAppUtils* utils = ForDataSet(table);
         if (utils == nullptr) {
             utils = main.data();
@@ -223,7 +224,7 @@ void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
         if (utils != nullptr) {
             utils->prepareByName(table.TableName(), query, &table);
         }
-    };
+    });
 }
 
 // ---------------------------------------------------------------- preparation

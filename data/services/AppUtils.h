@@ -178,12 +178,6 @@ private:
     TDataSet* noteSet_ = nullptr;
 };
 
-namespace kest {
-// The lookup table a field rule of the work-request table names for a field
-// (empty: none); installed by the field rules. Empty hook: no rule tables.
-extern std::function<QString(const QString& FieldName)> LogRuleLookupTableHook;
-} // namespace kest
-
 // The work-request fields whose values are user IDs (filled by the shell).
 extern QStringList PersonFields;
 

@@ -4,6 +4,7 @@
 
 #include "AppUtils.h"
 
+#include "data/services/DataSeams.h"
 #include "data/tables/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
@@ -21,10 +22,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-
-namespace kest {
-std::function<QString(const QString& FieldName)> LogRuleLookupTableHook;
-}
 
 namespace {
 
@@ -349,7 +346,7 @@ TQuorTableCache* TMyAppUtils::GetFieldCache(const TDataSet& DataSet, const QStri
     if (table == nullptr || table->TableName().compare(tblLog, Qt::CaseInsensitive) != 0 || !SharedLookupCache) {
         return nullptr;
     }
-    QString lookup = kest::LogRuleLookupTableHook ? kest::LogRuleLookupTableHook(FieldName) : QString();
+    QString lookup = kest::dataSeams().LogRuleLookupTableHook ? kest::dataSeams().LogRuleLookupTableHook(FieldName) : QString();
     if (lookup.isEmpty() && PersonFields.contains(FieldName, Qt::CaseInsensitive)) {
         lookup = tblPeople;
     }

@@ -1,6 +1,7 @@
 #include "CheckedOpen.h"
 
 #include "DBIUtils.h"
+#include "data/services/DataSeams.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
 #include "IdxUtl.h"
@@ -24,12 +25,6 @@
 #include <QSettings>
 
 bool LockRetryDone = false;
-
-namespace kest {
-std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> DatabaseUpgradeCheckHook;
-std::function<TDatabase*()> CreateDatabasesHook;
-std::function<void(TDataSet&)> PrepareDataSetHook;
-} // namespace kest
 
 namespace {
 
@@ -64,8 +59,8 @@ bool isScalarForList(TFieldType t)
 // database this client cannot work with, so the program ends at once.
 void checkDatabaseUpgrade(TTable& People)
 {
-    if (kest::DatabaseUpgradeCheckHook &&
-        kest::DatabaseUpgradeCheckHook(nullptr, nullptr, People) == kest::NotUpgraded) {
+    if (kest::dataSeams().DatabaseUpgradeCheckHook &&
+        kest::dataSeams().DatabaseUpgradeCheckHook(nullptr, nullptr, People) == kest::NotUpgraded) {
         kest::halt(1);
     }
 }
@@ -76,7 +71,7 @@ void checkDatabaseUpgrade(TTable& People)
 // settings kept about the old structure (column lists, lookup layout) goes.
 void rebindAfterUpgrade()
 {
-    TDatabase* mainDatabase = kest::CreateDatabasesHook ? kest::CreateDatabasesHook() : nullptr;
+    TDatabase* mainDatabase = kest::dataSeams().CreateDatabasesHook ? kest::dataSeams().CreateDatabasesHook() : nullptr;
     if (mainDatabase != nullptr && SharedLookupCache) {
         SharedLookupCache->SetDatabase(mainDatabase);
     }
@@ -197,7 +192,7 @@ bool OpenPeopleTable()
                 rebindAfterUpgrade();
             }
         }
-        people->BeforeOpen = kest::PrepareDataSetHook;
+        people->BeforeOpen = kest::dataSeams().PrepareDataSetHook;
         opened = OpenTableChecked(*people);
         // A check that raised the level past the first step looks again at
         // the open table; an upgrade it makes then needs only the

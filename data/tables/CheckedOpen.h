@@ -17,16 +17,6 @@ class TTable;
 namespace kest {
 // Answers of the database structure check.
 enum DatabaseUpgradeAnswer { NoUpgradeNeeded = 0, NotUpgraded = 1, Upgraded = 2 };
-// Hooks the client installs once at start-up; each is skipped while empty.
-// The structure check on the work-request, attachment and People tables (the
-// first two may be null); answers a DatabaseUpgradeAnswer and raises
-// DatabaseLevel when it upgraded. Empty: NoUpgradeNeeded.
-extern std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> DatabaseUpgradeCheckHook;
-// Re-creates the client's database components after an upgrade; returns the
-// new main database (not owned).
-extern std::function<TDatabase*()> CreateDatabasesHook;
-// Prepares a data set of the client before it opens (the People table's BeforeOpen).
-extern std::function<void(TDataSet&)> PrepareDataSetHook;
 } // namespace kest
 
 // Set once the stale-lock clean-up was tried (or an index repair was

@@ -1,6 +1,7 @@
 #include "Crosstab.h"
 
 #include "FilterNavigation.h"
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/QuorTableCache.h"
 
@@ -202,7 +203,7 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
     // it the view is walked record by record instead.
     const bool stored = !rowField->Calculated() && !colField->Calculated()
         && (sumField == nullptr || !sumField->Calculated());
-    if (stored || kest::FilterTablePrepareHook) {
+    if (stored || kest::dataSeams().FilterTablePrepareHook) {
         QStringList names{rowField->FieldName(), colField->FieldName()};
         if (sumField != nullptr) {
             names << sumField->FieldName();

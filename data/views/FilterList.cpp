@@ -1,5 +1,6 @@
 #include "FilterList.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
 #include "SqlDialect.h"
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace kest {
-
-std::function<void(QString& fieldName)> FilterFieldNameHook;
 
 QString SqlWhere::add(const QVariant& value)
 {
@@ -632,8 +631,8 @@ bool TFilterList::LoadFromIni(TIniMemo& Memo, const QString& Prefix)
         ++position;
         TFilteritem* item = AddItem();
         item->FieldName = key.section(QLatin1Char('.'), 0, 0);
-        if (kest::FilterFieldNameHook) {
-            kest::FilterFieldNameHook(item->FieldName);
+        if (kest::dataSeams().FilterFieldNameHook) {
+            kest::dataSeams().FilterFieldNameHook(item->FieldName);
         }
         const QString k = key + QLatin1Char('.');
         item->Kind = Memo.ReadInteger(detail, k + QStringLiteral("Type"), 0);

@@ -51,9 +51,6 @@ public:
 protected:
     ~OrigValueSource() = default;
 };
-
-// Converts a field name read from a view (set at start-up; skipped when empty).
-extern std::function<void(QString& fieldName)> FilterFieldNameHook;
 } // namespace kest
 
 class TFilterList;

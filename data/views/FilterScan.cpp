@@ -5,6 +5,7 @@
 
 #include "FilterTable.h"
 
+#include "data/services/DataSeams.h"
 #include "data/settings/Globals.h"
 #include "data/services/MsgBox.h"
 #include "SqlDialect.h"
@@ -66,8 +67,8 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
         const TField* f = Table.FindField(n);
         return f != nullptr && f->Calculated();
     });
-    if (HasCalculated && kest::FilterTableCalcFieldHook) {
-        kest::FilterTableCalcFieldHook(*this, names);
+    if (HasCalculated && kest::dataSeams().FilterTableCalcFieldHook) {
+        kest::dataSeams().FilterTableCalcFieldHook(*this, names);
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -158,7 +159,7 @@ void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCa
 void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated)
 {
     q.SetAutoCalcFields(hasCalculated);
-    if (hasCalculated && kest::FilterTablePrepareHook) {
+    if (hasCalculated && kest::dataSeams().FilterTablePrepareHook) {
         // The query's data fields are the table's own columns; the
         // hook adds the calculated ones and their handler.
         for (const QString& name : fieldList.split(QStringLiteral(", "))) {
@@ -166,7 +167,7 @@ void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool has
             q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
         }
         q.CreateFieldsFromDefs();
-        kest::FilterTablePrepareHook(*this, q);
+        kest::dataSeams().FilterTablePrepareHook(*this, q);
     }
     q.Open();
     // The rows show what the table shows (translations and other text handlers).

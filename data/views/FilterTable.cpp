@@ -8,15 +8,6 @@
 #include "platform/db/DisabledControls.h"
 #include "platform/sys/Seams.h"
 
-namespace kest {
-std::function<void(TFilterTable& table)> FilterTableDatabaseHook;
-std::function<void(QString& indexName)> FilterTableIndexNameHook;
-std::function<void(QStringList& names)> FilterTableNamesHook;
-std::function<void(QStringList& lines)> FilterTableLinesHook;
-std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
-} // namespace kest
-
 namespace {
 
 QString nameOfLine(const QString& line)

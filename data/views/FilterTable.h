@@ -49,23 +49,6 @@ enum FiltSortIniOption {
 };
 using FiltSortIniOptions = int;
 
-namespace kest {
-// Hooks installed once at start-up; each is skipped while empty.
-// Called with a table after a view set its table and database names.
-extern std::function<void(TFilterTable& table)> FilterTableDatabaseHook;
-// Converts an index name read from a view.
-extern std::function<void(QString& indexName)> FilterTableIndexNameHook;
-// Converts every name of a list (the sort fields of a view).
-extern std::function<void(QStringList& names)> FilterTableNamesHook;
-// Converts the field name before the "=" of every line (field and range lines).
-extern std::function<void(QStringList& lines)> FilterTableLinesHook;
-// Adds to the names the data fields that the table's calculated fields among them need.
-extern std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-// Sets up the calculated fields of a scan query of the table (the query's
-// calculations need the table: its helper, and whether it is scanning).
-extern std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
-} // namespace kest
-
 class TFilterTable : public TTable, public kest::OrigValueSource {
 public:
     using NotifyEvent = std::function<void(TFilterTable&)>;

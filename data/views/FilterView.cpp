@@ -3,6 +3,7 @@
 
 #include "FilterTable.h"
 
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
@@ -202,13 +203,13 @@ bool TFilterTable::LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* 
         const QString database = Memo.ReadString(TableSection, QStringLiteral("DatabaseName"));
         SetTableName(table);
         SetDatabaseName(database);
-        if (kest::FilterTableDatabaseHook) {
-            kest::FilterTableDatabaseHook(*this);
+        if (kest::dataSeams().FilterTableDatabaseHook) {
+            kest::dataSeams().FilterTableDatabaseHook(*this);
         }
         checkViewTable(TableName(), DatabaseName());
         QString index = Memo.ReadString(TableSection, QStringLiteral("IndexName"));
-        if (kest::FilterTableIndexNameHook) {
-            kest::FilterTableIndexNameHook(index);
+        if (kest::dataSeams().FilterTableIndexNameHook) {
+            kest::dataSeams().FilterTableIndexNameHook(index);
         }
         SetIndexName(index);
         if (IndexName().isEmpty()) {
@@ -284,8 +285,8 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
     if (!(iniOptions_ & excludeSorts)) {
         QStringList names;
         Memo.ReadSection(SortsSection, names);
-        if (kest::FilterTableNamesHook) {
-            kest::FilterTableNamesHook(names);
+        if (kest::dataSeams().FilterTableNamesHook) {
+            kest::dataSeams().FilterTableNamesHook(names);
         }
         if (FieldCount() > 0) {
             names.erase(std::remove_if(names.begin(), names.end(), [this](const QString& n) { return FindField(n) == nullptr; }),
@@ -296,8 +297,8 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
     if (!(iniOptions_ & excludeRanges)) {
         QStringList lines;
         Memo.ReadSectionValues(RangeSection, lines);
-        if (kest::FilterTableLinesHook) {
-            kest::FilterTableLinesHook(lines);
+        if (kest::dataSeams().FilterTableLinesHook) {
+            kest::dataSeams().FilterTableLinesHook(lines);
         }
         if (BeforeIniOpenRange) {
             BeforeIniOpenRange(*this, lines);
@@ -325,8 +326,8 @@ void TFilterTable::LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataS
     FieldList = std::make_unique<QStringList>();
     QStringList lines;
     Memo.ReadSectionValues(FieldsSection, lines);
-    if (kest::FilterTableLinesHook) {
-        kest::FilterTableLinesHook(lines);
+    if (kest::dataSeams().FilterTableLinesHook) {
+        kest::dataSeams().FilterTableLinesHook(lines);
     }
     if (DataSet.FieldCount() == 0) {
         if (&DataSet == this) {

@@ -3,6 +3,7 @@
 
 #include "FilterTableFixture.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/services/MsgBox.h"
 #include "platform/db/DataSource.h"
@@ -272,15 +273,15 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     t.Sorts = {"Backwards"};
     t.SetSortOrFilter(true);
     QStringList calls;
-    kest::FilterTableCalcFieldHook = [&calls](TFilterTable&, QStringList& names) {
+    kest::setFilterTableCalcFieldHook([&calls](TFilterTable&, QStringList& names) {
         calls << "calc";
         names << "Name";
-    };
-    kest::FilterTablePrepareHook = [&calls, reversed](TFilterTable& table, TQuery& q) {
+    });
+    kest::setFilterTablePrepareHook([&calls, reversed](TFilterTable& table, TQuery& q) {
         calls << "prepare " + table.TableName();
         q.CreateField("Backwards", ftString, 20, fkCalculated);
         q.OnCalcFields = reversed;
-    };
+    });
     t.SetActive(true);
     EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));
     EXPECT_EQ(calls, (QStringList{"calc", "prepare Items"}));
@@ -293,8 +294,8 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     EXPECT_TRUE(t.RefreshRecord(2));
     EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));  // "azz" between "abb" and "cba"
 
-    kest::FilterTableCalcFieldHook = nullptr;
-    kest::FilterTablePrepareHook = nullptr;
+    kest::setFilterTableCalcFieldHook(nullptr);
+    kest::setFilterTablePrepareHook(nullptr);
     t.Scan();
     EXPECT_EQ(keyIds(t), (QList<int>{1, 2, 3}));
 }

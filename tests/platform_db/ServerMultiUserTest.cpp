@@ -216,7 +216,7 @@ TEST_P(ServerMultiUser, RebuildWhoseHookThrowsAtRecordThreeLeavesTheTable)
         }
         rec.setValue("Qty", 999);
     };
-    expectEngineError(errc::EngineError, [&] { restructureTable(*db_, "Req", r); });
+    expectEngineError(errc::EngineError, [&] { (void)restructureTable(*db_, "Req", r); });
 
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_EQ(rows(), before);

@@ -3,6 +3,7 @@
 
 #include "TestSeams.h"
 
+#include "platform/sys/Seams.h"
 #include "platform/sys/TimeZone.h"
 
 #include <QApplication>
@@ -21,10 +22,12 @@ public:
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_->path());
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settingsDir_->path() + "/system");
+        kest::resetSeams();
         kest::test::installStrictSeams();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        kest::resetSeams();
         kest::test::installStrictSeams();
         settingsDir_.reset();
     }
