@@ -10,6 +10,7 @@
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "MsgBox.h"
 #include "data/tables/QuorLookupCache.h"
@@ -387,10 +388,10 @@ void TMyAppUtils::ApplyLogFieldVisibility(TDataSet& DataSet)
             continue;
         }
         if (!LogFormFields.contains(name, Qt::CaseInsensitive)) {
-            f->SetTag(f->Tag() | 0x8000);
+            f->SetTag(f->Tag() | kest::TagNeverShown);
             f->SetVisible(false);
         } else {
-            f->SetTag(f->Tag() & ~0x8000);
+            f->SetTag(f->Tag() & ~kest::TagNeverShown);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "data/views/FilterTable.h"
 #include "GeneralUtils.h"
 #include "data/settings/Globals.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "QuorPermission.h"
@@ -486,9 +487,9 @@ void SetFieldShown(TDataSet& DataSet, const QString& FieldName, bool Shown)
         return;
     }
     if (Shown) {
-        f->SetTag(f->Tag() & ~0x8000);
+        f->SetTag(f->Tag() & ~kest::TagNeverShown);
     } else {
-        f->SetTag(f->Tag() | 0x8000);
+        f->SetTag(f->Tag() | kest::TagNeverShown);
         f->SetVisible(false);
     }
 }

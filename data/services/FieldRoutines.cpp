@@ -1,6 +1,7 @@
 #include "FieldRoutines.h"
 
 #include "data/views/Crosstab.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 
 #include "platform/db/DataSet.h"
@@ -14,8 +15,6 @@
 #include <QSaveFile>
 
 namespace {
-
-constexpr int NeverShown = 0x8000;
 
 bool isScalar(TFieldType t)
 {
@@ -83,7 +82,7 @@ void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
             f->SetVisible(false);
             continue;
         }
-        if ((f->Tag() & NeverShown) != 0) {
+        if ((f->Tag() & kest::TagNeverShown) != 0) {
             continue;
         }
         const bool inside = i >= first && i <= Last;

@@ -6,6 +6,7 @@
 #include "data/settings/Globals.h"
 #include "IdxUtl.h"
 #include "data/settings/IniMemo.h"
+#include "FieldTags.h"
 #include "KestDB.h"
 #include "data/services/MsgBox.h"
 #include "QuorLookupCache.h"
@@ -29,8 +30,6 @@ bool LockRetryDone = false;
 namespace {
 
 namespace errc = kest::db::errc;
-
-constexpr int NeverShown = 0x8000;
 
 QString where(const TTable& t)
 {
@@ -285,7 +284,7 @@ void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstF
 void HideField(TDataSet& DataSet, const QString& FieldName)
 {
     if (TField* f = DataSet.FindField(FieldName)) {
-        f->SetTag(NeverShown);
+        f->SetTag(kest::TagNeverShown);
         f->SetVisible(false);
     }
 }

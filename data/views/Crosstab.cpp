@@ -3,6 +3,7 @@
 #include "FilterNavigation.h"
 #include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/QuorTableCache.h"
 
 #include "platform/db/Catalogue.h"
@@ -131,8 +132,8 @@ bool TCrosstab::Build()
         TField* colField = src.FieldByName(ColumnFieldName);
         TField* rowField = src.FieldByName(RowFieldName);
         for (TField* f : {sumField, colField, rowField}) {
-            if (f != nullptr && !(f->Tag() & 4)) {
-                f->SetTag(f->Tag() | 4);
+            if (f != nullptr && !(f->Tag() & kest::TagCrosstabField)) {
+                f->SetTag(f->Tag() | kest::TagCrosstabField);
                 marked << f;
             }
         }
@@ -175,7 +176,7 @@ bool TCrosstab::Build()
     }
     src.SetScanning(false);
     for (TField* f : marked) {
-        f->SetTag(f->Tag() & ~4);
+        f->SetTag(f->Tag() & ~kest::TagCrosstabField);
     }
     rows_.clear();
     try {

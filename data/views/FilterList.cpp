@@ -3,6 +3,7 @@
 #include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "SqlDialect.h"
 
 #include "platform/db/DataSet.h"
@@ -610,7 +611,7 @@ void TFilterList::TagFields() const
 {
     for (const auto& item : items_) {
         if (item->Field != nullptr) {
-            item->Field->SetTag(item->Field->Tag() | 2);
+            item->Field->SetTag(item->Field->Tag() | kest::TagFilterField);
         }
     }
 }

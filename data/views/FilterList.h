@@ -126,7 +126,7 @@ public:
     // separated by a carriage return.
     void GetLocalFieldNames(QString& Text) const;
     void GetLocalFieldNames(QString& Text, const kest::SqlDialect& Dialect) const;
-    // Marks every bound field with tag bit 2.
+    // Marks every bound field with kest::TagFilterField.
     void TagFields() const;
     // Appends the items stored under the prefix; returns True.
     bool LoadFromIni(TIniMemo& Memo, const QString& Prefix);

@@ -2,6 +2,7 @@
 
 #include "FilterQuery.h"
 #include "data/services/MsgBox.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/QuorChangeHistory.h"
 
 #include "platform/db/Field.h"
@@ -360,18 +361,18 @@ QString TFilterTable::DefaultFieldLabel(const TField& Field) const
 
 bool TFilterTable::IsViewField(const TField& Field)
 {
-    return (Field.Tag() & 7) != 0;
+    return (Field.Tag() & kest::TagViewFields) != 0;
 }
 
 void TFilterTable::MarkSortFilterFields(TDataSet& DataSet)
 {
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         TField* f = DataSet.Fields(i);
-        f->SetTag(f->Tag() & 0x8000);
+        f->SetTag(f->Tag() & kest::TagNeverShown);
     }
     for (const QString& name : Sorts) {
         if (TField* f = DataSet.FindField(name)) {
-            f->SetTag(f->Tag() | 1);
+            f->SetTag(f->Tag() | kest::TagSortField);
         }
     }
     Filters.TagFields();

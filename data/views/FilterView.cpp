@@ -5,6 +5,7 @@
 
 #include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
 
@@ -83,7 +84,7 @@ void TFilterTable::writeView(TIniMemo& Memo)
             QChar state = QLatin1Char('0');
             if (f->Visible() && isScalarType(f->DataType())) {
                 state = QLatin1Char('1');
-            } else if (f->Tag() & 0x8000) {
+            } else if (f->Tag() & kest::TagNeverShown) {
                 state = QLatin1Char('2');
             }
             Memo.WriteString(FieldsSection, f->FieldName(), state + QLatin1Char('=') + f->DisplayLabel());
@@ -352,13 +353,13 @@ void TFilterTable::LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataS
         if (!label.isEmpty()) {
             f->SetDisplayLabel(label);
         }
-        f->SetTag(f->Tag() & ~0x8000);
+        f->SetTag(f->Tag() & ~kest::TagNeverShown);
         f->SetIndex(std::min(p, DataSet.FieldCount() - 1));
         if (state == QLatin1String("1")) {
             f->SetVisible(true);
         } else if (state == QLatin1String("2")) {
             f->SetVisible(false);
-            f->SetTag(f->Tag() | 0x8000);
+            f->SetTag(f->Tag() | kest::TagNeverShown);
         } else {
             f->SetVisible(false);
         }
