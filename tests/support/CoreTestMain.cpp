@@ -1,0 +1,18 @@
+// The main of the engine's and the data layer's test binaries: their
+// libraries link no widgets, and neither does this main.
+
+#include "TestRun.h"
+
+#include "platform/sys/TimeZone.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    kest::settleTimeZone();
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    kest::test::prepareTestRun();
+    return RUN_ALL_TESTS();
+}
