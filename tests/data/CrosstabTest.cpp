@@ -172,7 +172,7 @@ TEST_F(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
     makeItems({item(1, "b", 1), item(2, "b", 2)});
     createLookup();
     TQuorLookupCache lookups;
-    lookups.SetDatabase(&db_);
+    lookups.SetDatabase(db_.get());
     const auto handler = [&](TTable&, const QString& field) {
         return field.compare("Name", Qt::CaseInsensitive) == 0 ? lookups.GetTableCache("Stage") : nullptr;
     };

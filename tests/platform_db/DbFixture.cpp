@@ -19,16 +19,6 @@ QString serverInfo()
 
 } // namespace
 
-std::string driverName(const ::testing::TestParamInfo<DbDriver>& info)
-{
-    return info.param == DbDriver::Standard ? "Standard" : "PostgreSql";
-}
-
-void PrintTo(DbDriver driver, std::ostream* os)
-{
-    *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
-}
-
 DbFixture::DbFixture(DbDriver driver) : driver_(driver)
 {
     if (driver_ == DbDriver::PostgreSql) {
@@ -113,25 +103,6 @@ void DbFixture::fill(const QString& name, const QList<QVariantList>& rows)
         t.Post();
     }
     t.Close();
-}
-
-void expectEngineError(int code, const std::function<void()>& fn)
-{
-    try {
-        fn();
-        ADD_FAILURE() << "expected EDBEngineError " << code << ", nothing was thrown";
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), code) << e.Message.toStdString();
-    }
-}
-
-QStringList column(TDataSet& ds, const QString& field)
-{
-    QStringList out;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        out.append(ds.FieldByName(field)->AsString());
-    }
-    return out;
 }
 
 } // namespace kest::test
