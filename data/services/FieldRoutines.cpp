@@ -5,8 +5,8 @@
 #include "data/tables/KestDB.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/db/Field.h"
 #include "platform/db/DisabledControls.h"
+#include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 

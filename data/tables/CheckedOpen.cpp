@@ -13,9 +13,9 @@
 #include "data/settings/StartupGlobals.h"
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
-#include "platform/db/DisabledControls.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
 

@@ -8,10 +8,10 @@
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
-#include "platform/db/Field.h"
-#include "platform/db/Query.h"
 #include "platform/db/DisabledControls.h"
 #include "platform/db/TransactionGuard.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
 #include <algorithm>

@@ -11,15 +11,15 @@
 #include "SqlDialect.h"
 
 #include "platform/db/DataSource.h"
-#include "platform/db/Driver.h"
 #include "platform/db/DisabledControls.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 
 #include <algorithm>
-
 #include <optional>
+
 namespace {
 
 bool isIntegerIdType(TFieldType t)

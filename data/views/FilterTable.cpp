@@ -5,8 +5,8 @@
 #include "data/tables/FieldTags.h"
 #include "data/tables/QuorChangeHistory.h"
 
-#include "platform/db/Field.h"
 #include "platform/db/DisabledControls.h"
+#include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 
 namespace {
