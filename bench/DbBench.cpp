@@ -284,7 +284,10 @@ void Plain_RecNoMiddle(benchmark::State& state)
 void Engine_Post(benchmark::State& state)
 {
     auto t = openTable();
-    t->FindKey({5000});
+    if (!t->FindKey({5000})) {
+        state.SkipWithError("the demo table has no record 5000");
+        return;
+    }
     int n = 0;
     for (auto _ : state) {
         t->Edit();

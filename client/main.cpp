@@ -26,6 +26,7 @@ int main(int argc, char** argv)
             sender.NextParam(value, QString(), true, QStringLiteral("Missing value for "));
         }
     };
-    params.Parse();
+    // False only when a handler stopped the walk; the handlers act on their own switches.
+    (void)params.Parse();
     return 0;
 }

@@ -18,6 +18,7 @@ int main(int argc, char** argv)
                      "/Migrate", "/M", "/P", "/Path", "/T", "/Tab", "/Compact", "/C", "/Repair", "/R"});
     params.SetBadMessage(QStringLiteral("Invalid Command Argument: "));
     params.onMatch = [](TKestParam&, bool&) {};
-    params.Parse();
+    // False only when a handler stopped the walk; the handlers act on their own switches.
+    (void)params.Parse();
     return 0;
 }

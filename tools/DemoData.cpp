@@ -5,6 +5,7 @@
 
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
+#include "platform/db/TransactionGuard.h"
 
 #include <QDateTime>
 #include <optional>

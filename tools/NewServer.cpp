@@ -8,6 +8,7 @@
 #include "data/tables/SQLNames.h"
 #include "data/tables/TableCreator.h"
 #include "platform/db/Database.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     TKestParam params;
     params.SetItems({"/L", "/Args"});
     params.onMatch = [](TKestParam&, bool&) {};
-    params.Parse();
+    // False only when a handler stopped the walk; the handlers act on their own switches.
+    (void)params.Parse();
     return 0;
 }

@@ -10,7 +10,7 @@
 // KestDBComboEditList while it lives.
 
 #include "controls/combos/DBIncCombo.h"
-#include "controls/edits/FlatEdge.h"
+#include "controls/combos/FlatCombo.h"
 #include "controls/edits/KestHints.h"
 #include "controls/edits/KestLabel.h"
 

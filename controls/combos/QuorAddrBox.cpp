@@ -1,5 +1,6 @@
 #include "QuorAddrBox.h"
 
+#include "data/services/DataSeams.h"
 #include "data/views/FilterList.h"
 #include "data/services/GeneralUtils.h"
 
@@ -103,8 +104,8 @@ void TQuorAddrBox::SetAddressText(const QString& Text)
         const int close = address.indexOf(u']');
         if (address.startsWith(u'[') && close == address.size() - 1) {
             QString inner = address.mid(1, address.size() - 2);
-            if (kest::FilterFieldNameHook) {
-                kest::FilterFieldNameHook(inner);
+            if (kest::dataSeams().FilterFieldNameHook) {
+                kest::dataSeams().FilterFieldNameHook(inner);
             }
             const auto found = groupMap_.constFind(inner.toLower());
             if (found != groupMap_.constEnd()) {

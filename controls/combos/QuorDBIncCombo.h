@@ -2,7 +2,7 @@
 // The data-aware combo of the dialogs: flat look and focus marker.
 
 #include "controls/combos/DBIncCombo.h"
-#include "controls/edits/FlatEdge.h"
+#include "controls/combos/FlatCombo.h"
 
 #include <QPointer>
 

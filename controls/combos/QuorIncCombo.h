@@ -2,7 +2,7 @@
 // The list combo of the dialogs: flat look, focus marker, and disabled and
 // read-only states always painted in button-face colours.
 
-#include "controls/edits/FlatEdge.h"
+#include "controls/combos/FlatCombo.h"
 #include "controls/combos/IncCombo.h"
 
 #include <QPointer>

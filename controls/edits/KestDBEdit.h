@@ -4,7 +4,7 @@
 // has the focus, the base and default hints, and Enter that presses the
 // window's default button.
 
-#include "controls/edits/FlatEdge.h"
+#include "controls/edits/FlatEdit.h"
 #include "controls/edits/KestHints.h"
 #include "controls/edits/KestLabel.h"
 #include "platform/dbui/DBEdit.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The plain data edit of the dialogs: a TDBEdit with the flat look.
 
-#include "controls/edits/FlatEdge.h"
+#include "controls/edits/FlatEdit.h"
 #include "platform/dbui/DBEdit.h"
 
 class TQuorDBText : public TFlatEdit<TDBEdit> {

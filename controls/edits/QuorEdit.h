@@ -3,7 +3,7 @@
 // request (NumericOnly), and Enter that presses the window's default
 // button unless it is a StandardEdit.
 
-#include "controls/edits/FlatEdge.h"
+#include "controls/edits/FlatEdit.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,6 +1,7 @@
 #include "FilterDBGrid.h"
 
 #include "FilterGridModel.h"
+#include "GridHeader.h"
 #include "MyStringGrid.h"
 
 #include "data/settings/IniMemo.h"

@@ -4,6 +4,7 @@
 #include "FilterDBGrid.h"
 
 #include "FilterGridModel.h"
+#include "GridHeader.h"
 #include "MyStringGrid.h"
 
 #include "data/views/FilterTable.h"

@@ -1,9 +1,8 @@
 #pragma once
 // The inner view of the record list: a table view whose cells are painted
-// by the routine its owner installs (nothing is painted without one), and
-// whose header paints pressed sections and the marker images of the owner.
+// by the routine its owner installs (nothing is painted without one). Its
+// header is a TGridHeader (GridHeader.h).
 
-#include <QHeaderView>
 #include <QTableView>
 #include <functional>
 
@@ -28,16 +27,4 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-};
-
-class TGridHeader : public QHeaderView {
-public:
-    explicit TGridHeader(QWidget* parent = nullptr) : QHeaderView(Qt::Horizontal, parent) {}
-    // Whether a section is shown pressed (its field is a sort field).
-    std::function<bool(int Section)> IsDown;
-    // Paints over a section after the style drew it (marker and filter images).
-    std::function<void(QPainter& Painter, const QRect& Rect, int Section)> OnPaintSection;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };

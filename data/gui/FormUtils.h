@@ -19,7 +19,7 @@ inline constexpr char IconSearchPrefix[] = "icons";
 // Makes the icon named Name ("TREE", "FLAG", ...; found as Name + ".svg",
 // ".png" or ".ico" under the "icons" search path) the window icon of
 // Form. Returns whether the icon was found; without it Form keeps its icon.
-bool LoadFormIcon(QWidget& Form, const QString& Name);
+[[nodiscard]] bool LoadFormIcon(QWidget& Form, const QString& Name);
 
 // Every lookup combo of Form (a combo box bound to a field through
 // DataField) gets Height as its fixed height, no frame, and the font size

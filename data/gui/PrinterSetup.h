@@ -13,4 +13,4 @@ QPrinter& Printer();
 // (true) or landscape first; Portrait := the orientation the printer has
 // afterwards. Always true. Raises Exception when the system's printers
 // refuse the orientation.
-bool ExecutePrinterSetup(bool& Portrait);
+[[nodiscard]] bool ExecutePrinterSetup(bool& Portrait);

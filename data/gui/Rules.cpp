@@ -7,7 +7,9 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/gui/ControlUtils.h"
+#include "data/services/DataSeams.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBControl.h"
@@ -32,18 +34,6 @@ namespace {
 
 const QColor maroon(128, 0, 0);
 const QColor navy(0, 0, 128);
-
-// Keeps the data set's controls quiet while rules are applied.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& dataSet) : dataSet_(dataSet) { dataSet_.DisableControls(); }
-    ~ControlsDisabled() { dataSet_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& dataSet_;
-};
 
 TDBControl* dataControl(QWidget* w)
 {
@@ -278,14 +268,14 @@ TRuleControl::TRuleControl(QObject* Owner, const QString& DatabaseName, std::fun
             table->Open();
         }
     }
-    kest::LogRuleLookupTableHook = [](const QString& field) {
+    kest::setLogRuleLookupTableHook([](const QString& field) {
         return LogRules ? LogRules->GetLookupTable(field) : QString();
-    };
+    });
 }
 
 TRuleControl::~TRuleControl()
 {
-    kest::LogRuleLookupTableHook = nullptr;
+    kest::setLogRuleLookupTableHook(nullptr);
     rules_.clear();
     if (RuleControl == this) {
         RuleControl = nullptr;
@@ -320,7 +310,7 @@ TRules::~TRules()
 void TRules::LoadRules(TDataSet& DataSet, QWidget* Form)
 {
     this->Form = Form;
-    const ControlsDisabled quiet(DataSet);
+    const kest::db::DisabledControls quiet(DataSet);
     const auto* filter = dynamic_cast<const TFilterTable*>(&DataSet);
     TableCache = filter ? filter->TableCache : nullptr;
     TableName = RulesTableName(DataSet).toUpper();

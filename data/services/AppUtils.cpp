@@ -4,11 +4,13 @@
 
 #include "AppUtils.h"
 
+#include "data/services/DataSeams.h"
 #include "data/tables/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "MsgBox.h"
 #include "data/tables/QuorLookupCache.h"
@@ -132,7 +134,8 @@ void openTraced(TTable& table)
 {
     if (!table.Active()) {
         TraceLine(QStringLiteral("Open Table"), table.TableName());
-        OpenTableChecked(table);
+        // False: the index repair was offered and the program is ending.
+        (void)OpenTableChecked(table);
     }
 }
 
@@ -211,10 +214,10 @@ TMyAppUtils* TMyAppUtils::ForDataSet(const TDataSet& DataSet)
 void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
 {
     QPointer<TMyAppUtils> main(Main);
-    kest::FilterTableCalcFieldHook = [](TFilterTable& table, QStringList& names) {
+    kest::setFilterTableCalcFieldHook([](TFilterTable& table, QStringList& names) {
         AddCalcFieldSources(table, names, false);
-    };
-    kest::FilterTablePrepareHook = [main](TFilterTable& table, TQuery& query) {
+    });
+    kest::setFilterTablePrepareHook([main](TFilterTable& table, TQuery& query) {
         TMyAppUtils* utils = ForDataSet(table);
         if (utils == nullptr) {
             utils = main.data();
@@ -222,7 +225,7 @@ void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
         if (utils != nullptr) {
             utils->prepareByName(table.TableName(), query, &table);
         }
-    };
+    });
 }
 
 // ---------------------------------------------------------------- preparation
@@ -385,10 +388,10 @@ void TMyAppUtils::ApplyLogFieldVisibility(TDataSet& DataSet)
             continue;
         }
         if (!LogFormFields.contains(name, Qt::CaseInsensitive)) {
-            f->SetTag(f->Tag() | 0x8000);
+            f->SetTag(f->Tag() | kest::TagNeverShown);
             f->SetVisible(false);
         } else {
-            f->SetTag(f->Tag() & ~0x8000);
+            f->SetTag(f->Tag() & ~kest::TagNeverShown);
         }
     }
 }

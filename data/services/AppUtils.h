@@ -92,7 +92,7 @@ public:
 
     // Finds note Note of request ID; true when it exists. The note's columns
     // are then readable from NoteSet().
-    bool FindNote(int ID, int Note, const QString& Columns);
+    [[nodiscard]] bool FindNote(int ID, int Note, const QString& Columns);
     TDataSet* NoteSet() const { return noteSet_; }
     // The roll-up of the current record of BoundTable (ID is its _ID).
     void CalcRollups(int ID);
@@ -177,12 +177,6 @@ private:
     std::unique_ptr<TTable> ownLookup_;
     TDataSet* noteSet_ = nullptr;
 };
-
-namespace kest {
-// The lookup table a field rule of the work-request table names for a field
-// (empty: none); installed by the field rules. Empty hook: no rule tables.
-extern std::function<QString(const QString& FieldName)> LogRuleLookupTableHook;
-} // namespace kest
 
 // The work-request fields whose values are user IDs (filled by the shell).
 extern QStringList PersonFields;

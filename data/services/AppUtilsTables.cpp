@@ -4,12 +4,14 @@
 
 #include "AppUtils.h"
 
+#include "data/services/DataSeams.h"
 #include "data/tables/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
 #include "GeneralUtils.h"
 #include "data/settings/Globals.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "QuorPermission.h"
@@ -21,10 +23,6 @@
 
 #include <QFileInfo>
 #include <QLocale>
-
-namespace kest {
-std::function<QString(const QString& FieldName)> LogRuleLookupTableHook;
-}
 
 namespace {
 
@@ -126,7 +124,8 @@ void TMyAppUtils::CalcRelateFields(TDataSet& DataSet)
     }
     TTable& lookup = lookupTable();
     if (!lookup.Active()) {
-        OpenTableChecked(lookup);
+        // False: the index repair was offered and the program is ending.
+        (void)OpenTableChecked(lookup);
     }
     if (!lookup.FindKey({other->AsInteger()})) {
         return;
@@ -347,7 +346,7 @@ TQuorTableCache* TMyAppUtils::GetFieldCache(const TDataSet& DataSet, const QStri
     if (table == nullptr || table->TableName().compare(tblLog, Qt::CaseInsensitive) != 0 || !SharedLookupCache) {
         return nullptr;
     }
-    QString lookup = kest::LogRuleLookupTableHook ? kest::LogRuleLookupTableHook(FieldName) : QString();
+    QString lookup = kest::dataSeams().LogRuleLookupTableHook ? kest::dataSeams().LogRuleLookupTableHook(FieldName) : QString();
     if (lookup.isEmpty() && PersonFields.contains(FieldName, Qt::CaseInsensitive)) {
         lookup = tblPeople;
     }
@@ -487,9 +486,9 @@ void SetFieldShown(TDataSet& DataSet, const QString& FieldName, bool Shown)
         return;
     }
     if (Shown) {
-        f->SetTag(f->Tag() & ~0x8000);
+        f->SetTag(f->Tag() & ~kest::TagNeverShown);
     } else {
-        f->SetTag(f->Tag() | 0x8000);
+        f->SetTag(f->Tag() | kest::TagNeverShown);
         f->SetVisible(false);
     }
 }

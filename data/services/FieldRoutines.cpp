@@ -1,9 +1,11 @@
 #include "FieldRoutines.h"
 
 #include "data/views/Crosstab.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/AtomicFile.h"
@@ -13,24 +15,10 @@
 
 namespace {
 
-constexpr int NeverShown = 0x8000;
-
 bool isScalar(TFieldType t)
 {
     return (t >= ftString && t <= ftDateTime) || t == ftAutoInc;
 }
-
-// Keeps data-aware controls from repainting while fields change.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsDisabled() { ds_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& ds_;
-};
 
 QString quoted(const QString& text)
 {
@@ -75,7 +63,7 @@ QString csvValue(TField& f)
 
 void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
 {
-    const ControlsDisabled quiet(Table);
+    const kest::db::DisabledControls quiet(Table);
     if (Last < 0) {
         Last = Table.FieldCount() - 1;
     }
@@ -86,7 +74,7 @@ void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
             f->SetVisible(false);
             continue;
         }
-        if ((f->Tag() & NeverShown) != 0) {
+        if ((f->Tag() & kest::TagNeverShown) != 0) {
             continue;
         }
         const bool inside = i >= first && i <= Last;
@@ -121,7 +109,7 @@ int GetBlobSize(TField& Field)
 
 bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
 {
-    const ControlsDisabled quiet(DataSet);
+    const kest::db::DisabledControls quiet(DataSet);
     DataSet.First();
     // Written aside and renamed at the end: a failure leaves an older file whole.
     kest::AtomicFile file(FileName);

@@ -25,7 +25,7 @@ struct TCrosstabFailure {
 // Failure (when given) receives the box to show: "Cannot Create Crosstab"
 // with the crosstab's BuildError and help context 644. An inactive source
 // raises, as the build does.
-bool TryBuildCrosstab(TCrosstab& Crosstab, TCrosstabFailure* Failure = nullptr);
+[[nodiscard]] bool TryBuildCrosstab(TCrosstab& Crosstab, TCrosstabFailure* Failure = nullptr);
 
 // Shows the fields of a type from string to date-time or auto-increment
 // whose index lies in max(First, 0) .. Last (a negative Last: the last
@@ -47,7 +47,7 @@ int GetBlobSize(TField& Field);
 // doubled, a value with a comma, quote or line break always quoted). The
 // header holds the display labels. True when written; the old file stays
 // whole when writing fails, which raises EFOpenError.
-bool ExportCSVFile(TDataSet& DataSet, const QString& FileName);
+[[nodiscard]] bool ExportCSVFile(TDataSet& DataSet, const QString& FileName);
 
 // Creates the file empty (an existing one is truncated); EFOpenError when it cannot.
 void CreateEmptyFile(const QString& FileName);

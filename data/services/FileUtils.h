@@ -42,7 +42,7 @@ void MakeTempFileName(const QString& Dir, const QString& Prefix, QString& Name);
 // bare file name and returns false. A file that is a program (executable
 // bits, an executable or script header, or a launcher type such as a
 // desktop entry) is never handed over.
-bool ShellOpenFile(const QString& FileName);
+[[nodiscard]] bool ShellOpenFile(const QString& FileName);
 
 namespace kest {
 

@@ -43,9 +43,9 @@ public:
 
     // Registers with the engine; an engine error shows "Database Error".
     // Returns whether the callback is registered.
-    bool RegisterCallback();
+    [[nodiscard]] bool RegisterCallback();
     // Unregisters; true when no longer registered (also when it never was).
-    bool RemoveCallback();
+    [[nodiscard]] bool RemoveCallback();
     bool Registered() const { return registered_; }
 
     // A progress notice: Percent above 0, else the number after the first

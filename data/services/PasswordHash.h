@@ -20,7 +20,7 @@ qint32 PasswordHash(quint32 Seed, const QByteArray& Text, quint16 Length);
 // Whether the stored legacy value (the People field's value: null, empty
 // text, or an integer) is the legacy hash of Text. A null, empty or
 // unreadable value counts as 0, so an empty password matches it.
-bool CheckPasswordHash(const QString& Text, const QVariant& Stored);
+[[nodiscard]] bool CheckPasswordHash(const QString& Text, const QVariant& Stored);
 
 namespace kest {
 

@@ -3,10 +3,10 @@
 // settings and in one section per rule; each rule has conditions on the
 // work request's fields, a subject, a body, recipients and an "append the
 // title" flag. Every user may switch single rules, or all of them, off for
-// himself in his settings memo. After a save the sender's side finds the
-// rules that match the saved record, works out each rule's recipients (one
-// mail per address, none to the editing user) and hands each rule with
-// recipients to its send event.
+// himself in his settings memo. After a save the sender's side
+// (TQuorNotifyList) finds the rules that match the saved record, works out
+// each rule's recipients (one mail per address, none to the editing user)
+// and hands each rule with recipients to its send event.
 
 #include "data/views/FilterList.h"
 #include "data/settings/IniMemo.h"
@@ -126,30 +126,5 @@ private:
     TFilterTable* table_ = nullptr;
 };
 
-class TQuorNotifyList {
-public:
-    TQuorNotifyList();
-    ~TQuorNotifyList();
-    TQuorNotifyList(const TQuorNotifyList&) = delete;
-    TQuorNotifyList& operator=(const TQuorNotifyList&) = delete;
-
-    TQuorNotifications* CommonNotify = nullptr;  // the rules (not owned)
-    // Gets an entry in both parameters and may rewrite them: Name is the
-    // user ID his opt-out is kept under, Address is where the mail goes.
-    std::function<void(QString& Name, QString& Address)> OnAddAddress;
-    // Sends one rule's mail to its Recipients.
-    std::function<void(TQuorNotify& Rule)> SendMail;
-
-    TFilterTable* Table = nullptr;  // the work-request table of the saved record (not owned)
-    QString UserID;                 // the editing user, who gets no mail
-    QList<TQuorNotify*> Matches;    // the rules that matched in the last send
-    QStringList Addressed;          // the addresses mailed in the last send
-    TIniMemo UserSettings;          // memo mode: pointed at a user's settings field to read it
-
-    // Mails the people concerned by the saved record: see the .cpp.
-    void SendNotifications();
-};
-
-// The session's rules and sender, set by the client at start (not owned).
+// The session's rules, set by the client at start (not owned).
 extern TQuorNotifications* Notifications;
-extern TQuorNotifyList* NotifyList;

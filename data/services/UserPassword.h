@@ -16,6 +16,6 @@ namespace kest {
 // (old structure) is checked by its legacy value only and not changed. A
 // failing post is cancelled and its error passed on; the record then keeps
 // its old values and the next log-in renews it.
-bool checkUserPassword(TDataSet& People, const QString& Typed);
+[[nodiscard]] bool checkUserPassword(TDataSet& People, const QString& Typed);
 
 } // namespace kest

@@ -46,7 +46,7 @@ public:
     // The argument at ParamIndex as typed.
     QString CurrentParam() const;
     // Walks the command line; false when the handler stopped or there is none.
-    bool Parse();
+    [[nodiscard]] bool Parse();
     // Takes the next argument as the current switch's value; false (and
     // Value := Default, a box when MissingMessage is set, halt when asked)
     // when none follows.

@@ -21,5 +21,6 @@ void RunDatabaseUtility(int Page, const QString& Extra)
     if (!Extra.isEmpty()) {
         args.append(Extra);
     }
-    kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("KestAdm")), args, ServerDir);
+    // The utility is started and left to itself; the caller does not look at the outcome.
+    (void)kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("KestAdm")), args, ServerDir);
 }

@@ -1,16 +1,19 @@
 #include "CheckedOpen.h"
 
 #include "DBIUtils.h"
+#include "data/services/DataSeams.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
 #include "IdxUtl.h"
 #include "data/settings/IniMemo.h"
+#include "FieldTags.h"
 #include "KestDB.h"
 #include "data/services/MsgBox.h"
 #include "QuorLookupCache.h"
 #include "data/settings/StartupGlobals.h"
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -23,17 +26,9 @@
 
 bool LockRetryDone = false;
 
-namespace kest {
-std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> DatabaseUpgradeCheckHook;
-std::function<TDatabase*()> CreateDatabasesHook;
-std::function<void(TDataSet&)> PrepareDataSetHook;
-} // namespace kest
-
 namespace {
 
 namespace errc = kest::db::errc;
-
-constexpr int NeverShown = 0x8000;
 
 QString where(const TTable& t)
 {
@@ -58,23 +53,12 @@ bool isScalarForList(TFieldType t)
            t != ftGraphic;
 }
 
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsDisabled() { ds_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TDataSet& ds_;
-};
-
 // Runs the structure check on the People table; a refused upgrade leaves a
 // database this client cannot work with, so the program ends at once.
 void checkDatabaseUpgrade(TTable& People)
 {
-    if (kest::DatabaseUpgradeCheckHook &&
-        kest::DatabaseUpgradeCheckHook(nullptr, nullptr, People) == kest::NotUpgraded) {
+    if (kest::dataSeams().DatabaseUpgradeCheckHook &&
+        kest::dataSeams().DatabaseUpgradeCheckHook(nullptr, nullptr, People) == kest::NotUpgraded) {
         kest::halt(1);
     }
 }
@@ -85,7 +69,7 @@ void checkDatabaseUpgrade(TTable& People)
 // settings kept about the old structure (column lists, lookup layout) goes.
 void rebindAfterUpgrade()
 {
-    TDatabase* mainDatabase = kest::CreateDatabasesHook ? kest::CreateDatabasesHook() : nullptr;
+    TDatabase* mainDatabase = kest::dataSeams().CreateDatabasesHook ? kest::dataSeams().CreateDatabasesHook() : nullptr;
     if (mainDatabase != nullptr && SharedLookupCache) {
         SharedLookupCache->SetDatabase(mainDatabase);
     }
@@ -112,7 +96,7 @@ void RecreateFields(TDataSet& DataSet)
 
 void SetFieldLabels(TDataSet& Table)
 {
-    const ControlsDisabled quiet(Table);
+    const kest::db::DisabledControls quiet(Table);
     for (int i = 0; i < Table.FieldCount(); ++i) {
         TField* f = Table.Fields(i);
         f->SetDisplayLabel(TFilterTable::FieldNameToLabel(f->FieldName()));
@@ -206,7 +190,7 @@ bool OpenPeopleTable()
                 rebindAfterUpgrade();
             }
         }
-        people->BeforeOpen = kest::PrepareDataSetHook;
+        people->BeforeOpen = kest::dataSeams().PrepareDataSetHook;
         opened = OpenTableChecked(*people);
         // A check that raised the level past the first step looks again at
         // the open table; an upgrade it makes then needs only the
@@ -281,7 +265,7 @@ void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstF
             first->SetIndex(0);
         }
     } else {
-        const ControlsDisabled quiet(DataSet);
+        const kest::db::DisabledControls quiet(DataSet);
         for (int i = 0; i < DataSet.FieldCount(); ++i) {
             TField* f = DataSet.Fields(i);
             const bool shown = isScalarForList(f->DataType());
@@ -299,7 +283,7 @@ void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstF
 void HideField(TDataSet& DataSet, const QString& FieldName)
 {
     if (TField* f = DataSet.FindField(FieldName)) {
-        f->SetTag(NeverShown);
+        f->SetTag(kest::TagNeverShown);
         f->SetVisible(false);
     }
 }

@@ -17,16 +17,6 @@ class TTable;
 namespace kest {
 // Answers of the database structure check.
 enum DatabaseUpgradeAnswer { NoUpgradeNeeded = 0, NotUpgraded = 1, Upgraded = 2 };
-// Hooks the client installs once at start-up; each is skipped while empty.
-// The structure check on the work-request, attachment and People tables (the
-// first two may be null); answers a DatabaseUpgradeAnswer and raises
-// DatabaseLevel when it upgraded. Empty: NoUpgradeNeeded.
-extern std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> DatabaseUpgradeCheckHook;
-// Re-creates the client's database components after an upgrade; returns the
-// new main database (not owned).
-extern std::function<TDatabase*()> CreateDatabasesHook;
-// Prepares a data set of the client before it opens (the People table's BeforeOpen).
-extern std::function<void(TDataSet&)> PrepareDataSetHook;
 } // namespace kest
 
 // Set once the stale-lock clean-up was tried (or an index repair was
@@ -38,17 +28,17 @@ extern bool LockRetryDone;
 // programs are removed once per run and the open retried; out-of-date
 // indexes lead to the repair offer (the client then ends and this returns
 // false). Any other database failure shows "Cannot open Table." and raises.
-bool OpenTableChecked(TTable& Table);
+[[nodiscard]] bool OpenTableChecked(TTable& Table);
 // Opens LoginInfo.PeopleTable (false when there is none) on the
 // work-request database, restricted to active people. While DatabaseLevel
 // is 0 the structure check runs first; an upgrade re-creates the database
 // components and drops the settings sections "Log" and "Lookups", and a
 // refused upgrade ends the program. True when the table is open (an open
 // table is only restricted again); see OpenTableChecked for failures.
-bool OpenPeopleTable();
+[[nodiscard]] bool OpenPeopleTable();
 // SQL mode: true. Else true when no index of the table is out of date;
 // otherwise (or when the check fails) offers the repair and returns false.
-bool RepairIndexes(TTable& Table);
+[[nodiscard]] bool RepairIndexes(TTable& Table);
 // Offers the repair by the database utility, then ends the client whatever
 // the answer.
 void OfferIndexRepair(const QString& TableName, const QString& Text);

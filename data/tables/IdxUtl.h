@@ -42,7 +42,7 @@ public:
     // True when no index of the table is out of date. Engine errors raise
     // EDBEngineError; damage to the table's rows (not its indexes) raises
     // EDBEngineError CorruptFile.
-    bool CheckIndexes();
+    [[nodiscard]] bool CheckIndexes();
 
 private:
     QString databaseName() const;

@@ -1,5 +1,6 @@
 // The data dictionary's routines that work on open data sets.
 
+#include "FieldTags.h"
 #include "KestDB.h"
 
 #include "platform/db/Field.h"
@@ -45,11 +46,10 @@ void ZeroNullSmallints(TDataSet& DataSet)
 
 void FillFieldList(TDataSet& DataSet, QList<TFieldListEntry>& Strings, int MaxSize)
 {
-    constexpr int neverShown = 0x8000;
     Strings.clear();
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         TField* field = DataSet.Fields(i);
-        if (field->Tag() & neverShown) {
+        if (field->Tag() & kest::TagNeverShown) {
             continue;
         }
         const TFieldType type = field->DataType();

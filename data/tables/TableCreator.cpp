@@ -2,6 +2,7 @@
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace kest {
 

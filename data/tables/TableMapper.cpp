@@ -3,6 +3,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableStructures.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -139,12 +140,7 @@ int TableMapper::DefaultWidth(const QString& FieldName) const
 void TableMapper::ApplyDefaultWidths(TTable& Table)
 {
     LoadDefaultWidths(Table.TableName());
-    // Controls are enabled again however the loop ends.
-    struct ControlsOff {
-        TDataSet& ds;
-        explicit ControlsOff(TDataSet& d) : ds(d) { ds.DisableControls(); }
-        ~ControlsOff() { ds.EnableControls(); }
-    } off(Table);
+    const kest::db::DisabledControls quiet(Table);
     for (int i = 0; i < Table.FieldCount(); ++i) {
         TField* field = Table.Fields(i);
         const int width = DefaultWidth(field->FieldName());

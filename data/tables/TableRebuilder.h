@@ -60,7 +60,7 @@ public:
     // Shows Text in the status label at once, when there is one.
     void ShowStatus(const QString& Text);
     // Rebuilds the table; false (after the "Update Failed" box) when it did not complete.
-    bool Rebuild();
+    [[nodiscard]] bool Rebuild();
 
 private:
     void copyRecords(TTable& work);

@@ -2,11 +2,15 @@
 
 #include "BusyScope.h"
 #include "FilterNavigation.h"
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/QuorTableCache.h"
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
+#include "platform/db/DisabledControls.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -116,7 +120,9 @@ bool TCrosstab::Build()
     bool ok = false;
     QList<TField*> marked;
     const TBookmark mark = src.GetBookmark();
-    src.DisableControls();
+    // Held to the end: the source's controls hear of the walk once it is
+    // back on its bookmark.
+    kest::db::DisabledControls quiet(src);
     try {
         rows_.clear();
         ColumnValues.clear();
@@ -129,8 +135,8 @@ bool TCrosstab::Build()
         TField* colField = src.FieldByName(ColumnFieldName);
         TField* rowField = src.FieldByName(RowFieldName);
         for (TField* f : {sumField, colField, rowField}) {
-            if (f != nullptr && !(f->Tag() & 4)) {
-                f->SetTag(f->Tag() | 4);
+            if (f != nullptr && !(f->Tag() & kest::TagCrosstabField)) {
+                f->SetTag(f->Tag() | kest::TagCrosstabField);
                 marked << f;
             }
         }
@@ -173,7 +179,7 @@ bool TCrosstab::Build()
     }
     src.SetScanning(false);
     for (TField* f : marked) {
-        f->SetTag(f->Tag() & ~4);
+        f->SetTag(f->Tag() & ~kest::TagCrosstabField);
     }
     rows_.clear();
     try {
@@ -183,7 +189,6 @@ bool TCrosstab::Build()
     } catch (const Exception&) {
         // The record went away meanwhile; the view stays where the walk left it.
     }
-    src.EnableControls();
     return ok;
 }
 
@@ -202,7 +207,7 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
     // it the view is walked record by record instead.
     const bool stored = !rowField->Calculated() && !colField->Calculated()
         && (sumField == nullptr || !sumField->Calculated());
-    if (stored || kest::FilterTablePrepareHook) {
+    if (stored || kest::dataSeams().FilterTablePrepareHook) {
         QStringList names{rowField->FieldName(), colField->FieldName()};
         if (sumField != nullptr) {
             names << sumField->FieldName();
@@ -756,7 +761,7 @@ bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
             }
         }
         // A failed build still loads: the window shows BuildError.
-        Build();
+        (void)Build();
         LoadViewParts(Memo, QString());
         return true;
     } catch (const Exception&) {

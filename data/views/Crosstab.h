@@ -87,14 +87,14 @@ public:
 
     // Builds the result table and opens it; false with BuildError set when
     // that failed. An inactive source raises EDatabaseError.
-    bool Build();
+    [[nodiscard]] bool Build();
     // Writes section "Crosstab" and the source view (prefix "Crosstab_Source").
     void SaveToIni(TIniMemo& Memo);
     // Reads a definition written by SaveToIni, opens the source and builds;
     // Template, when given, lends the source its field labels. False (with
     // BuildError set) when the definition could not be read; a failed build
     // still loads.
-    bool LoadFromIni(TIniMemo& Memo, TFilterTable* Template = nullptr);
+    [[nodiscard]] bool LoadFromIni(TIniMemo& Memo, TFilterTable* Template = nullptr);
     // Copies the definition of Source (not its result); with WithSource also
     // the source view's table, range and conditions.
     void AssignCrosstab(TCrosstab& Source, bool WithSource);
@@ -103,7 +103,7 @@ public:
     // open, a copy of its result; otherwise, or when copying the result
     // fails, the copy is built afresh. The result of that build, or true
     // when the result was copied. Opening the source view may raise.
-    bool CopyFrom(TCrosstab& Source);
+    [[nodiscard]] bool CopyFrom(TCrosstab& Source);
 
     QString GetSummaryText() const;
     QString GetTitleText() const;

@@ -4,6 +4,7 @@
 // table's own fields.
 
 #include "FilterQuery.h"
+#include "data/services/DataSeams.h"
 #include "FilterTable.h"
 
 #include "platform/db/Driver.h"
@@ -62,8 +63,8 @@ QStringList TFilterTable::browseFieldNames()
             names << f->FieldName().toLower();
         }
     }
-    if (kest::FilterTableCalcFieldHook) {
-        kest::FilterTableCalcFieldHook(*this, names);
+    if (kest::dataSeams().FilterTableCalcFieldHook) {
+        kest::dataSeams().FilterTableCalcFieldHook(*this, names);
     }
     QStringList fields;
     for (const QString& n : names) {

@@ -205,7 +205,8 @@ bool TFilterTable::RefreshRecords(const QList<int>& IDs)
             ListPos = std::min(ListPos, int(KeyList.size()) - 1);
         }
         if (ListPos >= 0) {
-            GotoKeyIndex(ListPos, 1, &ListPos);
+            // False: no entry's record is left, and the emptied key list says so.
+            (void)GotoKeyIndex(ListPos, 1, &ListPos);
         }
     }
     return changed;

@@ -1,7 +1,9 @@
 #include "FilterList.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "SqlDialect.h"
 
 #include "platform/db/DataSet.h"
@@ -15,8 +17,6 @@
 #include <optional>
 
 namespace kest {
-
-std::function<void(QString& fieldName)> FilterFieldNameHook;
 
 QString SqlWhere::add(const QVariant& value)
 {
@@ -657,7 +657,7 @@ void TFilterList::TagFields() const
 {
     for (const auto& item : items_) {
         if (item->Field != nullptr) {
-            item->Field->SetTag(item->Field->Tag() | 2);
+            item->Field->SetTag(item->Field->Tag() | kest::TagFilterField);
         }
     }
 }
@@ -678,8 +678,8 @@ bool TFilterList::LoadFromIni(TIniMemo& Memo, const QString& Prefix)
         ++position;
         TFilteritem* item = AddItem();
         item->FieldName = key.section(QLatin1Char('.'), 0, 0);
-        if (kest::FilterFieldNameHook) {
-            kest::FilterFieldNameHook(item->FieldName);
+        if (kest::dataSeams().FilterFieldNameHook) {
+            kest::dataSeams().FilterFieldNameHook(item->FieldName);
         }
         const QString k = key + QLatin1Char('.');
         item->Kind = Memo.ReadInteger(detail, k + QStringLiteral("Type"), 0);

@@ -51,9 +51,6 @@ public:
 protected:
     ~OrigValueSource() = default;
 };
-
-// Converts a field name read from a view (set at start-up; skipped when empty).
-extern std::function<void(QString& fieldName)> FilterFieldNameHook;
 } // namespace kest
 
 class TFilterList;
@@ -129,7 +126,7 @@ public:
     // separated by a carriage return.
     void GetLocalFieldNames(QString& Text) const;
     void GetLocalFieldNames(QString& Text, const kest::SqlDialect& Dialect) const;
-    // Marks every bound field with tag bit 2.
+    // Marks every bound field with kest::TagFilterField.
     void TagFields() const;
     // Appends the items stored under the prefix; returns True.
     bool LoadFromIni(TIniMemo& Memo, const QString& Prefix);

@@ -57,7 +57,8 @@ void FirstRec(TFilterTable& DataSet)
         return;
     }
     DataSet.ListPos = -1;
-    DataSet.GotoKeyIndex(0, 1);
+    // False: no entry's record is left, and the emptied key list says so.
+    (void)DataSet.GotoKeyIndex(0, 1);
 }
 
 void NextRec(TFilterTable& DataSet)
@@ -100,7 +101,8 @@ void PriorRec(TFilterTable& DataSet)
     if (DataSet.ListPos >= 0) {
         positionOn(DataSet, -1);
     } else {
-        DataSet.GotoKeyIndex(0, 1);
+        // False: no entry's record is left, and the emptied key list says so.
+        (void)DataSet.GotoKeyIndex(0, 1);
     }
 }
 

@@ -36,7 +36,7 @@ bool GotoViewRow(TFilterTable& DataSet, int Row);
 // Replaces Bookmark by one for the current position.
 void GetFilterBookmark(TFilterTable& DataSet, std::unique_ptr<TFilterBookMarkRec>& Bookmark);
 // Restores the position; false when it could not be restored.
-bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);
+[[nodiscard]] bool GotoFilterBookmark(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);
 // Puts the table back where Bookmark was taken: browsing by ID in SQL
 // browse mode its list position and browse ID, otherwise as GotoFilterBookmark.
 void RestoreFilterPosition(TFilterTable& DataSet, const TFilterBookMarkRec& Bookmark);

@@ -6,17 +6,20 @@
 #include "FilterTable.h"
 
 #include "BusyScope.h"
+#include "data/services/DataSeams.h"
 #include "data/settings/Globals.h"
 #include "data/services/MsgBox.h"
 #include "SqlDialect.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -65,8 +68,8 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
         const TField* f = Table.FindField(n);
         return f != nullptr && f->Calculated();
     });
-    if (HasCalculated && kest::FilterTableCalcFieldHook) {
-        kest::FilterTableCalcFieldHook(*this, names);
+    if (HasCalculated && kest::dataSeams().FilterTableCalcFieldHook) {
+        kest::dataSeams().FilterTableCalcFieldHook(*this, names);
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
@@ -157,7 +160,7 @@ void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCa
 void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated)
 {
     q.SetAutoCalcFields(hasCalculated);
-    if (hasCalculated && kest::FilterTablePrepareHook) {
+    if (hasCalculated && kest::dataSeams().FilterTablePrepareHook) {
         // The query's data fields are the table's own columns; the
         // hook adds the calculated ones and their handler.
         for (const QString& name : fieldList.split(QStringLiteral(", "))) {
@@ -165,7 +168,7 @@ void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool has
             q.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
         }
         q.CreateFieldsFromDefs();
-        kest::FilterTablePrepareHook(*this, q);
+        kest::dataSeams().FilterTablePrepareHook(*this, q);
     }
     q.Open();
     // The rows show what the table shows (translations and other text handlers).
@@ -210,12 +213,13 @@ void TFilterTable::Scan()
     const int n = RecordCount();
     fire(BeforeScan, *this);
     ++ScanDepth;
-    bool controlsHeld = false;
+    // Held to the end of the routine: the controls hear of the scan after
+    // every scan event has been fired.
+    std::optional<kest::db::DisabledControls> quiet;
     try {
         readChangeStamp();
         if (n > 0) {
-            DisableControls();
-            controlsHeld = true;
+            quiet.emplace(*this);
             ProgressCount = 0;
             fire(OnPercentStart, *this);
             fire(OnPercentChange, *this);
@@ -244,9 +248,6 @@ void TFilterTable::Scan()
         fire(AfterScan, *this);
         scanning_ = false;
         fire(OnSortorFilter, *this);
-        if (controlsHeld) {
-            EnableControls();
-        }
         throw;
     }
     fire(OnPercentChange, *this);
@@ -255,9 +256,6 @@ void TFilterTable::Scan()
     fire(AfterScan, *this);
     scanning_ = false;
     fire(OnSortorFilter, *this);
-    if (controlsHeld) {
-        EnableControls();
-    }
 }
 
 void TFilterTable::scanRows(TDataSet& source)
@@ -272,6 +270,7 @@ void TFilterTable::scanRows(TDataSet& source)
             OnPercentChange(*this);
         }
         if (!test || Filters.Matches()) {
+            // False: the row's key could not be read, and the row stays out of the view.
             addSortEntry(source, keys, id);
         }
         if (kest::isTerminating()) {

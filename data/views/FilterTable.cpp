@@ -2,19 +2,12 @@
 
 #include "FilterQuery.h"
 #include "data/services/MsgBox.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/QuorChangeHistory.h"
 
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
-
-namespace kest {
-std::function<void(TFilterTable& table)> FilterTableDatabaseHook;
-std::function<void(QString& indexName)> FilterTableIndexNameHook;
-std::function<void(QStringList& names)> FilterTableNamesHook;
-std::function<void(QStringList& lines)> FilterTableLinesHook;
-std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
-} // namespace kest
 
 namespace {
 
@@ -124,7 +117,7 @@ void TFilterTable::SetRangeActive(bool Value)
 
 void TFilterTable::applyRange()
 {
-    DisableControls();
+    kest::db::DisabledControls quiet(*this);
     ClearCountCache();
     struct Line {
         TField* field;
@@ -139,26 +132,19 @@ void TFilterTable::applyRange()
             ShowMsgBox(QStringLiteral("Invalid Table Description"), QStringLiteral("Invalid Field Name: ") + name, mtError, 0,
                        mbOK);
             CancelRange();
-            EnableControls();
             return;
         }
         lines.append({f, rest.section(QLatin1Char('='), 0, 0), rest.section(QLatin1Char('='), 1)});
     }
-    try {
-        SetRangeStart();
-        for (const Line& l : lines) {
-            l.field->SetText(l.start);
-        }
-        SetRangeEnd();
-        for (const Line& l : lines) {
-            l.field->SetText(l.end);
-        }
-        ApplyRange();
-    } catch (...) {
-        EnableControls();
-        throw;
+    SetRangeStart();
+    for (const Line& l : lines) {
+        l.field->SetText(l.start);
     }
-    EnableControls();
+    SetRangeEnd();
+    for (const Line& l : lines) {
+        l.field->SetText(l.end);
+    }
+    ApplyRange();
 }
 
 void TFilterTable::AssignRange(const QStringList* List)
@@ -375,18 +361,18 @@ QString TFilterTable::DefaultFieldLabel(const TField& Field) const
 
 bool TFilterTable::IsViewField(const TField& Field)
 {
-    return (Field.Tag() & 7) != 0;
+    return (Field.Tag() & kest::TagViewFields) != 0;
 }
 
 void TFilterTable::MarkSortFilterFields(TDataSet& DataSet)
 {
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         TField* f = DataSet.Fields(i);
-        f->SetTag(f->Tag() & 0x8000);
+        f->SetTag(f->Tag() & kest::TagNeverShown);
     }
     for (const QString& name : Sorts) {
         if (TField* f = DataSet.FindField(name)) {
-            f->SetTag(f->Tag() | 1);
+            f->SetTag(f->Tag() | kest::TagSortField);
         }
     }
     Filters.TagFields();

@@ -50,23 +50,6 @@ enum FiltSortIniOption {
 };
 using FiltSortIniOptions = int;
 
-namespace kest {
-// Hooks installed once at start-up; each is skipped while empty.
-// Called with a table after a view set its table and database names.
-extern std::function<void(TFilterTable& table)> FilterTableDatabaseHook;
-// Converts an index name read from a view.
-extern std::function<void(QString& indexName)> FilterTableIndexNameHook;
-// Converts every name of a list (the sort fields of a view).
-extern std::function<void(QStringList& names)> FilterTableNamesHook;
-// Converts the field name before the "=" of every line (field and range lines).
-extern std::function<void(QStringList& lines)> FilterTableLinesHook;
-// Adds to the names the data fields that the table's calculated fields among them need.
-extern std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
-// Sets up the calculated fields of a scan query of the table (the query's
-// calculations need the table: its helper, and whether it is scanning).
-extern std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
-} // namespace kest
-
 class TFilterTable : public TTable, public kest::OrigValueSource {
 public:
     using NotifyEvent = std::function<void(TFilterTable&)>;
@@ -196,15 +179,15 @@ public:
     // The sort fields of Source looked up once, for the keys of many of its rows.
     kest::RowSortKeys SortKeysOf(TDataSet& Source);
     // Adds Source's current row to the key list; false when that failed.
-    bool AddSortEntry(TDataSet& Source);
+    [[nodiscard]] bool AddSortEntry(TDataSet& Source);
     void KeyAt(int Index, QString& Text) const;
     void ClearSortList();
     // Positions the table on the record of entry Index, dropping entries
     // whose record is gone (searching backwards when Direction < 0).
     // Landed receives the entry positioned on.
-    bool GotoKeyIndex(int Index, int Direction, int* Landed = nullptr);
+    [[nodiscard]] bool GotoKeyIndex(int Index, int Direction, int* Landed = nullptr);
     // Positions a table on the record with these key values (ID first).
-    static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
+    [[nodiscard]] static bool FindKeyValues(TTable& Table, const QStringList& KeyFields, const QVariantList& Values);
 
     // ---- counts and other clients' changes ----
     // Records of the table within its range; a non-zero count is kept for 30 seconds.
@@ -229,12 +212,12 @@ public:
     // Writes the view. In file mode the document's file is replaced whole
     // (written beside it and renamed), so a failed save leaves the old file;
     // the failure is shown as "Cannot Save" and the result is false.
-    bool SaveToIni(TIniMemo* Memo, const QString& Prefix);
+    [[nodiscard]] bool SaveToIni(TIniMemo* Memo, const QString& Prefix);
     // Reads a view into the table. A view may name only a dictionary table
     // of the program's own database. OpenMode 2 opens the table. On any
     // failure "Cannot Read" is shown, the table is left as it was and the
     // result is false.
-    bool LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* LabelSource, int OpenMode);
+    [[nodiscard]] bool LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* LabelSource, int OpenMode);
     void LoadViewParts(TIniMemo& Memo, const QString& Prefix);
     void LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataSet& DataSet);
     // Shows the fields the kept field list marks shown; BLOB, memo and

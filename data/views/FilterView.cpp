@@ -3,7 +3,9 @@
 
 #include "FilterTable.h"
 
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
 
@@ -78,7 +80,7 @@ void TFilterTable::writeView(TIniMemo& Memo)
             QChar state = QLatin1Char('0');
             if (f->Visible() && isScalarType(f->DataType())) {
                 state = QLatin1Char('1');
-            } else if (f->Tag() & 0x8000) {
+            } else if (f->Tag() & kest::TagNeverShown) {
                 state = QLatin1Char('2');
             }
             Memo.WriteString(FieldsSection, f->FieldName(), state + QLatin1Char('=') + f->DisplayLabel());
@@ -169,13 +171,13 @@ bool TFilterTable::LoadFromIni(TIniMemo& Memo, const QString& Prefix, TDataSet* 
         const QString database = Memo.ReadString(TableSection, QStringLiteral("DatabaseName"));
         SetTableName(table);
         SetDatabaseName(database);
-        if (kest::FilterTableDatabaseHook) {
-            kest::FilterTableDatabaseHook(*this);
+        if (kest::dataSeams().FilterTableDatabaseHook) {
+            kest::dataSeams().FilterTableDatabaseHook(*this);
         }
         checkViewTable(TableName(), DatabaseName());
         QString index = Memo.ReadString(TableSection, QStringLiteral("IndexName"));
-        if (kest::FilterTableIndexNameHook) {
-            kest::FilterTableIndexNameHook(index);
+        if (kest::dataSeams().FilterTableIndexNameHook) {
+            kest::dataSeams().FilterTableIndexNameHook(index);
         }
         SetIndexName(index);
         if (IndexName().isEmpty()) {
@@ -251,8 +253,8 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
     if (!(iniOptions_ & excludeSorts)) {
         QStringList names;
         Memo.ReadSection(SortsSection, names);
-        if (kest::FilterTableNamesHook) {
-            kest::FilterTableNamesHook(names);
+        if (kest::dataSeams().FilterTableNamesHook) {
+            kest::dataSeams().FilterTableNamesHook(names);
         }
         if (FieldCount() > 0) {
             names.erase(std::remove_if(names.begin(), names.end(), [this](const QString& n) { return FindField(n) == nullptr; }),
@@ -263,8 +265,8 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
     if (!(iniOptions_ & excludeRanges)) {
         QStringList lines;
         Memo.ReadSectionValues(RangeSection, lines);
-        if (kest::FilterTableLinesHook) {
-            kest::FilterTableLinesHook(lines);
+        if (kest::dataSeams().FilterTableLinesHook) {
+            kest::dataSeams().FilterTableLinesHook(lines);
         }
         if (BeforeIniOpenRange) {
             BeforeIniOpenRange(*this, lines);
@@ -292,8 +294,8 @@ void TFilterTable::LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataS
     FieldList = std::make_unique<QStringList>();
     QStringList lines;
     Memo.ReadSectionValues(FieldsSection, lines);
-    if (kest::FilterTableLinesHook) {
-        kest::FilterTableLinesHook(lines);
+    if (kest::dataSeams().FilterTableLinesHook) {
+        kest::dataSeams().FilterTableLinesHook(lines);
     }
     if (DataSet.FieldCount() == 0) {
         if (&DataSet == this) {
@@ -318,13 +320,13 @@ void TFilterTable::LoadFieldLayout(TIniMemo& Memo, const QString& Prefix, TDataS
         if (!label.isEmpty()) {
             f->SetDisplayLabel(label);
         }
-        f->SetTag(f->Tag() & ~0x8000);
+        f->SetTag(f->Tag() & ~kest::TagNeverShown);
         f->SetIndex(std::min(p, DataSet.FieldCount() - 1));
         if (state == QLatin1String("1")) {
             f->SetVisible(true);
         } else if (state == QLatin1String("2")) {
             f->SetVisible(false);
-            f->SetTag(f->Tag() | 0x8000);
+            f->SetTag(f->Tag() | kest::TagNeverShown);
         } else {
             f->SetVisible(false);
         }

@@ -52,13 +52,13 @@ public:
     // Reads the records again, keeping the current one (or the next when it is gone).
     void Refresh();
     // Finds the first record whose fields (";" separated) have the values.
-    virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+    [[nodiscard]] virtual bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
 
     // ---- bookmarks ----
     TBookmark GetBookmark() const;
     // EDBEngineError RecordNotFound when the record no longer exists.
     void GotoBookmark(const TBookmark& bookmark);
-    bool BookmarkValid(const TBookmark& bookmark);
+    [[nodiscard]] bool BookmarkValid(const TBookmark& bookmark);
 
     // ---- fields ----
     TFieldDefs& FieldDefs() { return fieldDefs_; }

@@ -69,7 +69,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
     // Asks the data source to start editing; true when the data set now edits.
-    bool Edit();
+    [[nodiscard]] bool Edit();
     // Lets the control write its pending value into the fields (UpdateData);
     // the field changes it makes are not echoed back to this link.
     void UpdateRecord();

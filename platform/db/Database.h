@@ -73,7 +73,7 @@ public:
     // A table object's use of a table and its record locks: kept by the
     // server where the driver has them, else in lock files beside the
     // database. EDBEngineError TableBusy as kest::db::RecordLocks says.
-    std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
+    [[nodiscard]] std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
     // The programs using a table, most locks first.
     QList<kest::db::LockHolder> lockHolders(const QString& table);
     // The live programs connected to this database, one entry each: from the
@@ -100,19 +100,3 @@ private:
     };
     QHash<TDataSet*, Use> users_;
 };
-
-namespace kest::db {
-// Starts a transaction; rolls it back when left without commit().
-class TransactionGuard {
-public:
-    explicit TransactionGuard(TDatabase& db);
-    ~TransactionGuard();
-    TransactionGuard(const TransactionGuard&) = delete;
-    TransactionGuard& operator=(const TransactionGuard&) = delete;
-    void commit();
-
-private:
-    TDatabase& db_;
-    bool done_ = false;
-};
-} // namespace kest::db

@@ -148,7 +148,7 @@ public:
     // Appends rows through the driver's own bulk path (the caller names
     // the columns from the catalogue and holds a transaction or savepoint);
     // false when the driver has none, and nothing was read from next then.
-    virtual bool copyRows(const QString& table, const QStringList& columns, const RowSource& next)
+    [[nodiscard]] virtual bool copyRows(const QString& table, const QStringList& columns, const RowSource& next)
     {
         (void)table, (void)columns, (void)next;
         return false;

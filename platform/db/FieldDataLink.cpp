@@ -20,7 +20,8 @@ bool TFieldDataLink::CanModify() const
 bool TFieldDataLink::Edit()
 {
     if (CanModify()) {
-        TDataLink::Edit();
+        // The link hears the outcome through the data set's notices (editing_).
+        (void)TDataLink::Edit();
     }
     return editing_;
 }

@@ -27,7 +27,7 @@ public:
     bool Editing() const { return editing_; }
     // Starts editing (through the data source, so only with AutoEdit on)
     // when the field can be changed; true when the link now edits.
-    bool Edit();
+    [[nodiscard]] bool Edit();
 
     // The control holds a value the field does not have yet.
     bool IsModified() const { return modified_; }

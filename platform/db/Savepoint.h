@@ -1,6 +1,8 @@
 #pragma once
 // Makes a group of writes all-or-nothing, also inside a transaction the
 // caller already started: released when committed, rolled back otherwise.
+//     kest::db::Savepoint together(connection);
+//     ...writes...; together.commit();
 
 #include "Driver.h"
 
@@ -8,7 +10,7 @@ namespace kest::db {
 
 class Savepoint {
 public:
-    explicit Savepoint(Connection& c);
+    [[nodiscard]] explicit Savepoint(Connection& c);
     ~Savepoint();
     Savepoint(const Savepoint&) = delete;
     Savepoint& operator=(const Savepoint&) = delete;

@@ -68,7 +68,7 @@ public:
     // other programs keep writing meanwhile. progress gets the percentage
     // done and returns false to cancel. Returns false when cancelled;
     // EDBEngineError on failure. Either way an older copy stays as it was.
-    bool backupTo(const QString& target, const std::function<bool(int percent)>& progress);
+    [[nodiscard]] bool backupTo(const QString& target, const std::function<bool(int percent)>& progress);
 
     // How damaged a table is: indexes that disagree with the rows can be
     // rebuilt from them; damaged rows cannot.

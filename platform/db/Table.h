@@ -48,10 +48,10 @@ public:
     // ---- keys and ranges ----
     void SetKey();
     void EditKey();
-    bool GotoKey();
+    [[nodiscard]] bool GotoKey();
     void GotoNearest();
     // Finds the first record whose leading index fields equal the values.
-    bool FindKey(const QVariantList& keyValues);
+    [[nodiscard]] bool FindKey(const QVariantList& keyValues);
     void FindNearest(const QVariantList& keyValues);
     void SetRangeStart();
     void SetRangeEnd();
@@ -70,7 +70,7 @@ public:
     QString MasterFields() const { return masterFields_; }
     void SetMasterFields(const QString& fields);
 
-    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
+    [[nodiscard]] bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) override;
     // For a walk along a list of keys: reads the records whose integer
     // field holds these values in one go, so that the Locate on that field
     // (no options) of each of them that follows needs no trip to the

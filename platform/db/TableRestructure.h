@@ -70,6 +70,6 @@ struct TableRestructure {
 // callback aborted. EDBEngineError TableBusy when another program (or table
 // object) has the table open; any other error of the copy as it arose. In
 // every case but true, the table is left as it was.
-bool restructureTable(TDatabase& db, const QString& table, const TableRestructure& restructure);
+[[nodiscard]] bool restructureTable(TDatabase& db, const QString& table, const TableRestructure& restructure);
 
 } // namespace kest::db

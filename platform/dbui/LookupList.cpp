@@ -1,6 +1,7 @@
 #include "LookupList.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 
 #include <QScopedValueRollback>
@@ -52,20 +53,14 @@ void LookupList::reload()
     TField* text = Active() && ds != nullptr ? ds->FindField(listField_.isEmpty() ? keyField_ : listField_) : nullptr;
     if (key != nullptr && text != nullptr) {
         const TBookmark here = ds->GetBookmark();
-        ds->DisableControls();
-        try {
-            for (ds->First(); !ds->Eof(); ds->Next()) {
-                keys_.append(key->Value());
-                texts_.append(text->DisplayText());
-            }
-            if (!here.isEmpty()) {
-                ds->GotoBookmark(here);
-            }
-        } catch (...) {
-            ds->EnableControls();
-            throw;
+        kest::db::DisabledControls quiet(*ds);
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            keys_.append(key->Value());
+            texts_.append(text->DisplayText());
         }
-        ds->EnableControls();
+        if (!here.isEmpty()) {
+            ds->GotoBookmark(here);
+        }
     }
     onChange_();
 }

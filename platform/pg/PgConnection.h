@@ -42,7 +42,7 @@ public:
     bool inTransaction() override;
 
     // COPY ... FROM STDIN in the text format.
-    bool copyRows(const QString& table, const QStringList& columns, const RowSource& next) override;
+    [[nodiscard]] bool copyRows(const QString& table, const QStringList& columns, const RowSource& next) override;
     std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive) override;
     bool serverLockHolders(const QString& table, QList<LockHolder>* holders) override;
     // The database's client connections, user and host from their application names.

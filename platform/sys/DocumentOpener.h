@@ -10,7 +10,7 @@ namespace kest {
 
 // Asks the desktop to open the file with its program; true when the request
 // was handed over. Callers decide beforehand whether a file may be opened.
-bool openDocument(const QString& path);
+[[nodiscard]] bool openDocument(const QString& path);
 using DocumentOpener = std::function<bool(const QString& path)>;
 // Installs the opener; an empty function restores the fallback, which opens
 // nothing, writes the request to standard error and returns false.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace kest {
 
@@ -12,6 +13,7 @@ std::function<QDateTime()>& clockFn() { static std::function<QDateTime()> f; ret
 std::function<void(int)>& haltFn() { static std::function<void(int)> f; return f; }
 ProgramStarter& starterFn() { static ProgramStarter f; return f; }
 MessageBoxHandler& boxFn() { static MessageBoxHandler f; return f; }
+std::vector<void (*)()>& resets() { static std::vector<void (*)()> r; return r; }
 
 StartResult systemStart(const QString& program, const QStringList& arguments, const QString& workingDirectory)
 {
@@ -69,5 +71,22 @@ int showMessageBox(const MessageBoxRequest& request)
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler) { boxFn() = std::move(handler); }
+
+void addSeamReset(void (*reset)())
+{
+    for (auto* r : resets()) {
+        if (r == reset) {
+            return;
+        }
+    }
+    resets().push_back(reset);
+}
+
+void resetSeams()
+{
+    for (auto* r : resets()) {
+        r();
+    }
+}
 
 } // namespace kest

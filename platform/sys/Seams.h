@@ -30,7 +30,7 @@ struct StartResult {
     QString message;      // a readable reason when not started
 };
 // Starts a program without waiting for it: an argument list, never a shell line.
-StartResult startProgram(const QString& program, const QStringList& arguments,
+[[nodiscard]] StartResult startProgram(const QString& program, const QStringList& arguments,
                          const QString& workingDirectory = QString());
 using ProgramStarter = std::function<StartResult(const QString&, const QStringList&, const QString&)>;
 void setProgramStarter(ProgramStarter starter);
@@ -58,5 +58,12 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // fallback, which writes the box to standard error and answers NoAnswer
 // (programs without a window never wait on a box).
 void setMessageBoxHandler(MessageBoxHandler handler);
+
+// ---- resets ------------------------------------------------------------------
+// Adds a routine that empties a layer's own seams (once per routine);
+// resetSeams() runs every routine added, so one call puts the whole
+// program's replaceable edges back (the test main does before every case).
+void addSeamReset(void (*reset)());
+void resetSeams();
 
 } // namespace kest

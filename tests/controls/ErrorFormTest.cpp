@@ -6,6 +6,7 @@
 #include "controls/dialogs/ErrorForm.h"
 #include "data/services/FieldRoutines.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include "tests/support/GridTableFixture.h"
 
 #include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/GridHeader.h"
 #include "controls/grid/MyStringGrid.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/FilterNavigation.h"
@@ -15,7 +16,7 @@
 namespace kest::test {
 namespace {
 
-class FilterDBGridTest : public GridTableFixture {
+class FilterDBGridTest : public DriverGridTableFixture {
 protected:
     void show(int rows, int height = 200)
     {
@@ -39,7 +40,9 @@ protected:
     TFilterDBGrid* grid = nullptr;
 };
 
-TEST_F(FilterDBGridTest, LargeViewIsReadOnlyWhereItIsShown)
+KEST_ON_EVERY_DRIVER(FilterDBGridTest);
+
+TEST_P(FilterDBGridTest, LargeViewIsReadOnlyWhereItIsShown)
 {
     show(3000);
     EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 3000);
@@ -55,7 +58,7 @@ TEST_F(FilterDBGridTest, LargeViewIsReadOnlyWhereItIsShown)
     EXPECT_LE(grid->RowsRead(), 320);
 }
 
-TEST_F(FilterDBGridTest, EmptyViewHidesTheRowsAndKeepsTheHeader)
+TEST_P(FilterDBGridTest, EmptyViewHidesTheRowsAndKeepsTheHeader)
 {
     show(0);
     EXPECT_FALSE(grid->GridVisible());
@@ -67,7 +70,7 @@ TEST_F(FilterDBGridTest, EmptyViewHidesTheRowsAndKeepsTheHeader)
     EXPECT_FALSE(grid->GridVisible());
 }
 
-TEST_F(FilterDBGridTest, PagesKeepOneRowInCommonAndTheSelectionMovesTheTable)
+TEST_P(FilterDBGridTest, PagesKeepOneRowInCommonAndTheSelectionMovesTheTable)
 {
     show(100);
     const int rpp = grid->RowsPerPage();
@@ -104,7 +107,7 @@ TEST_F(FilterDBGridTest, PagesKeepOneRowInCommonAndTheSelectionMovesTheTable)
     EXPECT_GT(grid->TopRow() + rpp, 63);
 }
 
-TEST_F(FilterDBGridTest, SelectCellCanRefuseAMove)
+TEST_P(FilterDBGridTest, SelectCellCanRefuseAMove)
 {
     show(20);
     grid->OnSelectCell = [](TFilterDBGrid&, int, int Row, bool& CanSelect) { CanSelect = Row != 1; };
@@ -112,7 +115,7 @@ TEST_F(FilterDBGridTest, SelectCellCanRefuseAMove)
     EXPECT_EQ(grid->GetRow(), 0);
 }
 
-TEST_F(FilterDBGridTest, SelectingARowWhileInsertingPostsTheNewRecord)
+TEST_P(FilterDBGridTest, SelectingARowWhileInsertingPostsTheNewRecord)
 {
     show(5);
     table.Append();
@@ -124,7 +127,7 @@ TEST_F(FilterDBGridTest, SelectingARowWhileInsertingPostsTheNewRecord)
     EXPECT_EQ(table.RecordCount(), 6);
 }
 
-TEST_F(FilterDBGridTest, NothingIsReadWhileTheTableIsEditedOrScanned)
+TEST_P(FilterDBGridTest, NothingIsReadWhileTheTableIsEditedOrScanned)
 {
     show(500);
     table.Edit();
@@ -141,7 +144,7 @@ TEST_F(FilterDBGridTest, NothingIsReadWhileTheTableIsEditedOrScanned)
     EXPECT_EQ(currentId(), 1);
 }
 
-TEST_F(FilterDBGridTest, RefreshKeepsTheSelectedRecordAfterOthersAreDeleted)
+TEST_P(FilterDBGridTest, RefreshKeepsTheSelectedRecordAfterOthersAreDeleted)
 {
     show(30);
     grid->SetRow(5);
@@ -163,7 +166,7 @@ TEST_F(FilterDBGridTest, RefreshKeepsTheSelectedRecordAfterOthersAreDeleted)
     EXPECT_TRUE(grid->LastLoadTime().isValid());
 }
 
-TEST_F(FilterDBGridTest, RecordsDeletedUnderASortedViewDropOutAtTheNextRead)
+TEST_P(FilterDBGridTest, RecordsDeletedUnderASortedViewDropOutAtTheNextRead)
 {
     show(200);
     table.Sorts << QStringLiteral("Title");
@@ -185,7 +188,7 @@ TEST_F(FilterDBGridTest, RecordsDeletedUnderASortedViewDropOutAtTheNextRead)
     EXPECT_EQ(grid->GetCell(1, 198), QStringLiteral("R0200"));
 }
 
-TEST_F(FilterDBGridTest, HeaderClicksSortAndShiftClicksBuildASortOfSeveralColumns)
+TEST_P(FilterDBGridTest, HeaderClicksSortAndShiftClicksBuildASortOfSeveralColumns)
 {
     show(10);
     int before = 0;
@@ -228,7 +231,7 @@ TEST_F(FilterDBGridTest, HeaderClicksSortAndShiftClicksBuildASortOfSeveralColumn
     EXPECT_EQ(after, 4);
 }
 
-TEST_F(FilterDBGridTest, HeaderPressesReachTheWindowWithTheirField)
+TEST_P(FilterDBGridTest, HeaderPressesReachTheWindowWithTheirField)
 {
     show(3);
     TField* pressed = nullptr;
@@ -243,7 +246,7 @@ TEST_F(FilterDBGridTest, HeaderPressesReachTheWindowWithTheirField)
     EXPECT_TRUE(table.Sorts.isEmpty());
 }
 
-TEST_F(FilterDBGridTest, MarkerColumnsComeBeforeTheKeyColumnInTheHeader)
+TEST_P(FilterDBGridTest, MarkerColumnsComeBeforeTheKeyColumnInTheHeader)
 {
     show(3);
     QPixmap clock(16, 16);
@@ -259,7 +262,7 @@ TEST_F(FilterDBGridTest, MarkerColumnsComeBeforeTheKeyColumnInTheHeader)
     EXPECT_THROW(grid->UpdateHeader(), std::exception);
 }
 
-TEST_F(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
+TEST_P(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
 {
     show(5);
     const int title = 1;
@@ -278,7 +281,7 @@ TEST_F(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
     EXPECT_EQ(grid->InnerGrid()->columnWidth(title), wide);
 }
 
-TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
+TEST_P(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
 {
     show(3);
     kest::test::TempFolder dir;
@@ -305,7 +308,7 @@ TEST_F(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
     EXPECT_EQ(grid->Options(), gridRowLines | gridMoveTableOnSelect);
 }
 
-TEST_F(FilterDBGridTest, FixedFirstColumnStaysWhenTheGridScrollsSideways)
+TEST_P(FilterDBGridTest, FixedFirstColumnStaysWhenTheGridScrollsSideways)
 {
     show(40);
     grid->resize(120, 200);
@@ -330,7 +333,9 @@ TEST_F(FilterDBGridTest, FixedFirstColumnStaysWhenTheGridScrollsSideways)
 
 class FilterDBGridPaintTest : public FilterDBGridTest {};
 
-TEST_F(FilterDBGridPaintTest, SortedColumnsAndMarkerColumnsShowInTheHeader)
+KEST_ON_EVERY_DRIVER(FilterDBGridPaintTest);
+
+TEST_P(FilterDBGridPaintTest, SortedColumnsAndMarkerColumnsShowInTheHeader)
 {
     show(5);
     QPixmap clock(12, 12);
@@ -346,7 +351,7 @@ TEST_F(FilterDBGridPaintTest, SortedColumnsAndMarkerColumnsShowInTheHeader)
     EXPECT_EQ(img.pixelColor(grid->Header()->sectionViewportPosition(0) + 8, y), QColor(Qt::blue));
 }
 
-TEST_F(FilterDBGridPaintTest, AttentionRowsUseTheAttentionColourEvenWhenSelected)
+TEST_P(FilterDBGridPaintTest, AttentionRowsUseTheAttentionColourEvenWhenSelected)
 {
     makeRequests({{1, "plain"}, {2, "late", 0, 1}, {3, "plain too"}});
     openView(table);

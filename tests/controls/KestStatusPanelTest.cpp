@@ -35,9 +35,9 @@ TEST_F(KestStatusPanelTest, CountsRecordsWithTheRightCaption)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        db_.Close();
-        db_.SetDirectory(folder.path());
-        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
+        db_->Close();
+        db_->SetDirectory(folder.path());
+        db_->CreateDatabase(kest::db::JournalMode::WriteAhead);
         makeRequests(numbered(c.rows));
         TFilterTable t;
         openView(t);

@@ -3,6 +3,7 @@
 
 #include "controls/edits/KestImage.h"
 #include "controls/combos/QuorAddrBox.h"
+#include "data/services/DataSeams.h"
 #include "data/views/FilterList.h"
 #include "tests/support/TestSeams.h"
 
@@ -110,13 +111,13 @@ TEST_F(AddrBox, PlaceholdersShowTheirDisplayNames)
 {
     box->GroupList = {QStringLiteral("Owner=Owner_"), QStringLiteral("Co-owner=Co_Owner_")};
     // Stored names may be older field names: the program's conversion runs first.
-    kest::FilterFieldNameHook = [](QString& name) {
+    kest::setFilterFieldNameHook([](QString& name) {
         if (!name.endsWith(u'_')) {
             name += u'_';
         }
-    };
+    });
     box->SetAddressText(QStringLiteral("[owner]; [Manager]; ann"));
-    kest::FilterFieldNameHook = nullptr;
+    kest::setFilterFieldNameHook(nullptr);
     EXPECT_EQ(runs(*box), QStringLiteral("<[$Owner]>; <[Manager]>; <ann>"));
     EXPECT_EQ(box->GetAddressText(), QStringLiteral("[owner_]; [Manager]; ann"))
         << "a placeholder without a display name comes back unchanged";

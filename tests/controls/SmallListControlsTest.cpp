@@ -3,6 +3,8 @@
 
 #include "controls/grid/InfoGrid.h"
 #include "controls/edits/QuorListBox.h"
+#include "controls/edits/QuorListView.h"
+#include "controls/edits/QuorOutline.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "tests/support/QtPrinters.h"
 

@@ -3,6 +3,7 @@
 
 #include "AppUtilsFixture.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/QuorPermission.h"
 
 #include "platform/db/DBErrors.h"
@@ -227,9 +228,9 @@ TEST_F(AppUtilsTables, DateTexts)
 TEST_F(AppUtilsTables, FieldCacheOfWorkRequestFields)
 {
     PersonFields = QStringList{fld_UPDATED_BY, fld_Flagged_By};
-    kest::LogRuleLookupTableHook = [](const QString& field) {
+    kest::setLogRuleLookupTableHook([](const QString& field) {
         return field.compare(fld_PRIORITY, Qt::CaseInsensitive) == 0 ? tblPriority : QString();
-    };
+    });
     TTable log;
     log.SetTableName(tblLog);
     TTable other;
@@ -248,7 +249,7 @@ TEST_F(AppUtilsTables, FieldCacheOfWorkRequestFields)
             EXPECT_EQ(cache->Name(), c.cache);
         }
     }
-    kest::LogRuleLookupTableHook = nullptr;
+    kest::setLogRuleLookupTableHook(nullptr);
 
     EXPECT_EQ(utils().FindTable("logcmt"), utils().NotesTable.get());
     EXPECT_EQ(utils().FindTable(tblLogRel), &relate_);

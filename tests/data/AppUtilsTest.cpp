@@ -4,6 +4,7 @@
 
 #include "AppUtilsFixture.h"
 
+#include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/services/MsgBox.h"
 
@@ -343,8 +344,6 @@ TEST_F(AppUtils, ScanSortsByACalculatedField)
         ids << int(e.id);
     }
     EXPECT_EQ(ids, (QList<int>{4, 3, 2, 5, 1}));
-    kest::FilterTableCalcFieldHook = nullptr;
-    kest::FilterTablePrepareHook = nullptr;
 }
 
 TEST_F(AppUtils, FindForFormKnowsRegisteredWindowsAndTheShell)

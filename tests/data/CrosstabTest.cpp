@@ -172,7 +172,7 @@ TEST_F(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
     makeItems({item(1, "b", 1), item(2, "b", 2)});
     createLookup();
     TQuorLookupCache lookups;
-    lookups.SetDatabase(&db_);
+    lookups.SetDatabase(db_.get());
     const auto handler = [&](TTable&, const QString& field) {
         return field.compare("Name", Qt::CaseInsensitive) == 0 ? lookups.GetTableCache("Stage") : nullptr;
     };
@@ -587,13 +587,13 @@ TEST_F(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
         EXPECT_EQ(TryBuildCrosstab(x), c.builds);  // without a failure to fill
     }
     TCrosstab inactive;
-    EXPECT_THROW(TryBuildCrosstab(inactive), EDatabaseError);
+    EXPECT_THROW((void)TryBuildCrosstab(inactive), EDatabaseError);
 }
 
 TEST_F(CrosstabTest, InactiveSourceRaises)
 {
     TCrosstab x;
-    EXPECT_THROW(x.Build(), EDatabaseError);
+    EXPECT_THROW((void)x.Build(), EDatabaseError);
 }
 
 } // namespace

@@ -65,8 +65,8 @@ TEST_F(FieldRoutines, CsvExportMatchesGoldenFiles)
 TEST_F(FieldRoutines, UnwritableFilesRaise)
 {
     TTable& t = items();
-    EXPECT_THROW(ExportCSVFile(t, folder_.path()), EFOpenError);
-    EXPECT_THROW(ExportCSVFile(t, folder_.file("no/such/dir/out.csv")), EFOpenError);
+    EXPECT_THROW((void)ExportCSVFile(t, folder_.path()), EFOpenError);
+    EXPECT_THROW((void)ExportCSVFile(t, folder_.file("no/such/dir/out.csv")), EFOpenError);
     EXPECT_THROW(CreateEmptyFile(folder_.file("no/such/dir/file")), EFOpenError);
 }
 

@@ -3,6 +3,7 @@
 
 #include "FilterCases.h"
 
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/SqlDialect.h"
 #include "platform/db/Database.h"
@@ -375,10 +376,10 @@ TEST(FilterListIni, RoundTripKeepsEveryItemAndDropsClearedFlags)
     b->ExcludeStart = b->ExcludeEnd = false;
     SaveFilters(list, memo, "Tab");
 
-    kest::FilterFieldNameHook = [](QString& name) { name = name.toUpper(); };
+    kest::setFilterFieldNameHook([](QString& name) { name = name.toUpper(); });
     TFilterList back;
     back.LoadFromIni(memo, "Tab");
-    kest::FilterFieldNameHook = nullptr;
+    kest::setFilterFieldNameHook(nullptr);
     ASSERT_EQ(back.Count(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);

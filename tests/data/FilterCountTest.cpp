@@ -6,6 +6,7 @@
 #include "data/tables/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace kest::test {
 namespace {

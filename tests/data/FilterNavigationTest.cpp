@@ -10,10 +10,14 @@
 namespace kest::test {
 namespace {
 
-class FilterNavigationTest : public FilterTableFixture {
+class FilterNavigationTest : public DriverFilterTableFixture {
 protected:
     void SetUp() override
     {
+        DriverFilterTableFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         // The view sorts by Name descending letters; ID order differs from view order.
         makeItems({{1, "e"}, {2, "c"}, {3, "a"}, {4, "d"}, {5, "b"}});
         view_.Sorts = {"Name"};
@@ -26,10 +30,7 @@ protected:
     // Deletes a record through a second connection, as another program would.
     void deleteElsewhere(int id)
     {
-        TDatabase other;
-        other.SetDatabaseName(QStringLiteral("Other"));
-        other.SetDirectory(folder_.path());
-        other.Open();
+        const auto other = openAgain(QStringLiteral("Other"));
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Other"));
         q.SetSQL(QStringLiteral("DELETE FROM Items WHERE ID = :id"));
@@ -40,7 +41,9 @@ protected:
     TFilterTable view_;
 };
 
-TEST_F(FilterNavigationTest, MovesFollowTheViewAndStopAtBothEnds)
+KEST_ON_EVERY_DRIVER(FilterNavigationTest);
+
+TEST_P(FilterNavigationTest, MovesFollowTheViewAndStopAtBothEnds)
 {
     struct Step {
         const char* name;
@@ -75,7 +78,7 @@ TEST_F(FilterNavigationTest, MovesFollowTheViewAndStopAtBothEnds)
     }
 }
 
-TEST_F(FilterNavigationTest, AWalkVisitsEveryRecordOnce)
+TEST_P(FilterNavigationTest, AWalkVisitsEveryRecordOnce)
 {
     QList<int> ids;
     for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
@@ -84,7 +87,7 @@ TEST_F(FilterNavigationTest, AWalkVisitsEveryRecordOnce)
     EXPECT_EQ(ids, (QList<int>{3, 5, 2, 4, 1}));
 }
 
-TEST_F(FilterNavigationTest, RecordsDeletedByAnotherProgramAreSkippedAndDropped)
+TEST_P(FilterNavigationTest, RecordsDeletedByAnotherProgramAreSkippedAndDropped)
 {
     deleteElsewhere(5);   // view position 1
     deleteElsewhere(1);   // the last one
@@ -104,7 +107,7 @@ TEST_F(FilterNavigationTest, RecordsDeletedByAnotherProgramAreSkippedAndDropped)
     EXPECT_EQ(keyIds(view_), (QList<int>{3, 4}));
 }
 
-TEST_F(FilterNavigationTest, BookmarksRestoreTheViewPosition)
+TEST_P(FilterNavigationTest, BookmarksRestoreTheViewPosition)
 {
     FirstRec(view_);
     NextRec(view_);
@@ -122,7 +125,7 @@ TEST_F(FilterNavigationTest, BookmarksRestoreTheViewPosition)
     // Without sort/filter mode the data set's own bookmark is used.
     TFilterTable plain;
     openView(plain);
-    plain.Locate("ID", 4, {});
+    ASSERT_TRUE(plain.Locate("ID", 4, {}));
     GetFilterBookmark(plain, mark);
     plain.First();
     EXPECT_TRUE(GotoFilterBookmark(plain, *mark));
@@ -132,7 +135,7 @@ TEST_F(FilterNavigationTest, BookmarksRestoreTheViewPosition)
     EXPECT_FALSE(GotoFilterBookmark(plain, *mark));
 }
 
-TEST_F(FilterNavigationTest, WithoutSortOrFilterTheTableMovesItself)
+TEST_P(FilterNavigationTest, WithoutSortOrFilterTheTableMovesItself)
 {
     TFilterTable plain;
     openView(plain);
@@ -148,7 +151,7 @@ TEST_F(FilterNavigationTest, WithoutSortOrFilterTheTableMovesItself)
     EXPECT_EQ(plain.RecNum(), 5);
 }
 
-TEST_F(FilterNavigationTest, AProgressWalkReportsItsSteps)
+TEST_P(FilterNavigationTest, AProgressWalkReportsItsSteps)
 {
     QStringList events;
     view_.OnPercentStart = [&events](TFilterTable& t) { events << "start" + QString::number(t.ProgressCount); };
@@ -163,10 +166,14 @@ TEST_F(FilterNavigationTest, AProgressWalkReportsItsSteps)
 
 // A walk forward reads the records ahead in growing batches (16, then 32,
 // ...); these views are long enough to cross several batches.
-class LongWalkTest : public FilterTableFixture {
+class LongWalkTest : public DriverFilterTableFixture {
 protected:
     void SetUp() override
     {
+        DriverFilterTableFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         // Names run opposite to IDs, so the view walks IDs 60 down to 1.
         QList<QVariantList> rows;
         for (int id = 1; id <= 60; ++id) {
@@ -182,10 +189,7 @@ protected:
 
     void runElsewhere(const QString& sql)
     {
-        TDatabase other;
-        other.SetDatabaseName(QStringLiteral("Other"));
-        other.SetDirectory(folder_.path());
-        other.Open();
+        const auto other = openAgain(QStringLiteral("Other"));
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Other"));
         q.SetSQL(sql);
@@ -195,7 +199,9 @@ protected:
     TFilterTable view_;
 };
 
-TEST_F(LongWalkTest, RecordsGoneBeforeTheWalkAreDroppedInEveryBatch)
+KEST_ON_EVERY_DRIVER(LongWalkTest);
+
+TEST_P(LongWalkTest, RecordsGoneBeforeTheWalkAreDroppedInEveryBatch)
 {
     // View positions 0, 15, 16 and 47: the first batch's ends, the second's start, the third.
     runElsewhere(QStringLiteral("DELETE FROM Items WHERE ID IN (60, 45, 44, 13)"));
@@ -213,7 +219,7 @@ TEST_F(LongWalkTest, RecordsGoneBeforeTheWalkAreDroppedInEveryBatch)
     EXPECT_EQ(keyIds(view_), expected);
 }
 
-TEST_F(LongWalkTest, AJumpOrASaveReadsTheRecordsAgain)
+TEST_P(LongWalkTest, AJumpOrASaveReadsTheRecordsAgain)
 {
     FirstRec(view_);   // reads ahead the first 16 entries: IDs 60 to 45
     NextRec(view_);

@@ -3,6 +3,7 @@
 
 #include "FilterTableFixture.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/services/MsgBox.h"
 #include "platform/db/DataSource.h"
@@ -14,9 +15,11 @@
 namespace kest::test {
 namespace {
 
-class FilterScanTest : public FilterTableFixture {};
+class FilterScanTest : public DriverFilterTableFixture {};
 
-TEST_F(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
+KEST_ON_EVERY_DRIVER(FilterScanTest);
+
+TEST_P(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
 {
     const QString fmt = kest::systemDateFormat();
     const QString d1 = QDate(1999, 2, 1).toString(fmt);
@@ -59,7 +62,7 @@ TEST_F(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
     }
 }
 
-TEST_F(FilterScanTest, ConditionsAndRangeChooseTheRecords)
+TEST_P(FilterScanTest, ConditionsAndRangeChooseTheRecords)
 {
     makeItems({{1, "a", 1, 5}, {2, "b", 0, 15}, {3, "c", 1, 25}, {4, "d", 1, 35}, {5, "e", 0, 45}});
     TFilterTable t;
@@ -77,7 +80,7 @@ TEST_F(FilterScanTest, ConditionsAndRangeChooseTheRecords)
     EXPECT_TRUE(TFilterTable::IsViewField(*t.FieldByName("Name")));
 }
 
-TEST_F(FilterScanTest, ScanOfAnEmptyTableFiresEveryEndEvent)
+TEST_P(FilterScanTest, ScanOfAnEmptyTableFiresEveryEndEvent)
 {
     makeItems({});
     TFilterTable t;
@@ -97,7 +100,7 @@ TEST_F(FilterScanTest, ScanOfAnEmptyTableFiresEveryEndEvent)
     EXPECT_TRUE(t.RefreshView());
 }
 
-TEST_F(FilterScanTest, RefreshViewScansOnlyWhenNeeded)
+TEST_P(FilterScanTest, RefreshViewScansOnlyWhenNeeded)
 {
     makeItems({{1, "a"}, {2, "b"}});
     FakeClock clock;
@@ -116,7 +119,7 @@ TEST_F(FilterScanTest, RefreshViewScansOnlyWhenNeeded)
     EXPECT_EQ(keyIds(plain), QList<int>{1});
 }
 
-TEST_F(FilterScanTest, ASecondScanDuringAScanIsRefusedAndTraced)
+TEST_P(FilterScanTest, ASecondScanDuringAScanIsRefusedAndTraced)
 {
     makeItems({{1, "a"}});
     QStringList trace;
@@ -138,7 +141,7 @@ TEST_F(FilterScanTest, ASecondScanDuringAScanIsRefusedAndTraced)
     EXPECT_EQ(keyIds(t), QList<int>{1});
 }
 
-TEST_F(FilterScanTest, AFailingScanIsTracedAndPassedOnAfterItsEndEvents)
+TEST_P(FilterScanTest, AFailingScanIsTracedAndPassedOnAfterItsEndEvents)
 {
     makeItems({{1, "a", 0, 3}});
     QStringList trace;
@@ -156,7 +159,7 @@ TEST_F(FilterScanTest, AFailingScanIsTracedAndPassedOnAfterItsEndEvents)
     EXPECT_TRUE(trace[0].contains("Database Error"));
 }
 
-TEST_F(FilterScanTest, ViewNamesReachSqlOnlyWhenTheyAreNames)
+TEST_P(FilterScanTest, ViewNamesReachSqlOnlyWhenTheyAreNames)
 {
     makeItems({{1, "a"}});
     TFilterTable t;
@@ -179,7 +182,7 @@ TEST_F(FilterScanTest, ViewNamesReachSqlOnlyWhenTheyAreNames)
 namespace kest::test {
 namespace {
 
-TEST_F(FilterScanTest, TheScanNotesTheChangeTablesLatestStamp)
+TEST_P(FilterScanTest, TheScanNotesTheChangeTablesLatestStamp)
 {
     makeItems({{1, "a"}});
     TTable changes;
@@ -210,7 +213,7 @@ TEST_F(FilterScanTest, TheScanNotesTheChangeTablesLatestStamp)
 namespace kest::test {
 namespace {
 
-TEST_F(FilterScanTest, ADetailTableScansOnlyItsMastersRecords)
+TEST_P(FilterScanTest, ADetailTableScansOnlyItsMastersRecords)
 {
     makeItems({{1, "a"}, {2, "b"}});
     TTable notes;
@@ -255,7 +258,7 @@ namespace {
 
 // A calculated sort field: the start-up hooks add the data fields it needs
 // and set it up on the scan query; without them the scan still runs.
-TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
+TEST_P(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
 {
     makeItems({{1, "abc"}, {2, "zzb"}, {3, "bba"}});
     auto reversed = [](TDataSet& ds) {
@@ -272,15 +275,15 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     t.Sorts = {"Backwards"};
     t.SetSortOrFilter(true);
     QStringList calls;
-    kest::FilterTableCalcFieldHook = [&calls](TFilterTable&, QStringList& names) {
+    kest::setFilterTableCalcFieldHook([&calls](TFilterTable&, QStringList& names) {
         calls << "calc";
         names << "Name";
-    };
-    kest::FilterTablePrepareHook = [&calls, reversed](TFilterTable& table, TQuery& q) {
+    });
+    kest::setFilterTablePrepareHook([&calls, reversed](TFilterTable& table, TQuery& q) {
         calls << "prepare " + table.TableName();
         q.CreateField("Backwards", ftString, 20, fkCalculated);
         q.OnCalcFields = reversed;
-    };
+    });
     t.SetActive(true);
     EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));
     EXPECT_EQ(calls, (QStringList{"calc", "prepare Items"}));
@@ -293,8 +296,8 @@ TEST_F(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     EXPECT_TRUE(t.RefreshRecord(2));
     EXPECT_EQ(keyIds(t), (QList<int>{3, 2, 1}));  // "azz" between "abb" and "cba"
 
-    kest::FilterTableCalcFieldHook = nullptr;
-    kest::FilterTablePrepareHook = nullptr;
+    kest::setFilterTableCalcFieldHook(nullptr);
+    kest::setFilterTablePrepareHook(nullptr);
     t.Scan();
     EXPECT_EQ(keyIds(t), (QList<int>{1, 2, 3}));
 }

@@ -1,25 +1,21 @@
 #pragma once
-// A scratch database "Work" with a small work-request-like table "Items"
-// for the filtered-table tests.
+// A scratch database "Work" (ScratchDatabase.h, the standard driver unless
+// told otherwise) with a small work-request-like table "Items" for the
+// filtered-table tests.
 
 #include "data/views/FilterTable.h"
-#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "tests/support/TestSeams.h"
+#include "platform/db/TransactionGuard.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace kest::test {
 
-class FilterTableFixture : public ::testing::Test {
+class FilterTableFixture : public ScratchDatabase {
 protected:
-    FilterTableFixture()
-    {
-        db_.SetDatabaseName(QStringLiteral("Work"));
-        db_.SetDirectory(folder_.path());
-        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
-    }
+    explicit FilterTableFixture(DbDriver driver = DbDriver::Standard) : ScratchDatabase(driver) {}
 
     // ID, Name, Checked, Qty, Price, Cost, Due, DText (a date written as text).
     void makeItems(const QList<QVariantList>& rows)
@@ -38,6 +34,7 @@ protected:
         t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
         t.CreateTable();
         t.Open();
+        kest::db::TransactionGuard transaction(*db_);
         for (const QVariantList& row : rows) {
             t.Append();
             for (int i = 0; i < row.size(); ++i) {
@@ -45,6 +42,7 @@ protected:
             }
             t.Post();
         }
+        transaction.commit();
     }
 
     void openView(TFilterTable& t)
@@ -63,9 +61,12 @@ protected:
         }
         return ids;
     }
+};
 
-    TempFolder folder_;
-    TDatabase db_;
+// The same cases on every driver (TEST_P, KEST_ON_EVERY_DRIVER).
+class DriverFilterTableFixture : public FilterTableFixture, public ::testing::WithParamInterface<DbDriver> {
+protected:
+    DriverFilterTableFixture() : FilterTableFixture(GetParam()) {}
 };
 
 } // namespace kest::test

@@ -9,7 +9,9 @@
 namespace kest::test {
 namespace {
 
-class FilterTableTest : public FilterTableFixture {};
+class FilterTableTest : public DriverFilterTableFixture {};
+
+KEST_ON_EVERY_DRIVER(FilterTableTest);
 
 TEST(FilterTableLabels, FieldNamesBecomeLabels)
 {
@@ -22,7 +24,7 @@ TEST(FilterTableLabels, FieldNamesBecomeLabels)
     }
 }
 
-TEST_F(FilterTableTest, FieldsVisibleKeepsTheFirstIntegerField)
+TEST_P(FilterTableTest, FieldsVisibleKeepsTheFirstIntegerField)
 {
     makeItems({{1, "a"}});
     TFilterTable t;
@@ -35,7 +37,7 @@ TEST_F(FilterTableTest, FieldsVisibleKeepsTheFirstIntegerField)
     EXPECT_TRUE(t.FieldByName("Qty")->Visible());
 }
 
-TEST_F(FilterTableTest, TranslationsShowAnIntegerAsText)
+TEST_P(FilterTableTest, TranslationsShowAnIntegerAsText)
 {
     makeItems({{1, "a", 0, 1}, {2, "b", 0, 7}, {3, "c", 0, QVariant()}});
     TFilterTable t;
@@ -54,7 +56,7 @@ TEST_F(FilterTableTest, TranslationsShowAnIntegerAsText)
     EXPECT_EQ(keyIds(t), QList<int>{1});
 }
 
-TEST_F(FilterTableTest, ChangeConditionsCompareWithTheOriginalValues)
+TEST_P(FilterTableTest, ChangeConditionsCompareWithTheOriginalValues)
 {
     makeItems({{1, "a", 0, 5, 1.5, 2.0, QDateTime(QDate(2026, 2, 3), QTime(10, 30))}});
     TFilterTable t;
@@ -82,7 +84,7 @@ TEST_F(FilterTableTest, ChangeConditionsCompareWithTheOriginalValues)
     EXPECT_FALSE(t.keepsOrigValues());
 }
 
-TEST_F(FilterTableTest, DormantKeepsTheViewAndItsPosition)
+TEST_P(FilterTableTest, DormantKeepsTheViewAndItsPosition)
 {
     makeItems({{1, "b"}, {2, "a"}, {3, "c"}});
     TFilterTable t;
@@ -100,7 +102,7 @@ TEST_F(FilterTableTest, DormantKeepsTheViewAndItsPosition)
     EXPECT_EQ(keyIds(t), (QList<int>{2, 1, 3}));
 }
 
-TEST_F(FilterTableTest, AnInvalidRangeFieldLeavesTheTableOpenWithoutRange)
+TEST_P(FilterTableTest, AnInvalidRangeFieldLeavesTheTableOpenWithoutRange)
 {
     makeItems({{1, "a"}, {2, "b"}});
     ScriptedBoxes boxes;
@@ -118,7 +120,7 @@ TEST_F(FilterTableTest, AnInvalidRangeFieldLeavesTheTableOpenWithoutRange)
     EXPECT_EQ(t.RecordCount(), 2);
 }
 
-TEST_F(FilterTableTest, AssignTableCopiesTheView)
+TEST_P(FilterTableTest, AssignTableCopiesTheView)
 {
     makeItems({{1, "a", 1}, {2, "b", 0}, {3, "c", 1}});
     TFilterTable source;

@@ -5,6 +5,7 @@
 
 #include "FilterTableFixture.h"
 
+#include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 
@@ -35,10 +36,6 @@ protected:
     ~FilterView() override
     {
         LogDatabaseName = savedDatabase_;
-        kest::FilterTableDatabaseHook = nullptr;
-        kest::FilterTableIndexNameHook = nullptr;
-        kest::FilterTableNamesHook = nullptr;
-        kest::FilterTableLinesHook = nullptr;
     }
 
     void openProject(TFilterTable& t)
@@ -195,18 +192,18 @@ TEST_F(FilterView, StoredNamesPassTheStartUpHooks)
     memo.WriteString("Range", "Old Qty", "1=5");
     memo.WriteString("Fields", "Old Name", "1=Fruit");
     auto rename = [](QString n) { return n == "Old Name" ? QString("Name") : n == "Old Qty" ? QString("Qty") : n; };
-    kest::FilterTableDatabaseHook = [](TFilterTable& t) { t.SetDatabaseName(LogDatabaseName); };
-    kest::FilterTableIndexNameHook = [](QString& index) { index.clear(); };
-    kest::FilterTableNamesHook = [rename](QStringList& names) {
+    kest::setFilterTableDatabaseHook([](TFilterTable& t) { t.SetDatabaseName(LogDatabaseName); });
+    kest::setFilterTableIndexNameHook([](QString& index) { index.clear(); });
+    kest::setFilterTableNamesHook([rename](QStringList& names) {
         for (QString& n : names) {
             n = rename(n);
         }
-    };
-    kest::FilterTableLinesHook = [rename](QStringList& lines) {
+    });
+    kest::setFilterTableLinesHook([rename](QStringList& lines) {
         for (QString& l : lines) {
             l = rename(l.section('=', 0, 0)) + '=' + l.section('=', 1);
         }
-    };
+    });
     TFilterTable t;
     ASSERT_TRUE(t.LoadFromIni(memo, "", nullptr, 2));
     EXPECT_EQ(t.DatabaseName(), "Work");

@@ -143,7 +143,7 @@ TEST(KestParam, HaltsOnBadParameterOrMissingValueWhenAsked)
     p.SethaltOnBadParameter(true);
     p.SetArguments({"Kest", "/x"});
     p.onMatch = [](TKestParam&, bool&) {};
-    EXPECT_THROW(p.Parse(), kest::test::HaltRequested);
+    EXPECT_THROW((void)p.Parse(), kest::test::HaltRequested);
 
     p.SethaltOnBadParameter(false);
     p.SetArguments({"Kest", "/F"});
@@ -151,5 +151,5 @@ TEST(KestParam, HaltsOnBadParameterOrMissingValueWhenAsked)
         QString v;
         s.NextParam(v, "", true, "");
     };
-    EXPECT_THROW(p.Parse(), kest::test::HaltRequested);
+    EXPECT_THROW((void)p.Parse(), kest::test::HaltRequested);
 }

@@ -1,3 +1,4 @@
+#include "data/services/DataSeams.h"
 #include "data/tables/CheckedOpen.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
@@ -47,7 +48,7 @@ protected:
         SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
         SharedLookupCache = std::make_unique<TQuorLookupCache>();
 
-        kest::DatabaseUpgradeCheckHook = [this](TTable* log, TTable* logAtt, TTable& people) {
+        kest::setDatabaseUpgradeCheckHook([this](TTable* log, TTable* logAtt, TTable& people) {
             EXPECT_EQ(log, nullptr);
             EXPECT_EQ(logAtt, nullptr);
             EXPECT_EQ(&people, &people_);
@@ -65,21 +66,18 @@ protected:
             answers_.pop_front();
             DatabaseLevel = c.levelAfter;
             return c.answer;
-        };
-        kest::CreateDatabasesHook = [this] {
+        });
+        kest::setCreateDatabasesHook([this] {
             ++created_;
             EXPECT_FALSE(people_.Active()) << "the People table is still open on the old components";
             makeMainDatabase();
             return main_.get();
-        };
-        kest::PrepareDataSetHook = [this](TDataSet& ds) { prepared_.append(&ds); };
+        });
+        kest::setPrepareDataSetHook([this](TDataSet& ds) { prepared_.append(&ds); });
     }
     ~OpenPeople() override
     {
         people_.Close();
-        kest::DatabaseUpgradeCheckHook = nullptr;
-        kest::CreateDatabasesHook = nullptr;
-        kest::PrepareDataSetHook = nullptr;
         LoginInfo.PeopleTable = nullptr;
         SystemSettings.reset();
         SharedLookupCache.reset();
@@ -188,7 +186,7 @@ TEST_F(OpenPeople, StructureCheckByLevelAndAnswer)
         if (c.halts) {
             kest::test::ExpectHalt expectHalt;
             try {
-                OpenPeopleTable();
+                (void)OpenPeopleTable();
                 ADD_FAILURE() << "the program did not end";
             } catch (const HaltRequested& h) {
                 EXPECT_EQ(h.exitCode, 1);

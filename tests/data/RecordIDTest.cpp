@@ -4,6 +4,7 @@
 #include "data/settings/StartupGlobals.h"
 
 #include "platform/db/DBErrors.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "data/gui/PrinterSetup.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDialog>

@@ -8,6 +8,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/TableCreator.h"
 #include "data/gui/ControlUtils.h"
+#include "data/services/DataSeams.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/DataSource.h"
@@ -474,7 +475,7 @@ TEST_F(Rules, QuestionsByFieldNameAndTheLookupHook)
     EXPECT_EQ(rules.HasFlag(fld_Title, 2), 0);
     EXPECT_TRUE(rules.HasCalendar(fld_Ext_Status.toLower()));
     EXPECT_FALSE(rules.HasCalendar(QStringLiteral("Nothing_")));
-    EXPECT_EQ(kest::LogRuleLookupTableHook(fld_PRIORITY.toLower()), QStringLiteral("Priority"));
+    EXPECT_EQ(kest::dataSeams().LogRuleLookupTableHook(fld_PRIORITY.toLower()), QStringLiteral("Priority"));
     // The same table in another letter case gets the same rules object.
     TTable other;
     other.SetDatabaseName(QStringLiteral("Main"));
@@ -482,7 +483,7 @@ TEST_F(Rules, QuestionsByFieldNameAndTheLookupHook)
     EXPECT_EQ(&control_->GetRules(other), &rules);
     control_.reset();
     EXPECT_EQ(LogRules, nullptr);
-    EXPECT_FALSE(kest::LogRuleLookupTableHook);
+    EXPECT_FALSE(kest::dataSeams().LogRuleLookupTableHook);
 }
 
 TEST_F(Rules, ControlOfNoKnownKindIsALogicError)

@@ -4,6 +4,7 @@
 // when every save committed.
 
 #include "platform/db/Database.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/db/Query.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 #include "PgItemsFixture.h"
 
 #include "data/services/AppUtils.h"
+#include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
@@ -44,8 +45,6 @@ protected:
     {
         utils_.reset();
         lookup_.Close();
-        kest::FilterTableCalcFieldHook = nullptr;
-        kest::FilterTablePrepareHook = nullptr;
         SQLMode = false;
         LoginInfo.UserID.clear();
         main_.reset();

@@ -202,7 +202,7 @@ TEST_F(FilterBrowsePg, TextIdTableFindsItsPlaceByIndexValues)
         t.First();
         if (c.tooMany) {
             try {
-                GotoFilterBookmark(t, *mark);
+                (void)GotoFilterBookmark(t, *mark);
                 ADD_FAILURE() << "no error";
             } catch (const ELogicError& e) {
                 EXPECT_EQ(e.Message, "Too many fields in index");

@@ -6,6 +6,7 @@
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Field.h"
+#include "platform/db/TransactionGuard.h"
 
 #include <QDate>
 #include <QDateTime>

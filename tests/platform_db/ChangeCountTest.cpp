@@ -83,7 +83,7 @@ TEST_F(ChangeCount, WatcherHearsEveryCommittedWriteOfAnotherConnection)
              o.CreateTable();
          },
          true},
-        {"rebuilt", [&](const QString& t) { restructureTable(other_, t, {}); }, true},
+        {"rebuilt", [&](const QString& t) { EXPECT_TRUE(restructureTable(other_, t, {})); }, true},
         {"rolled back",
          [&](const QString& t) {
              other_.StartTransaction();

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
 #include "platform/db/Session.h"
+#include "platform/db/TransactionGuard.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -10,36 +10,17 @@
 
 namespace kest::test {
 
-namespace {
-
-QString serverInfo()
-{
-    return qEnvironmentVariable("KEST_TEST_PG");
-}
-
-} // namespace
-
-std::string driverName(const ::testing::TestParamInfo<DbDriver>& info)
-{
-    return info.param == DbDriver::Standard ? "Standard" : "PostgreSql";
-}
-
-void PrintTo(DbDriver driver, std::ostream* os)
-{
-    *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
-}
-
 DbFixture::DbFixture(DbDriver driver, kest::db::JournalMode journal) : driver_(driver)
 {
     if (driver_ == DbDriver::PostgreSql) {
-        if (serverInfo().isEmpty()) {
+        if (testServer().isEmpty()) {
             throw std::runtime_error("KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
                                      "or eval \"$(bash scripts/test-servers.sh)\" first");
         }
         kest::db::pg::registerDriver();
         static QAtomicInteger<int> counter;
         schema_ = QStringLiteral("kd_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        kest::db::PgConnection admin(serverInfo());
+        kest::db::PgConnection admin(testServer());
         admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
     }
     if (driver_ == DbDriver::Standard) {
@@ -56,7 +37,7 @@ DbFixture::~DbFixture()
     db_.reset();
     if (!schema_.isEmpty()) {
         try {
-            kest::db::PgConnection admin(serverInfo());
+            kest::db::PgConnection admin(testServer());
             admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
         } catch (...) {
             // The cluster goes away with the test run anyway.
@@ -78,12 +59,7 @@ std::unique_ptr<TDatabase> DbFixture::configured(const QString& alias) const
     if (driver_ == DbDriver::Standard) {
         db->SetDirectory(folder_.path());
     } else {
-        db->SetDriverName(QStringLiteral("POSTGRESQL"));
-        // KEST_TEST_PG is plain "key=value" words.
-        for (const QString& part : serverInfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-        }
-        db->Params() << QStringLiteral("SCHEMA=") + schema_;
+        pointAtTestServer(*db, schema_);
     }
     return db;
 }
@@ -124,25 +100,6 @@ void DbFixture::fill(const QString& name, const QList<QVariantList>& rows)
         t.Post();
     }
     t.Close();
-}
-
-void expectEngineError(int code, const std::function<void()>& fn)
-{
-    try {
-        fn();
-        ADD_FAILURE() << "expected EDBEngineError " << code << ", nothing was thrown";
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), code) << e.Message.toStdString();
-    }
-}
-
-QStringList column(TDataSet& ds, const QString& field)
-{
-    QStringList out;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        out.append(ds.FieldByName(field)->AsString());
-    }
-    return out;
 }
 
 } // namespace kest::test

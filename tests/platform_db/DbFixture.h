@@ -5,6 +5,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "tests/support/ScratchDatabase.h"
 #include "tests/support/TestSeams.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace kest::test {
-
-enum class DbDriver { Standard, PostgreSql };
 
 class DbFixture : public ::testing::Test {
 protected:
@@ -60,18 +59,5 @@ protected:
     DriverFixture() : DbFixture(GetParam()) {}
     bool isStandard() const { return driver_ == DbDriver::Standard; }
 };
-
-std::string driverName(const ::testing::TestParamInfo<DbDriver>& info);
-void PrintTo(DbDriver driver, std::ostream* os);
-
-#define KEST_ON_EVERY_DRIVER(Suite)                                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::Values(::kest::test::DbDriver::Standard,                     \
-                                                               ::kest::test::DbDriver::PostgreSql),                  \
-                             ::kest::test::driverName)
-
-// Runs fn; fails unless it throws EDBEngineError with that code.
-void expectEngineError(int code, const std::function<void()>& fn);
-// The values of one field over the records in the current order.
-QStringList column(TDataSet& ds, const QString& field);
 
 } // namespace kest::test

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 
 #include <cmath>
 

@@ -4,7 +4,10 @@
 #include "DbFixture.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
+
+#include <stdexcept>
 
 using namespace kest::test;
 
@@ -111,6 +114,24 @@ TEST_P(Notifications, DisabledControlsHearOneChangeAtTheEnd)
     t.Edit();
     t.EnableControls();
     EXPECT_EQ(link.log, QStringList({"EditingChanged", "DataSetChanged"}));
+}
+
+TEST_P(Notifications, DisabledControlsGuardLetsGoWhenItsBlockThrows)
+{
+    TTable& t = open("Master");
+    TDataSource source(&t);
+    RecordingLink link;
+    link.SetDataSource(&source);
+    link.log.clear();
+    EXPECT_THROW(
+        {
+            kest::db::DisabledControls quiet(t);
+            t.Next();
+            throw std::runtime_error("walk stopped");
+        },
+        std::runtime_error);
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(link.log, QStringList({"DataSetChanged"}));
 }
 
 TEST_P(Notifications, DetailFollowsItsMaster)

@@ -175,7 +175,7 @@ TEST_F(Restructure, EveryStopShortLeavesTheTableAsItWas)
         if (c.error == 0) {
             EXPECT_FALSE(restructureTable(*db_, "Job", r));
         } else {
-            expectEngineError(c.error, [&] { restructureTable(*db_, "Job", r); });
+            expectEngineError(c.error, [&] { (void)restructureTable(*db_, "Job", r); });
         }
         EXPECT_FALSE(db_->InTransaction());
         EXPECT_TRUE(snapshot() == before);
@@ -190,7 +190,7 @@ TEST_F(Restructure, EveryStopShortLeavesTheTableAsItWas)
 TEST_F(Restructure, RefusedWhileTheTableIsOpen)
 {
     TTable& t = open("Job");
-    expectEngineError(errc::TableBusy, [&] { restructureTable(*db_, "Job", {}); });
+    expectEngineError(errc::TableBusy, [&] { (void)restructureTable(*db_, "Job", {}); });
     t.Close();
     EXPECT_TRUE(restructureTable(*db_, "Job", {}));
 }

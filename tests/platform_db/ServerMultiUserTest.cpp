@@ -67,7 +67,7 @@ public:
         table_.SetDatabaseName(db_->DatabaseName());
         table_.SetTableName("Req");
         table_.Open();
-        table_.Locate("ID", id, {});
+        EXPECT_TRUE(table_.Locate("ID", id, {}));
         table_.Edit();
     }
     void post(int qty) override
@@ -216,7 +216,7 @@ TEST_P(ServerMultiUser, RebuildWhoseHookThrowsAtRecordThreeLeavesTheTable)
         }
         rec.setValue("Qty", 999);
     };
-    expectEngineError(errc::EngineError, [&] { restructureTable(*db_, "Req", r); });
+    expectEngineError(errc::EngineError, [&] { (void)restructureTable(*db_, "Req", r); });
 
     EXPECT_FALSE(db_->InTransaction());
     EXPECT_EQ(rows(), before);

@@ -89,7 +89,7 @@ TEST_F(FieldLink, TellsItsControlOfEditsAndMovesInOrder)
 TEST_F(FieldLink, APostFirstWritesTheControlsPendingValue)
 {
     link.SetDataSource(&source);
-    link.Edit();
+    ASSERT_TRUE(link.Edit());
     take();
     pending = "Washer";
     link.Modified();
@@ -101,7 +101,7 @@ TEST_F(FieldLink, APostFirstWritesTheControlsPendingValue)
 
     // Nothing pending: no write.
     items.First();
-    link.Edit();
+    ASSERT_TRUE(link.Edit());
     take();
     items.Post();
     EXPECT_FALSE(take().contains("update"));
@@ -111,7 +111,7 @@ TEST_F(FieldLink, AFailedWriteKeepsTheValuePendingAndResetDropsIt)
 {
     link.SetFieldName("Qty");
     link.SetDataSource(&source);
-    link.Edit();
+    ASSERT_TRUE(link.Edit());
     pending = "many";
     link.Modified();
     EXPECT_THROW(link.UpdateRecord(), EConvertError);

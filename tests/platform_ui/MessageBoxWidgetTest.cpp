@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
 #include <QApplication>

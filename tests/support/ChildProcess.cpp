@@ -3,7 +3,7 @@
 #include "platform/sys/Seams.h"
 #include "platform/sys/TimeZone.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -46,9 +46,8 @@ std::optional<int> runChildIfAsked(int argc, char** argv)
         std::fprintf(stderr, "no test child named %s\n", argv[2]);
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     kest::settleTimeZone();
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));
     QTemporaryDir settings;

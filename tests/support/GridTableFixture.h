@@ -1,14 +1,15 @@
 #pragma once
-// A scratch database "Work" with a table "Requests" for the record-list
+// A scratch database "Work" (ScratchDatabase.h, the standard driver unless
+// told otherwise) with a table "Requests" for the record-list
 // tests: ID, Title, Price and the marker fields Overdue, Discuss, Flag and
 // Inactive. Rows are written in one transaction.
 
 #include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
-#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "tests/support/TestSeams.h"
+#include "platform/db/TransactionGuard.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,9 @@ struct RequestRow {
     int inactive = 0;
 };
 
-class GridTableFixture : public ::testing::Test {
+class GridTableFixture : public ScratchDatabase {
 protected:
-    GridTableFixture()
-    {
-        db_.SetDatabaseName(QStringLiteral("Work"));
-        db_.SetDirectory(folder_.path());
-        db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
-    }
+    explicit GridTableFixture(DbDriver driver = DbDriver::Standard) : ScratchDatabase(driver) {}
 
     void makeRequests(const QList<RequestRow>& rows)
     {
@@ -48,7 +44,7 @@ protected:
         t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary | ixUnique);
         t.CreateTable();
         t.Open();
-        db_.StartTransaction();
+        kest::db::TransactionGuard transaction(*db_);
         for (const RequestRow& r : rows) {
             t.Append();
             t.Fields(0)->SetValue(r.id);
@@ -60,7 +56,7 @@ protected:
             t.Fields(6)->SetValue(r.inactive);
             t.Post();
         }
-        db_.Commit();
+        transaction.commit();
     }
 
     // Rows 1..count titled "R0001"... with descending prices.
@@ -79,9 +75,12 @@ protected:
         t.SetTableName(QStringLiteral("Requests"));
         t.SetActive(true);
     }
+};
 
-    TempFolder folder_;
-    TDatabase db_;
+// The same cases on every driver (TEST_P, KEST_ON_EVERY_DRIVER).
+class DriverGridTableFixture : public GridTableFixture, public ::testing::WithParamInterface<DbDriver> {
+protected:
+    DriverGridTableFixture() : GridTableFixture(GetParam()) {}
 };
 
 } // namespace kest::test

@@ -1,9 +1,7 @@
 #include "TestSeams.h"
 
 #include "platform/sys/DocumentOpener.h"
-#include "platform/ui/Dialogs.h"
 
-#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace kest::test {
@@ -27,32 +25,6 @@ void installStrictSeams()
         ADD_FAILURE() << "unexpected document open: " << path.toStdString();
         return false;
     });
-    setDialogRunner([](QDialog& d) {
-        ADD_FAILURE() << "unexpected dialog: " << d.windowTitle().toStdString();
-        return int(QDialog::Rejected);
-    });
-}
-
-ScriptedDialogs::ScriptedDialogs()
-{
-    setDialogRunner([this](QDialog& d) {
-        ++shown_;
-        if (steps_.empty()) {
-            ADD_FAILURE() << "unscripted dialog: " << d.windowTitle().toStdString();
-            return int(QDialog::Rejected);
-        }
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        return step(d);
-    });
-}
-
-ScriptedDialogs::~ScriptedDialogs() { installStrictSeams(); }
-
-ScriptedDialogs& ScriptedDialogs::then(Step step)
-{
-    steps_.push_back(std::move(step));
-    return *this;
 }
 
 ScriptedBoxes::ScriptedBoxes()

@@ -22,7 +22,8 @@ struct HaltRequested : std::runtime_error {
     int exitCode;
 };
 
-// Installs the strict seams (used by the test main before each case).
+// Installs the strict seams of the program's core (used by the test main
+// before and after each case, and by the helpers below when they go).
 void installStrictSeams();
 
 // Answers message boxes from a queue and records every box shown.
@@ -104,27 +105,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-};
-
-} // namespace kest::test
-
-class QDialog;
-
-namespace kest::test {
-
-// Runs modal dialogs by script: each queued step gets the dialog (filled in
-// and ready) and returns its result, as the user's clicks would.
-class ScriptedDialogs {
-public:
-    using Step = std::function<int(QDialog&)>;
-    ScriptedDialogs();
-    ~ScriptedDialogs();
-    ScriptedDialogs& then(Step step);
-    int shownCount() const { return shown_; }
-
-private:
-    std::deque<Step> steps_;
-    int shown_ = 0;
 };
 
 } // namespace kest::test

@@ -1,53 +1,57 @@
-// The main of every test binary: headless Qt, one settings folder per case,
-// strict seams before every case; or, started with "--child", a test's child
-// process (see ChildProcess.h).
+#include "TestRun.h"
 
-#include "ChildProcess.h"
 #include "TestSeams.h"
 
-#include "platform/sys/TimeZone.h"
+#include "platform/sys/Seams.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace kest::test {
+
 namespace {
 
 class PerCaseSetup : public ::testing::EmptyTestEventListener {
 public:
+    explicit PerCaseSetup(std::function<void()> strictExtras) : strictExtras_(std::move(strictExtras)) {}
     void OnTestStart(const ::testing::TestInfo&) override
     {
         settingsDir_ = std::make_unique<QTemporaryDir>();
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_->path());
         QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settingsDir_->path() + "/system");
-        kest::test::installStrictSeams();
+        strict();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
-        kest::test::installStrictSeams();
+        strict();
         settingsDir_.reset();
     }
 
 private:
+    void strict()
+    {
+        resetSeams();
+        installStrictSeams();
+        if (strictExtras_) {
+            strictExtras_();
+        }
+    }
+
+    std::function<void()> strictExtras_;
     std::unique_ptr<QTemporaryDir> settingsDir_;
 };
 
 } // namespace
 
-int main(int argc, char** argv)
+void prepareTestRun(std::function<void()> strictExtras)
 {
-    if (const std::optional<int> code = kest::test::runChildIfAsked(argc, argv)) {
-        return *code;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    kest::settleTimeZone();
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PerCaseSetup);
-    return RUN_ALL_TESTS();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PerCaseSetup(std::move(strictExtras)));
 }
+
+} // namespace kest::test

@@ -1,0 +1,75 @@
+#include "QuorNotifyList.h"
+
+#include "data/services/MsgBox.h"
+#include "platform/sys/Exceptions.h"
+
+TQuorNotifyList* NotifyList = nullptr;
+
+namespace {
+
+const QString kNotify = QStringLiteral("Notify");
+
+} // namespace
+
+TQuorNotifyList::TQuorNotifyList() = default;
+
+TQuorNotifyList::~TQuorNotifyList() = default;
+
+// 1. The rules that match the saved record, in rule order; none: done.
+// 2. The editing user's address counts as mailed already.
+// 3. Each matching rule's entries are resolved (OnAddAddress); an entry
+//    whose user switched the rule off is skipped; an address goes to the
+//    first rule that lists it only. Addresses compare without regard to
+//    case, and blanks around an entry are not part of it.
+// 4. A rule left without recipients is traced and skipped; the others go
+//    to SendMail, in rule order.
+void TQuorNotifyList::SendNotifications()
+{
+    if (CommonNotify == nullptr) {
+        throw ELogicError(QStringLiteral("The notification list has no rules."));
+    }
+    Matches.clear();
+    CommonNotify->SetTable(Table);
+    CommonNotify->FindMatches(Matches);
+    if (Matches.isEmpty()) {
+        return;
+    }
+
+    Addressed.clear();
+    QString name = UserID;
+    QString address = UserID;
+    if (OnAddAddress) {
+        OnAddAddress(name, address);
+    }
+    address = address.trimmed().toLower();
+    if (!address.isEmpty()) {
+        Addressed.append(address);
+    }
+
+    for (TQuorNotify* rule : std::as_const(Matches)) {
+        rule->Recipients.clear();
+        for (const QString& entry : rule->MailToList()) {
+            name = entry.trimmed();
+            address = name;
+            if (OnAddAddress) {
+                OnAddAddress(name, address);
+            }
+            if (rule->Excluded.contains(name.trimmed().toLower())) {
+                continue;
+            }
+            address = address.trimmed().toLower();
+            if (!address.isEmpty() && !Addressed.contains(address)) {
+                Addressed.append(address);
+                rule->Recipients.append(address);
+            }
+        }
+    }
+
+    for (TQuorNotify* rule : std::as_const(Matches)) {
+        if (rule->Recipients.isEmpty()) {
+            TraceLine(kNotify, QStringLiteral("Skipped - no recipients"));
+        } else if (SendMail) {
+            SendMail(*rule);
+        }
+    }
+}

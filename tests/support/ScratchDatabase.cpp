@@ -1,0 +1,146 @@
+#include "ScratchDatabase.h"
+
+#include "platform/db/DBErrors.h"
+#include "platform/db/Field.h"
+#include "platform/db/JournalMode.h"
+#include "platform/db/TransactionGuard.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgDriver.h"
+
+#include <QAtomicInteger>
+#include <unistd.h>
+
+namespace kest::test {
+
+std::string driverName(const ::testing::TestParamInfo<DbDriver>& info)
+{
+    return info.param == DbDriver::Standard ? "Standard" : "PostgreSql";
+}
+
+void PrintTo(DbDriver driver, std::ostream* os)
+{
+    *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
+}
+
+QString testServer()
+{
+    return qEnvironmentVariable("KEST_TEST_PG");
+}
+
+void pointAtTestServer(TDatabase& db, const QString& schema)
+{
+    kest::db::pg::registerDriver();
+    db.SetDriverName(QStringLiteral("POSTGRESQL"));
+    // KEST_TEST_PG is plain "key=value" words.
+    for (const QString& part : testServer().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        db.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+    }
+    db.Params() << QStringLiteral("SCHEMA=") + schema;
+}
+
+ScratchDatabase::ScratchDatabase(DbDriver driver) : driver_(driver)
+{
+    if (driver_ == DbDriver::PostgreSql) {
+        if (testServer().isEmpty()) {
+            return;
+        }
+        static QAtomicInteger<int> counter;
+        schema_ = QStringLiteral("ks_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+        kest::db::PgConnection admin(testServer());
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+    }
+    if (driver_ == DbDriver::Standard) {
+        // Opening never makes a database file: the scratch one is made here.
+        db_ = std::make_unique<TDatabase>();
+        db_->SetDatabaseName(QStringLiteral("Work"));
+        db_->SetDirectory(folder_.path());
+        db_->CreateDatabase(kest::db::JournalMode::WriteAhead);
+    } else {
+        db_ = openAgain(QStringLiteral("Work"));
+    }
+}
+
+void ScratchDatabase::SetUp()
+{
+    if (!db_) {
+        GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+    }
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    db_.reset();
+    if (!schema_.isEmpty()) {
+        try {
+            kest::db::PgConnection admin(testServer());
+            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        } catch (...) {
+            // The cluster goes away with the test run anyway.
+        }
+    }
+}
+
+std::unique_ptr<TDatabase> ScratchDatabase::openAgain(const QString& alias) const
+{
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(alias);
+    if (driver_ == DbDriver::Standard) {
+        db->SetDirectory(folder_.path());
+    } else {
+        pointAtTestServer(*db, schema_);
+    }
+    db->Open();
+    return db;
+}
+
+void ScratchDatabase::createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Work"));
+    t.SetTableName(name);
+    for (const Field& f : fields) {
+        t.FieldDefs().Add(f.name, f.type, f.size, f.required);
+    }
+    for (const Index& i : indexes) {
+        t.IndexDefs().Add(i.name, i.fields, i.options);
+    }
+    t.CreateTable();
+}
+
+void ScratchDatabase::fill(const QString& name, const QList<QVariantList>& rows)
+{
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("Work"));
+    t.SetTableName(name);
+    t.Open();
+    kest::db::TransactionGuard transaction(*db_);
+    for (const QVariantList& row : rows) {
+        t.Append();
+        for (int i = 0; i < row.size(); ++i) {
+            t.Fields(i)->SetValue(row[i]);
+        }
+        t.Post();
+    }
+    transaction.commit();
+}
+
+void expectEngineError(int code, const std::function<void()>& fn)
+{
+    try {
+        fn();
+        ADD_FAILURE() << "expected EDBEngineError " << code << ", nothing was thrown";
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), code) << e.Message.toStdString();
+    }
+}
+
+QStringList column(TDataSet& ds, const QString& field)
+{
+    QStringList out;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        out.append(ds.FieldByName(field)->AsString());
+    }
+    return out;
+}
+
+} // namespace kest::test

@@ -1,0 +1,78 @@
+#pragma once
+// A scratch database under the alias "Work" for the tests of the data layer
+// and the controls, on either driver: a temporary folder with the standard
+// driver, or a schema of its own on the test server named by KEST_TEST_PG
+// with PostgreSQL (such cases are skipped when KEST_TEST_PG is not set).
+// Helpers make tables, fill them and check engine error codes.
+
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "tests/support/TestSeams.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kest::test {
+
+enum class DbDriver { Standard, PostgreSql };
+
+std::string driverName(const ::testing::TestParamInfo<DbDriver>& info);
+void PrintTo(DbDriver driver, std::ostream* os);
+
+// The same cases over every driver: derive from a fixture that takes the
+// parameter, write TEST_P, and instantiate with KEST_ON_EVERY_DRIVER(Suite).
+#define KEST_ON_EVERY_DRIVER(Suite)                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::Values(::kest::test::DbDriver::Standard,                     \
+                                                               ::kest::test::DbDriver::PostgreSql),                  \
+                             ::kest::test::driverName)
+
+// The test server's connection words (KEST_TEST_PG); empty when there is none.
+QString testServer();
+// Adds the driver name and the connection parameters of the test server's
+// schema to db (not yet open).
+void pointAtTestServer(TDatabase& db, const QString& schema);
+
+class ScratchDatabase : public ::testing::Test {
+protected:
+    // Opens "Work" at once, unless it is to be on PostgreSQL and there is
+    // no test server: then SetUp skips the case (a fixture that overrides
+    // SetUp calls this one first when it runs on PostgreSQL).
+    explicit ScratchDatabase(DbDriver driver = DbDriver::Standard);
+    ~ScratchDatabase() override;
+    void SetUp() override;
+
+    struct Field {
+        QString name;
+        TFieldType type;
+        int size = 0;
+        bool required = false;
+    };
+    struct Index {
+        QString name;
+        QString fields;
+        TIndexOptions options;
+    };
+    bool isStandard() const { return driver_ == DbDriver::Standard; }
+    void createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes = {});
+    // Appends rows of values in field order, in one transaction.
+    void fill(const QString& name, const QList<QVariantList>& rows);
+    // A further database on the same data under another alias (a second
+    // program's view of it: its own connection, its own locks).
+    std::unique_ptr<TDatabase> openAgain(const QString& alias) const;
+
+    DbDriver driver_;
+    TempFolder folder_;
+    QString schema_;  // PostgreSQL: the scratch schema
+    std::unique_ptr<TDatabase> db_;
+};
+
+// Runs fn; fails unless it throws EDBEngineError with that code.
+void expectEngineError(int code, const std::function<void()>& fn);
+// The values of one field over the records in the current order.
+QStringList column(TDataSet& ds, const QString& field);
+
+} // namespace kest::test

@@ -1,0 +1,25 @@
+// The main of the test binaries that link widgets: a headless QApplication
+// and, besides the core's strict seams, the strict dialog runner.
+
+#include "ScriptedDialogs.h"
+#include "ChildProcess.h"
+#include "TestRun.h"
+
+#include "platform/sys/TimeZone.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    // Started as a test's child process: run that child and nothing else.
+    if (const std::optional<int> code = kest::test::runChildIfAsked(argc, argv)) {
+        return *code;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    kest::settleTimeZone();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    kest::test::prepareTestRun(&kest::test::installStrictDialogRunner);
+    return RUN_ALL_TESTS();
+}
