@@ -265,7 +265,8 @@ void RestoreFilterPosition(TFilterTable& DataSet, const TFilterBookMarkRec& Book
         DataSet.BrowseID = Bookmark.BrowseID;
         return;
     }
-    GotoFilterBookmark(DataSet, Bookmark);
+    // False: the record was deleted meanwhile; the table stays where the move left it.
+    (void)GotoFilterBookmark(DataSet, Bookmark);
 }
 
 void FreeFilterBookmark(TFilterTable&, std::unique_ptr<TFilterBookMarkRec>& Bookmark)

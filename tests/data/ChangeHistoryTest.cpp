@@ -10,6 +10,7 @@
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Query.h"
+#include "platform/db/TransactionGuard.h"
 
 namespace {
 

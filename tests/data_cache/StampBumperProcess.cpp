@@ -10,6 +10,7 @@
 #include "data/tables/QuorRevisions.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
+#include "platform/db/TransactionGuard.h"
 #include "platform/pg/PgDriver.h"
 #include "platform/sys/Seams.h"
 
