@@ -1,6 +1,6 @@
 #include "BusyWindow.h"
 
-#include "data/views/BusyScope.h"
+#include "data/services/DataSeams.h"
 
 #include <QApplication>
 #include <memory>
@@ -33,11 +33,11 @@ BusyWindow::~BusyWindow()
 
 void installBusyWindowHook()
 {
-    BusyWindowHook = [](QObject* Owner) -> std::function<void()> {
+    setBusyWindowHook([](QObject* Owner) -> std::function<void()> {
         auto* widget = qobject_cast<QWidget*>(Owner);
         auto busy = std::make_shared<BusyWindow>(widget != nullptr ? widget->window() : nullptr);
         return [busy]() mutable { busy.reset(); };
-    };
+    });
 }
 
 } // namespace kest

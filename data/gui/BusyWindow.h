@@ -24,7 +24,7 @@ private:
     bool cursorSet_ = false;
 };
 
-// Installs BusyWindowHook (BusyScope.h) so that the data layer's scans and
+// Sets the BusyWindowHook seam (DataSeams.h) so that the data layer's scans and
 // crosstab builds mark the top-level window of their view's owner busy.
 void installBusyWindowHook();
 

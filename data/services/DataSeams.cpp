@@ -91,4 +91,9 @@ void setFilterTablePrepareHook(std::function<void(TFilterTable& table, TQuery& q
     changing().FilterTablePrepareHook = std::move(hook);
 }
 
+void setBusyWindowHook(std::function<std::function<void()>(QObject* Owner)> hook)
+{
+    changing().BusyWindowHook = std::move(hook);
+}
+
 } // namespace kest

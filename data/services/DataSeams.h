@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 
+class QObject;
 class TDataSet;
 class TDatabase;
 class TFilterTable;
@@ -45,6 +46,9 @@ struct DataSeams {
     // Sets up the calculated fields of a scan query of the table (the query's
     // calculations need the table: its helper, and whether it is scanning).
     std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
+    // Marks Owner's window (may be null: no window) busy while a view is
+    // scanned or a crosstab built, and returns the routine that restores it.
+    std::function<std::function<void()>(QObject* Owner)> BusyWindowHook;
 };
 
 // The seams in force.
@@ -63,5 +67,6 @@ void setFilterTableNamesHook(std::function<void(QStringList& names)> hook);
 void setFilterTableLinesHook(std::function<void(QStringList& lines)> hook);
 void setFilterTableCalcFieldHook(std::function<void(TFilterTable& table, QStringList& names)> hook);
 void setFilterTablePrepareHook(std::function<void(TFilterTable& table, TQuery& query)> hook);
+void setBusyWindowHook(std::function<std::function<void()>(QObject* Owner)> hook);
 
 } // namespace kest

@@ -1,13 +1,13 @@
 #include "BusyScope.h"
 
-namespace kest {
+#include "data/services/DataSeams.h"
 
-std::function<std::function<void()>(QObject* Owner)> BusyWindowHook;
+namespace kest {
 
 BusyScope::BusyScope(QObject* Owner)
 {
-    if (BusyWindowHook) {
-        end_ = BusyWindowHook(Owner);
+    if (const auto& hook = dataSeams().BusyWindowHook) {
+        end_ = hook(Owner);
     }
 }
 

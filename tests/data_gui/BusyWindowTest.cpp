@@ -25,7 +25,6 @@ protected:
         // The view's owner is a control inside the window.
         owner_ = new QPushButton(&window_);
     }
-    ~BusyWindowTest() override { BusyWindowHook = nullptr; }
 
     // What the progress handler saw at every call.
     struct Seen {
