@@ -226,12 +226,20 @@ void TFilterTable::Scan()
             if (fieldList.isEmpty()) {
                 fieldList = kest::db::checkedName(Fields(0)->FieldName());
             }
+            // The rows stream past once: only their keys are kept, never
+            // the result itself, so a large view costs its key list.
             TQuery q;
+            q.SetForwardOnly(true);
             OpenViewQuery(q, fieldList, hasCalculated);
             Filters.BindDataSet(&q);
             MarkSortFilterFields(q);
+            if (Filters.Count() == 0) {
+                KeyList.reserve(size_t(n));
+            }
             scanRows(q);
+            q.Close();
             Filters.BindDataSet(this);
+            KeyList.shrink_to_fit();
             std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
             LastScanTime = kest::now();
         }
@@ -262,7 +270,6 @@ void TFilterTable::Scan()
 
 void TFilterTable::scanRows(TDataSet& source)
 {
-    KeyList.reserve(size_t(source.RecordCount()));
     const bool test = Filters.Count() > 0;
     kest::RowSortKeys keys = SortKeysOf(source);
     const TField* id = IDField != nullptr ? source.FindField(IDField->FieldName()) : nullptr;
