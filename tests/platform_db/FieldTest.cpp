@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/DateFormat.h"
 #include "platform/db/Field.h"
 
 using namespace kest::test;
@@ -94,3 +95,21 @@ TEST_P(Fields, MovingAndHidingFieldsIsALayoutChange)
 }
 
 } // namespace
+
+// Date cells are written from a pattern read once; the text must be what
+// Qt writes for every pattern, the numeric ones written directly and the
+// others (names, quotes, odd runs) through Qt.
+TEST(DateFormatText, MatchesQtForEveryPattern)
+{
+    const QStringList patterns = {"dd/MM/yyyy", "M/d/yy", "d.M.yyyy", "yyyy-MM-dd", "dd MMM yyyy", "dddd d MMMM",
+                                  "d 'of' M", "yyy", "y", "", "dd/MM/yyyy hh:mm"};
+    const QList<QDate> dates = {QDate(2026, 1, 5), QDate(1999, 12, 31), QDate(2000, 2, 29), QDate(5, 7, 8),
+                                QDate(-44, 3, 15), QDate(12345, 1, 1), QDate()};
+    for (const QString& pattern : patterns) {
+        const DateFormat format(pattern);
+        for (const QDate& d : dates) {
+            EXPECT_EQ(format.Format(d), d.toString(pattern)) << pattern.toStdString() << " " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(DateFormat::Apply(d, pattern), d.toString(pattern));
+        }
+    }
+}
