@@ -240,7 +240,16 @@ void TFilterTable::Scan()
             q.Close();
             Filters.BindDataSet(this);
             KeyList.shrink_to_fit();
-            std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            // Integer IDs are unique and end every comparison, so no two
+            // entries tie and a sort in place gives the stable order without
+            // a second list's worth of memory.
+            const bool idsDecide = std::all_of(KeyList.begin(), KeyList.end(),
+                                               [](const kest::KeyEntry& e) { return e.keyValues.isEmpty(); });
+            if (idsDecide) {
+                std::sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            } else {
+                std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            }
             LastScanTime = kest::now();
         }
     } catch (const Exception& e) {
