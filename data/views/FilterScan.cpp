@@ -230,13 +230,30 @@ void TFilterTable::Scan()
             if (fieldList.isEmpty()) {
                 fieldList = kest::db::checkedName(Fields(0)->FieldName());
             }
+            // The rows stream past once: only their keys are kept, never
+            // the result itself, so a large view costs its key list.
             TQuery q;
+            q.SetForwardOnly(true);
             OpenViewQuery(q, fieldList, hasCalculated);
             Filters.BindDataSet(&q);
             MarkSortFilterFields(q);
+            if (Filters.Count() == 0) {
+                KeyList.reserve(size_t(n));
+            }
             scanRows(q);
+            q.Close();
             Filters.BindDataSet(this);
-            std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            KeyList.shrink_to_fit();
+            // Integer IDs are unique and end every comparison, so no two
+            // entries tie and a sort in place gives the stable order without
+            // a second list's worth of memory.
+            const bool idsDecide = std::all_of(KeyList.begin(), KeyList.end(),
+                                               [](const kest::KeyEntry& e) { return e.keyValues.isEmpty(); });
+            if (idsDecide) {
+                std::sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            } else {
+                std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
+            }
             LastScanTime = kest::now();
         }
     } catch (const Exception& e) {
@@ -260,7 +277,6 @@ void TFilterTable::Scan()
 
 void TFilterTable::scanRows(TDataSet& source)
 {
-    KeyList.reserve(size_t(source.RecordCount()));
     const bool test = Filters.Count() > 0;
     kest::RowSortKeys keys = SortKeysOf(source);
     const TField* id = IDField != nullptr ? source.FindField(IDField->FieldName()) : nullptr;

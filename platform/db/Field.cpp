@@ -1,6 +1,7 @@
 #include "Field.h"
 
 #include "DBErrors.h"
+#include "DateTimeFormat.h"
 #include "DataSet.h"
 #include "Fields.h"
 
@@ -368,15 +369,15 @@ QString TField::formatValue(const QVariant& v, bool display) const
     case ftCurrency:
         return display ? QString::number(v.toDouble(), 'f', 2) : QString::number(v.toDouble(), 'g', precision_).toUpper();
     case ftDate:
-        return v.toDate().toString(f.shortDate);
+        return DateTimeFormat::Apply(v.toDate(), f.shortDate);
     case ftTime:
-        return v.toTime().toString(f.longTime);
+        return DateTimeFormat::Apply(v.toTime(), f.longTime);
     case ftDateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.time() == QTime(0, 0)) {
-            return dt.date().toString(f.shortDate);
+            return DateTimeFormat::Apply(dt.date(), f.shortDate);
         }
-        return dt.date().toString(f.shortDate) + QLatin1Char(' ') + dt.time().toString(f.longTime);
+        return DateTimeFormat::Apply(dt.date(), f.shortDate) + QLatin1Char(' ') + DateTimeFormat::Apply(dt.time(), f.longTime);
     }
     case ftBlob:
     case ftGraphic:

@@ -6,6 +6,7 @@
 #include "MemoryCursor.h"
 #include "Savepoint.h"
 #include "Session.h"
+#include "StreamCursor.h"
 
 #include <QRegularExpression>
 
@@ -43,6 +44,14 @@ void TQuery::SetDatabaseName(const QString& name)
         DatabaseError(QStringLiteral("Cannot change the database of an open query"));
     }
     databaseName_ = name;
+}
+
+void TQuery::SetForwardOnly(bool Value)
+{
+    if (Active()) {
+        DatabaseError(QStringLiteral("Cannot change how an open query reads its rows"));
+    }
+    forwardOnly_ = Value;
 }
 
 void TQuery::SetSQL(const QString& text)
@@ -118,10 +127,14 @@ void TQuery::InternalOpen()
     for (int i = 0; i < names.size(); ++i) {
         s->bind(i, params_.ParamByName(names[i]).Value());
     }
+    const int columns = s->columnCount();
+    if (forwardOnly_) {
+        openStream(c, std::move(s), columns);
+        return;
+    }
     // Raw values first: a column that is an expression gets its type from
     // what it holds.
     std::vector<QVector<QVariant>> rows;
-    const int columns = s->columnCount();
     while (s->step()) {
         QVector<QVariant> row(columns);
         for (int i = 0; i < columns; ++i) {
@@ -151,6 +164,25 @@ void TQuery::InternalOpen()
     }
     db_->attach(this, QString(), false);
     setCursor(std::make_unique<MemoryCursor>(std::move(rows)));
+}
+
+void TQuery::openStream(kest::db::Connection& c, std::shared_ptr<kest::db::Statement> s, int columns)
+{
+    const bool hasRow = s->step();
+    fieldDefs_.Clear();
+    std::vector<TFieldType> types;
+    for (int i = 0; i < columns; ++i) {
+        const QVariantList raw = hasRow ? QVariantList{s->value(i, ftUnknown)} : QVariantList();
+        const TFieldDef d = c.resultField(*s, i, raw);
+        QString name = d.Name();
+        for (int n = 1; fieldDefs_.IndexOf(name) >= 0; ++n) {
+            name = d.Name() + QLatin1Char('_') + QString::number(n);
+        }
+        fieldDefs_.Add(name, d.DataType(), d.Size(), false);
+        types.push_back(d.DataType());
+    }
+    db_->attach(this, QString(), false);
+    setCursor(std::make_unique<StreamCursor>(c, std::move(s), std::move(types), hasRow));
 }
 
 void TQuery::InternalClose()

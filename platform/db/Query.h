@@ -7,8 +7,13 @@
 #include "Params.h"
 
 #include <QStringList>
+#include <memory>
 
 class TDatabase;
+namespace kest::db {
+class Connection;
+class Statement;
+}
 
 class TQuery : public TDataSet {
 public:
@@ -25,6 +30,12 @@ public:
     // Runs the SQL without a result; returns nothing, see RowsAffected.
     void ExecSQL();
     int RowsAffected() const { return rowsAffected_; }
+    // A forward-only query reads its rows from the database as it moves on
+    // (First, then Next) and holds only the current one; it cannot go back,
+    // and RecordCount tells only the rows read so far. An expression
+    // column's type is judged by its first row. Set while closed.
+    bool ForwardOnly() const { return forwardOnly_; }
+    void SetForwardOnly(bool Value);
     QString displayName() const override { return QStringLiteral("Query"); }
 
 protected:
@@ -35,11 +46,14 @@ private:
     // The SQL with every ":name" outside quotes replaced by "?", and the
     // names in order of appearance.
     QString parse(QStringList* names) const;
+    // Types the columns and leaves the rows in the statement, read as the query moves.
+    void openStream(kest::db::Connection& c, std::shared_ptr<kest::db::Statement> s, int columns);
 
     QString databaseName_;
     QStringList sql_;
     QString parsedFor_;
     TParams params_;
     int rowsAffected_ = 0;
+    bool forwardOnly_ = false;
     TDatabase* db_ = nullptr;
 };

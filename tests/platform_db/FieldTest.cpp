@@ -4,6 +4,7 @@
 #include "DbFixture.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/DateTimeFormat.h"
 #include "platform/db/Field.h"
 
 using namespace kest::test;
@@ -94,3 +95,32 @@ TEST_P(Fields, MovingAndHidingFieldsIsALayoutChange)
 }
 
 } // namespace
+
+// Date and time cells are written from a pattern read once; the text must
+// be what Qt writes for every pattern, the numeric ones written directly
+// and the others (names, quotes, odd runs) through Qt.
+TEST(DateTimeFormatText, MatchesQtForEveryPattern)
+{
+    const QStringList datePatterns = {"dd/MM/yyyy", "M/d/yy", "d.M.yyyy", "yyyy-MM-dd", "dd MMM yyyy", "dddd d MMMM",
+                                      "d 'of' M", "yyy", "y", "", "dd/MM/yyyy hh:mm"};
+    const QList<QDate> dates = {QDate(2026, 1, 5), QDate(1999, 12, 31), QDate(2000, 2, 29), QDate(5, 7, 8),
+                                QDate(-44, 3, 15), QDate(12345, 1, 1), QDate()};
+    for (const QString& pattern : datePatterns) {
+        const DateTimeFormat format(pattern, DateTimeFormat::Dates);
+        for (const QDate& d : dates) {
+            EXPECT_EQ(format.Format(d), d.toString(pattern)) << pattern.toStdString() << " " << d.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(DateTimeFormat::Apply(d, pattern), d.toString(pattern));
+        }
+    }
+    const QStringList timePatterns = {"h:mm:ss AP", "hh:mm:ss", "H:m:s ap", "HH:mm AP", "h:mm", "hh.mm.ss.zzz",
+                                      "h:mm A", "h 'h' mm", "h:mm:ss APx", "", "hh:mm t"};
+    const QList<QTime> times = {QTime(0, 0), QTime(0, 5, 9), QTime(9, 30, 0), QTime(12, 0, 1), QTime(13, 7, 45),
+                                QTime(23, 59, 59, 999), QTime()};
+    for (const QString& pattern : timePatterns) {
+        const DateTimeFormat format(pattern, DateTimeFormat::Times);
+        for (const QTime& t : times) {
+            EXPECT_EQ(format.Format(t), t.toString(pattern)) << pattern.toStdString() << " " << t.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(DateTimeFormat::Apply(t, pattern), t.toString(pattern));
+        }
+    }
+}

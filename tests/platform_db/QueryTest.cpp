@@ -80,6 +80,55 @@ TEST_P(Queries, ExpressionColumnsAndCalculatedFields)
     EXPECT_EQ(c.FieldByName("Cost")->DataType(), ftCurrency);
 }
 
+// A forward-only query gives the rows and typed values a held one gives,
+// one at a time; it refuses to go back rather than give wrong rows, and
+// other statements on the connection run while it is half read.
+TEST_P(Queries, ForwardOnlyStreamsTheSameRowsAndCannotGoBack)
+{
+    const QString sql = "SELECT ID, Title, Due, Cost, ID * 2 AS Twice FROM Req ORDER BY ID";
+    TQuery held;
+    held.SetDatabaseName("Work");
+    held.SetSQL(sql);
+    held.Open();
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL(sql);
+    q.SetForwardOnly(true);
+    q.Open();
+    EXPECT_THROW(q.SetForwardOnly(false), EDatabaseError);
+    for (int i = 0; i < held.FieldCount(); ++i) {
+        EXPECT_EQ(q.Fields(i)->DataType(), held.Fields(i)->DataType()) << i;
+    }
+    int rows = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ASSERT_FALSE(held.Eof());
+        for (int i = 0; i < held.FieldCount(); ++i) {
+            EXPECT_EQ(q.Fields(i)->Value(), held.Fields(i)->Value()) << rows << " " << i;
+        }
+        ++rows;
+        if (rows == 1) {
+            TQuery other;
+            other.SetDatabaseName("Work");
+            other.SetSQL("SELECT COUNT(*) FROM Req");
+            other.Open();
+            EXPECT_EQ(other.Fields(0)->AsInteger(), 3);
+        }
+        held.Next();
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_TRUE(held.Eof());
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_THROW(q.Prior(), EDatabaseError);
+    EXPECT_THROW(q.Last(), EDatabaseError);
+    EXPECT_THROW(q.First(), EDatabaseError);
+    q.Close();
+
+    q.SetSQL("SELECT ID FROM Req WHERE ID > 99");
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
 TEST_P(Queries, ErrorsCarryEngineCodes)
 {
     TQuery q;

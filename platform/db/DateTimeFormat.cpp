@@ -1,0 +1,139 @@
+#include "DateTimeFormat.h"
+
+#include <QLocale>
+
+namespace {
+
+void appendNumber(QString& out, int value, int width)
+{
+    const QString digits = QString::number(value);
+    for (qsizetype i = digits.size(); i < width; ++i) {
+        out += QLatin1Char('0');
+    }
+    out += digits;
+}
+
+} // namespace
+
+DateTimeFormat::DateTimeFormat(const QString& Pattern, Of Kind) : pattern_(Pattern)
+{
+    const bool twelveHour = Kind == Times && (Pattern.contains(QLatin1String("AP")) || Pattern.contains(QLatin1String("ap")));
+    for (qsizetype i = 0; i < Pattern.size() && direct_;) {
+        const QChar c = Pattern[i];
+        qsizetype run = 1;
+        while (i + run < Pattern.size() && Pattern[i + run] == c) {
+            ++run;
+        }
+        const int width = int(run);
+        if (Kind == Dates && c == QLatin1Char('d') && run <= 2) {
+            parts_.push_back({Day, width, QChar()});
+        } else if (Kind == Dates && c == QLatin1Char('M') && run <= 2) {
+            parts_.push_back({Month, width, QChar()});
+        } else if (Kind == Dates && c == QLatin1Char('y') && (run == 2 || run == 4)) {
+            parts_.push_back({run == 2 ? Year2 : Year4, width, QChar()});
+        } else if (Kind == Times && (c == QLatin1Char('h') || c == QLatin1Char('H')) && run <= 2) {
+            parts_.push_back({c == QLatin1Char('h') && twelveHour ? Hour12 : Hour24, width, QChar()});
+        } else if (Kind == Times && c == QLatin1Char('m') && run <= 2) {
+            parts_.push_back({Minute, width, QChar()});
+        } else if (Kind == Times && c == QLatin1Char('s') && run <= 2) {
+            parts_.push_back({Second, width, QChar()});
+        } else if (Kind == Times && run == 1 && i + 1 < Pattern.size()
+                   && ((c == QLatin1Char('A') && Pattern[i + 1] == QLatin1Char('P'))
+                       || (c == QLatin1Char('a') && Pattern[i + 1] == QLatin1Char('p')))
+                   && (i + 2 >= Pattern.size() || !Pattern[i + 2].isLetter())) {
+            parts_.push_back({c == QLatin1Char('A') ? AmPmUpper : AmPmLower, 2, QChar()});
+            run = 2;
+        } else if (c.isLetter() || c == QLatin1Char('\'')) {
+            // Names, quoted text and odd runs read as Qt reads them.
+            direct_ = false;
+        } else {
+            for (qsizetype k = 0; k < run; ++k) {
+                parts_.push_back({Literal, 1, c});
+            }
+        }
+        i += run;
+    }
+}
+
+QString DateTimeFormat::Format(const QDate& Date) const
+{
+    // Years outside 0..9999 are signed or wider in Qt's text.
+    if (!direct_ || !Date.isValid() || Date.year() < 0 || Date.year() > 9999) {
+        return Date.toString(pattern_);
+    }
+    QString out;
+    out.reserve(pattern_.size() + 2);
+    for (const Part& p : parts_) {
+        switch (p.token) {
+        case Day:
+            appendNumber(out, Date.day(), p.width);
+            break;
+        case Month:
+            appendNumber(out, Date.month(), p.width);
+            break;
+        case Year2:
+            appendNumber(out, Date.year() % 100, 2);
+            break;
+        case Year4:
+            appendNumber(out, Date.year(), 4);
+            break;
+        default:
+            out += p.literal;
+            break;
+        }
+    }
+    return out;
+}
+
+QString DateTimeFormat::Format(const QTime& Time) const
+{
+    if (!direct_ || !Time.isValid()) {
+        return Time.toString(pattern_);
+    }
+    QString out;
+    out.reserve(pattern_.size() + 2);
+    for (const Part& p : parts_) {
+        switch (p.token) {
+        case Hour12:
+            appendNumber(out, Time.hour() % 12 == 0 ? 12 : Time.hour() % 12, p.width);
+            break;
+        case Hour24:
+            appendNumber(out, Time.hour(), p.width);
+            break;
+        case Minute:
+            appendNumber(out, Time.minute(), p.width);
+            break;
+        case Second:
+            appendNumber(out, Time.second(), p.width);
+            break;
+        case AmPmUpper:
+            out += (Time.hour() < 12 ? QLocale::c().amText() : QLocale::c().pmText()).toUpper();
+            break;
+        case AmPmLower:
+            out += (Time.hour() < 12 ? QLocale::c().amText() : QLocale::c().pmText()).toLower();
+            break;
+        default:
+            out += p.literal;
+            break;
+        }
+    }
+    return out;
+}
+
+QString DateTimeFormat::Apply(const QDate& Date, const QString& Pattern)
+{
+    thread_local DateTimeFormat last{QString(), Dates};
+    if (last.Pattern() != Pattern) {
+        last = DateTimeFormat(Pattern, Dates);
+    }
+    return last.Format(Date);
+}
+
+QString DateTimeFormat::Apply(const QTime& Time, const QString& Pattern)
+{
+    thread_local DateTimeFormat last{QString(), Times};
+    if (last.Pattern() != Pattern) {
+        last = DateTimeFormat(Pattern, Times);
+    }
+    return last.Format(Time);
+}
