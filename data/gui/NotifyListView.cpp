@@ -1,6 +1,6 @@
 #include "NotifyListView.h"
 
-#include "data/services/QuorNotify.h"
+#include "data/views/QuorNotify.h"
 
 #include <QListWidget>
 

@@ -1,10 +1,6 @@
 #include "Globals.h"
 
-#include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
-#include "data/tables/KestDB.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/Field.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
@@ -48,14 +44,6 @@ bool isTerminating()
 void setTerminating(bool value)
 {
     terminating = value;
-}
-
-int profileTypeOf(const TDataSet& People)
-{
-    const TField* field = People.FindField(fld_Profile_Type);
-    const int type = field != nullptr ? GetFieldBits(*field, 15) : 0;
-    // Records from before the profile types were stored hold 0: the default profile.
-    return type == 0 ? 1 : type;
 }
 
 MailInfoType readMailInfo(TIniMemo& settings)

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <memory>
 
-class TDataSet;
 class TFilterTable;
 class TIniMemo;
 
@@ -121,10 +120,6 @@ extern QPointer<const QObject> mainForm;
 // Whether the program is ending; set when the event loop is about to quit.
 bool isTerminating();
 void setTerminating(bool terminating);
-
-// The tab-profile type of People's current record: the low four bits of
-// its profile-type field, where 0 (and a table without the field) reads as 1.
-int profileTypeOf(const TDataSet& People);
 
 // Section "Mail" (or "Templates") of a settings document with the defaults
 // of the records; the shared settings or a user's own.

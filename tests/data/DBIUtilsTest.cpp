@@ -1,4 +1,4 @@
-#include "data/tables/DBIUtils.h"
+#include "data/views/DBIUtils.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"

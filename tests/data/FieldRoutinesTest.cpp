@@ -1,6 +1,6 @@
 #include "ScratchDb.h"
 
-#include "data/services/FieldRoutines.h"
+#include "data/views/FieldRoutines.h"
 #include "data/tables/KestDB.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "data/tables/KestDB.h"
 #include "data/services/PasswordHash.h"
 #include "data/tables/TableCreator.h"
-#include "data/services/UserPassword.h"
+#include "data/tables/UserPassword.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "PgItemsFixture.h"
 
-#include "data/services/AppUtils.h"
+#include "data/views/AppUtils.h"
 #include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"

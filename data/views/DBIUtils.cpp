@@ -1,7 +1,7 @@
 #include "DBIUtils.h"
 
 #include "data/settings/Globals.h"
-#include "KestDB.h"
+#include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/DBErrors.h"

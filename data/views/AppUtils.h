@@ -181,6 +181,12 @@ private:
 // The work-request fields whose values are user IDs (filled by the shell).
 extern QStringList PersonFields;
 
+namespace kest {
+// The tab-profile type of People's current record: the low four bits of
+// its profile-type field, where 0 (and a table without the field) reads as 1.
+int profileTypeOf(const TDataSet& People);
+} // namespace kest
+
 // The built-in record set a table's index selects: 0 owner, 1 co-owner,
 // 2 closer, 3 priority, 4 any other index or none.
 int GetIndexViewKind(const TTable& Table);

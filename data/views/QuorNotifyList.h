@@ -2,7 +2,7 @@
 // The sender's side of the mail notifications: after a save, the rules that
 // match the saved record, each rule's recipients, and one send per rule.
 
-#include "data/services/QuorNotify.h"
+#include "data/views/QuorNotify.h"
 
 #include <QList>
 #include <QString>

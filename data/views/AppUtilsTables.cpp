@@ -5,16 +5,16 @@
 #include "AppUtils.h"
 
 #include "data/services/DataSeams.h"
-#include "data/tables/CheckedOpen.h"
+#include "data/views/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
-#include "GeneralUtils.h"
+#include "data/services/GeneralUtils.h"
 #include "data/settings/Globals.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
-#include "QuorPermission.h"
+#include "data/services/QuorPermission.h"
 
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
@@ -375,6 +375,18 @@ void TMyAppUtils::RefreshTables()
 }
 
 // ---------------------------------------------------------------- views
+
+namespace kest {
+
+int profileTypeOf(const TDataSet& People)
+{
+    const TField* field = People.FindField(fld_Profile_Type);
+    const int type = field != nullptr ? GetFieldBits(*field, 15) : 0;
+    // Records from before the profile types were stored hold 0: the default profile.
+    return type == 0 ? 1 : type;
+}
+
+} // namespace kest
 
 int GetIndexViewKind(const TTable& Table)
 {
