@@ -5,7 +5,7 @@
 // when the record is posted or the control is left. GridParent floats it
 // over a grid column.
 
-#include "controls/grid/IncGridParent.h"
+#include "controls/combos/IncGridParent.h"
 #include "IncCombo.h"
 #include "platform/dbui/DBControl.h"
 

@@ -13,6 +13,7 @@ void TFloater::Assign(const TFloater& Source)
     editorOnly_ = Source.editorOnly_;
     usePanel_ = Source.usePanel_;
     visible_ = Source.visible_;
+    ShowValue = Source.ShowValue;
 }
 
 QWidget* TFloater::target() const

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QEvent;
@@ -51,6 +52,9 @@ public:
     bool Painting = false;
     // Called after each event of the view has been handled.
     TGridMessageEvent OnGridMessage;
+    // Makes the control show a row's value while it is painted into that
+    // row; empty: the value goes to the control's user property.
+    std::function<void(const QVariant& Value)> ShowValue;
 
 private:
     friend class TGridSource;

@@ -1,7 +1,5 @@
 #include "GridSource.h"
 
-#include "controls/combos/CustomIncCombo.h"
-
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/WinColors.h"
 
@@ -440,8 +438,8 @@ void TGridSource::paintRows(QPaintEvent* e)
             // The control shows the row's value, as an item editor would.
             f->Painting = true;
             const QSignalBlocker block(control);
-            if (auto* combo = qobject_cast<TCustomIncCombo*>(control)) {
-                combo->setText(combo->PaintCopyText(index.data(Qt::EditRole)));
+            if (f->ShowValue) {
+                f->ShowValue(index.data(Qt::EditRole));
             } else if (!property.isEmpty()) {
                 control->setProperty(property, index.data(Qt::EditRole));
             }

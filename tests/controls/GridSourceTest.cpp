@@ -1,7 +1,7 @@
 // Controls floating over a table view as the editors of one column.
 
 #include "controls/grid/GridSource.h"
-#include "controls/grid/IncGridParent.h"
+#include "controls/combos/IncGridParent.h"
 #include "controls/combos/IncCombo.h"
 #include "platform/sys/Exceptions.h"
 

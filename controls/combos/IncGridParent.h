@@ -6,4 +6,7 @@
 class TIncGridParent : public TGridParent {
 public:
     explicit TIncGridParent(QWidget* Control);
+    // Attaches as any control does; a copy of the combo painted into
+    // another row then shows that row's text.
+    void AttachToGrid() override;
 };
