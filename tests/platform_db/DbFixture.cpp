@@ -66,16 +66,7 @@ std::unique_ptr<TDatabase> DbFixture::configured(const QString& alias) const
 
 void DbFixture::createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes)
 {
-    TTable t;
-    t.SetDatabaseName(QStringLiteral("Work"));
-    t.SetTableName(name);
-    for (const Field& f : fields) {
-        t.FieldDefs().Add(f.name, f.type, f.size, f.required);
-    }
-    for (const Index& i : indexes) {
-        t.IndexDefs().Add(i.name, i.fields, i.options);
-    }
-    t.CreateTable();
+    makeTable(QStringLiteral("Work"), name, fields, indexes);
 }
 
 TTable& DbFixture::open(const QString& name, const QString& indexName)

@@ -22,17 +22,8 @@ protected:
                        kest::db::JournalMode journal = kest::db::JournalMode::WriteAhead);
     ~DbFixture() override;
 
-    struct Field {
-        QString name;
-        TFieldType type;
-        int size = 0;
-        bool required = false;
-    };
-    struct Index {
-        QString name;
-        QString fields;
-        TIndexOptions options;
-    };
+    using Field = TableField;
+    using Index = TableIndex;
     void createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes = {});
     // A new open table object on "Work" (owned by the fixture).
     TTable& open(const QString& name, const QString& indexName = QString());

@@ -93,18 +93,23 @@ std::unique_ptr<TDatabase> ScratchDatabase::openAgain(const QString& alias) cons
     return db;
 }
 
-void ScratchDatabase::createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes)
+void makeTable(const QString& Alias, const QString& Name, const QList<TableField>& Fields, const QList<TableIndex>& Indexes)
 {
     TTable t;
-    t.SetDatabaseName(QStringLiteral("Work"));
-    t.SetTableName(name);
-    for (const Field& f : fields) {
+    t.SetDatabaseName(Alias);
+    t.SetTableName(Name);
+    for (const TableField& f : Fields) {
         t.FieldDefs().Add(f.name, f.type, f.size, f.required);
     }
-    for (const Index& i : indexes) {
+    for (const TableIndex& i : Indexes) {
         t.IndexDefs().Add(i.name, i.fields, i.options);
     }
     t.CreateTable();
+}
+
+void ScratchDatabase::createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes)
+{
+    makeTable(QStringLiteral("Work"), name, fields, indexes);
 }
 
 void ScratchDatabase::fill(const QString& name, const QList<QVariantList>& rows)

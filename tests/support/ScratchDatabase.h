@@ -36,6 +36,22 @@ QString testServer();
 // schema to db (not yet open).
 void pointAtTestServer(TDatabase& db, const QString& schema);
 
+// A field and an index of a table a test makes.
+struct TableField {
+    QString name;
+    TFieldType type;
+    int size = 0;
+    bool required = false;
+};
+struct TableIndex {
+    QString name;
+    QString fields;
+    TIndexOptions options;
+};
+// Makes the table Name on the open database Alias.
+void makeTable(const QString& Alias, const QString& Name, const QList<TableField>& Fields,
+               const QList<TableIndex>& Indexes = {});
+
 class ScratchDatabase : public ::testing::Test {
 protected:
     // Opens "Work" at once, unless it is to be on PostgreSQL and there is
@@ -45,17 +61,8 @@ protected:
     ~ScratchDatabase() override;
     void SetUp() override;
 
-    struct Field {
-        QString name;
-        TFieldType type;
-        int size = 0;
-        bool required = false;
-    };
-    struct Index {
-        QString name;
-        QString fields;
-        TIndexOptions options;
-    };
+    using Field = TableField;
+    using Index = TableIndex;
     bool isStandard() const { return driver_ == DbDriver::Standard; }
     void createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes = {});
     // Appends rows of values in field order, in one transaction.
