@@ -18,8 +18,8 @@ std::unique_ptr<TIniMemo> SystemSettings;
 std::unique_ptr<QList<int>> ChangedRecordIDs;
 std::unique_ptr<QStringList> RecordSetCaptions;
 std::unique_ptr<QStringList> RecordSetHints;
-bool MainWindowSawChanges = true;
-bool DetailWindowSawChanges = true;
+bool ChangesTakenByViews = true;
+bool ChangesTakenByDetail = true;
 
 const QString SortedHint = QStringLiteral("Sorted|");
 const QString NotSortedHint = QStringLiteral("Not Sorted|");
@@ -103,8 +103,8 @@ QString userSettingsFile()
 
 bool InitGlobals()
 {
-    MainWindowSawChanges = true;
-    DetailWindowSawChanges = true;
+    ChangesTakenByViews = true;
+    ChangesTakenByDetail = true;
     AppInfo.CompanyName = QStringLiteral("Quorvin");
     kest::appHints = kest::ApplicationHints{};
     kest::appHints.Title = AppInfo.ProductName;

@@ -78,8 +78,8 @@ extern std::unique_ptr<QStringList> RecordSetCaptions;
 extern std::unique_ptr<QStringList> RecordSetHints;
 // The poll empties ChangedRecordIDs only when both windows have taken the
 // IDs; it clears the flag of each window it notifies.
-extern bool MainWindowSawChanges;
-extern bool DetailWindowSawChanges;
+extern bool ChangesTakenByViews;
+extern bool ChangesTakenByDetail;
 
 // Hints of the record-list status panels (short text + "|").
 extern const QString SortedHint, NotSortedHint, FilteredHint, NotFilteredHint, RecordCountHint,

@@ -33,12 +33,12 @@ protected:
 
 TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
 {
-    MainWindowSawChanges = false;
-    DetailWindowSawChanges = false;
+    ChangesTakenByViews = false;
+    ChangesTakenByDetail = false;
     AppInfo.ProductName = "Quorvin Kest 98";
     EXPECT_TRUE(InitGlobals());
-    EXPECT_TRUE(MainWindowSawChanges);
-    EXPECT_TRUE(DetailWindowSawChanges);
+    EXPECT_TRUE(ChangesTakenByViews);
+    EXPECT_TRUE(ChangesTakenByDetail);
     EXPECT_EQ(AppInfo.CompanyName, "Quorvin");
     EXPECT_EQ(kest::appHints.Title, "Quorvin Kest 98");
     EXPECT_EQ(kest::appHints.ToolbarSizeHint, "Sets the toolbar to large or standard buttons");

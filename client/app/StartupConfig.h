@@ -1,0 +1,57 @@
+#pragma once
+// The client's start-up configuration: where the server directory, the
+// shared settings and the databases are, which mode the client runs in, and
+// the database components made from them. InitSystemSettings fills these
+// once, from inside the shell's creation; the log-in and the options dialog
+// read the mail and template settings again through ReadMailInfo and
+// ReadTemplateInfo. ServerDir, SettingsFileName, SQLMode, DatabaseDir,
+// DatabaseLevel, DefaultColumnList and InstallMode live with the data layer
+// (data/settings/StartupGlobals.h), SystemSettings with the program-wide
+// records (data/settings/Globals.h), LogDatabaseName with the dictionary.
+
+#include <QString>
+#include <memory>
+
+class TDatabase;
+class TIniMemo;
+class TQuorSQLConnect;
+class TableMapper;
+struct MailInfoType;
+struct TemplateInfoType;
+
+// [Settings] MailEnabled: the mail commands are available.
+extern bool MailEnabled;
+// [Settings] FieldRenames: the site's table and field renames apply.
+extern bool FieldRenames;
+// The site-rename component.
+extern std::unique_ptr<TableMapper> NameMapper;
+// The server's print templates: ServerDir + "/Template/Print".
+extern QString PrintTemplateDir;
+// The default tab profile (Default.qkp in the server directory); empty when missing.
+extern QString DefaultTabFile;
+// The folders of the two old-layout databases (DatabaseLevel <= 0).
+extern QString LogDir;
+extern QString LookupsDir;
+// The user's private temporary folder.
+extern QString TempDir;
+// The folder where the running sessions register (shared-directory mode).
+extern QString NetControlDir;
+// The database components: the work-request database, and the lookups
+// database of the old layout (none otherwise).
+extern std::unique_ptr<TDatabase> MainDatabase;
+extern std::unique_ptr<TDatabase> LookupsDatabase;
+extern QString LookupsDatabaseName;
+// SQL mode's connection settings, bound to MainDatabase.
+extern std::unique_ptr<TQuorSQLConnect> SQLConnection;
+
+// Configures the client; true when it may continue. Every fault it finds
+// ends the program through the halt seam.
+bool InitSystemSettings();
+// Frees and makes the database components again.
+void CreateDatabases();
+// A standard-driver database named Name over Folder, or none (after the
+// message) when the folder is missing.
+std::unique_ptr<TDatabase> MakeDatabase(const QString& Name, const QString& Folder);
+// The [Templates] and [Mail] sections of a settings document.
+void ReadTemplateInfo(TIniMemo& Settings, TemplateInfoType& Info);
+void ReadMailInfo(TIniMemo& Settings, MailInfoType& Info);
