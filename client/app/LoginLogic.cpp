@@ -1,0 +1,149 @@
+#include "LoginLogic.h"
+
+#include "UserSession.h"
+#include "controls/dialogs/ErrorForm.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/UserPassword.h"
+#include "data/views/DBIUtils.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+const QString LoginSection = QStringLiteral("Login");
+// Failures an attempt allows before it ends.
+constexpr int MaxFailures = 4;
+
+} // namespace
+
+LoginLogic::LoginLogic()
+{
+    people_.SetDatabaseName(LogDatabaseName);
+    people_.SetTableName(tblPeople);
+    people_.Open();
+    AutoLoginFlag = AppInfo.Registry && AppInfo.Registry->ReadBool(LoginSection, QStringLiteral("AutomaticLogin"), false);
+}
+
+int LoginLogic::peopleCount()
+{
+    people_.Refresh();
+    return people_.RecordCount();
+}
+
+QString LoginLogic::ProposedUserID()
+{
+    if (peopleCount() == 1) {
+        return QStringLiteral("ADMIN");
+    }
+    return AppInfo.Registry ? AppInfo.Registry->ReadString(LoginSection, QStringLiteral("LoginID")) : QString();
+}
+
+void LoginLogic::InitDialog()
+{
+    LoginInfo.NetUserName = GetNetUserName();
+    Caption = QStringLiteral("Quorvin Kest Login");
+    FailedAttempts = 0;
+}
+
+void LoginLogic::SetAutoLogin(const QString& UserID)
+{
+    AdminTyped = UserID.trimmed().compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
+}
+
+bool LoginLogic::findUser(const QString& UserID)
+{
+    people_.Refresh();
+    if (UserID.isEmpty() || !people_.Locate(fld_Name, UserID, loCaseInsensitive)) {
+        return false;
+    }
+    const TField* inactive = people_.FindField(fld_Inactive);
+    return inactive == nullptr || inactive->IsNull() || inactive->AsInteger() == 0;
+}
+
+bool LoginLogic::CheckAutoLogin(const QString& UserID)
+{
+    LoginInfo.NetUserName = GetNetUserName();
+    if (LoginInfo.NetUserName.isEmpty() || !AutoLoginFlag || !findUser(UserID.toUpper())) {
+        InitDialog();
+        return false;
+    }
+    const QString netLogin = people_.FieldByName(fld_Net_Login)->AsString().trimmed().toUpper();
+    SetAutoLogin(UserID);
+    if (AdminTyped && peopleCount() != 1) {
+        return false;
+    }
+    if (netLogin.isEmpty()) {
+        InitDialog();
+        return false;
+    }
+    if (netLogin.compare(LoginInfo.NetUserName, Qt::CaseInsensitive) != 0) {
+        AdminTyped = true;
+        ShowErrorBox(QStringLiteral("Cannot Autologin"),
+                     QStringLiteral("Cannot autologin user.\r\r") + UserID +
+                         QStringLiteral(" can only autologin from a PC with a network name: ") + netLogin +
+                         QLatin1Char('.'),
+                     633);
+        return false;
+    }
+    // Positioned by the count above: find the row again before reading it.
+    (void)findUser(UserID.toUpper());
+    LoadUserSessionAndConnect(people_);
+    LoginInfo.LoggedIn = true;
+    FinishLogin();
+    return true;
+}
+
+LoginLogic::Outcome LoginLogic::failure()
+{
+    ++FailedAttempts;
+    if (FailedAttempts < MaxFailures) {
+        return TryAgain;
+    }
+    LoginInfo.LoggedIn = false;
+    FinishLogin();
+    return Failed;
+}
+
+LoginLogic::Outcome LoginLogic::Submit(QString& UserID, const QString& Password)
+{
+    UserID = UserID.trimmed().toUpper();
+    if (peopleCount() == 0) {
+        // A new site has nobody yet: its first user sets it up.
+        LoginInfo.UserID = QStringLiteral("ADMIN");
+        LoginInfo.FullName = QStringLiteral("ADMIN");
+        Permissions.SetGroup(QStringLiteral("System"));
+        LoginInfo.DefaultProject.clear();
+        LoginInfo.LoggedIn = true;
+        FinishLogin();
+        return LoggedIn;
+    }
+    if (!findUser(UserID) || !kest::checkUserPassword(people_, Password)) {
+        return failure();
+    }
+    LoginInfo.NetUserName = GetNetUserName();
+    LoadUserSessionAndConnect(people_);
+    LoginInfo.LoggedIn = true;
+    FinishLogin();
+    if (LoginInfo.PeopleTable != nullptr && LoginInfo.PeopleTable->Active()) {
+        LoginInfo.PeopleTable->Refresh();
+    }
+    return LoggedIn;
+}
+
+void LoginLogic::FinishLogin()
+{
+    if (!LoginInfo.LoggedIn) {
+        LoginInfo.UserID.clear();
+        LoginInfo.FullName.clear();
+        Permissions.SetGroup(QStringLiteral("Guest"));
+        LoginInfo.DefaultProject.clear();
+        Caption = QStringLiteral("Invalid Password");
+    } else if (LoginInfo.UserID.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) != 0 && AppInfo.Registry) {
+        AppInfo.Registry->WriteBool(LoginSection, QStringLiteral("AutomaticLogin"), AutoLoginFlag);
+        AppInfo.Registry->WriteString(LoginSection, QStringLiteral("LoginID"), LoginInfo.UserID);
+    }
+    LoginInfo.LoginDone = true;
+}

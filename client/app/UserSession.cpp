@@ -1,0 +1,114 @@
+#include "UserSession.h"
+
+#include "WorkData.h"
+#include "client/app/StartupConfig.h"
+#include "data/services/GeneralUtils.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/views/QuorNotify.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+bool ToolBarHints = true;
+bool FieldHints = true;
+bool LongHints = true;
+
+void LoadUserSession(TDataSet& People)
+{
+    LoginInfo.UserID = People.Fields(0)->AsString();
+    LoginInfo.FullName = People.FieldByName(fld_First_Name)->AsString() + QLatin1Char(' ') +
+                         People.FieldByName(fld_Last_Name)->AsString();
+
+    const QString group = People.FieldByName(fld_Perm)->AsString();
+    Permissions.SetGroup(group);
+    if (Permissions.GroupName().compare(group.trimmed(), Qt::CaseInsensitive) != 0) {
+        Permissions.SetGroup(QStringLiteral("Guest"));
+        ShowMsgBox(QStringLiteral("Unknown Group"),
+                   QStringLiteral("The user is registered with in unknown group name: ") + group +
+                       QStringLiteral("\r\rAn administrator must change the users permission.\r"
+                                      "The user will be treated as a guest user.\r"
+                                      "Contact your database administrator for more information."),
+                   mtError, 0, mbOK);
+    }
+
+    LoginInfo.DefaultProject = People.FieldByName(fld_Default_Project)->AsString();
+    const TField* profile = People.FieldByName(fld_Profile);
+    // The private tab profile lives in this memo; a table without it is not a People table.
+    (void)People.FieldByName(fld_Profile_Info);
+    LoginInfo.ProfileType = GetFieldBits(*People.FieldByName(fld_Profile_Type), 15);
+    if (LoginInfo.ProfileType == 0) {
+        LoginInfo.ProfileType = 1;
+    }
+    LoginInfo.ProfileFile = profile->AsString();
+    if (LoginInfo.ProfileFile.isEmpty() && LoginInfo.ProfileType != 2) {
+        LoginInfo.ProfileFile = DefaultTabFile;
+        LoginInfo.ProfileType = 1;
+    }
+
+    if (SystemSettings) {
+        SystemSettings->UpdateFile();
+        TemplateInfo = kest::readTemplateInfo(*SystemSettings);
+        MailInfo = kest::readMailInfo(*SystemSettings);
+        if (Notifications != nullptr) {
+            Notifications->LoadFromIni(*SystemSettings);
+        }
+    }
+
+    TIniMemo own;
+    own.SetText(People.FieldByName(fld_Settings)->AsString());
+    ToolBarHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("ToolBarHints"), true);
+    FieldHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("FieldHints"), true);
+    LongHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("LongHints"), true);
+    LoginInfo.PrivateMail = own.ReadBool(QStringLiteral("Mail"), QStringLiteral("Private"), false);
+    if (LoginInfo.PrivateMail) {
+        MailInfo = kest::readMailInfo(own);
+    }
+    LoginInfo.PrivateTemplates = own.ReadBool(QStringLiteral("Templates"), QStringLiteral("Private"), false);
+    if (LoginInfo.PrivateTemplates) {
+        TemplateInfo = kest::readTemplateInfo(own);
+    }
+}
+
+void LoadUserSessionAndConnect(TDataSet& People)
+{
+    LoadUserSession(People);
+    if (WorkData) {
+        WorkData->ConnectUser();
+    }
+}
+
+SavedUserSession::SavedUserSession()
+    : group_(Permissions.GroupName()), mail_(MailInfo), templates_(TemplateInfo), toolBarHints_(ToolBarHints),
+      fieldHints_(FieldHints), longHints_(LongHints)
+{
+    login_.UserID = LoginInfo.UserID;
+    login_.FullName = LoginInfo.FullName;
+    login_.DefaultProject = LoginInfo.DefaultProject;
+    login_.NetUserName = LoginInfo.NetUserName;
+    login_.LoggedIn = LoginInfo.LoggedIn;
+    login_.ProfileFile = LoginInfo.ProfileFile;
+    login_.ProfileType = LoginInfo.ProfileType;
+    login_.PrivateTemplates = LoginInfo.PrivateTemplates;
+    login_.PrivateMail = LoginInfo.PrivateMail;
+}
+
+void SavedUserSession::restore() const
+{
+    LoginInfo.UserID = login_.UserID;
+    LoginInfo.FullName = login_.FullName;
+    LoginInfo.DefaultProject = login_.DefaultProject;
+    LoginInfo.NetUserName = login_.NetUserName;
+    LoginInfo.LoggedIn = login_.LoggedIn;
+    LoginInfo.ProfileFile = login_.ProfileFile;
+    LoginInfo.ProfileType = login_.ProfileType;
+    LoginInfo.PrivateTemplates = login_.PrivateTemplates;
+    LoginInfo.PrivateMail = login_.PrivateMail;
+    Permissions.SetGroup(group_);
+    MailInfo = mail_;
+    TemplateInfo = templates_;
+    ToolBarHints = toolBarHints_;
+    FieldHints = fieldHints_;
+    LongHints = longHints_;
+}

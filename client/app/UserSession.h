@@ -1,0 +1,40 @@
+#pragma once
+// The user session: what the log-in loads from the user's People record
+// (name, group, default project, tab profile, hints, mail and template
+// settings), and a saved copy of all of it that a failed re-log-in puts back.
+
+#include "data/settings/Globals.h"
+
+#include <QString>
+
+class TDataSet;
+
+// The user's hint options, from [Settings] of the user's own settings.
+extern bool ToolBarHints;   // tool panels show hints
+extern bool FieldHints;     // windows show hints
+extern bool LongHints;      // hints add their long text
+
+// Fills the session from the current People record: user ID, full name,
+// permission group (an unknown group: "Unknown Group" and Guest), default
+// project, tab profile, the shared mail and template settings with the
+// user's private ones over them, the notification rules and the hints.
+void LoadUserSession(TDataSet& People);
+// LoadUserSession, then the data module records the user as connected.
+void LoadUserSessionAndConnect(TDataSet& People);
+
+// A copy of everything the log-in changes, taken before it runs.
+class SavedUserSession {
+public:
+    // Takes the copy now.
+    SavedUserSession();
+    // Puts the copy back: session record, group, mail, templates, hints.
+    void restore() const;
+    bool wasLoggedIn() const { return login_.LoggedIn; }
+
+private:
+    loginInformation login_;
+    QString group_;
+    MailInfoType mail_;
+    TemplateInfoType templates_;
+    bool toolBarHints_, fieldHints_, longHints_;
+};

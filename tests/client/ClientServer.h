@@ -1,0 +1,141 @@
+#pragma once
+// A client's data on a real server: on the standard driver a server
+// directory made by the new-server tool, opened as the start-up
+// configuration opens it (the work-request database over its Database
+// folder); on PostgreSQL a schema of its own on the test server with the
+// same tables. The data module is made as the program body makes it, with
+// nobody logged in, the shared settings and the per-user settings file set.
+
+#include "client/app/StartupConfig.h"
+#include "client/app/WorkData.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/services/QuorPermission.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/TableCreator.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/pg/PgConnection.h"
+#include "tests/support/ScratchDatabase.h"
+#include "tools/NewServer.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace kest::test {
+
+// Where a client's tables live, as a child program is told: a database
+// folder, or the test server's words with "schema=<name>".
+inline void openClientDatabase(const QString& location)
+{
+    MainDatabase = std::make_unique<TDatabase>();
+    MainDatabase->SetDatabaseName(LogDatabaseName);
+    if (location.contains(QLatin1Char('='))) {
+        const QString schema = location.section(QStringLiteral("schema="), 1);
+        pointAtTestServer(*MainDatabase, schema);
+        SQLMode = true;
+    } else {
+        MainDatabase->SetDirectory(location);
+        DatabaseDir = location;
+        SQLMode = false;
+    }
+    MainDatabase->Open();
+    DatabaseLevel = 1;
+}
+
+class ClientServer : public ::testing::TestWithParam<DbDriver> {
+protected:
+    void SetUp() override
+    {
+        kest::restoreDeclaredNames();
+        kest::tools::useColumnNames();
+        LogDatabaseName = QStringLiteral("KestData");
+        ServerDir = QDir(folder_.path()).filePath(QStringLiteral("Server"));
+        if (GetParam() == DbDriver::Standard) {
+            kest::tools::makeServerDirectory({ServerDir});
+            location_ = QDir(ServerDir).filePath(kest::tools::DatabaseFolder);
+            openClientDatabase(location_);
+        } else {
+            if (testServer().isEmpty()) {
+                GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+            }
+            static QAtomicInteger<int> counter;
+            schema_ = QStringLiteral("kl_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+            kest::db::PgConnection(testServer())
+                .exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+            QDir().mkpath(ServerDir);
+            kest::tools::writeSystemSettings(ServerDir);
+            location_ = testServer() + QStringLiteral(" schema=") + schema_;
+            openClientDatabase(location_);
+            kest::createCurrentTables(*MainDatabase);
+            kest::tools::writeLookupValues(*MainDatabase);
+        }
+        SettingsFileName = QDir(ServerDir).filePath(kest::tools::SettingsFile);
+        SystemSettings = std::make_unique<TIniMemo>(SettingsFileName);
+        QFile registry(folder_.file(QStringLiteral("Kest.ini")));
+        ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
+        registry.close();
+        AppInfo.Registry = std::make_unique<TIniMemo>(registry.fileName());
+        LoginInfo = loginInformation();
+        Permissions.SetGroup(QStringLiteral("Guest"));
+        WorkData = std::make_unique<TWorkData>();
+    }
+    void TearDown() override
+    {
+        WorkData.reset();
+        MainDatabase.reset();
+        if (!schema_.isEmpty()) {
+            kest::db::PgConnection(testServer()).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+        }
+        AppInfo.Registry.reset();
+        SystemSettings.reset();
+        LoginInfo = loginInformation();
+        BroadcastRecordsChanged = nullptr;
+        SQLMode = false;
+        DatabaseLevel = 0;
+        kest::restoreDeclaredNames();
+    }
+
+    // Appends one row to a table of the work-request database: field name, value.
+    void addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
+    {
+        TTable t;
+        t.SetDatabaseName(LogDatabaseName);
+        t.SetTableName(table);
+        t.Open();
+        t.Append();
+        for (const auto& [name, value] : values) {
+            t.FieldByName(name)->SetValue(value);
+        }
+        t.Post();
+    }
+    // The rows of a query, each one's columns joined by ",".
+    QStringList rows(const QString& sql)
+    {
+        TQuery q;
+        q.SetDatabaseName(LogDatabaseName);
+        q.SetSQL(sql);
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next()) {
+            QStringList cols;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                cols.append(q.Fields(i)->AsString());
+            }
+            out.append(cols.join(QLatin1Char(',')));
+        }
+        return out;
+    }
+
+    TempFolder folder_;
+    QString schema_;
+    QString location_;
+};
+
+} // namespace kest::test
