@@ -5,7 +5,6 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorUniqueID.h"
-#include "data/views/CheckedOpen.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
