@@ -126,10 +126,10 @@ void ApplyBarToggle(QWidget& Form, TIniMemo* Registry, const QString& Section, c
     const bool shown = readBarSetting(Registry, Section, ControlName);
     item->setCheckable(true);
     item->setChecked(shown);
-    const bool wasHidden = control->isHidden();
+    const bool wasShown = control->isVisibleTo(&Form);
     control->setVisible(shown);
     const bool fixedSize = Form.minimumSize() == Form.maximumSize();
-    if (!shown && !wasHidden && fixedSize) {
+    if (!shown && wasShown && fixedSize) {
         // A bar across the window takes height, a bar down its side width.
         const bool across = control->width() >= control->height();
         const QSize size = across ? QSize(Form.width(), Form.height() - control->height())
