@@ -55,7 +55,7 @@ private:
 
 } // namespace
 
-void ReadRegistryFont(TIniMemo* Registry, const QString& Section, TFontSpec& Font, const QString& Prefix)
+void ReadRegistryFont(TIniMemo* Registry, const QString& Section, TFontSetting& Font, const QString& Prefix)
 {
     if (Registry == nullptr) {
         return;
@@ -75,7 +75,7 @@ void ReadRegistryFont(TIniMemo* Registry, const QString& Section, TFontSpec& Fon
     Font.Font.setItalic(Registry->ReadBool(Section, key(Prefix, "FontItalic"), false));
 }
 
-void WriteRegistryFont(TIniMemo* Registry, const QString& Section, const TFontSpec& Font, const QString& Prefix)
+void WriteRegistryFont(TIniMemo* Registry, const QString& Section, const TFontSetting& Font, const QString& Prefix)
 {
     if (Registry == nullptr) {
         return;
@@ -89,12 +89,12 @@ void WriteRegistryFont(TIniMemo* Registry, const QString& Section, const TFontSp
     });
 }
 
-void ReadMemoFont(TIniMemo* Memo, const QString& Section, TFontSpec& Font, const QString& Prefix)
+void ReadMemoFont(TIniMemo* Memo, const QString& Section, TFontSetting& Font, const QString& Prefix)
 {
     ReadRegistryFont(Memo, Section, Font, Prefix);
 }
 
-void WriteMemoFont(TIniMemo* Memo, const QString& Section, const TFontSpec& Font, const QString& Prefix)
+void WriteMemoFont(TIniMemo* Memo, const QString& Section, const TFontSetting& Font, const QString& Prefix)
 {
     WriteRegistryFont(Memo, Section, Font, Prefix);
 }
@@ -104,11 +104,11 @@ void LoadControlFont(TIniMemo* Registry, const QString& Section, QWidget* Contro
     if (Registry == nullptr || Control == nullptr || !isFontControl(Control)) {
         return;
     }
-    TFontSpec spec{Control->font(), Control->palette().color(textRole(Control))};
-    ReadRegistryFont(Registry, Section, spec, Control->objectName());
-    Control->setFont(spec.Font);
+    TFontSetting setting{Control->font(), Control->palette().color(textRole(Control))};
+    ReadRegistryFont(Registry, Section, setting, Control->objectName());
+    Control->setFont(setting.Font);
     QPalette palette = Control->palette();
-    palette.setColor(textRole(Control), spec.Color);
+    palette.setColor(textRole(Control), setting.Color);
     Control->setPalette(palette);
 }
 
@@ -118,7 +118,7 @@ void SaveControlFont(TIniMemo* Registry, const QString& Section, QWidget* Contro
         return;
     }
     try {
-        WriteRegistryFont(Registry, Section, TFontSpec{Control->font(), Control->palette().color(textRole(Control))},
+        WriteRegistryFont(Registry, Section, TFontSetting{Control->font(), Control->palette().color(textRole(Control))},
                           Control->objectName());
     } catch (const Exception& e) {
         // A font that could not be kept costs the user nothing else; the

@@ -15,7 +15,7 @@ class QWidget;
 class TIniMemo;
 
 // A font and the colour its text is drawn in.
-struct TFontSpec {
+struct TFontSetting {
     QFont Font;
     QColor Color;
 };
@@ -23,12 +23,12 @@ struct TFontSpec {
 // The five keys Prefix + "." + key of Section: name and colour default to
 // Font's own, the size to 8 (a stored size above 64, or none above 0, also
 // gives 8), bold and italic to off, so a missing key clears them.
-void ReadRegistryFont(TIniMemo* Registry, const QString& Section, TFontSpec& Font, const QString& Prefix);
+void ReadRegistryFont(TIniMemo* Registry, const QString& Section, TFontSetting& Font, const QString& Prefix);
 // Writes the five keys in that order as one change; nothing without Registry.
-void WriteRegistryFont(TIniMemo* Registry, const QString& Section, const TFontSpec& Font, const QString& Prefix);
+void WriteRegistryFont(TIniMemo* Registry, const QString& Section, const TFontSetting& Font, const QString& Prefix);
 // The same over a view file's text.
-void ReadMemoFont(TIniMemo* Memo, const QString& Section, TFontSpec& Font, const QString& Prefix);
-void WriteMemoFont(TIniMemo* Memo, const QString& Section, const TFontSpec& Font, const QString& Prefix);
+void ReadMemoFont(TIniMemo* Memo, const QString& Section, TFontSetting& Font, const QString& Prefix);
+void WriteMemoFont(TIniMemo* Memo, const QString& Section, const TFontSetting& Font, const QString& Prefix);
 
 // The font of one list, grid, edit or memo (others are left alone), under
 // keys prefixed with its object name.

@@ -227,10 +227,10 @@ TEST_F(PerUserSettings, HiddenBarShrinksAFixedSizeDialog)
 TEST_F(PerUserSettings, FontKeysReadBackWithTheirLimits)
 {
     TIniMemo& reg = *AppInfo.Registry;
-    TFontSpec written{QFont(QStringLiteral("Liberation Serif"), 12), QColor(0x12, 0x34, 0x56)};
+    TFontSetting written{QFont(QStringLiteral("Liberation Serif"), 12), QColor(0x12, 0x34, 0x56)};
     written.Font.setBold(true);
     WriteRegistryFont(&reg, QStringLiteral("MemoView"), written, QStringLiteral("Memo"));
-    TFontSpec read{QFont(QStringLiteral("Liberation Sans"), 9), Qt::black};
+    TFontSetting read{QFont(QStringLiteral("Liberation Sans"), 9), Qt::black};
     ReadRegistryFont(&reg, QStringLiteral("MemoView"), read, QStringLiteral("Memo"));
     EXPECT_EQ(read.Font.family(), written.Font.family());
     EXPECT_EQ(read.Font.pointSize(), 12);
