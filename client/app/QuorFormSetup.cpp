@@ -1,0 +1,230 @@
+#include "QuorFormSetup.h"
+
+#include "EditUtil.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/forms/ModeColors.h"
+#include "controls/forms/QuorForm.h"
+#include "controls/forms/QuorHints.h"
+#include "data/gui/ControlUtils.h"
+#include "data/gui/Rules.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/WinColors.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <cmath>
+
+namespace {
+
+struct MenuHint {
+    const char* name;
+    const char* hint;
+};
+
+constexpr MenuHint StandardHints[] = {
+    {"Undo1", "Undo|Undo last edit"},
+    {"Edit1", "Cut, copy, or paste selection"},
+    {"Cut1", "Cut|Cuts the selection and puts it on the Clipboard"},
+    {"Copy1", "Copy|Copies the selection and puts it on the Clipboard"},
+    {"Paste1", "Paste|Inserts the contents of the Clipboard"},
+    {"SelectAll1", "Selects all text"},
+    {"CopyTo1", "Copies all text to a file"},
+    {"PasteFrom1", "Pastes the text from a file"},
+    {"Window", "Activates specified window"},
+    {"Help1", "Displays information about Kest"},
+    {"ToolBar1", "Shows or hides the toolbar"},
+    {"StatusBar1", "Shows or hides the status bar"},
+};
+
+// A menu item's hint: the short part as its tool tip, the long part for
+// the status bar.
+void setActionHint(QAction& action, const QString& hint)
+{
+    action.setToolTip(GetShortHint(hint));
+    action.setStatusTip(GetLongHint(hint));
+}
+
+QAction* findAction(QWidget& form, const QString& name)
+{
+    if (auto* action = form.findChild<QAction*>(name)) {
+        return action;
+    }
+    // A menu stands for its own action.
+    if (auto* menu = form.findChild<QMenu*>(name)) {
+        return menu->menuAction();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
+{
+    FormInfoType& info = Form.FormInfo;
+    info.FocusColor = kest::winColor(ModeColors[mcView]);
+    info.ActiveEditColor = QColor();
+    info.ZoomPercent = 100;
+    if (auto* status = Form.findChild<TQuorStatus*>(QStringLiteral("StatusPanel"))) {
+        Form.SetStatusBar(status);
+    }
+    info.ToolPanel = Form.findChild<QWidget*>(QStringLiteral("ToolPanel"));
+    if (info.ToolPanel) {
+        info.ToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+    }
+    Form.SetShowHint(FieldHints);
+    info.Registry = AppInfo.Registry.get();
+    info.ActiveEditControl = FirstControl;
+    info.FirstControl = FirstControl;
+    if (FirstControl != nullptr) {
+        info.ActiveEditColor = GetControlColor(FirstControl);
+    }
+    for (const MenuHint& h : StandardHints) {
+        if (QAction* action = findAction(Form, QLatin1String(h.name))) {
+            setActionHint(*action, QLatin1String(h.hint));
+        }
+    }
+    return true;
+}
+
+void UpdateActiveControl(TQuorForm& Form)
+{
+    QWidget* active = QApplication::focusWidget();
+    if (!Form.isVisible() || active == nullptr || !Form.isAncestorOf(active)) {
+        return;
+    }
+    TField* field = GetControlField(active);
+    if (field == nullptr || field->DataSet() == nullptr) {
+        return;
+    }
+    FormInfoType& info = Form.FormInfo;
+    if (info.ActiveEditControl && info.ActiveEditControl != active) {
+        SetControlEditColour(info.ActiveEditControl);
+    }
+    if (info.Rules != nullptr && info.DataSet != nullptr) {
+        info.Rules->MarkConditionalFields(*info.DataSet);
+    }
+    info.ActiveEditColor = GetControlColor(active);
+    const QColor buttonFace = kest::winColor(kest::clBtnFace);
+    QColor colour = info.FocusColor;
+    const auto* dbEdit = dynamic_cast<const TKestDBEdit*>(active);
+    if (!field->DataSet()->CanModify()) {
+        colour = buttonFace;
+    } else if (dbEdit == nullptr || !dbEdit->WindowColor()) {
+        if (IsControlReadOnly(active)) {
+            colour = buttonFace;
+        }
+    }
+    SetControlColor(active, colour);
+    info.ActiveEditControl = active;
+}
+
+void RadioCheckMenuItem(QAction* Item)
+{
+    if (Item == nullptr) {
+        return;
+    }
+    for (QObject* owner : Item->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(owner)) {
+            for (QAction* a : menu->actions()) {
+                a->setChecked(false);
+            }
+        }
+    }
+    Item->setCheckable(true);
+    Item->setChecked(true);
+}
+
+int ZoomItemPercent(const QString& Caption)
+{
+    QString text = Caption;
+    text.remove(u'&');
+    if (text.endsWith(u'%')) {
+        text.chop(1);
+    }
+    bool ok = false;
+    const int percent = text.trimmed().toInt(&ok);
+    return ok && percent > 0 ? percent : 0;
+}
+
+void RestoreZoom(TQuorForm& Form, const QString& Section)
+{
+    const FormInfoType& info = Form.FormInfo;
+    if (!info.ZoomMenu) {
+        return;
+    }
+    const int stored = info.Registry != nullptr ? info.Registry->ReadInteger(Section, QStringLiteral("ZoomScale"), 100)
+                                                : 100;
+    for (QAction* item : info.ZoomMenu->actions()) {
+        if (ZoomItemPercent(item->text()) == stored) {
+            ApplyZoom(Form, item);
+            return;
+        }
+    }
+}
+
+void ApplyZoom(TQuorForm& Form, QAction* Item)
+{
+    if (Item == nullptr) {
+        return;
+    }
+    RadioCheckMenuItem(Item);
+    const int percent = ZoomItemPercent(Item->text());
+    FormInfoType& info = Form.FormInfo;
+    if (percent <= 0 || percent == info.ZoomPercent) {
+        return;
+    }
+    const double ratio = double(percent) / double(info.ZoomPercent);
+    QFont font = Form.font();
+    font.setPointSizeF(font.pointSizeF() * ratio);
+    Form.setFont(font);
+    const QPoint at = Form.pos();
+    Form.resize(int(std::lround(Form.width() * ratio)), int(std::lround(Form.height() * ratio)));
+    Form.move(at);
+    info.ZoomPercent = percent;
+}
+
+void SetTopMost(QWidget& Form, bool OnTop)
+{
+    const QRect at = Form.geometry();
+    const bool shown = Form.isVisible();
+    Form.setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
+    Form.setGeometry(at);
+    // Changing a window flag hides the window; it comes back where it was.
+    if (shown) {
+        Form.show();
+    }
+}
+
+void CopyFieldLabels(TDataSet& Target, const TDataSet& Source)
+{
+    for (int i = 0; i < Source.FieldCount(); ++i) {
+        const TField* from = Source.Fields(i);
+        if (TField* to = Target.FindField(from->FieldName())) {
+            to->SetDisplayLabel(from->DisplayLabel());
+        }
+    }
+}
+
+void RegisterFieldControl(TQuorForm& Form, QWidget* Control)
+{
+    FormInfoType& info = Form.FormInfo;
+    if (!info.FieldControls) {
+        info.FieldControls = std::make_unique<QList<QPair<QString, QPointer<QWidget>>>>();
+    }
+    TField* field = GetControlField(Control);
+    if (field == nullptr) {
+        return;
+    }
+    for (const auto& entry : *info.FieldControls) {
+        if (entry.first.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    info.FieldControls->append({field->FieldName(), Control});
+}

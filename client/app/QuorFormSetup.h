@@ -1,0 +1,43 @@
+#pragma once
+// The set-up every base window runs at its creation, the highlighting of
+// the focused data control, and small window utilities (zoom, top-most,
+// field labels, the registry of field controls).
+
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TDataSet;
+class TQuorForm;
+
+// Highlight colours start as the view colour, the status bar and tool
+// panel are found by name ("StatusPanel", "ToolPanel") and follow the
+// user's hint options, the registry is the program's, and FirstControl
+// (may be none) is the control the window starts from; the standard menu
+// items get their hints. True.
+bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl);
+
+// The focused data control gets the focus colour (the button-face colour
+// when it or its data set cannot be changed), and the one highlighted
+// before gets its own colour back. Nothing while the window is hidden or
+// the focused control shows no field of a data set.
+void UpdateActiveControl(TQuorForm& Form);
+
+// Item gets the only check mark of its menu.
+void RadioCheckMenuItem(QAction* Item);
+// The percentage a zoom item stands for ("1&25%" -> 125), 0 when none.
+int ZoomItemPercent(const QString& Caption);
+// The "ZoomScale" of Section (default 100) picks the zoom item with that
+// percentage; nothing when none matches.
+void RestoreZoom(TQuorForm& Form, const QString& Section);
+// Item gets the check mark and the window scales by its percentage over
+// the present one, keeping its position.
+void ApplyZoom(TQuorForm& Form, QAction* Item);
+
+// Makes the window stay on top or not, without moving it.
+void SetTopMost(QWidget& Form, bool OnTop);
+// Each field of Source whose name Target has gives Target's its label.
+void CopyFieldLabels(TDataSet& Target, const TDataSet& Source);
+// Lists Control under the name of the field it shows (once).
+void RegisterFieldControl(TQuorForm& Form, QWidget* Control);

@@ -1,0 +1,128 @@
+#include "QuorHints.h"
+
+#include "FormList.h"
+#include "QuorForm.h"
+#include "controls/bars/QuorStatus.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
+bool ToolBarHints = true;
+bool FieldHints = true;
+bool LongHints = true;
+
+QString GetShortHint(const QString& Hint)
+{
+    const qsizetype bar = Hint.indexOf(u'|');
+    return bar < 0 ? Hint : Hint.left(bar);
+}
+
+QString GetLongHint(const QString& Hint)
+{
+    const qsizetype bar = Hint.indexOf(u'|');
+    return bar < 0 ? Hint : Hint.mid(bar + 1);
+}
+
+QString QuorHintText(const QString& Hint, bool ShowLong)
+{
+    const QString shortPart = GetShortHint(Hint);
+    const QString longPart = GetLongHint(Hint);
+    if (ShowLong && !longPart.isEmpty() && shortPart.compare(longPart, Qt::CaseInsensitive) != 0) {
+        return shortPart + u'\n' + longPart;
+    }
+    return shortPart;
+}
+
+bool HintShownFor(const QWidget* Control)
+{
+    for (const QWidget* w = Control; w != nullptr; w = w->parentWidget()) {
+        const QVariant shown = w->property(kest::forms::ShowHintProperty);
+        if (shown.isValid()) {
+            return shown.toBool();
+        }
+        if (w->isWindow()) {
+            break;
+        }
+    }
+    return true;
+}
+
+void QuorAppHint(const QString& Hint)
+{
+    auto* form = qobject_cast<TQuorForm*>(QApplication::activeWindow());
+    if (form == nullptr) {
+        return;
+    }
+    form->ShowAppHint(Hint);
+}
+
+void NotifyQuorForms(int Code)
+{
+    for (const QPointer<QWidget>& w : kest::forms::forms()) {
+        auto* form = qobject_cast<TQuorForm*>(w.data());
+        if (form == nullptr) {
+            continue;
+        }
+        if (form->FormInfo.ToolPanel) {
+            form->FormInfo.ToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+        }
+        form->SetShowHint(FieldHints);
+        // The receiver may close itself; the guarded pointer of the snapshot
+        // is then null for the rest of the walk.
+        SendAppNotify(form, Code, 0);
+    }
+}
+
+namespace {
+
+class QuorHintFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr) {
+            return false;
+        }
+        switch (event->type()) {
+        case QEvent::ToolTip: {
+            if (widget->toolTip().isEmpty()) {
+                return false;
+            }
+            if (!HintShownFor(widget)) {
+                QToolTip::hideText();
+                return true;
+            }
+            const auto* help = static_cast<QHelpEvent*>(event);
+            QToolTip::showText(help->globalPos(), QuorHintText(widget->toolTip(), LongHints), widget);
+            return true;
+        }
+        case QEvent::Enter:
+            if (!widget->toolTip().isEmpty()) {
+                QuorAppHint(GetLongHint(widget->toolTip()));
+            }
+            return false;
+        case QEvent::Leave:
+            if (!widget->toolTip().isEmpty()) {
+                QuorAppHint(QString());
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void InstallQuorHints()
+{
+    static QPointer<QuorHintFilter> filter;
+    if (filter.isNull() && qApp != nullptr) {
+        filter = new QuorHintFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
