@@ -1,5 +1,6 @@
 #include "AppRoutines.h"
 
+#include "controls/bars/QuorStatus.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QWidget>
 
 int ConfirmSaveChanges(bool Modified, const QString& Name, const QString& FileName, bool Quote)
@@ -80,4 +82,15 @@ void ToggleGridOption(QAction* Item, TFilterDBGrid& Grid, int Option)
         Item->setCheckable(true);
         Item->setChecked(on);
     }
+}
+
+void InitStatusBar(TQuorStatus& StatusBar)
+{
+    QFont font = StatusBar.font();
+    font.setPointSize(8);
+    StatusBar.setFont(font);
+    const int height = QFontMetrics(font).boundingRect(QLatin1Char('W')).height() + 4;
+    StatusBar.setFixedHeight(height >= 18 ? height : 22);
+    StatusBar.GetInfoPanel()->SetWidth(155);
+    StatusBar.GetModePanel()->SetWidth(76);
 }

@@ -9,6 +9,7 @@ class QAction;
 class QWidget;
 class TDataSet;
 class TFilterDBGrid;
+class TQuorStatus;
 class TFilterTable;
 
 // Asks whether to save unsaved changes: 0 when Modified is false, else the
@@ -37,3 +38,8 @@ void EnableAdminMenus(QWidget* Form, bool Enable);
 
 // Switches the option bit Option (a TFDBGridOption) of Grid over and sets Item's check mark to match.
 void ToggleGridOption(QAction* Item, TFilterDBGrid& Grid, int Option);
+
+// Sets up a window's status bar: the standard panels, 8-point text, the
+// height of a "W" plus 4 (22 pixels when that is below 18), an info panel of
+// 155 and a mode panel of 76 pixels.
+void InitStatusBar(TQuorStatus& StatusBar);
