@@ -1,5 +1,6 @@
 #include "StartupGlobals.h"
 
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QDir>
@@ -21,6 +22,12 @@ void RunDatabaseUtility(int Page, const QString& Extra)
     if (!Extra.isEmpty()) {
         args.append(Extra);
     }
-    // The utility is started and left to itself; the caller does not look at the outcome.
-    (void)kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("KestAdm")), args, ServerDir);
+    // The utility is left to itself once it runs; a start that fails is the
+    // caller's to report, or the user would wait for a window that never comes.
+    const QString program = QDir(ServerDir).filePath(QStringLiteral("KestAdm"));
+    const kest::StartResult result = kest::startProgram(program, args, ServerDir);
+    if (!result.started) {
+        throw Exception(QStringLiteral("The database utility could not be started:\r\n") + program +
+                        QStringLiteral("\r\n\r\n") + result.message);
+    }
 }

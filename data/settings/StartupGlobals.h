@@ -32,5 +32,6 @@ extern quint8 InstallMode;
 
 // Starts the database utility KestAdm from the server directory (also its
 // working directory) on page Page, with Extra as a further switch when not
-// empty; does not wait and does not examine the result.
+// empty; does not wait for it. An Exception naming the program and the
+// system's reason when it cannot be started.
 void RunDatabaseUtility(int Page, const QString& Extra);

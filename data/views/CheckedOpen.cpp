@@ -233,7 +233,11 @@ void OfferIndexRepair(const QString& TableName, const QString& Text)
     if (ShowMsgBox(QStringLiteral("Cannot Open Database"),
                    message + QStringLiteral("\r\n\r\nWould you like to repair the errors?"), mtError, 0,
                    mbYes | mbNo) == 6) {
-        RunDatabaseUtility(2, QStringLiteral("/Repair"));
+        try {
+            RunDatabaseUtility(2, QStringLiteral("/Repair"));
+        } catch (const Exception& e) {
+            ShowMsgBox(QStringLiteral("Cannot Open Database"), e.Message, mtError, 0, mbOK);
+        }
     }
     // The client ends whatever the answer: its tables cannot be trusted.
     kest::setTerminating(true);

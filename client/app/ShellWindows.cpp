@@ -1,0 +1,4 @@
+#include "ShellWindows.h"
+
+QPointer<QWidget> PevForm;
+QPointer<QWidget> ProbForm;

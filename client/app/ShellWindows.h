@@ -1,0 +1,12 @@
+#pragma once
+// The shell's well-known windows: the main window and the single detail
+// window. Each sets its pointer when it is made; the pointers clear
+// themselves when the window is destroyed.
+
+#include <QPointer>
+#include <QWidget>
+
+// The main window of tabbed views; none before the log-in and after it closes.
+extern QPointer<QWidget> PevForm;
+// The detail window; none until a work request is first opened.
+extern QPointer<QWidget> ProbForm;

@@ -1,0 +1,43 @@
+#pragma once
+// The welcome window: a short introduction with a start on a new work
+// request, the People editor and the help. One window at a time, modeless
+// and above other windows; it frees itself when closed.
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+
+// Whether the welcome window opens at start-up ([Settings] ShowIntro of the
+// per-user settings, default true); the main window reads it at start-up.
+extern bool IntroAtStartup;
+// Reads IntroAtStartup from the per-user settings.
+void ReadIntroSetting();
+
+class TIntroForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TIntroForm(QWidget* parent = nullptr);
+    // Where the window goes when it opens over Owner: centred over it,
+    // never left of or above the screen's origin.
+    static QPoint CentredOver(const QRect& Owner, const QSize& Size);
+
+signals:
+    // "New Work Request" and "Register People": the main window opens the
+    // detail window on a new request and the lookup editor on People.
+    void newWorkRequest();
+    void registerPeople();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void leaveTop();
+
+    QCheckBox* showCheck_;
+};
+
+// Shows the single welcome window, centred over OwnerForm when it is not on
+// the screen yet; returns it.
+TIntroForm* ShowWelcome(QWidget* OwnerForm);

@@ -1,0 +1,187 @@
+// The Read Me window (when it opens, what it records, a missing file) and
+// the welcome window (one at a time, placed over its owner, its setting
+// and buttons).
+
+#include "client/dialogs/IntroForm.h"
+#include "client/dialogs/ReadmeForm.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kest::test::ScriptedDialogs;
+
+class StartupNotices : public ::testing::Test {
+protected:
+    StartupNotices()
+    {
+        ServerDir = folder_.path();
+        // Both settings files exist by the time any notice shows.
+        for (const char* name : {"KestSys.ini", "Kest.ini"}) {
+            QFile f(folder_.file(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
+        AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file("Kest.ini"));
+        AppInfo.ProductName = "Kest";
+    }
+    ~StartupNotices() override
+    {
+        SystemSettings.reset();
+        AppInfo.Registry.reset();
+        ServerDir.clear();
+        IntroAtStartup = true;
+    }
+    void writeReadme(const QString& html)
+    {
+        QFile f(folder_.file("ReadMe.HTM"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html.toUtf8());
+    }
+    int acknowledged() { return AppInfo.Registry->ReadInteger("Settings", "ReadMe", -99); }
+
+    kest::test::TempFolder folder_;
+};
+
+TEST_F(StartupNotices, ReadmeOpensForANewNumberAndRecordsTheAnswer)
+{
+    writeReadme("<p>Release 7 notes</p>");
+    struct Case {
+        const char* name;
+        int current;
+        int acknowledged;   // -1: never stored
+        bool atStartup;
+        bool clickBox;      // the user clicks the check box once
+        bool opens;
+        bool tickedAtFirst;
+        int stored;         // -99: nothing stored
+    };
+    const Case cases[] = {
+        {"a new readme at start-up, left ticked: shown again next time", 7, 6, true, false, true, true, 0},
+        {"a new readme at start-up, box cleared: acknowledged", 7, 6, true, true, true, true, 7},
+        {"an acknowledged readme does not open at start-up", 7, 7, true, false, false, false, 7},
+        {"readme number 0 never opens by itself", 0, -1, true, false, false, false, -99},
+        {"from the menu it opens anyway and records nothing untouched", 7, 7, false, false, true, false, 7},
+        {"from the menu, ticking the box asks for it again", 7, 7, false, true, true, false, 0},
+        {"from the menu with no readme number, the file still shows", 0, -1, false, false, true, false, -99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SystemSettings->WriteInteger("Settings", "ReadMe", c.current);
+        {
+            QFile f(folder_.file("Kest.ini"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (c.acknowledged >= 0) {
+                f.write(QString("[Settings]\nReadMe=%1\n").arg(c.acknowledged).toUtf8());
+            }
+        }
+        AppInfo.Registry->Reload();
+        ScriptedDialogs dialogs;
+        dialogs.then([&c](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Kest Read Me");
+            EXPECT_TRUE(d.findChild<QTextBrowser*>("HTMLViewer")->toPlainText().contains("Release 7 notes"));
+            auto* box = d.findChild<QCheckBox*>("ShowAgainCheck");
+            EXPECT_EQ(box->isChecked(), c.tickedAtFirst);
+            if (c.clickBox) {
+                box->click();
+            }
+            return int(QDialog::Accepted);
+        });
+        ShowReadme(c.atStartup);
+        EXPECT_EQ(dialogs.shownCount(), c.opens ? 1 : 0);
+        EXPECT_EQ(acknowledged(), c.stored);
+    }
+}
+
+TEST_F(StartupNotices, AMissingReadmeFileIsReportedAndTheViewerStaysEmpty)
+{
+    kest::test::ScriptedBoxes boxes;
+    boxes.answer(kest::IdOk);
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        EXPECT_TRUE(d.findChild<QTextBrowser*>("HTMLViewer")->toPlainText().isEmpty());
+        return int(QDialog::Accepted);
+    });
+    ShowReadme(false);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Cannot load readme");
+    EXPECT_TRUE(boxes.shown()[0].text.contains("ReadMe.HTM")) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].icon, kest::BoxIcon::Stop);
+}
+
+TEST_F(StartupNotices, TheWelcomeWindowIsSingleAndCentredOverItsOwnerEachTimeItOpens)
+{
+    QWidget owner;
+    owner.setGeometry(200, 150, 800, 600);
+    owner.show();
+    TIntroForm* first = ShowWelcome(&owner);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(first->pos(), TIntroForm::CentredOver(owner.frameGeometry(), first->size()));
+
+    // Shown again while open: the same window, left where the user put it.
+    first->move(5, 5);
+    EXPECT_EQ(ShowWelcome(&owner), first);
+    EXPECT_EQ(first->pos(), QPoint(5, 5));
+
+    // Esc closes and frees it; the next one is centred again over its owner.
+    QPointer<TIntroForm> guard(first);
+    QTest::keyClick(first, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    owner.move(300, 250);
+    TIntroForm* second = ShowWelcome(&owner);
+    EXPECT_EQ(second->pos(), TIntroForm::CentredOver(owner.frameGeometry(), second->size()));
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(StartupNotices, WelcomePlacementStaysOnTheScreen)
+{
+    EXPECT_EQ(TIntroForm::CentredOver(QRect(100, 100, 600, 400), QSize(200, 100)), QPoint(300, 250));
+    EXPECT_EQ(TIntroForm::CentredOver(QRect(0, 0, 100, 80), QSize(400, 300)), QPoint(0, 0));
+    EXPECT_EQ(TIntroForm::CentredOver(QRect(-50, 10, 100, 80), QSize(40, 40)), QPoint(0, 30));
+}
+
+TEST_F(StartupNotices, TheWelcomeSettingAndButtons)
+{
+    AppInfo.Registry->WriteBool("Settings", "ShowIntro", false);
+    ReadIntroSetting();
+    EXPECT_FALSE(IntroAtStartup);
+    TIntroForm* w = ShowWelcome(nullptr);
+    auto* box = w->findChild<QCheckBox*>("ShowCheck");
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(AppInfo.Registry->ReadBool("Settings", "ShowIntro", false));
+    EXPECT_TRUE(IntroAtStartup);
+
+    // Each button gives up the place on top before what it opens appears.
+    QSignalSpy newRequest(w, &TIntroForm::newWorkRequest);
+    QSignalSpy people(w, &TIntroForm::registerPeople);
+    w->findChild<QPushButton*>("WorkRequestBtn")->click();
+    EXPECT_EQ(newRequest.count(), 1);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    w->findChild<QPushButton*>("peopleBtn")->click();
+    EXPECT_EQ(people.count(), 1);
+    kest::test::ScriptedBoxes boxes;
+    boxes.answer(kest::IdOk);
+    w->findChild<QPushButton*>("HelpBtn")->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Help is not installed.");
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
