@@ -11,10 +11,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
-bool ToolBarHints = true;
-bool FieldHints = true;
-bool LongHints = true;
-
 void LoadUserSession(TDataSet& People)
 {
     LoginInfo.UserID = People.Fields(0)->AsString();

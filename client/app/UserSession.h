@@ -3,16 +3,12 @@
 // (name, group, default project, tab profile, hints, mail and template
 // settings), and a saved copy of all of it that a failed re-log-in puts back.
 
+#include "controls/forms/QuorHints.h"
 #include "data/settings/Globals.h"
 
 #include <QString>
 
 class TDataSet;
-
-// The user's hint options, from [Settings] of the user's own settings.
-extern bool ToolBarHints;   // tool panels show hints
-extern bool FieldHints;     // windows show hints
-extern bool LongHints;      // hints add their long text
 
 // Fills the session from the current People record: user ID, full name,
 // permission group (an unknown group: "Unknown Group" and Guest), default

@@ -84,12 +84,17 @@ TEST(ModeColors, ChosenByColourDepth)
         quint32 edit;
     } cases[] = {{8, 0x00FFFFDF, 0x00C6FFFF}, {4, 0x00FFFFDF, 0x00C6FFFF}, {16, 0x00FFFFEE, 0x00D5FFFF},
                  {32, 0x00FFFFEE, 0x00D5FFFF}};
+    // The colours are program-wide: later cases in this process paint with the defaults.
+    const auto savedModes = ModeColors;
+    const auto savedStatus = StatusModeColors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         InitColorScheme(c.depth);
         EXPECT_EQ(ModeColors, (std::array<quint32, 6>{c.view, c.view, c.edit, 0x00A2FFA2, 0x00A2FFA2, 0x00C6FFFF}));
         EXPECT_EQ(StatusModeColors, (std::array<quint32, 5>{c.view, c.edit, 0x00A2FFA2, 0x00C6FFFF, 0x00C6FFFF}));
     }
+    ModeColors = savedModes;
+    StatusModeColors = savedStatus;
 }
 
 class HintWindow : public ::testing::Test {
