@@ -124,16 +124,12 @@ TTabPropForm::TTabPropForm(TQuorTabControl& Strip, QWidget* Parent) : QDialog(Pa
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
-}
-
-TTabPropForm::~TTabPropForm() = default;
-
-void TTabPropForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
+    // The controls show the strip before their handlers may act on it.
     UpdateChecks();
     ready_ = true;
 }
+
+TTabPropForm::~TTabPropForm() = default;
 
 void TTabPropForm::UpdateChecks()
 {

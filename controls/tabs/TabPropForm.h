@@ -33,9 +33,6 @@ public:
     // Shows the state of the strip in the buttons and the check boxes.
     void UpdateChecks();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     TQuorTabControl& strip_;
     TSpeedBtn* buttons_[5] = {};
