@@ -49,8 +49,8 @@ public:
 
     // New Tab (Index -1) or Modify Tab Index: the new view is made and put
     // in place first, and only then is the old tab removed. The index of
-    // the new tab; -1 when the edit failed: the failure is reported and the
-    // tabs stay as they were. Refused: an empty label, one another tab has
+    // the new tab; -1 when Index names no tab, or when the edit failed: the
+    // failure is reported and the tabs stay as they were. Refused: an empty label, one another tab has
     // (letter case ignored), a list file that cannot be read or that shows
     // anything but the work requests.
     int EditTab(int Index, const TTabEdit& Edit, TFilterTable* CurrentView);

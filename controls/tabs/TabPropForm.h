@@ -6,7 +6,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QPushButton;
 class TQuorTabControl;
 class TSpeedBtn;
 
