@@ -191,16 +191,15 @@ bool TFilterTable::RefreshRecords(const QList<int>& IDs)
     }
     // Records read ahead for a walk may be among the changed ones.
     endWalk();
-    const qint64 current = ListPos >= 0 && ListPos < int(KeyList.size()) ? KeyList[size_t(ListPos)].id : 0;
+    const qint64 current = ListPos >= 0 && ListPos < int(KeyList.size()) ? KeyList.id(size_t(ListPos)) : 0;
     bool changed = false;
     for (int id : IDs) {
         changed = refreshEntry(id) || changed;
     }
     if (changed && current != 0) {
-        const auto it = std::find_if(KeyList.begin(), KeyList.end(),
-                                     [current](const kest::KeyEntry& e) { return e.id == current; });
-        if (it != KeyList.end()) {
-            ListPos = int(it - KeyList.begin());
+        const int at = KeyList.indexOfId(current);
+        if (at >= 0) {
+            ListPos = at;
         } else {
             ListPos = std::min(ListPos, int(KeyList.size()) - 1);
         }
@@ -227,9 +226,9 @@ bool TFilterTable::refreshEntry(int ID)
         if (!isSQLBased()) {
             Refresh();
         }
-        const auto it = std::find_if(KeyList.begin(), KeyList.end(), [ID](const kest::KeyEntry& e) { return e.id == ID; });
-        if (it != KeyList.end()) {
-            KeyList.erase(it);
+        const int at = KeyList.indexOfId(ID);
+        if (at >= 0) {
+            KeyList.erase(size_t(at));
             changed = true;
         }
         if (IDField == nullptr) {
@@ -259,10 +258,6 @@ bool TFilterTable::refreshEntry(int ID)
         const bool passes = Filters.Count() == 0 || Filters.Matches();
         Filters.BindDataSet(this);
         if (passes && AddSortEntry(q)) {
-            // Into its sorted place: the rest of the list is sorted already.
-            kest::KeyEntry entry = std::move(KeyList.back());
-            KeyList.pop_back();
-            KeyList.insert(std::upper_bound(KeyList.begin(), KeyList.end(), entry, kest::entryLess), std::move(entry));
             changed = true;
         }
     } catch (const Exception&) {

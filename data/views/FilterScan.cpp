@@ -237,25 +237,14 @@ void TFilterTable::Scan()
             OpenViewQuery(q, fieldList, hasCalculated);
             Filters.BindDataSet(&q);
             MarkSortFilterFields(q);
-            if (Filters.Count() == 0) {
-                KeyList.reserve(size_t(n));
-            }
-            scanRows(q);
+            scanRows(q, Filters.Count() == 0 ? n : 0);
             q.Close();
             Filters.BindDataSet(this);
-            KeyList.shrink_to_fit();
-            // Integer IDs are unique and end every comparison, so no two
-            // entries tie and a sort in place gives the stable order without
-            // a second list's worth of memory.
-            const bool idsDecide = std::all_of(KeyList.begin(), KeyList.end(),
-                                               [](const kest::KeyEntry& e) { return e.keyValues.isEmpty(); });
-            if (idsDecide) {
-                std::sort(KeyList.begin(), KeyList.end(), kest::entryLess);
-            } else {
-                std::stable_sort(KeyList.begin(), KeyList.end(), kest::entryLess);
-            }
             LastScanTime = kest::now();
         }
+        // Sorted once at the end; an empty view's list counts as sorted too,
+        // so records added later go to their places.
+        KeyList.sort();
     } catch (const Exception& e) {
         Filters.BindDataSet(this);
         TraceLine(QStringLiteral("Database Error"), e.Message);
@@ -275,11 +264,16 @@ void TFilterTable::Scan()
     fire(OnSortorFilter, *this);
 }
 
-void TFilterTable::scanRows(TDataSet& source)
+void TFilterTable::scanRows(TDataSet& source, int expected)
 {
     const bool test = Filters.Count() > 0;
-    kest::RowSortKeys keys = SortKeysOf(source);
+    // The fields are looked up once and every row's key goes through one
+    // buffer straight into the packed list.
+    const kest::RowSortKeys keys = SortKeysOf(source);
     const TField* id = IDField != nullptr ? source.FindField(IDField->FieldName()) : nullptr;
+    std::vector<kest::SortPart> parts;
+    KeyList.setPartCount(keys.count());
+    KeyList.reserve(size_t(std::max(expected, 0)));
     for (source.First(); !source.Eof(); source.Next()) {
         ++ProgressCount;
         if (OnPercentChange) {
@@ -287,7 +281,7 @@ void TFilterTable::scanRows(TDataSet& source)
         }
         if (!test || Filters.Matches()) {
             // False: the row's key could not be read, and the row stays out of the view.
-            addSortEntry(source, keys, id);
+            addSortEntry(source, keys, id, parts);
         }
         if (kest::isTerminating()) {
             kest::halt(0);
@@ -317,30 +311,38 @@ kest::RowSortKeys TFilterTable::SortKeysOf(TDataSet& Source)
 
 std::vector<kest::SortPart> TFilterTable::GetSortKey(TDataSet& Source)
 {
-    return SortKeysOf(Source).keyOfCurrentRow();
+    std::vector<kest::SortPart> parts;
+    SortKeysOf(Source).readCurrentRow(parts);
+    return parts;
 }
 
 bool TFilterTable::AddSortEntry(TDataSet& Source)
 {
-    kest::RowSortKeys keys = SortKeysOf(Source);
+    const kest::RowSortKeys keys = SortKeysOf(Source);
     const TField* id = &Source == this ? IDField : (IDField != nullptr ? Source.FindField(IDField->FieldName()) : nullptr);
-    return addSortEntry(Source, keys, id);
+    if (KeyList.empty()) {
+        KeyList.setPartCount(keys.count());
+    }
+    std::vector<kest::SortPart> parts;
+    return addSortEntry(Source, keys, id, parts);
 }
 
-bool TFilterTable::addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const TField* id)
+bool TFilterTable::addSortEntry(TDataSet& source, const kest::RowSortKeys& keys, const TField* id,
+                                std::vector<kest::SortPart>& parts)
 {
     try {
-        kest::KeyEntry entry;
-        entry.key = keys.keyOfCurrentRow();
+        keys.readCurrentRow(parts);
+        qint64 entryId = 0;
+        QVariantList keyValues;
         if (id != nullptr && isIntegerIdType(id->DataType())) {
-            entry.id = id->Value().toLongLong();
+            entryId = id->Value().toLongLong();
         } else {
             for (const QString& name : keyFields_) {
-                entry.keyValues << source.FieldByName(name)->Value();
+                keyValues << source.FieldByName(name)->Value();
             }
             KeyTextSize = 0;
         }
-        KeyList.push_back(std::move(entry));
+        KeyList.add(parts, entryId, keyValues);
         return true;
     } catch (const Exception&) {
         return false;
@@ -349,14 +351,13 @@ bool TFilterTable::addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const
 
 void TFilterTable::KeyAt(int Index, QString& Text) const
 {
-    Text = KeyList.at(size_t(Index)).keyText();
+    Text = KeyList[size_t(Index)].keyText();
 }
 
 void TFilterTable::ClearSortList()
 {
     endWalk();
     KeyList.clear();
-    KeyList.shrink_to_fit();
     KeyTextSize = -1;
 }
 
@@ -397,8 +398,8 @@ bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
             aheadCount_ = aheadCount_ == 0 ? kFirstAhead : std::min(aheadCount_ * 2, kMostAhead);
             aheadEnd_ = std::min(Index + aheadCount_, int(KeyList.size()));
             QVector<qint64> ids;
-            for (int i = Index; i < aheadEnd_ && KeyList[size_t(i)].keyValues.isEmpty(); ++i) {
-                ids.append(KeyList[size_t(i)].id);
+            for (int i = Index; i < aheadEnd_ && !KeyList.hasKeyValues(size_t(i)); ++i) {
+                ids.append(KeyList.id(size_t(i)));
             }
             try {
                 readAhead(IDField->FieldName(), ids);
@@ -407,7 +408,7 @@ bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
                 dropReadAhead();
             }
         }
-        const kest::KeyEntry& e = KeyList[size_t(Index)];
+        const kest::KeyEntry e = KeyList[size_t(Index)];
         const QVariantList values = e.keyValues.isEmpty() ? QVariantList{e.id} : e.keyValues;
         bool found = false;
         try {
@@ -423,7 +424,7 @@ bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
             return true;
         }
         // The record no longer exists: drop its entry.
-        KeyList.erase(KeyList.begin() + Index);
+        KeyList.erase(size_t(Index));
         if (Index < aheadEnd_) {
             --aheadEnd_;
         }

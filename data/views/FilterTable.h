@@ -6,6 +6,7 @@
 // (see FilterNavigation.h).
 
 #include "FilterList.h"
+#include "KeyList.h"
 #include "SortKey.h"
 
 #include "platform/db/Table.h"
@@ -113,7 +114,7 @@ public:
     DataSetEvent BeforeOpen;
 
     // ---- state ----
-    std::vector<kest::KeyEntry> KeyList;
+    TKeyList KeyList;
     int ListPos = -1;
     // -1: the key list holds integer IDs; 0: it holds key values.
     int KeyTextSize = -1;
@@ -178,7 +179,8 @@ public:
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
     // The sort fields of Source looked up once, for the keys of many of its rows.
     kest::RowSortKeys SortKeysOf(TDataSet& Source);
-    // Adds Source's current row to the key list; false when that failed.
+    // Adds Source's current row to the key list (at its sorted place once
+    // the list is sorted); false when that failed.
     [[nodiscard]] bool AddSortEntry(TDataSet& Source);
     void KeyAt(int Index, QString& Text) const;
     void ClearSortList();
@@ -263,9 +265,12 @@ private:
     void applyRange();
     void afterOpen();
     QStringList keyFieldNames() const;
-    void scanRows(TDataSet& source);
-    // Adds source's current row with the key keys makes; id is source's ID field or null.
-    bool addSortEntry(TDataSet& source, kest::RowSortKeys& keys, const TField* id);
+    // Adds the rows of source that pass the conditions; expected is the
+    // number of rows to make room for (0 when unknown).
+    void scanRows(TDataSet& source, int expected);
+    // Adds source's current row with the key keys makes; id is source's ID
+    // field or null; parts is the key's buffer, reused from row to row.
+    bool addSortEntry(TDataSet& source, const kest::RowSortKeys& keys, const TField* id, std::vector<kest::SortPart>& parts);
     // Opens a query of the table's rows with the fields in fieldList, its
     // calculated fields set up through the start-up hook.
     void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);

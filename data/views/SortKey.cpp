@@ -4,21 +4,9 @@
 
 #include "platform/db/Field.h"
 
-#include <QCollator>
-
 namespace kest {
 
 namespace {
-
-const QCollator& collator()
-{
-    static const QCollator c = [] {
-        QCollator x;
-        x.setCaseSensitivity(Qt::CaseInsensitive);
-        return x;
-    }();
-    return c;
-}
 
 SortPart numberPart(double v)
 {
@@ -26,26 +14,6 @@ SortPart numberPart(double v)
     p.rank = SortPart::Number;
     p.number = v;
     return p;
-}
-
-int compareParts(const SortPart& a, const SortPart& b)
-{
-    if (a.rank != b.rank) {
-        return a.rank < b.rank ? -1 : 1;
-    }
-    if (a.rank == SortPart::Number) {
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    }
-    if (a.rank == SortPart::Text) {
-        return a.text->compare(*b.text);
-    }
-    return 0;
-}
-
-int compareValues(const QVariant& a, const QVariant& b)
-{
-    const QPartialOrdering o = QVariant::compare(a, b);
-    return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
 }
 
 } // namespace
@@ -62,10 +30,10 @@ QString KeyEntry::keyText() const
     return parts.join(QLatin1Char(','));
 }
 
-SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollatorSortKey>* texts)
+SortPart sortPartOf(const TField& field, bool dateText)
 {
     if (field.IsNull()) {
-        return SortPart{SortPart::Null, 0, std::nullopt};
+        return SortPart{SortPart::Null, 0, QString()};
     }
     switch (field.DataType()) {
     case ftString: {
@@ -76,19 +44,7 @@ SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollator
                 return numberPart(db::dateTimeToSerial(dt));
             }
         }
-        SortPart p;
-        p.rank = SortPart::Text;
-        if (texts != nullptr) {
-            auto it = texts->constFind(text);
-            if (it == texts->constEnd()) {
-                it = texts->insert(text, collator().sortKey(text.toCaseFolded()));
-            }
-            p.text = *it;
-            return p;
-        }
-        // Folded first: not every locale's collation can ignore case itself.
-        p.text = collator().sortKey(text.toCaseFolded());
-        return p;
+        return SortPart{SortPart::Text, 0, text.toCaseFolded()};
     }
     case ftSmallint:
         // A check field: checked records first.
@@ -112,35 +68,12 @@ SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollator
     }
 }
 
-std::vector<SortPart> RowSortKeys::keyOfCurrentRow()
+void RowSortKeys::readCurrentRow(std::vector<SortPart>& Parts) const
 {
-    std::vector<SortPart> key;
-    key.reserve(fields_.size());
-    for (const auto& [field, dateText] : fields_) {
-        key.push_back(sortPartOf(*field, dateText, &texts_));
+    Parts.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        Parts[i] = sortPartOf(*fields_[i].first, fields_[i].second);
     }
-    return key;
-}
-
-bool entryLess(const KeyEntry& a, const KeyEntry& b)
-{
-    const size_t n = std::min(a.key.size(), b.key.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int c = compareParts(a.key[i], b.key[i]);
-        if (c != 0) {
-            return c < 0;
-        }
-    }
-    if (a.keyValues.isEmpty() && b.keyValues.isEmpty()) {
-        return a.id < b.id;
-    }
-    for (qsizetype i = 0; i < std::min(a.keyValues.size(), b.keyValues.size()); ++i) {
-        const int c = compareValues(a.keyValues[i], b.keyValues[i]);
-        if (c != 0) {
-            return c < 0;
-        }
-    }
-    return false;
 }
 
 } // namespace kest

@@ -3,11 +3,8 @@
 // compare as numbers, texts by the locale's case-insensitive order, and
 // records with equal keys stay in ID order.
 
-#include <QCollatorSortKey>
-#include <QHash>
 #include <QString>
 #include <QVariantList>
-#include <optional>
 #include <vector>
 
 class TField;
@@ -21,13 +18,14 @@ struct SortPart {
     enum Rank : char { Null = 0, Number = 1, Text = 2, None = 3 };
     Rank rank = None;
     double number = 0;
-    std::optional<QCollatorSortKey> text;
+    // A text part's text, case-folded (not every locale's collation can
+    // ignore case itself).
+    QString text;
 };
 
-// One record of the view: its key, its integer ID or, for another kind of
-// ID, the values of the ID field and the further index fields.
+// One record of the view: its integer ID or, for another kind of ID, the
+// values of the ID field and the further index fields.
 struct KeyEntry {
-    std::vector<SortPart> key;
     qint64 id = 0;
     QVariantList keyValues;
     // The ID or the key values as text (values joined by ",").
@@ -35,25 +33,22 @@ struct KeyEntry {
 };
 
 // The sort part of a field's value. DateText reads a string field that
-// holds dates (a text starting with a digit) as its date. Texts, when
-// given, keeps the collation key of every text met, so a text is keyed once.
-SortPart sortPartOf(const TField& field, bool dateText, QHash<QString, QCollatorSortKey>* texts = nullptr);
+// holds dates (a text starting with a digit) as its date.
+SortPart sortPartOf(const TField& field, bool dateText);
 
 // The sort keys of one data set's rows during a walk over them: the sort
-// fields are looked up once, and a text met again reuses its collation key
-// (a view sorted by owner or status meets few texts many times). The fields
-// belong to the data set and must stay while it is used.
+// fields are looked up once. The fields belong to the data set and must
+// stay while it is used.
 class RowSortKeys {
 public:
     void addField(const TField& field, bool dateText) { fields_.emplace_back(&field, dateText); }
-    // The key of the data set's current row.
-    std::vector<SortPart> keyOfCurrentRow();
+    int count() const { return int(fields_.size()); }
+    // The key of the data set's current row into Parts (resized to count()),
+    // so a walk reuses one buffer.
+    void readCurrentRow(std::vector<SortPart>& Parts) const;
 
 private:
     std::vector<std::pair<const TField*, bool>> fields_;
-    QHash<QString, QCollatorSortKey> texts_;
 };
-// Strict order of two entries: key parts in turn, then the ID.
-bool entryLess(const KeyEntry& a, const KeyEntry& b);
 
 } // namespace kest

@@ -340,7 +340,7 @@ TEST_F(AppUtils, ScanSortsByACalculatedField)
     openView(view, {});
     // No due date first, then by days left: 3 is 7 days late, 1 is 11 days ahead.
     QList<int> ids;
-    for (const kest::KeyEntry& e : view.KeyList) {
+    for (const kest::KeyEntry e : view.KeyList) {
         ids << int(e.id);
     }
     EXPECT_EQ(ids, (QList<int>{4, 3, 2, 5, 1}));

@@ -56,7 +56,7 @@ protected:
     static QList<int> keyIds(const TFilterTable& t)
     {
         QList<int> ids;
-        for (const kest::KeyEntry& e : t.KeyList) {
+        for (const kest::KeyEntry e : t.KeyList) {
             ids << int(e.id);
         }
         return ids;
