@@ -1,0 +1,3 @@
+#include "WorkData.h"
+
+TWorkData::TWorkData(QObject* Owner) : QObject(Owner) {}
