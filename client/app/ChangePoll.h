@@ -24,8 +24,6 @@ public:
     // True when the list holds IDs after the poll (the listeners were called).
     bool Poll(TFilterTable* LogTable, bool Skip, const Listeners& Tell);
 
-    const TChangeMark& Mark() const { return mark_; }
-
 private:
     TChangeMark mark_;
 };

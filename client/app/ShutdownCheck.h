@@ -28,7 +28,6 @@ public:
     bool Tick();
     // Whether the current count is a minute mark (true before the first tick).
     bool IsCheckDue() const { return ticks_ % TicksPerCheck == 0; }
-    quint64 ElapsedTicks() const { return ticks_; }
     qint64 ElapsedMs() const { return qint64(ticks_) * TickMs; }
 
     // Decides on freshly read settings. Info's manual flag is set in memory

@@ -9,7 +9,6 @@
 #include "controls/forms/FormList.h"
 #include "data/services/FileUtils.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
