@@ -5,5 +5,6 @@ int HaltStage = 0;
 bool ForceSQL = false;
 bool ServerPathGiven = false;
 QString ProgramDir;
+QString ProgramFile;
 qint64 LastChangeID = 0;
 bool StartupComplete = false;

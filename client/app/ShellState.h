@@ -16,6 +16,9 @@ extern bool ForceSQL;
 extern bool ServerPathGiven;
 // The folder of the running program.
 extern QString ProgramDir;
+// The running program's file (its name is checked, its version shown and
+// compared with the server's copy).
+extern QString ProgramFile;
 // The change-table position reached by the last poll; 0 before the first.
 extern qint64 LastChangeID;
 // Set by the main window at the end of its creation.

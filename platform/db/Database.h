@@ -80,6 +80,8 @@ public:
     // server in SQL mode, else the programs that have the database directory
     // open (fileName is empty then; the session files are in ControlDir).
     QList<kest::db::SessionInfo> ConnectedSessions();
+    // The data sets open on this database, in no particular order.
+    QList<TDataSet*> DataSets() const { return users_.keys(); }
     // Data sets register while open; exclusive use is checked here.
     void attach(TDataSet* ds, const QString& table, bool exclusive);
     void detach(TDataSet* ds);

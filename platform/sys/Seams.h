@@ -19,8 +19,14 @@ void setClock(std::function<QDateTime()> clock);
 
 // ---- program end -----------------------------------------------------------
 // Ends the program at once with the exit code, as the platform's Halt does.
-// A replacement may throw instead (tests do); if it returns, the process exits.
+// A replacement may throw instead (tests do), an exception derived from
+// HaltException; if it returns, the process exits.
 [[noreturn]] void halt(int exitCode = 0);
+// The base of what a throwing halt replacement throws. Code that catches
+// every exception to report it lets this one pass: the program is ending.
+struct HaltException {
+    virtual ~HaltException() = default;
+};
 void setHaltHandler(std::function<void(int exitCode)> handler);
 
 // ---- program start ---------------------------------------------------------

@@ -17,7 +17,7 @@
 namespace kest::test {
 
 // Thrown by the test halt handler in place of ending the process.
-struct HaltRequested : std::runtime_error {
+struct HaltRequested : std::runtime_error, HaltException {
     explicit HaltRequested(int code) : std::runtime_error("halt"), exitCode(code) {}
     int exitCode;
 };

@@ -1,0 +1,105 @@
+#include "ProgramBody.h"
+
+#include "AppException.h"
+#include "ControlledExit.h"
+#include "Login.h"
+#include "MainWindowHook.h"
+#include "ShellState.h"
+#include "SplashForm.h"
+#include "ShellWindows.h"
+#include "WindowMessages.h"
+#include "WorkData.h"
+
+#include "data/gui/BusyWindow.h"
+#include "data/gui/TraceForm.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "platform/pg/PgDriver.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/ProgramSetup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <memory>
+
+namespace kest::shell {
+
+namespace {
+
+// Platforms without a screen anybody looks at.
+bool isHeadless()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+} // namespace
+
+void prepareProgram()
+{
+    kest::setUpProgram();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Kest"));
+    // SQL mode's databases are reached through this driver.
+    kest::db::pg::registerDriver();
+    // Scans and crosstab builds mark their window busy.
+    kest::installBusyWindowHook();
+    installControlledExit();
+    if (isHeadless()) {
+        // The seam's fallback: the box goes to standard error, unanswered.
+        kest::setMessageBoxHandler({});
+    }
+}
+
+int RunProgram(const QStringList& Arguments)
+{
+    QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Kest"));
+    AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
+    ProgramFile = QCoreApplication::applicationFilePath();
+    TSplashForm* splash = nullptr;
+    try {
+        // Not owned by anyone: the shell lives for the whole run.
+        splash = new TSplashForm(Arguments);
+        splash->show();
+        QCoreApplication::processEvents();
+        if (TraceEnabled) {
+            TraceForm = new TTraceForm;
+            TraceForm->show();
+            QCoreApplication::processEvents();
+        }
+        WorkData = std::make_unique<TWorkData>();
+        BroadcastRecordsChanged = [] { BroadcastToViews(nullptr, anRecordsChanged); };
+        if (kest::isTerminating()) {
+            kest::halt(0);
+        }
+        RunLogin(false);
+        if (!LoginInfo.LoggedIn) {
+            WorkData.reset();
+            delete splash;
+            kest::halt(0);
+        }
+        if (const auto& create = mainWindowHook().Create) {
+            PevForm = create();
+        }
+        if (kest::isTerminating()) {
+            kest::halt(0);
+        }
+        if (HaltStage == 5 || HaltStage == 6) {
+            kest::halt(0);
+        }
+        QApplication::exec();
+        TraceLine(QStringLiteral("halt"), QStringLiteral("Application run complete"));
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (splash) {
+            splash->AppException(error);
+        } else {
+            HandleAppException(error, {});
+        }
+    }
+    kest::halt(0);
+}
+
+} // namespace kest::shell

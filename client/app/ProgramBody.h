@@ -1,0 +1,22 @@
+#pragma once
+// The body of the Kest program: the shell, the data module, the log-in,
+// the main window and the message loop, in that order. main() makes the
+// application object, prepares the program and runs the body; tests run
+// the body on their own application with their own seams.
+
+#include <QStringList>
+
+namespace kest::shell {
+
+// What the program sets up before its body: the settings identity, the
+// database drivers, the busy marker, the controlled exit, and boxes that
+// never wait when nobody can answer them (a headless run writes them to
+// standard error).
+void prepareProgram();
+
+// Runs the program on the command line Arguments (program name first).
+// Every path ends through the halt seam: 0 for a normal end, a refused
+// log-in and the "/Halt" stages 5 and 6; another code after a failure.
+int RunProgram(const QStringList& Arguments);
+
+} // namespace kest::shell

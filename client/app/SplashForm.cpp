@@ -1,0 +1,379 @@
+#include "SplashForm.h"
+
+#include "AppException.h"
+#include "KestApplication.h"
+#include "MainWindowHook.h"
+#include "ShellState.h"
+#include "ShellWindows.h"
+#include "StartupConfig.h"
+#include "WindowMessages.h"
+
+#include "controls/forms/FormList.h"
+#include "data/services/FileUtils.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/views/AppUtils.h"
+#include "data/views/DBIUtils.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+TSplashForm::TSplashForm(const QStringList& Arguments, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SplashForm"));
+    buildWidgets();
+    kest::mainForm = this;
+    FormCreate(Arguments);
+}
+
+TSplashForm::~TSplashForm()
+{
+    FormDestroy();
+}
+
+void TSplashForm::buildWidgets()
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(499, 256);
+    setFont(QFont(QStringLiteral("Liberation Sans")));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameStyle(QFrame::Box);
+    Frame1->setLineWidth(2);
+    outer->addWidget(Frame1);
+    auto* frameLayout = new QVBoxLayout(Frame1);
+    InfoPanel = new QWidget(Frame1);
+    InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
+    InfoPanel->setAutoFillBackground(true);
+    QPalette white = InfoPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    InfoPanel->setPalette(white);
+    frameLayout->addWidget(InfoPanel);
+    auto* info = new QVBoxLayout(InfoPanel);
+    ProductName = addLabel(InfoPanel, "ProductName", QStringLiteral("Kest"));
+    ProductName->setFont(QFont(QStringLiteral("Liberation Serif"), 28, QFont::Bold));
+    YearText = addLabel(InfoPanel, "YearText", QStringLiteral("98"));
+    tmText = addLabel(InfoPanel, "tmText", QStringLiteral("TM"));
+    tmText2 = addLabel(InfoPanel, "tmText2", QStringLiteral("TM"));
+    Desc1 = addLabel(InfoPanel, "Desc1", QString());
+    Bevel1 = new QFrame(InfoPanel);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::HLine);
+    VerLabel = addLabel(InfoPanel, "VerLabel", QStringLiteral("Version"));
+    CopyLabel = addLabel(InfoPanel, "CopyLabel", QString());
+    CompanyText = addLabel(InfoPanel, "CompanyText", QStringLiteral("Quorvin"));
+    GIF = addLabel(InfoPanel, "GIF", QString());
+    auto* title = new QHBoxLayout;
+    title->addWidget(ProductName);
+    title->addWidget(tmText);
+    title->addWidget(YearText);
+    title->addWidget(tmText2);
+    title->addStretch();
+    title->addWidget(GIF);
+    info->addLayout(title);
+    for (QWidget* w : {static_cast<QWidget*>(Desc1), static_cast<QWidget*>(Bevel1), static_cast<QWidget*>(VerLabel),
+                       static_cast<QWidget*>(CopyLabel), static_cast<QWidget*>(CompanyText)}) {
+        info->addWidget(w);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->geometry().center() - rect().center());
+    }
+}
+
+void TSplashForm::FormCreate(const QStringList& arguments)
+{
+    TabPeople.SetDatabaseName(LogDatabaseName);
+    TabLog.SetDatabaseName(LogDatabaseName);
+    if (auto* app = dynamic_cast<TKestApplication*>(QCoreApplication::instance())) {
+        app->OnException = [this](std::exception_ptr error) { AppException(error); };
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) {
+                AppActivate();
+            }
+        });
+    }
+    idleTimer_ = new QTimer(this);
+    idleTimer_->setInterval(200);
+    connect(idleTimer_, &QTimer::timeout, this, &TSplashForm::AppIdle);
+    idleTimer_->start();
+    Notifications = &CommonNotifications;
+    QuorNotifyList.CommonNotify = &CommonNotifications;
+    NotifyList = &QuorNotifyList;
+
+    Desc1->setText(QStringLiteral("The Kest Management System"));
+    CopyLabel->setText(QStringLiteral("Copyright Quorvin. All rights reserved."));
+    try {
+        kest::FixedFileInfo version;
+        QString flags;
+        ReadFileVersion(ProgramFile, version, flags);
+        AppInfo.VersionText = VersionText(version);
+    } catch (const Exception& e) {
+        TraceLine(QStringLiteral("Version"), e.Message);
+    }
+    VerLabel->setText(QStringLiteral("Version ") + AppInfo.VersionText);
+
+    // What the command line sets, from its defaults.
+    TraceEnabled = false;
+    HaltStage = 0;
+    ForceSQL = false;
+    ServerPathGiven = false;
+    StartupComplete = false;
+    SettingsFileName.clear();
+    givenServerPath_.clear();
+    Param.SetItems({QStringLiteral("/File"), QStringLiteral("/F"), QStringLiteral("/Trace"), QStringLiteral("/T"),
+                    QStringLiteral("/P"), QStringLiteral("/Path"), QStringLiteral("/Sql"), QStringLiteral("/Halt")});
+    Param.SethaltOnBadParameter(false);
+    Param.SetArguments(arguments);
+    Param.onMatch = [this](TKestParam& sender, bool& cont) { ParamMatch(sender, cont); };
+    if (!Param.Parse()) {
+        kest::halt(1);
+    }
+
+    ProgramDir = RemoveTrailingBackslash(QFileInfo(ProgramFile).absolutePath());
+    ServerDir = ServerPathGiven ? givenServerPath_ : ProgramDir;
+    if (!InitGlobals()) {
+        HaltUnlessTerminated();
+    }
+    InitSystemSettings();
+
+    LoginInfo.PeopleTable = &TabPeople;
+    TabPeople.SetTableName(tblPeople);
+    PersonFields = QStringList{fld_UPDATED_BY, fld_DISCUSS_BY,   fld_CLOSED_BY,   fld_DESC_AUTHOR, fld_Res_Author,
+                               fld_Flag_Names, fld_DISCUSS_BY,   fld_Flagged_By,  fld_Current_User, fld_Res_Author};
+    TabLog.SetTableName(tblLog);
+    TabLog.SetReadOnly(true);
+    TabLogChg.SetTableName(tblLogChg);
+    TabLogChg.SetDatabaseName(LogDatabaseName);
+    TabLog.ChangeTable = &TabLogChg;
+    TabLog.ChangeFieldName = fld_Change_Id;
+    TabLog.AfterOpen = [this](TDataSet&) { TabLogAfterOpen(); };
+    TabPeople.SetDatabaseName(LogDatabaseName);
+    TabLog.SetDatabaseName(LogDatabaseName);
+
+    SharedLookupCache = std::make_unique<TQuorLookupCache>();
+    SharedLookupCache->SetDatabase(MainDatabase.get());
+    SharedLookupCache->SetSection(QStringLiteral("ObjectCache"));
+    SharedLookupCache->RegisterTable(tblPeople, QStringLiteral("User ID"), QString(), nullptr, 0);
+    const QList<QPair<QString, QString>> lookups{
+        {tblStatus, fld_STATUS},   {tblExtStat, fld_Ext_Status}, {tblPriority, fld_PRIORITY},
+        {tblCompany, fld_Customer}, {tblProject, fld_Project},   {tblTarget, fld_Target},
+        {tblProduct, fld_Product}, {tblReqType, fld_Req_Type}};
+    for (const auto& [table, field] : lookups) {
+        SharedLookupCache->RegisterTable(table, table, field, &TabLog, 1);
+    }
+    for (const QString& table : UserTables) {
+        SharedLookupCache->RegisterTable(table, table, QString(), nullptr, 0);
+    }
+    SharedLookupCache->SetSettings(SystemSettings.get());
+    SharedLookupCache->ReloadSettings();
+    LoadLogFormLayout(*SystemSettings);
+    StartShellTimer();
+}
+
+void TSplashForm::ParamMatch(TKestParam& Sender, bool&)
+{
+    const QString missing = QStringLiteral("Required argument missing");
+    QString value;
+    switch (Sender.MatchIndex()) {
+    case 0:
+    case 1:
+        Sender.NextParam(value, QString(), true, missing);
+        SettingsFileName = value;
+        break;
+    case 2:
+    case 3:
+        TraceEnabled = true;
+        break;
+    case 4:
+    case 5:
+        Sender.NextParam(value, QString(), true, missing);
+        if (!value.isEmpty()) {
+            givenServerPath_ = RemoveTrailingBackslash(value);
+            ServerPathGiven = true;
+        }
+        break;
+    case 6:
+        ForceSQL = true;
+        break;
+    case 7:
+        Sender.NextParam(value, QString(), true, missing);
+        HaltStage = value.toInt();
+        break;
+    default:
+        SettingsFileName = Sender.CurrentParam();
+        break;
+    }
+}
+
+void TSplashForm::AppException(std::exception_ptr Error)
+{
+    kest::shell::ExceptionHooks hooks;
+    hooks.LowerShell = [this] {
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        }
+    };
+    hooks.RefreshDetail = [] {
+        if (QWidget* detail = ProbForm) {
+            SendAppNotify(detail, anRecordsChanged);
+        }
+    };
+    kest::shell::HandleAppException(Error, hooks);
+}
+
+void TSplashForm::AppIdle()
+{
+    QWidget* main = PevForm;
+    const auto& firstScreen = kest::shell::mainWindowHook().FirstScreenDone;
+    if (main && (!firstScreen || firstScreen(main))) {
+        HideShell();
+        idleTimer_->stop();
+    }
+}
+
+void TSplashForm::HideShell()
+{
+    if (!isVisible()) {
+        return;
+    }
+    hide();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    move(x(), (screen ? screen->geometry().height() : 0) + height() + 10);
+}
+
+void TSplashForm::AppActivate()
+{
+    try {
+        QWidget* main = PevForm;
+        QWidget* active = QApplication::activeWindow();
+        const auto& firstScreen = kest::shell::mainWindowHook().FirstScreenDone;
+        if (!active || !main || (firstScreen && !firstScreen(main))) {
+            return;
+        }
+        if (!active->isVisible()) {
+            main->show();
+        }
+        if (active->isVisible()) {
+            active->setFocus();
+        }
+    } catch (...) {
+        // Activation is a courtesy; nothing to report.
+    }
+}
+
+void TSplashForm::StartShellTimer()
+{
+    ShellTimer = new QTimer(this);
+    ShellTimer->setInterval(TShutdownCheck::TickMs);
+    connect(ShellTimer, &QTimer::timeout, this, &TSplashForm::TimerTick);
+    ShellTimer->start();
+    CheckShutdown();
+}
+
+void TSplashForm::TimerTick()
+{
+    Shutdown.Tick();
+    CheckShutdown();
+    if (!Shutdown.ShutdownInForce()) {
+        PollChangedRequests();
+    }
+}
+
+void TSplashForm::ReadShutdownSettings()
+{
+    ReadShutdownInfo(ShutdownInfo, *SystemSettings);
+}
+
+void TSplashForm::CheckShutdown()
+{
+    if (Shutdown.IsCheckDue() && SystemSettings) {
+        ReadShutdownSettings();
+        const TShutdownCheck::Outcome outcome = Shutdown.Check(ShutdownInfo, LoginInfo.LoggedIn);
+        if (outcome.Halt && outcome.Message.isEmpty()) {
+            kest::halt(0);
+        }
+        if (!outcome.Message.isEmpty()) {
+            ShowMsgBox(outcome.Caption, outcome.Message, mtInformation, 0, mbOK);
+            if (outcome.Halt) {
+                kest::halt(0);
+            }
+        }
+    }
+    if (ShellTimer && !ShellTimer->isActive()) {
+        ShellTimer->start();
+    }
+}
+
+void TSplashForm::PollChangedRequests()
+{
+    TChangePoll::Listeners tell;
+    tell.NotifyDetail = [] {
+        QWidget* detail = ProbForm;
+        if (!detail) {
+            return false;
+        }
+        SendAppNotify(detail, anRecordsChanged);
+        return true;
+    };
+    tell.NotifyViews = [this] {
+        if (!PevForm) {
+            return false;
+        }
+        BroadcastToViews(this, anRecordsChanged);
+        return true;
+    };
+    const bool skip = kest::isTerminating() || ShutdownInfo.ShutDown;
+    ChangePoll.Poll(TabLog.Active() ? &TabLog : nullptr, skip, tell);
+}
+
+void TSplashForm::TabLogAfterOpen()
+{
+    ChangePoll.Start(TabLog);
+}
+
+void TSplashForm::FormDestroy()
+{
+    LoginInfo.StatusControl = nullptr;
+    if (idleTimer_) {
+        idleTimer_->stop();
+    }
+    TabLog.Close();
+    TabLogChg.Close();
+    TabPeople.Close();
+    if (LoginInfo.PeopleTable == &TabPeople) {
+        LoginInfo.PeopleTable = nullptr;
+    }
+    if (Notifications == &CommonNotifications) {
+        Notifications = nullptr;
+    }
+    if (NotifyList == &QuorNotifyList) {
+        NotifyList = nullptr;
+    }
+    FreeGlobals(this);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A client on a real server directory, in the test process: the server is
+// made by the project's tool in a folder of the case, the per-user
+// settings and the temporary folder point into that folder, and the shell
+// (TSplashForm) runs the start-up configuration on the command line given.
+// Teardown closes the databases and puts the program-wide state back.
+//
+//     ClientFixture client;
+//     TSplashForm& shell = client.start();            // "/P <server>"
+//     ... client.serverDir(), MainDatabase, LogTable ...
+
+#include "tests/support/TestSeams.h"
+#include "tools/NewServer.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TSplashForm;
+
+namespace kest::test {
+
+class ClientFixture {
+public:
+    explicit ClientFixture(int demoRequests = 0);
+    ~ClientFixture();
+    ClientFixture(const ClientFixture&) = delete;
+    ClientFixture& operator=(const ClientFixture&) = delete;
+
+    // The case's folder and the server directory in it.
+    QString folder() const { return folder_.path(); }
+    QString serverDir() const;
+    QString settingsFile() const;
+    // The real client program of the build (a file named "Kest").
+    static QString clientProgram();
+    // The program file the client runs as: the build's, or after
+    // useLocalCopy() a copy in the folder "install" of the case.
+    QString programFile() const { return programFile_; }
+    // Copies the client program into "install" under Name and runs as that
+    // copy (a client installed in a folder of its own, with room for a
+    // Kest.ini); gives the folder.
+    QString useLocalCopy(const QString& name = QStringLiteral("Kest"));
+
+    // Makes the shell with the command line "Kest /P <server>" followed by
+    // Extra (or exactly "Kest" + Extra with withServerPath false), which
+    // configures the client. The shell lives until the fixture goes.
+    TSplashForm& start(const QStringList& extra = {}, bool withServerPath = true);
+    TSplashForm* shell() const { return shell_.get(); }
+
+    // Ends the client as the program does: the shell goes, the databases
+    // are released. The fixture's destructor calls it.
+    void stop();
+
+private:
+    TempFolder folder_;
+    QByteArray oldTmpDir_;
+    QString programFile_;
+    std::unique_ptr<TSplashForm> shell_;
+};
+
+// The program-wide state of the client back to how a program starts.
+void resetClientGlobals();
+
+} // namespace kest::test
