@@ -126,7 +126,7 @@ TEST_P(FilterCount, PollFindsAnotherUsersEditsOnceEach)
     t.ChangeTable = &changes_;
     t.ChangeFieldName = QStringLiteral("Stamp");
     openView(t);
-    saveElsewhere(1, "before the first poll");
+    saveElsewhere(1, "before first poll");
 
     TChangeMark mark;
     QList<int> ids;
