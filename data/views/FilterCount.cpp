@@ -237,9 +237,16 @@ bool TFilterTable::refreshEntry(int ID)
         if (keyFields_.isEmpty()) {
             keyFields_ = keyFieldNames();
         }
+        // The one record is tested in memory against every condition, so
+        // the query reads the fields of all of them, also of those a scan
+        // leaves to the server.
+        QStringList names = keyFields_;
+        for (int i = 0; i < Filters.Count(); ++i) {
+            names << Filters.Items(i)->FieldName;
+        }
         QString fieldList;
         bool hasCalculated = false;
-        GetSelectFields(*this, keyFields_.join(QLatin1Char('\r')), fieldList, hasCalculated);
+        GetSelectFields(*this, names.join(QLatin1Char('\r')), fieldList, hasCalculated);
         kest::SqlWhere range;
         range.prefix = QStringLiteral("r");
         const QString rangeText = rangeSQL(range);

@@ -11,18 +11,61 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QTime>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <unordered_map>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 namespace kest::db {
 
 namespace {
+
+// The database files this program has open, by device and inode: the
+// number of its connections on each and whether the file keeps a
+// write-ahead log. Closing any descriptor of a file drops every POSIX lock
+// the program holds on it, its connections' shared lock among them; a
+// program that then closes the file would count itself the last one out
+// and check the write-ahead log in and delete it under them. So a file open
+// here already is never opened and closed outside SQLite.
+using FileId = std::pair<dev_t, ino_t>;
+struct OpenFile {
+    int connections = 0;
+    bool writeAhead = false;
+};
+QMutex openFilesMutex;
+std::map<FileId, OpenFile> openFiles;
+
+std::optional<FileId> fileIdOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// Whether this program's connections on the file keep a write-ahead log;
+// nothing when it has none open.
+std::optional<bool> writeAheadHere(const QString& path)
+{
+    const std::optional<FileId> id = fileIdOf(path);
+    if (!id) {
+        return std::nullopt;
+    }
+    const QMutexLocker lock(&openFilesMutex);
+    const auto it = openFiles.find(*id);
+    if (it == openFiles.end()) {
+        return std::nullopt;
+    }
+    return it->second.writeAhead;
+}
 
 // kest_fold(text): the program's one case rule (CaseFold.h) in SQL, so that
 // conditions the server tests select what the same condition tests in
@@ -368,12 +411,18 @@ void SqliteConnection::checkDatabaseFile(const QString& fileName)
     }
     // Read before SQLite opens the file: opening a write-ahead file joins its
     // log, and from a network file system that must not happen even once.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EDBEngineError(errc::FileNotFound,
-                             QStringLiteral("The database file %1 cannot be read (%2).").arg(path, file.errorString()));
+    // A file this program has open already is not read again: that would
+    // drop the locks of the connections that have it open (see openFiles).
+    std::optional<bool> writeAhead = writeAheadHere(fileName);
+    if (!writeAhead) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw EDBEngineError(errc::FileNotFound, QStringLiteral("The database file %1 cannot be read (%2).")
+                                                         .arg(path, file.errorString()));
+        }
+        writeAhead = keepsWriteAheadLog(file.read(100));
     }
-    if (keepsWriteAheadLog(file.read(100)) && networkProbe(info.absolutePath())) {
+    if (*writeAhead && networkProbe(info.absolutePath())) {
         throw EDBEngineError(errc::NetworkWriteAhead,
                              QStringLiteral("The database file %1 keeps a write-ahead log, which programs that reach it "
                                             "over a network file system cannot share. Open it on the machine whose "
@@ -457,6 +506,13 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
         throw;
     }
     cache_ = std::make_shared<SqliteStatementCache>(db_);
+    if (const std::optional<FileId> id = fileIdOf(path)) {
+        const QMutexLocker lock(&openFilesMutex);
+        OpenFile& open = openFiles[*id];
+        ++open.connections;
+        open.writeAhead = journalMode_ == QLatin1String("wal");
+        fileId_ = {quint64(id->first), quint64(id->second)};
+    }
 }
 
 void SqliteConnection::setNetworkProbe(NetworkProbe probe)
@@ -630,6 +686,13 @@ SqliteConnection::~SqliteConnection()
 {
     cache_.reset();
     sqlite3_close_v2(db_);
+    if (fileId_) {
+        const QMutexLocker lock(&openFilesMutex);
+        const auto it = openFiles.find(FileId{dev_t(fileId_->first), ino_t(fileId_->second)});
+        if (it != openFiles.end() && --it->second.connections == 0) {
+            openFiles.erase(it);
+        }
+    }
 }
 
 const DriverBehaviour& SqliteConnection::behaviour() const

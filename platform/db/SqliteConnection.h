@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct sqlite3;
 
@@ -109,6 +110,8 @@ private:
     QElapsedTimer busySince_;
     QString journalMode_;
     QString fileName_;
+    // The file's device and inode while this connection has it open.
+    std::optional<std::pair<quint64, quint64>> fileId_;
     std::shared_ptr<SqliteStatementCache> cache_;
 };
 

@@ -33,7 +33,7 @@ protected:
         // A lookup table in table order (its key index) with one retired key.
         createTable("Status", {{"Name", ftString, 30}, {fld_Inactive, ftSmallint}}, {{"", "Name", ixPrimary}});
         fill("Status", {{"Closed", 0}, {"New", 0}, {"Open", 0}, {"Retired", 1}});
-        cache.SetDatabase(&db_);
+        cache.SetDatabase(db_.get());
 
         form.resize(400, 300);
         other = new QPushButton("other", &form);

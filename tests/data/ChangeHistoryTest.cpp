@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
@@ -13,6 +14,9 @@
 #include "platform/db/TransactionGuard.h"
 
 namespace {
+
+using kest::test::column;
+using kest::test::expectEngineError;
 
 TEST(MemoDiff, BlocksByCase)
 {
@@ -40,13 +44,13 @@ TEST(MemoDiff, BlocksByCase)
     }
 }
 
-class ChangeHistory : public kest::test::ScratchDb {
+class ChangeHistory : public kest::test::ScratchDatabase {
 protected:
     ChangeHistory()
     {
         kest::restoreDeclaredNames();
         ApplySQLFieldNames();
-        kest::createTable(db_, kest::currentStructure(tblLogChg));
+        kest::createTable(*db_, kest::currentStructure(tblLogChg));
         createTable(QStringLiteral("Req"),
                     {{fld_ID, ftInteger, 0, true},
                      {"Title", ftString, 30},
@@ -266,14 +270,14 @@ TEST_F(ChangeHistory, ChangeLogErrorWaitsUntilTheSaveIsStored)
         kest::test::ScriptedBoxes boxes;
         QStringList seen;
         boxes.onShow = [&](const kest::MessageBoxRequest&) {
-            EXPECT_FALSE(db_.InTransaction());
+            EXPECT_FALSE(db_->InTransaction());
             seen << storedElsewhere();
         };
         const QStringList old = changes_.RecordValues(*req_);
         req_->Edit();
         req_->FieldByName("Title")->SetAsString(title);
         if (c.callersTransaction) {
-            kest::db::TransactionGuard transaction(db_);
+            kest::db::TransactionGuard transaction(*db_);
             changes_.PostWithHistory(*req_, 7, old, "Log");
             EXPECT_TRUE(boxes.shown().isEmpty());
             transaction.commit();

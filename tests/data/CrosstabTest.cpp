@@ -17,7 +17,7 @@
 namespace kest::test {
 namespace {
 
-class CrosstabTest : public FilterTableFixture {
+class CrosstabTest : public DriverFilterTableFixture {
 protected:
     // A crosstab over Items, Name by Column (count), options off.
     void setUp(TCrosstab& x, const QString& row, const QString& col)
@@ -88,9 +88,23 @@ protected:
     {
         return {id, name, 0, qty, price, QVariant(), QVariant(), QString()};
     }
+    // Row key -> (column label -> cell) of the whole result, empty cells left out.
+    static QMap<QString, QMap<QString, QVariant>> cells(TCrosstab& x)
+    {
+        QMap<QString, QMap<QString, QVariant>> all;
+        for (x.First(); !x.Eof(); x.Next()) {
+            for (int i = 1; i < x.FieldCount(); ++i) {
+                if (!x.Fields(i)->Calculated() && !x.Fields(i)->IsNull()) {
+                    all[x.Fields(0)->AsString()][x.Fields(i)->DisplayLabel()] = x.Fields(i)->Value();
+                }
+            }
+        }
+        return all;
+    }
 };
+KEST_ON_EVERY_DRIVER(CrosstabTest);
 
-TEST_F(CrosstabTest, ResultLivesInTheScratchDatabaseUnderPositionalNames)
+TEST_P(CrosstabTest, ResultLivesInTheScratchDatabaseUnderPositionalNames)
 {
     // Values that would be dangerous or invalid as column names stay labels only.
     makeItems({item(1, "a", 1), item(2, "x\"; DROP TABLE--", 1), item(3, "a", 2)});
@@ -112,7 +126,7 @@ TEST_F(CrosstabTest, ResultLivesInTheScratchDatabaseUnderPositionalNames)
     EXPECT_FALSE(probe.Exists());
 }
 
-TEST_F(CrosstabTest, ColumnLimit)
+TEST_P(CrosstabTest, ColumnLimit)
 {
     const struct {
         int values;
@@ -138,7 +152,7 @@ TEST_F(CrosstabTest, ColumnLimit)
     }
 }
 
-TEST_F(CrosstabTest, ColumnsFollowTheTypedOrderOfTheColumnField)
+TEST_P(CrosstabTest, ColumnsFollowTheTypedOrderOfTheColumnField)
 {
     makeItems({item(1, "10", 10), item(2, "9", 9), item(3, "100", 100), item(4, "9", 9)});
     const struct {
@@ -155,7 +169,7 @@ TEST_F(CrosstabTest, ColumnsFollowTheTypedOrderOfTheColumnField)
     }
 }
 
-TEST_F(CrosstabTest, BlankColumnValues)
+TEST_P(CrosstabTest, BlankColumnValues)
 {
     makeItems({item(1, "", 1), item(2, "a", 1), item(3, "b", 2)});
     TCrosstab x;
@@ -167,7 +181,7 @@ TEST_F(CrosstabTest, BlankColumnValues)
     EXPECT_FALSE(cell(x, "2", "(none)").isValid());
 }
 
-TEST_F(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
+TEST_P(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
 {
     makeItems({item(1, "b", 1), item(2, "b", 2)});
     createLookup();
@@ -197,7 +211,7 @@ TEST_F(CrosstabTest, MakeAllColumnsAddsEveryActiveLookupValueAndTheBlankOne)
     }
 }
 
-TEST_F(CrosstabTest, SummariesAndTotals)
+TEST_P(CrosstabTest, SummariesAndTotals)
 {
     makeItems({item(1, "a", 1, 1.0), item(2, "a", 1, 2.0), item(3, "b", 1, 4.0), item(4, "a", 2, QVariant()),
                item(5, "b", 2, 0.5)});
@@ -243,7 +257,7 @@ TEST_F(CrosstabTest, SummariesAndTotals)
     }
 }
 
-TEST_F(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)
+TEST_P(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)
 {
     makeItems({item(1, "a", 1), item(2, "a", 1), item(3, "b", 1), item(4, "b", 2)});
     TCrosstab x;
@@ -260,7 +274,7 @@ TEST_F(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)
     EXPECT_EQ(x.MaxColumn, 1);
 }
 
-TEST_F(CrosstabTest, DateTimeColumnsGroupByDay)
+TEST_P(CrosstabTest, DateTimeColumnsGroupByDay)
 {
     const QDate d(2024, 3, 5);
     QVariantList a = item(1, "a", 1), b = item(2, "a", 1), c = item(3, "a", 1);
@@ -275,7 +289,7 @@ TEST_F(CrosstabTest, DateTimeColumnsGroupByDay)
     EXPECT_EQ(cell(x, "a", x.ColumnValues[0]), QVariant(2));
 }
 
-TEST_F(CrosstabTest, CellCountsAddUpToTheSourceRecords)
+TEST_P(CrosstabTest, CellCountsAddUpToTheSourceRecords)
 {
     // Random views of random data: every counted record lands in exactly one cell.
     QRandomGenerator rng(20261214);
@@ -366,8 +380,9 @@ protected:
 private:
     QString savedDatabase_ = LogDatabaseName;
 };
+KEST_ON_EVERY_DRIVER(CrosstabFileTest);
 
-TEST_F(CrosstabFileTest, IniRoundTrip)
+TEST_P(CrosstabFileTest, IniRoundTrip)
 {
     makeProject({item(1, "a", 1, 1.0), item(2, "b", 2, 2.0), item(3, "a", 3, 4.0)});
     TCrosstab x;
@@ -434,7 +449,7 @@ TEST_F(CrosstabFileTest, IniRoundTrip)
     }
 }
 
-TEST_F(CrosstabFileTest, SavedResultLayoutFollowsTheColumnValues)
+TEST_P(CrosstabFileTest, SavedResultLayoutFollowsTheColumnValues)
 {
     // Columns are named by position; a value added to the data since the
     // save shifts the positions, and the saved layout must still apply to
@@ -469,7 +484,7 @@ TEST_F(CrosstabFileTest, SavedResultLayoutFollowsTheColumnValues)
     EXPECT_EQ(y.VisibleColumns, (QStringList{"3", "1"}));
 }
 
-TEST_F(CrosstabTest, CopyHasAResultTableOfItsOwn)
+TEST_P(CrosstabTest, CopyHasAResultTableOfItsOwn)
 {
     makeItems({item(1, "a", 1, 1.0), item(2, "a", 1, 2.0), item(3, "b", 2, 4.0), item(4, "b", 1, QVariant())});
     TCrosstab original;
@@ -525,7 +540,7 @@ TEST_F(CrosstabTest, CopyHasAResultTableOfItsOwn)
     }
 }
 
-TEST_F(CrosstabTest, CopyReplacesTheResultTableItHad)
+TEST_P(CrosstabTest, CopyReplacesTheResultTableItHad)
 {
     makeItems({item(1, "a", 1), item(2, "b", 2)});
     TCrosstab original, copy;
@@ -542,7 +557,7 @@ TEST_F(CrosstabTest, CopyReplacesTheResultTableItHad)
     EXPECT_EQ(copy.Fields(0)->FieldName(), "Qty");
 }
 
-TEST_F(CrosstabTest, FreeCrosstabDropsTheResultAndClearsThePointer)
+TEST_P(CrosstabTest, FreeCrosstabDropsTheResultAndClearsThePointer)
 {
     makeItems({item(1, "a", 1)});
     auto* x = new TCrosstab;
@@ -559,7 +574,7 @@ TEST_F(CrosstabTest, FreeCrosstabDropsTheResultAndClearsThePointer)
     EXPECT_EQ(x, nullptr);
 }
 
-TEST_F(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
+TEST_P(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < 256; ++i) {
@@ -590,7 +605,52 @@ TEST_F(CrosstabTest, TryBuildReportsTheFailureAWindowShows)
     EXPECT_THROW((void)TryBuildCrosstab(inactive), EDatabaseError);
 }
 
-TEST_F(CrosstabTest, InactiveSourceRaises)
+TEST_P(CrosstabTest, SummarisesOnlyTheViewsRecords)
+{
+    // With a server the range and the conditions it can test pick the
+    // records it sends; memory tests the rest.
+    makeItems({item(1, "banana", 3, 2.5), item(2, "kiwi", 30, 2.5), item(3, "plum", 5, 1.0), item(4, "Apple", 7, 9.0),
+               item(5, "fig", 8, 2.5), item(6, "pear", 100, 3.0), item(7, "kiwi", 40, 3.0), item(8, "banana", 60, 1.0)});
+    TCrosstab x;
+    x.SetOptions(0);
+    TFilterTable& src = x.SourceDataSet();
+    src.SetDatabaseName("Work");
+    src.SetTableName("Items");
+    // Qty from 1 to 50 as a range; (Name has "an" OR Price shows "2.5"),
+    // where the price test runs in memory only.
+    src.Range = {"Qty=1=50"};
+    src.SetRangeActive(true);
+    src.Filters.AddValue("Name", "an");
+    src.Filters.AddOrValue("Price", "2.5")->MatchWhole = true;
+    src.SetActive(true);
+    x.RowFieldName = "Name";
+    x.ColumnFieldName = "Price";
+
+    const struct {
+        XTabSummaryType type;
+        QMap<QString, QMap<QString, QVariant>> expected;
+    } cases[] = {
+        {xtCount, {{"banana", {{"2.5", 1}}}, {"fig", {{"2.5", 1}}}, {"kiwi", {{"2.5", 1}}}}},
+        {xtSum, {{"banana", {{"2.5", 3}}}, {"fig", {{"2.5", 8}}}, {"kiwi", {{"2.5", 30}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        x.SummaryType = c.type;
+        x.SummaryFieldName = c.type == xtCount ? QString() : QStringLiteral("Qty");
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        EXPECT_EQ(x.SourceCount, 3);
+        EXPECT_EQ(cells(x), c.expected);
+    }
+
+    // Without the conditions the range alone decides: kiwi at 3.0 (Qty 40) counts.
+    src.Filters.FreeItems();
+    x.SummaryType = xtCount;
+    ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+    EXPECT_EQ(x.SourceCount, 6);
+    EXPECT_EQ(cells(x)["kiwi"], (QMap<QString, QVariant>{{"2.5", 1}, {"3", 1}}));
+}
+
+TEST_P(CrosstabTest, InactiveSourceRaises)
 {
     TCrosstab x;
     EXPECT_THROW((void)x.Build(), EDatabaseError);

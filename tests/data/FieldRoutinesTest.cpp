@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/views/FieldRoutines.h"
 #include "data/tables/KestDB.h"
@@ -22,7 +23,7 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class FieldRoutines : public kest::test::ScratchDb {
+class FieldRoutines : public kest::test::ScratchDatabase {
 protected:
     FieldRoutines()
     {

@@ -11,22 +11,18 @@
 namespace kest::test {
 namespace {
 
-class FilterCount : public FilterTableFixture {
+class FilterCount : public DriverFilterTableFixture {
 protected:
-    FilterCount()
+    void SetUp() override
     {
+        DriverFilterTableFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeItems({{1, "pear", 0, 3}, {2, "apple", 0, 5}, {3, "fig", 0, 7}});
-        TTable chg;
-        chg.SetDatabaseName(QStringLiteral("Work"));
-        chg.SetTableName(QStringLiteral("Chg"));
-        chg.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        chg.FieldDefs().Add(QStringLiteral("Stamp"), ftInteger);
-        chg.IndexDefs().Add(QString(), QStringLiteral("Stamp"), ixPrimary | ixUnique);
-        chg.CreateTable();
+        createTable("Chg", {{"ID", ftInteger}, {"Stamp", ftInteger}}, {{"", "Stamp", ixPrimary | ixUnique}});
         // A second connection to the same database: another user's program.
-        other_.SetDatabaseName(QStringLiteral("Other"));
-        other_.SetDirectory(folder_.path());
-        other_.Open();
+        other_ = openAgain(QStringLiteral("Other"));
         changes_.SetDatabaseName(QStringLiteral("Work"));
         changes_.SetTableName(QStringLiteral("Chg"));
     }
@@ -34,7 +30,7 @@ protected:
     // The other user saves record ID: the record and its change row in one transaction.
     void saveElsewhere(int id, const QString& name)
     {
-        db::TransactionGuard guard(other_);
+        db::TransactionGuard guard(*other_);
         TQuery q;
         q.SetDatabaseName(QStringLiteral("Other"));
         q.SetSQL(QStringLiteral("update Items set Name = :n where ID = :id"));
@@ -47,11 +43,12 @@ protected:
         guard.commit();
     }
 
-    TDatabase other_;
+    std::unique_ptr<TDatabase> other_;
     TTable changes_;
 };
+KEST_ON_EVERY_DRIVER(FilterCount);
 
-TEST_F(FilterCount, CountIsKeptThirtySecondsButZeroNever)
+TEST_P(FilterCount, CountIsKeptThirtySecondsButZeroNever)
 {
     FakeClock clock;
     TFilterTable t;
@@ -88,7 +85,7 @@ TEST_F(FilterCount, CountIsKeptThirtySecondsButZeroNever)
     EXPECT_EQ(t.GetRecordCount(), 1);
 }
 
-TEST_F(FilterCount, CountRecordsOfAViewCountsTheView)
+TEST_P(FilterCount, CountRecordsOfAViewCountsTheView)
 {
     // Items 1..3 from the fixture; the range keeps 2..5, the condition Qty <= 10.
     TTable items;
@@ -123,13 +120,13 @@ TEST_F(FilterCount, CountRecordsOfAViewCountsTheView)
     }
 }
 
-TEST_F(FilterCount, PollFindsAnotherUsersEditsOnceEach)
+TEST_P(FilterCount, PollFindsAnotherUsersEditsOnceEach)
 {
     TFilterTable t;
     t.ChangeTable = &changes_;
     t.ChangeFieldName = QStringLiteral("Stamp");
     openView(t);
-    saveElsewhere(1, "before the first poll");
+    saveElsewhere(1, "before first poll");
 
     TChangeMark mark;
     QList<int> ids;
@@ -150,7 +147,7 @@ TEST_F(FilterCount, PollFindsAnotherUsersEditsOnceEach)
     EXPECT_TRUE(ids.isEmpty()) << "a change is reported once";
 }
 
-TEST_F(FilterCount, SkippedStampIsFoundWhenItCommitsLater)
+TEST_P(FilterCount, SkippedStampIsFoundWhenItCommitsLater)
 {
     // Stamp 2's save has not committed when stamp 3's row is read.
     FakeClock clock;
@@ -190,7 +187,7 @@ TEST_F(FilterCount, SkippedStampIsFoundWhenItCommitsLater)
     EXPECT_TRUE(mark.Gaps.isEmpty());
 }
 
-TEST_F(FilterCount, RefreshRecordsMovesEntersAndDropsAndKeepsTheCurrentRecord)
+TEST_P(FilterCount, RefreshRecordsMovesEntersAndDropsAndKeepsTheCurrentRecord)
 {
     TFilterTable t;
     t.Sorts = QStringList{QStringLiteral("Name")};

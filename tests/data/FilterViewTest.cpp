@@ -18,7 +18,7 @@
 namespace kest::test {
 namespace {
 
-class FilterView : public FilterTableFixture {
+class FilterView : public DriverFilterTableFixture {
 protected:
     FilterView()
     {
@@ -26,6 +26,13 @@ protected:
         ApplySQLFieldNames();
         savedDatabase_ = LogDatabaseName;
         LogDatabaseName = QStringLiteral("Work");
+    }
+    void SetUp() override
+    {
+        DriverFilterTableFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         // A dictionary table with the columns of the fixture's table.
         makeItems({{1, "pear", 1, 3}, {2, "apple", 0, 5}, {3, "fig", 1, 70}});
         TQuery q;
@@ -80,8 +87,9 @@ protected:
 
     QString savedDatabase_;
 };
+KEST_ON_EVERY_DRIVER(FilterView);
 
-TEST_F(FilterView, RoundTripWithAndWithoutPrefix)
+TEST_P(FilterView, RoundTripWithAndWithoutPrefix)
 {
     struct Case {
         const char* name;
@@ -124,7 +132,7 @@ TEST_F(FilterView, RoundTripWithAndWithoutPrefix)
     }
 }
 
-TEST_F(FilterView, ExcludedPartsAreNeitherWrittenNorRead)
+TEST_P(FilterView, ExcludedPartsAreNeitherWrittenNorRead)
 {
     struct Case {
         const char* name;
@@ -166,7 +174,7 @@ TEST_F(FilterView, ExcludedPartsAreNeitherWrittenNorRead)
     }
 }
 
-TEST_F(FilterView, SortsWithoutConditionsAreNotSortOrFilterAndMissingSortFieldsDrop)
+TEST_P(FilterView, SortsWithoutConditionsAreNotSortOrFilterAndMissingSortFieldsDrop)
 {
     TIniMemo memo(path("sorts.qkl"));
     memo.WriteString("Table", "TableName", "Project");
@@ -180,7 +188,7 @@ TEST_F(FilterView, SortsWithoutConditionsAreNotSortOrFilterAndMissingSortFieldsD
     EXPECT_FALSE(t.SortOrFilter());
 }
 
-TEST_F(FilterView, StoredNamesPassTheStartUpHooks)
+TEST_P(FilterView, StoredNamesPassTheStartUpHooks)
 {
     // An old view: another database alias, old field names, an index
     // name the site no longer has.
@@ -215,7 +223,7 @@ TEST_F(FilterView, StoredNamesPassTheStartUpHooks)
     EXPECT_FALSE(t.FieldByName("Price")->Visible());
 }
 
-TEST_F(FilterView, BadViewIsRefusedAndTheTableKept)
+TEST_P(FilterView, BadViewIsRefusedAndTheTableKept)
 {
     const QString outside = "may name only the tables of this program's own database";
     struct Case {
@@ -259,7 +267,7 @@ TEST_F(FilterView, BadViewIsRefusedAndTheTableKept)
     }
 }
 
-TEST_F(FilterView, FailedSaveLeavesTheOldFileWhole)
+TEST_P(FilterView, FailedSaveLeavesTheOldFileWhole)
 {
     TIniMemo memo(path("keep.qkl"));
     TFilterTable t;

@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/services/KestCallBack.h"
 #include "data/tables/TableRebuilder.h"
@@ -6,6 +7,8 @@
 #include <QTest>
 
 namespace {
+
+using kest::test::column;
 
 TEST(KestCallBack, ProgressFromPercentageOrMessage)
 {
@@ -63,7 +66,7 @@ TEST(KestCallBack, RegistrationOfProgressNotices)
     EXPECT_EQ(calls, 1);
 }
 
-class TableCallBack : public kest::test::ScratchDb {
+class TableCallBack : public kest::test::ScratchDatabase {
 protected:
     TableCallBack()
     {

@@ -29,10 +29,14 @@ struct RuleDef {
     QString mailTo;
 };
 
-class QuorNotifyTest : public FilterTableFixture {
+class QuorNotifyTest : public DriverFilterTableFixture {
 protected:
-    QuorNotifyTest()
+    void SetUp() override
     {
+        DriverFilterTableFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         makeItems({
             {1, "cat", 0, 5, 1.0, 1.0, QVariant(), QVariant()},
             {2, "dan", 1, 50, 2.0, 2.0, QVariant(), QVariant()},
@@ -83,8 +87,9 @@ protected:
     QList<Sent> sent_;
     QStringList trace_;
 };
+KEST_ON_EVERY_DRIVER(QuorNotifyTest);
 
-TEST_F(QuorNotifyTest, RecipientsOfASave)
+TEST_P(QuorNotifyTest, RecipientsOfASave)
 {
     struct Row {
         const char* name;
@@ -126,7 +131,7 @@ TEST_F(QuorNotifyTest, RecipientsOfASave)
     }
 }
 
-TEST_F(QuorNotifyTest, EveryRuleIsTracedAndMatchesInRuleOrder)
+TEST_P(QuorNotifyTest, EveryRuleIsTracedAndMatchesInRuleOrder)
 {
     addRules({{"first", "cat", "bob"}, {"second", "dan", "bob"}, {"third", "", "eve"}});
     sendFor(1, "ann");
@@ -137,7 +142,7 @@ TEST_F(QuorNotifyTest, EveryRuleIsTracedAndMatchesInRuleOrder)
     EXPECT_EQ(list_.Matches[1]->Subject, "third");
 }
 
-TEST_F(QuorNotifyTest, ConditionsAddedAfterTheTableWasSetAreStillTested)
+TEST_P(QuorNotifyTest, ConditionsAddedAfterTheTableWasSetAreStillTested)
 {
     // A condition that is not bound to a field passes every record: a rule
     // changed after the table was set must not mail on every save.
@@ -157,7 +162,7 @@ TEST_F(QuorNotifyTest, ConditionsAddedAfterTheTableWasSetAreStillTested)
     EXPECT_THROW(unbound.FindMatches(matches), ELogicError);
 }
 
-TEST_F(QuorNotifyTest, UsersSwitchOffOneRuleOrAll)
+TEST_P(QuorNotifyTest, UsersSwitchOffOneRuleOrAll)
 {
     addRules({{"A", "", "ann; bob; cat"}, {"B", "", "ann; bob"}});
 

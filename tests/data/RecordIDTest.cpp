@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/tables/QuorUniqueID.h"
 #include "data/settings/StartupGlobals.h"
@@ -8,10 +9,13 @@
 
 namespace {
 
+using kest::test::column;
+using kest::test::expectEngineError;
+
 namespace errc = kest::db::errc;
 
 // Notes numbered per work request (WR), with a unique title besides the key.
-class RecordID : public kest::test::ScratchDb {
+class RecordID : public kest::test::ScratchDatabase {
 protected:
     RecordID()
     {
@@ -162,7 +166,7 @@ TEST_F(RecordID, RetryIsBounded)
         rows.append({2, n});
     }
     {
-        kest::db::TransactionGuard once(db_);
+        kest::db::TransactionGuard once(*db_);
         fill(QStringLiteral("Loose"), rows);
         once.commit();
     }

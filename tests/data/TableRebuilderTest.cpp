@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/tables/TableRebuilder.h"
 
@@ -15,7 +16,7 @@ TEST(TempTableName, PrefixAndEightCharacters)
     EXPECT_EQ(TempTableName("People", TTableRebuilder::OldTablePrefix), "Old_Peop");
 }
 
-class TableRebuild : public kest::test::ScratchDb {
+class TableRebuild : public kest::test::ScratchDatabase {
 protected:
     TableRebuild()
     {
@@ -30,7 +31,7 @@ protected:
     QStringList tableNames()
     {
         QStringList names;
-        db_.GetTableNames(names);
+        db_->GetTableNames(names);
         names.sort(Qt::CaseInsensitive);
         return names;
     }

@@ -1,4 +1,5 @@
-#include "ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include "data/tables/KestDB.h"
 #include "data/services/PasswordHash.h"
@@ -13,11 +14,11 @@ qint32 legacyHash(const QString& password)
     return PasswordHash(kest::PasswordHashSeed, bytes, quint16(bytes.size()));
 }
 
-class UserPassword : public kest::test::ScratchDb {
+class UserPassword : public kest::test::ScratchDatabase {
 protected:
     void SetUp() override
     {
-        kest::createTable(db_, kest::currentStructure(tblPeople));
+        kest::createTable(*db_, kest::currentStructure(tblPeople));
         TTable& t = people();
         t.Open();
         const struct { const char* user; QVariant legacy; QString hash; } users[] = {

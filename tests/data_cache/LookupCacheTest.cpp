@@ -260,9 +260,7 @@ TEST_P(CacheServer, TablePropertiesLiveInSettings)
 }
 
 // Every CacheServer case, of this file and the others, on both drivers.
-INSTANTIATE_TEST_SUITE_P(Drivers, CacheServer,
-                         ::testing::Values(kest::test::CacheDriver::SharedDirectory, kest::test::CacheDriver::PostgreSQL),
-                         kest::test::cacheDriverName);
+KEST_ON_EVERY_DRIVER(CacheServer);
 
 TEST(LookupCache, TableNamesMapToTheirTables)
 {

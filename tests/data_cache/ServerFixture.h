@@ -1,10 +1,10 @@
 #pragma once
-// The lookup tables of a new server, opened as database "A" with its own
-// stamps object and lookup cache, under a clock that stands still; a second
-// client opens the same tables under another alias. Every case runs on both
-// drivers: a server directory made by the new-server tool, and a schema of
-// its own on the PostgreSQL test server (KEST_TEST_PG) with the same tables
-// and lookup values.
+// The tables and lookup values of a new server in the scratch database
+// (ScratchDatabase.h), opened again as database "A" with its own stamps
+// object and lookup cache, under a clock that stands still; a second client
+// opens the same tables under another alias. Every case runs on both
+// drivers (KEST_ON_EVERY_DRIVER); on PostgreSQL they are skipped when there
+// is no test server.
 
 #include "CacheDatabase.h"
 
@@ -16,20 +16,14 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgDriver.h"
+#include "tests/support/ScratchDatabase.h"
 #include "tests/support/TestSeams.h"
 #include "tools/NewServer.h"
 
-#include <QAtomicInteger>
-#include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 
 namespace kest::test {
-
-enum class CacheDriver { SharedDirectory, PostgreSQL };
 
 // One client: its database alias, stamps object and lookup cache.
 struct Client {
@@ -45,38 +39,25 @@ struct Client {
     TQuorLookupCache cache;
 };
 
-class CacheServer : public ::testing::TestWithParam<CacheDriver> {
+class CacheServer : public DriverScratchDatabase {
 protected:
     void SetUp() override
     {
-        kest::restoreDeclaredNames();
-        if (GetParam() == CacheDriver::SharedDirectory) {
-            kest::tools::makeServerDirectory({QDir(folder_.path()).filePath(QStringLiteral("Server"))});
-            location_ = QDir(folder_.path()).filePath(QStringLiteral("Server/") + kest::tools::DatabaseFolder);
-            a_ = std::make_unique<Client>(QStringLiteral("A"), location_);
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
             return;
         }
-        server_ = QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
-        if (server_.isEmpty()) {
-            GTEST_FAIL() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
-        }
-        db::pg::registerDriver();
-        static QAtomicInteger<int> counter;
-        schema_ = QStringLiteral("kc_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-        location_ = server_ + QStringLiteral(" schema=") + schema_;
-        a_ = std::make_unique<Client>(QStringLiteral("A"), location_);
+        kest::restoreDeclaredNames();
         kest::tools::useColumnNames();
-        kest::createCurrentTables(a_->database);
-        kest::tools::writeLookupValues(a_->database);
+        kest::createCurrentTables(*db_);
+        kest::tools::writeLookupValues(*db_);
+        location_ = isStandard() ? folder_.path() : testServer() + QStringLiteral(" schema=") + schema_;
+        a_ = std::make_unique<Client>(QStringLiteral("A"), location_);
     }
     void TearDown() override
     {
         b_.reset();
         a_.reset();
-        if (!schema_.isEmpty()) {
-            db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
-        }
         kest::restoreDeclaredNames();
     }
 
@@ -120,18 +101,10 @@ protected:
         }
     }
 
-    TempFolder folder_;
     FakeClock clock_;
-    QString server_;
-    QString schema_;
     QString location_;
     std::unique_ptr<Client> a_;
     std::unique_ptr<Client> b_;
 };
-
-inline std::string cacheDriverName(const ::testing::TestParamInfo<CacheDriver>& info)
-{
-    return info.param == CacheDriver::SharedDirectory ? "SharedDirectory" : "PostgreSQL";
-}
 
 } // namespace kest::test

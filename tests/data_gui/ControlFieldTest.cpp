@@ -12,7 +12,7 @@
 #include "platform/dbui/DBLookupListBox.h"
 #include "platform/dbui/DBMemo.h"
 #include "platform/dbui/DBRadioGroup.h"
-#include "tests/data/ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +31,7 @@ public:
     TField* own = nullptr;
 };
 
-class ControlField : public ScratchDb {
+class ControlField : public ScratchDatabase {
 protected:
     ControlField()
     {

@@ -2,7 +2,7 @@
 // roll-up through relationship queries, and a browse page of a view, on
 // the tables of the current structure on the test server.
 
-#include "PgItemsFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "data/views/AppUtils.h"
 #include "data/services/DataSeams.h"
@@ -23,18 +23,19 @@ namespace {
 
 using FieldValues = QList<std::pair<QString, QVariant>>;
 
-class AppUtilsPg : public kest::test::PgItemsFixture {
+class AppUtilsPg : public kest::test::ScratchDatabase {
 protected:
+    AppUtilsPg() : ScratchDatabase(kest::test::DbDriver::PostgreSql) {}
     void SetUp() override
     {
-        PgItemsFixture::SetUp();
-        if (HasFatalFailure()) {
+        ScratchDatabase::SetUp();
+        if (IsSkipped()) {
             return;
         }
         kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         TMyAppUtils::InitCalcFieldLists();
-        main_ = connect(QStringLiteral("Main"));
+        main_ = openAgain(QStringLiteral("Main"));
         kest::createCurrentTables(*main_);
         LogDatabaseName = QStringLiteral("Main");
         SQLMode = true;
@@ -48,7 +49,6 @@ protected:
         SQLMode = false;
         LoginInfo.UserID.clear();
         main_.reset();
-        PgItemsFixture::TearDown();
     }
 
     void add(const QString& table, const FieldValues& values)

@@ -1,7 +1,7 @@
 // Change polling on PostgreSQL: another connection's saves are found once
 // each, also a save that commits after a later stamp was read.
 
-#include "PgItemsFixture.h"
+#include "tests/data/FilterTableFixture.h"
 
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
@@ -18,19 +18,19 @@
 namespace kest::test {
 namespace {
 
-class ChangePollPg : public PgItemsFixture {
+// Runs on PostgreSQL only: the late commit is held open on a plain client
+// connection of the server (the standard driver's case is in FilterCountTest).
+class ChangePollPg : public FilterTableFixture {
 protected:
+    ChangePollPg() : FilterTableFixture(DbDriver::PostgreSql) {}
     void SetUp() override
     {
-        PgItemsFixture::SetUp();
-        if (HasFatalFailure()) {
+        FilterTableFixture::SetUp();
+        if (IsSkipped()) {
             return;
         }
-        createItems({
-            {1, "banana", 2.5, 3}, {2, "kiwi", 2.5, 30}, {3, "plum", 1.0, 5},
-            {4, "Apple", 9.0, 7},  {5, "fig", 2.5, 8},   {6, "pear", 3.0, 100},
-        });
-        createChangeTable();
+        makeItems({{1, "banana"}, {2, "kiwi"}, {3, "plum"}, {4, "Apple"}, {5, "fig"}, {6, "pear"}});
+        createTable("Chg", {{"ID", ftInteger}, {"Stamp", ftInteger}}, {{"", "Stamp", ixPrimary | ixUnique}});
     }
 };
 
@@ -55,10 +55,10 @@ TEST_F(ChangePollPg, OtherConnectionsSavesFoundOnceEvenWhenCommittedLate)
     t.ChangeTable = &changes;
     t.ChangeFieldName = QStringLiteral("Stamp");
     t.SetActive(true);
-    auto fast = connect(QStringLiteral("Fast"));
+    auto fast = openAgain(QStringLiteral("Fast"));
     // The slow save runs on a plain client connection: the engine's own
     // connections take their turns at writing one table.
-    PGconn* slow = PQconnectdb(server_.toUtf8().constData());
+    PGconn* slow = PQconnectdb(testServer().toUtf8().constData());
     ASSERT_EQ(PQstatus(slow), CONNECTION_OK);
     auto slowExec = [slow](const QString& sql) {
         PGresult* r = PQexec(slow, sql.toUtf8().constData());

@@ -4,7 +4,7 @@
 
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterQuery.h"
-#include "PgItemsFixture.h"
+#include "tests/data/FilterTableFixture.h"
 
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
@@ -21,20 +21,21 @@
 namespace kest::test {
 namespace {
 
-class FilterBrowsePg : public PgItemsFixture {
+class FilterBrowsePg : public FilterTableFixture {
 protected:
+    FilterBrowsePg() : FilterTableFixture(DbDriver::PostgreSql) {}
     void SetUp() override
     {
-        PgItemsFixture::SetUp();
-        if (HasFatalFailure()) {
+        FilterTableFixture::SetUp();
+        if (IsSkipped()) {
             return;
         }
+        // ID, Name, Checked, Qty, Price.
         QList<QVariantList> rows;
         for (int id = 90; id <= 100; ++id) {
-            rows.append({id, QStringLiteral("n%1").arg(id), 1.5, 100 - id});
+            rows.append({id, QStringLiteral("n%1").arg(id), 0, 100 - id, 1.5});
         }
-        createItems(rows);
-        createChangeTable();
+        makeItems(rows);
     }
 };
 

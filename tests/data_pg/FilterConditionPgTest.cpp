@@ -26,7 +26,7 @@ protected:
     {
         server_ = QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
         if (server_.isEmpty()) {
-            GTEST_FAIL() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
         }
         static QAtomicInteger<int> counter;
         schema_ = QStringLiteral("kf_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));

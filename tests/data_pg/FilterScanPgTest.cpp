@@ -2,7 +2,7 @@
 // rest, and the view is walked through the key list.
 
 #include "data/views/FilterNavigation.h"
-#include "PgItemsFixture.h"
+#include "tests/data/FilterTableFixture.h"
 
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
@@ -18,17 +18,19 @@
 namespace kest::test {
 namespace {
 
-class FilterScanPgTest : public PgItemsFixture {
+class FilterScanPgTest : public FilterTableFixture {
 protected:
+    FilterScanPgTest() : FilterTableFixture(DbDriver::PostgreSql) {}
     void SetUp() override
     {
-        PgItemsFixture::SetUp();
-        if (HasFatalFailure()) {
+        FilterTableFixture::SetUp();
+        if (IsSkipped()) {
             return;
         }
-        createItems({
-            {1, "banana", 2.5, 3}, {2, "kiwi", 2.5, 30}, {3, "plum", 1.0, 5},
-            {4, "Apple", 9.0, 7},  {5, "fig", 2.5, 8},   {6, "pear", 3.0, 100},
+        // ID, Name, Checked, Qty, Price.
+        makeItems({
+            {1, "banana", 0, 3, 2.5}, {2, "kiwi", 0, 30, 2.5}, {3, "plum", 0, 5, 1.0},
+            {4, "Apple", 0, 7, 9.0},  {5, "fig", 0, 8, 2.5},   {6, "pear", 0, 100, 3.0},
         });
     }
 };
@@ -58,7 +60,7 @@ TEST_F(FilterScanPgTest, ServerAndMemoryTogetherChooseTheRecords)
     EXPECT_EQ(ids, (QList<int>{1, 5, 2}));
 
     // A record deleted by another client is skipped and dropped.
-    auto other = connect("Other");
+    auto other = openAgain("Other");
     TQuery q;
     q.SetDatabaseName("Other");
     q.SetSQL("DELETE FROM Items WHERE ID = :id");

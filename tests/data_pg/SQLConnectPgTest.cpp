@@ -24,7 +24,9 @@ QString serverParam(const QString& key)
 
 TEST(SQLConnectPg, LinkSettingsReachTheServersEndOfTheConnection)
 {
-    ASSERT_FALSE(serverParam(QStringLiteral("port")).isEmpty()) << "KEST_TEST_PG is not set";
+    if (serverParam(QStringLiteral("port")).isEmpty()) {
+        GTEST_SKIP() << "KEST_TEST_PG is not set";
+    }
     kest::db::pg::registerDriver();
     const struct {
         const char* name;

@@ -2,7 +2,7 @@
 // it holds, numbering continues after the loaded rows, and a refused row
 // leaves nothing of the load behind, also inside the caller's transaction.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Field.h"
@@ -16,10 +16,14 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class BulkLoad : public DriverFixture {
+class BulkLoad : public DriverScratchDatabase {
 protected:
-    BulkLoad()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Up", {{"ID", ftAutoInc, 0, true}, {"Name", ftString, 40}, {"Notes", ftMemo}, {"Qty", ftSmallint},
                            {"Done", ftBoolean}, {"Cost", ftCurrency}, {"Due", ftDate}, {"At", ftDateTime}, {"Data", ftBlob}},
                     {{"", "ID", ixPrimary}});

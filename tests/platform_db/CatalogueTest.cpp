@@ -1,6 +1,6 @@
 // Creating, describing and changing tables; damaged and missing files.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Driver.h"
@@ -15,12 +15,12 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Catalogue : public DriverFixture {};
+class Catalogue : public DriverScratchDatabase {};
 KEST_ON_EVERY_DRIVER(Catalogue);
 
 TEST_P(Catalogue, EveryFieldTypeReadsBackAsDeclaredInOrder)
 {
-    const QList<DbFixture::Field> fields{
+    const QList<TableField> fields{
         {"Z_Last", ftString, 40, true}, {"Small", ftSmallint}, {"Int", ftInteger, 0, true}, {"Wrd", ftWord},
         {"Flag", ftBoolean}, {"Flt", ftFloat}, {"Money", ftCurrency}, {"Bcd", ftBCD, 4},
         {"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"Auto", ftAutoInc},

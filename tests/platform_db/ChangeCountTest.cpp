@@ -3,7 +3,7 @@
 // SQL statements, catalogue changes, rebuilds), and nothing that rolled
 // back, touched nothing or went to another table.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -16,7 +16,7 @@ using namespace kest::db;
 
 namespace {
 
-class ChangeCount : public DbFixture {
+class ChangeCount : public ScratchDatabase {
 protected:
     ChangeCount()
     {

@@ -2,7 +2,7 @@
 // is missing or empty says so, naming the database, and leaves the folder as
 // it was; making a database never takes over a file that is there.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Session.h"

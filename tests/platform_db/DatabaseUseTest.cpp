@@ -2,7 +2,7 @@
 // exclusive hold that keeps the others out (and is kept out by them), and
 // the compaction that needs the database alone.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "PeerProcess.h"
 
 #include "platform/db/Compact.h"
@@ -20,7 +20,7 @@ using namespace kest::db;
 
 namespace {
 
-class DatabaseUse : public DbFixture {
+class DatabaseUse : public ScratchDatabase {
 protected:
     DatabaseUse()
     {

@@ -3,7 +3,7 @@
 // numbers, calculated fields and transactions; record locks between table
 // objects and between programs.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"
@@ -17,10 +17,14 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Editing : public DriverFixture {
+class Editing : public DriverScratchDatabase {
 protected:
-    Editing()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Req", {{"ID", ftInteger, 0, true}, {"Title", ftString, 8}, {"Qty", ftInteger}, {"Due", ftDate}},
                     {{"", "ID", ixPrimary}, {"ByTitle", "Title", ixUnique}});
         fill("Req", {{1, "one", 10, QDate(2026, 1, 1)}, {2, "two", 20, QVariant()}});

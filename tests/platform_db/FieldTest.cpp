@@ -1,7 +1,7 @@
 // Field behaviour beyond conversions: text events, validation, display
 // properties and field order.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DateTimeFormat.h"
@@ -11,10 +11,14 @@ using namespace kest::test;
 
 namespace {
 
-class Fields : public DriverFixture {
+class Fields : public DriverScratchDatabase {
 protected:
-    Fields()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("T", {{"ID", ftInteger}, {"Kind", ftSmallint}, {"Done", ftBoolean}, {"Cost", ftCurrency},
                           {"Notes", ftMemo}, {"Name", ftString, 12}},
                     {{"", "ID", ixPrimary}});

@@ -3,7 +3,7 @@
 // A client on a network file system refuses a file that keeps a write-ahead
 // log rather than join it.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "PeerProcess.h"
 
 #include "platform/db/Driver.h"
@@ -108,9 +108,9 @@ TEST(JournalMode, MadeOnceAndKeptByTheClientsThatOpenIt)
     }
 }
 
-class SharedDatabase : public DbFixture {
+class SharedDatabase : public ScratchDatabase {
 protected:
-    explicit SharedDatabase(JournalMode journal) : DbFixture(DbDriver::Standard, journal)
+    explicit SharedDatabase(JournalMode journal) : ScratchDatabase(DbDriver::Standard, journal)
     {
         createTable("Load", {{"Tag", ftString, 8}, {"N", ftInteger}, {"Qty", ftInteger}}, {{"ByTag", "Tag;N", {}}});
     }
@@ -190,3 +190,38 @@ TEST_F(WriteAheadDatabase, NetworkProgramRefusesAFileKeepingAWriteAheadLog)
 }
 
 } // namespace
+
+// A second database of this program on the same file, then another program
+// that opens the file and closes it last but for this one: the log must
+// stay, since this program still has it open. Opening the second database
+// must not drop this program's hold on the file.
+TEST_F(WriteAheadDatabase, AnotherProgramClosingDoesNotTakeTheLogFromUnderThisOne)
+{
+    TTable& mine = open("Load");
+    mine.Append();
+    mine.FieldByName("Tag")->SetAsString("before");
+    mine.Post();
+    TDatabase second;
+    second.SetDatabaseName("Second");
+    second.SetDirectory(dir());
+    second.Open();
+
+    Peer other({"session", dir(), dir(), "Load"});
+    ASSERT_TRUE(other.expect("ready"));
+    EXPECT_EQ(other.finish(), 0) << other.errors().toStdString();
+    EXPECT_TRUE(QFile::exists(file() + "-wal")) << "the other program took the log as the last one out";
+
+    mine.Append();
+    mine.FieldByName("Tag")->SetAsString("after");
+    mine.Post();
+    auto r = run(second.connection(), "SELECT count(*) FROM Load");
+    ASSERT_TRUE(r.row);
+    EXPECT_EQ(r.stmt->int64(0), 2);
+    TDatabase third;
+    third.SetDatabaseName("Third");
+    third.SetDirectory(dir());
+    third.Open();
+    auto check = run(third.connection(), "PRAGMA integrity_check");
+    ASSERT_TRUE(check.row);
+    EXPECT_EQ(check.stmt->value(0, ftUnknown).toString(), "ok");
+}

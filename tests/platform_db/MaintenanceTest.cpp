@@ -1,7 +1,7 @@
 // Integrity check on files damaged on purpose, told apart by level, and the
 // index rebuild that repairs the index-only case.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/SqliteConnection.h"
 
@@ -26,7 +26,7 @@ bool rawExec(const QString& file, const QStringList& statements)
     return ok;
 }
 
-class Maintenance : public DbFixture {
+class Maintenance : public ScratchDatabase {
 protected:
     Maintenance()
     {

@@ -3,7 +3,7 @@
 // spares the living, other programs' commits after Refresh, and the busy
 // wait that ends in a clear error.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "PeerProcess.h"
 #include "tests/support/ChildProcess.h"
 
@@ -27,9 +27,9 @@ using namespace kest::db;
 
 namespace {
 
-class MultiUser : public DbFixture {
+class MultiUser : public ScratchDatabase {
 protected:
-    explicit MultiUser(JournalMode journal = JournalMode::WriteAhead) : DbFixture(DbDriver::Standard, journal)
+    explicit MultiUser(JournalMode journal = JournalMode::WriteAhead) : ScratchDatabase(DbDriver::Standard, journal)
     {
         createTable("Req", {{"ID", ftInteger, 0, true}, {"Qty", ftInteger}}, {{"", "ID", ixPrimary}});
         QList<QVariantList> rows;

@@ -2,7 +2,7 @@
 // ranges and key searches on composite keys, locate, bookmarks, and walks
 // longer than the cursor's row window.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Field.h"
@@ -12,10 +12,14 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Navigation : public DriverFixture {
+class Navigation : public DriverScratchDatabase {
 protected:
-    Navigation()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Req", {{"ID", ftInteger}, {"Status", ftString, 10}, {"Owner", ftString, 10}, {"Pri", ftSmallint}},
                     {{"", "ID", ixPrimary}, {"ByStatus", "Status;Owner", ixCaseInsensitive}, {"ByPri", "Pri", ixDescending}});
         fill("Req", {{1, "Open", "alice", 1}, {2, "Open", QVariant(), 2}, {3, "Closed", "bob", 1},
@@ -209,7 +213,7 @@ TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
     EXPECT_EQ(id(t), 4);
 }
 
-class LongTable : public DriverFixture {
+class LongTable : public DriverScratchDatabase {
 protected:
     static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
 };

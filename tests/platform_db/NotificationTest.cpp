@@ -1,7 +1,7 @@
 // What data sources and links hear, in order; disabled controls; and a
 // detail table following its master.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/DisabledControls.h"
@@ -35,10 +35,14 @@ protected:
     void CheckBrowseMode() override { log.append("CheckBrowseMode"); }
 };
 
-class Notifications : public DriverFixture {
+class Notifications : public DriverScratchDatabase {
 protected:
-    Notifications()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Master", {{"ID", ftInteger}, {"Name", ftString, 10}}, {{"", "ID", ixPrimary}});
         createTable("Detail", {{"MasterID", ftInteger}, {"Line", ftInteger}, {"Text", ftString, 10}},
                     {{"", "MasterID;Line", ixPrimary}});

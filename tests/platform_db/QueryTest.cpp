@@ -1,7 +1,7 @@
 // Queries: parameters bound as values, result fields, calculated fields on
 // results, statements without results.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -12,10 +12,14 @@ namespace errc = kest::db::errc;
 
 namespace {
 
-class Queries : public DriverFixture {
+class Queries : public DriverScratchDatabase {
 protected:
-    Queries()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Req", {{"ID", ftInteger}, {"Title", ftString, 30}, {"Due", ftDate}, {"Cost", ftCurrency}},
                     {{"", "ID", ixPrimary}});
         fill("Req", {{1, "alpha", QDate(2026, 1, 5), 1.5}, {2, "beta", QDate(2026, 2, 5), 2.25}, {3, "o'brien", QVariant(), QVariant()}});
@@ -144,7 +148,7 @@ TEST_P(Queries, ErrorsCarryEngineCodes)
 // Conditions fold case in SQL with kest_fold, which every connection of the
 // engine has and which folds exactly as the program does in memory;
 // SQLite's own lower() changes ASCII letters only.
-TEST_F(DbFixture, EveryConnectionFoldsCaseAsTheProgramDoes)
+TEST_F(ScratchDatabase, EveryConnectionFoldsCaseAsTheProgramDoes)
 {
     const auto other = openAgain("Other");
     const QStringList texts{"Plain ASCII", "Café CRÈME", "Straße GROẞ", "İstanbul", "ΣΊΣΥΦΟΣ",

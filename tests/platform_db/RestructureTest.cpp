@@ -2,7 +2,7 @@
 // renamed, retyped and dropped through the map, records changed by the hook,
 // and every way a rebuild can stop short leaving the table exactly as it was.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "PeerProcess.h"
 
 #include "platform/db/Catalogue.h"
@@ -15,7 +15,7 @@ using namespace kest::db;
 
 namespace {
 
-class Restructure : public DbFixture {
+class Restructure : public ScratchDatabase {
 protected:
     Restructure()
     {

@@ -6,7 +6,7 @@
 // this process stands in for it, and "killed" means its server session is
 // terminated under it.
 
-#include "DbFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "PeerProcess.h"
 
 #include "platform/db/Catalogue.h"
@@ -97,10 +97,14 @@ private:
     qint64 backend_ = 0;
 };
 
-class ServerMultiUser : public DriverFixture {
+class ServerMultiUser : public DriverScratchDatabase {
 protected:
-    ServerMultiUser()
+    void SetUp() override
     {
+        DriverScratchDatabase::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         createTable("Req", {{"ID", ftInteger, 0, true}, {"Qty", ftInteger}}, {{"", "ID", ixPrimary}});
         fill("Req", {{1, 10}, {2, 20}, {3, 30}});
     }

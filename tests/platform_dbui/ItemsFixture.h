@@ -4,7 +4,8 @@
 // (Items.Colour holds a Colours.ID). Both open, each behind a data source.
 
 #include "platform/db/DataSource.h"
-#include "tests/data/ScratchDb.h"
+#include "tests/support/ScratchDatabase.h"
+#include "platform/db/Field.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -12,7 +13,7 @@
 
 namespace kest::test {
 
-class ItemsFixture : public ScratchDb {
+class ItemsFixture : public ScratchDatabase {
 protected:
     ItemsFixture()
     {

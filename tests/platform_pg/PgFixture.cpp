@@ -21,7 +21,7 @@ QString serverInfo()
 void PgFixture::SetUp()
 {
     if (serverInfo().isEmpty()) {
-        GTEST_FAIL() << "KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
+        GTEST_SKIP() << "KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
                         "or eval \"$(bash scripts/test-servers.sh)\" first";
     }
     static QAtomicInteger<int> counter;

@@ -36,6 +36,9 @@ protected:
     void SetUp() override
     {
         PgFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         relay_ = std::make_unique<TcpRelay>(kest::test::testServerHost(), kest::test::testServerPort());
         mine_ = database(QStringLiteral("Mine"), kShortLiveness);
         TTable t;

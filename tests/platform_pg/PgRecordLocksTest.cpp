@@ -20,6 +20,9 @@ protected:
     void SetUp() override
     {
         PgFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         mine_ = database(QStringLiteral("Mine"));
         theirs_ = database(QStringLiteral("Theirs"));
         TTable t;

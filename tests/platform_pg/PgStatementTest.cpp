@@ -18,6 +18,9 @@ protected:
     void SetUp() override
     {
         PgFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         TFieldDefs fields;
         fields.Add(QStringLiteral("Code"), ftString, 40);
         fields.Add(QStringLiteral("Qty"), ftInteger);

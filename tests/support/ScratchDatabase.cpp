@@ -8,6 +8,7 @@
 #include "platform/pg/PgDriver.h"
 
 #include <QAtomicInteger>
+#include <optional>
 #include <unistd.h>
 
 namespace kest::test {
@@ -38,7 +39,7 @@ void pointAtTestServer(TDatabase& db, const QString& schema)
     db.Params() << QStringLiteral("SCHEMA=") + schema;
 }
 
-ScratchDatabase::ScratchDatabase(DbDriver driver) : driver_(driver)
+ScratchDatabase::ScratchDatabase(DbDriver driver, kest::db::JournalMode journal) : driver_(driver)
 {
     if (driver_ == DbDriver::PostgreSql) {
         if (testServer().isEmpty()) {
@@ -54,7 +55,7 @@ ScratchDatabase::ScratchDatabase(DbDriver driver) : driver_(driver)
         db_ = std::make_unique<TDatabase>();
         db_->SetDatabaseName(QStringLiteral("Work"));
         db_->SetDirectory(folder_.path());
-        db_->CreateDatabase(kest::db::JournalMode::WriteAhead);
+        db_->CreateDatabase(journal);
     } else {
         db_ = openAgain(QStringLiteral("Work"));
     }
@@ -69,6 +70,7 @@ void ScratchDatabase::SetUp()
 
 ScratchDatabase::~ScratchDatabase()
 {
+    tables_.clear();
     db_.reset();
     if (!schema_.isEmpty()) {
         try {
@@ -118,7 +120,11 @@ void ScratchDatabase::fill(const QString& name, const QList<QVariantList>& rows)
     t.SetDatabaseName(QStringLiteral("Work"));
     t.SetTableName(name);
     t.Open();
-    kest::db::TransactionGuard transaction(*db_);
+    // Inside a case's own transaction the rows are part of it.
+    std::optional<kest::db::TransactionGuard> transaction;
+    if (!db_->InTransaction()) {
+        transaction.emplace(*db_);
+    }
     for (const QVariantList& row : rows) {
         t.Append();
         for (int i = 0; i < row.size(); ++i) {
@@ -126,7 +132,26 @@ void ScratchDatabase::fill(const QString& name, const QList<QVariantList>& rows)
         }
         t.Post();
     }
-    transaction.commit();
+    if (transaction) {
+        transaction->commit();
+    }
+}
+
+TTable& ScratchDatabase::table(const QString& name, const QString& database)
+{
+    tables_.push_back(std::make_unique<TTable>());
+    TTable& t = *tables_.back();
+    t.SetDatabaseName(database);
+    t.SetTableName(name);
+    return t;
+}
+
+TTable& ScratchDatabase::open(const QString& name, const QString& indexName)
+{
+    TTable& t = table(name);
+    t.SetIndexName(indexName);
+    t.Open();
+    return t;
 }
 
 void expectEngineError(int code, const std::function<void()>& fn)

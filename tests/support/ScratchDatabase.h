@@ -6,6 +6,7 @@
 // Helpers make tables, fill them and check engine error codes.
 
 #include "platform/db/Database.h"
+#include "platform/db/JournalMode.h"
 #include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
 
@@ -55,9 +56,13 @@ void makeTable(const QString& Alias, const QString& Name, const QList<TableField
 class ScratchDatabase : public ::testing::Test {
 protected:
     // Opens "Work" at once, unless it is to be on PostgreSQL and there is
-    // no test server: then SetUp skips the case (a fixture that overrides
-    // SetUp calls this one first when it runs on PostgreSQL).
-    explicit ScratchDatabase(DbDriver driver = DbDriver::Standard);
+    // no test server: then SetUp skips the case. A fixture that may run on
+    // PostgreSQL makes its tables in its own SetUp, after calling this one
+    // and returning when IsSkipped(). The standard driver's database is
+    // made in the journal mode given (a write-ahead log, as on a local disk,
+    // unless a case is about the other mode).
+    explicit ScratchDatabase(DbDriver driver = DbDriver::Standard,
+                             kest::db::JournalMode journal = kest::db::JournalMode::WriteAhead);
     ~ScratchDatabase() override;
     void SetUp() override;
 
@@ -65,8 +70,14 @@ protected:
     using Index = TableIndex;
     bool isStandard() const { return driver_ == DbDriver::Standard; }
     void createTable(const QString& name, const QList<Field>& fields, const QList<Index>& indexes = {});
-    // Appends rows of values in field order, in one transaction.
+    // Appends rows of values in field order, in one transaction (or in the
+    // one already running on "Work").
     void fill(const QString& name, const QList<QVariantList>& rows);
+    // A table object on Database, closed, owned by the fixture (it outlives
+    // the case's own objects and goes before the database does).
+    TTable& table(const QString& name, const QString& database = QStringLiteral("Work"));
+    // Such a table on "Work", opened on the index named (the primary one when empty).
+    TTable& open(const QString& name, const QString& indexName = QString());
     // A further database on the same data under another alias (a second
     // program's view of it: its own connection, its own locks).
     std::unique_ptr<TDatabase> openAgain(const QString& alias) const;
@@ -75,6 +86,14 @@ protected:
     TempFolder folder_;
     QString schema_;  // PostgreSQL: the scratch schema
     std::unique_ptr<TDatabase> db_;
+    std::vector<std::unique_ptr<TTable>> tables_;
+};
+
+// The same cases on every driver: derive, write TEST_P, and instantiate with
+// KEST_ON_EVERY_DRIVER(Suite).
+class DriverScratchDatabase : public ScratchDatabase, public ::testing::WithParamInterface<DbDriver> {
+protected:
+    DriverScratchDatabase() : ScratchDatabase(GetParam()) {}
 };
 
 // Runs fn; fails unless it throws EDBEngineError with that code.
