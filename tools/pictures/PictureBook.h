@@ -1,0 +1,35 @@
+#pragma once
+// Pictures of windows as PNG files in one folder: a window already made,
+// or every modal dialog a command opens. A dialog is shown, pictured and
+// cancelled, so a command that asks something never waits for an answer.
+//
+//     PictureBook book(folder);
+//     book.TakeDialogs("backup-reminder", [] { ShowBackupReminder(); });
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class PictureBook {
+public:
+    // Folder: where the files go; made when missing.
+    explicit PictureBook(const QString& Folder);
+    PictureBook(const PictureBook&) = delete;
+    PictureBook& operator=(const PictureBook&) = delete;
+
+    // Shows Window, lets it lay out and paint, and saves it as Name.png.
+    void Take(const QString& Name, QWidget& Window);
+    // Runs Command; each modal dialog it opens is saved as Name.png, then
+    // Name-2.png and so on, and cancelled. Throws when no dialog opened.
+    void TakeDialogs(const QString& Name, const std::function<void()>& Command);
+    // The files written so far, in order.
+    const QStringList& Written() const { return written_; }
+
+private:
+    QString save(const QString& Name, QWidget& Window);
+
+    QString folder_;
+    QStringList written_;
+};

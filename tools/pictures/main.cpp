@@ -1,0 +1,136 @@
+// kest-pictures <server directory> <folder>: renders the client's windows,
+// headless, on the server directory into PNG files in the folder. A tool
+// for looking at the program without a display, not a test: a window that
+// cannot be made ends the run with its error.
+//
+// The per-user settings live in a temporary folder for the run, so the
+// pictures show what a user sees the first time and nobody's own settings
+// change.
+
+#include "PictureBook.h"
+
+#include "client/app/ControlledExit.h"
+#include "client/app/KestApplication.h"
+#include "client/app/Login.h"
+#include "client/app/LoginLogic.h"
+#include "client/app/ProgramBody.h"
+#include "client/app/RecordSets.h"
+#include "client/app/ShellState.h"
+#include "client/app/SplashForm.h"
+#include "client/app/WorkData.h"
+#include "client/dialogs/BackReminder.h"
+#include "client/dialogs/IntroForm.h"
+#include "client/dialogs/NewTabForm.h"
+#include "client/dialogs/ReadmeForm.h"
+#include "controls/tabs/QuorTabControl.h"
+#include "data/settings/Globals.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One picture: a name and how to take it.
+struct Picture {
+    QString Name;
+    std::function<void(PictureBook&, const QString& Name)> Take;
+};
+
+// A window made for the picture and closed after it.
+Picture window(const QString& Name, std::function<std::unique_ptr<QWidget>()> Make)
+{
+    return {Name, [Make](PictureBook& book, const QString& name) {
+                const std::unique_ptr<QWidget> w = Make();
+                book.Take(name, *w);
+            }};
+}
+
+// The modal dialogs Command opens, each cancelled after its picture.
+Picture dialogs(const QString& Name, std::function<void()> Command)
+{
+    return {Name, [Command](PictureBook& book, const QString& name) { book.TakeDialogs(name, Command); }};
+}
+
+// Logs the demo's administrator in as a user would: user ID ADMIN, no password.
+void logInAsAdministrator()
+{
+    LoginLogic logic;
+    logic.InitDialog();
+    QString user = QStringLiteral("ADMIN");
+    if (logic.Submit(user, QString()) != LoginLogic::LoggedIn) {
+        throw std::runtime_error("ADMIN cannot log in with an empty password");
+    }
+}
+
+int run(const QString& serverDir, const QString& folder)
+{
+    QTemporaryDir userFolder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder.filePath(QStringLiteral("config")));
+    kest::shell::prepareProgram();
+    AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
+    ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
+
+    PictureBook book(folder);
+    const auto shell = std::make_unique<TSplashForm>(QStringList{ProgramFile, QStringLiteral("/P"), serverDir});
+    WorkData = std::make_unique<TWorkData>();
+
+    // The tab dialogs show the record sets and the tabs of the demo's profile.
+    const QStringList tabs{QStringLiteral("Open Requests"), QStringLiteral("All Requests")};
+    QStringList recordSets;
+
+    // Add a window with one line; pictures are taken in this order.
+    const Picture beforeLogIn[] = {
+        {QStringLiteral("splash"), [&](PictureBook& b, const QString& name) { b.Take(name, *shell); }},
+        dialogs(QStringLiteral("login"), [] { RunLogin(true); }),
+    };
+    const Picture afterLogIn[] = {
+        dialogs(QStringLiteral("readme"), [] { ShowReadme(false); }),
+        window(QStringLiteral("welcome"), [] { return std::unique_ptr<QWidget>(ShowWelcome(nullptr)); }),
+        dialogs(QStringLiteral("backup-reminder"), [] { ShowBackupReminder(); }),
+        dialogs(QStringLiteral("new-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, tabs, -1, -1, 0); }),
+        dialogs(QStringLiteral("modify-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, {tabs[0]}, 4, 1, 0); }),
+        dialogs(QStringLiteral("delete-tab"),
+                [&] { TNewTabForm().ExecuteDelete(tabs[1], QStringLiteral("Every request")); }),
+        dialogs(QStringLiteral("tab-properties"), [] { TQuorTabControl().ShowTabProperties(); }),
+        // The main window, once for each tab style, goes here when client/main/PevForm.h exists.
+    };
+
+    for (const Picture& picture : beforeLogIn) {
+        picture.Take(book, picture.Name);
+    }
+    logInAsAdministrator();
+    BuildRecordSetLists(shell->TabLog, &recordSets);
+    for (const Picture& picture : afterLogIn) {
+        picture.Take(book, picture.Name);
+    }
+
+    WorkData.reset();
+    for (const QString& file : book.Written()) {
+        std::printf("%s\n", qPrintable(file));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TKestApplication app(argc, argv);
+    const QStringList arguments = TKestApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: kest-pictures <server directory> <folder for the pictures>\n");
+        return 2;
+    }
+    try {
+        const int result = run(arguments[1], arguments[2]);
+        kest::shell::ReleaseDatabases();
+        return result;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kest-pictures: %s\n", e.what());
+        return 1;
+    }
+}
