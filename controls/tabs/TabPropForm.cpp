@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -95,6 +96,10 @@ TTabPropForm::TTabPropForm(TQuorTabControl& Strip, QWidget* Parent) : QDialog(Pa
         button->SetHelpContext(styleButtons[i].style == TQuorTabControl::StyleButtons ? 609 : 605);
         const int style = styleButtons[i].style;
         button->OnClick = [this, style](TWin97Button&) { TabTypeClick(style); };
+        // The button has no size of its own in a layout: room for its caption.
+        const QFontMetrics metrics(button->font());
+        button->setMinimumSize(metrics.horizontalAdvance(button->Caption()) + 2 * metrics.averageCharWidth() + 8,
+                               metrics.height() + 12);
         row->addWidget(button);
         buttons_[i] = button;
     }

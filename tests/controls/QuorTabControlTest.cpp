@@ -9,6 +9,7 @@
 #include "data/views/QuorTabList.h"
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
@@ -178,6 +179,23 @@ TEST_F(QuorTabControl, DisplayDialogChangesTheStripAtOnce)
         EXPECT_EQ(dialogs.shownCount(), 1);
         EXPECT_EQ(strip.Style(), c.style);
         EXPECT_EQ(strip.Wide(), c.checksEnabled);
+    }
+}
+
+TEST(TabPropForm, StyleButtonsShowTheirWholeCaptions)
+{
+    TQuorTabControl strip;
+    TTabPropForm form(strip);
+    form.show();
+    QApplication::processEvents();
+    for (const char* name : {"TopButton", "BottomButton", "LeftButton", "RightButton", "ButtonButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = form.findChild<TSpeedBtn*>(name);
+        ASSERT_NE(button, nullptr);
+        const QFontMetrics metrics(button->font());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GT(button->width(), metrics.horizontalAdvance(button->Caption()));
+        EXPECT_GT(button->height(), metrics.height());
     }
 }
 
