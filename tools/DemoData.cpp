@@ -22,12 +22,13 @@ struct Person {
     const char* Perm;
 };
 
-// ADMIN comes first so that a demo site can be entered as its administrator.
+// ADMIN comes first so that a demo site can be entered as its administrator,
+// with every right (the System group). No demo user has a password.
 const Person people[] = {
-    {"ADMIN", "System", "Administrator", "Admin"}, {"AHARRIS", "Alice", "Harris", "User"},
-    {"BKOWAL", "Bruno", "Kowal", "User"},          {"CNGUYEN", "Chi", "Nguyen", "User"},
-    {"DOKAFOR", "Dayo", "Okafor", "User"},         {"ELARSEN", "Erik", "Larsen", "User"},
-    {"FSILVA", "Fatima", "Silva", "User"},         {"GMORI", "Gen", "Mori", "Guest"},
+    {"ADMIN", "System", "Administrator", "System"}, {"AHARRIS", "Alice", "Harris", "User"},
+    {"BKOWAL", "Bruno", "Kowal", "User"},           {"CNGUYEN", "Chi", "Nguyen", "User"},
+    {"DOKAFOR", "Dayo", "Okafor", "User"},          {"ELARSEN", "Erik", "Larsen", "User"},
+    {"FSILVA", "Fatima", "Silva", "User"},          {"GMORI", "Gen", "Mori", "Guest"},
 };
 
 const char* const projects[] = {"Billing", "Website", "Mobile App", "Warehouse", "Reporting", "Infrastructure"};
