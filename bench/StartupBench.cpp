@@ -82,6 +82,7 @@ struct Site : kest::bench::DemoDatabase {
         people.Post();
         people.Close();
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder.filePath("config"));
+        QDir().mkpath(userFolder.filePath("config/Quorvin"));
         TIniMemo registry(userFolder.filePath("config/Quorvin/Kest.ini"));
         registry.WriteString("Login", "LoginID", "AHARRIS");
         registry.WriteString("Login", "AutomaticLogin", "1");
