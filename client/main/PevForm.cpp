@@ -13,6 +13,7 @@
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
+#include "client/app/SplashForm.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/BackupReminder.h"
@@ -43,6 +44,7 @@
 #include "data/tables/TableMapper.h"
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
@@ -72,12 +74,23 @@ QAction* addItem(QMenu* menu, const QString& objectName, const QString& caption,
     return item;
 }
 
+// The shell's work-request table; the main window cannot exist without the shell.
+TFilterTable& shellLogTable()
+{
+    auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()));
+    if (!shell) {
+        throw ELogicError(QStringLiteral("The main window needs the program's shell"));
+    }
+    return shell->TabLog;
+}
+
 } // namespace
 
-TPevForm::TPevForm(QWidget* parent) : TQuorForm(parent)
+TPevForm::TPevForm(QWidget* parent) : TQuorForm(parent), LogTable(shellLogTable())
 {
     setObjectName(QStringLiteral("PevForm"));
     kest::forms::setFormKind(this, kest::forms::TFormKind::Main);
+    PevForm = this;
     buildWidgets();
     buildMenus();
     FormCreate();
@@ -296,7 +309,6 @@ void TPevForm::buildMenus()
 
 void TPevForm::FormCreate()
 {
-    TabChange.SetDatabaseName(LogDatabaseName);
     TabRelate.SetDatabaseName(LogDatabaseName);
     TabList.Databasename = LogDatabaseName;
     if (!SQLMode) {
@@ -344,9 +356,6 @@ void TPevForm::FormCreate()
 
     TabRelate.SetTableName(tblLogRel);
     TabRelate.SetReadOnly(true);
-    TabChange.SetTableName(tblLogChg);
-    TabChange.SetIndexName(idx_CHANGE_IDX);
-    TabChange.SetReadOnly(true);
     AppUtils = new TMyAppUtils(this, &LogTable, &TabRelate);
     TMyAppUtils::RegisterForm(this, AppUtils, TMyAppUtils::MainForm);
     openLogTable();
@@ -355,7 +364,6 @@ void TPevForm::FormCreate()
     }
 
     ApplyColumnList(ColumnList, LogTable, fld_ID);
-    ConvertFieldNames(ColumnList);
     LoadControlFont(Registry, ViewSection, Grid);
     Grid->IniOpen(Registry, ViewSection);
     Grid->SetOptions(Grid->Options() | gridFixedCol | GridUseMarker);
@@ -414,8 +422,6 @@ void TPevForm::openLogTable()
     LogTable.SetDatabaseName(LogDatabaseName);
     LogTable.SetTableName(tblLog);
     LogTable.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
-    LogTable.ChangeTable = &TabChange;
-    LogTable.ChangeFieldName = fld_Change_Id;
     LogTable.SetOwner(this);
     bool opened = false;
     try {
@@ -451,6 +457,8 @@ TPevForm::~TPevForm()
     FormInfo.Table = nullptr;
     TabList.Clear();
     LogTable.Close();
+    LogTable.BeforeOpen = {};
+    LogTable.SetOwner(nullptr);
     if (SharedLookupCache && SharedLookupCache->Revisions() == RevisionStamps.get()) {
         SharedLookupCache->SetRevisions(nullptr);
     }
@@ -912,7 +920,9 @@ void TPevForm::PollChanges()
         return;
     }
     if (State.ReopenChangeTable) {
-        TabChange.Close();
+        if (LogTable.ChangeTable) {
+            LogTable.ChangeTable->Close();
+        }
         State.ReopenChangeTable = false;
     }
     State.Polling = true;

@@ -75,9 +75,9 @@ public:
 
     // ---- data ----
     TQuorTabList TabList;
-    TFilterTable LogTable;
+    // The work-request table: the shell's, which the change poll reads.
+    TFilterTable& LogTable;
     TTable TabRelate;
-    TTable TabChange;
     TDataSource MainDataSource;
     TMyAppUtils* AppUtils = nullptr;   // owned by the window
     TRules* Rules = nullptr;           // owned by the rule control
