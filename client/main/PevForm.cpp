@@ -63,6 +63,10 @@ const QString ProductName = QStringLiteral("Quorvin Kest");
 // A Breeze icon by its freedesktop name, at the size of the small buttons.
 QPixmap themeGlyph(const QString& name)
 {
+    // A desktop without an icon theme of its own gets the one the program installs.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
     return QIcon::fromTheme(name).pixmap(16, 16);
 }
 
