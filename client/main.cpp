@@ -2,10 +2,12 @@
 
 #include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
+#include "client/main/MainWindowSetup.h"
 
 int main(int argc, char** argv)
 {
     TKestApplication app(argc, argv);
     kest::shell::prepareProgram();
+    kest::mainwin::installMainWindow();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }

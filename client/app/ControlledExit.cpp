@@ -1,6 +1,7 @@
 #include "ControlledExit.h"
 
 #include "StartupConfig.h"
+#include "WorkData.h"
 
 #include "data/settings/QuorSQLConnect.h"
 #include "data/tables/QuorLookupCache.h"
@@ -51,7 +52,13 @@ void ReleaseDatabases()
 
 void installControlledExit()
 {
-    kest::setHaltHandler([](int) { ReleaseDatabases(); });
+    kest::setHaltHandler([](int) {
+        // The data module signs the user off through the databases, so it
+        // goes first; left to the end of the process it would reach them
+        // after they were freed.
+        ignoringErrors([] { WorkData.reset(); });
+        ReleaseDatabases();
+    });
 }
 
 } // namespace kest::shell

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <cstdio>
 #include <memory>
 
 namespace kest::shell {
@@ -31,6 +32,20 @@ bool isHeadless()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void dropWindowlessNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support"))) {
+        return;
+    }
+    if (previousHandler) {
+        previousHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    }
 }
 
 } // namespace
@@ -47,6 +62,9 @@ void prepareProgram()
     if (isHeadless()) {
         // The seam's fallback: the box goes to standard error, unanswered.
         kest::setMessageBoxHandler({});
+        // A platform without windows says so for every window it is asked
+        // to raise or size; only what the program itself reports matters.
+        previousHandler = qInstallMessageHandler(dropWindowlessNotices);
     }
 }
 

@@ -153,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
                         return withServer(c, {});
                     },
                     true, 1, "Initialization Error: Cannot Access file :"},
+        ProgramCase{"HaltStage3AfterTheMainWindowOpensTheWorkRequests",
+                    [](ClientFixture& c, QString&) { return withServer(c, {"/Halt", "3"}); }, true, 0, {}},
+        ProgramCase{"HaltStage4AfterTheTabProfile",
+                    [](ClientFixture& c, QString&) { return withServer(c, {"/Halt", "4"}); }, true, 0, {}},
         ProgramCase{"HaltStage5AfterLogInWithServerPath",
                     [](ClientFixture& c, QString&) { return withServer(c, {"/Halt", "5"}); }, true, 0, {}},
         ProgramCase{"HaltStage6AfterLogInWithServerPath",

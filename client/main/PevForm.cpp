@@ -1,0 +1,991 @@
+#include "PevForm.h"
+
+#include "TabCommands.h"
+#include "TabProfile.h"
+#include "TabSaveCheck.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormBusy.h"
+#include "client/app/FormFonts.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/RecordSets.h"
+#include "client/app/ShellState.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/SplashForm.h"
+#include "client/app/StartupConfig.h"
+#include "client/app/WindowMessages.h"
+#include "client/dialogs/BackupReminder.h"
+#include "client/dialogs/IntroForm.h"
+#include "client/dialogs/NewTabForm.h"
+#include "client/dialogs/ReadmeForm.h"
+
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/bars/TitleFrame.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "controls/forms/ModeColors.h"
+#include "controls/forms/QuorHints.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "controls/tabs/QuorTabControl.h"
+#include "data/gui/Rules.h"
+#include "data/services/KestCallBack.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorRevisions.h"
+#include "data/tables/TableMapper.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ViewSection = QStringLiteral("KestView");
+const QString ProductName = QStringLiteral("Quorvin Kest");
+
+// A Breeze icon by its freedesktop name, at the size of the small buttons.
+QPixmap themeGlyph(const QString& name)
+{
+    // A desktop without an icon theme of its own gets the one the program installs.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
+    return QIcon::fromTheme(name).pixmap(16, 16);
+}
+
+QAction* addItem(QMenu* menu, const QString& objectName, const QString& caption, const QString& hint)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(objectName);
+    item->setStatusTip(hint);
+    return item;
+}
+
+// The shell's work-request table; the main window cannot exist without the shell.
+TFilterTable& shellLogTable()
+{
+    auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()));
+    if (!shell) {
+        throw ELogicError(QStringLiteral("The main window needs the program's shell"));
+    }
+    return shell->TabLog;
+}
+
+} // namespace
+
+TPevForm::TPevForm(QWidget* parent) : TQuorForm(parent), LogTable(shellLogTable())
+{
+    setObjectName(QStringLiteral("PevForm"));
+    kest::forms::setFormKind(this, kest::forms::TFormKind::Main);
+    PevForm = this;
+    buildWidgets();
+    buildMenus();
+    FormCreate();
+}
+
+void TPevForm::buildWidgets()
+{
+    setWindowTitle(QStringLiteral("KestView"));
+    resize(761, 448);
+    QWidget* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->setFixedHeight(28);
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    auto makeButton = [this](const QString& name, const QString& caption, const QString& icon, int x) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(themeGlyph(icon));
+        button->move(x, 3);
+        return button;
+    };
+    NewButton = makeButton(QStringLiteral("NewButton"), QStringLiteral("New"), QStringLiteral("document-new"), 4);
+    RefreshButton =
+        makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"), 30);
+    SizeButton = makeButton(QStringLiteral("SizeButton"), QStringLiteral("Size"), QStringLiteral("zoom-fit-width"), 56);
+    SizeButton->SetGroupIndex(1);
+    SizeButton->SetAllowAllUp(true);
+    layout->addWidget(ToolPanel);
+
+    FrameTab = new QFrame(client);
+    FrameTab->setObjectName(QStringLiteral("FrameTab"));
+    auto* tabLayout = new QVBoxLayout(FrameTab);
+    tabLayout->setContentsMargins(4, 2, 2, 2);
+    NoteBook = new TQuorTabControl(FrameTab);
+    NoteBook->setObjectName(QStringLiteral("NoteBook"));
+    NoteBook->SetTabList(&TabList);
+    tabLayout->addWidget(NoteBook);
+    layout->addWidget(FrameTab, 1);
+
+    FrameGrid = new QFrame(NoteBook->DisplayWidget());
+    FrameGrid->setObjectName(QStringLiteral("FrameGrid"));
+    FrameGrid->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* displayLayout = new QVBoxLayout(NoteBook->DisplayWidget());
+    displayLayout->setContentsMargins(0, 0, 0, 0);
+    displayLayout->addWidget(FrameGrid);
+    auto* gridLayout = new QVBoxLayout(FrameGrid);
+    gridLayout->setContentsMargins(1, 1, 1, 1);
+    gridLayout->setSpacing(0);
+    TitlePanel = new TTitleFrame(FrameGrid);
+    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+    gridLayout->addWidget(TitlePanel);
+    Grid = new TFilterDBGrid(FrameGrid);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->SetOptions(gridColLines | gridRowLines | gridFixedCol | gridButtonsActive | RowSelect);
+    Grid->SetSqueezeColumns(true);
+    Grid->Display.FloatPrecision = 2;
+    Grid->SetMinimumHeaderHeight(22);
+    gridLayout->addWidget(Grid, 1);
+    TitlePanel->NextControl = Grid;
+    TitlePanel->OnChange = [this](TTitleFrame&) {
+        if (currentView_ && currentView_ != &LogTable && !State.TabsLocked) {
+            currentView_->SetTitle(TitlePanel->caption());
+        }
+    };
+
+    StatusPanel = new TKestStatusPanel(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->SelectedCaption = QStringLiteral("Selected ");
+    StatusPanel->RecordsCaption = QStringLiteral(" Records");
+    StatusPanel->RecordCaption = QStringLiteral(" Record");
+    layout->addWidget(StatusPanel);
+    SetStatusBar(StatusPanel);
+    setCentralWidget(client);
+
+    TabList.OnCreateTable = [this](TFilterTable& Table) {
+        Table.SetOwner(this);
+        Table.OnSortorFilter = [this](TFilterTable&) { SetSortFilterButtons(); };
+    };
+}
+
+void TPevForm::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    NewRequest1 = addItem(file, QStringLiteral("NewRequest1"), QStringLiteral("&New Work Request..."),
+                          QStringLiteral("Creates a new Work Request"));
+    // The detail window is not part of this program yet.
+    NewRequest1->setEnabled(false);
+    NewButton->setEnabled(false);
+    file->addSeparator();
+    QAction* exit = addItem(file, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Closes Kest"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    Refresh1 = addItem(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"),
+                       QStringLiteral("Refreshes the current view"));
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(Refresh1, &QAction::triggered, this, [this] { RefreshView(1); });
+    RefreshButton->OnClick = [this](TWin97Button&) { RefreshView(1); };
+    Reload1 = addItem(view, QStringLiteral("Reload1"), QStringLiteral("Re&load"),
+                      QStringLiteral("Reads the current view again"));
+    connect(Reload1, &QAction::triggered, this, [this] { RefreshView(2); });
+    view->addSeparator();
+    RowLines1 = addItem(view, QStringLiteral("RowLines1"), QStringLiteral("&Row Lines"),
+                        QStringLiteral("Shows or hides the horizontal lines"));
+    RowLines1->setCheckable(true);
+    connect(RowLines1, &QAction::triggered, this, [this] { ToggleGridOption(RowLines1, *Grid, gridRowLines); });
+    ColumnLines1 = addItem(view, QStringLiteral("ColumnLines1"), QStringLiteral("&Column Lines"),
+                           QStringLiteral("Shows or hides the vertical lines"));
+    ColumnLines1->setCheckable(true);
+    connect(ColumnLines1, &QAction::triggered, this, [this] { ToggleGridOption(ColumnLines1, *Grid, gridColLines); });
+    AutosizeColumns1 = addItem(view, QStringLiteral("AutosizeColumns1"), QStringLiteral("&Autosize Columns"),
+                               QStringLiteral("Sets autosize or standard column widths"));
+    AutosizeColumns1->setCheckable(true);
+    auto toggleSqueeze = [this](bool on) {
+        AutosizeColumns1->setChecked(on);
+        SizeButton->SetDown(on);
+        Grid->SetSqueezeColumns(on);
+        RefreshView(1);
+    };
+    connect(AutosizeColumns1, &QAction::triggered, this, toggleSqueeze);
+    SizeButton->OnClick = [this, toggleSqueeze](TWin97Button&) { toggleSqueeze(!AutosizeColumns1->isChecked()); };
+    FitWidth1 = addItem(view, QStringLiteral("FitWidth1"), QStringLiteral("&Fit Width"),
+                        QStringLiteral("Fits the window to the width of the columns"));
+    FitWidth1->setCheckable(true);
+
+    QMenu* tabs = view->addMenu(QStringLiteral("Ta&bs"));
+    tabs->setObjectName(QStringLiteral("Tabs1"));
+    NewTab1 = addItem(tabs, QStringLiteral("NewTab1"), QStringLiteral("&New Tab..."),
+                      QStringLiteral("Adds a new tab to the window"));
+    connect(NewTab1, &QAction::triggered, this, &TPevForm::NewTabClick);
+    ModifyTab1 = addItem(tabs, QStringLiteral("ModifyTab1"), QStringLiteral("&Modify Tab..."),
+                         QStringLiteral("Changes the tab name or description"));
+    connect(ModifyTab1, &QAction::triggered, this, &TPevForm::ModifyTabClick);
+    DeleteTab1 = addItem(tabs, QStringLiteral("DeleteTab1"), QStringLiteral("&Delete Tab..."),
+                         QStringLiteral("Deletes the tab"));
+    connect(DeleteTab1, &QAction::triggered, this, &TPevForm::DeleteTabClick);
+    ReloadTabs1 = addItem(tabs, QStringLiteral("ReloadTabs1"), QStringLiteral("&Reload Tabs"),
+                          QStringLiteral("Resets the tabs settings"));
+    connect(ReloadTabs1, &QAction::triggered, this, &TPevForm::ReloadTabsClick);
+    SaveTabSettings1 = addItem(tabs, QStringLiteral("SaveTabSettings1"), QStringLiteral("&Save Tab Settings"),
+                               QStringLiteral("Saves the current tabs settings"));
+    connect(SaveTabSettings1, &QAction::triggered, this, &TPevForm::SaveTabSettingsClick);
+    TabStyle1 = addItem(tabs, QStringLiteral("TabStyle1"), QStringLiteral("Tab &Display..."),
+                        QStringLiteral("Changes the position and style of the tabs"));
+    connect(TabStyle1, &QAction::triggered, this, [this] { NoteBook->ShowTabProperties(); });
+    connect(tabs, &QMenu::aboutToShow, this, [this] {
+        const TTabMenuState menu = TTabCommands::MenuState(Permissions.Rights() != 0, TabList.Count(),
+                                                           profile_ && profile_->TabsNeedSaving());
+        NewTab1->setEnabled(menu.NewTab);
+        ModifyTab1->setEnabled(menu.ModifyTab);
+        DeleteTab1->setEnabled(menu.DeleteTab);
+        ReloadTabs1->setEnabled(menu.ReloadTabs);
+        SaveTabSettings1->setEnabled(menu.SaveTabSettings);
+    });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    QAction* toolBar = addItem(tools, QStringLiteral("ToolBar1"), QStringLiteral("&Tool Bar"),
+                               QStringLiteral("Shows or hides the tool bar"));
+    toolBar->setCheckable(true);
+    toolBar->setChecked(true);
+    connect(toolBar, &QAction::toggled, ToolPanel, &QWidget::setVisible);
+    QAction* statusBar = addItem(tools, QStringLiteral("StatusBar1"), QStringLiteral("&Status Bar"),
+                                 QStringLiteral("Shows or hides the status bar"));
+    statusBar->setCheckable(true);
+    statusBar->setChecked(true);
+    connect(statusBar, &QAction::toggled, StatusPanel, &QWidget::setVisible);
+    LargeButtons1 = addItem(tools, QStringLiteral("LargeButtons1"), QStringLiteral("&Large Buttons"), QString());
+    ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+
+    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
+    admin->setObjectName(QStringLiteral("Admin1"));
+    // The rules editor and the system information window are not part of
+    // this program yet: their commands stay unavailable.
+    addItem(admin, QStringLiteral("Rules1"), QStringLiteral("&Rules..."), QStringLiteral("Edits the field rules"))
+        ->setEnabled(false);
+    addItem(admin, QStringLiteral("SystemInfo1"), QStringLiteral("System &Information..."),
+            QStringLiteral("Shows general settings, database information, network connections, and maintenance "
+                           "information"))
+        ->setEnabled(false);
+
+    PopupOpen = new QMenu(this);
+    PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
+    FitWidth2 = addItem(PopupOpen, QStringLiteral("FitWidth2"), QStringLiteral("Fit Width"),
+                        FitWidth1->statusTip());
+    FitWidth2->setCheckable(true);
+    auto toggleFit = [this] {
+        const bool on = !FitWidth1->isChecked();
+        FitWidth1->setChecked(on);
+        FitWidth2->setChecked(on);
+        FitWindowToGrid();
+    };
+    // The two items are checkable, so Qt flips them before the handler: put back, then flip both.
+    connect(FitWidth1, &QAction::triggered, this, [this, toggleFit] {
+        FitWidth1->setChecked(!FitWidth1->isChecked());
+        toggleFit();
+    });
+    connect(FitWidth2, &QAction::triggered, this, [this, toggleFit] {
+        FitWidth1->setChecked(!FitWidth2->isChecked());
+        toggleFit();
+    });
+    PopupOpen->addSeparator();
+    PopupOpen->addAction(NewTab1);
+    PopupOpen->addAction(ModifyTab1);
+    PopupOpen->addAction(DeleteTab1);
+    Grid->SetPopupMenu(PopupOpen);
+}
+
+void TPevForm::FormCreate()
+{
+    TabRelate.SetDatabaseName(LogDatabaseName);
+    TabList.Databasename = LogDatabaseName;
+    if (!SQLMode) {
+        tableChanged_ = std::make_unique<TKestCallBack>();
+        tableChanged_->SetCallBackType(CallTableChanged);
+        tableChanged_->SetTable(&LogTable);
+        tableChanged_->OnCallBack = [this](TKestCallBack&) { TableChangedCallBack(); };
+    }
+    // The lookup cache reloads a table whose revision stamp moved.
+    RevisionStamps = std::make_unique<TQuorRevisions>();
+    RevisionStamps->SetDatabaseName(LogDatabaseName);
+    RevisionStamps->SetTableName(QStringLiteral("RevTable"));
+    if (SharedLookupCache) {
+        SharedLookupCache->SetRevisions(RevisionStamps.get());
+    }
+    InitColorScheme();
+    if (!RuleControl) {
+        RuleControl = new TRuleControl(qApp, LogDatabaseName, [](TTable& t) { return OpenTableChecked(t); });
+    }
+    FormInfo.Table = &LogTable;
+    if (!InitQuorForm(*this, nullptr)) {
+        HaltUnlessTerminated();
+    }
+    RestoreFormPlacement(*this, Registry, ViewSection, true);
+    if (Registry) {
+        NoteBook->LoadStyle(*Registry);
+    }
+    readColumnList();
+
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    UpdateUserState();
+    InitStatusBar(*StatusPanel);
+    if (RecordSetCaptions) {
+        StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+    }
+    FormBusy busy(*this);
+    show();
+    repaint();
+
+    currentView_ = &LogTable;
+    Grid->AttentionColor = QColor(int(ModeColors[mcEdit] & 0xFF), int((ModeColors[mcEdit] >> 8) & 0xFF),
+                                  int((ModeColors[mcEdit] >> 16) & 0xFF));
+    Grid->SortByString = QStringLiteral("Sort by ");
+    Grid->HeaderButtonHint = QStringLiteral("Click or shift-click to sort. Right-click for a menu");
+
+    TabRelate.SetTableName(tblLogRel);
+    TabRelate.SetReadOnly(true);
+    AppUtils = new TMyAppUtils(this, &LogTable, &TabRelate);
+    TMyAppUtils::RegisterForm(this, AppUtils, TMyAppUtils::MainForm);
+    openLogTable();
+    if (HaltStage == 3) {
+        kest::halt(0);
+    }
+
+    ApplyColumnList(ColumnList, LogTable, fld_ID);
+    LoadControlFont(Registry, ViewSection, Grid);
+    Grid->IniOpen(Registry, ViewSection);
+    Grid->SetOptions(Grid->Options() | gridFixedCol | GridUseMarker);
+    RowLines1->setChecked((Grid->Options() & gridRowLines) != 0);
+    ColumnLines1->setChecked((Grid->Options() & gridColLines) != 0);
+    AutosizeColumns1->setChecked(Grid->SqueezeColumns());
+    SizeButton->SetDown(AutosizeColumns1->isChecked());
+    Grid->Display.OverDueFieldName = fld_OVERDUE;
+    Grid->Display.DiscussFieldName = fld_Discuss;
+    Grid->Display.FlagFieldName = fld_Flag;
+    const bool fit = !Registry || Registry->ReadBool(ViewSection, QStringLiteral("FitPage"), true);
+    FitWidth1->setChecked(fit);
+    FitWidth2->setChecked(fit);
+    if (NameMapper) {
+        NameMapper->ApplyDefaultWidths(LogTable);
+    }
+    Rules = &RuleControl->GetRules(LogTable);
+    LogRules = Rules;
+    Rules->LoadRules(LogTable, this);
+    FormInfo.Rules = Rules;
+
+    Grid->BlockRefresh = true;
+    BuildRecordSetLists(LogTable, &StatusPanel->RecordSetCaptions);
+    SetTitleFont();
+    profile_ = std::make_unique<TTabProfile>(TabList, LoginInfo.PeopleTable);
+    commands_ = std::make_unique<TTabCommands>(TabList, LogTable,
+                                               [](TFilterTable& View, int Index) { ApplyRecordSet(View, Index); });
+    LoadTabSettings();
+    if (HaltStage == 4) {
+        kest::halt(0);
+    }
+    ShowFirstScreen();
+    ShowReadme(true);
+    ReadIntroSetting();
+    if (IntroAtStartup) {
+        ShowWelcome(this);
+    }
+    StartupComplete = true;
+}
+
+void TPevForm::readColumnList()
+{
+    DefaultColumnsKey = tblLog + QStringLiteral(":DefaultColumns");
+    ColumnList = DefaultColumnList;
+    if (Registry && Registry->FindSection(DefaultColumnsKey) >= 0) {
+        QStringList names;
+        Registry->ReadSection(DefaultColumnsKey, names);
+        if (!names.isEmpty()) {
+            ColumnList = names;
+        }
+    }
+}
+
+void TPevForm::openLogTable()
+{
+    LogTable.SetDatabaseName(LogDatabaseName);
+    LogTable.SetTableName(tblLog);
+    LogTable.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    LogTable.SetOwner(this);
+    bool opened = false;
+    try {
+        opened = OpenTableChecked(LogTable);
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        HaltUnlessTerminated();
+    }
+    TMyAppUtils::ApplyLogFieldVisibility(LogTable);
+}
+
+TPevForm::~TPevForm()
+{
+    destroying_ = true;
+    if (tableChanged_ && tableChanged_->Registered()) {
+        (void)tableChanged_->RemoveCallback();
+    }
+    if (Registry) {
+        SaveControlFont(Registry, ViewSection, Grid);
+        Grid->IniSave(Registry, ViewSection);
+        Registry->WriteBool(ViewSection, QStringLiteral("FitPage"), FitWidth1->isChecked());
+        NoteBook->SaveStyle(*Registry);
+        SaveFormPlacement(*this, Registry, ViewSection, true);
+    }
+    // The views are gone with the window: the shell may forget the IDs.
+    ChangesTakenByViews = true;
+    Grid->SetDatasource(nullptr);
+    MainDataSource.SetDataSet(nullptr);
+    FormInfo.Table = nullptr;
+    TabList.Clear();
+    LogTable.Close();
+    LogTable.BeforeOpen = {};
+    LogTable.SetOwner(nullptr);
+    if (SharedLookupCache && SharedLookupCache->Revisions() == RevisionStamps.get()) {
+        SharedLookupCache->SetRevisions(nullptr);
+    }
+}
+
+// ---- first screen and appearance ----
+
+void TPevForm::ShowFirstScreen()
+{
+    show();
+    FrameTab->show();
+    FrameGrid->show();
+    if (TabList.Count() > 0) {
+        TitlePanel->setCaption(TabList.GetTable(0)->GetTitle());
+    }
+    QCoreApplication::processEvents();
+    Grid->AutoRefresh = true;
+    NoteBook->SyncTabs();
+    UpdateTabHints();
+    SelectTab(0);
+    NoteBook->SetTabIndex(0);
+    Grid->RefreshData();
+    Grid->show();
+    FitWindowToGrid();
+    NoteBook->OnChanging = [this](bool& AllowChange) { NoteBookChanging(AllowChange); };
+    NoteBook->OnChange = [this] { TabChanged(); };
+    if (!State.Closing) {
+        try {
+            Grid->SetFocus();
+        } catch (...) {
+            // The focus is a courtesy on the first screen.
+        }
+    }
+    if (tableChanged_) {
+        (void)tableChanged_->RegisterCallback();
+    }
+    State.FirstScreenDone = true;
+    Grid->BlockRefresh = false;
+}
+
+void TPevForm::UpdateUserState()
+{
+    if (LoginInfo.UserID.isEmpty()) {
+        HaltUnlessTerminated();
+    }
+    if (State.FirstScreenDone && LoginInfo.UserID != prevUserID_ && TabList.Count() > 0) {
+        SelectTab(0);
+    }
+    prevUserID_ = LoginInfo.UserID;
+}
+
+void TPevForm::SetWindowCaption(const QString& TabLabel)
+{
+    const QString caption = TPevState::WindowCaption(TabLabel, ProductName);
+    if (windowTitle() != caption) {
+        setWindowTitle(caption);
+    }
+}
+
+void TPevForm::UpdateTabHints()
+{
+    TabList.Hints = commands_ ? commands_->TabHints(LongHints) : QStringList();
+    NoteBook->SetTabHints(TabList.Hints);
+}
+
+void TPevForm::FitWindowToGrid()
+{
+    if (!FitWidth1->isChecked()) {
+        return;
+    }
+    const int frames = 2 * FrameGrid->frameWidth() + 6 + FrameTab->contentsMargins().left() +
+                       FrameTab->contentsMargins().right();
+    const int width = Grid->GetContentWidth() + frames + NoteBook->StripWidth();
+    if (width > 0 && width != centralWidget()->width()) {
+        resize(width, height());
+        Grid->UpdateHeader();
+    }
+}
+
+void TPevForm::SetTitleFont()
+{
+    QFont font = Grid->font();
+    const qreal size = font.pointSizeF() > 0 ? font.pointSizeF() + 2 : 10;
+    font.setPointSizeF(size);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool fine = !screen || screen->logicalDotsPerInch() >= 100;
+    if ((fine && size < 11) || (!fine && size < 14)) {
+        font.setBold(true);
+    }
+    TitlePanel->setFont(font);
+    TitlePanel->AdjustHeight();
+}
+
+int TPevForm::ConfirmSaveTabs()
+{
+    TTabSaveInput in;
+    in.TabsChanged = profile_ && profile_->TabsNeedSaving();
+    in.ProfileFile = LoginInfo.ProfileFile;
+    in.DefaultTabFile = DefaultTabFile;
+    in.ProfileType = LoginInfo.ProfileType;
+    in.HasPrivateField = LoginInfo.PeopleTable && LoginInfo.PeopleTable->FindField(fld_Profile_Info) != nullptr;
+    const TTabSaveQuestion question = TTabSaveCheck::Decide(in);
+    LoginInfo.ProfileType = question.ProfileType;
+    if (!question.Ask) {
+        return 0;
+    }
+    const int answer =
+        ShowMsgBox(TTabSaveCheck::Caption, question.Text, mtConfirmation, 0, mbYes | mbNo | mbCancel);
+    if (answer == kest::IdYes) {
+        profile_->WriteTabSettings(QString(), true);
+    }
+    return answer;
+}
+
+// ---- closing ----
+
+bool TPevForm::closeOtherWindows()
+{
+    for (const QPointer<QWidget>& form : kest::forms::forms()) {
+        QWidget* window = form.data();
+        if (!window || window == this || !window->isVisible() || !kest::forms::isBaseWindow(window)) {
+            continue;
+        }
+        if (!window->close()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TPevForm::closeEvent(QCloseEvent* event)
+{
+    if (ConfirmSaveTabs() == kest::IdCancel || !closeOtherWindows()) {
+        event->ignore();
+        return;
+    }
+    State.Closing = true;
+    // The views take no more IDs: the shell must not keep them for ever.
+    ChangesTakenByViews = true;
+    if (Permissions.Rights() & TQuorPermission::EditTables) {
+        CheckBackupReminder();
+    }
+    event->accept();
+    if (auto* shell = qobject_cast<QWidget*>(const_cast<QObject*>(kest::mainForm.data())); shell && shell != this) {
+        shell->close();
+    }
+}
+
+// ---- tabs ----
+
+void TPevForm::LoadTabSettings()
+{
+    profile_->LoadTabSettings();
+    NoteBook->SyncTabs();
+    UpdateTabHints();
+}
+
+void TPevForm::ShowTabCaption(int Index)
+{
+    State.TabsLocked = true;
+    NoteBook->UpdateTabCaption(Index);
+    Grid->SetDatasource(nullptr);
+    const TFilterTable* view = TabList.GetTable(Index);
+    const QString title = view ? view->GetTitle() : QString();
+    if (TitlePanel->caption() != title) {
+        TitlePanel->setCaption(title);
+    }
+    SetWindowCaption(TabList.GetTabLabel(Index));
+    State.TabsLocked = false;
+}
+
+void TPevForm::SelectTab(int Index)
+{
+    TFilterTable* view = TabList.GetTable(Index);
+    if (!view) {
+        return;
+    }
+    State.InTabChange = true;
+    StatusPanel->ClearPanels();
+    std::unique_ptr<FormBusy> busy;
+    if (State.FirstScreenDone) {
+        busy = std::make_unique<FormBusy>(*this);
+    }
+    try {
+        ShowTabCaption(Index);
+        Grid->ResetHeaderButtons();
+        if (SQLMode && currentView_ && currentView_ != &LogTable && currentView_ != view && currentView_->Active()) {
+            currentView_->Close();
+        }
+        currentView_ = view;
+        FormInfo.Table = view;
+        StatusPanel->SetTable(view);
+        StatusPanel->SetCaptionIndex(GetRecordSetIndex(*view));
+        bool shown = true;
+        if (view->Active()) {
+            view->RefreshAndRecount();
+            UpdateStatusPanel();
+        } else if (view->Dormant()) {
+            view->SetDormant(false);
+        } else {
+            shown = OpenTableChecked(*view);
+        }
+        if (shown) {
+            TFilterTable::CopyFieldLayout(*view, LogTable, true);
+            NoteBook->UpdateTabCaption(Index);
+            MainDataSource.SetDataSet(view);
+            Grid->SetDatasource(&MainDataSource);
+        }
+    } catch (...) {
+        State.InTabChange = false;
+        State.TabsLocked = false;
+        throw;
+    }
+    State.InTabChange = false;
+    if (StatusPanel->CaptionPanel() == nullptr || StatusPanel->CaptionPanel()->Text().isEmpty()) {
+        UpdateStatusAndPermissions();
+    }
+    State.TabsLocked = false;
+}
+
+void TPevForm::TabChanged()
+{
+    SelectTab(NoteBook->TabIndex());
+}
+
+void TPevForm::NoteBookChanging(bool& AllowChange)
+{
+    AllowChange = State.CanChangeTab(isEnabled());
+    if (!AllowChange) {
+        QApplication::beep();
+        return;
+    }
+    if (currentView_ && currentView_ != &LogTable && TitlePanel->Changed) {
+        currentView_->SetTitle(TitlePanel->caption());
+        TitlePanel->Changed = false;
+    }
+}
+
+void TPevForm::onTabsChanged(int Select)
+{
+    NoteBook->SyncTabs();
+    UpdateTabHints();
+    if (Select >= 0) {
+        SelectTab(Select);
+        NoteBook->SetTabIndex(Select);
+    }
+}
+
+void TPevForm::NewTabClick()
+{
+    State.TabEditing = true;
+    TNewTabForm form(this);
+    const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
+                                          commands_->OtherLabels(-1), 3, -1, 0);
+    State.TabEditing = false;
+    if (accepted == QDialog::Accepted) {
+        onTabsChanged(commands_->EditTab(-1, form.Result(), currentView_));
+    }
+}
+
+void TPevForm::ModifyTabClick()
+{
+    const int index = NoteBook->TabIndex();
+    TFilterTable* view = TabList.GetTable(index);
+    if (!view) {
+        return;
+    }
+    State.TabEditing = true;
+    TNewTabForm form(this);
+    form.SetTabLabel(TabList.GetTabLabel(index));
+    form.SetDescription(view->GetTitle());
+    const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
+                                          commands_->OtherLabels(index), GetRecordSetIndex(*view), index, 0);
+    State.TabEditing = false;
+    if (accepted == QDialog::Accepted) {
+        onTabsChanged(commands_->EditTab(index, form.Result(), currentView_));
+    }
+}
+
+void TPevForm::DeleteTabClick()
+{
+    const int index = NoteBook->TabIndex();
+    TFilterTable* view = TabList.GetTable(index);
+    if (!view) {
+        return;
+    }
+    TNewTabForm form(this);
+    if (form.ExecuteDelete(TabList.GetTabLabel(index), view->GetTitle()) != QDialog::Accepted) {
+        return;
+    }
+    if (view == currentView_) {
+        Grid->SetDatasource(nullptr);
+        MainDataSource.SetDataSet(nullptr);
+        currentView_ = &LogTable;
+        StatusPanel->SetTable(nullptr);
+    }
+    onTabsChanged(commands_->DeleteTab(index));
+}
+
+void TPevForm::ReloadTabsClick()
+{
+    if (ConfirmSaveTabs() == kest::IdCancel) {
+        return;
+    }
+    Grid->SetDatasource(nullptr);
+    MainDataSource.SetDataSet(nullptr);
+    StatusPanel->SetTable(nullptr);
+    currentView_ = &LogTable;
+    LoadTabSettings();
+    onTabsChanged(0);
+}
+
+void TPevForm::SaveTabSettingsClick()
+{
+    profile_->WriteTabSettings(QString(), true);
+}
+
+// ---- refresh and other users' changes ----
+
+void TPevForm::RefreshView(int Mode)
+{
+    if (!State.FirstScreenDone || State.Refreshing) {
+        return;
+    }
+    RefreshButton->SetDown(true);
+    State.Refreshing = true;
+    Grid->BlockRefresh = true;
+    struct Release {
+        TPevForm& form;
+        ~Release()
+        {
+            form.FitWindowToGrid();
+            form.State.Refreshing = false;
+            form.Grid->BlockRefresh = false;
+            form.RefreshButton->SetDown(false);
+        }
+    };
+    {
+        FormBusy busy(*this);
+        Release release{*this};
+        switch (Mode) {
+        case 1:
+            Grid->ApplySortsAndFilters();
+            NoteBook->UpdateTabCaption(NoteBook->TabIndex());
+            break;
+        case 2:
+            AppUtils->ClearTargetCache();
+            currentView_->Reapply();
+            Grid->RefreshData();
+            Grid->GotoFirst();
+            NoteBook->UpdateTabCaption(NoteBook->TabIndex());
+            break;
+        default:
+            Grid->RefreshData();
+            break;
+        }
+    }
+    SetSortFilterButtons();
+}
+
+void TPevForm::SyncTabLayouts()
+{
+    for (int i = 0; i < TabList.Count(); ++i) {
+        TFilterTable* view = TabList.GetTable(i);
+        if (view != currentView_ && view->Active()) {
+            TFilterTable::CopyFieldLayout(*view, *currentView_, true);
+        }
+    }
+    if (currentView_ != &LogTable) {
+        TFilterTable::CopyFieldLayout(LogTable, *currentView_, true);
+    }
+    if (Registry) {
+        SaveColumnWidths(*Registry, LogTable, DefaultColumnsKey);
+    }
+}
+
+void TPevForm::UpdateStatusPanel()
+{
+    StatusPanel->SetTable(currentView_);
+    if (currentView_) {
+        StatusPanel->SetCaptionIndex(GetRecordSetIndex(*currentView_));
+    }
+    StatusPanel->UpdateRecordInfo();
+}
+
+void TPevForm::UpdateStatusAndPermissions()
+{
+    if (currentView_ && !State.InTabChange) {
+        UpdateStatusPanel();
+    }
+    // New Work Request stays off until the detail window is part of the program.
+    EnableAdminMenus(this, true);
+}
+
+void TPevForm::SetSortFilterButtons()
+{
+    UpdateStatusAndPermissions();
+}
+
+bool TPevForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type()) {
+        WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
+        return true;
+    }
+    return TQuorForm::event(event);
+}
+
+void TPevForm::WMAppNotify(int Code)
+{
+    State.InTabChange = true;
+    struct Leave {
+        TPevState& state;
+        ~Leave() { state.InTabChange = false; }
+    } leave{State};
+    switch (Code) {
+    case anColumns:
+    case anSort:
+    case anCrosstab:
+    case anFilter:
+        State.InTabChange = false;
+        Grid->ResetContentWidths();
+        SyncTabLayouts();
+        RefreshView(TPevState::RefreshModeFor(Code, false));
+        break;
+    case anRules:
+        State.InTabChange = false;
+        Rules->LoadRules(*currentView_, this);
+        TMyAppUtils::ApplyLogFieldVisibility(*currentView_);
+        SyncTabLayouts();
+        Grid->ResetContentWidths();
+        RefreshView(3);
+        break;
+    case anRecordsChanged:
+        if (State.FirstScreenDone) {
+            State.InTabChange = false;
+            PollChanges();
+        }
+        break;
+    case anTargets:
+        AppUtils->ClearTargetCache();
+        RefreshView(TPevState::RefreshModeFor(Code, ViewUsesDueDate(*currentView_)));
+        break;
+    case anHints:
+        UpdateTabHints();
+        break;
+    case anReopenChangeTable:
+        State.ReopenChangeTable = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPevForm::PollChanges()
+{
+    const bool modal = QApplication::activeModalWidget() != nullptr;
+    if (State.PollBlocked(isEnabled(), modal) != TPevState::PollBlock::None) {
+        return;
+    }
+    if (State.ReopenChangeTable) {
+        if (LogTable.ChangeTable) {
+            LogTable.ChangeTable->Close();
+        }
+        State.ReopenChangeTable = false;
+    }
+    State.Polling = true;
+    bool refreshing = false;
+    bool changed = false;
+    try {
+        if (currentView_->Active() && !currentView_->UseQuery()) {
+            currentView_->RefreshAndRecount();
+        }
+        if (ChangedRecordIDs && !ChangedRecordIDs->isEmpty()) {
+            LogTable.LastChangeTime = QDateTime::currentDateTime();
+            SetFormRefreshing(*this, true);
+            refreshing = true;
+            State.TabsLocked = true;
+            Grid->setEnabled(false);
+            for (int i = 0; i < TabList.Count(); ++i) {
+                TFilterTable* view = TabList.GetTable(i);
+                if (view->Active() || view->Dormant()) {
+                    changed = view->RefreshRecords(*ChangedRecordIDs) || changed;
+                }
+            }
+        }
+    } catch (...) {
+        if (refreshing) {
+            Grid->setEnabled(true);
+            SetFormRefreshing(*this, false);
+        }
+        State.Polling = false;
+        State.TabsLocked = false;
+        throw;
+    }
+    ChangesTakenByViews = true;
+    if (TPevState::RereadAfterPoll(changed, currentView_->SortOrFilter(), currentView_->LastChangeTime,
+                                   Grid->LastLoadTime())) {
+        currentView_->ClearCountCache();
+        AppUtils->RefreshTables();
+        Grid->RefreshData();
+        UpdateStatusAndPermissions();
+    }
+    if (refreshing) {
+        Grid->setEnabled(true);
+        SetFormRefreshing(*this, false);
+        State.InTabChange = false;
+        UpdateStatusAndPermissions();
+    }
+    State.Polling = false;
+    State.TabsLocked = false;
+}
+
+void TPevForm::TableChangedCallBack()
+{
+    if (destroying_) {
+        return;
+    }
+    TraceLine(QStringLiteral("Table Changed"), QStringLiteral("From callback"));
+    const QDateTime now = QDateTime::currentDateTime();
+    LogTable.LastChangeTime = now;
+    for (int i = 0; i < TabList.Count(); ++i) {
+        TabList.GetTable(i)->LastChangeTime = now;
+    }
+    BroadcastToViews(this, anTableChanged);
+}

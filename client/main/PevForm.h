@@ -1,0 +1,149 @@
+#pragma once
+// The main window: the work requests in tabs of saved views over one grid,
+// made by the program body after the log-in; closing it ends the program.
+// Its decisions are in TPevState and TTabSaveCheck; the tab profile and the
+// tab commands are TTabProfile and TTabCommands.
+
+#include "PevState.h"
+
+#include "controls/forms/QuorForm.h"
+#include "data/views/FilterTable.h"
+#include "data/views/QuorTabList.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Table.h"
+
+#include <QStringList>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QMenu;
+class TButtonPanel;
+class TFilterDBGrid;
+class TKestCallBack;
+class TKestStatusPanel;
+class TMyAppUtils;
+class TQuorTabControl;
+class TRules;
+class TSpeedBtn;
+class TTabCommands;
+class TTabProfile;
+class TTitleFrame;
+class TIniMemo;
+
+class TPevForm : public TQuorForm {
+    Q_OBJECT
+public:
+    // Builds the window and shows its first screen (FormCreate). A failure
+    // to set the window up or to open the work-request table ends the
+    // program; "/Halt" 3 and 4 end it after the table open and after the
+    // tab profile.
+    explicit TPevForm(QWidget* parent = nullptr);
+    // Keeps the grid's font and settings, the fit-width check, the tab
+    // style and the placement in the per-user settings (FormDestroy).
+    ~TPevForm() override;
+
+    // ---- parts ----
+    TButtonPanel* ToolPanel = nullptr;
+    QFrame* FrameTab = nullptr;
+    TQuorTabControl* NoteBook = nullptr;
+    QFrame* FrameGrid = nullptr;
+    TTitleFrame* TitlePanel = nullptr;
+    TFilterDBGrid* Grid = nullptr;
+    TKestStatusPanel* StatusPanel = nullptr;
+    TSpeedBtn* NewButton = nullptr;
+    TSpeedBtn* RefreshButton = nullptr;
+    TSpeedBtn* SizeButton = nullptr;
+
+    // Menu commands the window sets and reads.
+    QAction* NewRequest1 = nullptr;
+    QAction* Refresh1 = nullptr;
+    QAction* Reload1 = nullptr;
+    QAction* RowLines1 = nullptr;
+    QAction* ColumnLines1 = nullptr;
+    QAction* AutosizeColumns1 = nullptr;
+    QAction* FitWidth1 = nullptr;
+    QAction* FitWidth2 = nullptr;   // the grid menu's copy
+    QAction* NewTab1 = nullptr;
+    QAction* ModifyTab1 = nullptr;
+    QAction* DeleteTab1 = nullptr;
+    QAction* ReloadTabs1 = nullptr;
+    QAction* SaveTabSettings1 = nullptr;
+    QAction* TabStyle1 = nullptr;
+    QAction* LargeButtons1 = nullptr;
+    QMenu* PopupOpen = nullptr;
+
+    // ---- data ----
+    TQuorTabList TabList;
+    // The work-request table: the shell's, which the change poll reads.
+    TFilterTable& LogTable;
+    TTable TabRelate;
+    TDataSource MainDataSource;
+    TMyAppUtils* AppUtils = nullptr;   // owned by the window
+    TRules* Rules = nullptr;           // owned by the rule control
+    QStringList ColumnList;
+    QString DefaultColumnsKey;
+    TIniMemo* Registry = nullptr;      // the program's per-user settings
+    TPevState State;
+
+    // The view of the current tab; LogTable until the first tab is shown.
+    TFilterTable* CurrentView() const { return currentView_; }
+
+    // ---- first screen and appearance ----
+    void ShowFirstScreen();
+    void UpdateUserState();
+    void SetWindowCaption(const QString& TabLabel);
+    void UpdateTabHints();
+    void FitWindowToGrid();
+    void SetTitleFont();
+    // Yes (6), No (7), Cancel (2), or 0 when nothing is asked; Yes saves.
+    int ConfirmSaveTabs();
+
+    // ---- tabs ----
+    void LoadTabSettings();
+    void SelectTab(int Index);
+    void ShowTabCaption(int Index);
+    void TabChanged();
+    void NoteBookChanging(bool& AllowChange);
+    void NewTabClick();
+    void ModifyTabClick();
+    void DeleteTabClick();
+    void ReloadTabsClick();
+    void SaveTabSettingsClick();
+
+    // ---- refresh and other users' changes ----
+    // 1 refresh, 2 reload, 3 redisplay; only after the first screen.
+    void RefreshView(int Mode);
+    void SyncTabLayouts();
+    void UpdateStatusPanel();
+    void UpdateStatusAndPermissions();
+    void SetSortFilterButtons();
+    void WMAppNotify(int Code);
+    // Takes in the IDs of ChangedRecordIDs. Nothing while the window is
+    // disabled or a modal dialog is up (the IDs stay for the next poll) or
+    // while a poll runs; otherwise the views take the IDs and the shell's
+    // list is marked taken by the views.
+    void PollChanges();
+    void TableChangedCallBack();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void FormCreate();
+    void openLogTable();
+    void readColumnList();
+    void onTabsChanged(int Select);
+    // Asks every other open window to close; false when one refused.
+    bool closeOtherWindows();
+
+    TFilterTable* currentView_ = nullptr;
+    std::unique_ptr<TTabProfile> profile_;
+    std::unique_ptr<TTabCommands> commands_;
+    std::unique_ptr<TKestCallBack> tableChanged_;
+    QString prevUserID_;
+    bool destroying_ = false;
+};

@@ -1,0 +1,441 @@
+// The main window on a new server directory, opened as the program opens
+// it after an automatic log-in: its columns, its grid check marks, the
+// question about unsaved tabs, the backup reminder on closing, and other
+// users' saves reaching its view through the shell's change poll.
+
+#include "client/app/Login.h"
+#include "client/app/RecordSets.h"
+#include "client/app/ShellState.h"
+#include "client/app/SplashForm.h"
+#include "client/app/WorkData.h"
+#include "client/main/PevForm.h"
+#include "client/main/TabSaveCheck.h"
+
+#include "controls/forms/FormKind.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorRevisions.h"
+#include "data/views/DBIUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tools/NewServer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kest::test::ClientFixture;
+using kest::test::ScriptedBoxes;
+using kest::test::ScriptedDialogs;
+
+// People who may log in here: TESTER (of Group) logs in automatically.
+void addPeople(ClientFixture& c, const QString& group)
+{
+    kest::tools::useColumnNames();
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Arrange"));
+    database.SetDirectory(QDir(c.serverDir()).filePath(kest::tools::DatabaseFolder));
+    database.Open();
+    TTable people;
+    people.SetDatabaseName(database.DatabaseName());
+    people.SetTableName(tblPeople);
+    people.Open();
+    for (const QString& id : {QStringLiteral("PEER"), QStringLiteral("TESTER")}) {
+        people.Append();
+        people.FieldByName(fld_Name)->SetAsString(id);
+        people.FieldByName(fld_Perm)->SetAsString(id == QLatin1String("TESTER") ? group : QStringLiteral("System"));
+        people.FieldByName(fld_Net_Login)->SetAsString(id == QLatin1String("TESTER") ? GetNetUserName() : QString());
+        people.FieldByName(fld_Inactive)->SetAsInteger(0);
+        people.Post();
+    }
+    people.Close();
+    database.Close();
+    kest::restoreDeclaredNames();
+}
+
+// A client with its main window: shell, data module, log-in, window.
+class MainWindowClient {
+public:
+    explicit MainWindowClient(const QString& group = QStringLiteral("User"), int requests = 0) : client_(requests)
+    {
+        addPeople(client_, group);
+        client_.start();
+        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
+        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        // The welcome window is a start-up courtesy these cases do not look at.
+        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+        WorkData = std::make_unique<TWorkData>();
+        loggedIn_ = RunLogin(false);
+    }
+    ~MainWindowClient()
+    {
+        form_.reset();
+        WorkData.reset();
+    }
+    bool loggedIn() const { return loggedIn_; }
+    TPevForm& open()
+    {
+        form_ = std::make_unique<TPevForm>();
+        return *form_;
+    }
+    TPevForm* form() const { return form_.get(); }
+    ClientFixture& fixture() { return client_; }
+    TSplashForm& shell() { return *client_.shell(); }
+
+private:
+    ClientFixture client_;
+    std::unique_ptr<TPevForm> form_;
+    bool loggedIn_ = false;
+};
+
+QStringList visibleColumns(TDataSet& view)
+{
+    QStringList names;
+    for (int i = 0; i < view.FieldCount(); ++i) {
+        if (view.Fields(i)->Visible()) {
+            names.append(view.Fields(i)->FieldName());
+        }
+    }
+    return names;
+}
+
+TEST(MainWindow, OpensOnTheFirstTabAfterTheLogIn)
+{
+    MainWindowClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& form = client.open();
+    EXPECT_TRUE(form.State.FirstScreenDone);
+    EXPECT_TRUE(StartupComplete);
+    ASSERT_GT(form.TabList.Count(), 0);
+    EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
+    EXPECT_TRUE(form.CurrentView()->Active());
+    EXPECT_EQ(form.Grid->Table(), form.CurrentView());
+    EXPECT_TRUE(form.LogTable.Active());
+    EXPECT_EQ(SharedLookupCache->Revisions(), RevisionStamps.get()) << "the lookup cache reloads by revision stamps";
+    EXPECT_TRUE(form.windowTitle().endsWith(" - Quorvin Kest")) << form.windowTitle().toStdString();
+}
+
+TEST(MainWindow, ColumnsComeFromTheRegistrySectionElseFromTheSettingsFile)
+{
+    struct Case {
+        const char* name;
+        bool section;
+    } cases[] = {{"registry section", true}, {"settings file's default columns", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowClient client;
+        ASSERT_TRUE(client.loggedIn());
+        const QString key = tblLog + QStringLiteral(":DefaultColumns");
+        QStringList expected = DefaultColumnList;
+        if (c.section) {
+            expected = {fld_ID, fld_Title, fld_PRIORITY, fld_OWNER};
+            ASSERT_NE(expected, DefaultColumnList);
+            for (const QString& name : expected) {
+                AppInfo.Registry->WriteInteger(key, name, 80);
+            }
+        } else {
+            AppInfo.Registry->EraseSection(key);
+            expected.removeAll(fld_ID);
+            expected.prepend(fld_ID);
+        }
+        TPevForm& form = client.open();
+        EXPECT_EQ(visibleColumns(form.LogTable), expected);
+        EXPECT_EQ(visibleColumns(*form.CurrentView()), expected);
+    }
+}
+
+TEST(MainWindow, LineCheckMarksFollowTheGridsSavedOptions)
+{
+    struct Case {
+        const char* name;
+        int options;
+    } cases[] = {{"both lines", gridColLines | gridRowLines},
+                 {"column lines only", gridColLines},
+                 {"row lines only", gridRowLines},
+                 {"no lines", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowClient client;
+        ASSERT_TRUE(client.loggedIn());
+        {
+            // The grid's settings as a previous run left them.
+            TFilterDBGrid saved;
+            saved.SetOptions(c.options | gridFixedCol | RowSelect);
+            saved.IniSave(AppInfo.Registry.get(), QStringLiteral("KestView"));
+        }
+        TPevForm& form = client.open();
+        EXPECT_EQ(form.ColumnLines1->isChecked(), (c.options & gridColLines) != 0);
+        EXPECT_EQ(form.RowLines1->isChecked(), (c.options & gridRowLines) != 0);
+        EXPECT_EQ((form.Grid->Options() & gridColLines) != 0, (c.options & gridColLines) != 0);
+    }
+}
+
+TEST(TabSaveCheck, AsksOnlyAboutChangesThatHaveSomewhereToGo)
+{
+    struct Case {
+        const char* name;
+        TTabSaveInput in;
+        bool ask;
+        int type;
+        QString text;
+    } cases[] = {
+        {"no changes", {false, "/s/Default.qkp", "/s/Default.qkp", 1, true}, false, 1, {}},
+        {"default profile with a private field", {true, "/s/Default.qkp", "/s/Default.qkp", 1, true}, true, 2,
+         "Save tab settings changes?"},
+        {"default profile without a private field", {true, "/s/Default.qkp", "/s/Default.qkp", 1, false}, false, 1,
+         {}},
+        {"private profile", {true, "/s/Default.qkp", "/s/Default.qkp", 2, true}, true, 2,
+         "Save tab settings changes?"},
+        {"own file", {true, "/home/me/Mine.qkp", "/s/Default.qkp", 3, true}, true, 3,
+         "Save tab settings changes to Mine.qkp?\r\rFile: /home/me/Mine.qkp  "},
+        {"file type naming the default file", {true, "/s/Default.qkp", "/s/Default.qkp", 3, true}, false, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TTabSaveQuestion q = TTabSaveCheck::Decide(c.in);
+        EXPECT_EQ(q.Ask, c.ask);
+        EXPECT_EQ(q.ProfileType, c.type);
+        EXPECT_EQ(q.Text, c.text);
+    }
+}
+
+TEST(MainWindow, ClosingAsksAboutChangedTabsAndYesStoresThePrivateProfile)
+{
+    struct Case {
+        const char* name;
+        bool changeTabs;
+        int answer;       // to the question; 0: no question expected
+        bool closes;
+        bool privateSaved;
+    } cases[] = {
+        {"no changes: nothing asked", false, 0, true, false},
+        {"Yes stores the private profile", true, kest::IdYes, true, true},
+        {"No closes without saving", true, kest::IdNo, true, false},
+        {"Cancel keeps the window", true, kest::IdCancel, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowClient client;
+        ASSERT_TRUE(client.loggedIn());
+        TPevForm& form = client.open();
+        ASSERT_EQ(LoginInfo.ProfileType & 0xF, 1) << "a new user starts on the default profile";
+        if (c.changeTabs) {
+            form.TabList.GetTable(0)->SetTitle(QStringLiteral("My own title"));
+            form.TabList.GetTable(0)->SetViewChanged(true);
+        }
+        ScriptedBoxes boxes;
+        if (c.answer != 0) {
+            boxes.answer(c.answer);
+        }
+        EXPECT_EQ(form.close(), c.closes);
+        ASSERT_EQ(boxes.shown().size(), c.answer != 0 ? 1 : 0);
+        if (c.answer != 0) {
+            EXPECT_EQ(boxes.shown().first().caption, "Confirm Save Tab Settings");
+            EXPECT_EQ(boxes.shown().first().text, "Save tab settings changes?");
+        }
+        EXPECT_EQ(form.State.Closing, c.closes);
+        TFilterTable& people = *LoginInfo.PeopleTable;
+        ASSERT_TRUE(people.Locate(people.Fields(0)->FieldName(), QStringLiteral("TESTER"), {}));
+        const QString stored = people.FieldByName(fld_Profile_Info)->AsString();
+        EXPECT_EQ(stored.contains("My own title"), c.privateSaved) << stored.toStdString();
+        if (c.privateSaved) {
+            EXPECT_EQ(LoginInfo.ProfileType & 0xF, 2);
+        }
+    }
+}
+
+TEST(MainWindow, BackupReminderOnClosingOnlyForGroupsThatEditTables)
+{
+    struct Case {
+        const char* group;
+        bool reminded;
+    } cases[] = {{"User", false}, {"Guest", false}, {"Admin", true}, {"System", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        MainWindowClient client(c.group);
+        ASSERT_TRUE(client.loggedIn());
+        TPevForm& form = client.open();
+        // No backup was ever made: the reminder is due for whoever gets it.
+        ScriptedDialogs dialogs;
+        QString title;
+        if (c.reminded) {
+            dialogs.then([&](QDialog& d) {
+                title = d.windowTitle();
+                return int(QDialog::Rejected);
+            });
+        }
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(dialogs.shownCount(), c.reminded ? 1 : 0);
+        EXPECT_EQ(ChangesTakenByViews, true) << "a closed main window takes no more IDs";
+    }
+}
+
+// A document window with unsaved edits: its own question decides.
+class EditingWindow : public TQuorForm {
+public:
+    bool keep = true;
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++asked;
+        if (keep) {
+            event->ignore();
+        } else {
+            event->accept();
+        }
+    }
+};
+
+TEST(MainWindow, ClosingAsksEveryWindowWithEditsAndARefusalKeepsTheProgram)
+{
+    MainWindowClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& form = client.open();
+    EditingWindow other;
+    kest::forms::setFormKind(&other, kest::forms::TFormKind::Other);
+    other.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(other.asked, 1);
+    EXPECT_FALSE(form.State.Closing);
+    other.keep = false;
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(other.asked, 2);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_TRUE(form.State.Closing);
+}
+
+// ---- other users' changes ----
+
+// Another user's program on the same database: retitles request ID and
+// writes its change row, as a save does.
+KEST_TEST_CHILD(retitleRequest)
+{
+    kest::restoreDeclaredNames();
+    ApplySQLFieldNames();
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Peer"));
+    database.SetDirectory(args.at(0));
+    database.Open();
+    TQuery update;
+    update.SetDatabaseName(QStringLiteral("Peer"));
+    update.SetSQL(QStringLiteral("update %1 set %2 = :title where %3 = :id").arg(tblLog, fld_Title, fld_ID));
+    update.ParamByName(QStringLiteral("title")).SetValue(args.at(2));
+    update.ParamByName(QStringLiteral("id")).SetValue(args.at(1).toInt());
+    update.ExecSQL();
+    TQuery change;
+    change.SetDatabaseName(QStringLiteral("Peer"));
+    change.SetSQL(QStringLiteral("insert into %1 (%2, %3) select :id, coalesce(max(%3), 0) + 1 from %1")
+                      .arg(tblLogChg, fld_ID, fld_Change_Id));
+    change.ParamByName(QStringLiteral("id")).SetValue(args.at(1).toInt());
+    change.ExecSQL();
+    return 0;
+}
+
+void otherUserRetitles(int id, const QString& title)
+{
+    const kest::test::ChildResult r =
+        kest::test::runChild(QStringLiteral("retitleRequest"), {DatabaseDir, QString::number(id), title});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+}
+
+// The IDs of the view in its order.
+QList<int> viewOrder(TFilterTable& view)
+{
+    QList<int> ids;
+    for (size_t i = 0; i < view.KeyList.size(); ++i) {
+        ids.append(int(view.KeyList.id(i)));
+    }
+    return ids;
+}
+
+QString titleOf(TFilterTable& view, int id)
+{
+    return view.Locate(fld_ID, id, {}) ? view.FieldByName(fld_Title)->AsString() : QStringLiteral("<gone>");
+}
+
+class MainWindowPoll : public ::testing::Test {
+protected:
+    MainWindowPoll() : client_(QStringLiteral("User"), 3)
+    {
+        form_ = &client_.open();
+        view_ = form_->CurrentView();
+        // Every request, sorted by title, as a user would have it.
+        ApplyRecordSet(*view_, 4);
+        view_->Sorts = QStringList{fld_Title};
+        view_->SetSortOrFilter(true);
+        view_->Reapply();
+        form_->Grid->RefreshData();
+    }
+
+    MainWindowClient client_;
+    TPevForm* form_ = nullptr;
+    TFilterTable* view_ = nullptr;
+};
+
+TEST_F(MainWindowPoll, AnotherUsersSaveIsReplacedInTheSortedViewWithinOnePoll)
+{
+    ASSERT_TRUE(client_.loggedIn());
+    const QList<int> before = viewOrder(*view_);
+    ASSERT_EQ(before.size(), 3);
+    const int moved = before.first();
+    otherUserRetitles(moved, QStringLiteral("zzz last by title"));
+    client_.shell().PollChangedRequests();
+    ASSERT_TRUE(ChangedRecordIDs->contains(moved)) << "LastChangeID " << LastChangeID;
+    EXPECT_TRUE(ChangesTakenByViews);
+    const QList<int> after = viewOrder(*view_);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after.last(), moved);
+    EXPECT_EQ(titleOf(*view_, moved), "zzz last by title");
+}
+
+TEST_F(MainWindowPoll, APollUnderAModalDialogKeepsTheIDsForLater)
+{
+    ASSERT_TRUE(client_.loggedIn());
+    const int moved = viewOrder(*view_).first();
+    otherUserRetitles(moved, QStringLiteral("zzz after the dialog"));
+    // A modal dialog disables the window while it is up.
+    form_->setEnabled(false);
+    client_.shell().PollChangedRequests();
+    EXPECT_FALSE(ChangesTakenByViews);
+    EXPECT_EQ(*ChangedRecordIDs, QList<int>({moved}));
+    EXPECT_NE(viewOrder(*view_).last(), moved);
+    form_->setEnabled(true);
+    client_.shell().PollChangedRequests();
+    EXPECT_TRUE(ChangesTakenByViews);
+    EXPECT_EQ(viewOrder(*view_).last(), moved);
+}
+
+TEST_F(MainWindowPoll, ANestedPollDoesNothing)
+{
+    ASSERT_TRUE(client_.loggedIn());
+    const QList<int> order = viewOrder(*view_);
+    const int moved = order.first();
+    otherUserRetitles(moved, QStringLiteral("zzz nested"));
+    // A poll is running (its scan let the shell's tick through).
+    form_->State.Polling = true;
+    client_.shell().PollChangedRequests();
+    EXPECT_FALSE(ChangesTakenByViews) << "a nested poll marks nothing";
+    EXPECT_EQ(viewOrder(*view_), order);
+    EXPECT_TRUE(form_->State.Polling) << "the running poll keeps its flag";
+    form_->State.Polling = false;
+    client_.shell().PollChangedRequests();
+    EXPECT_TRUE(ChangesTakenByViews);
+    EXPECT_EQ(viewOrder(*view_).last(), moved);
+}
+
+} // namespace
