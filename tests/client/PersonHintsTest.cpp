@@ -1,15 +1,18 @@
 // Person names in field hints, read through the program's People cache: who
 // has a name, how it joins a control's hint as the field's value changes,
-// and what the user's hint options make of it; and the window's bar toggles.
+// and what the user's hint options make of it; the tool tips of the running
+// program; and the window's bar toggles.
 
 #include "client/app/BarToggles.h"
 #include "client/app/PersonHints.h"
+#include "client/app/ProgramBody.h"
 #include "client/app/QuorFormSetup.h"
 
 #include "controls/bars/QuorStatus.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorForm.h"
 #include "controls/forms/QuorHints.h"
+#include "data/services/DataSeams.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/DataSource.h"
@@ -18,6 +21,9 @@
 #include "tests/support/ClientFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -168,6 +174,24 @@ TEST_F(PersonHints, WhatTheUserSeesFollowsTheHintOptions)
     }
     FieldHints = true;
     LongHints = true;
+}
+
+TEST(ProgramStart, ToolTipsShowTheLongHintAsTheOptionSays)
+{
+    kest::shell::prepareProgram();
+    QWidget window;
+    auto* field = new QWidget(&window);
+    field->setToolTip(QStringLiteral("Owner - Ann Tester|The person responsible"));
+    window.show();
+    for (const bool longHints : {true, false}) {
+        LongHints = longHints;
+        QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), field->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(field, &ask);
+        EXPECT_EQ(QToolTip::text(), longHints ? "Owner - Ann Tester\nThe person responsible" : "Owner - Ann Tester");
+        QToolTip::hideText();
+    }
+    LongHints = true;
+    kest::resetDataSeams();
 }
 
 TEST(BarToggles, TheMenuItemsShowAndHideTheirBars)
