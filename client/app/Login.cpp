@@ -11,10 +11,14 @@
 #include <QCoreApplication>
 #include <exception>
 
-bool RunLogin(bool AlwaysShow)
+LoginOutcome RunLoginAttempt(bool AlwaysShow)
 {
     const SavedUserSession before;
     LoginInfo.LoginDone = false;
+    // Only this run may log someone in: a Cancel must not read as the
+    // previous user's log-in.
+    LoginInfo.LoggedIn = false;
+    bool refused = false;
     bool opened = false;
     try {
         opened = OpenPeopleTable();
@@ -29,19 +33,27 @@ bool RunLogin(bool AlwaysShow)
         const QString proposed = logic.ProposedUserID();
         if (AlwaysShow || !logic.CheckAutoLogin(proposed)) {
             TLoginForm form(logic, proposed);
-            kest::execDialog(form);
+            refused = kest::execDialog(form) == TLoginForm::TooManyFailures;
         }
         QCoreApplication::processEvents();
     } catch (const std::exception&) {
         LoginInfo.LoggedIn = false;
+        refused = true;
         ShowMsgBox(QStringLiteral("Database Error"), QStringLiteral("Cannot read user information"), mtError, 0, mbOK);
     }
     LoginInfo.LoginDone = true;
     // Only a log-in that succeeded changes the session; anything else leaves
     // the one from before (at start: nobody).
     const bool loggedIn = LoginInfo.LoggedIn && !LoginInfo.UserID.isEmpty();
-    if (!loggedIn) {
-        before.restore();
+    if (loggedIn) {
+        return LoginOutcome::LoggedIn;
     }
+    before.restore();
+    return refused ? LoginOutcome::Refused : LoginOutcome::Cancelled;
+}
+
+bool RunLogin(bool AlwaysShow)
+{
+    RunLoginAttempt(AlwaysShow);
     return LoginInfo.LoggedIn;
 }

@@ -10,6 +10,7 @@
 #include "WindowMessages.h"
 #include "WorkData.h"
 
+#include "controls/forms/QuorHints.h"
 #include "data/gui/BusyWindow.h"
 #include "data/gui/TraceForm.h"
 #include "data/services/MsgBox.h"
@@ -58,6 +59,8 @@ void prepareProgram()
     kest::db::pg::registerDriver();
     // Scans and crosstab builds mark their window busy.
     kest::installBusyWindowHook();
+    // Tool tips follow the user's hint options; hints reach the status bar.
+    InstallQuorHints();
     installControlledExit();
     if (isHeadless()) {
         // The seam's fallback: the box goes to standard error, unanswered.

@@ -1,5 +1,6 @@
 #include "QuorFormSetup.h"
 
+#include "BarToggles.h"
 #include "EditUtil.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/edits/KestDBEdit.h"
@@ -89,6 +90,7 @@ bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
             setActionHint(*action, QLatin1String(h.hint));
         }
     }
+    BindBarToggles(Form);
     return true;
 }
 

@@ -15,7 +15,8 @@ class TQuorForm;
 // panel are found by name ("StatusPanel", "ToolPanel") and follow the
 // user's hint options, the registry is the program's, and FirstControl
 // (may be none) is the control the window starts from; the standard menu
-// items get their hints. True.
+// items get their hints, and "ToolBar1" and "StatusBar1" show and hide
+// their bars (BindBarToggles). True.
 bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl);
 
 // The focused data control gets the focus colour (the button-face colour

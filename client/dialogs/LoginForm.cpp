@@ -13,12 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-// Closing codes of the dialog.
-constexpr int Closed = 2;
-constexpr int TooManyFailures = 3;
-} // namespace
-
 TLoginForm::TLoginForm(LoginLogic& Logic, const QString& UserID, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowStaysOnTopHint), logic_(Logic)
 {

@@ -12,6 +12,11 @@ class QPushButton;
 
 class TLoginForm : public QDialog {
 public:
+    // Closing codes of the dialog: after a log-in or Cancel, and after the
+    // last failed attempt.
+    static constexpr int Closed = 2;
+    static constexpr int TooManyFailures = 3;
+
     TLoginForm(LoginLogic& Logic, const QString& UserID, QWidget* Parent = nullptr);
 
     QLineEdit* LoginID;
