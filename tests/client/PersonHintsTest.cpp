@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QMenu>
@@ -178,6 +179,9 @@ TEST_F(PersonHints, WhatTheUserSeesFollowsTheHintOptions)
 
 TEST(ProgramStart, ToolTipsShowTheLongHintAsTheOptionSays)
 {
+    // The program's preparation names the application; later cases in this
+    // process expect the test application's own name.
+    const QString displayName = QGuiApplication::applicationDisplayName();
     kest::shell::prepareProgram();
     QWidget window;
     auto* field = new QWidget(&window);
@@ -192,6 +196,7 @@ TEST(ProgramStart, ToolTipsShowTheLongHintAsTheOptionSays)
     }
     LongHints = true;
     kest::resetDataSeams();
+    QGuiApplication::setApplicationDisplayName(displayName);
 }
 
 TEST(BarToggles, TheMenuItemsShowAndHideTheirBars)
