@@ -1,10 +1,12 @@
 #include "PevForm.h"
 
+#include "MainWindowPictures.h"
 #include "TabCommands.h"
 #include "TabProfile.h"
 #include "TabSaveCheck.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
@@ -51,9 +53,13 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -177,6 +183,8 @@ void TPevForm::buildWidgets()
 
     TabList.OnCreateTable = [this](TFilterTable& Table) {
         Table.SetOwner(this);
+        // The views carry the work-request table's calculated fields, the markers among them.
+        Table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
         Table.OnSortorFilter = [this](TFilterTable&) { SetSortFilterButtons(); };
     };
 }
@@ -378,6 +386,7 @@ void TPevForm::FormCreate()
     Grid->Display.OverDueFieldName = fld_OVERDUE;
     Grid->Display.DiscussFieldName = fld_Discuss;
     Grid->Display.FlagFieldName = fld_Flag;
+    setUpPictures();
     const bool fit = !Registry || Registry->ReadBool(ViewSection, QStringLiteral("FitPage"), true);
     FitWidth1->setChecked(fit);
     FitWidth2->setChecked(fit);
@@ -506,12 +515,18 @@ void TPevForm::ShowFirstScreen()
 void TPevForm::UpdateUserState()
 {
     if (LoginInfo.UserID.isEmpty()) {
-        HaltUnlessTerminated();
+        // A log-in that failed half-way: the last session still holds.
+        if (prevLogin_.UserID.isEmpty()) {
+            HaltUnlessTerminated();
+        }
+        LoginInfo = prevLogin_;
     }
-    if (State.FirstScreenDone && LoginInfo.UserID != prevUserID_ && TabList.Count() > 0) {
+    UpdateUserPanel(*this);
+    if (State.FirstScreenDone && LoginInfo.UserID != prevLogin_.UserID && TabList.Count() > 0) {
         SelectTab(0);
+        NoteBook->SetTabIndex(0);
     }
-    prevUserID_ = LoginInfo.UserID;
+    prevLogin_ = LoginInfo;
 }
 
 void TPevForm::SetWindowCaption(const QString& TabLabel)
@@ -767,12 +782,18 @@ void TPevForm::ReloadTabsClick()
     if (ConfirmSaveTabs() == kest::IdCancel) {
         return;
     }
+    detachViews();
+    LoadTabSettings();
+    onTabsChanged(0);
+}
+
+void TPevForm::detachViews()
+{
     Grid->SetDatasource(nullptr);
     MainDataSource.SetDataSet(nullptr);
     StatusPanel->SetTable(nullptr);
     currentView_ = &LogTable;
-    LoadTabSettings();
-    onTabsChanged(0);
+    FormInfo.Table = &LogTable;
 }
 
 void TPevForm::SaveTabSettingsClick()
@@ -868,6 +889,9 @@ bool TPevForm::event(QEvent* event)
         WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
         return true;
     }
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
     return TQuorForm::event(event);
 }
 
@@ -895,6 +919,9 @@ void TPevForm::WMAppNotify(int Code)
         SyncTabLayouts();
         Grid->ResetContentWidths();
         RefreshView(3);
+        break;
+    case anLogin:
+        RefreshForNewUser();
         break;
     case anRecordsChanged:
         if (State.FirstScreenDone) {
@@ -988,4 +1015,119 @@ void TPevForm::TableChangedCallBack()
         TabList.GetTable(i)->LastChangeTime = now;
     }
     BroadcastToViews(this, anTableChanged);
+}
+
+// ---- another user, the user panel ----
+
+void TPevForm::RefreshForNewUser()
+{
+    {
+        FormBusy busy(*this);
+        if (AutosizeColumns1->isChecked()) {
+            // Measured again from the rows the new user sees.
+            Grid->ResetContentWidths();
+        }
+        Grid->RefreshData();
+        FitWindowToGrid();
+    }
+    // The old views go with the old tabs: the new user's tabs are shown.
+    detachViews();
+    LoadTabSettings();
+    onTabsChanged(0);
+    DoRefreshSqueeze();
+    UpdateUserState();
+}
+
+void TPevForm::DoRefreshSqueeze()
+{
+    RefreshButton->SetDown(false);
+    if (TitlePanel->Editor() && TitlePanel->Editor()->hasFocus()) {
+        Grid->SetFocus();
+    }
+    RefreshView(1);
+}
+
+void TPevForm::FormActivate()
+{
+    const TSmartStatusPanel* info = StatusPanel->GetInfoPanel();
+    if (State.FirstScreenDone && info && info->Text() != LoginInfo.FullName) {
+        UpdateUserState();
+    }
+}
+
+void TPevForm::FormResize()
+{
+    if (State.FirstScreenDone && !destroying_) {
+        UpdateUserPanel(*this);
+        StatusPanel->UpdatePanels();
+    }
+}
+
+void TPevForm::resizeEvent(QResizeEvent* event)
+{
+    TQuorForm::resizeEvent(event);
+    FormResize();
+}
+
+// ---- pictures ----
+
+void TPevForm::setUpPictures()
+{
+    FilterImage = DrawFilterPicture(QSize(8, 8));
+    DiscussBtnImage = DrawDiscussPicture(QSize(8, 16));
+    ClockBtnImage = DrawClockPicture(QSize(18, 16));
+    FlagBtnImage = DrawFlagPicture(QSize(13, 15));
+    // The row markers fit the header columns above them.
+    DiscussImageList = {DrawDiscussPicture(QSize(8, 11))};
+    ClockImageList = {DrawClockPicture(QSize(11, 11))};
+    FlagImageList = {DrawFlagPicture(QSize(10, 11))};
+    Grid->FilterImage = FilterImage;
+    Grid->DiscussImageList = DiscussImageList;
+    Grid->ClockImageList = ClockImageList;
+    Grid->FlagImageList = FlagImageList;
+    Grid->BeforeDisplay = [this](TFilterDBGrid& Target) { SetMarkerColumnImages(Target); };
+    NoteBook->OnDrawTab = [this](QWidget*, QPainter& Canvas, int Index, bool Active, const QRect& RectFg,
+                                 const QRect&, TOwnerDrawState DrawState) {
+        NoteBookDrawTab(Canvas, Index, Active, RectFg, DrawState);
+    };
+}
+
+void TPevForm::SetMarkerColumnImages(TFilterDBGrid& Target)
+{
+    // Called while the header is placed: a view without the calculated
+    // marker fields gets no marker columns rather than a failing paint.
+    const TFilterTable* view = Target.Table();
+    const std::pair<const QPixmap*, const QString*> markers[] = {
+        {&DiscussBtnImage, &fld_Discuss}, {&ClockBtnImage, &fld_OVERDUE}, {&FlagBtnImage, &fld_Flag}};
+    for (const auto& [image, field] : markers) {
+        if (view && view->FindField(*field)) {
+            Target.AddImageColumn(*image, *field);
+        }
+    }
+}
+
+const QPixmap& TPevForm::MakeTabDitherBitmap()
+{
+    const QColor highlight = NoteBook->palette().color(QPalette::Light);
+    if (TabDitherBitmap.isNull() || highlight != ditherHighlight_) {
+        TabDitherBitmap = DrawTabDither(highlight);
+        ditherHighlight_ = highlight;
+    }
+    return TabDitherBitmap;
+}
+
+void TPevForm::NoteBookDrawTab(QPainter& Canvas, int Index, bool Active, QRect Rect, TOwnerDrawState DrawState)
+{
+    if (NoteBook->TabPosition() == tabPosTop || NoteBook->TabPosition() == tabPosBottom) {
+        Rect.setTop(Rect.top() + 1);
+    }
+    if (Active) {
+        const QRect inner = Rect.adjusted(2, 2, -2, -2);
+        Canvas.save();
+        Canvas.setBrushOrigin(inner.topLeft());
+        Canvas.fillRect(inner, QBrush(MakeTabDitherBitmap()));
+        qDrawShadePanel(&Canvas, inner, NoteBook->palette(), true, 1);
+        Canvas.restore();
+    }
+    NoteBook->DrawTab(Canvas, Index, Rect, DrawState);
 }

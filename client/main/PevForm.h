@@ -7,17 +7,22 @@
 #include "PevState.h"
 
 #include "controls/forms/QuorForm.h"
+#include "controls/tabs/ExtTabLayout.h"
+#include "data/settings/Globals.h"
 #include "data/views/FilterTable.h"
 #include "data/views/QuorTabList.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 
+#include <QList>
+#include <QPixmap>
 #include <QStringList>
 #include <memory>
 
 class QAction;
 class QFrame;
 class QMenu;
+class QPainter;
 class TButtonPanel;
 class TFilterDBGrid;
 class TKestCallBack;
@@ -86,6 +91,13 @@ public:
     TIniMemo* Registry = nullptr;      // the program's per-user settings
     TPevState State;
 
+    // Pictures drawn in code: the marker columns' header signs, the filter
+    // funnel, and the row markers the grid draws (list windows use them too).
+    QPixmap FilterImage, DiscussBtnImage, ClockBtnImage, FlagBtnImage;
+    QList<QPixmap> DiscussImageList, ClockImageList, FlagImageList;
+    // The fill of the selected tab; made on first use (MakeTabDitherBitmap).
+    QPixmap TabDitherBitmap;
+
     // The view of the current tab; LogTable until the first tab is shown.
     TFilterTable* CurrentView() const { return currentView_; }
 
@@ -98,6 +110,18 @@ public:
     void SetTitleFont();
     // Yes (6), No (7), Cancel (2), or 0 when nothing is asked; Yes saves.
     int ConfirmSaveTabs();
+    // The header image columns of the marker fields (_Discuss, _OVERDUE,
+    // _Flag), in that order, on a grid of the work requests.
+    void SetMarkerColumnImages(TFilterDBGrid& Target);
+    // Fills the selected tab with the dither and sinks it, then lets the
+    // strip draw the caption.
+    void NoteBookDrawTab(QPainter& Canvas, int Index, bool Active, QRect Rect, TOwnerDrawState DrawState);
+    // The dither in the strip's present highlight colour; made again when
+    // that colour changed.
+    const QPixmap& MakeTabDitherBitmap();
+    // The user panel follows the session when the window is activated or resized.
+    void FormActivate();
+    void FormResize();
 
     // ---- tabs ----
     void LoadTabSettings();
@@ -125,9 +149,16 @@ public:
     // list is marked taken by the views.
     void PollChanges();
     void TableChangedCallBack();
+    // After another user logged in: the rows, the tabs and the status bar
+    // are those of the new session.
+    void RefreshForNewUser();
+    // "Refresh" (F5): releases the button, takes the focus off the title
+    // editor, refreshes the current view.
+    void DoRefreshSqueeze();
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -137,6 +168,9 @@ private:
     void openLogTable();
     void readColumnList();
     void onTabsChanged(int Select);
+    void setUpPictures();
+    // Leaves the tab views before the tab list is rebuilt.
+    void detachViews();
     // Asks every other open window to close; false when one refused.
     bool closeOtherWindows();
 
@@ -144,6 +178,8 @@ private:
     std::unique_ptr<TTabProfile> profile_;
     std::unique_ptr<TTabCommands> commands_;
     std::unique_ptr<TKestCallBack> tableChanged_;
-    QString prevUserID_;
+    // The last session the window has seen.
+    loginInformation prevLogin_;
+    QColor ditherHighlight_;
     bool destroying_ = false;
 };

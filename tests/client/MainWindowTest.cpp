@@ -8,11 +8,16 @@
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
+#include "client/main/MainWindowPictures.h"
 #include "client/main/PevForm.h"
 #include "client/main/TabSaveCheck.h"
 
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
 #include "controls/grid/FilterDBGrid.h"
+#include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
@@ -27,12 +32,17 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "client/app/WindowMessages.h"
 #include "tools/NewServer.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QResizeEvent>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -436,6 +446,260 @@ TEST_F(MainWindowPoll, ANestedPollDoesNothing)
     client_.shell().PollChangedRequests();
     EXPECT_TRUE(ChangesTakenByViews);
     EXPECT_EQ(viewOrder(*view_).last(), moved);
+}
+
+// ---- another user, the user panel ----
+
+QString userPanelText(TPevForm& form)
+{
+    return form.StatusPanel->GetInfoPanel()->Text();
+}
+
+// The form on its second tab, as a user leaves it before someone else logs in.
+void showSecondTab(TPevForm& form)
+{
+    ASSERT_GT(form.TabList.Count(), 1);
+    form.SelectTab(1);
+    form.NoteBook->SetTabIndex(1);
+    ASSERT_EQ(form.CurrentView(), form.TabList.GetTable(1));
+}
+
+void expectOnFirstTab(TPevForm& form)
+{
+    ASSERT_GT(form.TabList.Count(), 0);
+    EXPECT_EQ(form.NoteBook->TabIndex(), 0);
+    EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
+    EXPECT_EQ(form.Grid->Table(), form.CurrentView());
+    EXPECT_TRUE(form.CurrentView()->Active());
+}
+
+TEST(MainWindowNewUser, AnotherLogInShowsTheNewSessionsTabsNameAndFirstTab)
+{
+    struct Case {
+        const char* name;
+        const char* userID;
+        const char* fullName;
+        bool ownProfile;   // the new session reads its own tab file
+    } cases[] = {{"another user with a tab file of his own", "PEER", "Peer Person", true},
+                 {"another user on the shared tabs", "PEER", "Peer Person", false},
+                 {"the same user again", "TESTER", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowClient client;
+        ASSERT_TRUE(client.loggedIn());
+        TPevForm& form = client.open();
+        showSecondTab(form);
+        QTemporaryDir folder;
+        if (c.ownProfile) {
+            const QString file = QDir(folder.path()).filePath(QStringLiteral("peer.qkp"));
+            TIniMemo ini(file);
+            ini.WriteAll([&] {
+                ini.WriteString(QStringLiteral("Tab1:Table"), QStringLiteral("TableName"), tblLog);
+                ini.WriteString(QStringLiteral("Tabs"), QStringLiteral("Tab1"), QStringLiteral("Peer Requests"));
+                ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab1.Position"), 0);
+                ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 1);
+            });
+            LoginInfo.ProfileType = 3;
+            LoginInfo.ProfileFile = file;
+        }
+        LoginInfo.UserID = QLatin1String(c.userID);
+        if (c.fullName) {
+            LoginInfo.FullName = QLatin1String(c.fullName);
+        }
+        const QString fullName = LoginInfo.FullName;
+        const int tabsBefore = form.TabList.Count();
+        // Another window's log-in reaches the main window as this message.
+        TAppNotifyEvent login(anLogin, 0);
+        QCoreApplication::sendEvent(&form, &login);
+        expectOnFirstTab(form);
+        EXPECT_EQ(userPanelText(form), fullName);
+        EXPECT_EQ(LoginInfo.UserID, QLatin1String(c.userID)) << "the session is the new one";
+        if (c.ownProfile) {
+            ASSERT_EQ(form.TabList.Count(), 1);
+            EXPECT_EQ(form.TabList.GetTabLabel(0), "Peer Requests");
+            EXPECT_EQ(form.NoteBook->TabCount(), 1);
+            EXPECT_TRUE(form.windowTitle().startsWith("Peer Requests - ")) << form.windowTitle().toStdString();
+        } else {
+            EXPECT_EQ(form.TabList.Count(), tabsBefore);
+        }
+        EXPECT_FALSE(form.State.InTabChange);
+        EXPECT_FALSE(form.RefreshButton->Down());
+    }
+}
+
+TEST(MainWindowNewUser, TheUserPanelFollowsTheSessionOnActivationAndResize)
+{
+    enum class Trigger { Activate, Resize };
+    struct Case {
+        const char* name;
+        Trigger trigger;
+        bool newUser;
+        bool firstTab;   // the window goes back to its first tab
+    } cases[] = {{"activation after a name change", Trigger::Activate, false, false},
+                 {"activation after another user logged in", Trigger::Activate, true, true},
+                 {"resize after a name change", Trigger::Resize, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowClient client;
+        ASSERT_TRUE(client.loggedIn());
+        TPevForm& form = client.open();
+        EXPECT_EQ(userPanelText(form), LoginInfo.FullName) << "the panel shows the session from the start";
+        showSecondTab(form);
+        LoginInfo.FullName = QStringLiteral("Renamed Person");
+        if (c.newUser) {
+            LoginInfo.UserID = QStringLiteral("PEER");
+        }
+        if (c.trigger == Trigger::Activate) {
+            QEvent activate(QEvent::WindowActivate);
+            QCoreApplication::sendEvent(&form, &activate);
+        } else {
+            const QSize before = form.size();
+            QResizeEvent resize(QSize(before.width() + 40, before.height()), before);
+            QCoreApplication::sendEvent(&form, &resize);
+        }
+        EXPECT_EQ(userPanelText(form), "Renamed Person");
+        if (c.firstTab) {
+            expectOnFirstTab(form);
+        } else {
+            EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(1)) << "the same user keeps the tab";
+        }
+    }
+}
+
+TEST(MainWindowNewUser, AFailedLogInLeavesTheLastSession)
+{
+    MainWindowClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& form = client.open();
+    const QString userID = LoginInfo.UserID;
+    ASSERT_FALSE(userID.isEmpty());
+    LoginInfo.UserID.clear();
+    LoginInfo.FullName = QStringLiteral("Half Done");
+    form.UpdateUserState();
+    EXPECT_EQ(LoginInfo.UserID, userID);
+    EXPECT_NE(LoginInfo.FullName, "Half Done");
+    EXPECT_EQ(userPanelText(form), LoginInfo.FullName);
+}
+
+// ---- marker columns and pictures ----
+
+// Opaque and transparent pixels: a picture that draws nothing, or fills
+// its whole ground, is not a clear sign.
+void expectASign(const QPixmap& picture, const QSize& size)
+{
+    ASSERT_EQ(picture.size(), size);
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    int clear = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            opaque += alpha > 200 ? 1 : 0;
+            clear += alpha == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(opaque, size.width() * size.height() / 8);
+    EXPECT_GT(clear, 0);
+}
+
+TEST(MainWindowPictures, EachSignIsDrawnAtItsSizeOnAClearGround)
+{
+    struct Case {
+        const char* name;
+        QPixmap (*draw)(const QSize&);
+        QSize size;
+    } cases[] = {{"discussion header", DrawDiscussPicture, {8, 16}},
+                 {"discussion row", DrawDiscussPicture, {8, 11}},
+                 {"clock header", DrawClockPicture, {18, 16}},
+                 {"clock row", DrawClockPicture, {11, 11}},
+                 {"flag header", DrawFlagPicture, {13, 15}},
+                 {"flag row", DrawFlagPicture, {10, 11}},
+                 {"filter", DrawFilterPicture, {8, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectASign(c.draw(c.size), c.size);
+    }
+}
+
+TEST(MainWindowPictures, TheTabDitherHasTheHighlightWhereRowAndColumnShareParity)
+{
+    const QColor highlight(0x20, 0x40, 0x80);
+    const QImage image = DrawTabDither(highlight).toImage();
+    ASSERT_EQ(image.size(), QSize(8, 8));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const QColor expected = (x % 2) == (y % 2) ? highlight : QColor(Qt::white);
+            EXPECT_EQ(image.pixelColor(x, y).rgb(), expected.rgb()) << x << "," << y;
+        }
+    }
+}
+
+TEST(MainWindowPictures, TheGridHeaderShowsTheMarkerColumnsInFrontOfTheKey)
+{
+    MainWindowClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& form = client.open();
+    TFilterDBGrid& grid = *form.Grid;
+    ASSERT_EQ(grid.ImageColumnCount(), 3);
+    // One point inside each marker column, left to right, then the key column.
+    struct Column {
+        int x;
+        QString field;
+    } columns[] = {{4, fld_Discuss}, {20, fld_OVERDUE}, {38, fld_Flag}, {grid.ImageColumnsWidth() + 4, fld_ID}};
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.field.toStdString());
+        const TField* field = grid.HeaderFieldAt(c.x);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->FieldName().compare(c.field, Qt::CaseInsensitive), 0) << field->FieldName().toStdString();
+    }
+    EXPECT_FALSE(grid.FilterImage.isNull());
+    EXPECT_FALSE(grid.DiscussImageList.isEmpty());
+    EXPECT_FALSE(grid.ClockImageList.isEmpty());
+    EXPECT_FALSE(grid.FlagImageList.isEmpty());
+    // Every tab's view carries the marker fields.
+    for (int i = 0; i < form.TabList.Count(); ++i) {
+        form.SelectTab(i);
+        form.NoteBook->SetTabIndex(i);
+        grid.UpdateHeader();
+        EXPECT_EQ(grid.ImageColumnCount(), 3) << "tab " << i;
+    }
+}
+
+int highlightPixels(const QImage& image, const QRect& rect, const QColor& highlight)
+{
+    int count = 0;
+    const QRect inside = rect.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            count += image.pixelColor(x, y).rgb() == highlight.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(MainWindowPictures, OnlyTheSelectedTabIsFilledWithTheDither)
+{
+    MainWindowClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& form = client.open();
+    ASSERT_GT(form.TabList.Count(), 1);
+    // A highlight no other part of the strip uses.
+    const QColor highlight(0xFF, 0x00, 0xFF);
+    QPalette palette = form.NoteBook->palette();
+    palette.setColor(QPalette::Light, highlight);
+    form.NoteBook->setPalette(palette);
+    for (int selected : {0, 1}) {
+        SCOPED_TRACE(selected);
+        form.SelectTab(selected);
+        form.NoteBook->SetTabIndex(selected);
+        const QImage strip = form.NoteBook->grab().toImage();
+        const QRect on = form.NoteBook->GetTabRect(selected);
+        const QRect off = form.NoteBook->GetTabRect(1 - selected);
+        ASSERT_FALSE(on.isEmpty());
+        EXPECT_GT(highlightPixels(strip, on, highlight), on.width() * on.height() / 8);
+        // The tab edges are drawn in the highlight too: look inside them.
+        EXPECT_EQ(highlightPixels(strip, off.adjusted(3, 3, -3, -3), highlight), 0);
+    }
 }
 
 } // namespace
