@@ -57,6 +57,7 @@ public:
 
     // Menu commands the window sets and reads.
     QAction* NewRequest1 = nullptr;
+    QAction* Login1 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* Reload1 = nullptr;
     QAction* RowLines1 = nullptr;
@@ -99,6 +100,14 @@ public:
     // Yes (6), No (7), Cancel (2), or 0 when nothing is asked; Yes saves.
     int ConfirmSaveTabs();
 
+    // ---- user ----
+    // "Log In...": the save-tabs question first (Cancel stops), then the
+    // log-in dialog again; after a log-in the window follows the new user.
+    void Login1Click();
+    // The grid reads its rows again, squeezes its columns again when
+    // "Autosize Columns" is checked, and the window fits the grid.
+    void RefreshForNewUser();
+
     // ---- tabs ----
     void LoadTabSettings();
     void SelectTab(int Index);
@@ -137,6 +146,9 @@ private:
     void openLogTable();
     void readColumnList();
     void onTabsChanged(int Select);
+    // The tabs read again from the user's profile, the first one selected.
+    void reloadTabs();
+    void attachTabEvents();
     // Asks every other open window to close; false when one refused.
     bool closeOtherWindows();
 
