@@ -5,6 +5,7 @@
 #include "TabSaveCheck.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
@@ -350,6 +351,7 @@ void TPevForm::FormCreate()
     setWindowTitle(QGuiApplication::applicationDisplayName());
     UpdateUserState();
     InitStatusBar(*StatusPanel);
+    StatusPanel->SizePanels();
     if (RecordSetCaptions) {
         StatusPanel->RecordSetCaptions = *RecordSetCaptions;
     }
@@ -512,6 +514,7 @@ void TPevForm::UpdateUserState()
     if (LoginInfo.UserID.isEmpty()) {
         HaltUnlessTerminated();
     }
+    UpdateUserPanel(*this);
     if (State.FirstScreenDone && LoginInfo.UserID != prevUserID_ && TabList.Count() > 0) {
         SelectTab(0);
     }

@@ -13,6 +13,7 @@
 #include "client/dialogs/LoginForm.h"
 
 #include "controls/forms/FormKind.h"
+#include "controls/bars/KestStatusPanel.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
@@ -35,6 +36,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,11 @@ TEST(MainWindow, OpensOnTheFirstTabAfterTheLogIn)
     EXPECT_TRUE(form.LogTable.Active());
     EXPECT_EQ(SharedLookupCache->Revisions(), RevisionStamps.get()) << "the lookup cache reloads by revision stamps";
     EXPECT_TRUE(form.windowTitle().endsWith(" - Quorvin Kest")) << form.windowTitle().toStdString();
+    // The status bar names the user and has room for a count.
+    ASSERT_FALSE(LoginInfo.FullName.isEmpty());
+    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+    EXPECT_GE(form.StatusPanel->CountPanel()->Width(),
+              QFontMetrics(form.StatusPanel->font()).horizontalAdvance(QStringLiteral("100000 Records")));
 }
 
 TEST(MainWindow, ColumnsComeFromTheRegistrySectionElseFromTheSettingsFile)
@@ -267,6 +274,7 @@ TEST(MainWindow, ClosingAndLoggingInAskAboutChangedTabsAndYesStoresThePrivatePro
             form.findChild<QAction*>(QStringLiteral("Login1"))->trigger();
             EXPECT_EQ(questionsBeforeDialog, 1) << "the question comes before the log-in dialog";
             EXPECT_EQ(LoginInfo.UserID, "PEER");
+            EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
             EXPECT_EQ(form.NoteBook->TabIndex(), 0);
             EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
             EXPECT_NE(form.CurrentView()->GetTitle(), "My own title") << "the tabs are read again";
