@@ -2,14 +2,16 @@
 // requests, phase by phase, each phase on its own: the configuration (the
 // shell reads its command line and runs InitSystemSettings), the
 // work-request database opened, the automatic log-in with the data module,
-// the main window made, and the first screen read (40 records of the first
-// tab). The first screen runs beside plain SQLite reading the same rows in
-// the same run, and the run ends with that ratio.
+// the main window made, and its first screen (the first tab opened and its
+// grid filled). The first screen runs beside plain SQLite reading the same
+// rows in the same run, and the run ends with that ratio.
 //
-// The main window comes through the program's main-window hook, which the
-// program sets in prepareProgram(): while it is empty, its phase reports
-// an error and the first screen is read as the main window would read it,
-// from the first tab of the user's tab profile.
+// The main window comes through the program body's hook, set by the main
+// window's own set-up routine. The window builds its first screen inside
+// its creation; the split between the two phases is the first time the
+// window lets events through, at the start of its first screen, after its
+// tab profile is loaded (the run stops when the window lets them through
+// anywhere else).
 
 #include "DemoDatabase.h"
 #include "RatioMain.h"
@@ -21,14 +23,15 @@
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/StartupConfig.h"
+#include "client/app/ShellWindows.h"
 #include "client/app/WorkData.h"
-#include "client/main/TabProfile.h"
+#include "client/main/MainWindowSetup.h"
+#include "client/main/PevForm.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
-#include "data/views/QuorTabList.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -38,6 +41,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -89,6 +93,7 @@ struct Site : kest::bench::DemoDatabase {
         // The tool converted the dictionary's names; the client converts them itself.
         kest::restoreDeclaredNames();
         kest::shell::prepareProgram();
+        kest::mainwin::installMainWindow();
         kest::setDialogRunner(
             [](QDialog&) -> int { fail("the start asked for a dialog: the automatic log-in failed"); });
     }
@@ -99,6 +104,36 @@ Site& site()
     static Site s;
     return s;
 }
+
+// Notes the time of the first event the main window lets through while it
+// is made: the start of its first screen.
+class FirstScreenMark : public QObject {
+public:
+    explicit FirstScreenMark(const QElapsedTimer& Clock) : clock_(Clock)
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+    }
+    // Nanoseconds on the clock at the start of the first screen; -1 before.
+    qint64 At() const { return at_; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User) {
+            return QObject::event(e);
+        }
+        const auto* form = qobject_cast<const TPevForm*>(PevForm.data());
+        if (form == nullptr || form->State.FirstScreenDone || form->TabList.Count() == 0) {
+            fail("the main window let events through before its first screen");
+        }
+        at_ = clock_.nsecsElapsed();
+        return true;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    qint64 at_ = -1;
+};
 
 // One start of the client, up to a phase, and its end.
 class Start {
@@ -130,26 +165,29 @@ public:
             return;
         }
         const kest::shell::MainWindowHook& hook = kest::shell::mainWindowHook();
-        if (hook.Create) {
+        if (!hook.Create || !hook.FirstScreenDone) {
+            fail("the main window's set-up left the program body's hook empty");
+        }
+        {
+            const FirstScreenMark mark(clock);
             window_ = hook.Create();
-        }
-        lap(MainWindow, clock);
-        if (Last == MainWindow) {
-            return;
-        }
-        if (window_ != nullptr && hook.FirstScreenDone) {
             while (!hook.FirstScreenDone(window_)) {
                 QApplication::processEvents();
             }
-        } else {
-            readFirstTab();
+            if (mark.At() < 0) {
+                fail("the main window showed its first screen without letting events through");
+            }
+            const qint64 made = mark.At();
+            seconds_[MainWindow] = double(made) / 1e9;
+            seconds_[FirstScreen] = double(clock.nsecsElapsed() - made) / 1e9;
         }
-        lap(FirstScreen, clock);
+        if (Last == FirstScreen) {
+            readScreenIDs();
+        }
     }
     ~Start()
     {
         delete window_;
-        tabs_.reset();
         WorkData.reset();
         shell_.reset();
         kest::shell::ReleaseDatabases();
@@ -159,7 +197,7 @@ public:
     Start& operator=(const Start&) = delete;
 
     double Seconds(Phase phase) const { return seconds_[phase]; }
-    // The IDs of the first screen, when it was read from the first tab.
+    // The IDs of the first screen (only when the start ran to it).
     const QList<int>& ScreenIDs() const { return ids_; }
 
 private:
@@ -169,29 +207,19 @@ private:
         clock.restart();
     }
 
-    // What the main window will do for its first screen: the user's tab
-    // profile, the first tab's view opened, one screen of its records read.
-    void readFirstTab()
+    // The IDs of the first screen of the window's current view, read after
+    // the timing.
+    void readScreenIDs()
     {
-        tabs_ = std::make_unique<TQuorTabList>();
-        TTabProfile(*tabs_, LoginInfo.PeopleTable).LoadTabSettings();
-        TFilterTable* view = tabs_->GetTable(0);
-        if (view == nullptr) {
-            fail("the tab profile gave no tab");
-        }
-        view->Open();
+        TFilterTable* view = qobject_cast<TPevForm*>(window_.data())->CurrentView();
         FirstRec(*view);
         for (int i = 0; i < ScreenRecords && !AtEof(*view); ++i) {
-            for (int f = 0; f < view->FieldCount(); ++f) {
-                benchmark::DoNotOptimize(view->Fields(f)->Value());
-            }
             ids_.append(view->FieldByName(fld_ID)->AsInteger());
             NextRec(*view);
         }
     }
 
     std::unique_ptr<TSplashForm> shell_;
-    std::unique_ptr<TQuorTabList> tabs_;
     QPointer<QWidget> window_;
     std::array<double, PhaseCount> seconds_{};
     QList<int> ids_;
@@ -200,10 +228,6 @@ private:
 void measure(benchmark::State& state, Phase phase)
 {
     site();
-    if (phase == MainWindow && !kest::shell::mainWindowHook().Create) {
-        state.SkipWithError("the program sets no main window yet");
-        return;
-    }
     for (auto _ : state) {
         const Start start(phase);
         state.SetIterationTime(start.Seconds(phase));
@@ -246,6 +270,9 @@ void Plain_FirstScreen(benchmark::State& state)
         const Start start(FirstScreen);
         expected = start.ScreenIDs();
     }
+    if (expected.isEmpty()) {
+        fail("the main window's first screen shows no work requests");
+    }
     const QByteArray sql = QString(plainFirstScreen).arg(tblLog, fld_PRIORITY, fld_ID).arg(ScreenRecords).toUtf8();
     QList<int> ids;
     for (auto _ : state) {
@@ -278,7 +305,7 @@ void Plain_FirstScreen(benchmark::State& state)
         sqlite3_finalize(s);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
-    if (!expected.isEmpty() && ids != expected) {
+    if (ids != expected) {
         state.SkipWithError("plain SQLite read other rows than the first tab");
     }
 }

@@ -12,6 +12,7 @@
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/ReLogin.h"
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
@@ -199,6 +200,10 @@ void TPevForm::buildMenus()
     NewRequest1->setEnabled(false);
     NewButton->setEnabled(false);
     file->addSeparator();
+    Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."),
+                     QStringLiteral("Log in as another user"));
+    Login1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(Login1, &QAction::triggered, this, &TPevForm::Login1Click);
     QAction* exit = addItem(file, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Closes Kest"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
@@ -353,6 +358,7 @@ void TPevForm::FormCreate()
     setWindowTitle(QGuiApplication::applicationDisplayName());
     UpdateUserState();
     InitStatusBar(*StatusPanel);
+    StatusPanel->SizePanels();
     if (RecordSetCaptions) {
         StatusPanel->RecordSetCaptions = *RecordSetCaptions;
     }
@@ -496,8 +502,7 @@ void TPevForm::ShowFirstScreen()
     Grid->RefreshData();
     Grid->show();
     FitWindowToGrid();
-    NoteBook->OnChanging = [this](bool& AllowChange) { NoteBookChanging(AllowChange); };
-    NoteBook->OnChange = [this] { TabChanged(); };
+    attachTabEvents();
     if (!State.Closing) {
         try {
             Grid->SetFocus();
@@ -590,6 +595,24 @@ int TPevForm::ConfirmSaveTabs()
         profile_->WriteTabSettings(QString(), true);
     }
     return answer;
+}
+
+// ---- user ----
+
+void TPevForm::Login1Click()
+{
+    if (ConfirmSaveTabs() == kest::IdCancel) {
+        return;
+    }
+    // The follow-up makes the tabs again, so the current view is gone when
+    // the other windows hear of the log-in: they hear of it through the
+    // work-request table, which the window keeps.
+    RunLoginCommand(*this, &LogTable, [this] {
+        UpdateUserState();
+        RefreshForNewUser();
+        NoteBook->UpdateTabCaption(NoteBook->TabIndex());
+        Grid->SetFocus();
+    });
 }
 
 // ---- closing ----
@@ -698,6 +721,12 @@ void TPevForm::SelectTab(int Index)
     State.TabsLocked = false;
 }
 
+void TPevForm::attachTabEvents()
+{
+    NoteBook->OnChanging = [this](bool& AllowChange) { NoteBookChanging(AllowChange); };
+    NoteBook->OnChange = [this] { TabChanged(); };
+}
+
 void TPevForm::TabChanged()
 {
     SelectTab(NoteBook->TabIndex());
@@ -782,6 +811,20 @@ void TPevForm::ReloadTabsClick()
     if (ConfirmSaveTabs() == kest::IdCancel) {
         return;
     }
+    reloadTabs();
+}
+
+void TPevForm::reloadTabs()
+{
+    // The strip's handlers would refuse the switch while the window is busy
+    // (as it is after a log-in) and select the tab a second time otherwise:
+    // they are off while the tabs are made again.
+    NoteBook->OnChanging = {};
+    NoteBook->OnChange = {};
+    struct Reattach {
+        TPevForm& form;
+        ~Reattach() { form.attachTabEvents(); }
+    } reattach{*this};
     detachViews();
     LoadTabSettings();
     onTabsChanged(0);
@@ -1031,9 +1074,7 @@ void TPevForm::RefreshForNewUser()
         FitWindowToGrid();
     }
     // The old views go with the old tabs: the new user's tabs are shown.
-    detachViews();
-    LoadTabSettings();
-    onTabsChanged(0);
+    reloadTabs();
     DoRefreshSqueeze();
     UpdateUserState();
 }

@@ -62,6 +62,7 @@ public:
 
     // Menu commands the window sets and reads.
     QAction* NewRequest1 = nullptr;
+    QAction* Login1 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* Reload1 = nullptr;
     QAction* RowLines1 = nullptr;
@@ -123,6 +124,11 @@ public:
     void FormActivate();
     void FormResize();
 
+    // ---- user ----
+    // "Log In...": the save-tabs question first (Cancel stops), then the
+    // log-in dialog again; after a log-in the window follows the new user.
+    void Login1Click();
+
     // ---- tabs ----
     void LoadTabSettings();
     void SelectTab(int Index);
@@ -171,6 +177,9 @@ private:
     void setUpPictures();
     // Leaves the tab views before the tab list is rebuilt.
     void detachViews();
+    // The tabs read again from the user's profile, the first one selected.
+    void reloadTabs();
+    void attachTabEvents();
     // Asks every other open window to close; false when one refused.
     bool closeOtherWindows();
 

@@ -11,6 +11,7 @@
 #include "client/main/MainWindowPictures.h"
 #include "client/main/PevForm.h"
 #include "client/main/TabSaveCheck.h"
+#include "client/dialogs/LoginForm.h"
 
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
@@ -40,7 +41,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -136,6 +139,11 @@ TEST(MainWindow, OpensOnTheFirstTabAfterTheLogIn)
     EXPECT_TRUE(form.LogTable.Active());
     EXPECT_EQ(SharedLookupCache->Revisions(), RevisionStamps.get()) << "the lookup cache reloads by revision stamps";
     EXPECT_TRUE(form.windowTitle().endsWith(" - Quorvin Kest")) << form.windowTitle().toStdString();
+    // The status bar names the user and has room for a count.
+    ASSERT_FALSE(LoginInfo.FullName.isEmpty());
+    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+    EXPECT_GE(form.StatusPanel->CountPanel()->Width(),
+              QFontMetrics(form.StatusPanel->font()).horizontalAdvance(QStringLiteral("100000 Records")));
 }
 
 TEST(MainWindow, ColumnsComeFromTheRegistrySectionElseFromTheSettingsFile)
@@ -222,19 +230,23 @@ TEST(TabSaveCheck, AsksOnlyAboutChangesThatHaveSomewhereToGo)
     }
 }
 
-TEST(MainWindow, ClosingAsksAboutChangedTabsAndYesStoresThePrivateProfile)
+TEST(MainWindow, ClosingAndLoggingInAskAboutChangedTabsAndYesStoresThePrivateProfile)
 {
+    // Log In asks the same question before its dialog; PEER logs in there.
+    enum Command { Close, LogIn };
     struct Case {
         const char* name;
+        Command command;
         bool changeTabs;
         int answer;       // to the question; 0: no question expected
         bool closes;
         bool privateSaved;
     } cases[] = {
-        {"no changes: nothing asked", false, 0, true, false},
-        {"Yes stores the private profile", true, kest::IdYes, true, true},
-        {"No closes without saving", true, kest::IdNo, true, false},
-        {"Cancel keeps the window", true, kest::IdCancel, false, false},
+        {"no changes: nothing asked", Close, false, 0, true, false},
+        {"Yes stores the private profile", Close, true, kest::IdYes, true, true},
+        {"No closes without saving", Close, true, kest::IdNo, true, false},
+        {"Cancel keeps the window", Close, true, kest::IdCancel, false, false},
+        {"Log In after No: the new user's tabs from the first", LogIn, true, kest::IdNo, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +254,11 @@ TEST(MainWindow, ClosingAsksAboutChangedTabsAndYesStoresThePrivateProfile)
         ASSERT_TRUE(client.loggedIn());
         TPevForm& form = client.open();
         ASSERT_EQ(LoginInfo.ProfileType & 0xF, 1) << "a new user starts on the default profile";
+        if (c.command == LogIn) {
+            ASSERT_GT(form.TabList.Count(), 1);
+            form.NoteBook->SetTabIndex(1);
+            ASSERT_EQ(form.CurrentView(), form.TabList.GetTable(1));
+        }
         if (c.changeTabs) {
             form.TabList.GetTable(0)->SetTitle(QStringLiteral("My own title"));
             form.TabList.GetTable(0)->SetViewChanged(true);
@@ -250,7 +267,27 @@ TEST(MainWindow, ClosingAsksAboutChangedTabsAndYesStoresThePrivateProfile)
         if (c.answer != 0) {
             boxes.answer(c.answer);
         }
-        EXPECT_EQ(form.close(), c.closes);
+        ScriptedDialogs dialogs;
+        int questionsBeforeDialog = -1;
+        if (c.command == Close) {
+            EXPECT_EQ(form.close(), c.closes);
+        } else {
+            dialogs.then([&](QDialog& d) {
+                questionsBeforeDialog = int(boxes.shown().size());
+                auto& login = dynamic_cast<TLoginForm&>(d);
+                login.LoginID->setText(QStringLiteral("PEER"));
+                login.okButtonClick();
+                return login.result();
+            });
+            form.findChild<QAction*>(QStringLiteral("Login1"))->trigger();
+            EXPECT_EQ(questionsBeforeDialog, 1) << "the question comes before the log-in dialog";
+            EXPECT_EQ(LoginInfo.UserID, "PEER");
+            EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+            EXPECT_EQ(form.NoteBook->TabIndex(), 0);
+            EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
+            EXPECT_NE(form.CurrentView()->GetTitle(), "My own title") << "the tabs are read again";
+            EXPECT_TRUE(form.isEnabled()) << "the busy state ended";
+        }
         ASSERT_EQ(boxes.shown().size(), c.answer != 0 ? 1 : 0);
         if (c.answer != 0) {
             EXPECT_EQ(boxes.shown().first().caption, "Confirm Save Tab Settings");

@@ -5,14 +5,14 @@
 //
 // The per-user settings live in a temporary folder for the run, so the
 // pictures show what a user sees the first time and nobody's own settings
-// change.
+// change. The demo's AHARRIS logs in automatically from this machine, as
+// the start-up benchmark's user does.
 
 #include "PictureBook.h"
 
 #include "client/app/ControlledExit.h"
 #include "client/app/KestApplication.h"
 #include "client/app/Login.h"
-#include "client/app/LoginLogic.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
@@ -22,8 +22,14 @@
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
+#include "client/main/PevForm.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/views/DBIUtils.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -55,15 +61,38 @@ Picture dialogs(const QString& Name, std::function<void()> Command)
     return {Name, [Command](PictureBook& book, const QString& name) { book.TakeDialogs(name, Command); }};
 }
 
-// Logs the demo's administrator in as a user would: user ID ADMIN, no password.
-void logInAsAdministrator()
+// Logs the demo's AHARRIS in without the dialog: allowed from this
+// machine, remembered as the last user with automatic log-in.
+void logInAutomatically()
 {
-    LoginLogic logic;
-    logic.InitDialog();
-    QString user = QStringLiteral("ADMIN");
-    if (logic.Submit(user, QString()) != LoginLogic::LoggedIn) {
-        throw std::runtime_error("ADMIN cannot log in with an empty password");
+    const QString user = QStringLiteral("AHARRIS");
+    TTable people;
+    people.SetDatabaseName(LogDatabaseName);
+    people.SetTableName(tblPeople);
+    people.Open();
+    if (!people.Locate(fld_Name, user, {})) {
+        throw std::runtime_error("the demo data has no AHARRIS");
     }
+    if (people.FieldByName(fld_Net_Login)->AsString() != GetNetUserName()) {
+        people.Edit();
+        people.FieldByName(fld_Net_Login)->SetAsString(GetNetUserName());
+        people.Post();
+    }
+    people.Close();
+    AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), user);
+    AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+    // The welcome window has a picture of its own.
+    AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+    if (!RunLogin(false) || LoginInfo.UserID != user) {
+        throw std::runtime_error("the automatic log-in did not log AHARRIS in");
+    }
+}
+
+// The main window with its tabs in the stored style Style.
+std::unique_ptr<QWidget> mainWindow(int Style)
+{
+    AppInfo.Registry->WriteInteger(QStringLiteral("Tabs.Style"), QStringLiteral("Style"), Style);
+    return std::make_unique<TPevForm>();
 }
 
 int run(const QString& serverDir, const QString& folder)
@@ -96,13 +125,17 @@ int run(const QString& serverDir, const QString& folder)
         dialogs(QStringLiteral("delete-tab"),
                 [&] { TNewTabForm().ExecuteDelete(tabs[1], QStringLiteral("Every request")); }),
         dialogs(QStringLiteral("tab-properties"), [] { TQuorTabControl().ShowTabProperties(); }),
-        // The main window, once for each tab style, goes here when client/main/PevForm.h exists.
+        window(QStringLiteral("main-tabs-top"), [] { return mainWindow(TQuorTabControl::StyleTop); }),
+        window(QStringLiteral("main-tabs-left"), [] { return mainWindow(TQuorTabControl::StyleLeft); }),
+        window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
+        window(QStringLiteral("main-tabs-bottom"), [] { return mainWindow(TQuorTabControl::StyleBottom); }),
+        window(QStringLiteral("main-tabs-buttons"), [] { return mainWindow(TQuorTabControl::StyleButtons); }),
     };
 
     for (const Picture& picture : beforeLogIn) {
         picture.Take(book, picture.Name);
     }
-    logInAsAdministrator();
+    logInAutomatically();
     BuildRecordSetLists(shell->TabLog, &recordSets);
     for (const Picture& picture : afterLogIn) {
         picture.Take(book, picture.Name);
