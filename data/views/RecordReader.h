@@ -40,6 +40,10 @@ public:
 
 private:
     std::vector<TGridRow> readBrowsePage(int First, int Count);
+    // Reads the page in one statement without moving the table; false when
+    // it cannot (a column needs the positioned record, an entry of the key
+    // list lost its record), and rows is to be read the long way then.
+    bool readDirect(int First, int Count, std::vector<TGridRow>& rows);
     TGridRow readRow(const std::vector<TField*>& fields, TDataSet& source) const;
 
     TFilterTable& table_;

@@ -32,12 +32,14 @@ QString KeyEntry::keyText() const
 
 SortPart sortPartOf(const TField& field, bool dateText)
 {
-    if (field.IsNull()) {
+    // The value is fetched once: a scan reads a key for every record.
+    const QVariant value = field.Value();
+    if (!value.isValid()) {
         return SortPart{SortPart::Null, 0, QString()};
     }
     switch (field.DataType()) {
     case ftString: {
-        const QString text = field.DisplayText();
+        const QString text = field.OnGetText ? field.DisplayText() : value.toString();
         if (dateText && !text.isEmpty() && text.at(0) >= u'0' && text.at(0) <= u'9') {
             const QDateTime dt = TextToDateTime(text);
             if (dt.isValid()) {
@@ -52,7 +54,7 @@ SortPart sortPartOf(const TField& field, bool dateText)
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-        return numberPart(double(field.Value().toLongLong()));
+        return numberPart(double(value.toLongLong()));
     case ftBoolean:
         return numberPart(field.AsBoolean() ? 1 : 0);
     case ftFloat:
