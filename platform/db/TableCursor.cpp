@@ -442,10 +442,11 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
     if (recNo < 1 || count <= 0) {
         return 0;
     }
-    // As seekRecNo does, the statement starts at the nearest row whose
-    // number is known: a page below it is read forwards from it (the row
-    // itself included), a page above it backwards, so an OFFSET walks
-    // only the rows between.
+    // The statement starts at the nearest row before the page whose number
+    // is known (the page's first row included), or reads backwards from the
+    // end of the range, so an OFFSET walks only the rows between. It never
+    // reads backwards from a key: rows before a key include the null keys,
+    // and that condition makes the database scan the index from its end.
     qint64 pageLast = qint64(recNo) + count - 1;
     struct Start {
         qint64 skip;
@@ -453,22 +454,17 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
         bool reverse;
     };
     Start best{recNo - 1, {}, false};
-    auto consider = [&best](qint64 skip, const QVariantList& key, bool reverse) {
-        if (skip >= 0 && skip < best.skip) {
-            best = Start{skip, key, reverse};
-        }
-    };
-    auto considerRow = [&](qint64 at, const QVariantList& key) {
-        if (recNo >= at) {
-            consider(recNo - at, key, false);
-        } else if (pageLast < at) {
-            consider(at - pageLast - 1, key, true);
+    auto considerRow = [&best, recNo](qint64 at, const QVariantList& key) {
+        if (recNo >= at && recNo - at < best.skip) {
+            best = Start{recNo - at, key, false};
         }
     };
     if (seen_ == c_.writeCount() && firstRecNo_ > 0 && !win_.empty()) {
         const qint64 lastRecNo = firstRecNo_ + qint64(win_.size()) - 1;
-        const qint64 at = std::clamp<qint64>(recNo, firstRecNo_, lastRecNo);
-        considerRow(at, keyOf(win_[size_t(at - firstRecNo_)]));
+        if (recNo >= firstRecNo_) {
+            const qint64 at = std::min<qint64>(recNo, lastRecNo);
+            considerRow(at, keyOf(win_[size_t(at - firstRecNo_)]));
+        }
     }
     for (const Landmark& m : landmarks_) {
         if (m.seen == c_.writeCount()) {
@@ -490,8 +486,7 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
     QVariantList binds;
     QString cond;
     if (!best.key.isEmpty()) {
-        cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
-                            best.reverse ? KeyCompare::Less : KeyCompare::GreaterEqual, binds);
+        cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
     }
     binds << rows << best.skip;
     auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"));
@@ -516,11 +511,11 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
             lastId = s->int64(0);
         }
     }
-    if (read == rows && seen_ == c_.writeCount()) {
+    if (read == rows) {
         const qint64 firstAt = best.reverse ? pageLast : recNo;
         const qint64 lastAt = best.reverse ? recNo : pageLast;
-        addLandmark(Landmark{firstAt, firstId, firstKey, seen_});
-        addLandmark(Landmark{lastAt, lastId, lastKey, seen_});
+        addLandmark(Landmark{firstAt, firstId, firstKey, c_.writeCount()});
+        addLandmark(Landmark{lastAt, lastId, lastKey, c_.writeCount()});
     }
     return read;
 }

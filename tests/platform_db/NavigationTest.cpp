@@ -392,7 +392,7 @@ TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
         {"the next page, from the last row read", 16, 16, 16},
         {"the last page, backwards from the end", 2985, 16, 16},
         {"a page cut short by the end", 2990, 16, 11},
-        {"the page before a known one, backwards", 2969, 16, 16},
+        {"the page before the last one, from the end", 2969, 16, 16},
         {"around the cursor's record", 695, 10, 10},
         {"far from every known row", 1700, 16, 16},
         {"past the end", 3001, 16, 0},
