@@ -12,6 +12,7 @@
 #include "SqlDialect.h"
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
@@ -232,14 +233,16 @@ void TFilterTable::Scan()
             }
             // The rows stream past once: only their keys are kept, never
             // the result itself, so a large view costs its key list.
-            TQuery q;
-            q.SetForwardOnly(true);
-            OpenViewQuery(q, fieldList, hasCalculated);
-            Filters.BindDataSet(&q);
-            MarkSortFilterFields(q);
-            scanRows(q, Filters.Count() == 0 ? n : 0);
-            q.Close();
-            Filters.BindDataSet(this);
+            if (!scanStatement(fieldList, hasCalculated, n)) {
+                TQuery q;
+                q.SetForwardOnly(true);
+                OpenViewQuery(q, fieldList, hasCalculated);
+                Filters.BindDataSet(&q);
+                MarkSortFilterFields(q);
+                scanRows(q, Filters.Count() == 0 ? n : 0);
+                q.Close();
+                Filters.BindDataSet(this);
+            }
             LastScanTime = kest::now();
         }
         // Sorted once at the end; an empty view's list counts as sorted too,
@@ -287,6 +290,88 @@ void TFilterTable::scanRows(TDataSet& source, int expected)
             kest::halt(0);
         }
     }
+}
+
+bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, int expected)
+{
+    if (Filters.Count() > 0 || hasCalculated || IDField == nullptr || !isIntegerIdType(IDField->DataType())
+        || IDField->DataType() == ftBoolean) {
+        return false;
+    }
+    // The key's fields, as SortKeysOf finds them, by their columns in the query.
+    const QStringList columns = fieldList.split(QStringLiteral(", "));
+    auto columnOf = [&columns](const TField& f) { return int(columns.indexOf(f.FieldName(), 0)); };
+    struct KeyColumn {
+        int column;
+        TFieldType type;
+        bool dateText;
+    };
+    std::vector<KeyColumn> keyColumns;
+    auto add = [&](const TField* f, bool dateText) {
+        if (f == nullptr) {
+            return true;
+        }
+        const int column = columnOf(*f);
+        if (column < 0 || f->FieldKind() != fkData || f->OnGetText) {
+            return false;
+        }
+        keyColumns.push_back(KeyColumn{column, f->DataType(), dateText});
+        return true;
+    };
+    if (!Sorts.isEmpty()) {
+        for (const QString& name : Sorts) {
+            if (!add(FindField(name), DateFields.contains(name, Qt::CaseInsensitive))) {
+                return false;
+            }
+        }
+    } else {
+        for (int i = 0; i < IndexFieldCount(); ++i) {
+            if (!add(IndexFields(i), false)) {
+                return false;
+            }
+        }
+    }
+    const int idColumn = columnOf(*IDField);
+    if (idColumn < 0) {
+        return false;
+    }
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    const QString rangeText = rangeSQL(range);
+    QString sql = QStringLiteral("Select ") + fieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName());
+    if (!rangeText.isEmpty()) {
+        range.text = rangeText;
+        sql += QStringLiteral(" WHERE \n") + range.positionalText();
+    }
+    kest::db::Connection& c = Database()->connection();
+    // As a query does: a stream left open would keep an older snapshot.
+    c.releaseStreams();
+    auto s = c.prepare(sql);
+    struct ResetAfter {
+        kest::db::Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    for (int i = 0; i < range.values.size(); ++i) {
+        s->bind(i, range.values[i]);
+    }
+    std::vector<kest::SortPart> parts(keyColumns.size());
+    KeyList.setPartCount(int(keyColumns.size()));
+    KeyList.reserve(size_t(std::max(expected, 0)));
+    while (s->step()) {
+        ++ProgressCount;
+        if (OnPercentChange) {
+            OnPercentChange(*this);
+        }
+        for (size_t i = 0; i < keyColumns.size(); ++i) {
+            const KeyColumn& k = keyColumns[i];
+            parts[i] = kest::sortPartOfColumn(*s, k.column, k.type, k.dateText);
+        }
+        KeyList.add(parts, s->int64(idColumn), {});
+        if (kest::isTerminating()) {
+            kest::halt(0);
+        }
+    }
+    return true;
 }
 
 kest::RowSortKeys TFilterTable::SortKeysOf(TDataSet& Source)

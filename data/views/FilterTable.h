@@ -268,6 +268,11 @@ private:
     // Adds the rows of source that pass the conditions; expected is the
     // number of rows to make room for (0 when unknown).
     void scanRows(TDataSet& source, int expected);
+    // The scan's fast way, when no condition is tested in memory and the
+    // keys are plain columns: the view query's statement read straight
+    // into the key list, with no data set in between. False when it does
+    // not apply (nothing was read then).
+    bool scanStatement(const QString& fieldList, bool hasCalculated, int expected);
     // Adds source's current row with the key keys makes; id is source's ID
     // field or null; parts is the key's buffer, reused from row to row.
     bool addSortEntry(TDataSet& source, const kest::RowSortKeys& keys, const TField* id, std::vector<kest::SortPart>& parts);

@@ -1,11 +1,14 @@
 #include "RecordReader.h"
 
+#include "CellReader.h"
 #include "FilterNavigation.h"
 #include "FilterQuery.h"
 #include "FilterTable.h"
 #include "ViewPositionGuard.h"
 
 #include "platform/db/Field.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,12 @@ int markerValue(TDataSet& d, const QString& name)
     }
     TField* f = d.FindField(name);
     return f == nullptr || f->IsNull() ? 0 : f->AsInteger();
+}
+
+// An ID a page can be read by: a whole number (as the key list keeps it).
+bool readsById(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
 }
 
 } // namespace
@@ -128,6 +137,40 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
     return rows;
 }
 
+bool TRecordReader::readDirect(int First, int Count, std::vector<TGridRow>& rows)
+{
+    const TCellReader cells(table_, VisibleFields(), display_);
+    if (!cells.Direct()) {
+        return false;
+    }
+    const int count = std::min(Count, table_.RecNum() - First);
+    if (count <= 0) {
+        return true;
+    }
+    rows.resize(size_t(count));
+    auto take = [&rows, &cells](const kest::db::Statement& record, int index) { rows[size_t(index)] = cells.Row(record); };
+    if (!table_.SortOrFilter()) {
+        rows.resize(size_t(table_.ReadRecords(First + 1, count, take)));
+        return true;
+    }
+    // The key list's entries of the page by their integer IDs; an entry
+    // told by key values, or one whose record is gone (which the long way
+    // drops from the list), leaves the page to the long way.
+    const TField* id = table_.IDField;
+    if (id == nullptr || !readsById(id->DataType())) {
+        return false;
+    }
+    QVector<qint64> ids;
+    ids.reserve(count);
+    for (int i = First; i < First + count; ++i) {
+        if (table_.KeyList.hasKeyValues(size_t(i))) {
+            return false;
+        }
+        ids.append(table_.KeyList.id(size_t(i)));
+    }
+    return table_.ReadRecordsWhereIn(id->FieldName(), ids, take) == count;
+}
+
 bool TRecordReader::CanRead() const
 {
     // A scan reports progress through the event loop, so the list may paint
@@ -144,6 +187,10 @@ std::vector<TGridRow> TRecordReader::ReadRows(int First, int Count)
     if (table_.UseQuery()) {
         return readBrowsePage(First, Count);
     }
+    if (readDirect(First, Count, rows)) {
+        return rows;
+    }
+    rows.clear();
     ControlsDisabled disabled(table_);
     auto kept = TViewPositionGuard::Keep(table_);
     const std::vector<TField*> fields = VisibleFields();

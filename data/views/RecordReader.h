@@ -24,8 +24,10 @@ public:
     // Whether rows can be read now: the table is open, browsing and not
     // scanning. Moving a table that is being edited would post the edit.
     bool CanRead() const;
-    // Up to Count rows from row First, fewer at the end of the view. The
-    // table's data-aware controls are disabled meanwhile.
+    // Up to Count rows from row First, fewer at the end of the view. A page
+    // is read in one statement without moving the table where its columns
+    // allow (see TCellReader); otherwise the table walks the page with its
+    // data-aware controls disabled and goes back to its record.
     std::vector<TGridRow> ReadRows(int First, int Count);
     // Positions the table on view row Row; false when there is no such row.
     bool PositionOn(int Row);
@@ -40,6 +42,10 @@ public:
 
 private:
     std::vector<TGridRow> readBrowsePage(int First, int Count);
+    // Reads the page in one statement without moving the table; false when
+    // it cannot (a column needs the positioned record, an entry of the key
+    // list lost its record), and rows is to be read the long way then.
+    bool readDirect(int First, int Count, std::vector<TGridRow>& rows);
     TGridRow readRow(const std::vector<TField*>& fields, TDataSet& source) const;
 
     TFilterTable& table_;

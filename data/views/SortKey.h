@@ -3,6 +3,8 @@
 // compare as numbers, texts by the locale's case-insensitive order, and
 // records with equal keys stay in ID order.
 
+#include "platform/db/DBTypes.h"
+
 #include <QString>
 #include <QVariantList>
 #include <vector>
@@ -10,6 +12,10 @@
 class TField;
 
 namespace kest {
+
+namespace db {
+class Statement;
+}
 
 // One field's part of a sort key.
 struct SortPart {
@@ -35,6 +41,10 @@ struct KeyEntry {
 // The sort part of a field's value. DateText reads a string field that
 // holds dates (a text starting with a digit) as its date.
 SortPart sortPartOf(const TField& field, bool dateText);
+
+// The same part read straight from a column of a statement's current row,
+// for a field of type Type without a text handler (OnGetText).
+SortPart sortPartOfColumn(const db::Statement& Row, int Column, TFieldType Type, bool DateText);
 
 // The sort keys of one data set's rows during a walk over them: the sort
 // fields are looked up once. The fields belong to the data set and must

@@ -57,6 +57,7 @@ private:
     std::vector<TField*> columns_;
     int count_ = 0;
     int rowsRead_ = 0;
-    // Pages of about half a screen: a screen reads little more than it shows.
-    TRowCache cache_{16, 32};
+    // Pages of about a third of a screen: a screen reads little more than it
+    // shows, in a statement per page; about 500 rows are kept.
+    TRowCache cache_{12, 43};
 };

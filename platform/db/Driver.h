@@ -82,7 +82,19 @@ public:
     // ftUnknown gives the raw value.
     virtual QVariant value(int column, TFieldType type) const = 0;
     virtual qint64 int64(int column) const = 0;
+    // The column without a typed value in between, for readers that turn
+    // many cells straight into text: whether it is null, and its value as
+    // a number or a text. A driver whose columns hold these natively
+    // overrides them; the defaults go through value().
+    virtual bool isNull(int column) const { return !value(column, ftUnknown).isValid(); }
+    virtual double real(int column) const { return value(column, ftFloat).toDouble(); }
+    virtual QString text(int column) const { return value(column, ftString).toString(); }
 };
+
+// Called for each row a page read returns, with the row's statement
+// (column 0 is the row identity, column n the table's field n, from 1)
+// and the row's place in what was asked for.
+using RowVisitor = std::function<void(const Statement& Row, int Index)>;
 
 // Something that streams rows from statements left open between calls (a
 // table cursor) and can let go of them; it restarts its streams on demand.

@@ -57,6 +57,9 @@ public:
     QString Text() const;
     void SetText(const QString& text);
     QString DisplayText() const;
+    // The text DisplayText gives for Value, leaving OnGetText out: for a
+    // reader that shows values it did not load into the record.
+    QString DisplayTextOf(const QVariant& Value) const { return formatValue(Value, true); }
     // Fails with EDatabaseError when the field cannot be changed now.
     bool CanModify() const;
 

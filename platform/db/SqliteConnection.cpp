@@ -237,6 +237,13 @@ public:
         return t != nullptr ? QString::fromUtf8(t) : QString();
     }
     qint64 int64(int c) const override { return sqlite3_column_int64(stmt_, c); }
+    bool isNull(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
+    double real(int c) const override { return sqlite3_column_double(stmt_, c); }
+    QString text(int c) const override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, c));
+    }
 
     QVariant value(int c, TFieldType type) const override
     {
@@ -294,11 +301,6 @@ private:
         return sqlite3_bind_text64(stmt_, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     const char* raw(int c) const { return reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)); }
-    QString text(int c) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-        return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, c));
-    }
     QVariant blob(int c) const
     {
         const void* p = sqlite3_column_blob(stmt_, c);

@@ -505,6 +505,22 @@ void TTable::readAhead(const QString& fieldName, const QVector<qint64>& values)
     tableCursor_->readAhead(field, values);
 }
 
+int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit)
+{
+    checkActive();
+    return tableCursor_->readRows(RecNo, Count, Visit);
+}
+
+int TTable::ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit)
+{
+    checkActive();
+    const int field = fieldDefs_.IndexOf(FieldName);
+    if (field < 0 || !isIntegerType(fieldDefs_.Items(field).DataType())) {
+        DatabaseError(QStringLiteral("Read records: %1 is not an integer field").arg(FieldName));
+    }
+    return tableCursor_->readRowsWhereIn(field, Values, Visit);
+}
+
 void TTable::dropReadAhead()
 {
     if (tableCursor_ != nullptr) {

@@ -4,12 +4,14 @@
 
 #include "DataSet.h"
 
+#include <functional>
 #include <memory>
 
 class TDatabase;
 class TDataSource;
 
 namespace kest::db {
+class Statement;
 class TableCursor;
 class MasterLink;
 class RecordLocks;
@@ -79,6 +81,16 @@ public:
     // Refresh, another index or range, or dropReadAhead.
     void readAhead(const QString& fieldName, const QVector<qint64>& values);
     void dropReadAhead();
+    // Page reads for a list that leave the table where it is, one statement
+    // each (see kest::db::TableCursor): up to Count records in index order
+    // from record RecNo (from 1), or for each value the first record in
+    // index order whose integer field holds it. Each returns how many
+    // records it gave to Visit.
+    // Visit gets the record's statement (column n is field n, from 1) and
+    // its place in what was asked for.
+    using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
+    int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit);
+    int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit);
     bool CanModify() const override;
     QString displayName() const override { return tableName_; }
 

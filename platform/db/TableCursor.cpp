@@ -114,15 +114,23 @@ std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVari
     return s;
 }
 
-void TableCursor::keepLandmarks()
+void TableCursor::addLandmark(const Landmark& mark)
 {
     constexpr size_t kMostLandmarks = 12;
+    landmarks_.push_front(mark);
+    while (landmarks_.size() > kMostLandmarks) {
+        landmarks_.pop_back();
+    }
+}
+
+void TableCursor::keepLandmarks()
+{
     if (firstRecNo_ < 1 || win_.empty() || seen_ != c_.writeCount()) {
         return;
     }
     auto keep = [this](size_t at) {
         const Entry& e = win_[at];
-        landmarks_.push_front(Landmark{firstRecNo_ + qint64(at), e.rowId, keyOf(e), seen_});
+        addLandmark(Landmark{firstRecNo_ + qint64(at), e.rowId, keyOf(e), seen_});
     };
     keep(0);
     if (hasRow() && pos_ > 0 && pos_ + 1 < int(win_.size())) {
@@ -130,9 +138,6 @@ void TableCursor::keepLandmarks()
     }
     if (win_.size() > 1) {
         keep(win_.size() - 1);
-    }
-    while (landmarks_.size() > kMostLandmarks) {
-        landmarks_.pop_back();
     }
 }
 
@@ -422,6 +427,99 @@ bool TableCursor::seekRecNo(int recNo)
     return true;
 }
 
+QVariantList TableCursor::keyOfRow(const Statement& s) const
+{
+    QVariantList key;
+    for (const OrderColumn& o : order_) {
+        key.append(s.value(o.field + 1, info_->fields.Items(o.field).DataType()));
+    }
+    key.append(s.int64(0));
+    return key;
+}
+
+int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
+{
+    if (recNo < 1 || count <= 0) {
+        return 0;
+    }
+    // The statement starts at the nearest row before the page whose number
+    // is known (the page's first row included), or reads backwards from the
+    // end of the range, so an OFFSET walks only the rows between. It never
+    // reads backwards from a key: rows before a key include the null keys,
+    // and that condition makes the database scan the index from its end.
+    qint64 pageLast = qint64(recNo) + count - 1;
+    struct Start {
+        qint64 skip;
+        QVariantList key;   // empty: from an end of the range
+        bool reverse;
+    };
+    Start best{recNo - 1, {}, false};
+    auto considerRow = [&best, recNo](qint64 at, const QVariantList& key) {
+        if (recNo >= at && recNo - at < best.skip) {
+            best = Start{recNo - at, key, false};
+        }
+    };
+    if (seen_ == c_.writeCount() && firstRecNo_ > 0 && !win_.empty()) {
+        const qint64 lastRecNo = firstRecNo_ + qint64(win_.size()) - 1;
+        if (recNo >= firstRecNo_) {
+            const qint64 at = std::min<qint64>(recNo, lastRecNo);
+            considerRow(at, keyOf(win_[size_t(at - firstRecNo_)]));
+        }
+    }
+    for (const Landmark& m : landmarks_) {
+        if (m.seen == c_.writeCount()) {
+            considerRow(m.recNo, m.key);
+        }
+    }
+    constexpr qint64 kCountBeyond = 256;
+    if (best.skip > kCountBeyond) {
+        const qint64 total = recordCount();
+        if (recNo > total) {
+            return 0;
+        }
+        pageLast = std::min(pageLast, total);
+        if (total - pageLast < best.skip) {
+            best = Start{total - pageLast, {}, true};
+        }
+    }
+    const qint64 rows = best.reverse ? pageLast - recNo + 1 : count;
+    QVariantList binds;
+    QString cond;
+    if (!best.key.isEmpty()) {
+        cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
+    }
+    binds << rows << best.skip;
+    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"));
+    struct ResetAfter {
+        Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    int read = 0;
+    QVariantList firstKey, lastKey;
+    qint64 firstId = 0, lastId = 0;
+    while (s->step()) {
+        const int index = best.reverse ? int(rows - 1 - read) : read;
+        visit(*s, index);
+        // The page's ends are where the next page starts from.
+        if (read == 0) {
+            firstKey = keyOfRow(*s);
+            firstId = s->int64(0);
+        }
+        ++read;
+        if (read == rows) {
+            lastKey = keyOfRow(*s);
+            lastId = s->int64(0);
+        }
+    }
+    if (read == rows) {
+        const qint64 firstAt = best.reverse ? pageLast : recNo;
+        const qint64 lastAt = best.reverse ? recNo : pageLast;
+        addLandmark(Landmark{firstAt, firstId, firstKey, c_.writeCount()});
+        addLandmark(Landmark{lastAt, lastId, lastKey, c_.writeCount()});
+    }
+    return read;
+}
+
 int TableCursor::recNo()
 {
     checkFresh();
@@ -674,12 +772,8 @@ int paddedCount(int n)
 
 } // namespace
 
-void TableCursor::readAhead(int field, const QVector<qint64>& values)
+std::shared_ptr<Statement> TableCursor::selectWhereIn(int field, const QVector<qint64>& values)
 {
-    dropReadAhead();
-    if (values.isEmpty()) {
-        return;
-    }
     const int n = paddedCount(int(values.size()));
     const qint64 textKey = (qint64(field) << 32) | n;
     auto text = aheadTexts_.find(textKey);
@@ -710,6 +804,16 @@ void TableCursor::readAhead(int field, const QVector<qint64>& values)
     while (at < n + text->rangeBinds.size()) {
         s->bind(at++, QVariant());
     }
+    return s;
+}
+
+void TableCursor::readAhead(int field, const QVector<qint64>& values)
+{
+    dropReadAhead();
+    if (values.isEmpty()) {
+        return;
+    }
+    auto s = selectWhereIn(field, values);
     ahead_.field = field;
     ahead_.seen = c_.writeCount();
     for (qint64 v : values) {
@@ -723,6 +827,33 @@ void TableCursor::readAhead(int field, const QVector<qint64>& values)
         }
         e = Entry{};
     }
+}
+
+int TableCursor::readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit)
+{
+    if (values.isEmpty()) {
+        return 0;
+    }
+    auto s = selectWhereIn(field, values);
+    struct ResetAfter {
+        Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    const int column = field + 1;
+    std::vector<bool> given(size_t(values.size()), false);
+    int found = 0;
+    while (s->step()) {
+        const qint64 v = s->int64(column);
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i] == v && !given[size_t(i)]) {
+                given[size_t(i)] = true;
+                visit(*s, i);
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 void TableCursor::dropReadAhead()

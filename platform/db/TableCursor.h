@@ -56,6 +56,17 @@ public:
     void readAhead(int field, const QVector<qint64>& values);
     void dropReadAhead();
 
+    // Page reads for a list, in one statement each, that leave the cursor
+    // where it is. readRows gives up to count rows in order from record
+    // recNo (from 1), each with its place from 0, and returns how many it
+    // read; it starts from the nearest row whose number is known and keeps
+    // the page's ends as such rows for the next page. readRowsWhereIn
+    // gives, for each value, the first row in order whose integer field
+    // holds it, with the value's place in values, as they are now; it
+    // returns how many values had a row.
+    int readRows(int recNo, int count, const RowVisitor& visit);
+    int readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit);
+
     // Reads the current row again; EDBEngineError RecordDeleted when it is gone.
     void rereadCurrent();
     // Writes; the cursor moves onto the written row (or the nearest one in
@@ -109,6 +120,11 @@ private:
     void keepLandmarks();
     // Drops the landmarks and the window's record number.
     void forgetRecNos();
+    // The order key of the statement's current row (a row of head()).
+    QVariantList keyOfRow(const Statement& s) const;
+    // The statement of the rows of the range whose integer field holds one
+    // of the values, in order, with its values bound.
+    std::shared_ptr<Statement> selectWhereIn(int field, const QVector<qint64>& values);
     // Positions on record recNo by the shortest walk: from either end of
     // the range or from a landmark's key. False when there is no such record.
     bool seekRecNo(int recNo);
@@ -124,6 +140,8 @@ private:
         quint64 seen = 0;
     };
     std::deque<Landmark> landmarks_;
+    // Keeps the mark first, dropping the oldest beyond a dozen.
+    void addLandmark(const Landmark& mark);
 
     Connection& c_;
     std::shared_ptr<const TableInfo> info_;

@@ -238,6 +238,19 @@ qint64 PgStatement::int64(int column) const
     return QByteArray::fromRawData(p, PQgetlength(res_, row_, column)).toLongLong();
 }
 
+bool PgStatement::isNull(int column) const
+{
+    return res_ == nullptr || row_ < 0 || row_ >= PQntuples(res_) || PQgetisnull(res_, row_, column);
+}
+
+QString PgStatement::text(int column) const
+{
+    if (isNull(column)) {
+        return QString();
+    }
+    return QString::fromUtf8(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column));
+}
+
 QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType type)
 {
     const QByteArray text = QByteArray::fromRawData(p, n);

@@ -32,6 +32,8 @@ public:
     QString columnDeclType(int column) const override;
     QVariant value(int column, TFieldType type) const override;
     qint64 int64(int column) const override;
+    bool isNull(int column) const override;
+    QString text(int column) const override;
 
     // The field a result column is declared as in its table (ftUnknown for an expression).
     TFieldDef declaredField(int column) const;

@@ -50,15 +50,24 @@ TEST_P(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
         {"two fields", {"Checked", "Qty"}, {2, 6, 3, 4, 1, 5}},
         {"no sort fields: index order", {}, {1, 2, 3, 4, 5, 6}},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        TFilterTable t;
-        t.Sorts = r.sorts;
-        t.DateFields = {"DText"};
-        t.SetSortOrFilter(true);
-        openView(t);
-        EXPECT_EQ(keyIds(t), r.ids);
-        EXPECT_EQ(t.RecNum(), 6);
+    // Without conditions the keys are read straight from the query's
+    // columns; a condition that every record passes makes the scan read
+    // them through the query's fields. Both give the same order.
+    for (const bool condition : {false, true}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(condition ? "through the fields" : "straight from the columns");
+            TFilterTable t;
+            t.Sorts = r.sorts;
+            t.DateFields = {"DText"};
+            if (condition) {
+                t.Filters.AddRange("ID", "1", "");
+            }
+            t.SetSortOrFilter(true);
+            openView(t);
+            EXPECT_EQ(keyIds(t), r.ids);
+            EXPECT_EQ(t.RecNum(), 6);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "data/views/RecordReader.h"
 #include "data/views/RowCache.h"
 #include "data/views/FilterNavigation.h"
+#include "data/views/ViewPositionGuard.h"
 
 namespace kest::test {
 namespace {
@@ -128,6 +129,81 @@ TEST_F(RecordReaderTest, MarkerWordsAndCellTexts)
     // Unknown marker names mark nothing; the reader reads the display as it is now.
     display.FlagFieldName = QStringLiteral("NoSuchField");
     EXPECT_EQ(reader.ReadRows(3, 1).front().Marker, 0u);
+}
+
+// A page read in one statement shows what the positioned record shows,
+// in either order, and leaves to the positioned reads what needs them:
+// a text handler, and key-list entries whose record is gone.
+TEST_F(RecordReaderTest, PagesShowWhatThePositionedRecordShows)
+{
+    makeRequests({{1, "plain", 0}, {2, "", 2.5, 1}, {3, "talk", 12.34, 0, 1}, {4, "flagged", -1, 0, 0, 1},
+                  {5, "gone", 0, 1, 1, 1, 2}, {6, "six", 1e6, 0, 0, 0, 15}});
+    TFilterTable t;
+    openView(t);
+    TRowDisplay display;
+    display.DiscussFieldName = QStringLiteral("Discuss");
+    display.OverDueFieldName = QStringLiteral("Overdue");
+    display.FlagFieldName = QStringLiteral("Flag");
+    display.InactiveFieldName = QStringLiteral("Inactive");
+    TRecordReader reader(t, display);
+    // Row by row the long way: the table on the row, each field's cell text.
+    auto positioned = [&](int row) {
+        auto kept = TViewPositionGuard::Keep(t);
+        EXPECT_TRUE(GotoViewRow(t, row));
+        TGridRow r;
+        r.Marker = reader.MarkerWord(t);
+        for (TField* f : reader.VisibleFields()) {
+            r.Cells << TRecordReader::CellText(*f, display.FloatDigits, display.FloatPrecision);
+        }
+        return r;
+    };
+    auto expectSame = [&](int first, int count) {
+        const std::vector<TGridRow> rows = reader.ReadRows(first, count);
+        ASSERT_EQ(int(rows.size()), std::min(count, t.RecNum() - first));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TGridRow want = positioned(first + int(i));
+            EXPECT_EQ(rows[i].Cells, want.Cells) << i;
+            EXPECT_EQ(rows[i].Marker, want.Marker) << i;
+        }
+    };
+    auto id = [&t] { return t.FieldByName(QStringLiteral("ID"))->AsInteger(); };
+    MoveRecBy(t, 2);
+    expectSame(0, 6);
+    expectSame(4, 5);
+    EXPECT_EQ(id(), 3);
+    t.Sorts << QStringLiteral("Price");
+    t.SetSortOrFilter(true);
+    GotoViewRow(t, 4);
+    expectSame(0, 6);
+    expectSame(3, 2);
+    EXPECT_EQ(id(), 3);
+    EXPECT_EQ(t.ListPos, 4);
+
+    // A record another table object deleted drops out of the key list.
+    TTable other;
+    other.SetDatabaseName(QStringLiteral("Work"));
+    other.SetTableName(QStringLiteral("Requests"));
+    other.Open();
+    ASSERT_TRUE(other.Locate(QStringLiteral("ID"), 2, {}));
+    other.Delete();
+    auto ids = [](const std::vector<TGridRow>& rows) {
+        QStringList l;
+        for (const TGridRow& r : rows) {
+            l << r.Cells.first();
+        }
+        return l.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(ids(reader.ReadRows(0, 6)), QStringLiteral("4,1,5,3,6"));
+    EXPECT_EQ(t.RecNum(), 5);
+
+    // A text handler is asked for every row.
+    t.FieldByName(QStringLiteral("Title"))->OnGetText = [](TField& f, QString& text, bool) {
+        text = QStringLiteral("#") + f.DataSet()->FieldByName(QStringLiteral("ID"))->AsString();
+    };
+    const std::vector<TGridRow> handled = reader.ReadRows(0, 2);
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(handled[0].Cells[1], QStringLiteral("#4"));
+    EXPECT_EQ(handled[1].Cells[1], QStringLiteral("#1"));
 }
 
 } // namespace

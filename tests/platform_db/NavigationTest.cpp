@@ -5,6 +5,7 @@
 #include "tests/support/ScratchDatabase.h"
 
 #include "platform/db/BulkLoad.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 
 using namespace kest::test;
@@ -215,6 +216,8 @@ TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
 
 class LongTable : public DriverScratchDatabase {
 protected:
+    // ID is the table's first field: column 1 of a page read.
+    static constexpr int kIdColumn = 1;
     static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
 };
 KEST_ON_EVERY_DRIVER(LongTable);
@@ -343,6 +346,131 @@ TEST_P(LongTable, RecordNumbersAreReachedFromTheNearestKnownRow)
     }
     t.SetRecNo(3002);
     EXPECT_EQ(id(t), idAt(1002));
+}
+
+TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
+{
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 3000) {
+            return false;
+        }
+        row = {next, next % 3};
+        return true;
+    });
+    TTable& t = open("Many");
+    t.SetIndexName("ByGrp");
+    // In Grp;ID order: 3, 6, ..., 3000, then 1, 4, ..., 2998, then 2, 5, ..., 2999.
+    int groupZero = 1000;
+    auto idAt = [&groupZero](int recNo) {
+        if (recNo <= groupZero) {
+            return recNo <= 1000 ? 3 * recNo : 3001;
+        }
+        recNo -= groupZero;
+        return recNo <= 1000 ? 3 * recNo - 2 : 3 * (recNo - 1000) - 1;
+    };
+    // The IDs a page read gives, in their places; -1 where none came.
+    auto page = [&t](int recNo, int count) {
+        std::vector<int> ids(size_t(count), -1);
+        const int n = t.ReadRecords(recNo, count, [&ids](const kest::db::Statement& r, int i) {
+            ids.at(size_t(i)) = int(r.int64(kIdColumn));
+        });
+        ids.resize(size_t(std::max(n, 0)));
+        return ids;
+    };
+    t.SetRecNo(700);
+    struct Step {
+        const char* name;
+        int recNo;
+        int count;
+        int rows;
+    };
+    // Each step starts from what the ones before left known.
+    const Step steps[] = {
+        {"the first page", 1, 16, 16},
+        {"the next page, from the last row read", 16, 16, 16},
+        {"the last page, backwards from the end", 2985, 16, 16},
+        {"a page cut short by the end", 2990, 16, 11},
+        {"the page before the last one, from the end", 2969, 16, 16},
+        {"around the cursor's record", 695, 10, 10},
+        {"far from every known row", 1700, 16, 16},
+        {"past the end", 3001, 16, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const std::vector<int> ids = page(s.recNo, s.count);
+        ASSERT_EQ(int(ids.size()), s.rows);
+        for (int i = 0; i < s.rows; ++i) {
+            ASSERT_EQ(ids[size_t(i)], idAt(s.recNo + i)) << i;
+        }
+        EXPECT_EQ(t.RecNo(), 700);
+        EXPECT_EQ(id(t), idAt(700));
+    }
+    // A write moves the numbers after it: the rows known before it are not used.
+    t.Append();
+    t.FieldByName("ID")->SetValue(3001);
+    t.FieldByName("Grp")->SetValue(0);
+    t.Post();
+    groupZero = 1001;
+    for (int recNo : {17, 2969, 1001}) {
+        SCOPED_TRACE(recNo);
+        const std::vector<int> ids = page(recNo, 4);
+        ASSERT_EQ(ids.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(ids[size_t(i)], idAt(recNo + i)) << i;
+        }
+    }
+    // Within a range the numbers count from the range's first record.
+    t.SetRange({1}, {1});
+    EXPECT_EQ(page(999, 5), (std::vector<int>{2995, 2998}));
+}
+
+TEST_P(LongTable, RecordsByIdComeInTheirPlacesAndOnlyWithinTheRange)
+{
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 40) {
+            return false;
+        }
+        row = {next, next % 3};
+        return true;
+    });
+    TTable& t = open("Many");
+    t.SetIndexName("ByGrp");
+    ASSERT_TRUE(t.FindKey({1, 10}));
+    auto byId = [&t](const QVector<qint64>& values) {
+        std::vector<int> ids(size_t(values.size()), -1);
+        const int n = t.ReadRecordsWhereIn("ID", values, [&ids](const kest::db::Statement& r, int i) {
+            ids.at(size_t(i)) = int(r.int64(kIdColumn));
+        });
+        return std::make_pair(n, ids);
+    };
+    struct Case {
+        const char* name;
+        QVector<qint64> values;
+        int found;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"in the order asked, not the index's", {7, 3, 40}, 3, {7, 3, 40}},
+        {"a value without a record stays empty", {5, 99, 6}, 2, {5, -1, 6}},
+        {"more values than the smallest statement takes", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+         17, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"nothing asked", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [n, ids] = byId(c.values);
+        EXPECT_EQ(n, c.found);
+        EXPECT_EQ(ids, c.ids);
+    }
+    t.SetRange({1}, {1});
+    const auto [n, ids] = byId({4, 5, 7});
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(ids, (std::vector<int>{4, -1, 7}));
+    EXPECT_THROW(t.ReadRecordsWhereIn("NoSuchField", {1}, [](const kest::db::Statement&, int) {}), EDatabaseError);
 }
 
 } // namespace
