@@ -6,11 +6,6 @@
 #include "tests/support/ClientFixture.h"
 
 #include "data/settings/IniMemo.h"
-#include "data/tables/KestDB.h"
-#include "data/views/DBIUtils.h"
-#include "platform/db/Database.h"
-#include "platform/db/Field.h"
-#include "platform/db/Table.h"
 #include "tools/NewServer.h"
 
 #include <QDir>
@@ -100,26 +95,9 @@ TEST_P(KestProgram, EndsAsExpected)
 // must: nobody can answer the log-in dialog.
 void logInAutomatically(ClientFixture& c)
 {
-    kest::tools::useColumnNames();
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Arrange"));
-    database.SetDirectory(QDir(c.serverDir()).filePath(kest::tools::DatabaseFolder));
-    database.Open();
-    TTable people;
-    people.SetDatabaseName(database.DatabaseName());
-    people.SetTableName(tblPeople);
-    people.Open();
     // Two people: with one, the dialog proposes ADMIN instead of the last user.
-    for (const QString& id : {QStringLiteral("ADMIN"), QStringLiteral("ME")}) {
-        people.Append();
-        people.FieldByName(fld_Name)->SetAsString(id);
-        people.FieldByName(fld_Perm)->SetAsString(id == QLatin1String("ME") ? QStringLiteral("User") : QStringLiteral("System"));
-        people.FieldByName(fld_Net_Login)->SetAsString(id == QLatin1String("ME") ? GetNetUserName() : QString());
-        people.FieldByName(fld_Inactive)->SetAsInteger(0);
-        people.Post();
-    }
-    people.Close();
-    database.Close();
+    c.addPeople({{QStringLiteral("ADMIN"), QStringLiteral("System")}, {QStringLiteral("ME"), QStringLiteral("User")}},
+                QStringLiteral("ME"));
     const QString registry = QDir(c.folder()).filePath(QStringLiteral("config/Quorvin"));
     QDir().mkpath(registry);
     TIniMemo ini(QDir(registry).filePath(QStringLiteral("Kest.ini")));

@@ -25,7 +25,6 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorRevisions.h"
-#include "data/views/DBIUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -57,25 +56,8 @@ using kest::test::ScriptedDialogs;
 // People who may log in here: TESTER (of Group) logs in automatically.
 void addPeople(ClientFixture& c, const QString& group)
 {
-    kest::tools::useColumnNames();
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Arrange"));
-    database.SetDirectory(QDir(c.serverDir()).filePath(kest::tools::DatabaseFolder));
-    database.Open();
-    TTable people;
-    people.SetDatabaseName(database.DatabaseName());
-    people.SetTableName(tblPeople);
-    people.Open();
-    for (const QString& id : {QStringLiteral("PEER"), QStringLiteral("TESTER")}) {
-        people.Append();
-        people.FieldByName(fld_Name)->SetAsString(id);
-        people.FieldByName(fld_Perm)->SetAsString(id == QLatin1String("TESTER") ? group : QStringLiteral("System"));
-        people.FieldByName(fld_Net_Login)->SetAsString(id == QLatin1String("TESTER") ? GetNetUserName() : QString());
-        people.FieldByName(fld_Inactive)->SetAsInteger(0);
-        people.Post();
-    }
-    people.Close();
-    database.Close();
+    c.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
+                QStringLiteral("TESTER"));
     kest::restoreDeclaredNames();
 }
 

@@ -13,9 +13,13 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableMapper.h"
+#include "data/views/DBIUtils.h"
 #include "data/views/QuorNotify.h"
 #include "data/views/QuorNotifyList.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +105,29 @@ QString ClientFixture::settingsFile() const
 QString ClientFixture::clientProgram()
 {
     return QStringLiteral(KEST_CLIENT_PROGRAM);
+}
+
+void ClientFixture::addPeople(const QList<QPair<QString, QString>>& people, const QString& logsInHere) const
+{
+    kest::tools::useColumnNames();
+    TDatabase database;
+    database.SetDatabaseName(QStringLiteral("Arrange"));
+    database.SetDirectory(QDir(serverDir()).filePath(kest::tools::DatabaseFolder));
+    database.Open();
+    TTable table;
+    table.SetDatabaseName(database.DatabaseName());
+    table.SetTableName(tblPeople);
+    table.Open();
+    for (const auto& [id, group] : people) {
+        table.Append();
+        table.FieldByName(fld_Name)->SetAsString(id);
+        table.FieldByName(fld_Perm)->SetAsString(group);
+        table.FieldByName(fld_Net_Login)->SetAsString(id == logsInHere ? GetNetUserName() : QString());
+        table.FieldByName(fld_Inactive)->SetAsInteger(0);
+        table.Post();
+    }
+    table.Close();
+    database.Close();
 }
 
 QString ClientFixture::useLocalCopy(const QString& name)

@@ -41,6 +41,11 @@ public:
     // Kest.ini); gives the folder.
     QString useLocalCopy(const QString& name = QStringLiteral("Kest"));
 
+    // Adds active people (user ID, permission group) to the server's People
+    // table, before the client starts; LogsInHere gets this machine's
+    // network name, so it may log in automatically from here.
+    void addPeople(const QList<QPair<QString, QString>>& people, const QString& logsInHere) const;
+
     // Makes the shell with the command line "Kest /P <server>" followed by
     // Extra (or exactly "Kest" + Extra with withServerPath false), which
     // configures the client. The shell lives until the fixture goes.
