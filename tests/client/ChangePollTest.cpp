@@ -13,8 +13,7 @@
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
-#include "platform/db/Query.h"
-#include "tests/support/ChildProcess.h"
+#include "OtherUser.h"
 #include "tests/support/ClientFixture.h"
 
 #include <QWidget>
@@ -22,33 +21,10 @@
 
 namespace {
 
-// Another user's program on the same database: saves request ID as a
-// client does, with a change row numbered after the highest.
-KEST_TEST_CHILD(saveChange)
-{
-    kest::restoreDeclaredNames();
-    ApplySQLFieldNames();
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Peer"));
-    database.SetDirectory(args.at(0));
-    database.Open();
-    TQuery q;
-    q.SetDatabaseName(QStringLiteral("Peer"));
-    q.SetSQL(QStringLiteral("insert into %1 (%2, %3) select :id, coalesce(max(%3), 0) + 1 from %1")
-                 .arg(tblLogChg, fld_ID, fld_Change_Id));
-    q.ParamByName(QStringLiteral("id")).SetValue(args.at(1).toInt());
-    q.ExecSQL();
-    return 0;
-}
-
 class Peer {
 public:
     explicit Peer(const QString& directory) : directory_(directory) {}
-    void saved(int id)
-    {
-        const kest::test::ChildResult r = kest::test::runChild(QStringLiteral("saveChange"), {directory_, QString::number(id)});
-        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    }
+    void saved(int id) { kest::test::otherUserSaves(directory_, id); }
 
 private:
     QString directory_;

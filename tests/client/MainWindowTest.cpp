@@ -13,6 +13,7 @@
 #include "client/main/TabSaveCheck.h"
 #include "client/dialogs/LoginForm.h"
 
+#include "OtherUser.h"
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormKind.h"
@@ -27,9 +28,7 @@
 #include "data/tables/QuorRevisions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
-#include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "client/app/WindowMessages.h"
@@ -350,36 +349,9 @@ TEST(MainWindow, ClosingAsksEveryWindowWithEditsAndARefusalKeepsTheProgram)
 
 // ---- other users' changes ----
 
-// Another user's program on the same database: retitles request ID and
-// writes its change row, as a save does.
-KEST_TEST_CHILD(retitleRequest)
-{
-    kest::restoreDeclaredNames();
-    ApplySQLFieldNames();
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Peer"));
-    database.SetDirectory(args.at(0));
-    database.Open();
-    TQuery update;
-    update.SetDatabaseName(QStringLiteral("Peer"));
-    update.SetSQL(QStringLiteral("update %1 set %2 = :title where %3 = :id").arg(tblLog, fld_Title, fld_ID));
-    update.ParamByName(QStringLiteral("title")).SetValue(args.at(2));
-    update.ParamByName(QStringLiteral("id")).SetValue(args.at(1).toInt());
-    update.ExecSQL();
-    TQuery change;
-    change.SetDatabaseName(QStringLiteral("Peer"));
-    change.SetSQL(QStringLiteral("insert into %1 (%2, %3) select :id, coalesce(max(%3), 0) + 1 from %1")
-                      .arg(tblLogChg, fld_ID, fld_Change_Id));
-    change.ParamByName(QStringLiteral("id")).SetValue(args.at(1).toInt());
-    change.ExecSQL();
-    return 0;
-}
-
 void otherUserRetitles(int id, const QString& title)
 {
-    const kest::test::ChildResult r =
-        kest::test::runChild(QStringLiteral("retitleRequest"), {DatabaseDir, QString::number(id), title});
-    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    kest::test::otherUserSaves(DatabaseDir, id, title);
 }
 
 // The IDs of the view in its order.
