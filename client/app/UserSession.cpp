@@ -76,31 +76,21 @@ void LoadUserSessionAndConnect(TDataSet& People)
 }
 
 SavedUserSession::SavedUserSession()
-    : group_(Permissions.GroupName()), mail_(MailInfo), templates_(TemplateInfo), toolBarHints_(ToolBarHints),
-      fieldHints_(FieldHints), longHints_(LongHints)
+    : login_(LoginInfo), group_(Permissions.GroupName()), mail_(MailInfo), templates_(TemplateInfo),
+      toolBarHints_(ToolBarHints), fieldHints_(FieldHints), longHints_(LongHints)
 {
-    login_.UserID = LoginInfo.UserID;
-    login_.FullName = LoginInfo.FullName;
-    login_.DefaultProject = LoginInfo.DefaultProject;
-    login_.NetUserName = LoginInfo.NetUserName;
-    login_.LoggedIn = LoginInfo.LoggedIn;
-    login_.ProfileFile = LoginInfo.ProfileFile;
-    login_.ProfileType = LoginInfo.ProfileType;
-    login_.PrivateTemplates = LoginInfo.PrivateTemplates;
-    login_.PrivateMail = LoginInfo.PrivateMail;
 }
 
 void SavedUserSession::restore() const
 {
-    LoginInfo.UserID = login_.UserID;
-    LoginInfo.FullName = login_.FullName;
-    LoginInfo.DefaultProject = login_.DefaultProject;
-    LoginInfo.NetUserName = login_.NetUserName;
-    LoginInfo.LoggedIn = login_.LoggedIn;
-    LoginInfo.ProfileFile = login_.ProfileFile;
-    LoginInfo.ProfileType = login_.ProfileType;
-    LoginInfo.PrivateTemplates = login_.PrivateTemplates;
-    LoginInfo.PrivateMail = login_.PrivateMail;
+    // The session's values come back; what belongs to the running program
+    // (its People table, status control, dialog and tab state) stays.
+    const loginInformation live = LoginInfo;
+    LoginInfo = login_;
+    LoginInfo.PeopleTable = live.PeopleTable;
+    LoginInfo.StatusControl = live.StatusControl;
+    LoginInfo.LoginDone = live.LoginDone;
+    LoginInfo.TabsChanged = live.TabsChanged;
     Permissions.SetGroup(group_);
     MailInfo = mail_;
     TemplateInfo = templates_;
