@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kLeft = 8;
-constexpr int kEditWidth = 150;
+constexpr int kEditWidth = 180;
 constexpr int kEditHeight = 21;
 constexpr int kRow = 40;
 
@@ -124,7 +124,9 @@ void TDateInfoForm::showEvent(QShowEvent* event)
 void TDateInfoForm::FormShow()
 {
     for (TKestDBEdit* edit : {daysOpen_, createDate_, openDate_, closeDate_, lastUpdate_}) {
-        if (TField* field = edit->Field(); field != nullptr && edit->DisplayLabel() != nullptr) {
+        // A field without a label of its own keeps the popup's caption.
+        TField* field = edit->Field();
+        if (field != nullptr && edit->DisplayLabel() != nullptr && field->DisplayLabel() != field->FieldName()) {
             edit->DisplayLabel()->setText(field->DisplayLabel());
         }
     }

@@ -13,17 +13,39 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-QPixmap themeGlyph(const QString& name)
+// A small filled triangle pointing left, right or down, for a desktop
+// whose icon theme cannot draw the arrow.
+QPixmap drawnArrow(Qt::ArrowType arrow)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x40, 0x40, 0x40));
+    const QPolygonF shapes[] = {
+        QPolygonF({QPointF(10, 3), QPointF(10, 13), QPointF(5, 8)}),   // left
+        QPolygonF({QPointF(6, 3), QPointF(6, 13), QPointF(11, 8)}),    // right
+        QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}),    // down
+    };
+    painter.drawPolygon(shapes[arrow == Qt::LeftArrow ? 0 : arrow == Qt::RightArrow ? 1 : 2]);
+    return pixmap;
+}
+
+QPixmap arrowGlyph(const QString& name, Qt::ArrowType arrow)
 {
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("breeze"));
     }
-    return QIcon::fromTheme(name).pixmap(16, 16);
+    const QPixmap themed = QIcon::fromTheme(name).pixmap(16, 16);
+    return themed.isNull() ? drawnArrow(arrow) : themed;
 }
 
 constexpr int kDateButtonWidth = 120;
@@ -66,7 +88,7 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
 
     priorButton_ = new TSpeedBtn(buttonPanel_);
     priorButton_->setObjectName(QStringLiteral("SpeedBtn1"));
-    priorButton_->SetGlyph(themeGlyph(QStringLiteral("go-previous")));
+    priorButton_->SetGlyph(arrowGlyph(QStringLiteral("go-previous"), Qt::LeftArrow));
     priorButton_->SetRepeatInterval(200);
     priorButton_->SetWidthFixed(true);
     priorButton_->SetHeightFixed(true);
@@ -91,7 +113,7 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     dateButton_->setObjectName(QStringLiteral("DateButton"));
     dateButton_->SetButtonCaption(QStringLiteral("January"));
     dateButton_->SetCaption(QStringLiteral("January"));
-    dateButton_->SetGlyph(themeGlyph(QStringLiteral("go-down")));
+    dateButton_->SetGlyph(arrowGlyph(QStringLiteral("go-down"), Qt::DownArrow));
     dateButton_->SetLayout(blGlyphRight);
     dateButton_->SetGroupIndex(1);
     dateButton_->SetAllowAllUp(true);
@@ -103,7 +125,7 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
 
     nextButton_ = new TSpeedBtn(buttonPanel_);
     nextButton_->setObjectName(QStringLiteral("nextMonthButton"));
-    nextButton_->SetGlyph(themeGlyph(QStringLiteral("go-next")));
+    nextButton_->SetGlyph(arrowGlyph(QStringLiteral("go-next"), Qt::RightArrow));
     nextButton_->SetRepeatInterval(200);
     nextButton_->SetWidthFixed(true);
     nextButton_->SetHeightFixed(true);
