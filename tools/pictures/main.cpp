@@ -10,6 +10,7 @@
 
 #include "PictureBook.h"
 
+#include "client/admin/AboutInfoForm.h"
 #include "client/app/ControlledExit.h"
 #include "client/app/KestApplication.h"
 #include "client/app/Login.h"
@@ -18,16 +19,20 @@
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
+#include "client/detail/ChangeInfoForm.h"
+#include "client/detail/ViewMemoForm.h"
 #include "client/dialogs/BackReminder.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
 #include "client/main/PevForm.h"
+#include "controls/edits/KestDBMemo.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -88,6 +93,34 @@ void logInAutomatically()
     }
 }
 
+// The change history of a demo request with notes and several edits.
+std::unique_ptr<QWidget> changeHistory()
+{
+    auto window = std::make_unique<TChangeInfoForm>();
+    window->SetItem(QStringLiteral("20"));
+    window->RenderHistory();
+    return window;
+}
+
+// The memo window on the description of the first demo request, with the
+// window it was opened from.
+void memoWindow(PictureBook& book, const QString& name)
+{
+    TTable table;
+    table.SetDatabaseName(LogDatabaseName);
+    table.SetTableName(tblLog);
+    table.Open();
+    TDataSource source(&table);
+    QWidget owner;
+    auto* memo = new TKestDBMemo(&owner);
+    memo->SetDataSource(&source);
+    memo->SetDataField(fld_DESCRIPTION);
+    QPointer<TViewMemoForm> window;
+    ShowMemoWindow(window, memo, table.FieldByName(fld_ID));
+    book.Take(name, *window);
+    delete window;
+}
+
 // The main window with its tabs in the stored style Style.
 std::unique_ptr<QWidget> mainWindow(int Style)
 {
@@ -125,6 +158,9 @@ int run(const QString& serverDir, const QString& folder)
         dialogs(QStringLiteral("delete-tab"),
                 [&] { TNewTabForm().ExecuteDelete(tabs[1], QStringLiteral("Every request")); }),
         dialogs(QStringLiteral("tab-properties"), [] { TQuorTabControl().ShowTabProperties(); }),
+        window(QStringLiteral("change-history"), changeHistory),
+        {QStringLiteral("memo-window"), memoWindow},
+        dialogs(QStringLiteral("system-information"), [] { ShowSystemInformation(); }),
         window(QStringLiteral("main-tabs-top"), [] { return mainWindow(TQuorTabControl::StyleTop); }),
         window(QStringLiteral("main-tabs-left"), [] { return mainWindow(TQuorTabControl::StyleLeft); }),
         window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
