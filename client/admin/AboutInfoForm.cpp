@@ -11,6 +11,7 @@
 #include "platform/sys/Seams.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
@@ -57,6 +58,7 @@ TAboutInfoForm::TAboutInfoForm(QWidget* parent) : QDialog(parent)
     InfoGrid = new TInfoGrid(DataPane);
     InfoGrid->setObjectName(QStringLiteral("InfoGrid"));
     paneLayout->addWidget(InfoGrid);
+    InfoGrid->installEventFilter(this);
 
     ButtonPanel = new QWidget;
     ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
@@ -130,6 +132,15 @@ void TAboutInfoForm::NotebookChange()
     DataPane->show();
     fillPage(page);
     DatabaseUtilBtn->setEnabled(TAboutInfoPages::CanRunDatabaseUtility());
+}
+
+bool TAboutInfoForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The value column takes the width the grid has once it is laid out.
+    if (watched == InfoGrid && event->type() == QEvent::Resize) {
+        InfoGrid->SizeColumns(false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAboutInfoForm::Refresh()

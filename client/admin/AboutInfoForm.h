@@ -42,6 +42,9 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillPage(int Page);
 

@@ -86,7 +86,6 @@ void TViewMemoForm::buildWidgets()
     layout->setSpacing(0);
     ToolPanel = new TButtonPanel(client);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->SetOptions(TopBevel);
     ToolPanel->setFixedHeight(30);
     ToolPanel->SetSmallWidth(23);
     ToolPanel->SetSmallHeight(22);

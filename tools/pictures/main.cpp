@@ -98,6 +98,8 @@ std::unique_ptr<QWidget> changeHistory()
 {
     auto window = std::make_unique<TChangeInfoForm>();
     window->SetItem(QStringLiteral("20"));
+    // A window renders after it shows, as ShowChangeHistoryWindow has it.
+    window->show();
     window->RenderHistory();
     return window;
 }
