@@ -20,7 +20,7 @@ class TDataSet;
 class TIniMemo;
 class TTable;
 
-// How a piece of a value is drawn.
+// How a run of a value's text is drawn.
 enum class ChangeStyle {
     Plain,
     Old,       // an old value: teal, struck through

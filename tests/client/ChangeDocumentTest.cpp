@@ -207,7 +207,7 @@ TEST_P(ChangeDocumentTest, RelationshipsNotesAndAttachmentsAreWorded)
     addSatellite(tblLogCmt, {{fld_ID, 10}, {fld_COMMENT_ID, 1}, {fld_Comment_Type, 1},
                              {fld_Comments, QStringLiteral("Call the vendor")}});
     addSatellite(tblLogAtt, {{fldLogAtt_ID, 10}, {fld_Attach_ID, 1}, {fld_Type, 0},
-                             {fld_Name, QStringLiteral("/srv/spec.pdf")}});
+                             {fld_Name, QStringLiteral("/srv/plan.pdf")}});
     addSatellite(tblLogAtt, {{fldLogAtt_ID, 10}, {fld_Attach_ID, 2}, {fld_Type, 1},
                              {fld_Name, QStringLiteral("log.txt")}});
     QStringList texts = lineTexts(*load(10));
@@ -219,7 +219,7 @@ TEST_P(ChangeDocumentTest, RelationshipsNotesAndAttachmentsAreWorded)
                          "Relation: <Deleted>  Child of 20",
                          "Discuss Note: <Added>",
                          "Note: Call the vendor",
-                         "Attachment: <Added> Linked to: /srv/spec.pdf",
+                         "Attachment: <Added> Linked to: /srv/plan.pdf",
                          "Attachment: <Added> Copied from: log.txt",
                      }));
     // The other side of the pair reads the other way.
@@ -276,7 +276,7 @@ TEST_P(ChangeDocumentTest, TheRenderedDocumentCarriesTitleHeadersAndStyles)
     EXPECT_EQ(paragraphs[3], "Field\tChange");
     EXPECT_EQ(paragraphs[4], "Title\tPrinter jams daily  Printer jams");
 
-    // The old value is the struck-through teal piece of the last line.
+    // The old value is the struck-through teal run of the last line.
     const QTextBlock last = text.lastBlock();
     bool struck = false;
     for (auto it = last.begin(); !it.atEnd(); ++it) {
