@@ -18,6 +18,7 @@
 #include "client/app/ShellWindows.h"
 #include "client/app/SplashForm.h"
 #include "client/app/StartupConfig.h"
+#include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/BackupReminder.h"
 #include "client/dialogs/IntroForm.h"
@@ -67,16 +68,6 @@ namespace {
 const QString ViewSection = QStringLiteral("KestView");
 const QString ProductName = QStringLiteral("Quorvin Kest");
 
-// A Breeze icon by its freedesktop name, at the size of the small buttons.
-QPixmap themeGlyph(const QString& name)
-{
-    // A desktop without an icon theme of its own gets the one the program installs.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    }
-    return QIcon::fromTheme(name).pixmap(16, 16);
-}
-
 QAction* addItem(QMenu* menu, const QString& objectName, const QString& caption, const QString& hint)
 {
     QAction* item = menu->addAction(caption);
@@ -125,7 +116,7 @@ void TPevForm::buildWidgets()
         auto* button = new TSpeedBtn(ToolPanel);
         button->setObjectName(name);
         button->SetButtonCaption(caption);
-        button->SetGlyph(themeGlyph(icon));
+        button->SetGlyph(ThemeGlyph(icon));
         button->move(x, 3);
         return button;
     };

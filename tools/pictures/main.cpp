@@ -10,6 +10,7 @@
 
 #include "PictureBook.h"
 
+#include "client/admin/AboutInfoForm.h"
 #include "client/app/ControlledExit.h"
 #include "client/app/KestApplication.h"
 #include "client/app/Login.h"
@@ -19,6 +20,8 @@
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
 #include "client/detail/DateInfoForm.h"
+#include "client/detail/ChangeInfoForm.h"
+#include "client/detail/ViewMemoForm.h"
 #include "client/dialogs/BackReminder.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
@@ -27,6 +30,7 @@
 #include "client/main/PevForm.h"
 #include "controls/forms/CalendarForm.h"
 #include "controls/forms/KestCalendar.h"
+#include "controls/edits/KestDBMemo.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -125,6 +129,36 @@ void badValue(TLookupResult Kind, const QString& Value, const QString& Group)
     Permissions.SetGroup(group);
 }
 
+// The change history of a demo request with notes and several edits.
+std::unique_ptr<QWidget> changeHistory()
+{
+    auto window = std::make_unique<TChangeInfoForm>();
+    window->SetItem(QStringLiteral("20"));
+    // A window renders after it shows, as ShowChangeHistoryWindow has it.
+    window->show();
+    window->RenderHistory();
+    return window;
+}
+
+// The memo window on the description of the first demo request, with the
+// window it was opened from.
+void memoWindow(PictureBook& book, const QString& name)
+{
+    TTable table;
+    table.SetDatabaseName(LogDatabaseName);
+    table.SetTableName(tblLog);
+    table.Open();
+    TDataSource source(&table);
+    QWidget owner;
+    auto* memo = new TKestDBMemo(&owner);
+    memo->SetDataSource(&source);
+    memo->SetDataField(fld_DESCRIPTION);
+    QPointer<TViewMemoForm> window;
+    ShowMemoWindow(window, memo, table.FieldByName(fld_ID));
+    book.Take(name, *window);
+    delete window;
+}
+
 // The main window with its tabs in the stored style Style.
 std::unique_ptr<QWidget> mainWindow(int Style)
 {
@@ -168,6 +202,9 @@ int run(const QString& serverDir, const QString& folder)
                 [] { badValue(lvNotInList, QStringLiteral("5-Someday"), QStringLiteral("Admin")); }),
         dialogs(QStringLiteral("bad-value-inactive-user"),
                 [] { badValue(lvInactive, QStringLiteral("Z-Closed"), QStringLiteral("User")); }),
+        window(QStringLiteral("change-history"), changeHistory),
+        {QStringLiteral("memo-window"), memoWindow},
+        dialogs(QStringLiteral("system-information"), [] { ShowSystemInformation(); }),
         window(QStringLiteral("main-tabs-top"), [] { return mainWindow(TQuorTabControl::StyleTop); }),
         window(QStringLiteral("main-tabs-left"), [] { return mainWindow(TQuorTabControl::StyleLeft); }),
         window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
