@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSysInfo>
-#include <QSet>
+#include <QHash>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -273,6 +273,11 @@ public:
     }
     ~TableUseFile()
     {
+        for (const std::vector<int>& fds : std::as_const(spare_)) {
+            for (int fd : fds) {
+                ::close(fd);
+            }
+        }
         // Unlink before closing: the lock still marks the file as live meanwhile.
         ::unlink(QFile::encodeName(fileName_).constData());
         ::close(fd_);
@@ -283,17 +288,37 @@ public:
     const QString& root() const { return root_; }
     const QString& fileName() const { return fileName_; }
 
-    // The table's lock directory, made the first time the session needs it.
-    QString tableDir(const QString& key)
+    QString rowsFileName(const QString& key) const { return root_ + QLatin1Char('/') + key + QStringLiteral("/rows.lck"); }
+
+    // A descriptor of the table's record lock file that holds no lock: one
+    // a closed table object of the session gave back, else a new one.
+    int takeRowsFile(const QString& key)
     {
-        const QString dir = root_ + QLatin1Char('/') + key;
-        if (!made_.contains(key)) {
-            if (!QDir().mkpath(dir)) {
-                lockFileError(QStringLiteral("cannot make the directory"), dir);
-            }
-            made_.insert(key);
+        std::vector<int>& spare = spare_[key];
+        if (!spare.empty()) {
+            const int fd = spare.back();
+            spare.pop_back();
+            return fd;
         }
-        return dir;
+        const QString dir = root_ + QLatin1Char('/') + key;
+        if (!QDir().mkpath(dir)) {
+            lockFileError(QStringLiteral("cannot make the directory"), dir);
+        }
+        const QString rows = rowsFileName(key);
+        const int fd = openFile(rows, O_RDWR | O_CREAT);
+        if (fd < 0) {
+            lockFileError(QStringLiteral("cannot open"), rows);
+        }
+        return fd;
+    }
+    // Takes a table object's descriptor back, every lock on it dropped.
+    void giveBackRowsFile(const QString& key, int fd)
+    {
+        if (ofdLock(fd, F_UNLCK, 0, 0)) {
+            spare_[key].push_back(fd);
+        } else {
+            ::close(fd);
+        }
     }
 
     void add(const TableLocks* l)
@@ -341,10 +366,9 @@ public:
             content += f->table().toUtf8() + '\t' + QByteArray::number(objects) + '\t' + rows + '\n';
         }
         content += ".\n";
-        // Written over the old text, then cut to length: a reader never finds
-        // the file empty, and the end line tells it where the text stops.
-        if (::pwrite(fd_, content.constData(), size_t(content.size()), 0) != content.size()
-            || ::ftruncate(fd_, off_t(content.size())) != 0) {
+        // Written over the old text and not cut: the end line tells a reader
+        // where the text stops, and it never finds the file empty.
+        if (::pwrite(fd_, content.constData(), size_t(content.size()), 0) != content.size()) {
             lockFileError(QStringLiteral("cannot write"), fileName_);
         }
     }
@@ -355,7 +379,7 @@ private:
     int fd_ = -1;
     QByteArray head_;
     std::vector<const TableLocks*> users_;
-    QSet<QString> made_;
+    QHash<QString, std::vector<int>> spare_;
 };
 
 // ---------------------------------------------------------------- the database's use
@@ -434,26 +458,22 @@ QString holderOf(const QString& root, const QString& table, qint64 rowId)
 TableLocks::TableLocks(std::shared_ptr<TableUseFile> uses, const QString& table, bool exclusive)
     : uses_(std::move(uses)), table_(table.toLower()), shownTable_(table)
 {
-    const QString rows = uses_->tableDir(table_) + QStringLiteral("/rows.lck");
-    rowsFd_ = openFile(rows, O_RDWR | O_CREAT);
-    if (rowsFd_ < 0) {
-        lockFileError(QStringLiteral("cannot open"), rows);
-    }
+    rowsFd_ = uses_->takeRowsFile(table_);
     if (!ofdLock(rowsFd_, exclusive ? F_WRLCK : F_RDLCK, 0, 1)) {
-        ::close(rowsFd_);
+        uses_->giveBackRowsFile(table_, rowsFd_);
         tableBusy(table, holderOf(uses_->root(), table_, 0));
     }
     try {
         uses_->add(this);
     } catch (...) {
-        ::close(rowsFd_);
+        uses_->giveBackRowsFile(table_, rowsFd_);
         throw;
     }
 }
 
 TableLocks::~TableLocks()
 {
-    ::close(rowsFd_);
+    uses_->giveBackRowsFile(table_, rowsFd_);
     uses_->remove(this);
 }
 
@@ -464,7 +484,7 @@ void TableLocks::lockRow(qint64 rowId)
     }
     if (!ofdLock(rowsFd_, F_WRLCK, off_t(rowId), 1)) {
         if (errno != EAGAIN && errno != EACCES) {
-            lockFileError(QStringLiteral("cannot lock a record"), uses_->tableDir(table_) + QStringLiteral("/rows.lck"));
+            lockFileError(QStringLiteral("cannot lock a record"), uses_->rowsFileName(table_));
         }
         throw EDBEngineError(errc::RecordLocked, QStringLiteral("Record locked by another user.\nTable: %1\nUser: %2")
                                                      .arg(shownTable_, holderOf(uses_->root(), table_, rowId)));

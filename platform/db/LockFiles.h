@@ -13,12 +13,13 @@
 //       made at the first table open and rewritten in place after that:
 //       "user\thost\tpid", then a line per table in use, "table\tobjects"
 //       and the row ids the session's objects have locked (blank-separated),
-//       then a line "." (an in-place rewrite cuts an older, longer text
-//       only after writing the new one). Write-locked whole for its life.
+//       then a line "." (the file is rewritten in place and not cut, so an
+//       older, longer text may follow it). Write-locked whole for its life.
 //   <database dir>/kest-locks/<table>/rows.lck
 //       byte 0: read-locked by every open table object, write-locked by an
 //       exclusive one; record locks: one byte at offset = row id (row ids
-//       start at 1), write-locked by the editor.
+//       start at 1), write-locked by the editor. A closed table object's
+//       descriptor, every lock dropped, serves the session's next one.
 //   <database dir>/kest-locks/kest_database/<host>-<pid>-<token>.use
 //       one per session that has the database open: "user\thost\tpid",
 //       write-locked whole; byte 0 of rows.lck beside it write-locked by a
