@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -164,21 +165,50 @@ QDateTime readDateTime(const char* p, int n)
 // waiting too long) leaves the transaction open: its bumps go back to
 // pending until it commits again or rolls back.
 struct SqliteOwnChanges {
+    // Bumps of one table in a row, as a transaction made them.
+    struct Run {
+        QString key;
+        qint64 count = 0;
+    };
     QHash<QString, qint64> committed;
-    std::vector<QString> pending;    // bumps of the open transaction, in order
-    std::vector<QString> committing; // handed to a commit that has not ended yet
+    std::vector<Run> pending;    // bumps of the open transaction, in order
+    qint64 pendingCount = 0;     // their number
+    std::vector<Run> committing; // handed to a commit that has not ended yet
 
+    void add(const QString& key)
+    {
+        if (pending.empty() || pending.back().key != key) {
+            pending.push_back(Run{key, 0});
+        }
+        ++pending.back().count;
+        ++pendingCount;
+    }
+    // Drops the latest bumps until mark of them are left.
+    void dropTo(qint64 mark)
+    {
+        while (pendingCount > mark && !pending.empty()) {
+            Run& last = pending.back();
+            const qint64 drop = std::min(last.count, pendingCount - mark);
+            last.count -= drop;
+            pendingCount -= drop;
+            if (last.count == 0) {
+                pending.pop_back();
+            }
+        }
+    }
     static int onCommit(void* self)
     {
         auto* c = static_cast<SqliteOwnChanges*>(self);
         c->committing.insert(c->committing.end(), c->pending.begin(), c->pending.end());
         c->pending.clear();
+        c->pendingCount = 0;
         return 0;
     }
     static void onRollback(void* self)
     {
         auto* c = static_cast<SqliteOwnChanges*>(self);
         c->pending.clear();
+        c->pendingCount = 0;
         c->committing.clear();
     }
     // Called after every statement ends: a commit that ran in it either
@@ -189,10 +219,13 @@ struct SqliteOwnChanges {
             return;
         }
         if (sqlite3_get_autocommit(db) != 0) {
-            for (const QString& key : committing) {
-                ++committed[key];
+            for (const Run& r : committing) {
+                committed[r.key] += r.count;
             }
         } else {
+            for (const Run& r : committing) {
+                pendingCount += r.count;
+            }
             pending.insert(pending.begin(), committing.begin(), committing.end());
         }
         committing.clear();
@@ -807,14 +840,12 @@ qint64 SqliteConnection::ownTableChanges(const QString& table) const
 
 qint64 SqliteConnection::ownChangeMark() const
 {
-    return qint64(ownChanges_->pending.size());
+    return ownChanges_->pendingCount;
 }
 
 void SqliteConnection::rollBackOwnChanges(qint64 mark)
 {
-    if (mark >= 0 && mark < qint64(ownChanges_->pending.size())) {
-        ownChanges_->pending.resize(size_t(mark));
-    }
+    ownChanges_->dropTo(mark);
 }
 
 void SqliteConnection::prepareChangeTables()
@@ -826,7 +857,7 @@ void SqliteConnection::recordOwnChange(const QString& key)
 {
     // Autocommit: the bump's own statement committed it already.
     if (inTransaction()) {
-        ownChanges_->pending.push_back(key);
+        ownChanges_->add(key);
     } else {
         ++ownChanges_->committed[key];
     }

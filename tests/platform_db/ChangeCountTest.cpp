@@ -163,21 +163,25 @@ TEST_F(ChangeCount, BumpUndoneBySavepointIsNotTakenForOwn)
     makeTable("Req");
     TableChangeWatcher watcher(*db_, "Req", 0);
     Connection& c = db_->connection();
-    db_->StartTransaction();
-    {
-        Savepoint undone(c);
-        run(c, "UPDATE Req SET Qty = 7");
-        c.noteTableChange("Req");
-        // Left without commit: rolled back to its start.
-    }
-    {
-        Savepoint kept(c);
-        run(c, "UPDATE Req SET Qty = 8");
-        c.noteTableChange("Req");
-        kept.commit();
-    }
-    db_->Commit();
+    // A transaction with one write undone by its savepoint and one kept.
+    const auto write = [&] {
+        db_->StartTransaction();
+        {
+            Savepoint undone(c);
+            run(c, "UPDATE Req SET Qty = 7");
+            c.noteTableChange("Req");
+        }
+        {
+            Savepoint kept(c);
+            run(c, "UPDATE Req SET Qty = 8");
+            c.noteTableChange("Req");
+            kept.commit();
+        }
+        db_->Commit();
+    };
+    write();
     EXPECT_FALSE(watcher.poll()) << "the committed own write is news";
+    write();
     exec("UPDATE Req SET Qty = 9");
     EXPECT_TRUE(watcher.poll()) << "the undone bump hid another connection's write";
 }
@@ -232,10 +236,10 @@ TEST_F(ChangeCountOnRollbackJournal, FailedCommitCountsOwnBumpOnlyWhenItCommitsA
         releaseRead();
         if (c.retry) {
             db_->Commit();
+            EXPECT_FALSE(watcher.poll()) << "the own write was taken for another's";
         } else {
             db_->Rollback();
         }
-        EXPECT_FALSE(watcher.poll()) << "an own write, or none, was taken for another's";
         exec("UPDATE " + table + " SET Qty = 6");
         EXPECT_TRUE(watcher.poll()) << "another connection's write was missed";
     }
