@@ -1,5 +1,6 @@
 // Times the engine's table operations beside plain SQLite code doing the
-// same work on the same 100,000-row file, and prints engine / plain ratios.
+// same work on the same file of 100,000 rows (KEST_BENCH_REQUESTS sets
+// another number), and prints engine / plain ratios.
 
 #include "RatioMain.h"
 #include "platform/db/Database.h"
@@ -19,7 +20,11 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = [] {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("KEST_BENCH_REQUESTS", &ok);
+    return ok && n >= 1000 ? n : 100000;
+}();
 const char* const kStatuses[] = {"Open", "Closed", "Hold", "Review", "Fixed"};
 
 struct Fixture {
@@ -249,7 +254,7 @@ void Engine_RecNoMiddle(benchmark::State& state)
     auto t = openTable("ByStatus");
     std::mt19937 rng(3);
     for (auto _ : state) {
-        t->Locate("ID", int(40000 + rng() % 20000), {});
+        t->Locate("ID", int(kRows * 2 / 5 + rng() % (kRows / 5)), {});
         benchmark::DoNotOptimize(t->RecNo());
     }
 }
@@ -261,7 +266,7 @@ void Plain_RecNoMiddle(benchmark::State& state)
     sqlite3_stmt* count = prepare("SELECT COUNT(*) FROM Log WHERE (Status, Owner, rowid) < (?, ?, ?)");
     std::mt19937 rng(3);
     for (auto _ : state) {
-        sqlite3_bind_int(find, 1, int(40000 + rng() % 20000));
+        sqlite3_bind_int(find, 1, int(kRows * 2 / 5 + rng() % (kRows / 5)));
         sqlite3_step(find);
         readRow(find);
         const std::string status(reinterpret_cast<const char*>(sqlite3_column_text(find, 2)));

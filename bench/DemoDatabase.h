@@ -21,6 +21,23 @@ inline int demoRequests()
     return ok && n > 0 ? n : 100000;
 }
 
+// The engine's case-folding SQL function, for plain statements that run the
+// view's conditions: the same rule for ASCII text, which the demo data is.
+inline void foldAscii(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QByteArray text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
 struct DemoDatabase {
     QTemporaryDir dir;
     QString server;
@@ -46,6 +63,8 @@ struct DemoDatabase {
         db->SetDirectory(server + "/" + kest::tools::DatabaseFolder);
         db->Open();
         sqlite3_open_v2(file().toUtf8().constData(), &plain, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_create_function_v2(plain, "kest_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &foldAscii,
+                                   nullptr, nullptr, nullptr);
     }
     ~DemoDatabase() { sqlite3_close_v2(plain); }
     DemoDatabase(const DemoDatabase&) = delete;

@@ -33,7 +33,10 @@ void namingDatabase(const QString& name, const std::function<void()>& op)
 // The standard driver's locks: files beside the database directory.
 class FileRecordLocks : public RecordLocks {
 public:
-    FileRecordLocks(const QString& dir, const QString& table, bool exclusive) : locks_(dir, table, exclusive) {}
+    FileRecordLocks(std::shared_ptr<TableUseFile> uses, const QString& table, bool exclusive)
+        : locks_(std::move(uses), table, exclusive)
+    {
+    }
     void lockRow(qint64 rowId) override { locks_.lockRow(rowId); }
     void unlockAll() override { locks_.unlockAll(); }
     int lockCount() const override { return locks_.lockCount(); }
@@ -190,6 +193,7 @@ void TDatabase::Close()
         ds->Close();
     }
     users_.clear();
+    tableUses_.reset();
     const bool wasOpen = connection_ != nullptr;
     catalogue_.reset();
     connection_.reset();
@@ -217,17 +221,17 @@ void TDatabase::StartTransaction()
     }
     const QString begin = connection().beginWriteStatement();
     connection().releaseStreams();
-    connection().exec(begin.isEmpty() ? QStringLiteral("BEGIN") : begin);
+    connection().execControl(begin.isEmpty() ? QStringLiteral("BEGIN") : begin);
 }
 
 void TDatabase::Commit()
 {
-    connection().exec(QStringLiteral("COMMIT"));
+    connection().execControl(QStringLiteral("COMMIT"));
 }
 
 void TDatabase::Rollback()
 {
-    connection().exec(QStringLiteral("ROLLBACK"));
+    connection().execControl(QStringLiteral("ROLLBACK"));
     connection_->noteWrite();
 }
 
@@ -246,7 +250,10 @@ std::unique_ptr<RecordLocks> TDatabase::openTableLocks(const QString& table, boo
     if (auto locks = connection().serverLocks(table, exclusive)) {
         return locks;
     }
-    return std::make_unique<FileRecordLocks>(Directory(), table, exclusive);
+    if (!tableUses_) {
+        tableUses_ = session_->databaseUse(Directory()).tableUses();
+    }
+    return std::make_unique<FileRecordLocks>(tableUses_, table, exclusive);
 }
 
 QList<LockHolder> TDatabase::lockHolders(const QString& table)

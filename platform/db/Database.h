@@ -19,6 +19,7 @@ namespace kest::db {
 class Connection;
 class Catalogue;
 class RecordLocks;
+class TableUseFile;
 struct LockHolder;
 struct SessionInfo;
 } // namespace kest::db
@@ -96,6 +97,8 @@ private:
     QStringList params_;
     std::unique_ptr<kest::db::Connection> connection_;
     std::unique_ptr<kest::db::Catalogue> catalogue_;
+    // The session's table use file on this directory while open (standard driver).
+    std::shared_ptr<kest::db::TableUseFile> tableUses_;
     struct Use {
         QString table;
         bool exclusive;

@@ -37,14 +37,27 @@ QString checkedName(const QString& name)
     return name;
 }
 
+void Connection::prepareChangeTables()
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(kChangeTableColumns));
+    // This connection's own bumps live in a temporary table so that a
+    // rolled-back write takes its bump back with it and is never taken
+    // for one's own later.
+    exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
+}
+
+void Connection::recordOwnChange(const QString& key)
+{
+    run(*this, QStringLiteral("INSERT INTO kest_own_changes (tbl, counter) VALUES (?, 1) "
+                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1"),
+        {key});
+    ++ownChanges_[key];
+}
+
 void Connection::noteTableChange(const QString& table)
 {
     if (!changeTableReady_) {
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
-        // This connection's own bumps live in a temporary table so that a
-        // rolled-back write takes its bump back with it and is never taken
-        // for one's own later.
-        exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
+        prepareChangeTables();
         // Made inside a transaction, the tables go again when it rolls back.
         changeTableReady_ = !inTransaction();
     }
@@ -52,10 +65,7 @@ void Connection::noteTableChange(const QString& table)
     run(*this, QStringLiteral("INSERT INTO kest_changes (tbl, counter) VALUES (?, 1) "
                               "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1"),
         {key});
-    run(*this, QStringLiteral("INSERT INTO kest_own_changes (tbl, counter) VALUES (?, 1) "
-                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1"),
-        {key});
-    ++ownChanges_[key];
+    recordOwnChange(key);
 }
 
 qint64 Connection::tableChangeCount(const QString& table)

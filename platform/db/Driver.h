@@ -16,6 +16,9 @@
 
 namespace kest::db {
 
+// The engine's table of per-table change counters, as made: name and columns.
+inline constexpr char kChangeTableColumns[] = "kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)";
+
 // What the shared SQL builders need to know about a driver's dialect.
 struct DriverBehaviour {
     QString name;
@@ -116,6 +119,10 @@ public:
     virtual std::shared_ptr<Statement> prepare(const QString& sql) = 0;
     // Runs statements that return no rows.
     virtual void exec(const QString& sql) = 0;
+    // Runs one statement that starts or ends a transaction or a savepoint
+    // (BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE); a driver that can keeps
+    // it prepared.
+    virtual void execControl(const QString& sql) { exec(sql); }
     virtual qint64 lastInsertRowId() = 0;
     virtual int changes() = 0;
     virtual bool inTransaction() = 0;
@@ -200,10 +207,18 @@ public:
     // Per-table change counters shared by every program on the database:
     // a write bumps its table's counter inside the write's own transaction.
     void noteTableChange(const QString& table);
-    // The table's counter (0 before its first change) and how many of its
-    // bumps this connection made itself.
+    // The table's counter (0 before its first change; never an error).
     qint64 tableChangeCount(const QString& table);
-    qint64 ownTableChanges(const QString& table) const;
+    // How many of the table's bumps this connection made itself and
+    // committed. The default keeps them in a temporary table, which rolls
+    // back with the writes; a driver with commit and rollback hooks keeps
+    // them in memory.
+    virtual qint64 ownTableChanges(const QString& table) const;
+    // Where this connection's uncommitted bumps stand now, and taking back
+    // those made since: a savepoint rolled back to (which no rollback hook
+    // sees) calls this. Nothing to do for the default keeping.
+    virtual qint64 ownChangeMark() const { return 0; }
+    virtual void rollBackOwnChanges(qint64 mark) { (void)mark; }
 
     quint64 writeCount() const { return writes_; }
     void noteWrite() { ++writes_; }
@@ -221,6 +236,15 @@ public:
             h->releaseStreams();
         }
     }
+
+protected:
+    // Makes the change counters' table and where the own bumps are kept, if
+    // missing; run before the first bump (and inside its transaction).
+    virtual void prepareChangeTables();
+    // Keeps one own bump of the table (lower case), just counted in the database.
+    virtual void recordOwnChange(const QString& key);
+    // The change counters' table is known to exist for good.
+    void changeTableReady() { changeTableReady_ = true; }
 
 private:
     quint64 writes_ = 0;

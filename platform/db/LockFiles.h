@@ -8,16 +8,22 @@
 // Layout:
 //   <control dir>/kest-sessions/<host>-<pid>-<token>.ses
 //       one per live session: "user\nhost\npid\n", write-locked whole.
+//   <database dir>/kest-locks/<host>-<pid>-<token>.use
+//       one per session and database whose table objects use tables there,
+//       made at the first table open and rewritten in place after that:
+//       "user\thost\tpid", then a line per table in use, "table\tobjects"
+//       and the row ids the session's objects have locked (blank-separated),
+//       then a line "." (the file is rewritten in place and not cut, so an
+//       older, longer text may follow it). Write-locked whole for its life.
 //   <database dir>/kest-locks/<table>/rows.lck
 //       byte 0: read-locked by every open table object, write-locked by an
 //       exclusive one; record locks: one byte at offset = row id (row ids
-//       start at 1), write-locked by the editor.
-//   <database dir>/kest-locks/<table>/<host>-<pid>-<token>.use
-//       one per open table object: "user\thost\tpid" then the row ids it
-//       has locked, one a line; write-locked whole while the table is open.
-//   <database dir>/kest-locks/kest_database/...
-//       the same for the database as a whole: one use per session that
-//       has the database open, byte 0 write-locked by an exclusive one.
+//       start at 1), write-locked by the editor. A closed table object's
+//       descriptor, every lock dropped, serves the session's next one.
+//   <database dir>/kest-locks/kest_database/<host>-<pid>-<token>.use
+//       one per session that has the database open: "user\thost\tpid",
+//       write-locked whole; byte 0 of rows.lck beside it write-locked by a
+//       session that has the database for itself.
 
 #include <QList>
 #include <QString>
@@ -74,36 +80,61 @@ int removeStaleSessions(const QString& controlDir);
 // engine's own prefix, so no user table has it).
 inline constexpr const char* kDatabaseUse = "kest_database";
 
-// One open table object's use of a table: its use file and its record locks.
+class TableUseFile;
+
+// A session's use of one database directory: its use file under
+// kest_database, and the one use file its table objects share, made when
+// the first of them opens. Table objects keep the shared file alive.
+class DatabaseUse {
+public:
+    // Registers the use; EDBEngineError TableBusy when another program has
+    // the database for itself.
+    explicit DatabaseUse(const QString& databaseDir);
+    ~DatabaseUse();
+    DatabaseUse(const DatabaseUse&) = delete;
+    DatabaseUse& operator=(const DatabaseUse&) = delete;
+
+    // Turns the use exclusive or back to shared, at once or not at all:
+    // EDBEngineError TableBusy naming a user while another program has the
+    // database open (the use stays shared then).
+    void setExclusive(bool exclusive);
+    // The use file the session's table objects on this database share.
+    std::shared_ptr<TableUseFile> tableUses();
+
+private:
+    QString databaseDir_;
+    int useFd_ = -1;
+    QString useFile_;
+    int rowsFd_ = -1;
+    std::shared_ptr<TableUseFile> tables_;
+};
+
+// One open table object's use of a table and its record locks.
 class TableLocks {
 public:
-    // Registers the use; EDBEngineError TableBusy when an exclusive use is
-    // wanted while another program has the table open, or the other way round.
-    TableLocks(const QString& databaseDir, const QString& table, bool exclusive);
+    // Registers the use in the session's shared use file; EDBEngineError
+    // TableBusy when an exclusive use is wanted while another program (or
+    // another table object) has the table open, or the other way round.
+    TableLocks(std::shared_ptr<TableUseFile> uses, const QString& table, bool exclusive);
     ~TableLocks();
     TableLocks(const TableLocks&) = delete;
     TableLocks& operator=(const TableLocks&) = delete;
 
-    // Turns the use exclusive or back to shared, at once or not at all:
-    // EDBEngineError TableBusy naming a user while another program has the
-    // table open (the use stays shared then).
-    void setExclusive(bool exclusive);
     // Locks the row at once or throws EDBEngineError RecordLocked naming the
     // user who holds it. Locking a row this object holds already is a no-op.
     void lockRow(qint64 rowId);
     // Releases every row this object holds.
     void unlockAll();
     int lockCount() const { return int(rows_.size()); }
+    // The table as registered (lower case) and the rows this object holds.
+    const QString& table() const { return table_; }
+    const QList<qint64>& rows() const { return rows_; }
 
 private:
-    void writeUse();
-    QString holderOf(qint64 rowId) const;
-
-    QString dir_;
+    std::shared_ptr<TableUseFile> uses_;
     QString table_;
-    QString useFile_;
+    QString shownTable_;
     int rowsFd_ = -1;
-    int useFd_ = -1;
     QList<qint64> rows_;
 };
 

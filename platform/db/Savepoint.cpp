@@ -6,10 +6,11 @@ Savepoint::Savepoint(Connection& c) : c_(c)
 {
     const QString begin = c_.beginWriteStatement();
     if (!begin.isEmpty() && !c_.inTransaction()) {
-        c_.exec(begin);
+        c_.execControl(begin);
         outer_ = true;
     } else {
-        c_.exec(QStringLiteral("SAVEPOINT kest_sp"));
+        c_.execControl(QStringLiteral("SAVEPOINT kest_sp"));
+        mark_ = c_.ownChangeMark();
     }
 }
 
@@ -18,10 +19,11 @@ Savepoint::~Savepoint()
     if (!done_) {
         try {
             if (outer_) {
-                c_.exec(QStringLiteral("ROLLBACK"));
+                c_.execControl(QStringLiteral("ROLLBACK"));
             } else {
-                c_.exec(QStringLiteral("ROLLBACK TO kest_sp"));
-                c_.exec(QStringLiteral("RELEASE kest_sp"));
+                c_.execControl(QStringLiteral("ROLLBACK TO kest_sp"));
+                c_.rollBackOwnChanges(mark_);
+                c_.execControl(QStringLiteral("RELEASE kest_sp"));
             }
             c_.noteWrite();
         } catch (...) {
@@ -32,7 +34,7 @@ Savepoint::~Savepoint()
 
 void Savepoint::commit()
 {
-    c_.exec(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kest_sp"));
+    c_.execControl(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE kest_sp"));
     done_ = true;
 }
 

@@ -19,6 +19,7 @@ public:
 private:
     Connection& c_;
     bool outer_ = false; // opened the transaction itself
+    qint64 mark_ = 0;    // the connection's own uncommitted change bumps at the start
     bool done_ = false;
 };
 

@@ -157,7 +157,7 @@ void TSession::registerIn(const QString& databaseDir)
     const QString key = useKey(databaseDir);
     if (databaseUses_.find(key) == databaseUses_.end()) {
         try {
-            databaseUses_[key] = std::make_unique<kest::db::TableLocks>(databaseDir, QLatin1String(kest::db::kDatabaseUse), false);
+            databaseUses_[key] = std::make_unique<kest::db::DatabaseUse>(databaseDir);
         } catch (const EDBEngineError& e) {
             databaseUses_.erase(key);
             if (e.ErrorCode() != kest::db::errc::TableBusy) {
@@ -179,6 +179,15 @@ void TSession::setDatabaseExclusive(const QString& databaseDir, bool exclusive)
     } catch (const EDBEngineError& e) {
         databaseBusy(databaseDir, e);
     }
+}
+
+kest::db::DatabaseUse& TSession::databaseUse(const QString& databaseDir)
+{
+    const auto it = databaseUses_.find(useKey(databaseDir));
+    if (it == databaseUses_.end()) {
+        DatabaseError(QStringLiteral("Database '%1' is not open").arg(databaseDir));
+    }
+    return *it->second;
 }
 
 int TSession::RemoveStaleLocks()

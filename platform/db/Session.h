@@ -12,8 +12,8 @@ class TDatabase;
 class QTemporaryDir;
 
 namespace kest::db {
+class DatabaseUse;
 class SessionFile;
-class TableLocks;
 } // namespace kest::db
 
 class TSession {
@@ -58,6 +58,10 @@ public:
     // or shared again; EDBEngineError TableBusy naming a user while another
     // program has it open.
     void setDatabaseExclusive(const QString& databaseDir, bool exclusive);
+    // This session's use of the database in the directory, which its table
+    // objects register in; EDBEngineError when no database of the session
+    // has the directory open.
+    kest::db::DatabaseUse& databaseUse(const QString& databaseDir);
 
     void addDatabase(TDatabase* db);
     void removeDatabase(TDatabase* db);
@@ -72,7 +76,7 @@ private:
     QString netFileDir_;
     std::unique_ptr<kest::db::SessionFile> registration_;
     // This program's use of each database directory, by canonical path.
-    std::map<QString, std::unique_ptr<kest::db::TableLocks>> databaseUses_;
+    std::map<QString, std::unique_ptr<kest::db::DatabaseUse>> databaseUses_;
 };
 
 // The program's default session.

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -155,10 +156,92 @@ QDateTime readDateTime(const char* p, int n)
     return dt.isValid() ? dt : QDateTime::fromString(text, Qt::ISODateWithMs);
 }
 
+} // namespace
+
+// This connection's own bumps of the change counters, kept in memory:
+// SQLite's commit hook hands a transaction's bumps over when it commits,
+// its rollback hook drops them, and a savepoint rolled back to drops those
+// made after it. A commit that fails (another program's read kept it
+// waiting too long) leaves the transaction open: its bumps go back to
+// pending until it commits again or rolls back.
+struct SqliteOwnChanges {
+    // Bumps of one table in a row, as a transaction made them.
+    struct Run {
+        QString key;
+        qint64 count = 0;
+    };
+    QHash<QString, qint64> committed;
+    std::vector<Run> pending;    // bumps of the open transaction, in order
+    qint64 pendingCount = 0;     // their number
+    std::vector<Run> committing; // handed to a commit that has not ended yet
+
+    void add(const QString& key)
+    {
+        if (pending.empty() || pending.back().key != key) {
+            pending.push_back(Run{key, 0});
+        }
+        ++pending.back().count;
+        ++pendingCount;
+    }
+    // Drops the latest bumps until mark of them are left.
+    void dropTo(qint64 mark)
+    {
+        while (pendingCount > mark && !pending.empty()) {
+            Run& last = pending.back();
+            const qint64 drop = std::min(last.count, pendingCount - mark);
+            last.count -= drop;
+            pendingCount -= drop;
+            if (last.count == 0) {
+                pending.pop_back();
+            }
+        }
+    }
+    static int onCommit(void* self)
+    {
+        auto* c = static_cast<SqliteOwnChanges*>(self);
+        c->committing.insert(c->committing.end(), c->pending.begin(), c->pending.end());
+        c->pending.clear();
+        c->pendingCount = 0;
+        return 0;
+    }
+    static void onRollback(void* self)
+    {
+        auto* c = static_cast<SqliteOwnChanges*>(self);
+        c->pending.clear();
+        c->pendingCount = 0;
+        c->committing.clear();
+    }
+    // Called after every statement ends: a commit that ran in it either
+    // ended the transaction or failed and left it open.
+    void settle(sqlite3* db)
+    {
+        if (committing.empty()) {
+            return;
+        }
+        if (sqlite3_get_autocommit(db) != 0) {
+            for (const Run& r : committing) {
+                committed[r.key] += r.count;
+            }
+        } else {
+            for (const Run& r : committing) {
+                pendingCount += r.count;
+            }
+            pending.insert(pending.begin(), committing.begin(), committing.end());
+        }
+        committing.clear();
+    }
+};
+
+namespace {
+
 class SqliteStatement : public Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, SqliteOwnChanges* changes) : db_(db), stmt_(stmt), changes_(changes) {}
+    ~SqliteStatement() override
+    {
+        sqlite3_finalize(stmt_);
+        changes_->settle(db_);
+    }
 
     void bind(int index, const QVariant& v) override
     {
@@ -214,19 +297,23 @@ public:
         if (rc == SQLITE_ROW) {
             return true;
         }
+        changes_->settle(db_);
         if (rc == SQLITE_DONE) {
             return false;
         }
         // Report the statement's own extended code, then make it reusable.
         const int code = sqlite3_extended_errcode(db_);
         sqlite3_reset(stmt_);
+        changes_->settle(db_);
         failWith(code);
     }
 
     void reset() override
     {
+        // Resetting a write that has not run to its end ends it, and may commit it.
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
+        changes_->settle(db_);
     }
 
     int columnCount() const override { return sqlite3_column_count(stmt_); }
@@ -309,6 +396,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    SqliteOwnChanges* changes_;
 };
 
 // Magic numbers of the network filesystems statfs reports (linux/magic.h).
@@ -343,7 +431,7 @@ struct Slot {
 // file locked.
 class SqliteStatementCache : public std::enable_shared_from_this<SqliteStatementCache> {
 public:
-    explicit SqliteStatementCache(sqlite3* db) : db_(db) {}
+    SqliteStatementCache(sqlite3* db, SqliteOwnChanges* changes) : db_(db), changes_(changes) {}
 
     std::shared_ptr<Statement> get(const QString& sql)
     {
@@ -362,7 +450,7 @@ public:
             if (rc != SQLITE_OK) {
                 SqliteConnection::fail(db_, rc, sql);
             }
-            pool.push_back(Slot{std::make_unique<SqliteStatement>(db_, raw), false});
+            pool.push_back(Slot{std::make_unique<SqliteStatement>(db_, raw, changes_), false});
             slot = &pool.back();
         }
         slot->inUse = true;
@@ -377,6 +465,7 @@ public:
 
 private:
     sqlite3* db_;
+    SqliteOwnChanges* changes_;
     std::unordered_map<QString, std::deque<Slot>> slots_;
 };
 
@@ -486,6 +575,9 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
                                                         .arg(QDir::toNativeSeparators(path), wanted));
             }
             pragma("PRAGMA application_id=" + QByteArray::number(kApplicationId));
+            // The change counters' table is there from the start, so that
+            // watching a table never meets a database without it.
+            pragma(QByteArray("CREATE TABLE ") + kChangeTableColumns);
         }
         // Reading the schema is what shows a file that is not a database or is damaged.
         rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -507,7 +599,13 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
         }
         throw;
     }
-    cache_ = std::make_shared<SqliteStatementCache>(db_);
+    ownChanges_ = std::make_unique<SqliteOwnChanges>();
+    sqlite3_commit_hook(db_, &SqliteOwnChanges::onCommit, ownChanges_.get());
+    sqlite3_rollback_hook(db_, &SqliteOwnChanges::onRollback, ownChanges_.get());
+    cache_ = std::make_shared<SqliteStatementCache>(db_, ownChanges_.get());
+    if (create || run(*this, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kest_changes'")).row) {
+        changeTableReady();
+    }
     if (const std::optional<FileId> id = fileIdOf(path)) {
         const QMutexLocker lock(&openFilesMutex);
         OpenFile& open = openFiles[*id];
@@ -686,6 +784,8 @@ QString SqliteConnection::pragma(const QByteArray& sql)
 
 SqliteConnection::~SqliteConnection()
 {
+    sqlite3_commit_hook(db_, nullptr, nullptr);
+    sqlite3_rollback_hook(db_, nullptr, nullptr);
     cache_.reset();
     sqlite3_close_v2(db_);
     if (fileId_) {
@@ -721,8 +821,45 @@ void SqliteConnection::exec(const QString& sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_exec(db_, utf8.constData(), nullptr, nullptr, nullptr);
+    ownChanges_->settle(db_);
     if (rc != SQLITE_OK) {
         fail(db_, sqlite3_extended_errcode(db_), sql);
+    }
+}
+
+void SqliteConnection::execControl(const QString& sql)
+{
+    // Kept prepared: a post runs a savepoint or a transaction around every write.
+    prepare(sql)->step();
+}
+
+qint64 SqliteConnection::ownTableChanges(const QString& table) const
+{
+    return ownChanges_->committed.value(table.toLower());
+}
+
+qint64 SqliteConnection::ownChangeMark() const
+{
+    return ownChanges_->pendingCount;
+}
+
+void SqliteConnection::rollBackOwnChanges(qint64 mark)
+{
+    ownChanges_->dropTo(mark);
+}
+
+void SqliteConnection::prepareChangeTables()
+{
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + QLatin1String(kChangeTableColumns));
+}
+
+void SqliteConnection::recordOwnChange(const QString& key)
+{
+    // Autocommit: the bump's own statement committed it already.
+    if (inTransaction()) {
+        ownChanges_->add(key);
+    } else {
+        ++ownChanges_->committed[key];
     }
 }
 

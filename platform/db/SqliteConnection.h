@@ -17,6 +17,7 @@ struct sqlite3;
 namespace kest::db {
 
 class SqliteStatementCache;
+struct SqliteOwnChanges;
 
 // The file a standard database keeps its tables in, inside its directory.
 inline constexpr char kDatabaseFileName[] = "kestdata.sqlite";
@@ -44,6 +45,10 @@ public:
     const DriverBehaviour& behaviour() const override;
     std::shared_ptr<Statement> prepare(const QString& sql) override;
     void exec(const QString& sql) override;
+    void execControl(const QString& sql) override;
+    qint64 ownTableChanges(const QString& table) const override;
+    qint64 ownChangeMark() const override;
+    void rollBackOwnChanges(qint64 mark) override;
     qint64 lastInsertRowId() override;
     int changes() override;
     bool inTransaction() override;
@@ -97,6 +102,10 @@ public:
     // The field type and size read back from a declared column type.
     static TFieldDef fromDeclared(const QString& name, const QString& declared, bool notNull);
 
+protected:
+    void prepareChangeTables() override;
+    void recordOwnChange(const QString& key) override;
+
 private:
     // Opens the file; makes it first, in that mode, when one is given.
     SqliteConnection(const QString& fileName, std::optional<JournalMode> create);
@@ -112,6 +121,7 @@ private:
     QString fileName_;
     // The file's device and inode while this connection has it open.
     std::optional<std::pair<quint64, quint64>> fileId_;
+    std::unique_ptr<SqliteOwnChanges> ownChanges_;
     std::shared_ptr<SqliteStatementCache> cache_;
 };
 
