@@ -55,7 +55,7 @@ void Connection::noteTableChange(const QString& table)
     run(*this, QStringLiteral("INSERT INTO kest_own_changes (tbl, counter) VALUES (?, 1) "
                               "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1"),
         {key});
-    ++ownChanges_[key];
+    noteOwnChange(key);
 }
 
 qint64 Connection::tableChangeCount(const QString& table)

@@ -35,6 +35,11 @@ struct DriverBehaviour {
     // Column declaration appended to every table the catalogue makes, for a
     // driver whose rows have no built-in stable identity (empty: they have one).
     QString rowIdDeclaration;
+    // Rows a table cursor asks for at a time when it reads on (LIMIT), the
+    // first time; each further read asks for four times as many, up to
+    // 64 times this. 0: it streams from one statement left open, which a
+    // driver that sends a statement's whole result at once cannot do.
+    int readPageRows = 0;
 };
 
 // An index the database's own catalogue lists for a table, keyed on plain
@@ -199,7 +204,8 @@ public:
 
     // Per-table change counters shared by every program on the database:
     // a write bumps its table's counter inside the write's own transaction.
-    void noteTableChange(const QString& table);
+    // A driver may do it in fewer statements (it then calls noteOwnChange).
+    virtual void noteTableChange(const QString& table);
     // The table's counter (0 before its first change) and how many of its
     // bumps this connection made itself.
     qint64 tableChangeCount(const QString& table);
@@ -221,6 +227,10 @@ public:
             h->releaseStreams();
         }
     }
+
+protected:
+    // Counts a bump this connection made (key: the table in lower case).
+    void noteOwnChange(const QString& key) { ++ownChanges_[key]; }
 
 private:
     quint64 writes_ = 0;

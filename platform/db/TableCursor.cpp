@@ -156,6 +156,7 @@ void TableCursor::clearWindow()
     atStart_ = atEnd_ = false;
     forward_.reset();
     backward_.reset();
+    forwardPage_ = backwardPage_ = Page{};
 }
 
 bool TableCursor::seekOne(const QString& extra, const QVariantList& binds, bool reverse)
@@ -210,26 +211,57 @@ void TableCursor::positionNear(const Entry& gone)
     }
 }
 
+std::shared_ptr<Statement> TableCursor::openStream(bool reverse)
+{
+    QString cond;
+    QVariantList binds;
+    if (!win_.empty()) {
+        cond = keyCondition(c_.behaviour(), fullOrder(), keyOf(reverse ? win_.front() : win_.back()),
+                            reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
+    }
+    Page& p = reverse ? backwardPage_ : forwardPage_;
+    const int rows = c_.behaviour().readPageRows;
+    if (rows <= 0) {
+        return select(cond, binds, reverse);
+    }
+    // A first screen costs one short page; a long walk soon reads large ones.
+    p.limit = p.limit == 0 ? rows : std::min(p.limit * 4, rows * 64);
+    p.read = 0;
+    return select(cond, binds, reverse, QStringLiteral("LIMIT %1").arg(p.limit));
+}
+
+bool TableCursor::readStream(bool reverse, Entry& e)
+{
+    std::shared_ptr<Statement>& s = reverse ? backward_ : forward_;
+    Page& p = reverse ? backwardPage_ : forwardPage_;
+    if (!s) {
+        s = openStream(reverse);
+    }
+    if (!readRow(*s, e)) {
+        // A page read to its end: the rows go on after its last one.
+        if (p.limit == 0 || p.read < p.limit) {
+            return false;
+        }
+        s = openStream(reverse);
+        if (!readRow(*s, e)) {
+            return false;
+        }
+    }
+    ++p.read;
+    return true;
+}
+
 bool TableCursor::fetchForward()
 {
     if (atEnd_) {
         return false;
-    }
-    if (!forward_) {
-        if (win_.empty()) {
-            forward_ = select(QString(), {}, false);
-        } else {
-            QVariantList binds;
-            const QString after = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.back()), KeyCompare::Greater, binds);
-            forward_ = select(after, binds, false);
-        }
     }
     // Where an open read blocks other programs' writes, a batch is read and
     // the statement let go at once; otherwise it streams row by row.
     const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
     for (int i = 0; i < batch; ++i) {
         Entry e;
-        if (!readRow(*forward_, e)) {
+        if (!readStream(false, e)) {
             forward_.reset();
             atEnd_ = true;
             return i > 0;
@@ -256,15 +288,10 @@ bool TableCursor::fetchBackward()
     if (atStart_) {
         return false;
     }
-    if (!backward_) {
-        QVariantList binds;
-        const QString before = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds);
-        backward_ = select(before, binds, true);
-    }
     const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
     for (int i = 0; i < batch; ++i) {
         Entry e;
-        if (!readRow(*backward_, e)) {
+        if (!readStream(true, e)) {
             backward_.reset();
             atStart_ = true;
             firstRecNo_ = 1;
@@ -305,9 +332,8 @@ bool TableCursor::last()
     seen_ = c_.writeCount();
     clearWindow();
     atEnd_ = true;
-    backward_ = select(QString(), {}, true);
     Entry e;
-    if (!readRow(*backward_, e)) {
+    if (!readStream(true, e)) {
         backward_.reset();
         atStart_ = true;
         return false;
@@ -715,7 +741,9 @@ bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values,
             } else if (text && (options & loCaseInsensitive)) {
                 parts.append(name + b.caseInsensitiveSuffix + QLatin1String(" = ?"));
             } else {
-                parts.append(name + QLatin1Char(' ') + b.nullSafeEqual + QLatin1String(" ?"));
+                // Never null here (nulls are matched above): a plain "=",
+                // which every database can look up in an index.
+                parts.append(name + QLatin1String(" = ?"));
             }
         }
         const QString condition = parts.join(QLatin1String(" AND "));

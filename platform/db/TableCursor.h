@@ -111,6 +111,12 @@ private:
     void clearWindow();
     void checkFresh();
     void resyncAround(const Entry* current);
+    // The statement that reads on from the window's last row (or before
+    // its first, reverse), from an end of the range when the window is
+    // empty: in pages where the driver reads in pages.
+    std::shared_ptr<Statement> openStream(bool reverse);
+    // The next row of that read, going on to the next page at a page's end.
+    bool readStream(bool reverse, Entry& e);
     bool fetchForward();
     bool fetchBackward();
     void positionNear(const Entry& gone);
@@ -154,6 +160,12 @@ private:
     bool atStart_ = false;
     bool atEnd_ = false;
     std::shared_ptr<Statement> forward_, backward_;
+    // The LIMIT of each direction's page and the rows read from it.
+    struct Page {
+        int limit = 0;
+        int read = 0;
+    };
+    Page forwardPage_, backwardPage_;
     quint64 seen_ = 0;
     int count_ = -1;
     quint64 countSeen_ = 0;

@@ -54,7 +54,9 @@ public:
     TFieldDefs readColumns(const QString& table) override;
     QStringList tableNames() override;
     bool physicalIndexExists(const QString& name) override;
+    // Also makes the index of the row identity where an older table lacks it.
     QList<NativeIndex> nativeIndexes(const QString& table) override;
+    void noteTableChange(const QString& table) override;
     qint64 schemaVersion() override;
     QString storedTableName(const QString& table) override;
     QStringList keyViolationColumns(const QString& nativeMessage) const override;
@@ -106,8 +108,20 @@ private:
     // Sends the statement (a negative count: plain text that may hold
     // several) and returns its last result as PQexec would, or null when it
     // could not be sent. Waits no longer than the liveness allows.
+    // With prepared, the statement of that name runs instead of the text.
     pg_result* call(const QByteArray& sql, int count = -1, const unsigned int* types = nullptr,
-                    const char* const* values = nullptr, const int* lengths = nullptr, const int* formats = nullptr);
+                    const char* const* values = nullptr, const int* lengths = nullptr, const int* formats = nullptr,
+                    const QByteArray* prepared = nullptr);
+    // A statement text (with its parameter types) the server may keep prepared.
+    struct Prepared {
+        QByteArray name;   // empty: not prepared yet
+        int uses = 0;
+    };
+    // The text's entry once it is worth preparing (its name empty when it
+    // still must be), null when it runs unprepared this time.
+    Prepared* preparedFor(const QByteArray& key);
+    // Drops every prepared statement, here and on the server.
+    void forgetPrepared();
     // The results of what was sent, the last one kept (stopping at a COPY).
     pg_result* awaitResults(const QByteArray& sql, bool hadTransaction);
     // After the reply timeout with no sign of life: returns when a second
@@ -127,6 +141,7 @@ private:
     void transactionCommand(const QString& sql);
     void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
+    void indexRowId(const QString& table);
     // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
     static bool madeByText(const QString& sql, pg::CreateTable* create);
     // The statement that makes a table declared by SQL text as the catalogue would.
@@ -154,6 +169,10 @@ private:
     QString schema_;
     QHash<QPair<int, qint64>, const void*> localRowLocks_;
     quint64 link_ = 0;
+    QHash<QByteArray, Prepared> prepared_;
+    quint64 preparedSerial_ = 0;
+    // Statements are guarded by a savepoint also in the engine's own transaction.
+    bool forceGuard_ = false;
 };
 
 } // namespace kest::db
