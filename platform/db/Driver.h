@@ -40,6 +40,9 @@ struct DriverBehaviour {
     // 64 times this. 0: it streams from one statement left open, which a
     // driver that sends a statement's whole result at once cannot do.
     int readPageRows = 0;
+    // An INSERT or UPDATE can give back the row it wrote (RETURNING), so a
+    // cursor need not read it again.
+    bool writesReturnRows = false;
 };
 
 // An index the database's own catalogue lists for a table, keyed on plain

@@ -73,13 +73,18 @@ bool TableCursor::readRow(Statement& s, Entry& e) const
     if (!s.step()) {
         return false;
     }
+    readValues(s, e);
+    return true;
+}
+
+void TableCursor::readValues(const Statement& s, Entry& e) const
+{
     e.rowId = s.int64(0);
     const int n = info_->fields.Count();
     e.values.resize(n);
     for (int i = 0; i < n; ++i) {
         e.values[i] = s.value(i + 1, info_->fields.Items(i).DataType());
     }
-    return true;
 }
 
 QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const
@@ -936,6 +941,31 @@ void TableCursor::wrote()
     count_ = -1;
 }
 
+QString TableCursor::returning(QVariantList& rangeBinds) const
+{
+    if (!c_.behaviour().writesReturnRows) {
+        return QString();
+    }
+    const QString range = rangeWhere(rangeBinds);
+    return QStringLiteral(" RETURNING %1, %2").arg(head_.mid(7, head_.indexOf(QLatin1String(" FROM ")) - 7),
+                                                   range.isEmpty() ? QStringLiteral("TRUE") : range);
+}
+
+void TableCursor::takeWritten(const Statement& s)
+{
+    Entry e;
+    readValues(s, e);
+    const bool inRange = s.int64(info_->fields.Count() + 1) != 0;
+    seen_ = c_.writeCount();
+    if (inRange) {
+        clearWindow();
+        win_.push_back(std::move(e));
+        pos_ = 0;
+    } else {
+        positionNear(e);
+    }
+}
+
 qint64 TableCursor::insertRow(const QVector<QVariant>& values)
 {
     QStringList names, marks;
@@ -943,12 +973,26 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
         names.append(info_->fields.Items(i).Name());
         marks.append(QStringLiteral("?"));
     }
-    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
-    for (int i = 0; i < values.size(); ++i) {
-        s->bind(i, values[i]);
+    QVariantList rangeBinds;
+    const QString back = returning(rangeBinds);
+    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), back));
+    int at = 0;
+    for (const QVariant& v : values) {
+        s->bind(at++, v);
     }
-    s->step();
+    for (const QVariant& v : rangeBinds) {
+        s->bind(at++, v);
+    }
+    const bool row = s->step();
+    if (!back.isEmpty() && row) {
+        // The row as stored, and whether it is in the range, from the insert itself.
+        const qint64 id = s->int64(0);
+        c_.noteTableChange(info_->name);
+        wrote();
+        takeWritten(*s);
+        return id;
+    }
     const qint64 id = c_.lastInsertRowId();
     s.reset();
     c_.noteTableChange(info_->name);
@@ -976,6 +1020,8 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
             binds.append(values[i]);
         }
     }
+    // The row as the update gave it back, where the driver can.
+    RunResult returned;
     {
         // Optimistic check: the row must still be as it was when editing began.
         Savepoint sp(c_);
@@ -993,7 +1039,13 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         }
         if (!sets.isEmpty()) {
             binds.append(id);
-            run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn), binds);
+            const QString back = returning(binds);
+            returned = run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                   .arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn, back),
+                           binds);
+            if (back.isEmpty() || !returned.row) {
+                returned.stmt.reset();
+            }
             c_.noteTableChange(info_->name);
         }
         sp.commit();
@@ -1002,6 +1054,10 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         return;
     }
     wrote();
+    if (returned.stmt) {
+        takeWritten(*returned.stmt);
+        return;
+    }
     Entry written;
     written.rowId = id;
     written.values = values;

@@ -254,6 +254,7 @@ const DriverBehaviour& PgConnection::behaviour() const
         QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE").arg(QLatin1String(kRowId)),
         // The server sends a statement's whole result at once: cursors read in pages.
         64,
+        true,
     };
     return b;
 }
@@ -389,15 +390,28 @@ void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction
                                             .arg(QString::fromUtf8(sql)));
 }
 
-void PgConnection::recordLocksChanged()
+int PgConnection::idleTimeoutChange(bool holding) const
 {
     // Only outside a transaction: a SET inside one would be undone by its rollback.
-    const bool holding = !localRowLocks_.isEmpty();
     if (holding == idleGuard_ || broken_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        return -1;
+    }
+    return holding ? live_.idleLockTimeout * 1000 : 0;
+}
+
+void PgConnection::recordLocksChanged()
+{
+    const bool holding = !localRowLocks_.isEmpty();
+    const int ms = idleTimeoutChange(holding);
+    if (ms < 0) {
         return;
     }
-    const int ms = holding ? live_.idleLockTimeout * 1000 : 0;
     simple(QStringLiteral("SET idle_session_timeout = %1; SET idle_in_transaction_session_timeout = %1").arg(ms).toUtf8());
+    idleTimeoutSet(holding);
+}
+
+void PgConnection::idleTimeoutSet(bool holding)
+{
     idleGuard_ = holding;
     // The heartbeat needs an event loop; a program without one that holds
     // a lock silently for longer loses it, and hears so at its next statement.
@@ -406,7 +420,7 @@ void PgConnection::recordLocksChanged()
             heartbeat_ = std::make_unique<QTimer>();
             QObject::connect(heartbeat_.get(), &QTimer::timeout, [this] { beat(); });
         }
-        heartbeat_->start(std::max(500, ms / 3));
+        heartbeat_->start(std::max(500, live_.idleLockTimeout * 1000 / 3));
     } else if (heartbeat_) {
         heartbeat_->stop();
     }
@@ -485,7 +499,8 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // the engine began itself for one group of writes (a post, see
     // transactionCommand) needs none: a failure there undoes the group.
     relink();
-    const bool guard = PQtransactionStatus(conn_) == PQTRANS_INTRANS && (implicitDepth_ == 0 || forceGuard_);
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
     if (guard) {
         try {
             simple("SAVEPOINT kest_stmt");
@@ -509,7 +524,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     if (prepared != nullptr && prepared->name.isEmpty()) {
         const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
         if (PQsendPrepare(conn_, name.constData(), sql.constData(), count, types) == 1) {
-            res = awaitResults(sql, guard || implicitDepth_ > 0);
+            res = awaitResults(sql, inTransaction);
         }
         if (PQresultStatus(res) == PGRES_COMMAND_OK) {
             PQclear(res);
@@ -532,7 +547,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
         if (prepared != nullptr) {
             prepared_.remove(key);
         }
-        noteLoss(guard);
+        noteLoss(inTransaction);
         try {
             undoStatement(guard);
         } catch (...) {
@@ -632,7 +647,16 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     PGresult* raw = call(utf8);
     if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
-        noteLoss(!idle || implicitDepth_ > 0);
+        if (idle) {
+            // Nothing began: a transaction begun with a savepoint that failed
+            // is ended again, and a lost link lost nothing of the caller's.
+            implicitDepth_ = 0;
+            if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+                PQclear(call("ROLLBACK"));
+            }
+        } else {
+            noteLoss(true);
+        }
     }
     PGresult* res = checked(raw, utf8);
     // The server answers COMMIT of a failed transaction with a silent

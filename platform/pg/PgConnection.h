@@ -76,6 +76,12 @@ public:
     // server ends the session after the idle lock timeout of silence, and
     // the connection speaks up before that while its program is idle.
     void recordLocksChanged();
+    // The same carried by a lock statement: the idle timeout in milliseconds
+    // it must set (with set_config) when the connection goes on to hold
+    // record locks or not, -1 when nothing is to change; after it ran,
+    // idleTimeoutSet says what it set.
+    int idleTimeoutChange(bool holding) const;
+    void idleTimeoutSet(bool holding);
     // Advisory locks live as long as the link to the server they were taken
     // on. The link statements run on now; a new one after each reconnect.
     quint64 link() const { return link_; }
