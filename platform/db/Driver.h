@@ -43,6 +43,10 @@ struct DriverBehaviour {
     // An INSERT or UPDATE can give back the row it wrote (RETURNING), so a
     // cursor need not read it again.
     bool writesReturnRows = false;
+    // Appended to a SELECT to lock the rows it reads until the transaction
+    // ends (empty: the database has no row locks). With writesReturnRows an
+    // update then checks and writes a row in one statement.
+    QString lockForUpdate;
 };
 
 // An index the database's own catalogue lists for a table, keyed on plain

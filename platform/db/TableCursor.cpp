@@ -77,13 +77,13 @@ bool TableCursor::readRow(Statement& s, Entry& e) const
     return true;
 }
 
-void TableCursor::readValues(const Statement& s, Entry& e) const
+void TableCursor::readValues(const Statement& s, Entry& e, int from) const
 {
-    e.rowId = s.int64(0);
+    e.rowId = s.int64(from);
     const int n = info_->fields.Count();
     e.values.resize(n);
     for (int i = 0; i < n; ++i) {
-        e.values[i] = s.value(i + 1, info_->fields.Items(i).DataType());
+        e.values[i] = s.value(from + i + 1, info_->fields.Items(i).DataType());
     }
 }
 
@@ -951,11 +951,11 @@ QString TableCursor::returning(QVariantList& rangeBinds) const
                                                    range.isEmpty() ? QStringLiteral("TRUE") : range);
 }
 
-void TableCursor::takeWritten(const Statement& s)
+void TableCursor::takeWritten(const Statement& s, int from)
 {
     Entry e;
-    readValues(s, e);
-    const bool inRange = s.int64(info_->fields.Count() + 1) != 0;
+    readValues(s, e, from);
+    const bool inRange = s.int64(from + info_->fields.Count() + 1) != 0;
     seen_ = c_.writeCount();
     if (inRange) {
         clearWindow();
@@ -1022,6 +1022,45 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
     }
     // The row as the update gave it back, where the driver can.
     RunResult returned;
+    const DriverBehaviour& b = c_.behaviour();
+    if (!sets.isEmpty() && b.writesReturnRows && !b.lockForUpdate.isEmpty()) {
+        // One statement locks the row as committed now, writes it and gives
+        // back both forms; the old one is checked here as below, and the
+        // savepoint undoes the write when it fails the check.
+        QStringList old;
+        old.append(b.rowIdColumn + QLatin1String(" AS kest_o0"));
+        for (int i = 0; i < info_->fields.Count(); ++i) {
+            old.append(checkedName(info_->fields.Items(i).Name()) + QStringLiteral(" AS kest_o%1").arg(i + 1));
+        }
+        QStringList oldBack;
+        for (int i = 0; i <= info_->fields.Count(); ++i) {
+            oldBack.append(QStringLiteral("kest_old.kest_o%1").arg(i));
+        }
+        binds.append(id);
+        const QString back = returning(binds);
+        Savepoint sp(c_);
+        returned = run(c_, QStringLiteral("UPDATE %1 SET %2 FROM (SELECT %3 FROM %1 WHERE %4 = ?%5) AS kest_old "
+                                          "WHERE %1.%4 = kest_old.kest_o0%6")
+                               .arg(info_->name, sets.join(QLatin1String(", ")), old.join(QLatin1String(", ")), b.rowIdColumn,
+                                    b.lockForUpdate, back + QLatin1String(", ") + oldBack.join(QLatin1String(", "))),
+                       binds);
+        if (!returned.row) {
+            throw EDBEngineError(errc::DeletedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user deleted or moved the record.\nTable: %1").arg(info_->name));
+        }
+        Entry now;
+        // After the written row and its in-range flag.
+        readValues(*returned.stmt, now, info_->fields.Count() + 2);
+        if (now.values != oldValues) {
+            throw EDBEngineError(errc::ChangedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1").arg(info_->name));
+        }
+        c_.noteTableChange(info_->name);
+        sp.commit();
+        wrote();
+        takeWritten(*returned.stmt);
+        return;
+    }
     {
         // Optimistic check: the row must still be as it was when editing began.
         Savepoint sp(c_);

@@ -100,13 +100,14 @@ private:
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
     bool readRow(Statement& s, Entry& e) const;
-    // The statement's current row (a row of head()).
-    void readValues(const Statement& s, Entry& e) const;
+    // The statement's current row (a row of head() from column from on).
+    void readValues(const Statement& s, Entry& e, int from = 0) const;
     // " RETURNING <head's columns>, <in range>" where the driver's writes
     // give back their row (empty otherwise); the range's values are appended.
     QString returning(QVariantList& rangeBinds) const;
     // Moves onto the row a write gave back, or the nearest one in range.
-    void takeWritten(const Statement& s);
+    // The row starts at column from.
+    void takeWritten(const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
     QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const;

@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kest::db {
@@ -207,8 +208,10 @@ void PgConnection::relink()
     // program still notes of them is forgotten, never released on the new link.
     ++link_;
     localRowLocks_.clear();
-    // Prepared statements live in the server's session too.
+    // Prepared statements live in the server's session too, and counter
+    // bumps not yet sent belonged to the transaction that died.
     prepared_.clear();
+    pendingBumps_.clear();
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
@@ -255,6 +258,7 @@ const DriverBehaviour& PgConnection::behaviour() const
         // The server sends a statement's whole result at once: cursors read in pages.
         64,
         true,
+        QStringLiteral(" FOR UPDATE"),
     };
     return b;
 }
@@ -499,6 +503,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // the engine began itself for one group of writes (a post, see
     // transactionCommand) needs none: a failure there undoes the group.
     relink();
+    sendBumps();
     const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
     if (guard) {
@@ -615,6 +620,7 @@ void PgConnection::transactionCommand(const QString& sql)
     if (broken_) {
         static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
                                                  QRegularExpression::CaseInsensitiveOption);
+        pendingBumps_.clear();
         if (rollback.match(sql).hasMatch()) {
             // Already undone by the server: the link is made anew.
             broken_ = false;
@@ -645,7 +651,7 @@ void PgConnection::transactionCommand(const QString& sql)
     } else if (releasing && implicitDepth_ == 1) {
         utf8.append("; COMMIT");
     }
-    PGresult* raw = call(utf8);
+    PGresult* raw = pendingBumps_.isEmpty() ? call(utf8) : callAfterBumps(utf8);
     if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
         if (idle) {
             // Nothing began: a transaction begun with a savepoint that failed
@@ -1169,16 +1175,104 @@ void PgConnection::indexRowId(const QString& table)
                .arg(QStringLiteral("%1_%2").arg(name.left(40), QLatin1String(kRowId)), name, QLatin1String(kRowId)));
 }
 
+namespace {
+
+// Both change counters of a table in one statement; their tables exist
+// from the start of the session.
+constexpr const char* kBumpCounters =
+    "WITH bump AS (INSERT INTO kest_changes (tbl, counter) VALUES ($1, 1) "
+    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1 RETURNING tbl) "
+    "INSERT INTO kest_own_changes (tbl, counter) SELECT tbl, 1 FROM bump "
+    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1";
+
+// The same with the engine's parameter mark.
+QString bumpText()
+{
+    return QString::fromLatin1(kBumpCounters).replace(QLatin1String("$1"), QLatin1String("?"));
+}
+
+} // namespace
+
 void PgConnection::noteTableChange(const QString& table)
 {
-    // Both counters in one statement; their tables exist from the start of the session.
     const QString key = table.toLower();
-    run(*this, QStringLiteral("WITH bump AS (INSERT INTO kest_changes (tbl, counter) VALUES (?, 1) "
-                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1 RETURNING tbl) "
-                              "INSERT INTO kest_own_changes (tbl, counter) SELECT tbl, 1 FROM bump "
-                              "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1"),
-        {key});
+    // Inside a transaction the engine began for one write, the bump goes
+    // to the server with the next statement or with the commit, in the
+    // same trip (see callAfterBumps); it is part of that transaction
+    // either way.
+    if (implicitDepth_ == 0 || broken_ || PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+        run(*this, bumpText(), {key});
+    } else {
+        pendingBumps_.append(key);
+    }
     noteOwnChange(key);
+}
+
+void PgConnection::sendBumps()
+{
+    const QStringList keys = std::exchange(pendingBumps_, {});
+    for (const QString& key : keys) {
+        run(*this, bumpText(), {key});
+    }
+}
+
+pg_result* PgConnection::callAfterBumps(const QByteArray& sql)
+{
+    // One pipeline: the bumps, then each statement of the command, then a
+    // sync. The first failure's result is returned (the server skips what
+    // follows it), else the last statement's, as a plain call would.
+    const QStringList keys = std::exchange(pendingBumps_, {});
+    if (PQenterPipelineMode(conn_) != 1) {
+        pendingBumps_ = keys;
+        sendBumps();
+        return call(sql);
+    }
+    const bool hadTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    int sent = 0;
+    bool ok = true;
+    for (const QString& key : keys) {
+        const QByteArray value = key.toUtf8();
+        const char* const values[] = {value.constData()};
+        ok = ok && PQsendQueryParams(conn_, kBumpCounters, 1, nullptr, values, nullptr, nullptr, 0) == 1;
+        sent += ok ? 1 : 0;
+    }
+    for (const QByteArray& part : sql.split(';')) {
+        const QByteArray statement = part.trimmed();
+        if (!statement.isEmpty()) {
+            ok = ok && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent += ok ? 1 : 0;
+        }
+    }
+    PGresult* failed = nullptr;
+    PGresult* last = nullptr;
+    if (PQpipelineSync(conn_) == 1) {
+        try {
+            for (int i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
+                PGresult* r = awaitResults(sql, hadTransaction);
+                const ExecStatusType st = PQresultStatus(r);
+                if (failed == nullptr && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                    failed = r;
+                    continue;
+                }
+                PQclear(last);
+                last = r;
+            }
+            if (PQstatus(conn_) == CONNECTION_OK) {
+                PQclear(awaitResults(sql, hadTransaction)); // the sync
+            }
+        } catch (...) {
+            PQclear(failed);
+            PQclear(last);
+            PQexitPipelineMode(conn_);
+            throw;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (failed != nullptr || !ok) {
+        PQclear(last);
+        return failed;
+    }
+    return last;
 }
 
 qint64 PgConnection::schemaVersion()

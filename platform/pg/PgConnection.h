@@ -148,6 +148,11 @@ private:
     void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
     void indexRowId(const QString& table);
+    // Runs the change-counter bumps not yet sent, each on its own.
+    void sendBumps();
+    // Sends the bumps not yet sent and the transaction command (statements
+    // parted by ";") in one trip; the result as call gives it.
+    pg_result* callAfterBumps(const QByteArray& sql);
     // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
     static bool madeByText(const QString& sql, pg::CreateTable* create);
     // The statement that makes a table declared by SQL text as the catalogue would.
@@ -179,6 +184,8 @@ private:
     quint64 preparedSerial_ = 0;
     // Statements are guarded by a savepoint also in the engine's own transaction.
     bool forceGuard_ = false;
+    // Tables whose change counters this transaction has yet to bump on the server.
+    QStringList pendingBumps_;
 };
 
 } // namespace kest::db
