@@ -125,7 +125,7 @@ bool pgExec(PGconn* c, const QByteArray& sql)
 void makePgTable(const QString& schema)
 {
     PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
-    pgExec(c, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema).toUtf8());
+    pgExec(c, QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema).toUtf8());
     PQfinish(c);
     auto db = openPg(schema);
     TTable t;
@@ -138,7 +138,7 @@ void makePgTable(const QString& schema)
 void dropPgSchema(const QString& schema)
 {
     PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
-    pgExec(c, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema).toUtf8());
+    pgExec(c, QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema).toUtf8());
     PQfinish(c);
 }
 

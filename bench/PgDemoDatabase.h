@@ -34,7 +34,7 @@ struct PgDemoDatabase {
         }
         schema = QStringLiteral("kest_demo_%1").arg(getpid());
         plain = PQconnectdb(server.toUtf8().constData());
-        exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; SET search_path = %1").arg(schema));
+        exec(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; SET search_path = %1").arg(schema));
         kest::db::pg::registerDriver();
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("BenchPg");
