@@ -2,9 +2,12 @@
 // scan with a two-field sort and three conditions, the first screen of 40
 // records after it, stepping through 1,000 records) beside plain SQLite
 // running SELECT ... WHERE ... ORDER BY for the same rows, and prints
-// view / plain ratios.
+// view / plain ratios. With a PostgreSQL server (KEST_BENCH_PG or
+// KEST_TEST_PG) the same view in SQL mode against libpq (prepared, LIMIT
+// where a screen is read).
 
 #include "DemoDatabase.h"
+#include "PgDemoDatabase.h"
 #include "RatioMain.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
@@ -19,6 +22,8 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -27,6 +32,9 @@ struct Fixture : kest::bench::DemoDatabase {
     kest::SqlWhere where;     // the view's conditions, as the plain side runs them
     std::string select;       // the plain statement of the view (all fields)
     std::string selectKeys;   // the same with only the fields the scan reads
+    // The same three in SQL mode ($n parameters), the first with LIMIT 40.
+    kest::SqlWhere pgWhere;
+    std::string pgFirst, pgNext, pgKeys;
 };
 
 Fixture& fx()
@@ -35,12 +43,35 @@ Fixture& fx()
     return f;
 }
 
+kest::bench::PgDemoDatabase& pg()
+{
+    static kest::bench::PgDemoDatabase p(fx());
+    return p;
+}
+
+// The database of a View_ benchmark's argument: 0 the shared-directory
+// one, 1 its SQL-mode copy.
+const char* databaseOf(const benchmark::State& state)
+{
+    return state.range(0) == 1 ? "BenchPg" : "Bench";
+}
+
+// True (and the benchmark skipped) for an SQL-mode one without a server.
+bool skipWithoutServer(benchmark::State& state, bool sqlMode)
+{
+    if (sqlMode && !pg().active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return true;
+    }
+    return false;
+}
+
 // The view: open requests of priorities 1 to 3 with an estimate of at
 // least one unit, sorted by owner and priority.
-void setUpView(TFilterTable& t)
+void setUpView(TFilterTable& t, const char* database = "Bench")
 {
     fx();
-    t.SetDatabaseName("Bench");
+    t.SetDatabaseName(database);
     t.SetTableName(tblLog);
     t.Sorts = {fld_OWNER, fld_PRIORITY};
     t.Filters.AddRange(fld_PRIORITY, "1", "3");
@@ -65,6 +96,55 @@ void prepareStatements()
     const QString fields = QString("%1, %2, %3, %4, %5").arg(fld_ID, fld_OWNER, fld_PRIORITY, fld_STATUS, fld_Est_Effort);
     f.select = QString("SELECT * FROM %1 WHERE %2%3").arg(tblLog, where, order).toStdString();
     f.selectKeys = QString("SELECT %1 FROM %2 WHERE %3%4").arg(fields, tblLog, where, order).toStdString();
+    if (pg().active()) {
+        TFilterTable p;
+        setUpView(p, "BenchPg");
+        p.Filters.GetWhereSQL(f.pgWhere, kest::postgresDialect());
+        QString w = f.pgWhere.text;
+        for (qsizetype i = f.pgWhere.values.size(); i >= 1; --i) {
+            w.replace(QStringLiteral(":%1%2").arg(f.pgWhere.prefix).arg(i), QStringLiteral("$%1").arg(i));
+        }
+        // Text sorts without regard to case, as the view sorts.
+        const auto sortKey = [&p](const QString& name) {
+            return name + (p.FieldByName(name)->DataType() == ftString ? QStringLiteral(" COLLATE nocase") : QString());
+        };
+        const QString pgOrder = QString(" ORDER BY %1, %2, %3").arg(sortKey(fld_OWNER), sortKey(fld_PRIORITY), fld_ID);
+        f.pgFirst = QString("SELECT * FROM %1 WHERE %2%3 LIMIT 40").arg(tblLog, w, pgOrder).toStdString();
+        f.pgNext = QString("SELECT * FROM %1 WHERE %2%3 LIMIT 1001").arg(tblLog, w, pgOrder).toStdString();
+        f.pgKeys = QString("SELECT %1 FROM %2 WHERE %3%4").arg(fields, tblLog, w, pgOrder).toStdString();
+    }
+}
+
+// Runs a plain SQL-mode statement of the view (prepared once under its
+// name) and reads every column of every row into Qt values.
+void runPg(const char* name, const std::string& sql)
+{
+    prepareStatements();
+    static std::map<std::string, bool> prepared;
+    PGconn* c = pg().plain;
+    if (!prepared[name]) {
+        PQclear(PQprepare(c, name, sql.c_str(), 0, nullptr));
+        prepared[name] = true;
+    }
+    std::vector<QByteArray> texts;
+    for (const QVariant& v : fx().pgWhere.values) {
+        texts.push_back(v.toString().toUtf8());
+    }
+    std::vector<const char*> values;
+    for (const QByteArray& t : texts) {
+        values.push_back(t.constData());
+    }
+    PGresult* r = PQexecPrepared(c, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), PQerrorMessage(c));
+        std::abort();
+    }
+    for (int row = 0; row < PQntuples(r); ++row) {
+        for (int col = 0; col < PQnfields(r); ++col) {
+            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
+        }
+    }
+    PQclear(r);
 }
 
 sqlite3_stmt* prepare(const std::string& sql)
@@ -121,8 +201,11 @@ void readRecord(TDataSet& t)
 void View_Scan(benchmark::State& state)
 {
     fx();
+    if (skipWithoutServer(state, state.range(0) == 1)) {
+        return;
+    }
     TFilterTable t;
-    setUpView(t);
+    setUpView(t, databaseOf(state));
     for (auto _ : state) {
         t.Scan();
     }
@@ -145,8 +228,11 @@ void Plain_Scan(benchmark::State& state)
 
 void View_First40(benchmark::State& state)
 {
+    if (skipWithoutServer(state, state.range(0) == 1)) {
+        return;
+    }
     TFilterTable t;
-    setUpView(t);
+    setUpView(t, databaseOf(state));
     t.SetSortOrFilter(true);
     for (auto _ : state) {
         FirstRec(t);
@@ -173,8 +259,11 @@ void Plain_First40(benchmark::State& state)
 
 void View_Next1000(benchmark::State& state)
 {
+    if (skipWithoutServer(state, state.range(0) == 1)) {
+        return;
+    }
     TFilterTable t;
-    setUpView(t);
+    setUpView(t, databaseOf(state));
     t.SetSortOrFilter(true);
     for (auto _ : state) {
         FirstRec(t);
@@ -198,12 +287,45 @@ void Plain_Next1000(benchmark::State& state)
     sqlite3_finalize(s);
 }
 
-BENCHMARK(View_Scan)->Unit(benchmark::kMillisecond);
+void Plain_ScanPg(benchmark::State& state)
+{
+    if (skipWithoutServer(state, true)) {
+        return;
+    }
+    for (auto _ : state) {
+        runPg("scan", fx().pgKeys);
+    }
+}
+
+void Plain_First40Pg(benchmark::State& state)
+{
+    if (skipWithoutServer(state, true)) {
+        return;
+    }
+    for (auto _ : state) {
+        runPg("first", fx().pgFirst);
+    }
+}
+
+void Plain_Next1000Pg(benchmark::State& state)
+{
+    if (skipWithoutServer(state, true)) {
+        return;
+    }
+    for (auto _ : state) {
+        runPg("next", fx().pgNext);
+    }
+}
+
+BENCHMARK(View_Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(View_First40)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_ScanPg)->Unit(benchmark::kMillisecond);
+BENCHMARK(View_First40)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_First40)->Unit(benchmark::kMillisecond);
-BENCHMARK(View_Next1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_First40Pg)->Unit(benchmark::kMillisecond);
+BENCHMARK(View_Next1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_Next1000Pg)->Unit(benchmark::kMillisecond);
 
 
 } // namespace
@@ -211,8 +333,11 @@ BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return kest::bench::runWithRatios(argc, argv, "view", {
-        {"Scan", "View_Scan", "Plain_Scan"},
-        {"First40", "View_First40", "Plain_First40"},
-        {"Next1000", "View_Next1000", "Plain_Next1000"},
+        {"Scan", "View_Scan/0", "Plain_Scan"},
+        {"First40", "View_First40/0", "Plain_First40"},
+        {"Next1000", "View_Next1000/0", "Plain_Next1000"},
+        {"Scan, SQL mode", "View_Scan/1", "Plain_ScanPg"},
+        {"First40, SQL mode", "View_First40/1", "Plain_First40Pg"},
+        {"Next1000, SQL mode", "View_Next1000/1", "Plain_Next1000Pg"},
     });
 }

@@ -11,6 +11,10 @@
 //   kest_db_multiuser_bench watch <dir> <interval ms>
 // A writer prints "ready", starts on "go" and prints "done"; a watcher
 // prints "ready", then "seen <monotonic ns>" for every notice.
+// With a PostgreSQL server named by KEST_BENCH_PG or KEST_TEST_PG (libpq
+// key=value words) the same posts run in SQL mode too, in a scratch schema:
+//   kest_db_multiuser_bench pgwriter <schema> <tag> <count>
+//   kest_db_multiuser_bench pgplain <schema> <tag> <count>
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
@@ -18,6 +22,7 @@
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableChangeWatcher.h"
+#include "platform/pg/PgDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +31,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -59,6 +65,16 @@ void waitForGo()
     std::getline(std::cin, line);
 }
 
+// The fields and index of the table the writers post to.
+void addPostFields(TTable& t)
+{
+    t.FieldDefs().Add(QStringLiteral("Tag"), ftString, 8);
+    t.FieldDefs().Add(QStringLiteral("N"), ftInteger);
+    t.FieldDefs().Add(QStringLiteral("Title"), ftString, 60);
+    t.FieldDefs().Add(QStringLiteral("Qty"), ftInteger);
+    t.IndexDefs().Add(QStringLiteral("ByTag"), QStringLiteral("Tag;N"), {});
+}
+
 // A new database in the folder, in the journal mode named as SQLite names
 // it, with the table the writers post to.
 void makeTable(const QString& dir, const QString& journal)
@@ -72,12 +88,58 @@ void makeTable(const QString& dir, const QString& journal)
     TTable t;
     t.SetDatabaseName(dir);
     t.SetTableName(QStringLiteral("Post"));
-    t.FieldDefs().Add(QStringLiteral("Tag"), ftString, 8);
-    t.FieldDefs().Add(QStringLiteral("N"), ftInteger);
-    t.FieldDefs().Add(QStringLiteral("Title"), ftString, 60);
-    t.FieldDefs().Add(QStringLiteral("Qty"), ftInteger);
-    t.IndexDefs().Add(QStringLiteral("ByTag"), QStringLiteral("Tag;N"), {});
+    addPostFields(t);
     t.CreateTable();
+}
+
+QString pgServer()
+{
+    const QString named = qEnvironmentVariable("KEST_BENCH_PG");
+    return named.isEmpty() ? qEnvironmentVariable("KEST_TEST_PG") : named;
+}
+
+// The SQL-mode database "PgBench" on the server, in the schema.
+std::unique_ptr<TDatabase> openPg(const QString& schema)
+{
+    kest::db::pg::registerDriver();
+    auto db = std::make_unique<TDatabase>();
+    db->SetDatabaseName(QStringLiteral("PgBench"));
+    db->SetDriverName(QStringLiteral("POSTGRESQL"));
+    for (const QString& part : pgServer().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+    }
+    db->Params() << QStringLiteral("SCHEMA=") + schema;
+    db->Open();
+    return db;
+}
+
+bool pgExec(PGconn* c, const QByteArray& sql)
+{
+    PGresult* r = PQexec(c, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    return ok;
+}
+
+// A new scratch schema with the table the writers post to, made by the engine.
+void makePgTable(const QString& schema)
+{
+    PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
+    pgExec(c, QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema).toUtf8());
+    PQfinish(c);
+    auto db = openPg(schema);
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("PgBench"));
+    t.SetTableName(QStringLiteral("Post"));
+    addPostFields(t);
+    t.CreateTable();
+}
+
+void dropPgSchema(const QString& schema)
+{
+    PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
+    pgExec(c, QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema).toUtf8());
+    PQfinish(c);
 }
 
 // A user whose post meets a busy file tries again, as the program's users do.
@@ -106,6 +168,62 @@ int engineWriter(const QString& dir, const QString& tag, int count)
             }
         }
     }
+    say("done");
+    return 0;
+}
+
+// The engine's writer in SQL mode: the server waits for its own locks.
+int enginePgWriter(const QString& schema, const QString& tag, int count)
+{
+    auto db = openPg(schema);
+    TTable t;
+    t.SetDatabaseName(QStringLiteral("PgBench"));
+    t.SetTableName(QStringLiteral("Post"));
+    t.Open();
+    say("ready");
+    waitForGo();
+    for (int n = 0; n < count; ++n) {
+        t.Append();
+        t.FieldByName(QStringLiteral("Tag"))->SetAsString(tag);
+        t.FieldByName(QStringLiteral("N"))->SetAsInteger(n);
+        t.FieldByName(QStringLiteral("Title"))->SetAsString(QStringLiteral("Work request %1 of %2").arg(n).arg(tag));
+        t.FieldByName(QStringLiteral("Qty"))->SetAsInteger(n % 7);
+        t.Post();
+    }
+    say("done");
+    return 0;
+}
+
+// The same inserts through libpq: one prepared INSERT, each its own transaction.
+int plainPgWriter(const QString& schema, const QString& tag, int count)
+{
+    PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK || !pgExec(c, "SET search_path = " + schema.toUtf8())) {
+        return 1;
+    }
+    PGresult* p = PQprepare(c, "ins", QStringLiteral("INSERT INTO Post (Tag, N, Title, Qty) VALUES ($1, $2, $3, $4)").toUtf8().constData(),
+                            4, nullptr);
+    const bool prepared = PQresultStatus(p) == PGRES_COMMAND_OK;
+    PQclear(p);
+    if (!prepared) {
+        return 1;
+    }
+    const QByteArray t = tag.toUtf8();
+    say("ready");
+    waitForGo();
+    for (int n = 0; n < count; ++n) {
+        const QByteArray num = QByteArray::number(n);
+        const QByteArray title = QStringLiteral("Work request %1 of %2").arg(n).arg(tag).toUtf8();
+        const QByteArray qty = QByteArray::number(n % 7);
+        const char* const values[] = {t.constData(), num.constData(), title.constData(), qty.constData()};
+        PGresult* r = PQexecPrepared(c, "ins", 4, values, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok) {
+            return 1;
+        }
+    }
+    PQfinish(c);
     say("done");
     return 0;
 }
@@ -181,16 +299,16 @@ QByteArray readLine(QProcess& p)
     return p.readLine().trimmed();
 }
 
-// Posts per second of n writer processes each posting count records at once.
-double postsPerSecond(const char* mode, int writers, int count, const QString& journal)
+// Posts per second of n writer processes each posting count records at
+// once; a writer's arguments are args with its tag and count put in after
+// the first two.
+double runWriters(const QStringList& args, int writers, int count)
 {
-    QTemporaryDir dir;
-    makeTable(dir.path(), journal);
     std::vector<std::unique_ptr<QProcess>> procs;
     for (int i = 0; i < writers; ++i) {
         auto p = std::make_unique<QProcess>();
         p->start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(mode), dir.path(), QStringLiteral("w%1").arg(i), QString::number(count), journal});
+                 args.mid(0, 2) + QStringList{QStringLiteral("w%1").arg(i), QString::number(count)} + args.mid(2));
         procs.push_back(std::move(p));
     }
     for (auto& p : procs) {
@@ -212,6 +330,22 @@ double postsPerSecond(const char* mode, int writers, int count, const QString& j
         p->waitForFinished(10000);
     }
     return writers * count / seconds;
+}
+
+double postsPerSecond(const char* mode, int writers, int count, const QString& journal)
+{
+    QTemporaryDir dir;
+    makeTable(dir.path(), journal);
+    return runWriters({QString::fromLatin1(mode), dir.path(), journal}, writers, count);
+}
+
+double pgPostsPerSecond(const char* mode, int writers, int count)
+{
+    const QString schema = QStringLiteral("kest_mu_%1").arg(getpid());
+    makePgTable(schema);
+    const double perSecond = runWriters({QString::fromLatin1(mode), schema}, writers, count);
+    dropPgSchema(schema);
+    return perSecond;
 }
 
 struct Latency {
@@ -288,6 +422,25 @@ int bench()
             std::fflush(stdout);
         }
     }
+    if (!pgServer().isEmpty()) {
+        std::printf("\nSQL mode (PostgreSQL), the same posts\n");
+        std::printf("%-10s %12s %12s %8s %14s\n", "writers", "engine", "plain", "ratio", "engine vs 1");
+        double oneWriter = 0;
+        for (const int writers : {1, 4, 8}) {
+            std::vector<double> engineRuns, plainRuns;
+            for (int run = 0; run < kRuns; ++run) {
+                engineRuns.push_back(pgPostsPerSecond("pgwriter", writers, perWriter));
+                plainRuns.push_back(pgPostsPerSecond("pgplain", writers, perWriter));
+            }
+            const double engine = median(engineRuns);
+            const double plain = median(plainRuns);
+            if (writers == 1) {
+                oneWriter = engine;
+            }
+            std::printf("%-10d %12.0f %12.0f %8.2f %14.2f\n", writers, engine, plain, engine / plain, engine / oneWriter);
+            std::fflush(stdout);
+        }
+    }
     useJournal(QStringLiteral("wal"));
     std::printf("\nDelay from a commit until another program's watcher hears of it (ms)\n");
     std::printf("%-14s %10s %10s\n", "poll interval", "mean", "max");
@@ -312,6 +465,12 @@ int main(int argc, char** argv)
         }
         if (a.size() == 5 && a[0] == QLatin1String("plain")) {
             return plainWriter(a[1], a[2], a[3].toInt());
+        }
+        if (a.size() == 4 && a[0] == QLatin1String("pgwriter")) {
+            return enginePgWriter(a[1], a[2], a[3].toInt());
+        }
+        if (a.size() == 4 && a[0] == QLatin1String("pgplain")) {
+            return plainPgWriter(a[1], a[2], a[3].toInt());
         }
         if (a.size() == 3 && a[0] == QLatin1String("watch")) {
             return watcher(a[1], a[2].toInt());

@@ -168,18 +168,28 @@ void Catalogue::createTable(const QString& tableName, const TFieldDefs& fields, 
 
 void Catalogue::createIndex(const TableInfo& info, const TIndexDef& def, const QString& physical)
 {
+    const DriverBehaviour& b = c_.behaviour();
     const bool ci = def.Options() & ixCaseInsensitive;
     const bool desc = def.Options() & ixDescending;
     QStringList cols;
     for (const QString& f : def.FieldList()) {
         // Case only matters to text; the server refuses a collation on
         // numbers and dates, and the cursors compare those plainly too.
+        // Nulls are placed as the cursors' ORDER BY places them, or the
+        // database could not read the index in that order.
         const TFieldType type = info.fields.Find(f).DataType();
         const bool text = type == ftString || type == ftMemo;
-        cols.append(checkedName(f) + (ci && text ? c_.behaviour().caseInsensitiveSuffix : QString())
-                    + (desc ? QStringLiteral(" DESC") : QString()));
+        cols.append(checkedName(f) + (ci && text ? b.caseInsensitiveSuffix : QString())
+                    + (desc ? QStringLiteral(" DESC") + b.descendingNulls : b.ascendingNulls));
     }
     const bool unique = def.Options() & (ixPrimary | ixUnique);
+    // The cursors break ties by the row identity. A driver that declares the
+    // identity itself keeps it out of its indexes unless asked: it ends a
+    // non-unique key here so that one index serves the whole order (a
+    // unique key needs no tie-break but among nulls).
+    if (!unique && !b.rowIdDeclaration.isEmpty()) {
+        cols.append(b.rowIdColumn + b.ascendingNulls);
+    }
     c_.exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                 .arg(unique ? QStringLiteral("UNIQUE ") : QString(), physical, info.name, cols.join(QLatin1String(", "))));
 }

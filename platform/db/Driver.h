@@ -38,6 +38,18 @@ struct DriverBehaviour {
     // Column declaration appended to every table the catalogue makes, for a
     // driver whose rows have no built-in stable identity (empty: they have one).
     QString rowIdDeclaration;
+    // Rows a table cursor asks for at a time when it reads on (LIMIT), the
+    // first time; each further read asks for four times as many, up to
+    // 64 times this. 0: it streams from one statement left open, which a
+    // driver that sends a statement's whole result at once cannot do.
+    int readPageRows = 0;
+    // An INSERT or UPDATE can give back the row it wrote (RETURNING), so a
+    // cursor need not read it again.
+    bool writesReturnRows = false;
+    // Appended to a SELECT to lock the rows it reads until the transaction
+    // ends (empty: the database has no row locks). With writesReturnRows an
+    // update then checks and writes a row in one statement.
+    QString lockForUpdate;
 };
 
 // An index the database's own catalogue lists for a table, keyed on plain
@@ -206,7 +218,8 @@ public:
 
     // Per-table change counters shared by every program on the database:
     // a write bumps its table's counter inside the write's own transaction.
-    void noteTableChange(const QString& table);
+    // A driver may do it in fewer statements (it then calls noteOwnChange).
+    virtual void noteTableChange(const QString& table);
     // The table's counter (0 before its first change; never an error).
     qint64 tableChangeCount(const QString& table);
     // How many of the table's bumps this connection made itself and
@@ -245,6 +258,8 @@ protected:
     virtual void recordOwnChange(const QString& key);
     // The change counters' table is known to exist for good.
     void changeTableReady() { changeTableReady_ = true; }
+    // Counts a bump this connection made (key: the table in lower case).
+    void noteOwnChange(const QString& key) { ++ownChanges_[key]; }
 
 private:
     quint64 writes_ = 0;

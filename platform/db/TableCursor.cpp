@@ -73,13 +73,18 @@ bool TableCursor::readRow(Statement& s, Entry& e) const
     if (!s.step()) {
         return false;
     }
-    e.rowId = s.int64(0);
+    readValues(s, e);
+    return true;
+}
+
+void TableCursor::readValues(const Statement& s, Entry& e, int from) const
+{
+    e.rowId = s.int64(from);
     const int n = info_->fields.Count();
     e.values.resize(n);
     for (int i = 0; i < n; ++i) {
-        e.values[i] = s.value(i + 1, info_->fields.Items(i).DataType());
+        e.values[i] = s.value(from + i + 1, info_->fields.Items(i).DataType());
     }
-    return true;
 }
 
 QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const
@@ -156,6 +161,7 @@ void TableCursor::clearWindow()
     atStart_ = atEnd_ = false;
     forward_.reset();
     backward_.reset();
+    forwardPage_ = backwardPage_ = Page{};
 }
 
 bool TableCursor::seekOne(const QString& extra, const QVariantList& binds, bool reverse)
@@ -210,26 +216,57 @@ void TableCursor::positionNear(const Entry& gone)
     }
 }
 
+std::shared_ptr<Statement> TableCursor::openStream(bool reverse)
+{
+    QString cond;
+    QVariantList binds;
+    if (!win_.empty()) {
+        cond = keyCondition(c_.behaviour(), fullOrder(), keyOf(reverse ? win_.front() : win_.back()),
+                            reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
+    }
+    Page& p = reverse ? backwardPage_ : forwardPage_;
+    const int rows = c_.behaviour().readPageRows;
+    if (rows <= 0) {
+        return select(cond, binds, reverse);
+    }
+    // A first screen costs one short page; a long walk soon reads large ones.
+    p.limit = p.limit == 0 ? rows : std::min(p.limit * 4, rows * 64);
+    p.read = 0;
+    return select(cond, binds, reverse, QStringLiteral("LIMIT %1").arg(p.limit));
+}
+
+bool TableCursor::readStream(bool reverse, Entry& e)
+{
+    std::shared_ptr<Statement>& s = reverse ? backward_ : forward_;
+    Page& p = reverse ? backwardPage_ : forwardPage_;
+    if (!s) {
+        s = openStream(reverse);
+    }
+    if (!readRow(*s, e)) {
+        // A page read to its end: the rows go on after its last one.
+        if (p.limit == 0 || p.read < p.limit) {
+            return false;
+        }
+        s = openStream(reverse);
+        if (!readRow(*s, e)) {
+            return false;
+        }
+    }
+    ++p.read;
+    return true;
+}
+
 bool TableCursor::fetchForward()
 {
     if (atEnd_) {
         return false;
-    }
-    if (!forward_) {
-        if (win_.empty()) {
-            forward_ = select(QString(), {}, false);
-        } else {
-            QVariantList binds;
-            const QString after = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.back()), KeyCompare::Greater, binds);
-            forward_ = select(after, binds, false);
-        }
     }
     // Where an open read blocks other programs' writes, a batch is read and
     // the statement let go at once; otherwise it streams row by row.
     const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
     for (int i = 0; i < batch; ++i) {
         Entry e;
-        if (!readRow(*forward_, e)) {
+        if (!readStream(false, e)) {
             forward_.reset();
             atEnd_ = true;
             return i > 0;
@@ -256,15 +293,10 @@ bool TableCursor::fetchBackward()
     if (atStart_) {
         return false;
     }
-    if (!backward_) {
-        QVariantList binds;
-        const QString before = keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::Less, binds);
-        backward_ = select(before, binds, true);
-    }
     const int batch = c_.readsBlockWriters() ? kShortReadBatch : 1;
     for (int i = 0; i < batch; ++i) {
         Entry e;
-        if (!readRow(*backward_, e)) {
+        if (!readStream(true, e)) {
             backward_.reset();
             atStart_ = true;
             firstRecNo_ = 1;
@@ -305,9 +337,8 @@ bool TableCursor::last()
     seen_ = c_.writeCount();
     clearWindow();
     atEnd_ = true;
-    backward_ = select(QString(), {}, true);
     Entry e;
-    if (!readRow(*backward_, e)) {
+    if (!readStream(true, e)) {
         backward_.reset();
         atStart_ = true;
         return false;
@@ -715,7 +746,9 @@ bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values,
             } else if (text && (options & loCaseInsensitive)) {
                 parts.append(name + b.caseInsensitiveSuffix + QLatin1String(" = ?"));
             } else {
-                parts.append(name + QLatin1Char(' ') + b.nullSafeEqual + QLatin1String(" ?"));
+                // Never null here (nulls are matched above): a plain "=",
+                // which every database can look up in an index.
+                parts.append(name + QLatin1String(" = ?"));
             }
         }
         const QString condition = parts.join(QLatin1String(" AND "));
@@ -908,6 +941,31 @@ void TableCursor::wrote()
     count_ = -1;
 }
 
+QString TableCursor::returning(QVariantList& rangeBinds) const
+{
+    if (!c_.behaviour().writesReturnRows) {
+        return QString();
+    }
+    const QString range = rangeWhere(rangeBinds);
+    return QStringLiteral(" RETURNING %1, %2").arg(head_.mid(7, head_.indexOf(QLatin1String(" FROM ")) - 7),
+                                                   range.isEmpty() ? QStringLiteral("TRUE") : range);
+}
+
+void TableCursor::takeWritten(const Statement& s, int from)
+{
+    Entry e;
+    readValues(s, e, from);
+    const bool inRange = s.int64(from + info_->fields.Count() + 1) != 0;
+    seen_ = c_.writeCount();
+    if (inRange) {
+        clearWindow();
+        win_.push_back(std::move(e));
+        pos_ = 0;
+    } else {
+        positionNear(e);
+    }
+}
+
 qint64 TableCursor::insertRow(const QVector<QVariant>& values)
 {
     QStringList names, marks;
@@ -915,12 +973,26 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
         names.append(info_->fields.Items(i).Name());
         marks.append(QStringLiteral("?"));
     }
-    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
-    for (int i = 0; i < values.size(); ++i) {
-        s->bind(i, values[i]);
+    QVariantList rangeBinds;
+    const QString back = returning(rangeBinds);
+    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), back));
+    int at = 0;
+    for (const QVariant& v : values) {
+        s->bind(at++, v);
     }
-    s->step();
+    for (const QVariant& v : rangeBinds) {
+        s->bind(at++, v);
+    }
+    const bool row = s->step();
+    if (!back.isEmpty() && row) {
+        // The row as stored, and whether it is in the range, from the insert itself.
+        const qint64 id = s->int64(0);
+        c_.noteTableChange(info_->name);
+        wrote();
+        takeWritten(*s);
+        return id;
+    }
     const qint64 id = c_.lastInsertRowId();
     s.reset();
     c_.noteTableChange(info_->name);
@@ -948,6 +1020,47 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
             binds.append(values[i]);
         }
     }
+    // The row as the update gave it back, where the driver can.
+    RunResult returned;
+    const DriverBehaviour& b = c_.behaviour();
+    if (!sets.isEmpty() && b.writesReturnRows && !b.lockForUpdate.isEmpty()) {
+        // One statement locks the row as committed now, writes it and gives
+        // back both forms; the old one is checked here as below, and the
+        // savepoint undoes the write when it fails the check.
+        QStringList old;
+        old.append(b.rowIdColumn + QLatin1String(" AS kest_o0"));
+        for (int i = 0; i < info_->fields.Count(); ++i) {
+            old.append(checkedName(info_->fields.Items(i).Name()) + QStringLiteral(" AS kest_o%1").arg(i + 1));
+        }
+        QStringList oldBack;
+        for (int i = 0; i <= info_->fields.Count(); ++i) {
+            oldBack.append(QStringLiteral("kest_old.kest_o%1").arg(i));
+        }
+        binds.append(id);
+        const QString back = returning(binds);
+        Savepoint sp(c_);
+        returned = run(c_, QStringLiteral("UPDATE %1 SET %2 FROM (SELECT %3 FROM %1 WHERE %4 = ?%5) AS kest_old "
+                                          "WHERE %1.%4 = kest_old.kest_o0%6")
+                               .arg(info_->name, sets.join(QLatin1String(", ")), old.join(QLatin1String(", ")), b.rowIdColumn,
+                                    b.lockForUpdate, back + QLatin1String(", ") + oldBack.join(QLatin1String(", "))),
+                       binds);
+        if (!returned.row) {
+            throw EDBEngineError(errc::DeletedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user deleted or moved the record.\nTable: %1").arg(info_->name));
+        }
+        Entry now;
+        // After the written row and its in-range flag.
+        readValues(*returned.stmt, now, info_->fields.Count() + 2);
+        if (now.values != oldValues) {
+            throw EDBEngineError(errc::ChangedByOtherUser,
+                                 QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1").arg(info_->name));
+        }
+        c_.noteTableChange(info_->name);
+        sp.commit();
+        wrote();
+        takeWritten(*returned.stmt);
+        return;
+    }
     {
         // Optimistic check: the row must still be as it was when editing began.
         Savepoint sp(c_);
@@ -965,7 +1078,13 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         }
         if (!sets.isEmpty()) {
             binds.append(id);
-            run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn), binds);
+            const QString back = returning(binds);
+            returned = run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                   .arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn, back),
+                           binds);
+            if (back.isEmpty() || !returned.row) {
+                returned.stmt.reset();
+            }
             c_.noteTableChange(info_->name);
         }
         sp.commit();
@@ -974,6 +1093,10 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         return;
     }
     wrote();
+    if (returned.stmt) {
+        takeWritten(*returned.stmt);
+        return;
+    }
     Entry written;
     written.rowId = id;
     written.values = values;

@@ -100,6 +100,14 @@ private:
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
     bool readRow(Statement& s, Entry& e) const;
+    // The statement's current row (a row of head() from column from on).
+    void readValues(const Statement& s, Entry& e, int from = 0) const;
+    // " RETURNING <head's columns>, <in range>" where the driver's writes
+    // give back their row (empty otherwise); the range's values are appended.
+    QString returning(QVariantList& rangeBinds) const;
+    // Moves onto the row a write gave back, or the nearest one in range.
+    // The row starts at column from.
+    void takeWritten(const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
     QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const;
@@ -111,6 +119,12 @@ private:
     void clearWindow();
     void checkFresh();
     void resyncAround(const Entry* current);
+    // The statement that reads on from the window's last row (or before
+    // its first, reverse), from an end of the range when the window is
+    // empty: in pages where the driver reads in pages.
+    std::shared_ptr<Statement> openStream(bool reverse);
+    // The next row of that read, going on to the next page at a page's end.
+    bool readStream(bool reverse, Entry& e);
     bool fetchForward();
     bool fetchBackward();
     void positionNear(const Entry& gone);
@@ -154,6 +168,12 @@ private:
     bool atStart_ = false;
     bool atEnd_ = false;
     std::shared_ptr<Statement> forward_, backward_;
+    // The LIMIT of each direction's page and the rows read from it.
+    struct Page {
+        int limit = 0;
+        int read = 0;
+    };
+    Page forwardPage_, backwardPage_;
     quint64 seen_ = 0;
     int count_ = -1;
     quint64 countSeen_ = 0;

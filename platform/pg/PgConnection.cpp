@@ -20,6 +20,7 @@
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace kest::db {
@@ -177,7 +178,14 @@ void PgConnection::setupSession()
            "IF NOT EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'nocase' "
            "AND collnamespace = current_schema()::regnamespace) THEN "
            "CREATE COLLATION nocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false); "
-           "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$");
+           "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
+           // The change counters (see noteTableChange) exist before the
+           // first write, so that no write's transaction has to make them.
+           "DO $$ BEGIN "
+           "IF to_regclass('kest_changes') IS NULL THEN "
+           "CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
+           "END IF; EXCEPTION WHEN duplicate_table OR duplicate_object OR unique_violation THEN NULL; END $$; "
+           "CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)");
 }
 
 void PgConnection::relink()
@@ -200,6 +208,10 @@ void PgConnection::relink()
     // program still notes of them is forgotten, never released on the new link.
     ++link_;
     localRowLocks_.clear();
+    // Prepared statements live in the server's session too, and counter
+    // bumps not yet sent belonged to the transaction that died.
+    prepared_.clear();
+    pendingBumps_.clear();
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK) {
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
@@ -241,7 +253,12 @@ const DriverBehaviour& PgConnection::behaviour() const
         QStringLiteral(" NULLS FIRST"),
         QStringLiteral(" NULLS LAST"),
         QStringLiteral("TEXT COLLATE nocase"),
-        QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY").arg(QLatin1String(kRowId)),
+        // Unique, so that its index finds a row by its identity.
+        QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE").arg(QLatin1String(kRowId)),
+        // The server sends a statement's whole result at once: cursors read in pages.
+        64,
+        true,
+        QStringLiteral(" FOR UPDATE"),
     };
     return b;
 }
@@ -300,12 +317,13 @@ bool untilReady(pg_conn* conn, int timeoutMs)
 } // namespace
 
 pg_result* PgConnection::call(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
-                              const int* lengths, const int* formats)
+                              const int* lengths, const int* formats, const QByteArray* prepared)
 {
     const PGTransactionStatusType st = PQtransactionStatus(conn_);
     const bool hadTransaction = st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
-    const int sent = count < 0 ? PQsendQuery(conn_, sql.constData())
-                               : PQsendQueryParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
+    const int sent = prepared != nullptr ? PQsendQueryPrepared(conn_, prepared->constData(), count, values, lengths, formats, 0)
+                     : count < 0         ? PQsendQuery(conn_, sql.constData())
+                                         : PQsendQueryParams(conn_, sql.constData(), count, types, values, lengths, formats, 0);
     if (sent == 0) {
         return nullptr;
     }
@@ -376,15 +394,28 @@ void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction
                                             .arg(QString::fromUtf8(sql)));
 }
 
-void PgConnection::recordLocksChanged()
+int PgConnection::idleTimeoutChange(bool holding) const
 {
     // Only outside a transaction: a SET inside one would be undone by its rollback.
-    const bool holding = !localRowLocks_.isEmpty();
     if (holding == idleGuard_ || broken_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        return -1;
+    }
+    return holding ? live_.idleLockTimeout * 1000 : 0;
+}
+
+void PgConnection::recordLocksChanged()
+{
+    const bool holding = !localRowLocks_.isEmpty();
+    const int ms = idleTimeoutChange(holding);
+    if (ms < 0) {
         return;
     }
-    const int ms = holding ? live_.idleLockTimeout * 1000 : 0;
     simple(QStringLiteral("SET idle_session_timeout = %1; SET idle_in_transaction_session_timeout = %1").arg(ms).toUtf8());
+    idleTimeoutSet(holding);
+}
+
+void PgConnection::idleTimeoutSet(bool holding)
+{
     idleGuard_ = holding;
     // The heartbeat needs an event loop; a program without one that holds
     // a lock silently for longer loses it, and hears so at its next statement.
@@ -393,7 +424,7 @@ void PgConnection::recordLocksChanged()
             heartbeat_ = std::make_unique<QTimer>();
             QObject::connect(heartbeat_.get(), &QTimer::timeout, [this] { beat(); });
         }
-        heartbeat_->start(std::max(500, ms / 3));
+        heartbeat_->start(std::max(500, live_.idleLockTimeout * 1000 / 3));
     } else if (heartbeat_) {
         heartbeat_->stop();
     }
@@ -432,14 +463,49 @@ pg_result* PgConnection::checked(pg_result* res, const QByteArray& sql)
     }
 }
 
+namespace {
+
+// The statement's first word in capitals.
+QByteArray firstWord(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r' || sql[i] == '(')) {
+        ++i;
+    }
+    qsizetype j = i;
+    while (j < sql.size() && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z'))) {
+        ++j;
+    }
+    return sql.mid(i, j - i).toUpper();
+}
+
+bool readsOrWritesRows(const QByteArray& word)
+{
+    return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "WITH";
+}
+
+bool changesStructure(const QByteArray& word)
+{
+    return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "DO" || word == "COMMENT" || word == "TRUNCATE";
+}
+
+// Most statement texts a connection keeps prepared on the server.
+constexpr int kMostPrepared = 400;
+
+} // namespace
+
 pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
                                     const int* lengths, const int* formats)
 {
     // A failed statement spoils the whole transaction on this server; a
     // savepoint around each statement keeps the rest of it usable, so the
-    // caller can correct and retry as on the other driver.
+    // caller can correct and retry as on the other driver. A transaction
+    // the engine began itself for one group of writes (a post, see
+    // transactionCommand) needs none: a failure there undoes the group.
     relink();
-    const bool guard = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    sendBumps();
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
     if (guard) {
         try {
             simple("SAVEPOINT kest_stmt");
@@ -448,25 +514,97 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
             throw;
         }
     }
-    // A negative count: plain text that may hold several statements.
-    PGresult* res = call(sql, count, types, values, lengths, formats);
+    const QByteArray word = firstWord(sql);
+    // A text run again is prepared on the server once, so it is planned
+    // once, as a program of its own would do it. Keyed with the parameter
+    // types, which a prepared statement keeps.
+    QByteArray key;
+    Prepared* prepared = nullptr;
+    if (count >= 0 && readsOrWritesRows(word)) {
+        key = sql;
+        key.append(char(0)).append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
+        prepared = preparedFor(key);
+    }
+    PGresult* res = nullptr;
+    if (prepared != nullptr && prepared->name.isEmpty()) {
+        const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
+        if (PQsendPrepare(conn_, name.constData(), sql.constData(), count, types) == 1) {
+            res = awaitResults(sql, inTransaction);
+        }
+        if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+            PQclear(res);
+            res = nullptr;
+            prepared->name = name;
+        }
+    }
+    if (res == nullptr) {
+        const QByteArray* name = prepared != nullptr ? &prepared->name : nullptr;
+        res = call(sql, count, types, values, lengths, formats, name);
+    }
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        noteLoss(guard);
+        // What failed is run unprepared next time: a statement the server
+        // can no longer run as prepared (a table's columns changed type
+        // under it) is tried once more at once where nothing was spoilt.
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        const bool stale = prepared != nullptr && !prepared->name.isEmpty() && state != nullptr
+            && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+        if (prepared != nullptr) {
+            prepared_.remove(key);
+        }
+        noteLoss(inTransaction);
         try {
             undoStatement(guard);
         } catch (...) {
             PQclear(res);
             throw;
         }
+        if (stale && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+            PQclear(res);
+            return execParams(sql, count, types, values, lengths, formats);
+        }
         checked(res, sql);
     }
     if (guard) {
         simple("RELEASE SAVEPOINT kest_stmt");
     }
+    if (changesStructure(word)) {
+        forgetPrepared();
+    }
     const char* n = PQcmdTuples(res);
     changes_ = (n != nullptr && *n != '\0') ? atoi(n) : 0;
     return res;
+}
+
+PgConnection::Prepared* PgConnection::preparedFor(const QByteArray& key)
+{
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) {
+        if (prepared_.size() >= kMostPrepared) {
+            // Texts seen once (with a literal that changes, say) make room.
+            prepared_.removeIf([](const auto& p) { return p.value().name.isEmpty(); });
+            if (prepared_.size() >= kMostPrepared) {
+                return nullptr;
+            }
+        }
+        it = prepared_.insert(key, Prepared{});
+    }
+    // A text seen once is run unprepared: many are never run again.
+    if (it->name.isEmpty() && ++it->uses < 2) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+void PgConnection::forgetPrepared()
+{
+    // A structure change may change what a prepared text reads; the
+    // server forgets them too, outside the transaction (it cannot undo it).
+    const bool any = std::any_of(prepared_.cbegin(), prepared_.cend(), [](const Prepared& p) { return !p.name.isEmpty(); });
+    prepared_.clear();
+    if (any) {
+        simple("DEALLOCATE ALL");
+    }
 }
 
 void PgConnection::runDdl(const QString& sql)
@@ -482,6 +620,7 @@ void PgConnection::transactionCommand(const QString& sql)
     if (broken_) {
         static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
                                                  QRegularExpression::CaseInsensitiveOption);
+        pendingBumps_.clear();
         if (rollback.match(sql).hasMatch()) {
             // Already undone by the server: the link is made anew.
             broken_ = false;
@@ -497,19 +636,33 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     relink();
     const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    // The transaction the first savepoint begins, and the commit its
+    // release ends, travel with it: one trip to the server each.
+    QByteArray utf8 = sql.toUtf8();
+    const bool releasing = release.match(sql).hasMatch();
     if (savepoint.match(sql).hasMatch()) {
         if (idle) {
-            simple("BEGIN");
+            utf8.prepend("BEGIN; ");
             implicitDepth_ = 0;
         }
         if (idle || implicitDepth_ > 0) {
             ++implicitDepth_;
         }
+    } else if (releasing && implicitDepth_ == 1) {
+        utf8.append("; COMMIT");
     }
-    const QByteArray utf8 = sql.toUtf8();
-    PGresult* raw = call(utf8);
+    PGresult* raw = pendingBumps_.isEmpty() ? call(utf8) : callAfterBumps(utf8);
     if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
-        noteLoss(!idle || implicitDepth_ > 0);
+        if (idle) {
+            // Nothing began: a transaction begun with a savepoint that failed
+            // is ended again, and a lost link lost nothing of the caller's.
+            implicitDepth_ = 0;
+            if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+                PQclear(call("ROLLBACK"));
+            }
+        } else {
+            noteLoss(true);
+        }
     }
     PGresult* res = checked(raw, utf8);
     // The server answers COMMIT of a failed transaction with a silent
@@ -520,8 +673,8 @@ void PgConnection::transactionCommand(const QString& sql)
         implicitDepth_ = 0;
         throw EDBEngineError(errc::EngineError, QStringLiteral("The transaction had failed and was rolled back.\n%1").arg(sql));
     }
-    if (release.match(sql).hasMatch() && implicitDepth_ > 0 && --implicitDepth_ == 0) {
-        simple("COMMIT");
+    if (releasing && implicitDepth_ > 0) {
+        --implicitDepth_;
     }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         implicitDepth_ = 0;
@@ -628,10 +781,14 @@ qint64 PgConnection::lastInsertRowId()
     // Only identity columns draw from sequences on this connection, so the
     // last value drawn is the row identity of the last insert. Before any
     // insert the server has none to give.
+    // The failure is caught here, so it must not spoil a transaction.
+    forceGuard_ = true;
     try {
         auto r = run(*this, QStringLiteral("SELECT lastval()"));
+        forceGuard_ = false;
         return r.row ? r.stmt->int64(0) : 0;
     } catch (const EDBEngineError&) {
+        forceGuard_ = false;
         return 0;
     }
 }
@@ -959,6 +1116,7 @@ QList<NativeIndex> PgConnection::nativeIndexes(const QString& table)
         "ORDER BY ic.relname, k.n"),
         {table.toLower()});
     QList<NativeIndex> out;
+    bool rowIdIndexed = false;
     for (bool row = r.row; row; row = r.stmt->step()) {
         const QString name = r.stmt->value(0, ftString).toString();
         if (out.isEmpty() || out.last().name != name) {
@@ -969,7 +1127,152 @@ QList<NativeIndex> PgConnection::nativeIndexes(const QString& table)
         index.descending.append(r.stmt->value(3, ftBoolean).toBool());
         index.caseInsensitive.append(r.stmt->value(4, ftString).toString() == QLatin1String("nocase"));
     }
+    r.stmt.reset();
+    // The row identity ends the engine's non-unique keys (the cursors'
+    // tie-break): the key is the columns before it. An index of the row
+    // identity alone is the driver's own.
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        NativeIndex& index = out[i];
+        if (index.columns.last() == QLatin1String(kRowId)) {
+            index.columns.removeLast();
+            index.descending.removeLast();
+            index.caseInsensitive.removeLast();
+        }
+        if (index.columns.isEmpty()) {
+            rowIdIndexed = true;
+            out.removeAt(i);
+        }
+    }
+    if (!rowIdIndexed) {
+        indexRowId(table);
+    }
     return out;
+}
+
+void PgConnection::indexRowId(const QString& table)
+{
+    // Tables made before the row identity was declared unique have no index
+    // on it, and every read or write of one row by its identity would scan
+    // the table. The index is made when the table is first opened outside a
+    // transaction; it is skipped when another program is writing the table
+    // just then (the next open tries again), or when it has no identity.
+    if (inTransaction()) {
+        return;
+    }
+    auto r = run(*this, QStringLiteral("SELECT 1 FROM pg_attribute a JOIN pg_class t ON t.oid = a.attrelid "
+                                       "WHERE t.relname = ? AND t.relnamespace = current_schema()::regnamespace "
+                                       "AND a.attname = ? AND NOT a.attisdropped "
+                                       "AND NOT EXISTS (SELECT 1 FROM pg_index ix WHERE ix.indrelid = t.oid AND ix.indkey[0] = a.attnum)"),
+                 {table.toLower(), QString::fromLatin1(kRowId)});
+    if (!r.row) {
+        return;
+    }
+    r.stmt.reset();
+    const QString name = checkedName(table).toLower();
+    runDdl(QStringLiteral("DO $$ BEGIN PERFORM set_config('lock_timeout', '2000', true); "
+                          "CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3); "
+                          "EXCEPTION WHEN lock_not_available OR duplicate_table OR unique_violation THEN NULL; END $$")
+               .arg(QStringLiteral("%1_%2").arg(name.left(40), QLatin1String(kRowId)), name, QLatin1String(kRowId)));
+}
+
+namespace {
+
+// Both change counters of a table in one statement; their tables exist
+// from the start of the session.
+constexpr const char* kBumpCounters =
+    "WITH bump AS (INSERT INTO kest_changes (tbl, counter) VALUES ($1, 1) "
+    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1 RETURNING tbl) "
+    "INSERT INTO kest_own_changes (tbl, counter) SELECT tbl, 1 FROM bump "
+    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1";
+
+// The same with the engine's parameter mark.
+QString bumpText()
+{
+    return QString::fromLatin1(kBumpCounters).replace(QLatin1String("$1"), QLatin1String("?"));
+}
+
+} // namespace
+
+void PgConnection::noteTableChange(const QString& table)
+{
+    const QString key = table.toLower();
+    // Inside a transaction the engine began for one write, the bump goes
+    // to the server with the next statement or with the commit, in the
+    // same trip (see callAfterBumps); it is part of that transaction
+    // either way.
+    if (implicitDepth_ == 0 || broken_ || PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+        run(*this, bumpText(), {key});
+    } else {
+        pendingBumps_.append(key);
+    }
+    noteOwnChange(key);
+}
+
+void PgConnection::sendBumps()
+{
+    const QStringList keys = std::exchange(pendingBumps_, {});
+    for (const QString& key : keys) {
+        run(*this, bumpText(), {key});
+    }
+}
+
+pg_result* PgConnection::callAfterBumps(const QByteArray& sql)
+{
+    // One pipeline: the bumps, then each statement of the command, then a
+    // sync. The first failure's result is returned (the server skips what
+    // follows it), else the last statement's, as a plain call would.
+    const QStringList keys = std::exchange(pendingBumps_, {});
+    if (PQenterPipelineMode(conn_) != 1) {
+        pendingBumps_ = keys;
+        sendBumps();
+        return call(sql);
+    }
+    const bool hadTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    int sent = 0;
+    bool ok = true;
+    for (const QString& key : keys) {
+        const QByteArray value = key.toUtf8();
+        const char* const values[] = {value.constData()};
+        ok = ok && PQsendQueryParams(conn_, kBumpCounters, 1, nullptr, values, nullptr, nullptr, 0) == 1;
+        sent += ok ? 1 : 0;
+    }
+    for (const QByteArray& part : sql.split(';')) {
+        const QByteArray statement = part.trimmed();
+        if (!statement.isEmpty()) {
+            ok = ok && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent += ok ? 1 : 0;
+        }
+    }
+    PGresult* failed = nullptr;
+    PGresult* last = nullptr;
+    if (PQpipelineSync(conn_) == 1) {
+        try {
+            for (int i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
+                PGresult* r = awaitResults(sql, hadTransaction);
+                const ExecStatusType st = PQresultStatus(r);
+                if (failed == nullptr && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                    failed = r;
+                    continue;
+                }
+                PQclear(last);
+                last = r;
+            }
+            if (PQstatus(conn_) == CONNECTION_OK) {
+                PQclear(awaitResults(sql, hadTransaction)); // the sync
+            }
+        } catch (...) {
+            PQclear(failed);
+            PQclear(last);
+            PQexitPipelineMode(conn_);
+            throw;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    if (failed != nullptr || !ok) {
+        PQclear(last);
+        return failed;
+    }
+    return last;
 }
 
 qint64 PgConnection::schemaVersion()

@@ -54,7 +54,9 @@ public:
     TFieldDefs readColumns(const QString& table) override;
     QStringList tableNames() override;
     bool physicalIndexExists(const QString& name) override;
+    // Also makes the index of the row identity where an older table lacks it.
     QList<NativeIndex> nativeIndexes(const QString& table) override;
+    void noteTableChange(const QString& table) override;
     qint64 schemaVersion() override;
     QString storedTableName(const QString& table) override;
     QStringList keyViolationColumns(const QString& nativeMessage) const override;
@@ -74,6 +76,12 @@ public:
     // server ends the session after the idle lock timeout of silence, and
     // the connection speaks up before that while its program is idle.
     void recordLocksChanged();
+    // The same carried by a lock statement: the idle timeout in milliseconds
+    // it must set (with set_config) when the connection goes on to hold
+    // record locks or not, -1 when nothing is to change; after it ran,
+    // idleTimeoutSet says what it set.
+    int idleTimeoutChange(bool holding) const;
+    void idleTimeoutSet(bool holding);
     // Advisory locks live as long as the link to the server they were taken
     // on. The link statements run on now; a new one after each reconnect.
     quint64 link() const { return link_; }
@@ -106,8 +114,20 @@ private:
     // Sends the statement (a negative count: plain text that may hold
     // several) and returns its last result as PQexec would, or null when it
     // could not be sent. Waits no longer than the liveness allows.
+    // With prepared, the statement of that name runs instead of the text.
     pg_result* call(const QByteArray& sql, int count = -1, const unsigned int* types = nullptr,
-                    const char* const* values = nullptr, const int* lengths = nullptr, const int* formats = nullptr);
+                    const char* const* values = nullptr, const int* lengths = nullptr, const int* formats = nullptr,
+                    const QByteArray* prepared = nullptr);
+    // A statement text (with its parameter types) the server may keep prepared.
+    struct Prepared {
+        QByteArray name;   // empty: not prepared yet
+        int uses = 0;
+    };
+    // The text's entry once it is worth preparing (its name empty when it
+    // still must be), null when it runs unprepared this time.
+    Prepared* preparedFor(const QByteArray& key);
+    // Drops every prepared statement, here and on the server.
+    void forgetPrepared();
     // The results of what was sent, the last one kept (stopping at a COPY).
     pg_result* awaitResults(const QByteArray& sql, bool hadTransaction);
     // After the reply timeout with no sign of life: returns when a second
@@ -127,6 +147,12 @@ private:
     void transactionCommand(const QString& sql);
     void noteLoss(bool hadTransaction);
     void runDdl(const QString& sql);
+    void indexRowId(const QString& table);
+    // Runs the change-counter bumps not yet sent, each on its own.
+    void sendBumps();
+    // Sends the bumps not yet sent and the transaction command (statements
+    // parted by ";") in one trip; the result as call gives it.
+    pg_result* callAfterBumps(const QByteArray& sql);
     // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
     static bool madeByText(const QString& sql, pg::CreateTable* create);
     // The statement that makes a table declared by SQL text as the catalogue would.
@@ -154,6 +180,12 @@ private:
     QString schema_;
     QHash<QPair<int, qint64>, const void*> localRowLocks_;
     quint64 link_ = 0;
+    QHash<QByteArray, Prepared> prepared_;
+    quint64 preparedSerial_ = 0;
+    // Statements are guarded by a savepoint also in the engine's own transaction.
+    bool forceGuard_ = false;
+    // Tables whose change counters this transaction has yet to bump on the server.
+    QStringList pendingBumps_;
 };
 
 } // namespace kest::db

@@ -34,9 +34,27 @@ bool tryLock(PgConnection& c, const char* function, int key, int sub)
     return r.row && r.stmt->value(0, ftBoolean).toBool();
 }
 
-void unlock(PgConnection& c, const char* function, int key, int sub)
+// The same that also sets the idle timeouts when the lock is taken, or
+// when it is released (ms: see PgConnection::idleTimeoutChange), in the
+// one trip to the server.
+bool tryLockSetting(PgConnection& c, int key, int sub, int ms)
 {
-    run(c, QStringLiteral("SELECT %1(?::int4, ?::int4)").arg(QLatin1String(function)), {key, sub});
+    auto r = run(c, QStringLiteral("SELECT l, CASE WHEN l THEN set_config('idle_session_timeout', ?, false) "
+                                   "|| set_config('idle_in_transaction_session_timeout', ?, false) END "
+                                   "FROM pg_try_advisory_lock(?::int4, ?::int4) AS l"),
+                 {QString::number(ms), QString::number(ms), key, sub});
+    return r.row && r.stmt->value(0, ftBoolean).toBool();
+}
+
+void unlock(PgConnection& c, const char* function, int key, int sub, int ms = -1)
+{
+    if (ms < 0) {
+        run(c, QStringLiteral("SELECT %1(?::int4, ?::int4)").arg(QLatin1String(function)), {key, sub});
+        return;
+    }
+    run(c, QStringLiteral("SELECT %1(?::int4, ?::int4), set_config('idle_session_timeout', ?, false), "
+                          "set_config('idle_in_transaction_session_timeout', ?, false)").arg(QLatin1String(function)),
+        {key, sub, QString::number(ms), QString::number(ms)});
 }
 
 // The application name carries "user@host" (see PgConnection).
@@ -95,19 +113,21 @@ void PgRecordLocks::forgetLost()
     }
 }
 
-void PgRecordLocks::release(const char* function, int sub)
+bool PgRecordLocks::release(const char* function, int sub, int ms)
 {
     if (!c_.holdsLink(link_)) {
-        return;
+        return false;
     }
     try {
-        unlock(c_, function, key_, sub);
+        unlock(c_, function, key_, sub, ms);
     } catch (const EDBEngineError&) {
         // The link was found lost by this very call: the lock is gone with it.
         if (c_.holdsLink(link_)) {
             throw;
         }
+        return false;
     }
+    return true;
 }
 
 void PgRecordLocks::lockRow(qint64 rowId)
@@ -123,7 +143,12 @@ void PgRecordLocks::lockRow(qint64 rowId)
     // of this program must still keep each other out, as two programs do.
     auto& local = c_.localRowLocks();
     const auto key = qMakePair(key_, rowId);
-    if (local.contains(key) || !tryLock(c_, "pg_try_advisory_lock", key_, rowKey(rowId))) {
+    // The first record lock also makes the server watch for silence.
+    const int ms = local.isEmpty() ? c_.idleTimeoutChange(true) : -1;
+    const auto lock = [&] {
+        return ms < 0 ? tryLock(c_, "pg_try_advisory_lock", key_, rowKey(rowId)) : tryLockSetting(c_, key_, rowKey(rowId), ms);
+    };
+    if (local.contains(key) || !lock()) {
         QString user;
         if (local.contains(key)) {
             user = networkUserName();
@@ -136,6 +161,9 @@ void PgRecordLocks::lockRow(qint64 rowId)
     }
     local.insert(key, this);
     rows_.append(rowId);
+    if (ms >= 0) {
+        c_.idleTimeoutSet(true);
+    }
     c_.recordLocksChanged();
 }
 
@@ -149,7 +177,11 @@ void PgRecordLocks::unlockAll()
     while (!rows_.isEmpty()) {
         const qint64 row = rows_.takeLast();
         local.remove(qMakePair(key_, row));
-        release("pg_advisory_unlock", rowKey(row));
+        // The last record lock of the connection takes the watch off with it.
+        const int ms = rows_.isEmpty() && local.isEmpty() ? c_.idleTimeoutChange(false) : -1;
+        if (release("pg_advisory_unlock", rowKey(row), ms) && ms >= 0) {
+            c_.idleTimeoutSet(false);
+        }
     }
     c_.recordLocksChanged();
 }

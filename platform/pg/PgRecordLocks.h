@@ -28,8 +28,10 @@ public:
 private:
     // Drops what this object notes of locks whose link has been lost.
     void forgetLost();
-    // Releases one of this object's locks on the link it was taken on.
-    void release(const char* function, int sub);
+    // Releases one of this object's locks on the link it was taken on,
+    // setting the idle timeouts too unless ms is negative; false when the
+    // link was lost (and the lock with it).
+    bool release(const char* function, int sub, int ms = -1);
 
     PgConnection& c_;
     QString table_;

@@ -282,6 +282,12 @@ TEST_P(Editing, ConflictsWithAWriteThatTookNoLock)
     EXPECT_EQ(mine.FieldByName("Qty")->AsInteger(), 99);
     mine.Cancel();
     EXPECT_EQ(mine.FieldByName("Qty")->AsInteger(), 50);
+    // The refused post left nothing behind, also where the check and the
+    // write are one statement.
+    TTable& fresh = open("Req");
+    ASSERT_EQ(fresh.FieldByName("ID")->AsInteger(), 1);
+    EXPECT_EQ(fresh.FieldByName("Qty")->AsInteger(), 50);
+    fresh.Close();
 
     mine.Edit();
     mine.FieldByName("Qty")->SetAsInteger(7);

@@ -1,0 +1,99 @@
+#pragma once
+// The demo work requests in SQL mode: the Log table of a DemoDatabase
+// copied by the engine into a scratch schema of the PostgreSQL server named
+// by KEST_BENCH_PG or KEST_TEST_PG, open as the database "BenchPg", and a
+// plain libpq connection on the same schema. Without a server, active() is
+// false and the SQL-mode benchmarks skip.
+
+#include "DemoDatabase.h"
+#include "data/tables/KestDB.h"
+#include "platform/db/BulkLoad.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/pg/PgDriver.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kest::bench {
+
+struct PgDemoDatabase {
+    QString schema;
+    std::unique_ptr<TDatabase> db;
+    PGconn* plain = nullptr;
+
+    explicit PgDemoDatabase(DemoDatabase& demo)
+    {
+        const QString named = qEnvironmentVariable("KEST_BENCH_PG");
+        const QString server = named.isEmpty() ? qEnvironmentVariable("KEST_TEST_PG") : named;
+        if (server.isEmpty()) {
+            return;
+        }
+        schema = QStringLiteral("kest_demo_%1").arg(getpid());
+        plain = PQconnectdb(server.toUtf8().constData());
+        exec(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1; SET search_path = %1").arg(schema));
+        kest::db::pg::registerDriver();
+        db = std::make_unique<TDatabase>();
+        db->SetDatabaseName("BenchPg");
+        db->SetDriverName("POSTGRESQL");
+        for (const QString& part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
+        }
+        db->Params() << QStringLiteral("SCHEMA=") + schema;
+        db->Open();
+        TTable source;
+        source.SetDatabaseName(demo.db->DatabaseName());
+        source.SetTableName(tblLog);
+        source.Open();
+        TTable copy;
+        copy.SetDatabaseName("BenchPg");
+        copy.SetTableName(tblLog);
+        copy.FieldDefs() = source.FieldDefs();
+        source.UpdateIndexDefs();
+        copy.IndexDefs() = source.IndexDefs();
+        copy.CreateTable();
+        QStringList columns;
+        for (int i = 0; i < source.FieldDefs().Count(); ++i) {
+            columns.append(source.FieldDefs().Items(i).Name());
+        }
+        source.First();
+        kest::db::bulkAppend(*db, tblLog, columns, [&](QVariantList& row) {
+            if (source.Eof()) {
+                return false;
+            }
+            for (int i = 0; i < source.FieldCount(); ++i) {
+                row.append(source.Fields(i)->Value());
+            }
+            source.Next();
+            return true;
+        });
+        exec(QStringLiteral("VACUUM ANALYZE %1").arg(tblLog));
+    }
+    ~PgDemoDatabase()
+    {
+        if (plain != nullptr) {
+            db.reset();
+            exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            PQfinish(plain);
+        }
+    }
+    PgDemoDatabase(const PgDemoDatabase&) = delete;
+    PgDemoDatabase& operator=(const PgDemoDatabase&) = delete;
+
+    bool active() const { return plain != nullptr; }
+
+    void exec(const QString& sql)
+    {
+        PGresult* r = PQexec(plain, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(sql), PQerrorMessage(plain));
+            std::exit(1);
+        }
+        PQclear(r);
+    }
+};
+
+} // namespace kest::bench
