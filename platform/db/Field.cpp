@@ -374,10 +374,7 @@ QString TField::formatValue(const QVariant& v, bool display) const
         return DateTimeFormat::Apply(v.toTime(), f.longTime);
     case ftDateTime: {
         const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0)) {
-            return DateTimeFormat::Apply(dt.date(), f.shortDate);
-        }
-        return DateTimeFormat::Apply(dt.date(), f.shortDate) + QLatin1Char(' ') + DateTimeFormat::Apply(dt.time(), f.longTime);
+        return DateTimeDisplayText(dt.date(), dt.time());
     }
     case ftBlob:
     case ftGraphic:
@@ -390,6 +387,15 @@ QString TField::formatValue(const QVariant& v, bool display) const
     default:
         return v.toString();
     }
+}
+
+QString TField::DateTimeDisplayText(const QDate& Date, const QTime& Time)
+{
+    const FormatSettings& f = formatSettings();
+    if (Time == QTime(0, 0)) {
+        return DateTimeFormat::Apply(Date, f.shortDate);
+    }
+    return DateTimeFormat::Apply(Date, f.shortDate) + QLatin1Char(' ') + DateTimeFormat::Apply(Time, f.longTime);
 }
 
 QString TField::AsString() const
