@@ -72,13 +72,13 @@ void openLogTable(TFilterTable& t)
     fx();
     t.SetDatabaseName("Bench");
     t.SetTableName(tblLog);
-    AddCalcField(t, fld_Days_Open, ftInteger, 0)->SetVisible(true);
-    t.OnCalcFields = [](TDataSet& d) {
-        const TField* open = d.FieldByName(fld_OPEN_DATE);
-        const TField* close = d.FieldByName(fld_CLOSE_DATE);
+    TField* days = AddCalcField(t, fld_Days_Open, ftInteger, 0);
+    days->SetVisible(true);
+    // The fields bound once, as the program's calculation binds them.
+    t.OnCalcFields = [days, open = t.FieldByName(fld_OPEN_DATE), close = t.FieldByName(fld_CLOSE_DATE)](TDataSet&) {
         if (!open->IsNull()) {
             const QDateTime until = close->IsNull() ? kNow : close->AsDateTime();
-            d.FieldByName(fld_Days_Open)->SetAsInteger(int(open->AsDateTime().daysTo(until)));
+            days->SetAsInteger(int(open->AsDateTime().daysTo(until)));
         }
     };
     TMyAppUtils::SetYesNoText(t);

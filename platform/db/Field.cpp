@@ -392,10 +392,13 @@ QString TField::formatValue(const QVariant& v, bool display) const
 QString TField::DateTimeDisplayText(const QDate& Date, const QTime& Time)
 {
     const FormatSettings& f = formatSettings();
-    if (Time == QTime(0, 0)) {
-        return DateTimeFormat::Apply(Date, f.shortDate);
+    QString text;
+    DateTimeFormat::ForPattern(f.shortDate, DateTimeFormat::Dates).AppendTo(text, Date);
+    if (Time != QTime(0, 0)) {
+        text += QLatin1Char(' ');
+        DateTimeFormat::ForPattern(f.longTime, DateTimeFormat::Times).AppendTo(text, Time);
     }
-    return DateTimeFormat::Apply(Date, f.shortDate) + QLatin1Char(' ') + DateTimeFormat::Apply(Time, f.longTime);
+    return text;
 }
 
 QString TField::AsString() const
