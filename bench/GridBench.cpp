@@ -2,7 +2,10 @@
 // requests, 100,000 by default) in an 800x600 window shown offscreen and
 // painted (grabbed) after every step: binding it and showing the first
 // screen, going to the last record, 50 page-downs from the top, and sorting
-// by the owner column. Beside it:
+// by the owner column. The table is prepared as the program prepares its
+// work requests, in small: a calculated field (the days a request is open),
+// "Yes"/"No" on small integers and the target's text handler; the plain
+// contenders compute the same in their SQL. Beside it:
 // - Reader_*: the data work behind each step (the view's rows read and
 //   turned into cell texts, no widgets), against Plain_*: plain SQLite
 //   reading the rows each screen shows (the sort against a plain query that
@@ -18,6 +21,8 @@
 #include "DemoDatabase.h"
 #include "RatioMain.h"
 #include "controls/grid/FilterDBGrid.h"
+#include "data/views/AppUtils.h"
+#include "data/views/FieldRoutines.h"
 #include "data/views/FilterTable.h"
 #include "data/views/RecordReader.h"
 #include "data/views/ViewRows.h"
@@ -57,6 +62,47 @@ Fixture& fx()
     return f;
 }
 
+// The moment the open days are counted to, for ours and plain alike.
+const QDateTime kNow(QDate(2024, 6, 1), QTime(12, 0));
+
+// Opens the work-request table with a shown calculated field and the
+// program's text handlers (small integers, the target).
+void openLogTable(TFilterTable& t)
+{
+    fx();
+    t.SetDatabaseName("Bench");
+    t.SetTableName(tblLog);
+    TField* days = AddCalcField(t, fld_Days_Open, ftInteger, 0);
+    days->SetVisible(true);
+    // The fields bound once, as the program's calculation binds them.
+    t.OnCalcFields = [days, open = t.FieldByName(fld_OPEN_DATE), close = t.FieldByName(fld_CLOSE_DATE)](TDataSet&) {
+        if (!open->IsNull()) {
+            const QDateTime until = close->IsNull() ? kNow : close->AsDateTime();
+            days->SetAsInteger(int(open->AsDateTime().daysTo(until)));
+        }
+    };
+    TMyAppUtils::SetYesNoText(t);
+    t.FieldByName(fld_Target)->OnGetText = [](TField& f, QString& text, bool) { text = TMyAppUtils::TargetText(f); };
+    t.SetActive(true);
+}
+
+// What plain SQL selects for a column of the list: the same texts the
+// calculated field and the text handlers give.
+QString plainColumn(const TField& f)
+{
+    if (f.FieldName() == fld_Days_Open) {
+        return QString("CAST(julianday(date(COALESCE(%1, '%2'))) - julianday(date(%3)) AS INTEGER)")
+            .arg(fld_CLOSE_DATE, kNow.toString(Qt::ISODate), fld_OPEN_DATE);
+    }
+    if (f.FieldName() == fld_Target) {
+        return QString("COALESCE(%1, %2)").arg(fld_Target_Date, fld_Target);
+    }
+    if (f.DataType() == ftSmallint) {
+        return QString("CASE WHEN %1 <> 0 THEN 'Yes' ELSE 'No' END").arg(f.FieldName());
+    }
+    return f.FieldName();
+}
+
 // The work-request table in a shown grid of 800x600.
 struct Screen {
     TFilterTable table;
@@ -66,10 +112,7 @@ struct Screen {
 
     Screen()
     {
-        fx();
-        table.SetDatabaseName("Bench");
-        table.SetTableName(tblLog);
-        table.SetActive(true);
+        openLogTable(table);
         source.SetDataSet(&table);
         window.resize(800, 600);
         grid = new TFilterDBGrid(&window);
@@ -88,10 +131,12 @@ struct Screen {
     void paint() { benchmark::DoNotOptimize(window.grab()); }
 };
 
-// The columns the grid shows, in its order, and the rows of one screen.
+// The columns the grid shows, in its order (as plain SQL selects them),
+// and the rows of one screen.
 struct Layout {
     QString columns;
     QStringList labels;
+    QStringList names;
     int ownerColumn = 0;
     int rowsPerPage = 0;
 };
@@ -102,16 +147,17 @@ const Layout& layout()
         Screen s;
         s.bind();
         Layout out;
-        QStringList names;
+        QStringList columns;
         TRecordReader reader(s.table, s.grid->Display);
         for (TField* f : reader.VisibleFields()) {
             if (f->FieldName().compare(fld_OWNER, Qt::CaseInsensitive) == 0) {
-                out.ownerColumn = int(names.size());
+                out.ownerColumn = int(out.names.size());
             }
-            names << f->FieldName();
+            out.names << f->FieldName();
+            columns << plainColumn(*f);
             out.labels << f->DisplayLabel();
         }
-        out.columns = names.join(", ");
+        out.columns = columns.join(", ");
         out.rowsPerPage = s.grid->RowsPerPage();
         return out;
     }();
@@ -332,14 +378,14 @@ struct Rows {
     Rows()
     {
         layout();
-        table.SetDatabaseName("Bench");
-        table.SetTableName(tblLog);
-        table.SetActive(true);
+        openLogTable(table);
     }
 
+    // As the grid does: the screen in one read, then its rows one by one.
     void readScreen(int top)
     {
         const int end = std::min(rows.Count(), top + layout().rowsPerPage);
+        rows.Fetch(top, end - top);
         for (int r = top; r < end; ++r) {
             benchmark::DoNotOptimize(rows.RowAt(r));
         }
@@ -442,7 +488,7 @@ public:
     }
     void sort(int column, Qt::SortOrder) override
     {
-        setOrder(QString("%1 COLLATE NOCASE, %2").arg(layout().columns.split(", ").value(column), fld_ID));
+        setOrder(QString("%1 COLLATE NOCASE, %2").arg(layout().names.value(column), fld_ID));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "FilterDBGrid.h"
 
 #include "FilterGridModel.h"
+#include "FixedColumnModel.h"
 #include "GridHeader.h"
 #include "MyStringGrid.h"
 
@@ -97,6 +98,7 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
         }
     };
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeaderButtons(); });
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fetchScreen(); });
     auto popup = [this](TMyStringGrid* view) {
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
             if (popupMenu_) {
@@ -116,8 +118,10 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
 
 void TFilterDBGrid::makeFixedColumn()
 {
-    // The fixed first column is a second view over the same rows, laid over
-    // the first column and scrolled vertically with the main view.
+    // The fixed first column is a second view, over the first column of the
+    // rows on screen, laid over the first column of the main view and moved
+    // with its top row; the main view keeps the current row and selection.
+    fixedModel_ = new TFixedColumnModel(*model_, this);
     fixed_ = new TMyStringGrid(grid_);
     fixed_->setObjectName(QStringLiteral("FixedColumn"));
     auto* fixedHeader = new TGridHeader(fixed_);
@@ -127,15 +131,25 @@ void TFilterDBGrid::makeFixedColumn()
     fixedHeader->IsDown = header_->IsDown;
     fixedHeader->OnPaintSection = header_->OnPaintSection;
     fixedHeader->viewport()->installEventFilter(this);
-    fixed_->setModel(model_);
-    fixed_->setSelectionModel(grid_->selectionModel());
+    fixed_->setModel(fixedModel_);
+    fixed_->setSelectionMode(QAbstractItemView::NoSelection);
+    fixed_->setAutoScroll(false);
     fixed_->setFocusPolicy(Qt::NoFocus);
     fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    fixed_->OnDrawCell = grid_->OnDrawCell;
-    fixed_->OnUserSelect = grid_->OnUserSelect;
-    fixed_->OnSelectCell = grid_->OnSelectCell;
+    fixed_->OnDrawCell = [this](QPainter& p, const QModelIndex& i, const QRect& r, bool) {
+        const QModelIndex at = fixedModel_->ToSource(i);
+        drawCell(p, at, r, grid_->selectionModel()->isSelected(at));
+    };
+    fixed_->OnSelectCell = [this](int col, int row) { return grid_->OnSelectCell(col, fixedModel_->Top() + row); };
+    fixed_->OnUserSelect = [this] {
+        const QModelIndex at = fixedModel_->ToSource(fixed_->currentIndex());
+        if (at.isValid()) {
+            grid_->setCurrentIndex(at);
+        }
+        grid_->OnUserSelect();
+    };
     fixed_->OnDblClick = grid_->OnDblClick;
     fixed_->OnMouseDown = grid_->OnMouseDown;
     fixed_->OnMouseUp = grid_->OnMouseUp;
@@ -145,8 +159,11 @@ void TFilterDBGrid::makeFixedColumn()
             popupMenu_->popup(fixed_->viewport()->mapToGlobal(pos));
         }
     });
-    connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, grid_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFixedColumn(); });
+    // The fixed column paints the main view's selection and current row.
+    auto repaintFixed = [this] { fixed_->viewport()->update(); };
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, fixed_, repaintFixed);
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, fixed_, repaintFixed);
     connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (section == 0) {
             fixed_->setColumnWidth(0, size);
@@ -161,13 +178,11 @@ void TFilterDBGrid::placeFixedColumn()
 {
     const bool on = (options_ & gridFixedCol) != 0 && model_->columnCount() > 1;
     fixed_->setVisible(on && grid_->isVisible());
+    // Without the column its model holds no rows.
+    fixedModel_->SetWindow(TopRow(), on ? RowsPerPage() + 1 : 0);
     if (!on) {
         return;
     }
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        fixed_->setColumnHidden(c, c != 0);
-    }
-    // Setting the size walks every row section, even to the size it has.
     const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
     if (fixed_->verticalHeader()->defaultSectionSize() != rowHeight) {
         fixed_->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -179,7 +194,7 @@ void TFilterDBGrid::placeFixedColumn()
     fixed_->setColumnWidth(0, grid_->columnWidth(0));
     fixed_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), grid_->columnWidth(0),
                         grid_->viewport()->height() + header_->height());
-    fixed_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+    fixed_->verticalScrollBar()->setValue(0);
     fixed_->raise();
 }
 
@@ -258,9 +273,15 @@ void TFilterDBGrid::showRows(bool Recount)
     }
     const int rows = model_->rowCount();
     grid_->setVisible(rows > 0);
+    if (rows > 0 && layout() != nullptr) {
+        // The rows a screen holds follow from the grid's size, which a grid
+        // just shown gets from the layout.
+        layout()->activate();
+    }
     placeFixedColumn();
     if (rows > 0) {
         scrollTop(std::clamp(top, 0, rows - 1));
+        fetchScreen();
         selectRow(std::clamp(TopRow() + offset, 0, rows - 1));
         SelectRowByKey(currentKey_);
     }
@@ -310,6 +331,12 @@ int TFilterDBGrid::RowsPerPage() const
 void TFilterDBGrid::scrollTop(int Row)
 {
     grid_->verticalScrollBar()->setValue(Row);
+}
+
+void TFilterDBGrid::fetchScreen()
+{
+    // A partly shown row at the bottom is painted too.
+    model_->Rows().Fetch(TopRow(), RowsPerPage() + 1);
 }
 
 void TFilterDBGrid::selectRow(int Row)

@@ -24,6 +24,7 @@ class TDataSource;
 class TField;
 class TFilterGridModel;
 class TFilterTable;
+class TFixedColumnModel;
 class TGridHeader;
 class TMyStringGrid;
 
@@ -151,7 +152,8 @@ public:
 
     TMyStringGrid* InnerGrid() const { return grid_; }
     TGridHeader* Header() const { return header_; }
-    // The view of the fixed first column (shown with gridFixedCol).
+    // The view of the fixed first column (shown with gridFixedCol): its
+    // model holds the first column of the rows on screen, from the top row.
     TMyStringGrid* FixedColumn() const { return fixed_; }
     bool HasFixedColumn() const;
     void SetFocus();
@@ -171,6 +173,9 @@ private:
     void SelectRowByKey(const QString& Key);
     void selectRow(int Row);
     void scrollTop(int Row);
+    // Reads the rows of the screen from the top row in one read, before the
+    // views ask for them one by one.
+    void fetchScreen();
     // Shows the rows where the list stood, counting the view again first when Recount.
     void showRows(bool Recount);
     void afterLoad();
@@ -194,6 +199,7 @@ private:
     TMyStringGrid* grid_ = nullptr;
     TGridHeader* header_ = nullptr;
     TMyStringGrid* fixed_ = nullptr;
+    TFixedColumnModel* fixedModel_ = nullptr;
     TFDBGridOptions options_ = gridColLines | gridRowLines | gridFixedCol | RowSelect;
     bool squeezeColumns_ = false;
     int minimumHeaderHeight_ = 0;

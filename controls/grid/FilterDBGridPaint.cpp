@@ -4,6 +4,7 @@
 #include "FilterDBGrid.h"
 
 #include "FilterGridModel.h"
+#include "FixedColumnModel.h"
 #include "GridHeader.h"
 #include "MyStringGrid.h"
 
@@ -64,8 +65,8 @@ void TFilterDBGrid::drawCell(QPainter& p, const QModelIndex& index, const QRect&
         // The record mark moves with the current row.
         grid_->update(model_->index(current, 0));
         grid_->update(model_->index(lastPaintedRow_, 0));
-        fixed_->update(model_->index(current, 0));
-        fixed_->update(model_->index(lastPaintedRow_, 0));
+        fixed_->update(fixedModel_->FromSource(model_->index(current, 0)));
+        fixed_->update(fixedModel_->FromSource(model_->index(lastPaintedRow_, 0)));
         lastPaintedRow_ = current;
     }
     const quint32 m = r->Marker;

@@ -1,12 +1,12 @@
 #include "CellReader.h"
 
+#include "RecordReader.h"
 #include "RowDisplay.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
-
-#include <cmath>
+#include "platform/db/PageRecord.h"
 
 namespace {
 
@@ -14,6 +14,12 @@ namespace {
 bool readsStraight(const TField& f)
 {
     return f.FieldKind() == fkData && f.FieldNo() > 0 && !f.OnGetText;
+}
+
+// A field whose text the table's fields give once the row is shown in them.
+bool readsThroughFields(const TField& f)
+{
+    return f.FieldKind() == fkCalculated || (f.FieldKind() == fkData && f.FieldNo() > 0);
 }
 
 bool isWholeNumber(TFieldType t)
@@ -24,15 +30,22 @@ bool isWholeNumber(TFieldType t)
 } // namespace
 
 TCellReader::TCellReader(TDataSet& Table, const std::vector<TField*>& Fields, const TRowDisplay& Display)
-    : floatDigits_(Display.FloatDigits), floatPrecision_(Display.FloatPrecision)
+    : table_(Table), floatDigits_(Display.FloatDigits), floatPrecision_(Display.FloatPrecision)
 {
+    bool throughFields = false;
     columns_.reserve(Fields.size());
     for (const TField* f : Fields) {
-        if (!readsStraight(*f)) {
-            direct_ = false;
-            return;
-        }
         Column c{f, f->FieldNo(), Kind::Value};
+        if (!readsStraight(*f)) {
+            if (!readsThroughFields(*f)) {
+                direct_ = false;
+                return;
+            }
+            c.kind = Kind::Field;
+            throughFields = true;
+            columns_.push_back(c);
+            continue;
+        }
         switch (f->DataType()) {
         case ftString:
             c.kind = Kind::Text;
@@ -53,6 +66,9 @@ TCellReader::TCellReader(TDataSet& Table, const std::vector<TField*>& Fields, co
         case ftMemo:
             c.kind = Kind::Memo;
             break;
+        case ftDateTime:
+            c.kind = Kind::DateTime;
+            break;
         default:
             break;
         }
@@ -62,7 +78,15 @@ TCellReader::TCellReader(TDataSet& Table, const std::vector<TField*>& Fields, co
     addMarker(Table, Display.OverDueFieldName, 1, 1, true);
     addMarker(Table, Display.FlagFieldName, 2, 1, true);
     addMarker(Table, Display.InactiveFieldName, 12, 0xF, false);
+    for (const Marker& m : markers_) {
+        throughFields = throughFields || m.field != nullptr;
+    }
+    if (direct_ && throughFields) {
+        shown_ = std::make_unique<TPageRecord>(Table);
+    }
 }
+
+TCellReader::~TCellReader() = default;
 
 void TCellReader::addMarker(TDataSet& table, const QString& name, int shift, quint32 mask, bool flag)
 {
@@ -73,22 +97,43 @@ void TCellReader::addMarker(TDataSet& table, const QString& name, int shift, qui
     if (f == nullptr) {
         return;
     }
-    // A marker is read as a whole number; other kinds of field go through the table.
-    if (!readsStraight(*f) || !isWholeNumber(f->DataType())) {
+    // A stored whole number is read from its column; any other marker
+    // through the fields, as the positioned record gives it.
+    if (readsStraight(*f) && isWholeNumber(f->DataType())) {
+        markers_.push_back(Marker{nullptr, f->FieldNo(), shift, mask, flag});
+    } else if (readsThroughFields(*f)) {
+        markers_.push_back(Marker{f, 0, shift, mask, flag});
+    } else {
         direct_ = false;
-        return;
     }
-    markers_.push_back(Marker{f->FieldNo(), shift, mask, flag});
 }
 
-TGridRow TCellReader::Row(const kest::db::Statement& Record) const
+QString TCellReader::dateTimeText(const kest::db::Statement& record, const Column& c)
 {
+    // A local time turned into a QDateTime is the stored one, except
+    // perhaps in a day with a change of the clock; there the value goes
+    // the long way.
+    QDate date;
+    QTime time;
+    if (record.dateTimeParts(c.column, date, time) && days_.Steady(date)) {
+        return TField::DateTimeDisplayText(date, time);
+    }
+    return c.field->DisplayTextOf(record.value(c.column, ftDateTime));
+}
+
+TGridRow TCellReader::Row(const kest::db::Statement& Record)
+{
+    if (shown_) {
+        shown_->Show(Record);
+    }
     TGridRow row;
     for (const Marker& m : markers_) {
-        if (Record.isNull(m.column)) {
-            continue;
+        int v = 0;
+        if (m.field != nullptr) {
+            v = m.field->IsNull() ? 0 : m.field->AsInteger();
+        } else if (!Record.isNull(m.column)) {
+            v = int(Record.int64(m.column));
         }
-        const int v = int(Record.int64(m.column));
         if (m.flag) {
             row.Marker |= v == 1 ? (quint32(1) << m.shift) : 0;
         } else {
@@ -97,6 +142,10 @@ TGridRow TCellReader::Row(const kest::db::Statement& Record) const
     }
     row.Cells.reserve(qsizetype(columns_.size()));
     for (const Column& c : columns_) {
+        if (c.kind == Kind::Field) {
+            row.Cells.append(TRecordReader::CellText(*c.field, floatDigits_, floatPrecision_));
+            continue;
+        }
         if (Record.isNull(c.column)) {
             row.Cells.append(QString());
             continue;
@@ -120,7 +169,11 @@ TGridRow TCellReader::Row(const kest::db::Statement& Record) const
         case Kind::Memo:
             row.Cells.append(QStringLiteral("(MEMO)"));
             break;
+        case Kind::DateTime:
+            row.Cells.append(dateTimeText(Record, c));
+            break;
         case Kind::Value:
+        case Kind::Field:
             row.Cells.append(c.field->DisplayTextOf(Record.value(c.column, c.field->DataType())));
             break;
         }

@@ -139,11 +139,11 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
 
 bool TRecordReader::readDirect(int First, int Count, std::vector<TGridRow>& rows)
 {
-    const TCellReader cells(table_, VisibleFields(), display_);
+    const int count = std::min(Count, table_.RecNum() - First);
+    TCellReader cells(table_, VisibleFields(), display_);
     if (!cells.Direct()) {
         return false;
     }
-    const int count = std::min(Count, table_.RecNum() - First);
     if (count <= 0) {
         return true;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The rows of a record list read so far: pages of consecutive rows, of which
-// only the most recently used are kept, so a list over a large view holds
-// about a screenful and its neighbourhood.
+// The rows of a record list read so far, in pages of consecutive rows of
+// which only the most recently used are kept, so a list over a large view
+// holds about a screenful and its neighbourhood. A page may hold some of
+// its rows only: rows are stored by page or by any run of rows.
 
 #include <QStringList>
 #include <functional>
@@ -18,14 +19,21 @@ struct TGridRow {
 
 class TRowCache {
 public:
+    // PageSize is at most 64 rows.
     explicit TRowCache(int PageSize = 64, int MaxPages = 16);
 
     int PageSize() const { return pageSize_; }
+    int MaxPages() const { return maxPages_; }
     int PageOf(int Row) const { return Row / pageSize_; }
-    // The row when its page is kept (the page becomes the most recent), else null.
+    // The row when it is kept (its page becomes the most recent), else null.
     const TGridRow* Row(int Row);
-    // Keeps the rows of Page, dropping the least recently used page when full.
+    // Whether the row is kept; uses nothing.
+    bool HasRow(int Row) const;
+    // Keeps Rows as the whole of Page (a short page has no rows past its
+    // end), dropping the least recently used page when full.
     void StorePage(int Page, std::vector<TGridRow> Rows);
+    // Keeps Rows as the rows from First on, in the pages they fall in.
+    void StoreRows(int First, std::vector<TGridRow> Rows);
     bool HasPage(int Page) const { return pages_.count(Page) != 0; }
     int PageCount() const { return int(pages_.size()); }
     // Calls Visit for every row kept, in no particular order.
@@ -35,8 +43,12 @@ public:
 private:
     struct Entry {
         std::vector<TGridRow> rows;
+        quint64 kept = 0;   // bit i: rows[i] was stored
         std::list<int>::iterator use;
     };
+    // The page's entry, made (empty) when it is not kept; the most recent now.
+    Entry& entry(int Page);
+
     int pageSize_;
     int maxPages_;
     std::unordered_map<int, Entry> pages_;

@@ -45,20 +45,43 @@ const TGridRow* TViewRows::RowAt(int Row)
     if (const TGridRow* r = cache_.Row(Row)) {
         return r;
     }
-    if (!reader_->CanRead()) {
-        return nullptr;
+    const int first = cache_.PageOf(Row) * cache_.PageSize();
+    Fetch(first, cache_.PageSize());
+    return cache_.Row(Row);
+}
+
+void TViewRows::Fetch(int First, int Count)
+{
+    if (table_ == nullptr || !table_->Active()) {
+        return;
     }
-    const int page = cache_.PageOf(Row);
-    const int first = page * cache_.PageSize();
-    std::vector<TGridRow> rows = reader_->ReadRows(first, cache_.PageSize());
+    // At most half of what the cache keeps, so the rows read stay with
+    // their neighbours.
+    const int most = cache_.MaxPages() * cache_.PageSize() / 2;
+    int first = std::max(0, First);
+    int last = std::min({count_, First + Count, first + most}) - 1;
+    while (first <= last && cache_.HasRow(first)) {
+        ++first;
+    }
+    while (last >= first && cache_.HasRow(last)) {
+        --last;
+    }
+    if (first <= last && reader_->CanRead()) {
+        read(first, last);
+    }
+}
+
+void TViewRows::read(int First, int Last)
+{
+    const int count = Last - First + 1;
+    std::vector<TGridRow> rows = reader_->ReadRows(First, count);
     rowsRead_ += int(rows.size());
     if (OnRowsRead) {
-        OnRowsRead(first, rows);
+        OnRowsRead(First, rows);
     }
-    const bool shortPage = first + int(rows.size()) < std::min(count_, first + cache_.PageSize());
-    cache_.StorePage(page, std::move(rows));
-    if ((shortPage || table_->RecNum() != count_) && OnCountChanged) {
+    const bool shortRead = int(rows.size()) < count;
+    cache_.StoreRows(First, std::move(rows));
+    if ((shortRead || table_->RecNum() != count_) && OnCountChanged) {
         OnCountChanged();
     }
-    return cache_.Row(Row);
 }

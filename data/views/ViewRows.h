@@ -36,9 +36,14 @@ public:
     const std::vector<TField*>& Columns() const { return columns_; }
     // The field of a column, or null.
     TField* ColumnField(int Column) const;
-    // The row, read when not kept; null past the view's end and while the
-    // table cannot be read (being edited or scanned).
+    // The row, read when not kept (with the rows of its page that are not
+    // kept); null past the view's end and while the table cannot be read
+    // (being edited or scanned).
     const TGridRow* RowAt(int Row);
+    // Reads the rows from First to First + Count - 1 that are not kept, in
+    // one read, so a screen about to be shown costs one statement and no
+    // rows beyond it. Rows past the view's end are left out.
+    void Fetch(int First, int Count);
     // Calls Visit for every row kept from the reads so far.
     void ForEachKeptRow(const std::function<void(const TGridRow&)>& Visit) const { cache_.ForEachRow(Visit); }
     // Rows read from the table so far (pages x rows).
@@ -51,13 +56,16 @@ public:
     std::function<void()> OnCountChanged;
 
 private:
+    // Reads the rows from First to Last (both kept or not) into the cache.
+    void read(int First, int Last);
+
     const TRowDisplay& display_;
     TFilterTable* table_ = nullptr;
     std::unique_ptr<TRecordReader> reader_;
     std::vector<TField*> columns_;
     int count_ = 0;
     int rowsRead_ = 0;
-    // Pages of about a third of a screen: a screen reads little more than it
-    // shows, in a statement per page; about 500 rows are kept.
+    // A screen is fetched whole; a row asked for alone reads the rest of its
+    // page of 12 with it. About 500 rows are kept.
     TRowCache cache_{12, 43};
 };

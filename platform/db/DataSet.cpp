@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "DataSource.h"
+#include "Driver.h"
 #include "Field.h"
 #include "Fields.h"
 
@@ -236,7 +237,20 @@ QVariant TDataSet::fieldValue(const TField& f) const
     if (state_ == dsSetKey) {
         return keys_[activeKey_].values.value(slot);
     }
+    if (pageRow_ != nullptr && slot < dataCount_) {
+        return pageValue(slot);
+    }
     return cur_.value(slot);
+}
+
+QVariant TDataSet::pageValue(int slot) const
+{
+    if (pageSeen_[size_t(slot)] != pageRowNumber_) {
+        // Column n of a page statement is field definition n (from 1).
+        pageValues_[slot] = pageRow_->value(slot + 1, fieldDefs_.Items(slot).DataType());
+        pageSeen_[size_t(slot)] = pageRowNumber_;
+    }
+    return pageValues_[slot];
 }
 
 QVariant TDataSet::oldFieldValue(const TField& f) const
@@ -244,6 +258,9 @@ QVariant TDataSet::oldFieldValue(const TField& f) const
     const int slot = f.slot();
     if (slot < 0 || state_ == dsInactive) {
         return {};
+    }
+    if (pageRow_ != nullptr && slot < dataCount_) {
+        return pageValue(slot);
     }
     return state_ == dsEdit ? old_.value(slot) : cur_.value(slot);
 }
@@ -262,6 +279,9 @@ void TDataSet::setFieldValue(TField& f, const QVariant& value)
     if (state_ == dsCalcFields) {
         cur_[slot] = value;
         return;
+    }
+    if (pageRow_ != nullptr) {
+        DatabaseError(QStringLiteral("Field '%1' cannot be changed while a page is being read").arg(f.FieldName()));
     }
     const QVariant previous = cur_[slot];
     cur_[slot] = value;

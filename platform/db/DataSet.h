@@ -16,6 +16,11 @@
 
 class TField;
 class TDataSource;
+class TPageRecord;
+
+namespace kest::db {
+class Statement;
+}
 
 class TDataSet {
 public:
@@ -166,6 +171,7 @@ protected:
     bool eof_ = true;
 
 private:
+    friend class TPageRecord;
     void bindFields();
     void calculateFields();
     void clearBuffers();
@@ -191,4 +197,13 @@ private:
     bool calculating_ = false;
     int tag_ = 0;
     QList<TDataSource*> sources_;
+
+    // The row of a page statement the fields show (TPageRecord), or null.
+    // Its data values are converted when a field first reads them: pageSeen_
+    // holds, per data slot, the number of the row pageValues_ has it for.
+    const kest::db::Statement* pageRow_ = nullptr;
+    quint32 pageRowNumber_ = 0;
+    mutable QVector<QVariant> pageValues_;
+    mutable std::vector<quint32> pageSeen_;
+    QVariant pageValue(int slot) const;
 };

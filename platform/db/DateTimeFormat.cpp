@@ -4,13 +4,23 @@
 
 namespace {
 
+// Appends a number from 0 up, in at least width digits, without a string
+// of its own per number.
 void appendNumber(QString& out, int value, int width)
 {
-    const QString digits = QString::number(value);
-    for (qsizetype i = digits.size(); i < width; ++i) {
+    char16_t digits[12];
+    int n = 0;
+    unsigned v = unsigned(value);
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 12);
+    for (int i = n; i < width; ++i) {
         out += QLatin1Char('0');
     }
-    out += digits;
+    while (n > 0) {
+        out += QChar(digits[--n]);
+    }
 }
 
 } // namespace
@@ -42,6 +52,8 @@ DateTimeFormat::DateTimeFormat(const QString& Pattern, Of Kind) : pattern_(Patte
                        || (c == QLatin1Char('a') && Pattern[i + 1] == QLatin1Char('p')))
                    && (i + 2 >= Pattern.size() || !Pattern[i + 2].isLetter())) {
             parts_.push_back({c == QLatin1Char('A') ? AmPmUpper : AmPmLower, 2, QChar()});
+            am_ = c == QLatin1Char('A') ? QLocale::c().amText().toUpper() : QLocale::c().amText().toLower();
+            pm_ = c == QLatin1Char('A') ? QLocale::c().pmText().toUpper() : QLocale::c().pmText().toLower();
             run = 2;
         } else if (c.isLetter() || c == QLatin1Char('\'')) {
             // Names, quoted text and odd runs read as Qt reads them.
@@ -57,12 +69,19 @@ DateTimeFormat::DateTimeFormat(const QString& Pattern, Of Kind) : pattern_(Patte
 
 QString DateTimeFormat::Format(const QDate& Date) const
 {
+    QString out;
+    AppendTo(out, Date);
+    return out;
+}
+
+void DateTimeFormat::AppendTo(QString& out, const QDate& Date) const
+{
     // Years outside 0..9999 are signed or wider in Qt's text.
     if (!direct_ || !Date.isValid() || Date.year() < 0 || Date.year() > 9999) {
-        return Date.toString(pattern_);
+        out += Date.toString(pattern_);
+        return;
     }
-    QString out;
-    out.reserve(pattern_.size() + 2);
+    out.reserve(out.size() + pattern_.size() + 2);
     for (const Part& p : parts_) {
         switch (p.token) {
         case Day:
@@ -82,16 +101,22 @@ QString DateTimeFormat::Format(const QDate& Date) const
             break;
         }
     }
-    return out;
 }
 
 QString DateTimeFormat::Format(const QTime& Time) const
 {
-    if (!direct_ || !Time.isValid()) {
-        return Time.toString(pattern_);
-    }
     QString out;
-    out.reserve(pattern_.size() + 2);
+    AppendTo(out, Time);
+    return out;
+}
+
+void DateTimeFormat::AppendTo(QString& out, const QTime& Time) const
+{
+    if (!direct_ || !Time.isValid()) {
+        out += Time.toString(pattern_);
+        return;
+    }
+    out.reserve(out.size() + pattern_.size() + 2);
     for (const Part& p : parts_) {
         switch (p.token) {
         case Hour12:
@@ -107,33 +132,33 @@ QString DateTimeFormat::Format(const QTime& Time) const
             appendNumber(out, Time.second(), p.width);
             break;
         case AmPmUpper:
-            out += (Time.hour() < 12 ? QLocale::c().amText() : QLocale::c().pmText()).toUpper();
-            break;
         case AmPmLower:
-            out += (Time.hour() < 12 ? QLocale::c().amText() : QLocale::c().pmText()).toLower();
+            out += Time.hour() < 12 ? am_ : pm_;
             break;
         default:
             out += p.literal;
             break;
         }
     }
-    return out;
+}
+
+const DateTimeFormat& DateTimeFormat::ForPattern(const QString& Pattern, Of Kind)
+{
+    thread_local DateTimeFormat lastDates{QString(), Dates};
+    thread_local DateTimeFormat lastTimes{QString(), Times};
+    DateTimeFormat& last = Kind == Dates ? lastDates : lastTimes;
+    if (last.Pattern() != Pattern) {
+        last = DateTimeFormat(Pattern, Kind);
+    }
+    return last;
 }
 
 QString DateTimeFormat::Apply(const QDate& Date, const QString& Pattern)
 {
-    thread_local DateTimeFormat last{QString(), Dates};
-    if (last.Pattern() != Pattern) {
-        last = DateTimeFormat(Pattern, Dates);
-    }
-    return last.Format(Date);
+    return ForPattern(Pattern, Dates).Format(Date);
 }
 
 QString DateTimeFormat::Apply(const QTime& Time, const QString& Pattern)
 {
-    thread_local DateTimeFormat last{QString(), Times};
-    if (last.Pattern() != Pattern) {
-        last = DateTimeFormat(Pattern, Times);
-    }
-    return last.Format(Time);
+    return ForPattern(Pattern, Times).Format(Time);
 }

@@ -20,10 +20,15 @@ public:
     // The value as QDate::toString(Pattern) / QTime::toString(Pattern) writes it.
     QString Format(const QDate& Date) const;
     QString Format(const QTime& Time) const;
+    // The same text appended to Out.
+    void AppendTo(QString& Out, const QDate& Date) const;
+    void AppendTo(QString& Out, const QTime& Time) const;
 
     // The value in Pattern, the last pattern of each kind read once.
     static QString Apply(const QDate& Date, const QString& Pattern);
     static QString Apply(const QTime& Time, const QString& Pattern);
+    // The format of Pattern, kept until another pattern of its kind is asked for.
+    static const DateTimeFormat& ForPattern(const QString& Pattern, Of Kind);
 
 private:
     enum Token : char { Literal, Day, Month, Year2, Year4, Hour12, Hour24, Minute, Second, AmPmUpper, AmPmLower };
@@ -34,5 +39,6 @@ private:
     };
     QString pattern_;
     std::vector<Part> parts_;
+    QString am_, pm_;   // as the pattern writes them
     bool direct_ = true;
 };

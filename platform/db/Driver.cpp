@@ -2,9 +2,21 @@
 
 #include "DBErrors.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace kest::db {
+
+bool Statement::dateTimeParts(int column, QDate& date, QTime& time) const
+{
+    const QDateTime dt = value(column, ftDateTime).toDateTime();
+    if (!dt.isValid()) {
+        return false;
+    }
+    date = dt.date();
+    time = dt.time();
+    return true;
+}
 
 RunResult run(Connection& c, const QString& sql, const QVariantList& values)
 {

@@ -104,6 +104,12 @@ public:
     virtual bool isNull(int column) const { return !value(column, ftUnknown).isValid(); }
     virtual double real(int column) const { return value(column, ftFloat).toDouble(); }
     virtual QString text(int column) const { return value(column, ftString).toString(); }
+    // A date-time column's date and time of day as stored, without the
+    // local-time conversion value() makes; false when it is null or not a
+    // date-time. The two agree in a day without a change of the clock; a
+    // reader showing the parts checks that (kest::db::LocalDays) and takes
+    // value() for the other days.
+    virtual bool dateTimeParts(int column, QDate& date, QTime& time) const;
 };
 
 // Called for each row a page read returns, with the row's statement

@@ -384,10 +384,7 @@ QString TField::formatValue(const QVariant& v, bool display) const
         return DateTimeFormat::Apply(v.toTime(), f.longTime);
     case ftDateTime: {
         const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0)) {
-            return DateTimeFormat::Apply(dt.date(), f.shortDate);
-        }
-        return DateTimeFormat::Apply(dt.date(), f.shortDate) + QLatin1Char(' ') + DateTimeFormat::Apply(dt.time(), f.longTime);
+        return DateTimeDisplayText(dt.date(), dt.time());
     }
     case ftBlob:
     case ftGraphic:
@@ -400,6 +397,18 @@ QString TField::formatValue(const QVariant& v, bool display) const
     default:
         return v.toString();
     }
+}
+
+QString TField::DateTimeDisplayText(const QDate& Date, const QTime& Time)
+{
+    const FormatSettings& f = formatSettings();
+    QString text;
+    DateTimeFormat::ForPattern(f.shortDate, DateTimeFormat::Dates).AppendTo(text, Date);
+    if (Time != QTime(0, 0)) {
+        text += QLatin1Char(' ');
+        DateTimeFormat::ForPattern(f.longTime, DateTimeFormat::Times).AppendTo(text, Time);
+    }
+    return text;
 }
 
 QString TField::AsString() const

@@ -60,6 +60,9 @@ public:
     // The text DisplayText gives for Value, leaving OnGetText out: for a
     // reader that shows values it did not load into the record.
     QString DisplayTextOf(const QVariant& Value) const { return formatValue(Value, true); }
+    // The text DisplayText gives for a date-time value of that date and
+    // time of day (the short date, then the long time unless it is midnight).
+    static QString DateTimeDisplayText(const QDate& Date, const QTime& Time);
     // Fails with EDatabaseError when the field cannot be changed now.
     bool CanModify() const;
 

@@ -324,6 +324,25 @@ public:
         return t != nullptr ? QString::fromUtf8(t) : QString();
     }
     qint64 int64(int c) const override { return sqlite3_column_int64(stmt_, c); }
+    bool dateTimeParts(int c, QDate& date, QTime& time) const override
+    {
+        if (sqlite3_column_type(stmt_, c) != SQLITE_TEXT) {
+            return Statement::dateTimeParts(c, date, time);
+        }
+        // The stored form as value() reads it first; any other goes its way.
+        const char* p = raw(c);
+        const int n = sqlite3_column_bytes(stmt_, c);
+        if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
+            const QDate d = readDate(p, 10);
+            const QTime t = readTime(p + 11, n - 11);
+            if (d.isValid() && t.isValid()) {
+                date = d;
+                time = t;
+                return true;
+            }
+        }
+        return Statement::dateTimeParts(c, date, time);
+    }
     bool isNull(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
     double real(int c) const override { return sqlite3_column_double(stmt_, c); }
     QString text(int c) const override

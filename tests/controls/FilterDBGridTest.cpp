@@ -49,6 +49,8 @@ TEST_P(FilterDBGridTest, LargeViewIsReadOnlyWhereItIsShown)
     EXPECT_TRUE(grid->GridVisible());
     EXPECT_EQ(grid->GetCell(1, 0), QStringLiteral("R0001"));
     EXPECT_LE(grid->RowsRead(), 128);
+    // The first screen reads the rows it shows (a partly shown one included).
+    EXPECT_LE(grid->RowsRead(), grid->RowsPerPage() + 1);
     grid->GotoLast();
     QApplication::processEvents();
     EXPECT_EQ(grid->GetRow(), 2999);

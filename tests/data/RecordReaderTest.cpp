@@ -4,13 +4,34 @@
 
 #include "tests/support/GridTableFixture.h"
 
+#include "data/views/AppUtils.h"
+#include "data/views/FieldRoutines.h"
+#include "data/views/FilterNavigation.h"
 #include "data/views/RecordReader.h"
 #include "data/views/RowCache.h"
-#include "data/views/FilterNavigation.h"
 #include "data/views/ViewPositionGuard.h"
+#include "data/views/ViewRows.h"
+#include "platform/db/Query.h"
+
+#include <ctime>
 
 namespace kest::test {
 namespace {
+
+// Row by row the long way: the table on the view row, each visible field's
+// cell text and the marker word; the table goes back where it stood.
+TGridRow positionedRow(TFilterTable& t, const TRecordReader& reader, const TRowDisplay& display, int row)
+{
+    auto kept = TViewPositionGuard::Keep(t);
+    EXPECT_TRUE(GotoViewRow(t, row));
+    TGridRow r;
+    r.Marker = reader.MarkerWord(t);
+    for (TField* f : reader.VisibleFields()) {
+        r.Cells << TRecordReader::CellText(*f, display.FloatDigits, display.FloatPrecision);
+    }
+    return r;
+}
+
 
 TEST(RowCacheTest, KeepsTheMostRecentlyUsedPages)
 {
@@ -32,6 +53,42 @@ TEST(RowCacheTest, KeepsTheMostRecentlyUsedPages)
     // A short last page has no rows past its end.
     cache.StorePage(3, {{{QStringLiteral("6")}, 0}});
     EXPECT_EQ(cache.Row(7), nullptr);
+}
+
+TEST(RowCacheTest, KeepsRunsOfRowsAcrossPages)
+{
+    TRowCache cache(4, 3);
+    auto rows = [](int first, int count) {
+        std::vector<TGridRow> out;
+        for (int i = first; i < first + count; ++i) {
+            out.push_back({{QString::number(i)}, 0});
+        }
+        return out;
+    };
+    // Rows 3 to 9: the end of page 0, all of page 1, the start of page 2.
+    cache.StoreRows(3, rows(3, 7));
+    EXPECT_EQ(cache.PageCount(), 3);
+    for (int r : {2, 10}) {
+        EXPECT_FALSE(cache.HasRow(r)) << r;
+        EXPECT_EQ(cache.Row(r), nullptr) << r;
+    }
+    for (int r : {3, 4, 7, 9}) {
+        ASSERT_TRUE(cache.HasRow(r)) << r;
+        EXPECT_EQ(cache.Row(r)->Cells.first(), QString::number(r));
+    }
+    // Filling in the rest of page 0 keeps what it had.
+    cache.StoreRows(0, rows(0, 3));
+    EXPECT_EQ(cache.Row(0)->Cells.first(), QStringLiteral("0"));
+    EXPECT_EQ(cache.Row(3)->Cells.first(), QStringLiteral("3"));
+    int kept = 0;
+    cache.ForEachRow([&kept](const TGridRow&) { ++kept; });
+    EXPECT_EQ(kept, 10);
+    // A fourth page makes way by the least recently used one (page 1).
+    cache.Row(9);
+    cache.StoreRows(12, rows(12, 1));
+    EXPECT_FALSE(cache.HasPage(1));
+    EXPECT_TRUE(cache.HasRow(9));
+    EXPECT_TRUE(cache.HasRow(12));
 }
 
 class RecordReaderTest : public GridTableFixture {};
@@ -146,17 +203,7 @@ TEST_F(RecordReaderTest, PagesShowWhatThePositionedRecordShows)
     display.FlagFieldName = QStringLiteral("Flag");
     display.InactiveFieldName = QStringLiteral("Inactive");
     TRecordReader reader(t, display);
-    // Row by row the long way: the table on the row, each field's cell text.
-    auto positioned = [&](int row) {
-        auto kept = TViewPositionGuard::Keep(t);
-        EXPECT_TRUE(GotoViewRow(t, row));
-        TGridRow r;
-        r.Marker = reader.MarkerWord(t);
-        for (TField* f : reader.VisibleFields()) {
-            r.Cells << TRecordReader::CellText(*f, display.FloatDigits, display.FloatPrecision);
-        }
-        return r;
-    };
+    auto positioned = [&](int row) { return positionedRow(t, reader, display, row); };
     auto expectSame = [&](int first, int count) {
         const std::vector<TGridRow> rows = reader.ReadRows(first, count);
         ASSERT_EQ(int(rows.size()), std::min(count, t.RecNum() - first));
@@ -204,6 +251,162 @@ TEST_F(RecordReaderTest, PagesShowWhatThePositionedRecordShows)
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_EQ(handled[0].Cells[1], QStringLiteral("#4"));
     EXPECT_EQ(handled[1].Cells[1], QStringLiteral("#1"));
+}
+
+} // namespace
+} // namespace kest::test
+
+namespace kest::test {
+namespace {
+
+// A screen is read in one read of the rows it lacks; a single row asked for
+// brings the rest of its page.
+TEST_F(RecordReaderTest, AScreenIsFetchedInOneReadOfTheRowsNotKept)
+{
+    makeRequests(numbered(100));
+    TFilterTable t;
+    openView(t);
+    TRowDisplay display;
+    TViewRows rows(display);
+    rows.SetTable(&t);
+    std::vector<int> reads;
+    rows.OnRowsRead = [&reads](int first, const std::vector<TGridRow>& read) {
+        reads.push_back(first);
+        reads.push_back(int(read.size()));
+    };
+    rows.Fetch(0, 30);
+    EXPECT_EQ(reads, (std::vector<int>{0, 30}));
+    // The next screen starts on the last row of this one.
+    reads.clear();
+    rows.Fetch(29, 30);
+    EXPECT_EQ(reads, (std::vector<int>{30, 29}));
+    ASSERT_NE(rows.RowAt(58), nullptr);
+    EXPECT_EQ(rows.RowAt(58)->Cells[1], QStringLiteral("R0059"));
+    // Kept rows cost nothing; a row alone reads its page of 12 (72 to 83).
+    reads.clear();
+    rows.Fetch(10, 20);
+    ASSERT_NE(rows.RowAt(75), nullptr);
+    EXPECT_EQ(rows.RowAt(75)->Cells[1], QStringLiteral("R0076"));
+    EXPECT_EQ(reads, (std::vector<int>{72, 12}));
+    // Past the view's end nothing is read.
+    reads.clear();
+    rows.Fetch(95, 30);
+    EXPECT_EQ(reads, (std::vector<int>{95, 5}));
+    EXPECT_EQ(rows.RowsRead(), 30 + 29 + 12 + 5);
+}
+
+// Calculated fields, text handlers and calculated markers are read with the
+// page's one statement too: each row is shown in the fields once (the
+// handler runs once a row), the texts and markers are the positioned
+// record's, and the table's own record and calculated values come back.
+TEST_F(RecordReaderTest, CalculatedAndHandledColumnsAreReadWithThePage)
+{
+    makeRequests({{1, "plain", 0}, {2, "late", 2.5, 1}, {3, "talk", 12.34, 0, 1}, {4, "flagged", -1, 0, 0, 1},
+                  {5, "", 0, 1, 1, 1, 2}, {6, "six", 7, 0, 0, 0, 15}});
+    TFilterTable t;
+    t.SetDatabaseName(QStringLiteral("Work"));
+    t.SetTableName(QStringLiteral("Requests"));
+    AddCalcField(t, QStringLiteral("Twice"), ftFloat, 0)->SetVisible(true);
+    AddCalcField(t, QStringLiteral("Dear"), ftSmallint, 0);
+    int calcs = 0;
+    t.OnCalcFields = [&calcs](TDataSet& d) {
+        ++calcs;
+        const double price = d.FieldByName(QStringLiteral("Price"))->AsFloat();
+        d.FieldByName(QStringLiteral("Twice"))->SetAsFloat(price * 2);
+        d.FieldByName(QStringLiteral("Dear"))->SetAsInteger(price > 5 ? 1 : 0);
+    };
+    // The small integers show "Yes" or "No"; the title, through a handler
+    // reading another field of the same record.
+    TMyAppUtils::SetYesNoText(t);
+    t.FieldByName(QStringLiteral("Title"))->OnGetText = [](TField& f, QString& text, bool) {
+        text += QStringLiteral("#") + f.DataSet()->FieldByName(QStringLiteral("ID"))->AsString();
+    };
+    t.SetActive(true);
+    TRowDisplay display;
+    display.OverDueFieldName = QStringLiteral("Dear");
+    display.FlagFieldName = QStringLiteral("Flag");
+    display.InactiveFieldName = QStringLiteral("Inactive");
+    TRecordReader reader(t, display);
+
+    auto expectSame = [&](int first, int count) {
+        calcs = 0;
+        const std::vector<TGridRow> rows = reader.ReadRows(first, count);
+        ASSERT_EQ(int(rows.size()), count);
+        EXPECT_EQ(calcs, count) << "one calculation a row: the page was read in one statement";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TGridRow want = positionedRow(t, reader, display, first + int(i));
+            EXPECT_EQ(rows[i].Cells, want.Cells) << first + int(i);
+            EXPECT_EQ(rows[i].Marker, want.Marker) << first + int(i);
+        }
+    };
+    MoveRecBy(t, 2);
+    expectSame(0, 6);
+    EXPECT_EQ(reader.ReadRows(1, 1).front().Cells, (QStringList{"2", "late#2", "2.5", "Yes", "No", "No", "No", "5.0"}));
+    // Sorted by price: the key list's IDs.
+    t.Sorts << QStringLiteral("Price");
+    t.SetSortOrFilter(true);
+    GotoViewRow(t, 5);
+    expectSame(1, 4);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(t.FieldByName(QStringLiteral("Twice"))->AsFloat(), 24.68);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Title"))->DisplayText(), QStringLiteral("talk#3"));
+}
+
+// Date-times read straight from their stored text show what the record
+// shows: ordinary and odd texts, and the days the clock changes, where a
+// local time may be one the clock skipped (in Berlin at 2:00, in Sao Paulo
+// in 2018 at midnight) or passed twice.
+TEST_F(RecordReaderTest, DateTimeCellsShowWhatTheRecordShowsInEveryZone)
+{
+    createTable(QStringLiteral("Dates"), {{QStringLiteral("ID"), ftInteger}, {QStringLiteral("At"), ftDateTime},
+                                          {QStringLiteral("Day"), ftDate}},
+                {{QString(), QStringLiteral("ID"), ixPrimary | ixUnique}});
+    const QStringList stored = {
+        QStringLiteral("2023-06-15 14:30:00.000"), QStringLiteral("2023-06-15 00:00:00.000"),
+        QStringLiteral("2023-06-15 14:30:05.123"), QStringLiteral("2023-06-15T08:05:09"),
+        QStringLiteral("2023-03-26 02:30:00.000"), QStringLiteral("2023-03-26 01:59:59.000"),
+        QStringLiteral("2023-10-29 02:30:00.000"), QStringLiteral("2018-11-04 00:00:00.000"),
+        QStringLiteral("2018-11-04 00:30:00.000"), QStringLiteral("2018-11-03 23:59:00.000"),
+        QStringLiteral("2023-02-30 10:00:00.000"), QStringLiteral("2023-06-15 25:00:00.000"),
+        QStringLiteral("2023-06-15"), QStringLiteral("not a date"), QString(),
+        QStringLiteral("1899-12-30 12:00:00.000"), QStringLiteral("9999-12-31 23:59:59.999"),
+    };
+    TQuery insert;
+    insert.SetDatabaseName(QStringLiteral("Work"));
+    insert.SetSQL(QStringLiteral("INSERT INTO Dates (ID, At, Day) VALUES (:ID, :At, :Day)"));
+    for (int i = 0; i < stored.size(); ++i) {
+        insert.ParamByName(QStringLiteral("ID")).SetValue(i + 1);
+        insert.ParamByName(QStringLiteral("At")).SetValue(stored[i].isNull() ? QVariant() : QVariant(stored[i]));
+        insert.ParamByName(QStringLiteral("Day")).SetValue(stored[i].isNull() ? QVariant() : QVariant(stored[i].left(10)));
+        insert.ExecSQL();
+    }
+    const QByteArray zoneBefore = qgetenv("TZ");
+    for (const char* zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        TFilterTable t;
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Dates"));
+        t.SetActive(true);
+        TRowDisplay display;
+        TRecordReader reader(t, display);
+        const std::vector<TGridRow> rows = reader.ReadRows(0, int(stored.size()));
+        ASSERT_EQ(rows.size(), size_t(stored.size()));
+        for (int i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(rows[size_t(i)].Cells, positionedRow(t, reader, display, i).Cells) << stored[i].toStdString();
+        }
+        if (qstrcmp(zone, "Europe/Berlin") == 0) {
+            EXPECT_EQ(rows[0].Cells[1], QStringLiteral("6/15/2023 2:30:00 PM"));
+            EXPECT_EQ(rows[1].Cells[1], QStringLiteral("6/15/2023"));
+        }
+    }
+    if (zoneBefore.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zoneBefore);
+    }
+    tzset();
 }
 
 } // namespace
