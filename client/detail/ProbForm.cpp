@@ -157,19 +157,26 @@ void TProbForm::buildWidgets()
     ToolPanel = new TButtonPanel(client);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
     ToolPanel->setFixedHeight(28);
-    auto* tools = new QHBoxLayout(ToolPanel);
-    tools->setContentsMargins(4, 3, 4, 3);
-    tools->setSpacing(2);
-    auto button = [this, tools](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
-                                const QString& hint) {
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    // The bar places nothing itself: the buttons go left to right in groups.
+    int x = 4;
+    auto button = [this, &x](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
+                             const QString& hint) {
         b = new TSpeedBtn(ToolPanel);
         b->setObjectName(name);
         b->SetButtonCaption(caption);
         b->SetGlyph(themeGlyph(icon));
         b->setToolTip(hint);
         b->setFixedSize(23, 22);
-        tools->addWidget(b);
+        b->move(x, 3);
+        x += 25;
     };
+    struct Gap {
+        int& x;
+        void addSpacing(int w) { x += w; }
+    } gap{x};
+    Gap* tools = &gap;
     button(Newbutton, QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
            QStringLiteral("New Work Request"));
     button(EditButton, QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
@@ -214,8 +221,7 @@ void TProbForm::buildWidgets()
            QStringLiteral("Next Work Request"));
     button(LastButton, QStringLiteral("LastButton"), QStringLiteral("Last"), QStringLiteral("go-last"),
            QStringLiteral("Last Work Request"));
-    tools->addStretch(1);
-    // The Goto box.
+    // The Goto box, at the bar's right end.
     auto* gotoPanel = new QWidget(ToolPanel);
     gotoPanel->setObjectName(QStringLiteral("GotoPanel"));
     auto* gotoLayout = new QHBoxLayout(gotoPanel);
@@ -230,7 +236,8 @@ void TProbForm::buildWidgets()
     GotoID->installEventFilter(this);
     gotoLayout->addWidget(GotoLabel);
     gotoLayout->addWidget(GotoID);
-    tools->addWidget(gotoPanel);
+    gotoPanel->setFixedSize(90, 22);
+    gotoPanel->move(x + 12, 3);
     layout->addWidget(ToolPanel);
     FormInfo.ToolPanel = ToolPanel;
 
@@ -525,7 +532,7 @@ void TProbForm::FormCreate(int RequestedID)
     InitQuorForm(*this, Log_TITLE);
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
-    FormBusy busy(*this);
+    auto busy = std::make_unique<FormBusy>(*this);
     setWindowTitle(GetCaptionText({}));
     StatusPanel->ShowText(QStringLiteral("Loading the Work Request..."));
 
@@ -566,4 +573,7 @@ void TProbForm::FormCreate(int RequestedID)
     currentIDText_ = log_ID->text();
     updateModeButtons();
     Ready = true;
+    busy.reset();
+    // Leaving the busy state shows "View"; a window made on a new request shows "New".
+    StatusPanel->SetMode(StatusModeOf(Mode()));
 }
