@@ -50,7 +50,7 @@ struct FormInfoType {
     // Used for menu hints and the application hint when StatusBar is not set.
     QPointer<TSmartStatusBar> PlainStatusBar;
     // The window's date button.
-    QPointer<QAbstractButton> CalendarButton;
+    QPointer<QWidget> CalendarButton;
     // Resize limits in pixels; 0 or less = no limit.
     int MaxTrackHeight = 0;
     int MinTrackHeight = 0;

@@ -35,17 +35,22 @@ QDateTime parseDateTime(const QString& text)
         return dt;
     }
     const FormatSettings& f = formatSettings();
-    const QStringList dateForms{f.shortDate, QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yy")};
+    const QString twoDigitYear = QStringLiteral("M/d/yy");
+    const QStringList dateForms{f.shortDate, QStringLiteral("yyyy-MM-dd"), twoDigitYear};
     const QStringList timeForms{f.longTime, QStringLiteral("h:mm AP"), QStringLiteral("H:mm:ss.zzz"), QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")};
+    // Two-digit years read as 1950 to 2049, with or without a time.
+    auto century = [&](const QString& form, const QDate& date) {
+        return form == twoDigitYear && date.year() < 1950 ? date.addYears(100) : date;
+    };
     for (const QString& d : dateForms) {
         const QDate date = QDate::fromString(text, d);
         if (date.isValid()) {
-            return QDateTime(d == QLatin1String("M/d/yy") && date.year() < 1950 ? date.addYears(100) : date, QTime(0, 0));
+            return QDateTime(century(d, date), QTime(0, 0));
         }
         for (const QString& t : timeForms) {
             dt = QDateTime::fromString(text, d + QLatin1Char(' ') + t);
             if (dt.isValid()) {
-                return dt;
+                return QDateTime(century(d, dt.date()), dt.time());
             }
         }
     }
@@ -58,6 +63,11 @@ QDateTime parseDateTime(const QString& text)
     return QDateTime();
 }
 } // namespace
+
+QDateTime parseDateTimeText(const QString& text)
+{
+    return parseDateTime(text);
+}
 
 double dateTimeToSerial(const QDateTime& dt)
 {

@@ -131,6 +131,10 @@ struct FormatSettings {
     QString longTime = QStringLiteral("h:mm:ss AP");
 };
 FormatSettings& formatSettings();
+// A typed or stored date, time or both, read as a field reads its text: ISO
+// forms, the short date (or M/d/yy, years 1950 to 2049) with an optional
+// time, or a time alone (on day 0); an invalid date-time when none fits.
+QDateTime parseDateTimeText(const QString& text);
 // Day numbers as the platform counts them: days since 30 Dec 1899, the time as a fraction.
 double dateTimeToSerial(const QDateTime& dt);
 // Counts the fraction linearly from the epoch (-1.5 is 1899-12-28 12:00); an

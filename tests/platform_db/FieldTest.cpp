@@ -128,3 +128,29 @@ TEST(DateTimeFormatText, MatchesQtForEveryPattern)
         }
     }
 }
+
+// Typed dates are read in the short date (M/d/yyyy), ISO, or M/d/yy with
+// two-digit years from 1950 to 2049, with or without a time.
+TEST(DateTimeText, OneFormatForTypedDates)
+{
+    const struct {
+        const char* text;
+        QDateTime value;   // invalid: not a date
+    } cases[] = {
+        {"3/1/2024", {QDate(2024, 3, 1), QTime(0, 0)}},
+        {"2024-03-01", {QDate(2024, 3, 1), QTime(0, 0)}},
+        {"3/1/24", {QDate(2024, 3, 1), QTime(0, 0)}},
+        {"3/1/49", {QDate(2049, 3, 1), QTime(0, 0)}},
+        {"3/1/50", {QDate(1950, 3, 1), QTime(0, 0)}},
+        {"3/1/2024 1:05:09 PM", {QDate(2024, 3, 1), QTime(13, 5, 9)}},
+        {"3/1/24 1:05:09 PM", {QDate(2024, 3, 1), QTime(13, 5, 9)}},
+        {"3/1/24 13:05", {QDate(2024, 3, 1), QTime(13, 5)}},
+        {"13/1/2024", {}},
+        {"2/30/2024", {}},
+        {"1.3.2024", {}},
+        {"soon", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kest::db::parseDateTimeText(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+}

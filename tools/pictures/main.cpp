@@ -18,6 +18,7 @@
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
+#include "client/detail/DateInfoForm.h"
 #include "client/dialogs/BackReminder.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
@@ -25,11 +26,14 @@
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
 #include "client/main/PevForm.h"
+#include "controls/forms/CalendarForm.h"
+#include "controls/forms/KestCalendar.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -90,6 +94,27 @@ void logInAutomatically()
     }
 }
 
+// The date picker on a fixed day, so pictures compare from run to run.
+std::unique_ptr<QWidget> calendar()
+{
+    auto picker = std::make_unique<TCalendarForm>();
+    picker->Calendar()->SetCalendarDate(QDate(2026, 12, 14));
+    picker->UpdateMonthCaption();
+    return picker;
+}
+
+// The date information popup on the first closed request of Log.
+std::unique_ptr<QWidget> dateInfo(TTable& Log, TDataSource& Source)
+{
+    Log.SetDatabaseName(LogDatabaseName);
+    Log.SetTableName(tblLog);
+    Log.Open();
+    while (!Log.Eof() && Log.FieldByName(fld_CLOSE_DATE)->IsNull()) {
+        Log.Next();
+    }
+    return std::make_unique<TDateInfoForm>(&Source);
+}
+
 // The main window with its tabs in the stored style Style.
 std::unique_ptr<QWidget> mainWindow(int Style)
 {
@@ -137,6 +162,8 @@ int run(const QString& serverDir, const QString& folder)
     // The tab dialogs show the record sets and the tabs of the demo's profile.
     const QStringList tabs{QStringLiteral("Open Requests"), QStringLiteral("All Requests")};
     QStringList recordSets;
+    TTable dateLog;
+    TDataSource dateSource(&dateLog);
 
     // Add a window with one line; pictures are taken in this order.
     const Picture beforeLogIn[] = {
@@ -160,6 +187,8 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-view"), QStringLiteral("view")),
         detailWindow(QStringLiteral("detail-edit"), QStringLiteral("edit")),
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
+        window(QStringLiteral("calendar"), [] { return calendar(); }),
+        window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
     };
 
     for (const Picture& picture : beforeLogIn) {
@@ -171,6 +200,7 @@ int run(const QString& serverDir, const QString& folder)
         picture.Take(book, picture.Name);
     }
 
+    dateLog.Close();
     WorkData.reset();
     for (const QString& file : book.Written()) {
         std::printf("%s\n", qPrintable(file));
