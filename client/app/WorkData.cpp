@@ -46,35 +46,24 @@ bool requestNumber(const QString& text, int& number)
     return ok;
 }
 
-void cannotRelate(const QString& reason)
+} // namespace
+
+TRelationTurn::TRelationTurn(TDatabase& Database) : locks_(Database.openTableLocks(tblLogRel, false))
 {
-    ShowMsgBox(QStringLiteral("Cannot Relate"), QStringLiteral("Cannot relate items.\r") + reason, mtError, 0, mbOK);
+    for (int attempt = 0;; ++attempt) {
+        try {
+            locks_->lockRow(RelationWriterKey);
+            return;
+        } catch (const EDBEngineError& e) {
+            if (e.ErrorCode() != kest::db::errc::RecordLocked || attempt >= 100) {
+                throw;
+            }
+        }
+        QThread::msleep(20);
+    }
 }
 
-// Holds a lock key of a table for the scope, waiting a little while another
-// program holds it.
-class KeyLock {
-public:
-    KeyLock(TDatabase& db, const QString& table, qint64 key) : locks_(db.openTableLocks(table, false))
-    {
-        for (int attempt = 0;; ++attempt) {
-            try {
-                locks_->lockRow(key);
-                return;
-            } catch (const EDBEngineError& e) {
-                if (e.ErrorCode() != kest::db::errc::RecordLocked || attempt >= 100) {
-                    throw;
-                }
-            }
-            QThread::msleep(20);
-        }
-    }
-
-private:
-    std::unique_ptr<kest::db::RecordLocks> locks_;
-};
-
-} // namespace
+TRelationTurn::~TRelationTurn() = default;
 
 // ---------------------------------------------------------------- creation
 
@@ -250,103 +239,141 @@ void TWorkData::CheckTreeLink(int TopID, int ItemID, QString& Error)
     }
 }
 
+namespace {
+
+// The numbers of a pair's IDs; false with the refusal's caption and text.
+bool pairNumbers(const QString& ID, const QString& OtherID, int& a, int& b, QString& caption, QString& text)
+{
+    caption = QStringLiteral("Cannot Relate");
+    if (!requestNumber(ID, a)) {
+        text = QStringLiteral("Cannot relate items.\r\"%1\" is not a valid work request ID.").arg(ID);
+        return false;
+    }
+    if (!requestNumber(OtherID, b)) {
+        text = QStringLiteral("Cannot relate items.\r\"%1\" is not a valid work request ID.").arg(OtherID);
+        return false;
+    }
+    if (a == b) {
+        text = QStringLiteral("Cannot relate an item to itself.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TWorkData::AddRelationship(const QString& ID, const QString& OtherID, int Kind)
 {
     int a = 0;
     int b = 0;
-    if (!requestNumber(ID, a)) {
-        cannotRelate(QStringLiteral("\"%1\" is not a valid work request ID.").arg(ID));
-        return false;
-    }
-    if (!requestNumber(OtherID, b)) {
-        cannotRelate(QStringLiteral("\"%1\" is not a valid work request ID.").arg(OtherID));
-        return false;
-    }
-    if (a == b) {
-        ShowMsgBox(QStringLiteral("Cannot Relate"), QStringLiteral("Cannot relate an item to itself."), mtError, 0, mbOK);
+    QString caption;
+    QString text;
+    if (!pairNumbers(ID, OtherID, a, b, caption, text)) {
+        ShowMsgBox(caption, text, mtError, 0, mbOK);
         return false;
     }
     return writePair(a, b, Kind == 1 || Kind == 2 ? Kind : 0);
 }
 
+bool TWorkData::AddRelationshipIn(const QString& ID, const QString& OtherID, int Kind, QString& Caption,
+                                  QString& Text)
+{
+    int a = 0;
+    int b = 0;
+    if (!pairNumbers(ID, OtherID, a, b, Caption, Text)) {
+        return false;
+    }
+    return writePairRows(a, b, Kind == 1 || Kind == 2 ? Kind : 0, Caption, Text);
+}
+
 bool TWorkData::writePair(int A, int B, int Kind)
 {
     TDatabase& db = *TabRelated.Database();
-    QString reason;
-    bool missing = false;
+    QString caption;
+    QString text;
+    bool written = false;
     {
         // Another program's pair written between our checks and our writes
         // could give a request two parents or close a loop: the writers take
         // turns, and the checks run inside the transaction that writes.
-        KeyLock writer(db, tblLogRel, RelationWriterKey);
+        TRelationTurn turn(db);
         kest::db::Savepoint transaction(db.connection());
-        {
-            TQuery exists;
-            exists.SetDatabaseName(LogDatabaseName);
-            exists.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(tblLog, fld_ID));
-            exists.ParamByName(QStringLiteral("ID")).SetValue(B);
-            exists.Open();
-            missing = exists.Fields(0)->AsInteger() == 0;
-        }
-        // A relation that is there already needs no checks: only a missing
-        // half of its pair is written.
-        const bool check = !missing && !hasRow(A, Kind, B);
-        if (check && Kind == 1) {
-            if (HasRelations(A, 1)) {
-                reason = QStringLiteral("Work Request %1 already has a parent.").arg(A);
-            } else {
-                CheckTreeLink(A, B, reason);
-            }
-        } else if (check && Kind == 2) {
-            if (HasRelations(B, 1)) {
-                reason = QStringLiteral("Work Request %1 already has a parent.").arg(B);
-            } else {
-                CheckTreeLink(B, A, reason);
-            }
-        }
-        if (!missing && reason.isEmpty()) {
-            if (!TabRelated.Active()) {
-                TabRelated.Open();
-            }
-            TabRelated.CancelRange();
-            TabRelated.Refresh();
-            const struct { int id, kind, other; } rows[] = {{A, Kind, B}, {B, reverseKind(Kind), A}};
-            try {
-                for (const auto& row : rows) {
-                    if (TabRelated.FindKey({row.id, row.kind, row.other})) {
-                        continue;
-                    }
-                    TabRelated.Insert();
-                    TabRelated.FieldByName(fld_ID)->SetAsInteger(row.id);
-                    TabRelated.FieldByName(fld_OTHER_ID)->SetAsInteger(row.other);
-                    if (TField* relation = TabRelated.FindField(fld_Relation)) {
-                        relation->SetAsInteger(row.kind);
-                    }
-                    ChangeHist.LoginId = LoginInfo.UserID;
-                    ChangeHist.PostWithHistory(TabRelated, row.id, {}, HistoryPrefix(tblLogRel));
-                }
-                transaction.commit();
-            } catch (...) {
-                if (TabRelated.State() != dsBrowse) {
-                    TabRelated.Cancel();
-                }
-                TabRelated.Close();
-                throw;
-            }
-            TabRelated.Close();
-        }
+        written = writePairRows(A, B, Kind, caption, text);
+        transaction.commit();
     }
     ChangeHist.ShowLogError();
-    if (missing) {
-        ShowMsgBox(QStringLiteral("Not Found"),
-                   QStringLiteral("Cannot relate items.\rRecord does not exist: %1.").arg(B), mtError, 0, mbOK);
-        return false;
-    }
-    if (!reason.isEmpty()) {
-        cannotRelate(reason);
+    if (!written) {
+        ShowMsgBox(caption, text, mtError, 0, mbOK);
         return false;
     }
     tellViews();
+    return true;
+}
+
+bool TWorkData::writePairRows(int A, int B, int Kind, QString& Caption, QString& Text)
+{
+    {
+        TQuery exists;
+        exists.SetDatabaseName(LogDatabaseName);
+        exists.SetSQL(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(tblLog, fld_ID));
+        exists.ParamByName(QStringLiteral("ID")).SetValue(B);
+        exists.Open();
+        if (exists.Fields(0)->AsInteger() == 0) {
+            Caption = QStringLiteral("Not Found");
+            Text = QStringLiteral("Cannot relate items.\rRecord does not exist: %1.").arg(B);
+            return false;
+        }
+    }
+    // A relation that is there already needs no checks: only a missing
+    // half of its pair is written.
+    QString reason;
+    const bool check = !hasRow(A, Kind, B);
+    if (check && Kind == 1) {
+        if (HasRelations(A, 1)) {
+            reason = QStringLiteral("Work Request %1 already has a parent.").arg(A);
+        } else {
+            CheckTreeLink(A, B, reason);
+        }
+    } else if (check && Kind == 2) {
+        if (HasRelations(B, 1)) {
+            reason = QStringLiteral("Work Request %1 already has a parent.").arg(B);
+        } else {
+            CheckTreeLink(B, A, reason);
+        }
+    }
+    if (!reason.isEmpty()) {
+        Caption = QStringLiteral("Cannot Relate");
+        Text = QStringLiteral("Cannot relate items.\r") + reason;
+        return false;
+    }
+    if (!TabRelated.Active()) {
+        TabRelated.Open();
+    }
+    TabRelated.CancelRange();
+    TabRelated.Refresh();
+    const struct { int id, kind, other; } rows[] = {{A, Kind, B}, {B, reverseKind(Kind), A}};
+    try {
+        for (const auto& row : rows) {
+            if (TabRelated.FindKey({row.id, row.kind, row.other})) {
+                continue;
+            }
+            TabRelated.Insert();
+            TabRelated.FieldByName(fld_ID)->SetAsInteger(row.id);
+            TabRelated.FieldByName(fld_OTHER_ID)->SetAsInteger(row.other);
+            if (TField* relation = TabRelated.FindField(fld_Relation)) {
+                relation->SetAsInteger(row.kind);
+            }
+            ChangeHist.LoginId = LoginInfo.UserID;
+            ChangeHist.PostWithHistory(TabRelated, row.id, {}, HistoryPrefix(tblLogRel));
+        }
+    } catch (...) {
+        if (TabRelated.State() != dsBrowse) {
+            TabRelated.Cancel();
+        }
+        TabRelated.Close();
+        throw;
+    }
+    TabRelated.Close();
     return true;
 }
 
@@ -376,7 +403,7 @@ bool TWorkData::DeleteRelationship(const QString& ID, const QString& OtherID, in
     TDatabase& db = *TabRelated.Database();
     bool deleted = false;
     {
-        KeyLock writer(db, tblLogRel, RelationWriterKey);
+        TRelationTurn turn(db);
         kest::db::Savepoint transaction(db.connection());
         if (!TabRelated.Active()) {
             TabRelated.Open();

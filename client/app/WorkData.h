@@ -16,10 +16,27 @@
 #include <memory>
 
 class TDataSet;
+class TDatabase;
 
 namespace kest::db {
 class RecordLocks;
 }
+
+// The relationship writers of all programs take turns: the turn is held
+// for the life of this object (waiting a little while another program has
+// it). Take it before the transaction that writes a pair.
+//     TRelationTurn turn(database);
+//     kest::db::Savepoint together(database.connection()); ...
+class TRelationTurn {
+public:
+    explicit TRelationTurn(TDatabase& Database);
+    ~TRelationTurn();
+    TRelationTurn(const TRelationTurn&) = delete;
+    TRelationTurn& operator=(const TRelationTurn&) = delete;
+
+private:
+    std::unique_ptr<kest::db::RecordLocks> locks_;
+};
 
 // Tells the main window and the list windows that records changed (window
 // code 6, anRecordsChanged, sent to the views). The shell sets it to its
@@ -79,6 +96,11 @@ public:
     // Asks, then deletes both rows of the pair with their change rows in one
     // transaction. Empty OtherID: a beep only. False when nothing was deleted.
     bool DeleteRelationship(const QString& ID, const QString& OtherID, int Kind);
+    // AddRelationship inside the caller's transaction, while the caller
+    // holds the TRelationTurn: the rows and their change rows join that
+    // transaction. A refusal is not shown but given back as its box's
+    // Caption and Text (false). A failing write passes on.
+    bool AddRelationshipIn(const QString& ID, const QString& OtherID, int Kind, QString& Caption, QString& Text);
     // Whether ID has at least one row of that kind.
     bool HasRelations(int ID, int Kind);
     // The top of ID's parent chain; -1 with Error set when a request on the
@@ -111,6 +133,9 @@ private:
     bool hasRow(int ID, int Kind, int OtherID);
     // Both rows of a pair inside one transaction, checks included.
     bool writePair(int A, int B, int Kind);
+    // The checks and both rows, in the transaction open now. False with the
+    // refusal's caption and text.
+    bool writePairRows(int A, int B, int Kind, QString& Caption, QString& Text);
 
     std::unique_ptr<kest::db::RecordLocks> presence_;
 };

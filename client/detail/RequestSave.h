@@ -18,12 +18,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <memory>
 
 class EDatabaseError;
 class TDataSet;
 class TField;
 class TFilterTable;
+class TRelationTurn;
 
 namespace kest::db {
 class Savepoint;
@@ -148,12 +151,23 @@ public:
 
     // How many times a new request's post may meet a taken ID.
     static constexpr int MaxIDAttempts = 50;
+    // How many times one post may be rebased on another user's change.
+    static constexpr int MaxRebases = 3;
 
 private:
-    void refuse();
+    void beforePost(TDataSet& DataSet);
+    // Ends the progress, shows the mode and aborts the post silently.
+    [[noreturn]] void refuse();
+    // The field's text in the before-edit values (empty when it had none).
+    QString beforeEditText(const QString& FieldName) const;
+    // CheckRelatedState without the box: its caption and text.
+    bool relatedBlock(bool Closing, QString& Caption, QString& Text);
     void beginTransaction();
     void endTransaction(bool commit);
     void restoreEntries();
+    // Starts the edit again from the stored record, keeping the fields
+    // this edit changed.
+    void rebaseOnStored(TDataSet& DataSet);
 
     TRequestSaveHost& host_;
     TFilterTable& tabLog_;
@@ -162,10 +176,16 @@ private:
     bool saving_ = false;
     bool changed_ = false;
     bool satelliteChanged_ = false;
-    bool closing_ = false;
+    bool restoring_ = false;
+    bool rebasing_ = false;
+    int relatedCheck_ = -1;   // the rule checked before this post: -1 none, 0 open, 1 closing
     int idAttempts_ = 0;
     int rebases_ = 0;
     QDateTime stamp_;
+    // The values the post stores, kept to give them back when it fails.
+    QVector<QVariant> entered_;
+    int enteredState_ = 0;
+    std::unique_ptr<TRelationTurn> turn_;
     std::unique_ptr<kest::db::Savepoint> transaction_;
 };
 

@@ -102,6 +102,10 @@ public:
     QString GetBaseHint() const { return hints_.GetBaseHint(); }
     QString GetDefaultHint() const { return hints_.GetDefaultHint(*this); }
 
+    // The result of the last lookup check of this combo's value (a
+    // TLookupResult of the client; 0 valid).
+    unsigned char LookupState = 0;
+
 private:
     TKestHints hints_;
 };

@@ -79,9 +79,13 @@ bool TQuorRevisions::IsCurrent(const QString& Name)
     if (!CheckDue(Name)) {
         return true;
     }
-    const double stamp = ReadRevision();
+    return IsCurrentNow(Name);
+}
+
+bool TQuorRevisions::IsCurrentNow(const QString& Name)
+{
     TQuorRevisionItem& it = item(Name);
-    it.LastRead = stamp;
+    it.LastRead = ReadRevision();
     it.LastCheck = nowSerial();
     return it.Known == it.LastRead;
 }

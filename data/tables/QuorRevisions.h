@@ -36,6 +36,9 @@ public:
     // False only when a due check reads a stamp other than the one acted
     // on; makes Name current.
     bool IsCurrent(const QString& Name);
+    // Reads Name's stamp now, due or not: false when it is not the one
+    // acted on; makes Name current.
+    bool IsCurrentNow(const QString& Name);
     // Whether Name's stamp is due for a read (never acted on, clock set
     // back, or more than 60 seconds since the last read); makes Name
     // current; reads nothing.

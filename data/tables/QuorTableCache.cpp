@@ -67,6 +67,17 @@ void TQuorTableCache::EnsureLoaded()
     }
 }
 
+void TQuorTableCache::EnsureCurrent()
+{
+    // The stamp is read before the rows, so a change made between the two
+    // reads leaves the older stamp acknowledged and is read again next time.
+    TQuorRevisions* revisions = owner_.Revisions();
+    const bool current = revisions == nullptr || revisions->IsCurrentNow(name_);
+    if (!loaded_ || !current) {
+        ReloadRows();
+    }
+}
+
 int TQuorTableCache::IndexOfKey(const QString& Key)
 {
     EnsureLoaded();

@@ -69,6 +69,10 @@ public:
 
     // Reads the rows when never read, or when the stamp check finds them out of date.
     void EnsureLoaded();
+    // Reads the rows when never read, or when the stamp, read now whatever
+    // the time since the last read, says another client changed the table.
+    // For the checks that must not act on rows up to a minute old.
+    void EnsureCurrent();
     // Row of Key (case ignored, first match), -1 when absent; loads first.
     int IndexOfKey(const QString& Key);
     // Text := Key as stored when its row's flag fits Mode (-1 any row, 0

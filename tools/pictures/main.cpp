@@ -25,12 +25,14 @@
 #include "client/dialogs/ReadmeForm.h"
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
+#include "client/lookups/BadValueForm.h"
 #include "client/main/PevForm.h"
 #include "controls/forms/CalendarForm.h"
 #include "controls/forms/KestCalendar.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
 #include "platform/db/DataSource.h"
@@ -115,6 +117,16 @@ std::unique_ptr<QWidget> dateInfo(TTable& Log, TDataSource& Source)
     return std::make_unique<TDateInfoForm>(&Source);
 }
 
+// The "Bad Value" dialog for a value of the Priority table, as a user of
+// the group Group sees it (the repairs show from the table's access level).
+void badValue(TLookupResult Kind, const QString& Value, const QString& Group)
+{
+    const QString group = Permissions.GroupName();
+    Permissions.SetGroup(Group);
+    ShowBadValue(Value, QStringLiteral("Priority"), Kind, 359, tblPriority);
+    Permissions.SetGroup(group);
+}
+
 // The main window with its tabs in the stored style Style.
 std::unique_ptr<QWidget> mainWindow(int Style)
 {
@@ -179,6 +191,10 @@ int run(const QString& serverDir, const QString& folder)
         dialogs(QStringLiteral("delete-tab"),
                 [&] { TNewTabForm().ExecuteDelete(tabs[1], QStringLiteral("Every request")); }),
         dialogs(QStringLiteral("tab-properties"), [] { TQuorTabControl().ShowTabProperties(); }),
+        dialogs(QStringLiteral("bad-value-not-found"),
+                [] { badValue(lvNotInList, QStringLiteral("5-Someday"), QStringLiteral("Admin")); }),
+        dialogs(QStringLiteral("bad-value-inactive-user"),
+                [] { badValue(lvInactive, QStringLiteral("Z-Closed"), QStringLiteral("User")); }),
         window(QStringLiteral("main-tabs-top"), [] { return mainWindow(TQuorTabControl::StyleTop); }),
         window(QStringLiteral("main-tabs-left"), [] { return mainWindow(TQuorTabControl::StyleLeft); }),
         window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
