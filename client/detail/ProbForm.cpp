@@ -16,7 +16,9 @@
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
+#include "controls/forms/FormButtons.h"
 #include "controls/forms/FormKind.h"
+#include "controls/forms/QuorFormPanel.h"
 #include "controls/forms/FormList.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "data/gui/Rules.h"
@@ -25,6 +27,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
 #include "platform/db/Field.h"
@@ -264,16 +267,38 @@ void TProbForm::buildWidgets()
     Log_Days_Open = labelled<TKestDBEdit>(header, 3, QStringLiteral("Log_Days_Open"), QStringLiteral("Days Open"));
     Log_Days_Open->setFixedWidth(70);
     Log_Days_Open->SetReadOnly(true);
+    Log_Days_Open->installEventFilter(this);
+    DateDetailsBtn = new TSpeedBtn(Log_Days_Open);
+    DateDetailsBtn->setObjectName(QStringLiteral("DateDetailsBtn"));
+    DateDetailsBtn->SetGlyph(themeGlyph(QStringLiteral("view-calendar-day")));
+    DateDetailsBtn->setToolTip(QStringLiteral("Date Details"));
+    DateDetailsBtn->setFocusPolicy(Qt::NoFocus);
+    DateDetailsBtn->OnClick = [this](TWin97Button&) { DateDetailsClick(); };
+    // The buttons the editors borrow; hidden until an editor places them.
+    DateButton = new TSpeedBtn(client);
+    DateButton->setObjectName(QStringLiteral("DateButton"));
+    DateButton->SetGlyph(themeGlyph(QStringLiteral("view-calendar")));
+    DateButton->setFixedWidth(18);
+    DateButton->setFocusPolicy(Qt::NoFocus);
+    DateButton->hide();
+    AssignCalendarButton(FormInfo, DateButton);
+    InfoBtn = new TSpeedBtn(client);
+    InfoBtn->setObjectName(QStringLiteral("InfoBtn"));
+    InfoBtn->SetGlyph(themeGlyph(QStringLiteral("help-about")));
+    InfoBtn->setFixedSize(16, 16);
+    InfoBtn->setFocusPolicy(Qt::NoFocus);
+    InfoBtn->hide();
     logLayout->addLayout(header);
     TopBevel = new QFrame(LogPanel);
     TopBevel->setObjectName(QStringLiteral("TopBevel"));
     TopBevel->setFrameShape(QFrame::HLine);
     TopBevel->setFrameShadow(QFrame::Sunken);
     logLayout->addWidget(TopBevel);
-    FormPanel = new QWidget(LogPanel);
+    FormPanel = new TQuorFormPanel(LogPanel);
     FormPanel->setObjectName(QStringLiteral("FormPanel"));
-    FormPanel->setMinimumHeight(0);
+    FormPanel->setFixedHeight(151);
     logLayout->addWidget(FormPanel);
+    buildFormPanel();
     Notebook = new TExtPageControl(LogPanel);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     Notebook->setMinimumHeight(177);
@@ -292,6 +317,14 @@ void TProbForm::buildWidgets()
     }
     log_ID->SetDataSource(&DataLog);
     Log_PRIORITY->SetDataSource(&DataLog);
+    Log_PRIORITY->SetCanBeBlank(true);
+    Log_PRIORITY->SetInfoButton(InfoBtn);
+    Log_PRIORITY->installEventFilter(this);
+    Log_PRIORITY->OnExit = [this](QObject*) {
+        if (!checkfield(Log_PRIORITY)) {
+            Log_PRIORITY->setFocus();
+        }
+    };
     log_ID->SetDataField(fld_ID);
     Log_TITLE->SetDataField(fld_Title);
     Log_PRIORITY->SetDataField(fld_PRIORITY);
@@ -415,7 +448,38 @@ void TProbForm::buildMenus()
     New1 = addItem(record, QStringLiteral("New1"), ButtonState(TProbCommand::New, TProbMode::View, 1).Caption,
                    QStringLiteral("Creates a new Work Request"));
     New1->setShortcut(QKeySequence(Qt::Key_Insert));
-    DuplicateMenu1 = addItem(record, QStringLiteral("DuplicateMenu1"), QStringLiteral("&Duplicate Work Request"));
+    New1->setStatusTip(QStringLiteral("New Work Request|Creates a new Work Request"));
+    NewPeer1 = addItem(record, QStringLiteral("NewPeer1"), QStringLiteral("New P&eer "),
+                       QStringLiteral("Creates a new child Work Request that is a peer of the current request"));
+    NewPeer1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    NewChild1 = addItem(record, QStringLiteral("NewChild1"), QStringLiteral("New &Child"),
+                        QStringLiteral("Creates a new child Work Request that is a child of the current request"));
+    NewChild1->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert));
+    NewParent1 = addItem(record, QStringLiteral("NewParent1"), QStringLiteral("New &Parent "),
+                         QStringLiteral("Creates a new child Work Request that is a parent of the current request"));
+    NewParent1->setVisible(false);
+    QMenu* duplicates = record->addMenu(QStringLiteral("&Duplicate Work Request"));
+    duplicates->setObjectName(QStringLiteral("DuplicateMenu"));
+    DuplicateMenu1 = duplicates->menuAction();
+    DuplicateMenu1->setObjectName(QStringLiteral("DuplicateMenu1"));
+    DuplicateMenu1->setStatusTip(QStringLiteral("Creates a new copy of the Work Request with or without relationships"));
+    Duplicate1 = addItem(duplicates, QStringLiteral("Duplicate1"), QStringLiteral("&Duplicate Work Request"),
+                         QStringLiteral("Creates a new copy of the Work Request"));
+    DuplicatePeer1 = addItem(duplicates, QStringLiteral("DuplicatePeer1"), QStringLiteral("Duplicate as &Peer"),
+                             QStringLiteral("Creates a new copy of the Work Request that is a peer"));
+    DuplicatePeer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    DuplicateChild1 = addItem(duplicates, QStringLiteral("DuplicateChild1"), QStringLiteral("Duplicate as &Child"),
+                              QStringLiteral("Creates a new copy of the Work Request that is a child"));
+    DuplicateChild1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Insert));
+    DuplicateParent1 = addItem(duplicates, QStringLiteral("DuplicateParent1"), QStringLiteral("Duplicate as &Parent"),
+                               QStringLiteral("Creates a new copy of the Work Request that is a parent"));
+    DuplicateParent1->setVisible(false);
+    for (auto [item, kind] : {std::pair{NewPeer1, 0}, {NewChild1, 1}, {NewParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, kind] { NewRelated(kind); });
+    }
+    for (auto [item, tag] : {std::pair{Duplicate1, -1}, {DuplicatePeer1, 0}, {DuplicateChild1, 1}, {DuplicateParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, tag] { Duplicate1Click(tag); });
+    }
     editRecord1 = addItem(record, QStringLiteral("editRecord1"), ButtonState(TProbCommand::Edit, TProbMode::View, 1).Caption);
     editRecord1->setShortcut(QKeySequence(Qt::Key_F9));
     Save1 = addItem(record, QStringLiteral("Save1"), ButtonState(TProbCommand::Save, TProbMode::View, 1).Caption);
@@ -474,7 +538,7 @@ void TProbForm::buildMenus()
     bind(Goto1, nullptr, &TProbForm::Goto1Click);
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
-    for (QAction* item : {DuplicateMenu1, Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
+    for (QAction* item : {Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
                           ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
@@ -494,6 +558,8 @@ void TProbForm::openTables()
     TabLog.SetOwner(this);
     TabLog.SetUseOrigValues(true);
     TabLog.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    SaveRules = std::make_unique<TRequestSave>(*this, TabLog, &TabComments);
+    SaveRules->BindEvents();
     TabSearch.SetTableName(tblLog);
     TabSearch.SetReadOnly(true);
     TabComments.SetTableName(tblLogCmt);
@@ -544,6 +610,14 @@ void TProbForm::FormCreate(int RequestedID)
         FormInfo.Rules = &RuleControl->GetRules(TabLog);
         FormInfo.Rules->LoadRules(TabLog, this);
     }
+    if (SharedLookupCache && FormInfo.Rules) {
+        if (const QString table = FormInfo.Rules->GetLookupTable(fld_PRIORITY); !table.isEmpty()) {
+            Log_PRIORITY->SetTableCache(SharedLookupCache->GetTableCache(table));
+        }
+    }
+    FormPanel->SetCurrentFields(LogFormColumns);
+    FormPanel->SetPairedFields(LogFormPairs);
+    FormPanel->LoadForm();
     if (TIniMemo* registry = FormInfo.Registry) {
         RestoreZoom(*this, Section);
         BoldFont1->setChecked(registry->ReadBool(Section, QStringLiteral("BoldFont"), false));

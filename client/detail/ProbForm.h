@@ -7,6 +7,7 @@
 
 #include "ProbDisplay.h"
 #include "ProbModes.h"
+#include "RequestSave.h"
 
 #include "controls/forms/QuorForm.h"
 #include "data/views/FilterTable.h"
@@ -29,10 +30,13 @@ class TKestDBMemo;
 class TMyAppUtils;
 class TQuorDBText;
 class TQuorEdit;
+class TField;
+class TKestLabel;
+class TQuorFormPanel;
 class TQuorStatus;
 class TSpeedBtn;
 
-class TProbForm : public TQuorForm {
+class TProbForm : public TQuorForm, public TRequestSaveHost {
     Q_OBJECT
 public:
     // Builds the window on request RequestedID (-1 a new request; an ID
@@ -61,7 +65,14 @@ public:
     TKestDBComboEdit* Log_PRIORITY = nullptr;
     TKestDBEdit* Log_Days_Open = nullptr;
     QFrame* TopBevel = nullptr;
-    QWidget* FormPanel = nullptr;
+    TQuorFormPanel* FormPanel = nullptr;
+    // The date button the date editors borrow while focused, the info
+    // button of the lookup combos, the date-details button inside
+    // Log_Days_Open and the up-down of an edit on the next-action date.
+    TSpeedBtn* DateButton = nullptr;
+    TSpeedBtn* InfoBtn = nullptr;
+    TSpeedBtn* DateDetailsBtn = nullptr;
+    QWidget* NxtActionUpDown = nullptr;
     TExtPageControl* Notebook = nullptr;
     QWidget *DescPage = nullptr, *NotesPage = nullptr, *ResPage = nullptr, *RelPage = nullptr, *AttPage = nullptr;
     TKestDBMemo* Log_DESCRIPT = nullptr;
@@ -80,6 +91,8 @@ public:
     TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr;
 
     // ---- menu items ----
+    QAction *NewPeer1 = nullptr, *NewChild1 = nullptr, *NewParent1 = nullptr, *Duplicate1 = nullptr,
+            *DuplicatePeer1 = nullptr, *DuplicateChild1 = nullptr, *DuplicateParent1 = nullptr;
     QAction *New1 = nullptr, *DuplicateMenu1 = nullptr, *editRecord1 = nullptr, *Save1 = nullptr,
             *Cancel1 = nullptr, *Delete1 = nullptr, *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr,
             *Paste1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrior1 = nullptr, *Replace1 = nullptr,
@@ -90,7 +103,8 @@ public:
     QMenu* Zoom1 = nullptr;
 
     // ---- window state ----
-    kest::detail::TPendingRelation Pending;
+    // The save rules bound to TabLog's events.
+    std::unique_ptr<TRequestSave> SaveRules;
     bool Ready = false;
     bool Rebuilding = false;
     bool Saving = false;
@@ -103,10 +117,13 @@ public:
     void EditButtonClick();
     void SaveButtonClick();
     void CancelButton1Click();
+    // A new request related to the shown one: Kind 0 peer, 1 child, 2 parent.
+    void NewRelated(int Kind);
+    // A copy of the shown request; Tag -1 plain, else the relation's kind.
+    void Duplicate1Click(int Tag);
     void viewModeSet();
     void DataLogStateChange();
     void DataLogpdoxDataChange();
-    void EnableRecordCommands(bool Enabled);
     void ApplyRights();
 
     // ---- navigation ----
@@ -123,13 +140,23 @@ public:
     bool GotoRequest(int ID);
 
     // ---- display ----
-    void RefreshDisplay();
-    void RefreshTabCaptions();
     QString GetCaptionText(const QString& Title) const;
     void ShowFlags();
     void CheckClock();
     void ShowDiscuss();
     void UpdateDaysOpenHint();
+
+    // ---- field editors ----
+    void FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabel* Label);
+    void FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKestLabel* Label);
+    void FormPanelAfterLoadForm();
+    void FormPanelBeforeClearForm();
+    // The lookup double click: the calendar for a date text, else the list.
+    void ShowLookup(QWidget* Control);
+    // Leaving a lookup combo: false (focus kept, lookup shown) when the
+    // typed value is refused.
+    bool checkfield(QWidget* Control);
+    void DateDetailsClick();
 
     // ---- next-action date ----
     void IncDate();
@@ -144,6 +171,32 @@ public:
 
     // Commands other parts of the program build; they stay here as slots.
     void NotImplementedCommand();
+
+    // ---- TRequestSaveHost ----
+    bool IsShowing() const override;
+    void FocusFieldEditor(const QString& FieldName) override;
+    bool IsFieldOnForm(const QString& FieldName) const override;
+    bool IsFieldProtected(const QString& FieldName) const override;
+    bool FindMissingRequired(QString& FieldName, QString& Message) override;
+    bool ValidateLookupFields() override;
+    void MarkConditionalFields() override;
+    void ShowProgress(const QString& Text) override;
+    void EndProgress() override;
+    void UpdateModeButtons() override;
+    void ViewModeSet() override;
+    void ShowDescriptionPage() override;
+    void RefreshMarkers() override;
+    void ReloadRelatedPage() override;
+    void SyncNoteMarkers() override;
+    bool SyncingNoteMarkers() const override;
+    void PollOwnChange() override;
+    void CheckNotifications() override;
+    void FreeMemoViewers() override;
+    void Beep() override;
+    QString Caption() const override;
+    void EnableRecordCommands(bool Enabled) override;
+    void RefreshDisplay() override;
+    void RefreshTabCaptions() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -160,6 +213,9 @@ private:
     void applyMode(TProbMode Mode);
     void setFindCommands(bool Enabled);
     bool lookupListOpen() const;
+    void buildFormPanel();
+    void placeDateDetailsButton();
+    void buildUpDown(QWidget* Editor);
     void onRecordsChanged();
     QString fullNameOf(const QString& UserID) const;
     int intField(const QString& Name) const;

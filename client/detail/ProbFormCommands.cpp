@@ -21,6 +21,7 @@
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/forms/FormList.h"
+#include "controls/forms/QuorFormPanel.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -55,7 +56,7 @@ void TProbForm::NewRecord()
     case TProbAction::InsertAfterEdit:
         // An edit that changed something is saved first; an unchanged one is dropped.
         if (TabLog.Modified() || TabComments.Modified()) {
-            if (!EndFormEdit(*this)) {
+            if (!SaveRules->SaveButtonClick() || !EndFormEdit(*this)) {
                 return;
             }
         } else {
@@ -66,12 +67,23 @@ void TProbForm::NewRecord()
     default:
         return;
     }
-    Notebook->SetActivePage(DescPage);
-    if (!TabLog.OrigValues) {
-        TabLog.SetUseOrigValues(true);
+    SaveRules->NewRecord();
+}
+
+void TProbForm::NewRelated(int Kind)
+{
+    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || !RecordCommandsWanted(Mode())) {
+        return;
     }
-    TabLog.OrigValues->clear();
-    TabLog.Insert();
+    SaveRules->NewRelated(Kind);
+}
+
+void TProbForm::Duplicate1Click(int Tag)
+{
+    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || Mode() == TProbMode::New) {
+        return;
+    }
+    SaveRules->Duplicate1Click(Tag);
 }
 
 void TProbForm::EditButtonClick()
@@ -99,36 +111,18 @@ void TProbForm::SaveButtonClick()
             form.updateModeButtons();
         }
     } leave{*this};
-    if (EndFormEdit(*this)) {
+    // A refused check keeps the edit: the rules have said why.
+    if (SaveRules->SaveButtonClick() && EndFormEdit(*this)) {
         RefreshDisplay();
     }
 }
 
 void TProbForm::CancelButton1Click()
 {
-    const TProbAction action = ActionFor(TProbCommand::Cancel, Mode(), Permissions.Rights());
-    if (action == TProbAction::Nothing) {
+    if (ActionFor(TProbCommand::Cancel, Mode(), Permissions.Rights()) == TProbAction::Nothing) {
         return;
     }
-    if (action == TProbAction::Beep) {
-        kest::beep();
-    } else if (ShowMsgBox(QStringLiteral("Confirm Cancel Changes"), QStringLiteral("Cancel changes to this record?"),
-                          mtConfirmation, 0, mbYes | mbNo) != kest::IdYes) {
-        return;
-    }
-    Pending.clear();
-    if (TabComments.State() == dsEdit || TabComments.State() == dsInsert) {
-        TabComments.Cancel();
-    }
-    if (IsEditing(&TabLog)) {
-        TabLog.Cancel();
-    }
-    RefreshTabCaptions();
-    viewModeSet();
-    if (TabLog.Active()) {
-        TabLog.Refresh();
-        TabLog.ClearCountCache();
-    }
+    SaveRules->CancelButton1Click();
     RefreshDisplay();
 }
 
@@ -214,7 +208,7 @@ void TProbForm::EnableRecordCommands(bool Enabled)
 void TProbForm::ApplyRights()
 {
     const TProbRights r = RightsFor(Permissions.Rights(), Permissions.Level());
-    for (QAction* a : {New1, DuplicateMenu1, editRecord1, Save1, Cancel1, Undo1, Cut1, Paste1, Replace1, Discuss1,
+    for (QAction* a : {New1, NewPeer1, NewChild1, NewParent1, DuplicateMenu1, editRecord1, Save1, Cancel1, Undo1, Cut1, Paste1, Replace1, Discuss1,
                        SetFlags1}) {
         a->setEnabled(r.EditCommands);
     }
@@ -435,6 +429,10 @@ void TProbForm::WMAppNotify(int Code, qint64 Param)
             FormInfo.Rules->Loaded = false;
             FormInfo.Rules->LoadRules(TabLog, this);
         }
+        // The form layout or the lookups may have changed: the editors are made again.
+        FormPanel->SetCurrentFields(LogFormColumns);
+        FormPanel->SetPairedFields(LogFormPairs);
+        FormPanel->LoadForm();
         Rebuilding = false;
         RefreshTabCaptions();
         break;
@@ -473,6 +471,25 @@ bool TProbForm::event(QEvent* event)
 
 bool TProbForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Log_Days_Open) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            placeDateDetailsButton();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+            DateDetailsClick();
+            return true;
+        default:
+            break;
+        }
+        return TQuorForm::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (dynamic_cast<TKestComboEdit*>(watched) || dynamic_cast<TKestDBEdit*>(watched))) {
+        ShowLookup(static_cast<QWidget*>(watched));
+        return true;
+    }
     if (watched == GotoID) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
@@ -532,14 +549,14 @@ void TProbForm::closeEvent(QCloseEvent* event)
         const int answer = ShowMsgBox(QStringLiteral("Save Work Request"), text, mtConfirmation, 0,
                                       mbYes | mbNo | mbCancel);
         if (answer == kest::IdNo) {
-            Pending.clear();
+            SaveRules->ClearPendingRelation();
             TabComments.Cancel();
             TabLog.Cancel();
             RefreshDisplay();
         } else if (answer == kest::IdYes) {
             bool saved = false;
             try {
-                saved = EndFormEdit(*this);
+                saved = SaveRules->SaveButtonClick() && EndFormEdit(*this);
             } catch (...) {
                 saved = false;
             }

@@ -4,6 +4,7 @@
 
 #include "client/app/PersonHints.h"
 #include "client/app/ShellWindows.h"
+#include "client/lookups/LookupUtil.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
@@ -21,8 +22,10 @@ using namespace kest::detail;
 
 QString TProbForm::GetCaptionText(const QString& Title) const
 {
-    return CaptionText(TabLog.Active(), ProbModeOf(TabLog.State()), log_ID ? log_ID->text() : QString(), Pending,
-                       Title);
+    const ::TPendingRelation& source = SaveRules ? SaveRules->PendingRelation() : ::TPendingRelation();
+    const kest::detail::TPendingRelation pending{source.SourceID, source.Kind};
+    return CaptionText(TabLog.Active(), ProbModeOf(TabLog.State()), log_ID ? log_ID->text() : QString(), pending,
+                       Title.isEmpty() && pending.isPending() ? source.SourceTitle : Title);
 }
 
 int TProbForm::intField(const QString& Name) const
@@ -113,5 +116,9 @@ void TProbForm::RefreshDisplay()
     CheckClock();
     ShowDiscuss();
     UpdateDaysOpenHint();
+    // A retired lookup value the shown record already holds may be saved again.
+    if (TabLog.State() == dsBrowse) {
+        SnapshotLookupValues(*this);
+    }
     StatusPanel->update();
 }

@@ -17,7 +17,10 @@
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
+#include "client/detail/RequestSave.h"
+#include "controls/edits/KestDBCheckBox.h"
 #include "controls/edits/KestDBEdit.h"
+#include "controls/forms/QuorFormPanel.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/forms/FormList.h"
@@ -26,16 +29,20 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Beep.h"
 #include "tests/support/ClientFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
 
 using kest::test::ClientFixture;
+using kest::test::FakeClock;
 using kest::test::ScriptedBoxes;
 
 // A logged-in client with its main window; TESTER belongs to Group.
@@ -79,6 +86,24 @@ private:
     std::unique_ptr<TPevForm> main_;
     bool loggedIn_ = false;
 };
+
+// The first request of the demo data that is not closed, as the text
+// ShowWorkRequest takes: an edit of it passes the closing checks.
+QString openRequest()
+{
+    TTable log;
+    log.SetDatabaseName(LogDatabaseName);
+    log.SetTableName(tblLog);
+    log.SetReadOnly(true);
+    log.Open();
+    for (log.First(); !log.Eof(); log.Next()) {
+        if (!IsClosedStatus(log.FieldByName(fld_STATUS)->AsString())) {
+            return log.FieldByName(fld_ID)->AsString();
+        }
+    }
+    ADD_FAILURE() << "the demo data has no open request";
+    return QStringLiteral("1");
+}
 
 int shownID(TProbForm& form)
 {
@@ -151,7 +176,7 @@ TEST(DetailWindow, ModeButtonsFollowEditSaveAndCancel)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(openRequest());
 
     form.CancelButton1Click();
     EXPECT_EQ(client.beeps, 1) << "Cancel while browsing beeps";
@@ -237,7 +262,7 @@ TEST(DetailWindow, RightsOfTheUsersGroup)
         SCOPED_TRACE(c.group);
         DetailClient client(QString::fromLatin1(c.group));
         ASSERT_TRUE(client.loggedIn());
-        TProbForm& form = client.show(QStringLiteral("2"));
+        TProbForm& form = client.show(openRequest());
         EXPECT_EQ(form.TabLog.ReadOnly(), !c.edit);
         EXPECT_EQ(form.TabComments.ReadOnly(), !c.edit);
         for (QAction* a : {form.New1, form.editRecord1, form.Save1, form.Cancel1, form.Paste1}) {
@@ -316,6 +341,126 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
     }
     SendAppNotify(&form, anRecordsChanged);
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Second save");
+}
+
+// One column of the stored request ID, or of its change rows, read anew.
+QStringList storedRows(const QString& sql)
+{
+    TQuery q;
+    q.SetDatabaseName(LogDatabaseName);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList result;
+    for (; !q.Eof(); q.Next()) {
+        result.append(q.Fields(0)->AsString());
+    }
+    return result;
+}
+
+TEST(DetailWindow, SavesANewRequestThroughTheSaveRules)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    const int before = storedRows(QStringLiteral("SELECT MAX(%1) FROM %2").arg(fld_ID, tblLog)).value(0).toInt();
+
+    ScriptedBoxes boxes;
+    form.NewRecord();
+    ASSERT_EQ(form.Mode(), TProbMode::New);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_AUTHOR)->AsString(), "TESTER");
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Made in the detail window"));
+    form.SaveButtonClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().value(0).text.toStdString();
+    ASSERT_EQ(form.Mode(), TProbMode::View);
+
+    const int id = shownID(form);
+    EXPECT_GT(id, before);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Work Request %1").arg(id));
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(tblLog, fld_ID).arg(id);
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1").arg(fld_Title) + where),
+              QStringList{QStringLiteral("Made in the detail window")});
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1").arg(fld_UPDATED_BY) + where), QStringList{QStringLiteral("TESTER")});
+    EXPECT_FALSE(storedRows(QStringLiteral("SELECT %1").arg(fld_CREATE_DATE) + where).value(0).isEmpty());
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = %3").arg(fld_ID, tblLogChg).arg(id)).size(), 1);
+}
+
+TEST(DetailWindow, ARefusedCheckKeepsTheEdit)
+{
+    // TESTER of the User group is no closer of the open request.
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    const QString id = openRequest();
+    TProbForm& form = client.show(id);
+    ASSERT_TRUE(IsClosedStatus(QStringLiteral("Closed")));
+    const QString storedStatus = form.TabLog.FieldByName(fld_STATUS)->AsString();
+
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_CLOSED_BY)->SetAsString(QStringLiteral("PEER"));
+    form.TabLog.FieldByName(fld_STATUS)->SetAsString(QStringLiteral("Closed"));
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdOk);
+    form.SaveButtonClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, "Cannot Close");
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    EXPECT_TRUE(form.EditButton->Down());
+    EXPECT_EQ(form.TabLog.FieldByName(fld_STATUS)->AsString(), "Closed");
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(fld_STATUS, tblLog, fld_ID, id)),
+              QStringList{storedStatus});
+    boxes.answer(kest::IdYes);
+    form.CancelButton1Click();
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+}
+
+TEST(DetailWindow, TheFormPanelMakesAnEditorPerFieldKind)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+
+    // A marker (Yes/No) field joins the layout; the rules message rebuilds the panel.
+    QString marker;
+    MakeNumberedNames(customMarker, QStringLiteral("\n"), QStringLiteral("_"), marker, 1);
+    marker = marker.split(u'\n').first();
+    ASSERT_NE(form.TabLog.FindField(marker), nullptr) << marker.toStdString();
+    LogFormColumns[3] += u';' + marker.toLower();
+    // Status gets a lookup table, and so does a number field: it becomes a combo all the same.
+    for (const QString* field : {&fld_STATUS, &fld_Est_Effort}) {
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+        rules.FieldByName(fldFieldName)->SetAsString(*field);
+        rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Status"));
+        rules.Post();
+    }
+    SendAppNotify(&form, anRules);
+
+    auto* status = dynamic_cast<TKestDBComboEdit*>(form.FormPanel->FindFieldControl(fld_STATUS));
+    ASSERT_NE(status, nullptr) << "a field with a lookup table gets a lookup combo";
+    EXPECT_NE(status->TableCache(), nullptr);
+    EXPECT_EQ(status->InfoButton(), form.InfoBtn);
+    EXPECT_NE(dynamic_cast<TKestDBComboEdit*>(form.FormPanel->FindFieldControl(fld_Est_Effort)), nullptr);
+    EXPECT_NE(dynamic_cast<TKestDBCheckBox*>(form.FormPanel->FindFieldControl(marker)), nullptr)
+        << "a Yes/No field gets a check box";
+    auto* next = dynamic_cast<TKestDBEdit*>(form.FormPanel->FindFieldControl(fld_Nxt_Action));
+    ASSERT_NE(next, nullptr) << "a date field gets an edit";
+    EXPECT_EQ(next->ExtraButton(), form.DateButton);
+    ASSERT_NE(form.NxtActionUpDown, nullptr);
+    EXPECT_EQ(form.NxtActionUpDown->parentWidget(), next);
+    auto* text = dynamic_cast<TKestDBEdit*>(form.FormPanel->FindFieldControl(fld_Ext_Ref_ID));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->ExtraButton(), nullptr) << "a text edit has no date button";
+
+    // The up arrow steps the next-action date in an edit.
+    FakeClock clock;
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Nxt_Action)->Clear();
+    form.NxtActionUpDown->findChild<QToolButton*>(QStringLiteral("NxtActionUp"))->click();
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Nxt_Action)->AsDateTime().date(), clock.now().date().addDays(1));
+    form.TabLog.Cancel();
 }
 
 } // namespace
