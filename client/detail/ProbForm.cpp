@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,20 @@ const QString Section = QStringLiteral("DetailView");
 
 QPixmap themeGlyph(const QString& name)
 {
+    // A platform without a desktop (headless) searches no system icon
+    // folders; the installed themes are in the data folders' "icons".
+    static const bool searched = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir)) {
+                paths.append(dir);
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        return true;
+    }();
+    (void)searched;
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("breeze"));
     }
