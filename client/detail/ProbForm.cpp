@@ -625,11 +625,6 @@ void TProbForm::FormCreate(int RequestedID)
         FormInfo.Rules = &RuleControl->GetRules(TabLog);
         FormInfo.Rules->LoadRules(TabLog, this);
     }
-    if (SharedLookupCache && FormInfo.Rules) {
-        if (const QString table = FormInfo.Rules->GetLookupTable(fld_PRIORITY); !table.isEmpty()) {
-            Log_PRIORITY->SetTableCache(SharedLookupCache->GetTableCache(table));
-        }
-    }
     FormPanel->SetCurrentFields(LogFormColumns);
     FormPanel->SetPairedFields(LogFormPairs);
     FormPanel->LoadForm();

@@ -150,6 +150,10 @@ void TProbForm::FormPanelAfterLoadForm()
     FormPanel->setFixedHeight(FormPanel->FormHeight() + 4);
     if (FormInfo.Rules) {
         FormInfo.Rules->LoadRules(TabLog, this);
+        // The header's priority combo follows the rules as the panel's combos do.
+        const QString table = FormInfo.Rules->GetLookupTable(fld_PRIORITY);
+        Log_PRIORITY->SetTableCache(table.isEmpty() || !SharedLookupCache ? nullptr
+                                                                           : SharedLookupCache->GetTableCache(table));
     }
     // The person hints: registered editors show the full name of their user ID.
     FormInfo.FieldControls.reset();

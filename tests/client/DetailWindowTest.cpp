@@ -18,6 +18,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
 #include "client/detail/RequestSave.h"
+#include "client/lookups/BadValueForm.h"
 #include "controls/edits/KestDBCheckBox.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorFormPanel.h"
@@ -33,9 +34,11 @@
 #include "platform/db/Table.h"
 #include "platform/ui/Beep.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -460,6 +463,52 @@ TEST(DetailWindow, TheFormPanelMakesAnEditorPerFieldKind)
     form.TabLog.FieldByName(fld_Nxt_Action)->Clear();
     form.NxtActionUpDown->findChild<QToolButton*>(QStringLiteral("NxtActionUp"))->click();
     EXPECT_EQ(form.TabLog.FieldByName(fld_Nxt_Action)->AsDateTime().date(), clock.now().date().addDays(1));
+    form.TabLog.Cancel();
+}
+
+TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    TTable rules;
+    rules.SetDatabaseName(LogDatabaseName);
+    rules.SetTableName(tblRules);
+    rules.Open();
+    rules.Append();
+    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+    rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+    rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
+    rules.Post();
+    SendAppNotify(&form, anRules);
+    ASSERT_NE(form.Log_PRIORITY->TableCache(), nullptr);
+
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Changed"));
+    const QString known = form.TabLog.FieldByName(fld_PRIORITY)->AsString();
+    form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
+    form.Log_PRIORITY->setModified(true);
+    kest::test::ScriptedDialogs dialogs;
+    QString message;
+    dialogs.then([&message](QDialog& d) {
+        auto& bad = dynamic_cast<TBadValueForm&>(d);
+        message = bad.MessageText();
+        bad.CancelButton->click();
+        return bad.result();
+    });
+    EXPECT_FALSE(form.checkfield(form.Log_PRIORITY));
+    EXPECT_EQ(message, "'Nowhere' is not in the 'Priority' list.");
+    EXPECT_EQ(form.Log_PRIORITY->LookupState, lvNotInList);
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    form.Log_PRIORITY->CloseUp();
+
+    // A known value passes without a dialog; so does an untouched combo.
+    form.Log_PRIORITY->setText(known);
+    form.Log_PRIORITY->setModified(true);
+    EXPECT_TRUE(form.checkfield(form.Log_PRIORITY));
+    form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
+    EXPECT_TRUE(form.checkfield(form.Log_PRIORITY));
+    EXPECT_EQ(dialogs.shownCount(), 1);
     form.TabLog.Cancel();
 }
 
