@@ -51,16 +51,20 @@ int highestID(const QString& databaseName)
     return q.Fields(0)->AsInteger();
 }
 
+// Only stored fields: a window may show the discussion markers as
+// calculated fields, which follow the stored comments by themselves.
 void clearIfThere(TDataSet& ds, const QString& name)
 {
-    if (TField* f = ds.FindField(name)) {
+    TField* f = ds.FindField(name);
+    if (f && f->FieldKind() == fkData) {
         f->Clear();
     }
 }
 
 void zeroIfThere(TDataSet& ds, const QString& name)
 {
-    if (TField* f = ds.FindField(name)) {
+    TField* f = ds.FindField(name);
+    if (f && f->FieldKind() == fkData) {
         f->SetAsInteger(0);
     }
 }

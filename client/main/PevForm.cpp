@@ -48,6 +48,8 @@
 #include "data/tables/TableMapper.h"
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
+#include "client/detail/ProbForm.h"
+#include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
@@ -158,6 +160,13 @@ void TPevForm::buildWidgets()
     Grid->SetMinimumHeaderHeight(22);
     gridLayout->addWidget(Grid, 1);
     TitlePanel->NextControl = Grid;
+    Grid->OnDblClick = [this](TFilterDBGrid&) { ShowItem(); };
+    Grid->OnKeyPress = [this](TFilterDBGrid&, QChar& Key) {
+        if (Key == QChar(u'\r') && !TitlePanel->isAncestorOf(QApplication::focusWidget())) {
+            Key = QChar();
+            ShowItem();
+        }
+    };
     TitlePanel->OnChange = [this](TTitleFrame&) {
         if (currentView_ && currentView_ != &LogTable && !State.TabsLocked) {
             currentView_->SetTitle(TitlePanel->caption());
@@ -187,9 +196,9 @@ void TPevForm::buildMenus()
     file->setObjectName(QStringLiteral("File1"));
     NewRequest1 = addItem(file, QStringLiteral("NewRequest1"), QStringLiteral("&New Work Request..."),
                           QStringLiteral("Creates a new Work Request"));
-    // The detail window is not part of this program yet.
-    NewRequest1->setEnabled(false);
-    NewButton->setEnabled(false);
+    NewRequest1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(NewRequest1, &QAction::triggered, this, &TPevForm::NewItemClick);
+    NewButton->OnClick = [this](TWin97Button&) { NewItemClick(); };
     file->addSeparator();
     Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."),
                      QStringLiteral("Log in as another user"));
@@ -908,8 +917,30 @@ void TPevForm::UpdateStatusAndPermissions()
     if (currentView_ && !State.InTabChange) {
         UpdateStatusPanel();
     }
-    // New Work Request stays off until the detail window is part of the program.
+    // A user without any right cannot enter requests.
+    const bool mayEdit = Permissions.Rights() != 0;
+    NewRequest1->setEnabled(mayEdit);
+    NewButton->setEnabled(mayEdit);
     EnableAdminMenus(this, true);
+}
+
+void TPevForm::NewItemClick()
+{
+    FormBusy busy(*this);
+    ShowWorkRequest(NewButton, QStringLiteral("-1"), true);
+}
+
+void TPevForm::ShowItem()
+{
+    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
+        return;
+    }
+    TField* id = currentView_->FindField(fld_ID);
+    if (!id) {
+        return;
+    }
+    FormBusy busy(*this);
+    ShowWorkRequest(nullptr, id->AsString(), true);
 }
 
 void TPevForm::SetSortFilterButtons()

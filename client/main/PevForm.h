@@ -124,6 +124,13 @@ public:
     void FormActivate();
     void FormResize();
 
+    // ---- work requests ----
+    // New Work Request: the detail window on a new request.
+    void NewItemClick();
+    // Opens the current work request in the detail window (double click,
+    // Enter in the grid).
+    void ShowItem();
+
     // ---- user ----
     // "Log In...": the save-tabs question first (Cancel stops), then the
     // log-in dialog again; after a log-in the window follows the new user.

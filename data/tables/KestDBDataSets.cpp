@@ -38,7 +38,8 @@ void ZeroNullSmallints(TDataSet& DataSet)
 {
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         TField* field = DataSet.Fields(i);
-        if (field->DataType() == ftSmallint && field->IsNull()) {
+        // Calculated flags (the tree's Root) are not stored and cannot be set.
+        if (field->FieldKind() == fkData && field->DataType() == ftSmallint && field->IsNull()) {
             field->SetAsInteger(0);
         }
     }

@@ -22,6 +22,8 @@
 #include "platform/db/Table.h"
 
 #include <QDir>
+#include "data/gui/Rules.h"
+
 #include <QFile>
 #include <stdexcept>
 #include <QSettings>
@@ -33,6 +35,9 @@ void resetClientGlobals()
     kest::shell::mainWindowHook() = {};
     PevForm = nullptr;
     ProbForm = nullptr;
+    // The main window makes the field rules once per program; each client
+    // of a test reads them from its own server.
+    delete RuleControl;
     TraceEnabled = false;
     HaltStage = 0;
     ForceSQL = false;

@@ -26,6 +26,8 @@
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
+#include "client/app/ShellWindows.h"
+#include "client/detail/ProbForm.h"
 #include "client/lookups/BadValueForm.h"
 #include "client/main/PevForm.h"
 #include "controls/forms/CalendarForm.h"
@@ -166,6 +168,31 @@ std::unique_ptr<QWidget> mainWindow(int Style)
     return std::make_unique<TPevForm>();
 }
 
+// The detail window in a mode: "view" on request 5, "edit" on it with the
+// title being changed, "new" on a new request; the main window that opens
+// it stays behind and goes with it.
+Picture detailWindow(const QString& Name, const QString& Mode)
+{
+    return {Name, [Mode](PictureBook& book, const QString& name) {
+                const auto main = std::make_unique<TPevForm>();
+                ShowWorkRequest(nullptr, Mode == QLatin1String("new") ? QStringLiteral("-1") : QStringLiteral("5"), true);
+                auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+                if (!form) {
+                    throw std::runtime_error("the detail window did not open");
+                }
+                if (Mode == QLatin1String("edit")) {
+                    form->EditButtonClick();
+                    form->TabLog.FieldByName(fld_Title)->SetAsString(form->TabLog.FieldByName(fld_Title)->AsString() +
+                                                                      QStringLiteral(" (changed)"));
+                }
+                book.Take(name, *form);
+                if (form->TabLog.State() != dsBrowse) {
+                    form->TabLog.Cancel();
+                }
+                delete form;
+            }};
+}
+
 int run(const QString& serverDir, const QString& folder)
 {
     QTemporaryDir userFolder;
@@ -210,6 +237,9 @@ int run(const QString& serverDir, const QString& folder)
         window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
         window(QStringLiteral("main-tabs-bottom"), [] { return mainWindow(TQuorTabControl::StyleBottom); }),
         window(QStringLiteral("main-tabs-buttons"), [] { return mainWindow(TQuorTabControl::StyleButtons); }),
+        detailWindow(QStringLiteral("detail-view"), QStringLiteral("view")),
+        detailWindow(QStringLiteral("detail-edit"), QStringLiteral("edit")),
+        detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
     };

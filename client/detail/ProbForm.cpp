@@ -1,0 +1,663 @@
+#include "ProbForm.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormBusy.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ShellState.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/forms/FormButtons.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/forms/FormList.h"
+#include "controls/tabs/ExtPageControl.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace kest::detail;
+
+namespace {
+
+const QString Section = QStringLiteral("DetailView");
+
+QPixmap themeGlyph(const QString& name)
+{
+    // A platform without a desktop (headless) searches no system icon
+    // folders; the installed themes are in the data folders' "icons".
+    static const bool searched = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir)) {
+                paths.append(dir);
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        return true;
+    }();
+    (void)searched;
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+        QIcon::setThemeName(QStringLiteral("breeze"));
+    }
+    return QIcon::fromTheme(name).pixmap(16, 16);
+}
+
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {})
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setStatusTip(hint);
+    return item;
+}
+
+// A labelled data edit: the caption above, the edit below.
+template <class Edit>
+Edit* labelled(QGridLayout* grid, int column, const QString& name, const QString& caption, int stretch = 0)
+{
+    auto* label = new QLabel(caption);
+    label->setObjectName(name + QStringLiteral("Label"));
+    auto* edit = new Edit;
+    edit->setObjectName(name);
+    edit->SetDisplayLabel(label);
+    grid->addWidget(label, 0, column);
+    grid->addWidget(edit, 1, column);
+    grid->setColumnStretch(column, stretch);
+    return edit;
+}
+
+// The top line of a page: author and date, read-only.
+QHBoxLayout* authorLine(QWidget* page, TDataSource* source, const QString& authorName, const QString& authorField,
+                        const QString& dateName, const QString& dateField)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    auto* author = new TKestDBEdit(page);
+    author->setObjectName(authorName);
+    author->SetDataSource(source);
+    author->SetDataField(authorField);
+    author->SetReadOnly(true);
+    author->setFixedWidth(127);
+    auto* date = new TKestDBEdit(page);
+    date->setObjectName(dateName);
+    date->SetDataSource(source);
+    date->SetDataField(dateField);
+    date->SetReadOnly(true);
+    date->setFixedWidth(200);
+    auto* bevel = new QFrame(page);
+    bevel->setFrameShape(QFrame::VLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    line->addWidget(author);
+    line->addWidget(bevel);
+    line->addWidget(date);
+    line->addStretch(1);
+    return line;
+}
+
+} // namespace
+
+TProbForm::TProbForm(int RequestedID, QWidget* parent) : TQuorForm(parent)
+{
+    setObjectName(QStringLiteral("ProbForm"));
+    kest::forms::setFormKind(this, kest::forms::TFormKind::Detail);
+    ProbForm = this;
+    buildWidgets();
+    buildMenus();
+    FormCreate(RequestedID);
+}
+
+TProbForm::~TProbForm()
+{
+    Ready = false;
+    TIniMemo* registry = FormInfo.Registry;
+    if (registry) {
+        registry->WriteInteger(Section, QStringLiteral("ZoomScale"), FormInfo.ZoomPercent);
+        registry->WriteBool(Section, QStringLiteral("BoldFont"), BoldFont1 && BoldFont1->isChecked());
+        bool ok = false;
+        const int id = log_ID ? log_ID->text().toInt(&ok) : 0;
+        if (ok) {
+            registry->WriteInteger(Section, QStringLiteral("LastProb"), id);
+        }
+        FormInfo.MinTrackHeight = 0;
+        SaveFormPlacement(*this, registry, Section, true);
+    }
+    DataLog.OnStateChange = {};
+    DataLog.OnDataChange = {};
+    FormInfo.DataSet = nullptr;
+    FormInfo.SecondDataSet = nullptr;
+    TabComments.Close();
+    TabAttach.Close();
+    TabRelated.Close();
+    TabLog.Close();
+}
+
+void TProbForm::buildWidgets()
+{
+    setWindowTitle(QStringLiteral("DetailView"));
+    QWidget* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->setFixedHeight(28);
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    // The bar places nothing itself: the buttons go left to right in groups.
+    int x = 4;
+    auto button = [this, &x](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
+                             const QString& hint) {
+        b = new TSpeedBtn(ToolPanel);
+        b->setObjectName(name);
+        b->SetButtonCaption(caption);
+        b->SetGlyph(themeGlyph(icon));
+        b->setToolTip(hint);
+        b->setFixedSize(23, 22);
+        b->move(x, 3);
+        x += 25;
+    };
+    struct Gap {
+        int& x;
+        void addSpacing(int w) { x += w; }
+    } gap{x};
+    Gap* tools = &gap;
+    button(Newbutton, QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
+           QStringLiteral("New Work Request"));
+    button(EditButton, QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
+           QStringLiteral("Edit"));
+    button(SaveButton, QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
+           QStringLiteral("Save"));
+    button(CancelButton, QStringLiteral("CancelButton"), QStringLiteral("Cancel"), QStringLiteral("dialog-cancel"),
+           QStringLiteral("Cancel"));
+    // The mode buttons show the mode pressed; each is a group of its own.
+    Newbutton->SetGroupIndex(11);
+    Newbutton->SetAllowAllUp(true);
+    EditButton->SetGroupIndex(12);
+    EditButton->SetAllowAllUp(true);
+    tools->addSpacing(6);
+    button(CutButton, QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
+           QStringLiteral("Cut"));
+    button(pasteButton, QStringLiteral("pasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
+           QStringLiteral("Paste"));
+    button(FindButton, QStringLiteral("FindButton"), QStringLiteral("Find"), QStringLiteral("edit-find"),
+           QStringLiteral("Find"));
+    button(FindPriorButton, QStringLiteral("FindPriorButton"), QStringLiteral("Prior"),
+           QStringLiteral("go-up-search"), QStringLiteral("Find Prior"));
+    button(FindNextButton, QStringLiteral("FindNextButton"), QStringLiteral("Next"),
+           QStringLiteral("go-down-search"), QStringLiteral("Find Next"));
+    tools->addSpacing(6);
+    button(FlagButton, QStringLiteral("FlagButton"), QStringLiteral("Flag"), QStringLiteral("flag"),
+           QStringLiteral("Flags"));
+    button(DiscussBtn, QStringLiteral("DiscussBtn"), QStringLiteral("Discuss"), QStringLiteral("user-group-new"),
+           QStringLiteral("Discuss"));
+    button(ClearMarkButton, QStringLiteral("ClearMarkButton"), QStringLiteral("Clear"),
+           QStringLiteral("edit-clear"), QStringLiteral("Clear Marker"));
+    button(PrintButton, QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
+           QStringLiteral("Print"));
+    button(MailButton, QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
+           QStringLiteral("Mail"));
+    tools->addSpacing(6);
+    button(FirstButton, QStringLiteral("FirstButton"), QStringLiteral("First"), QStringLiteral("go-first"),
+           QStringLiteral("First Work Request"));
+    button(PriorButton, QStringLiteral("PriorButton"), QStringLiteral("Prior"), QStringLiteral("go-previous"),
+           QStringLiteral("Previous Work Request"));
+    button(NextButton, QStringLiteral("NextButton"), QStringLiteral("Next"), QStringLiteral("go-next"),
+           QStringLiteral("Next Work Request"));
+    button(LastButton, QStringLiteral("LastButton"), QStringLiteral("Last"), QStringLiteral("go-last"),
+           QStringLiteral("Last Work Request"));
+    // The Goto box, at the bar's right end.
+    auto* gotoPanel = new QWidget(ToolPanel);
+    gotoPanel->setObjectName(QStringLiteral("GotoPanel"));
+    auto* gotoLayout = new QHBoxLayout(gotoPanel);
+    gotoLayout->setContentsMargins(0, 0, 0, 0);
+    gotoLayout->setSpacing(4);
+    GotoLabel = new QLabel(QStringLiteral("Goto"), gotoPanel);
+    GotoLabel->setObjectName(QStringLiteral("GotoLabel"));
+    GotoID = new TQuorEdit(gotoPanel);
+    GotoID->setObjectName(QStringLiteral("GotoID"));
+    GotoID->SetNumericOnly(true);
+    GotoID->setFixedWidth(48);
+    GotoID->installEventFilter(this);
+    gotoLayout->addWidget(GotoLabel);
+    gotoLayout->addWidget(GotoID);
+    gotoPanel->setFixedSize(90, 22);
+    gotoPanel->move(x + 12, 3);
+    layout->addWidget(ToolPanel);
+    FormInfo.ToolPanel = ToolPanel;
+
+    LogPanel = new QFrame(client);
+    LogPanel->setObjectName(QStringLiteral("LogPanel"));
+    auto* logLayout = new QVBoxLayout(LogPanel);
+    logLayout->setContentsMargins(4, 2, 4, 2);
+    logLayout->setSpacing(2);
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(8);
+    header->setVerticalSpacing(1);
+    auto* idLabel = new QLabel(QStringLiteral("ID"));
+    idLabel->setObjectName(QStringLiteral("log_IDLabel"));
+    log_ID = new TQuorDBText;
+    log_ID->setObjectName(QStringLiteral("log_ID"));
+    header->addWidget(idLabel, 0, 0);
+    header->addWidget(log_ID, 1, 0);
+    log_ID->setFixedWidth(60);
+    log_ID->SetReadOnly(true);
+    log_ID->setFocusPolicy(Qt::NoFocus);
+    Log_TITLE = labelled<TKestDBEdit>(header, 1, QStringLiteral("Log_TITLE"), QStringLiteral("Title"), 1);
+    Log_PRIORITY = labelled<TKestDBComboEdit>(header, 2, QStringLiteral("Log_PRIORITY"), QStringLiteral("Priority"));
+    Log_PRIORITY->setFixedWidth(120);
+    Log_Days_Open = labelled<TKestDBEdit>(header, 3, QStringLiteral("Log_Days_Open"), QStringLiteral("Days Open"));
+    Log_Days_Open->setFixedWidth(70);
+    Log_Days_Open->SetReadOnly(true);
+    Log_Days_Open->installEventFilter(this);
+    DateDetailsBtn = new TSpeedBtn(Log_Days_Open);
+    DateDetailsBtn->setObjectName(QStringLiteral("DateDetailsBtn"));
+    DateDetailsBtn->SetGlyph(themeGlyph(QStringLiteral("view-calendar-day")));
+    DateDetailsBtn->setToolTip(QStringLiteral("Date Details"));
+    DateDetailsBtn->setFocusPolicy(Qt::NoFocus);
+    DateDetailsBtn->OnClick = [this](TWin97Button&) { DateDetailsClick(); };
+    // The buttons the editors borrow; hidden until an editor places them.
+    DateButton = new TSpeedBtn(client);
+    DateButton->setObjectName(QStringLiteral("DateButton"));
+    DateButton->SetGlyph(themeGlyph(QStringLiteral("view-calendar")));
+    DateButton->setFixedWidth(18);
+    DateButton->setFocusPolicy(Qt::NoFocus);
+    DateButton->hide();
+    AssignCalendarButton(FormInfo, DateButton);
+    InfoBtn = new TSpeedBtn(client);
+    InfoBtn->setObjectName(QStringLiteral("InfoBtn"));
+    InfoBtn->SetGlyph(themeGlyph(QStringLiteral("help-about")));
+    InfoBtn->setFixedSize(16, 16);
+    InfoBtn->setFocusPolicy(Qt::NoFocus);
+    InfoBtn->hide();
+    logLayout->addLayout(header);
+    TopBevel = new QFrame(LogPanel);
+    TopBevel->setObjectName(QStringLiteral("TopBevel"));
+    TopBevel->setFrameShape(QFrame::HLine);
+    TopBevel->setFrameShadow(QFrame::Sunken);
+    logLayout->addWidget(TopBevel);
+    FormPanel = new TQuorFormPanel(LogPanel);
+    FormPanel->setObjectName(QStringLiteral("FormPanel"));
+    FormPanel->setFixedHeight(151);
+    logLayout->addWidget(FormPanel);
+    buildFormPanel();
+    Notebook = new TExtPageControl(LogPanel);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->setMinimumHeight(177);
+    logLayout->addWidget(Notebook, 1);
+    buildPages();
+    layout->addWidget(LogPanel, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    SetStatusBar(StatusPanel);
+    setCentralWidget(client);
+
+    for (TKestDBEdit* e : {Log_TITLE, Log_Days_Open}) {
+        e->SetDataSource(&DataLog);
+    }
+    log_ID->SetDataSource(&DataLog);
+    Log_PRIORITY->SetDataSource(&DataLog);
+    Log_PRIORITY->SetCanBeBlank(true);
+    Log_PRIORITY->SetInfoButton(InfoBtn);
+    Log_PRIORITY->installEventFilter(this);
+    Log_PRIORITY->OnExit = [this](QObject*) {
+        if (!checkfield(Log_PRIORITY)) {
+            Log_PRIORITY->setFocus();
+        }
+    };
+    log_ID->SetDataField(fld_ID);
+    Log_TITLE->SetDataField(fld_Title);
+    Log_PRIORITY->SetDataField(fld_PRIORITY);
+    Log_Days_Open->SetDataField(fld_Days_Open);
+}
+
+void TProbForm::buildPages()
+{
+    auto page = [this](QWidget*& p, const QString& name, const QString& caption) {
+        p = new QWidget;
+        p->setObjectName(name);
+        Notebook->addTab(p, caption);
+        auto* l = new QHBoxLayout(p);
+        l->setContentsMargins(8, 8, 8, 8);
+        auto* panel = new QFrame(p);
+        panel->setObjectName(name + QStringLiteral("Panel"));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->addWidget(panel, 1);
+        auto* toolPanel = new QWidget(p);
+        toolPanel->setObjectName(name + QStringLiteral("Tools"));
+        toolPanel->setFixedWidth(71);
+        auto* tl = new QVBoxLayout(toolPanel);
+        tl->setContentsMargins(0, 0, 0, 0);
+        tl->addStretch(1);
+        l->addWidget(toolPanel);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(6, 3, 6, 6);
+        v->setSpacing(2);
+        return v;
+    };
+    auto memo = [](QWidget* parent, const QString& name, TDataSource* source, const QString& field) {
+        auto* m = new TKestDBMemo(parent);
+        m->setObjectName(name);
+        m->SetDataSource(source);
+        m->SetDataField(field);
+        return m;
+    };
+    auto toolButton = [](QWidget* page, TSpeedBtn*& b, const QString& name, const QString& caption,
+                         const QString& icon) {
+        QWidget* tools = page->findChild<QWidget*>(page->objectName() + QStringLiteral("Tools"));
+        b = new TSpeedBtn(tools);
+        b->setObjectName(name);
+        b->SetCaption(caption);
+        b->SetGlyph(themeGlyph(icon));
+        b->setFixedSize(71, 24);
+        auto* l = static_cast<QVBoxLayout*>(tools->layout());
+        l->insertWidget(l->count() - 1, b);
+    };
+
+    QVBoxLayout* desc = page(DescPage, QStringLiteral("DescPage"), QStringLiteral(" Description "));
+    desc->addLayout(authorLine(DescPage, &DataLog, QStringLiteral("Log_Desc_Author"), fld_DESC_AUTHOR,
+                               QStringLiteral("Log_Desc_Date"), fld_DESC_DATE));
+    Log_DESCRIPT = memo(DescPage, QStringLiteral("Log_DESCRIPT"), &DataLog, fld_DESCRIPTION);
+    desc->addWidget(Log_DESCRIPT, 1);
+
+    QVBoxLayout* notes = page(NotesPage, QStringLiteral("NotesPage"), QStringLiteral("Notes"));
+    notes->addLayout(authorLine(NotesPage, &Datacomments, QStringLiteral("Com_UPDATED_BY"), fldLogCmt_UPDATED_BY,
+                                QStringLiteral("Com_Comment_Date"), fld_Comment_Date));
+    Com_COMMENT = memo(NotesPage, QStringLiteral("Com_COMMENT"), &Datacomments, fld_Comments);
+    notes->addWidget(Com_COMMENT, 1);
+    toolButton(NotesPage, AddCommentButton, QStringLiteral("AddCommentButton"), QStringLiteral("Add"),
+               QStringLiteral("list-add"));
+    toolButton(NotesPage, DeleteMemoButton, QStringLiteral("DeleteMemoButton"), QStringLiteral("Delete"),
+               QStringLiteral("list-remove"));
+
+    QVBoxLayout* res = page(ResPage, QStringLiteral("ResPage"), QStringLiteral("Resolution"));
+    res->addLayout(authorLine(ResPage, &DataLog, QStringLiteral("Log_Res_Author"), fld_Res_Author,
+                              QStringLiteral("Log_Res_Update"), fld_Res_Update));
+    Log_RESOLUTION = memo(ResPage, QStringLiteral("Log_RESOLUTION"), &DataLog, fld_Resolution);
+    res->addWidget(Log_RESOLUTION, 1);
+
+    QVBoxLayout* rel = page(RelPage, QStringLiteral("RelPage"), QStringLiteral("Related"));
+    auto* relGrid = new QTableWidget(0, 3, RelPage);
+    relGrid->setObjectName(QStringLiteral("RelGrid"));
+    relGrid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Title"), QStringLiteral("Relationship")});
+    relGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    relGrid->verticalHeader()->hide();
+    relGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    rel->addWidget(relGrid, 1);
+    toolButton(RelPage, AddRelButton, QStringLiteral("AddRelButton"), QStringLiteral("Add"),
+               QStringLiteral("list-add"));
+
+    QVBoxLayout* att = page(AttPage, QStringLiteral("AttPage"), QStringLiteral("Attachments"));
+    att->addLayout(authorLine(AttPage, &AttachSource, QStringLiteral("Att_Updated_by"), fld_Updated_By,
+                              QStringLiteral("Att_Attach_Date"), fld_Attach_Date));
+    auto* list = new QListWidget(AttPage);
+    list->setObjectName(QStringLiteral("ListView"));
+    list->setViewMode(QListView::IconMode);
+    att->addWidget(list, 1);
+    toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Add"), QStringLiteral("list-add"));
+}
+
+void TProbForm::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    Print1 = addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print..."), QStringLiteral("Print the work request"));
+    ViewDetail1 = addItem(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail"));
+    Send1 = addItem(file, QStringLiteral("Send1"), QStringLiteral("Sen&d..."));
+    ToMailRecipient1 = addItem(file, QStringLiteral("ToMailRecipient1"), QStringLiteral("&Mail Recipient..."));
+    file->addSeparator();
+    Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."), QStringLiteral("Log in as another user"));
+    connect(Login1, &QAction::triggered, this, &TProbForm::Login1Click);
+    QAction* close = addItem(file, QStringLiteral("Close1"), QStringLiteral("&Close"));
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = addItem(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"));
+    Cut1 = addItem(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"));
+    Copy1 = addItem(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"));
+    Paste1 = addItem(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"));
+    edit->addSeparator();
+    Find1 = addItem(edit, QStringLiteral("Find1"), QStringLiteral("&Find..."));
+    FindNext1 = addItem(edit, QStringLiteral("FindNext1"), QStringLiteral("Find &Next"));
+    FindPrior1 = addItem(edit, QStringLiteral("FindPrior1"), QStringLiteral("Find &Prior"));
+    Replace1 = addItem(edit, QStringLiteral("Replace1"), QStringLiteral("&Replace..."));
+
+    QMenu* record = menuBar()->addMenu(QStringLiteral("&Record"));
+    record->setObjectName(QStringLiteral("Record1"));
+    New1 = addItem(record, QStringLiteral("New1"), ButtonState(TProbCommand::New, TProbMode::View, 1).Caption,
+                   QStringLiteral("Creates a new Work Request"));
+    New1->setShortcut(QKeySequence(Qt::Key_Insert));
+    New1->setStatusTip(QStringLiteral("New Work Request|Creates a new Work Request"));
+    NewPeer1 = addItem(record, QStringLiteral("NewPeer1"), QStringLiteral("New P&eer "),
+                       QStringLiteral("Creates a new child Work Request that is a peer of the current request"));
+    NewPeer1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+    NewChild1 = addItem(record, QStringLiteral("NewChild1"), QStringLiteral("New &Child"),
+                        QStringLiteral("Creates a new child Work Request that is a child of the current request"));
+    NewChild1->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert));
+    NewParent1 = addItem(record, QStringLiteral("NewParent1"), QStringLiteral("New &Parent "),
+                         QStringLiteral("Creates a new child Work Request that is a parent of the current request"));
+    NewParent1->setVisible(false);
+    QMenu* duplicates = record->addMenu(QStringLiteral("&Duplicate Work Request"));
+    duplicates->setObjectName(QStringLiteral("DuplicateMenu"));
+    DuplicateMenu1 = duplicates->menuAction();
+    DuplicateMenu1->setObjectName(QStringLiteral("DuplicateMenu1"));
+    DuplicateMenu1->setStatusTip(QStringLiteral("Creates a new copy of the Work Request with or without relationships"));
+    Duplicate1 = addItem(duplicates, QStringLiteral("Duplicate1"), QStringLiteral("&Duplicate Work Request"),
+                         QStringLiteral("Creates a new copy of the Work Request"));
+    DuplicatePeer1 = addItem(duplicates, QStringLiteral("DuplicatePeer1"), QStringLiteral("Duplicate as &Peer"),
+                             QStringLiteral("Creates a new copy of the Work Request that is a peer"));
+    DuplicatePeer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    DuplicateChild1 = addItem(duplicates, QStringLiteral("DuplicateChild1"), QStringLiteral("Duplicate as &Child"),
+                              QStringLiteral("Creates a new copy of the Work Request that is a child"));
+    DuplicateChild1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Insert));
+    DuplicateParent1 = addItem(duplicates, QStringLiteral("DuplicateParent1"), QStringLiteral("Duplicate as &Parent"),
+                               QStringLiteral("Creates a new copy of the Work Request that is a parent"));
+    DuplicateParent1->setVisible(false);
+    for (auto [item, kind] : {std::pair{NewPeer1, 0}, {NewChild1, 1}, {NewParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, kind] { NewRelated(kind); });
+    }
+    for (auto [item, tag] : {std::pair{Duplicate1, -1}, {DuplicatePeer1, 0}, {DuplicateChild1, 1}, {DuplicateParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, tag] { Duplicate1Click(tag); });
+    }
+    editRecord1 = addItem(record, QStringLiteral("editRecord1"), ButtonState(TProbCommand::Edit, TProbMode::View, 1).Caption);
+    editRecord1->setShortcut(QKeySequence(Qt::Key_F9));
+    Save1 = addItem(record, QStringLiteral("Save1"), ButtonState(TProbCommand::Save, TProbMode::View, 1).Caption);
+    Save1->setShortcut(QKeySequence(Qt::Key_F2));
+    Cancel1 = addItem(record, QStringLiteral("Cancel1"), ButtonState(TProbCommand::Cancel, TProbMode::View, 1).Caption);
+    Cancel1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Delete1 = addItem(record, QStringLiteral("Delete1"), QStringLiteral("De&lete Work Request"));
+    record->addSeparator();
+    SetFlags1 = addItem(record, QStringLiteral("SetFlags1"), QStringLiteral("&Flags..."));
+    Discuss1 = addItem(record, QStringLiteral("Discuss1"), QStringLiteral("D&iscuss..."));
+    Refresh1 = addItem(record, QStringLiteral("Refresh1"), QStringLiteral("Re&fresh"));
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    record->addSeparator();
+    First1 = addItem(record, QStringLiteral("First1"), QStringLiteral("F&irst"));
+    Previous1 = addItem(record, QStringLiteral("Previous1"), QStringLiteral("Pre&vious"));
+    Next1 = addItem(record, QStringLiteral("Next1"), QStringLiteral("Ne&xt"));
+    Last1 = addItem(record, QStringLiteral("Last1"), QStringLiteral("La&st"));
+    Goto1 = addItem(record, QStringLiteral("Goto1"), QStringLiteral("&Goto..."));
+    Goto1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    Zoom1 = view->addMenu(QStringLiteral("&Zoom"));
+    Zoom1->setObjectName(QStringLiteral("Zoom1"));
+    for (const auto& [name, caption] : {std::pair{"Z100", "&100%"}, {"Z125", "1&25%"}, {"Z150", "1&50%"},
+                                        {"Z175", "1&75%"}}) {
+        QAction* z = addItem(Zoom1, QLatin1String(name), QLatin1String(caption));
+        z->setCheckable(true);
+        connect(z, &QAction::triggered, this, [this, z] { ZoomClick(z); });
+    }
+    BoldFont1 = addItem(view, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"));
+    BoldFont1->setCheckable(true);
+    connect(BoldFont1, &QAction::triggered, this, &TProbForm::BoldFont1Click);
+
+    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
+    admin->setObjectName(QStringLiteral("Admin1"));
+    Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
+    DBUtility1 = addItem(admin, QStringLiteral("DBUtility1"), QStringLiteral("&Database Utility..."));
+    BackupRem1 = addItem(admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."));
+
+    // The mode commands and navigation.
+    auto bind = [this](QAction* item, TSpeedBtn* b, void (TProbForm::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+        if (b) {
+            b->OnClick = [this, handler](TWin97Button&) { (this->*handler)(); };
+        }
+    };
+    bind(New1, Newbutton, &TProbForm::NewRecord);
+    bind(editRecord1, EditButton, &TProbForm::EditButtonClick);
+    bind(Save1, SaveButton, &TProbForm::SaveButtonClick);
+    bind(Cancel1, CancelButton, &TProbForm::CancelButton1Click);
+    bind(First1, FirstButton, &TProbForm::First1Click);
+    bind(Previous1, PriorButton, &TProbForm::Previous1Click);
+    bind(Next1, NextButton, &TProbForm::Next1Click);
+    bind(Last1, LastButton, &TProbForm::Last1Click);
+    bind(Goto1, nullptr, &TProbForm::Goto1Click);
+    bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
+    // Commands whose work is built elsewhere: present, not yet doing anything.
+    for (QAction* item : {Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
+                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
+        connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
+    }
+}
+
+void TProbForm::NotImplementedCommand() {}
+
+void TProbForm::openTables()
+{
+    AppUtils = new TMyAppUtils(this, nullptr, &TabRelated);
+    TMyAppUtils::RegisterForm(this, AppUtils);
+    for (TTable* t : {static_cast<TTable*>(&TabLog), static_cast<TTable*>(&TabComments),
+                      static_cast<TTable*>(&TabAttach), static_cast<TTable*>(&TabRelated), &TabSearch}) {
+        t->SetDatabaseName(LogDatabaseName);
+    }
+    TabLog.SetTableName(tblLog);
+    TabLog.SetOwner(this);
+    TabLog.SetUseOrigValues(true);
+    TabLog.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    SaveRules = std::make_unique<TRequestSave>(*this, TabLog, &TabComments);
+    SaveRules->BindEvents();
+    TabSearch.SetTableName(tblLog);
+    TabSearch.SetReadOnly(true);
+    TabComments.SetTableName(tblLogCmt);
+    TabComments.SetIndexFieldNames(fld_ID);
+    TabComments.SetMasterSource(&DataLog);
+    TabComments.SetMasterFields(fld_ID);
+    TabAttach.SetTableName(tblLogAtt);
+    TabAttach.SetIndexFieldNames(fld_ID);
+    TabAttach.SetMasterSource(&DataLog);
+    TabAttach.SetMasterFields(fld_ID);
+    TabRelated.SetTableName(tblLogRel);
+    TabRelated.SetReadOnly(true);
+    const bool readOnly = RightsFor(Permissions.Rights(), Permissions.Level()).TablesReadOnly;
+    TabLog.SetReadOnly(readOnly);
+    TabComments.SetReadOnly(readOnly);
+    bool opened = false;
+    try {
+        opened = OpenTableChecked(TabLog) && OpenTableChecked(TabComments) && OpenTableChecked(TabAttach);
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened) {
+        HaltUnlessTerminated();
+        return;
+    }
+    TMyAppUtils::ApplyLogFieldVisibility(TabLog);
+}
+
+void TProbForm::FormCreate(int RequestedID)
+{
+    if (kest::isTerminating()) {
+        return;
+    }
+    InitQuorForm(*this, Log_TITLE);
+    InitStatusBar(*StatusPanel);
+    RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
+    auto busy = std::make_unique<FormBusy>(*this);
+    setWindowTitle(GetCaptionText({}));
+    StatusPanel->ShowText(QStringLiteral("Loading the Work Request..."));
+
+    openTables();
+    FormInfo.DataSet = &TabLog;
+    FormInfo.SecondDataSet = &TabComments;
+    FormInfo.Table = &TabLog;
+    if (RuleControl) {
+        FormInfo.Rules = &RuleControl->GetRules(TabLog);
+        FormInfo.Rules->LoadRules(TabLog, this);
+    }
+    FormPanel->SetCurrentFields(LogFormColumns);
+    FormPanel->SetPairedFields(LogFormPairs);
+    FormPanel->LoadForm();
+    if (TIniMemo* registry = FormInfo.Registry) {
+        RestoreZoom(*this, Section);
+        BoldFont1->setChecked(registry->ReadBool(Section, QStringLiteral("BoldFont"), false));
+    }
+    DataLog.OnStateChange = [this](TDataSource&) { DataLogStateChange(); };
+    DataLog.OnDataChange = [this](TDataSource&, TField* Field) {
+        if (!Field) {
+            DataLogpdoxDataChange();
+        }
+    };
+    ApplyRights();
+
+    if (RequestedID == -1) {
+        try {
+            NewRecord();
+        } catch (...) {
+            // A new request that cannot start leaves the window on the first one.
+        }
+    } else if (RequestedID != 0) {
+        GotoRequest(RequestedID);
+    }
+    LastSeenChange = LastChangeID;
+    setWindowTitle(GetCaptionText({}));
+    RefreshDisplay();
+    Notebook->SetActivePage(DescPage);
+    StatusPanel->ShowText(QString());
+    currentIDText_ = log_ID->text();
+    updateModeButtons();
+    Ready = true;
+    busy.reset();
+    // Leaving the busy state shows "View"; a window made on a new request shows "New".
+    StatusPanel->SetMode(StatusModeOf(Mode()));
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The detail window: one work request with its notes, relationships and
+// attachments, shown and edited in View, Edit and New modes. The program
+// keeps one (ProbForm), made by ShowWorkRequest on first use, hidden when
+// closed and reused. Its decisions are in ProbModes, ProbDisplay,
+// ProbNavigation and ProbEditors; the widget wires them to its controls.
+
+#include "ProbDisplay.h"
+#include "ProbModes.h"
+#include "RequestSave.h"
+
+#include "controls/forms/QuorForm.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Table.h"
+
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class TButtonPanel;
+class TExtPageControl;
+class TExtTabControl;
+class TKestDBComboEdit;
+class TKestDBEdit;
+class TKestDBMemo;
+class TMyAppUtils;
+class TQuorDBText;
+class TQuorEdit;
+class TField;
+class TKestLabel;
+class TQuorFormPanel;
+class TQuorStatus;
+class TSpeedBtn;
+
+class TProbForm : public TQuorForm, public TRequestSaveHost {
+    Q_OBJECT
+public:
+    // Builds the window on request RequestedID (-1 a new request; an ID
+    // that is not found leaves the first record) and shows it (FormCreate).
+    // A table that cannot be opened ends the program.
+    explicit TProbForm(int RequestedID, QWidget* parent = nullptr);
+    // Keeps zoom, bold font, the last ID and the placement (FormDestroy).
+    ~TProbForm() override;
+
+    // ---- data ----
+    TFilterTable TabLog;
+    TDataSource DataLog{&TabLog};
+    TFilterTable TabComments;
+    TDataSource Datacomments{&TabComments};
+    TFilterTable TabAttach;
+    TDataSource AttachSource{&TabAttach};
+    TFilterTable TabRelated;
+    TTable TabSearch;
+    TMyAppUtils* AppUtils = nullptr;   // owned by the window
+
+    // ---- header, panel, pages ----
+    TButtonPanel* ToolPanel = nullptr;
+    QFrame* LogPanel = nullptr;
+    TQuorDBText* log_ID = nullptr;
+    TKestDBEdit* Log_TITLE = nullptr;
+    TKestDBComboEdit* Log_PRIORITY = nullptr;
+    TKestDBEdit* Log_Days_Open = nullptr;
+    QFrame* TopBevel = nullptr;
+    TQuorFormPanel* FormPanel = nullptr;
+    // The date button the date editors borrow while focused, the info
+    // button of the lookup combos, the date-details button inside
+    // Log_Days_Open and the up-down of an edit on the next-action date.
+    TSpeedBtn* DateButton = nullptr;
+    TSpeedBtn* InfoBtn = nullptr;
+    TSpeedBtn* DateDetailsBtn = nullptr;
+    QWidget* NxtActionUpDown = nullptr;
+    TExtPageControl* Notebook = nullptr;
+    QWidget *DescPage = nullptr, *NotesPage = nullptr, *ResPage = nullptr, *RelPage = nullptr, *AttPage = nullptr;
+    TKestDBMemo* Log_DESCRIPT = nullptr;
+    TKestDBMemo* Com_COMMENT = nullptr;
+    TKestDBMemo* Log_RESOLUTION = nullptr;
+    TQuorStatus* StatusPanel = nullptr;
+    TQuorEdit* GotoID = nullptr;
+    QLabel* GotoLabel = nullptr;
+
+    // ---- tool buttons ----
+    TSpeedBtn *Newbutton = nullptr, *EditButton = nullptr, *SaveButton = nullptr, *CancelButton = nullptr;
+    TSpeedBtn *FirstButton = nullptr, *PriorButton = nullptr, *NextButton = nullptr, *LastButton = nullptr;
+    TSpeedBtn *AddCommentButton = nullptr, *DeleteMemoButton = nullptr, *AddRelButton = nullptr, *OleAdd = nullptr;
+    TSpeedBtn *FlagButton = nullptr, *DiscussBtn = nullptr, *ClearMarkButton = nullptr, *PrintButton = nullptr;
+    TSpeedBtn *MailButton = nullptr, *CutButton = nullptr, *pasteButton = nullptr, *FindButton = nullptr;
+    TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr;
+
+    // ---- menu items ----
+    QAction *NewPeer1 = nullptr, *NewChild1 = nullptr, *NewParent1 = nullptr, *Duplicate1 = nullptr,
+            *DuplicatePeer1 = nullptr, *DuplicateChild1 = nullptr, *DuplicateParent1 = nullptr;
+    QAction *New1 = nullptr, *DuplicateMenu1 = nullptr, *editRecord1 = nullptr, *Save1 = nullptr,
+            *Cancel1 = nullptr, *Delete1 = nullptr, *Undo1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr,
+            *Paste1 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *FindPrior1 = nullptr, *Replace1 = nullptr,
+            *Discuss1 = nullptr, *SetFlags1 = nullptr, *Print1 = nullptr, *ViewDetail1 = nullptr, *Send1 = nullptr,
+            *ToMailRecipient1 = nullptr, *Refresh1 = nullptr, *First1 = nullptr, *Previous1 = nullptr,
+            *Next1 = nullptr, *Last1 = nullptr, *Goto1 = nullptr, *Login1 = nullptr, *Customize1 = nullptr,
+            *BoldFont1 = nullptr, *DBUtility1 = nullptr, *BackupRem1 = nullptr;
+    QMenu* Zoom1 = nullptr;
+
+    // ---- window state ----
+    // The save rules bound to TabLog's events.
+    std::unique_ptr<TRequestSave> SaveRules;
+    bool Ready = false;
+    bool Rebuilding = false;
+    bool Saving = false;
+    // The change-table position of the last other users' change taken in.
+    qint64 LastSeenChange = 0;
+
+    // ---- modes and rights ----
+    TProbMode Mode() const;
+    void NewRecord();
+    void EditButtonClick();
+    void SaveButtonClick();
+    void CancelButton1Click();
+    // A new request related to the shown one: Kind 0 peer, 1 child, 2 parent.
+    void NewRelated(int Kind);
+    // A copy of the shown request; Tag -1 plain, else the relation's kind.
+    void Duplicate1Click(int Tag);
+    void viewModeSet();
+    void DataLogStateChange();
+    void DataLogpdoxDataChange();
+    void ApplyRights();
+
+    // ---- navigation ----
+    void First1Click();
+    void Previous1Click();
+    void Next1Click();
+    void Last1Click();
+    void Goto1Click();
+    // Enter in the Goto box.
+    void GotoIDKeyPress();
+    void GotoIDExit();
+    void Refresh1Click();
+    // Positions on ID with a key search; false (record kept) when absent.
+    bool GotoRequest(int ID);
+
+    // ---- display ----
+    QString GetCaptionText(const QString& Title) const;
+    void ShowFlags();
+    void CheckClock();
+    void ShowDiscuss();
+    void UpdateDaysOpenHint();
+
+    // ---- field editors ----
+    void FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabel* Label);
+    void FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKestLabel* Label);
+    void FormPanelAfterLoadForm();
+    void FormPanelBeforeClearForm();
+    // The lookup double click: the calendar for a date text, else the list.
+    void ShowLookup(QWidget* Control);
+    // Leaving a lookup combo: false (focus kept, lookup shown) when the
+    // typed value is refused.
+    bool checkfield(QWidget* Control);
+    void DateDetailsClick();
+
+    // ---- next-action date ----
+    void IncDate();
+    void DecDate();
+
+    // ---- messages, log-in, activation ----
+    void WMAppNotify(int Code, qint64 Param);
+    void Login1Click();
+    void FormActivate();
+    void ZoomClick(QAction* Item);
+    void BoldFont1Click();
+
+    // Commands other parts of the program build; they stay here as slots.
+    void NotImplementedCommand();
+
+    // ---- TRequestSaveHost ----
+    bool IsShowing() const override;
+    void FocusFieldEditor(const QString& FieldName) override;
+    bool IsFieldOnForm(const QString& FieldName) const override;
+    bool IsFieldProtected(const QString& FieldName) const override;
+    bool FindMissingRequired(QString& FieldName, QString& Message) override;
+    bool ValidateLookupFields() override;
+    void MarkConditionalFields() override;
+    void ShowProgress(const QString& Text) override;
+    void EndProgress() override;
+    void UpdateModeButtons() override;
+    void ViewModeSet() override;
+    void ShowDescriptionPage() override;
+    void RefreshMarkers() override;
+    void ReloadRelatedPage() override;
+    void SyncNoteMarkers() override;
+    bool SyncingNoteMarkers() const override;
+    void PollOwnChange() override;
+    void CheckNotifications() override;
+    void FreeMemoViewers() override;
+    void Beep() override;
+    QString Caption() const override;
+    void EnableRecordCommands(bool Enabled) override;
+    void RefreshDisplay() override;
+    void RefreshTabCaptions() override;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildPages();
+    void buildMenus();
+    void FormCreate(int RequestedID);
+    void openTables();
+    void updateModeButtons();
+    void applyMode(TProbMode Mode);
+    void setFindCommands(bool Enabled);
+    bool lookupListOpen() const;
+    void buildFormPanel();
+    void placeDateDetailsButton();
+    void buildUpDown(QWidget* Editor);
+    void onRecordsChanged();
+    QString fullNameOf(const QString& UserID) const;
+    int intField(const QString& Name) const;
+
+    QString currentIDText_;
+    TProbMode shownMode_ = TProbMode::View;
+};
+
+// Opens the detail window on a request: "-1" a new request, "0" the one it
+// shows, any other text a request ID. Button (may be none) is held down
+// meanwhile; Show brings the window to the front (shown when hidden).
+void ShowWorkRequest(TSpeedBtn* Button, const QString& IDText, bool Show);

@@ -1,0 +1,576 @@
+// The detail window's commands: modes, rights, navigation, Goto, the
+// window messages, log-in, activation and closing.
+
+#include "ProbEditors.h"
+#include "ProbForm.h"
+#include "ProbNavigation.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormBusy.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ReLogin.h"
+#include "client/app/ShellState.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/forms/FormList.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/tabs/ExtPageControl.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/FilterNavigation.h"
+#include "data/views/CheckedOpen.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+using namespace kest::detail;
+
+TProbMode TProbForm::Mode() const
+{
+    return ProbModeOf(TabLog.State());
+}
+
+// ---- modes ----
+
+void TProbForm::NewRecord()
+{
+    switch (ActionFor(TProbCommand::New, Mode(), Permissions.Rights())) {
+    case TProbAction::Insert:
+        break;
+    case TProbAction::InsertAfterEdit:
+        // An edit that changed something is saved first; an unchanged one is dropped.
+        if (TabLog.Modified() || TabComments.Modified()) {
+            if (!SaveRules->SaveButtonClick() || !EndFormEdit(*this)) {
+                return;
+            }
+        } else {
+            TabComments.Cancel();
+            TabLog.Cancel();
+        }
+        break;
+    default:
+        return;
+    }
+    SaveRules->NewRecord();
+}
+
+void TProbForm::NewRelated(int Kind)
+{
+    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || !RecordCommandsWanted(Mode())) {
+        return;
+    }
+    SaveRules->NewRelated(Kind);
+}
+
+void TProbForm::Duplicate1Click(int Tag)
+{
+    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || Mode() == TProbMode::New) {
+        return;
+    }
+    SaveRules->Duplicate1Click(Tag);
+}
+
+void TProbForm::EditButtonClick()
+{
+    struct Update {
+        TProbForm& form;
+        ~Update() { form.updateModeButtons(); }
+    } update{*this};
+    if (ActionFor(TProbCommand::Edit, Mode(), Permissions.Rights()) == TProbAction::StartEdit) {
+        TabLog.Edit();
+    }
+}
+
+void TProbForm::SaveButtonClick()
+{
+    if (ActionFor(TProbCommand::Save, Mode(), Permissions.Rights()) != TProbAction::Post) {
+        return;
+    }
+    Saving = true;
+    struct Leave {
+        TProbForm& form;
+        ~Leave()
+        {
+            form.Saving = false;
+            form.updateModeButtons();
+        }
+    } leave{*this};
+    // A refused check keeps the edit: the rules have said why.
+    if (SaveRules->SaveButtonClick() && EndFormEdit(*this)) {
+        RefreshDisplay();
+    }
+}
+
+void TProbForm::CancelButton1Click()
+{
+    if (ActionFor(TProbCommand::Cancel, Mode(), Permissions.Rights()) == TProbAction::Nothing) {
+        return;
+    }
+    SaveRules->CancelButton1Click();
+    RefreshDisplay();
+}
+
+void TProbForm::viewModeSet()
+{
+    EndFormEdit(*this);
+}
+
+void TProbForm::applyMode(TProbMode mode)
+{
+    shownMode_ = mode;
+    switch (mode) {
+    case TProbMode::View:
+        EnableRecordCommands(true);
+        setFindCommands(true);
+        break;
+    case TProbMode::Edit:
+        if (StatusPanel) {
+            StatusPanel->SetMode(StatusModeOf(mode));
+        }
+        EnableRecordCommands(true);
+        setFindCommands(true);
+        break;
+    case TProbMode::New:
+        if (StatusPanel) {
+            StatusPanel->SetMode(StatusModeOf(mode));
+        }
+        EnableRecordCommands(false);
+        setFindCommands(false);
+        break;
+    }
+}
+
+void TProbForm::DataLogStateChange()
+{
+    updateModeButtons();
+    const TProbMode mode = Mode();
+    if (mode != shownMode_) {
+        applyMode(mode);
+        if (mode == TProbMode::View && StatusPanel) {
+            StatusPanel->SetMode(0);
+        }
+    }
+    setWindowTitle(GetCaptionText({}));
+    updateModeButtons();
+}
+
+void TProbForm::updateModeButtons()
+{
+    const TProbMode mode = Mode();
+    const unsigned rights = Permissions.Rights();
+    Newbutton->SetDown(ButtonState(TProbCommand::New, mode, rights).Down);
+    EditButton->SetDown(ButtonState(TProbCommand::Edit, mode, rights).Down);
+}
+
+void TProbForm::setFindCommands(bool Enabled)
+{
+    for (QAction* a : {Find1, FindNext1, FindPrior1, Replace1}) {
+        a->setEnabled(Enabled);
+    }
+    for (TSpeedBtn* b : {FindButton, FindNextButton, FindPriorButton}) {
+        b->setEnabled(Enabled);
+    }
+}
+
+void TProbForm::EnableRecordCommands(bool Enabled)
+{
+    const bool discussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
+    const TRecordCommands r = RecordCommands(Enabled, Permissions.Rights(), discussProtected, MailInfo.MailType != 0);
+    Com_COMMENT->SetReadOnly(r.NoteReadOnly);
+    for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, AddRelButton, FlagButton, OleAdd, PrintButton}) {
+        b->setEnabled(r.Enabled);
+    }
+    for (QAction* a : {SetFlags1, Print1, ViewDetail1, Send1, Refresh1}) {
+        a->setEnabled(r.Enabled);
+    }
+    DiscussBtn->setEnabled(r.Discuss);
+    Discuss1->setEnabled(r.Enabled);
+    MailButton->setEnabled(r.Mail);
+    ToMailRecipient1->setEnabled(r.Mail);
+}
+
+void TProbForm::ApplyRights()
+{
+    const TProbRights r = RightsFor(Permissions.Rights(), Permissions.Level());
+    for (QAction* a : {New1, NewPeer1, NewChild1, NewParent1, DuplicateMenu1, editRecord1, Save1, Cancel1, Undo1, Cut1, Paste1, Replace1, Discuss1,
+                       SetFlags1}) {
+        a->setEnabled(r.EditCommands);
+    }
+    for (TSpeedBtn* b : {Newbutton, EditButton, SaveButton, CancelButton, CutButton, pasteButton, DiscussBtn,
+                         FlagButton, AddCommentButton, DeleteMemoButton, ClearMarkButton, AddRelButton}) {
+        b->setEnabled(r.EditCommands);
+    }
+    Delete1->setEnabled(r.Delete);
+    Customize1->setEnabled(r.Delete);
+    EnableAdminMenus(this, true);
+
+    // The tables are opened again only when their read-only state must change.
+    const bool editing = IsEditing(&TabLog);
+    const QString shown = log_ID->text();
+    bool reopened = false;
+    for (TFilterTable* t : {&TabComments, &TabLog}) {
+        if (t->ReadOnly() == r.TablesReadOnly || (t == &TabLog && editing)) {
+            continue;
+        }
+        const bool wasActive = t->Active();
+        t->Close();
+        t->SetReadOnly(r.TablesReadOnly);
+        if (wasActive && !OpenTableChecked(*t)) {
+            close();
+            return;
+        }
+        reopened = true;
+    }
+    if (reopened && !editing && !shown.isEmpty()) {
+        bool ok = false;
+        const int id = shown.toInt(&ok);
+        if (ok) {
+            GotoRequest(id);
+        }
+    }
+    if (!Com_COMMENT->hasFocus()) {
+        SetControlEditColour(Com_COMMENT);
+    }
+    if (r.EditCommands) {
+        EnableRecordCommands(RecordCommandsWanted(Mode()));
+    } else {
+        EnableRecordCommands(false);
+    }
+}
+
+// ---- navigation ----
+
+void TProbForm::First1Click()
+{
+    FirstRec(TabLog);
+}
+
+void TProbForm::Previous1Click()
+{
+    PriorRec(TabLog);
+}
+
+void TProbForm::Next1Click()
+{
+    NextRec(TabLog);
+}
+
+void TProbForm::Last1Click()
+{
+    LastRec(TabLog);
+}
+
+bool TProbForm::GotoRequest(int ID)
+{
+    if (!TabLog.Active()) {
+        return false;
+    }
+    if (TabLog.FieldByName(fld_ID)->AsInteger() == ID) {
+        return true;
+    }
+    return TabLog.Locate(fld_ID, ID, {});
+}
+
+void TProbForm::Goto1Click()
+{
+    GotoID->setFocus();
+}
+
+void TProbForm::GotoIDKeyPress()
+{
+    const QString text = GotoID->text().trimmed();
+    const TGotoEntry entry = ParseGotoID(text);
+    switch (entry.What) {
+    case TGotoEntry::Empty:
+        break;
+    case TGotoEntry::NotANumber:
+        kest::beep();
+        ShowMsgBox(QStringLiteral("Not Found"), GotoNotValidText(text), mtError, 0, mbOK);
+        break;
+    case TGotoEntry::Number:
+        if (!GotoRequest(entry.ID)) {
+            kest::beep();
+            ShowMsgBox(QStringLiteral("Not Found"), GotoNotFoundText(text), mtError, 0, mbOK);
+        }
+        break;
+    }
+    GotoID->clear();
+    GotoID->setFocus();
+}
+
+void TProbForm::GotoIDExit()
+{
+    GotoID->clear();
+}
+
+void TProbForm::Refresh1Click()
+{
+    if (TabLog.State() != dsBrowse) {
+        return;
+    }
+    TabLog.Refresh();
+    TabLog.ClearCountCache();
+    RefreshDisplay();
+}
+
+void TProbForm::DataLogpdoxDataChange()
+{
+    const QString id = log_ID->text();
+    if (id == currentIDText_) {
+        return;
+    }
+    if (Ready) {
+        RefreshDisplay();
+        Notebook->SetActivePage(DescPage);
+    }
+    currentIDText_ = id;
+    updateModeButtons();
+}
+
+// ---- next-action date ----
+
+namespace {
+
+void stepDate(TProbForm& form, bool up)
+{
+    TField* field = form.TabLog.FindField(fld_Nxt_Action);
+    if (!field || form.TabLog.ReadOnly()) {
+        return;
+    }
+    const QDate today = kest::now().date();
+    const QDate value = field->IsNull() ? QDate() : field->AsDateTime().date();
+    const TDateStep step = up ? IncDate(value, today) : DecDate(value, today);
+    if (step.Beep) {
+        kest::beep();
+    }
+    if (step.Changed) {
+        if (!IsEditing(&form.TabLog)) {
+            form.TabLog.Edit();
+        }
+        field->SetAsDateTime(QDateTime(step.Value, QTime()));
+    }
+    form.CheckClock();
+}
+
+} // namespace
+
+void TProbForm::IncDate()
+{
+    stepDate(*this, true);
+}
+
+void TProbForm::DecDate()
+{
+    stepDate(*this, false);
+}
+
+// ---- messages ----
+
+bool TProbForm::lookupListOpen() const
+{
+    auto* combo = dynamic_cast<TKestComboEdit*>(QApplication::focusWidget());
+    return combo && combo->window() == this && combo->DroppedDown();
+}
+
+void TProbForm::onRecordsChanged()
+{
+    struct Taken {
+        ~Taken() { ChangesTakenByDetail = true; }
+    } taken;
+    const bool browsing = TabLog.State() == dsBrowse;
+    bool ok = false;
+    const int shown = log_ID->text().toInt(&ok);
+    const bool shownChanged = ok && ChangedRecordIDs && ChangedRecordIDs->contains(shown);
+    switch (ChangeActionFor(browsing, LastSeenChange, LastChangeID, shownChanged, lookupListOpen())) {
+    case TChangeAction::Ignore:
+        return;
+    case TChangeAction::Stamp:
+        TabLog.LastScanTime = kest::now();
+        LastSeenChange = LastChangeID;
+        return;
+    case TChangeAction::Hold:
+        TabLog.LastScanTime = kest::now();
+        return;
+    case TChangeAction::Refresh:
+        TabLog.LastScanTime = kest::now();
+        TabLog.Refresh();
+        TabLog.ClearCountCache();
+        LastSeenChange = LastChangeID;
+        RefreshDisplay();
+        return;
+    }
+}
+
+void TProbForm::WMAppNotify(int Code, qint64 Param)
+{
+    switch (Code) {
+    case anRules:
+        Rebuilding = true;
+        if (IsEditing(&TabLog)) {
+            TabLog.Post();
+        }
+        if (FormInfo.Rules) {
+            FormInfo.Rules->Loaded = false;
+            FormInfo.Rules->LoadRules(TabLog, this);
+        }
+        // The form layout or the lookups may have changed: the editors are made again.
+        FormPanel->SetCurrentFields(LogFormColumns);
+        FormPanel->SetPairedFields(LogFormPairs);
+        FormPanel->LoadForm();
+        Rebuilding = false;
+        RefreshTabCaptions();
+        break;
+    case anLogin:
+        ApplyRights();
+        ApplyLoginToForm(*this);
+        break;
+    case anRecordsChanged:
+        onRecordsChanged();
+        break;
+    case anGotoNote:
+        if (Param < 0) {
+            Notebook->SetActivePage(NotesPage);
+        }
+        break;
+    case anRefreshRecord:
+        Refresh1Click();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TProbForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type()) {
+        auto* e = static_cast<TAppNotifyEvent*>(event);
+        WMAppNotify(e->Code(), e->Param());
+        return TQuorForm::event(event);
+    }
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
+    return TQuorForm::event(event);
+}
+
+bool TProbForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Log_Days_Open) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            placeDateDetailsButton();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+            DateDetailsClick();
+            return true;
+        default:
+            break;
+        }
+        return TQuorForm::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (dynamic_cast<TKestComboEdit*>(watched) || dynamic_cast<TKestDBEdit*>(watched))) {
+        ShowLookup(static_cast<QWidget*>(watched));
+        return true;
+    }
+    if (watched == GotoID) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                GotoIDKeyPress();
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            GotoIDExit();
+        }
+    }
+    return TQuorForm::eventFilter(watched, event);
+}
+
+void TProbForm::FormActivate()
+{
+    if (TabLog.Active() && Ready) {
+        ShowFlags();
+    }
+}
+
+void TProbForm::Login1Click()
+{
+    const bool editing = IsEditing(&TabLog);
+    try {
+        RunLoginCommand(*this, &TabLog);
+    } catch (...) {
+        DataLogStateChange();
+        RefreshDisplay();
+        throw;
+    }
+    (void)editing;
+    DataLogStateChange();
+    RefreshDisplay();
+}
+
+void TProbForm::ZoomClick(QAction* Item)
+{
+    ApplyZoom(*this, Item);
+}
+
+void TProbForm::BoldFont1Click()
+{
+    QFont f = font();
+    f.setBold(BoldFont1->isChecked());
+    setFont(f);
+}
+
+// ---- closing ----
+
+void TProbForm::closeEvent(QCloseEvent* event)
+{
+    if (IsEditing(&TabLog)) {
+        raise();
+        const QString text = QStringLiteral("Do you want to save the changes you made to ") + windowTitle() +
+                             QStringLiteral("?");
+        const int answer = ShowMsgBox(QStringLiteral("Save Work Request"), text, mtConfirmation, 0,
+                                      mbYes | mbNo | mbCancel);
+        if (answer == kest::IdNo) {
+            SaveRules->ClearPendingRelation();
+            TabComments.Cancel();
+            TabLog.Cancel();
+            RefreshDisplay();
+        } else if (answer == kest::IdYes) {
+            bool saved = false;
+            try {
+                saved = SaveRules->SaveButtonClick() && EndFormEdit(*this);
+            } catch (...) {
+                saved = false;
+            }
+            if (!saved) {
+                event->ignore();
+                return;
+            }
+        } else {
+            event->ignore();
+            return;
+        }
+    }
+    FormInfo.ActiveEditControl = nullptr;
+    // The single detail window is only hidden, to be shown again; any other is freed.
+    setAttribute(Qt::WA_DeleteOnClose, this != ProbForm);
+    event->accept();
+}

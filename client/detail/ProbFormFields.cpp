@@ -1,0 +1,365 @@
+// The detail window's field panel and editors, the lookup double click and
+// the check on leaving a combo, the date-details button, and the window's
+// side of the save rules (TRequestSaveHost).
+
+#include "ProbEditors.h"
+#include "ProbForm.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/PersonHints.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ShellState.h"
+#include "client/detail/DateInfoForm.h"
+#include "client/lookups/LookupUtil.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/edits/KestDBCheckBox.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/edits/KestLabel.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/forms/CalendarForm.h"
+#include "controls/forms/FormButtons.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/tabs/ExtPageControl.h"
+#include "data/gui/ControlUtils.h"
+#include "data/gui/Rules.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+
+#include <QApplication>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace kest::detail;
+
+namespace {
+
+// A combo's or edit's text read as a date (invalid when it is none).
+QDate dateOfText(const QString& Text)
+{
+    const QString text = Text.trimmed();
+    if (text.isEmpty() || !text.at(0).isDigit()) {
+        return {};
+    }
+    return kest::db::parseDateTimeText(text).date();
+}
+
+} // namespace
+
+// ---- the field panel ----
+
+void TProbForm::buildFormPanel()
+{
+    FormPanel->SetDatasource(&DataLog);
+    FormPanel->OnCreateField = [this](TField* Field, QWidget*& Control, TKestLabel* Label) {
+        FormPanelCreateField(Field, Control, Label);
+    };
+    FormPanel->AfterCreateControl = [this](TField* Field, QWidget* Control, TKestLabel* Label) {
+        FormPanelAfterCreateControl(Field, Control, Label);
+    };
+    FormPanel->AfterLoadForm = [this](QObject*) { FormPanelAfterLoadForm(); };
+    FormPanel->BeforeClearForm = [this](QObject*) { FormPanelBeforeClearForm(); };
+}
+
+void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabel*)
+{
+    const bool hasLookup = FormInfo.Rules && !FormInfo.Rules->GetLookupTable(Field->FieldName()).isEmpty();
+    switch (EditorKindFor(Field->DataType(), hasLookup)) {
+    case TEditorKind::LookupCombo: {
+        auto* combo = new TKestDBComboEdit(FormPanel);
+        Control = combo;
+        break;
+    }
+    case TEditorKind::CheckBox:
+        Control = new TKestDBCheckBox(FormPanel);
+        break;
+    case TEditorKind::Edit: {
+        auto* edit = new TKestDBEdit(FormPanel);
+        Control = edit;
+        break;
+    }
+    }
+    Control->setObjectName(QStringLiteral("Log_") + Field->FieldName());
+}
+
+void TProbForm::FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKestLabel*)
+{
+    const QString table = FormInfo.Rules ? FormInfo.Rules->GetLookupTable(Field->FieldName()) : QString();
+    if (auto* combo = dynamic_cast<TKestDBComboEdit*>(Control)) {
+        if (!table.isEmpty() && SharedLookupCache) {
+            combo->SetTableCache(SharedLookupCache->GetTableCache(table));
+            combo->SetInfoButton(InfoBtn);
+            combo->installEventFilter(this);
+            combo->OnExit = [this, combo](QObject*) {
+                if (!checkfield(combo)) {
+                    combo->setFocus();
+                }
+            };
+        }
+        if (GetsDateButton(TEditorKind::LookupCombo, Field->FieldName(), Field->DataType())) {
+            combo->SetExtraButton(DateButton);
+        }
+    } else if (auto* edit = dynamic_cast<TKestDBEdit*>(Control)) {
+        if (GetsDateButton(TEditorKind::Edit, Field->FieldName(), Field->DataType())) {
+            edit->SetExtraButton(DateButton);
+            edit->installEventFilter(this);
+        }
+    }
+}
+
+void TProbForm::buildUpDown(QWidget* Editor)
+{
+    NxtActionUpDown = new QWidget(Editor);
+    NxtActionUpDown->setObjectName(QStringLiteral("NxtActionUpDown"));
+    auto* column = new QVBoxLayout(NxtActionUpDown);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto arrow = [this, Editor, column](Qt::ArrowType type, const QString& name, void (TProbForm::*step)()) {
+        auto* b = new QToolButton(NxtActionUpDown);
+        b->setObjectName(name);
+        b->setArrowType(type);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, [this, Editor, step] {
+            auto* edit = dynamic_cast<TKestDBEdit*>(Editor);
+            if (edit && !edit->ReadOnly()) {
+                (this->*step)();
+            }
+        });
+        column->addWidget(b);
+    };
+    arrow(Qt::UpArrow, QStringLiteral("NxtActionUp"), &TProbForm::IncDate);
+    arrow(Qt::DownArrow, QStringLiteral("NxtActionDown"), &TProbForm::DecDate);
+    const int h = Editor->height();
+    NxtActionUpDown->setGeometry(Editor->width() - 14, 0, 14, h);
+    NxtActionUpDown->show();
+}
+
+void TProbForm::FormPanelAfterLoadForm()
+{
+    if (auto* edit = dynamic_cast<TKestDBEdit*>(FormPanel->FindFieldControl(fld_Nxt_Action))) {
+        buildUpDown(edit);
+    }
+    FormPanel->setFixedHeight(FormPanel->FormHeight() + 4);
+    if (FormInfo.Rules) {
+        FormInfo.Rules->LoadRules(TabLog, this);
+        // The header's priority combo follows the rules as the panel's combos do.
+        const QString table = FormInfo.Rules->GetLookupTable(fld_PRIORITY);
+        Log_PRIORITY->SetTableCache(table.isEmpty() || !SharedLookupCache ? nullptr
+                                                                           : SharedLookupCache->GetTableCache(table));
+    }
+    // The person hints: registered editors show the full name of their user ID.
+    FormInfo.FieldControls.reset();
+    for (const QString* name : {&fld_CO_OWNER, &fld_OWNER, &fld_CLOSED_BY, &fld_AUTHOR, &fld_Approve_By}) {
+        if (QWidget* c = FormPanel->FindFieldControl(*name)) {
+            RegisterFieldControl(*this, c);
+        }
+    }
+    for (const QString& name : {QStringLiteral("Com_UPDATED_BY"), QStringLiteral("Att_Updated_by"),
+                                QStringLiteral("Log_Desc_Author")}) {
+        if (QWidget* c = findChild<QWidget*>(name)) {
+            RegisterFieldControl(*this, c);
+        }
+    }
+    UpdateFieldHints(*this);
+    if (BoldFont1 && BoldFont1->isChecked()) {
+        BoldFont1Click();
+    }
+}
+
+void TProbForm::FormPanelBeforeClearForm()
+{
+    delete NxtActionUpDown;
+    NxtActionUpDown = nullptr;
+}
+
+// ---- lookups ----
+
+void TProbForm::ShowLookup(QWidget* Control)
+{
+    if (auto* edit = dynamic_cast<TKestDBEdit*>(Control)) {
+        const QDate date = dateOfText(edit->text());
+        if (date.isValid()) {
+            try {
+                ShowCalendar(edit);
+            } catch (...) {
+            }
+        }
+        return;
+    }
+    auto* combo = dynamic_cast<TKestComboEdit*>(Control);
+    if (!combo) {
+        return;
+    }
+    TField* field = GetControlField(combo);
+    if (field && FormInfo.Rules && FormInfo.Rules->HasCalendar(field->FieldName()) &&
+        dateOfText(combo->text()).isValid()) {
+        ShowCalendar(combo);
+    } else if (QApplication::activeWindow() == this || !isActiveWindow()) {
+        // Offscreen windows are never active; the list still drops down there.
+        combo->DropDown(ddRequested);
+    }
+}
+
+bool TProbForm::checkfield(QWidget* Control)
+{
+    if (!IsEditing(&TabLog) || !TabLog.Modified() || Saving || Rebuilding) {
+        return true;
+    }
+    auto* combo = dynamic_cast<TKestComboEdit*>(Control);
+    if (!combo || !combo->isModified()) {
+        return true;
+    }
+    if (ValidateLookupControl(*this, combo)) {
+        return true;
+    }
+    ShowLookup(combo);
+    return false;
+}
+
+void TProbForm::DateDetailsClick()
+{
+    ShowDateInfo(Log_Days_Open, &DataLog);
+    UpdateDaysOpenHint();
+}
+
+void TProbForm::placeDateDetailsButton()
+{
+    const int w = 16;
+    DateDetailsBtn->setGeometry(Log_Days_Open->width() - w - 2, 1, w, Log_Days_Open->height() - 2);
+}
+
+// ---- the save rules' host ----
+
+bool TProbForm::IsShowing() const
+{
+    return isVisible();
+}
+
+void TProbForm::FocusFieldEditor(const QString& FieldName)
+{
+    QWidget* c = FormInfo.Rules ? FormInfo.Rules->FindControl(FieldName) : nullptr;
+    if (!c && FormPanel) {
+        c = FormPanel->FindFieldControl(FieldName);
+    }
+    if (!c) {
+        return;
+    }
+    for (QWidget* w = c->parentWidget(); w && w != this; w = w->parentWidget()) {
+        if (w->parentWidget() && Notebook->indexOf(w) >= 0) {
+            Notebook->setCurrentWidget(w);
+        }
+    }
+    if (isVisible()) {
+        c->setFocus();
+    }
+    c->update();
+}
+
+bool TProbForm::IsFieldOnForm(const QString& FieldName) const
+{
+    return FormPanel && FormPanel->FindFieldControl(FieldName) != nullptr;
+}
+
+bool TProbForm::IsFieldProtected(const QString& FieldName) const
+{
+    return FormInfo.Rules && FormInfo.Rules->IsProtected(FieldName);
+}
+
+bool TProbForm::FindMissingRequired(QString& FieldName, QString& Message)
+{
+    if (!FormInfo.Rules) {
+        return false;
+    }
+    QWidget* c = FormInfo.Rules->FindMissingRequired(TabLog);
+    TField* field = c ? GetControlField(c) : nullptr;
+    if (!field) {
+        return false;
+    }
+    FieldName = field->FieldName();
+    Message = FormInfo.Rules->GetRequiredMessage();
+    return true;
+}
+
+bool TProbForm::ValidateLookupFields()
+{
+    return ::ValidateLookupFields(*this, [this](TKestDBComboEdit& Combo) { ShowLookup(&Combo); });
+}
+
+void TProbForm::MarkConditionalFields()
+{
+    if (FormInfo.Rules) {
+        FormInfo.Rules->MarkConditionalFields(TabLog);
+    }
+}
+
+void TProbForm::ShowProgress(const QString& Text)
+{
+    StatusPanel->ShowText(Text);
+}
+
+void TProbForm::EndProgress()
+{
+    StatusPanel->ShowText(QString());
+}
+
+void TProbForm::UpdateModeButtons()
+{
+    updateModeButtons();
+}
+
+void TProbForm::ViewModeSet()
+{
+    viewModeSet();
+}
+
+void TProbForm::ShowDescriptionPage()
+{
+    Notebook->SetActivePage(DescPage);
+}
+
+void TProbForm::RefreshMarkers()
+{
+    ShowFlags();
+    UpdateDaysOpenHint();
+}
+
+// The Related page is filled by the relationship commands, built elsewhere.
+void TProbForm::ReloadRelatedPage() {}
+
+// The note markers are kept by the note commands, built elsewhere.
+void TProbForm::SyncNoteMarkers() {}
+
+bool TProbForm::SyncingNoteMarkers() const
+{
+    return false;
+}
+
+void TProbForm::PollOwnChange()
+{
+    LastSeenChange = LastChangeID;
+    TabLog.LastScanTime = kest::now();
+}
+
+// Notification on save is built elsewhere.
+void TProbForm::CheckNotifications() {}
+
+// The memo viewers belong to the notes and attachments, built elsewhere.
+void TProbForm::FreeMemoViewers() {}
+
+void TProbForm::Beep()
+{
+    kest::beep();
+}
+
+QString TProbForm::Caption() const
+{
+    return windowTitle();
+}

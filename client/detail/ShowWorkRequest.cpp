@@ -1,0 +1,105 @@
+#include "ProbForm.h"
+
+#include "client/app/FormBusy.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/forms/FormList.h"
+#include "controls/tabs/ExtPageControl.h"
+#include "data/gui/Rules.h"
+#include "data/settings/Globals.h"
+#include "platform/db/Field.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+// Holds the button down and shows the hourglass for as long as it lives;
+// the user panel follows the session at the end, also after a failure.
+class OpeningScope {
+public:
+    explicit OpeningScope(TSpeedBtn* button) : button_(button)
+    {
+        if (button_) {
+            wasDown_ = button_->Down();
+            button_->SetDown(true);
+        }
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~OpeningScope()
+    {
+        if (auto* form = qobject_cast<TProbForm*>(ProbForm.data())) {
+            form->StatusPanel->GetInfoPanel()->SetText(LoginInfo.FullName);
+            if (form->TabLog.State() != dsInsert && form->FormInfo.BusyDepth > 0) {
+                form->setEnabled(true);
+            }
+        }
+        if (button_) {
+            button_->SetDown(wasDown_);
+        }
+        QGuiApplication::restoreOverrideCursor();
+    }
+    OpeningScope(const OpeningScope&) = delete;
+    OpeningScope& operator=(const OpeningScope&) = delete;
+
+private:
+    QPointer<TSpeedBtn> button_;
+    bool wasDown_ = false;
+};
+
+} // namespace
+
+void ShowWorkRequest(TSpeedBtn* Button, const QString& IDText, bool Show)
+{
+    OpeningScope scope(Button);
+    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    if (!form) {
+        bool ok = false;
+        int id = IDText.trimmed().toInt(&ok);
+        if (!ok) {
+            id = 0;
+        }
+        new TProbForm(id);
+        form = qobject_cast<TProbForm*>(ProbForm.data());
+        if (form && Show) {
+            form->show();
+            form->raise();
+            form->activateWindow();
+        }
+        return;
+    }
+    const QString id = IDText.trimmed();
+    if (id == QLatin1String("-1")) {
+        form->NewRecord();
+    } else if (id != QLatin1String("0") && id != form->log_ID->text()) {
+        bool ok = false;
+        const int number = id.toInt(&ok);
+        if (ok && form->GotoRequest(number)) {
+            form->update();
+        }
+    }
+    if (Show) {
+        if (form->isMinimized() || form->isMaximized()) {
+            form->showNormal();
+        }
+        if (form->isVisible()) {
+            form->raise();
+            form->activateWindow();
+        } else {
+            if (form->Rebuilding) {
+                SendAppNotify(form, anRules);
+            }
+            form->show();
+            form->Notebook->SetActivePage(form->DescPage);
+            form->Log_TITLE->setFocus();
+        }
+    }
+    form->ApplyRights();
+    if (form->FormInfo.Rules) {
+        form->FormInfo.Rules->ApplyAccessLevels();
+    }
+}

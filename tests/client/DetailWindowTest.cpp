@@ -1,0 +1,515 @@
+// The detail window on a real server directory after an automatic log-in,
+// with the main window that opens it: opening through ShowWorkRequest, the
+// modes shown by its buttons, Goto, the rights of the user's group,
+// closing with unsaved edits, and another program's save reaching it only
+// while it browses.
+
+#include "client/app/Login.h"
+#include "client/app/ShellState.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/SplashForm.h"
+#include "client/app/WindowMessages.h"
+#include "client/app/WorkData.h"
+#include "client/detail/ProbForm.h"
+#include "client/main/PevForm.h"
+
+#include "OtherUser.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/KestComboEdit.h"
+#include "client/detail/RequestSave.h"
+#include "client/lookups/BadValueForm.h"
+#include "controls/edits/KestDBCheckBox.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/edits/QuorDBText.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/forms/FormList.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Beep.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kest::test::ClientFixture;
+using kest::test::FakeClock;
+using kest::test::ScriptedBoxes;
+
+// A logged-in client with its main window; TESTER belongs to Group.
+class DetailClient {
+public:
+    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(requests)
+    {
+        client_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
+                          QStringLiteral("TESTER"));
+        kest::restoreDeclaredNames();
+        client_.start();
+        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
+        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+        WorkData = std::make_unique<TWorkData>();
+        loggedIn_ = RunLogin(false);
+        if (loggedIn_) {
+            main_ = std::make_unique<TPevForm>();
+        }
+        kest::setBeeper([this] { ++beeps; });
+    }
+    ~DetailClient()
+    {
+        delete ProbForm.data();
+        main_.reset();
+        WorkData.reset();
+    }
+    bool loggedIn() const { return loggedIn_; }
+    TPevForm& main() { return *main_; }
+    TSplashForm& shell() { return *client_.shell(); }
+    // The detail window after ShowWorkRequest(IDText).
+    TProbForm& show(const QString& idText)
+    {
+        ShowWorkRequest(nullptr, idText, true);
+        return *qobject_cast<TProbForm*>(ProbForm.data());
+    }
+    int beeps = 0;
+
+private:
+    ClientFixture client_;
+    std::unique_ptr<TPevForm> main_;
+    bool loggedIn_ = false;
+};
+
+// The first request of the demo data that is not closed, as the text
+// ShowWorkRequest takes: an edit of it passes the closing checks.
+QString openRequest()
+{
+    TTable log;
+    log.SetDatabaseName(LogDatabaseName);
+    log.SetTableName(tblLog);
+    log.SetReadOnly(true);
+    log.Open();
+    for (log.First(); !log.Eof(); log.Next()) {
+        if (!IsClosedStatus(log.FieldByName(fld_STATUS)->AsString())) {
+            return log.FieldByName(fld_ID)->AsString();
+        }
+    }
+    ADD_FAILURE() << "the demo data has no open request";
+    return QStringLiteral("1");
+}
+
+int shownID(TProbForm& form)
+{
+    return form.TabLog.FieldByName(fld_ID)->AsInteger();
+}
+
+TEST(DetailWindow, OpensOnTheRequestAndStaysOneWindow)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("2"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(shownID(form), 2);
+    EXPECT_EQ(form.windowTitle(), "Work Request 2");
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+
+    // "0" leaves it where it is; another ID moves the same window.
+    EXPECT_EQ(&client.show(QStringLiteral("0")), &form);
+    EXPECT_EQ(shownID(form), 2);
+    EXPECT_EQ(&client.show(QStringLiteral("3")), &form);
+    EXPECT_EQ(shownID(form), 3);
+    // An ID that is not there keeps the record, without a box.
+    ScriptedBoxes boxes;
+    client.show(QStringLiteral("77"));
+    EXPECT_EQ(shownID(form), 3);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    // Closing hides it; the next request shows it again.
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(&client.show(QStringLiteral("1")), &form);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(shownID(form), 1);
+}
+
+TEST(DetailWindow, FirstOpeningOnAnAbsentIDShowsTheFirstRecord)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("77"));
+    ASSERT_TRUE(form.TabLog.Active());
+    EXPECT_FALSE(form.TabLog.IsEmpty());
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+}
+
+TEST(DetailWindow, TheMainWindowOpensTheCurrentRequestAndNewOnes)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TPevForm& main = client.main();
+    ASSERT_TRUE(main.NewRequest1->isEnabled());
+    const int current = main.CurrentView()->FieldByName(fld_ID)->AsInteger();
+    main.ShowItem();
+    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shownID(*form), current);
+
+    main.NewRequest1->trigger();
+    EXPECT_EQ(form->Mode(), TProbMode::New);
+    EXPECT_EQ(form->windowTitle(), "New Work Request");
+    EXPECT_TRUE(form->Newbutton->Down());
+    // Notes, relations, attachments, flags, printing and mail wait for the save.
+    EXPECT_FALSE(form->AddCommentButton->isEnabled());
+    EXPECT_FALSE(form->Print1->isEnabled());
+    EXPECT_FALSE(form->Find1->isEnabled());
+}
+
+TEST(DetailWindow, ModeButtonsFollowEditSaveAndCancel)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+
+    form.CancelButton1Click();
+    EXPECT_EQ(client.beeps, 1) << "Cancel while browsing beeps";
+
+    form.EditButtonClick();
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    EXPECT_TRUE(form.EditButton->Down());
+    EXPECT_FALSE(form.Newbutton->Down());
+    EXPECT_EQ(form.StatusPanel->Mode(), 1);
+    EXPECT_TRUE(form.AddCommentButton->isEnabled());
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Edited in the window"));
+    form.SaveButtonClick();
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+    EXPECT_FALSE(form.EditButton->Down());
+    EXPECT_EQ(form.StatusPanel->Mode(), 0);
+    form.TabLog.Refresh();
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Edited in the window");
+
+    // Cancel asks; No keeps the edit, Yes drops it.
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Not kept"));
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdNo).answer(kest::IdYes);
+    form.CancelButton1Click();
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    form.CancelButton1Click();
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Edited in the window");
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().at(0).caption, "Confirm Cancel Changes");
+    EXPECT_EQ(boxes.shown().at(0).text, "Cancel changes to this record?");
+}
+
+TEST(DetailWindow, GotoEntries)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("1"));
+    struct Case {
+        const char* entry;
+        int idAfter;
+        const char* message;   // empty: no box
+        int beeps;
+    } const cases[] = {
+        {"", 1, "", 0},
+        {"3", 3, "", 0},
+        {"77", 3, "77 not found.", 1},
+        {"2147483648", 3, "2147483648 is not a valid ID", 1},
+        {"99999999999999999999", 3, "99999999999999999999 is not a valid ID", 1},
+        {"1x", 3, "1x is not a valid ID", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ScriptedBoxes boxes;
+        client.beeps = 0;
+        form.GotoID->setText(QString::fromLatin1(c.entry));
+        form.GotoIDKeyPress();
+        EXPECT_EQ(shownID(form), c.idAfter);
+        EXPECT_EQ(client.beeps, c.beeps);
+        EXPECT_TRUE(form.GotoID->text().isEmpty()) << "the box is cleared after every entry";
+        if (*c.message) {
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown().at(0).caption, "Not Found");
+            EXPECT_EQ(boxes.shown().at(0).text, QString::fromLatin1(c.message));
+        } else {
+            EXPECT_TRUE(boxes.shown().isEmpty());
+        }
+    }
+}
+
+TEST(DetailWindow, RightsOfTheUsersGroup)
+{
+    struct Case {
+        const char* group;
+        bool edit;
+        bool del;
+    } const cases[] = {
+        {"Guest", false, false},
+        {"User", true, false},
+        {"System", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        DetailClient client(QString::fromLatin1(c.group));
+        ASSERT_TRUE(client.loggedIn());
+        TProbForm& form = client.show(openRequest());
+        EXPECT_EQ(form.TabLog.ReadOnly(), !c.edit);
+        EXPECT_EQ(form.TabComments.ReadOnly(), !c.edit);
+        for (QAction* a : {form.New1, form.editRecord1, form.Save1, form.Cancel1, form.Paste1}) {
+            EXPECT_EQ(a->isEnabled(), c.edit) << a->objectName().toStdString();
+        }
+        for (TSpeedBtn* b : {form.Newbutton, form.EditButton, form.SaveButton, form.AddCommentButton}) {
+            EXPECT_EQ(b->isEnabled(), c.edit) << b->objectName().toStdString();
+        }
+        EXPECT_EQ(form.Delete1->isEnabled(), c.del);
+        // The handlers check the rights themselves: a shortcut reaches them
+        // even when the buttons are disabled.
+        form.EditButtonClick();
+        form.NewRecord();
+        EXPECT_EQ(form.Mode() == TProbMode::View, !c.edit);
+        if (form.Mode() != TProbMode::View) {
+            form.TabLog.Cancel();
+        }
+    }
+}
+
+TEST(DetailWindow, ClosingWithUnsavedEditsAnsweringCancelKeepsWindowAndEdits)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("2"));
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Typed, not saved"));
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdCancel);
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Typed, not saved");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, "Save Work Request");
+    EXPECT_EQ(boxes.shown().at(0).text, "Do you want to save the changes you made to Work Request 2?");
+
+    // No drops the edits and the window goes.
+    boxes.answer(kest::IdNo);
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_NE(form.TabLog.FieldByName(fld_Title)->AsString(), "Typed, not saved");
+}
+
+TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("2"));
+    const QString shown = form.TabLog.FieldByName(fld_Title)->AsString();
+
+    // While the user edits, the other save waits.
+    form.EditButtonClick();
+    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Saved by the other user"));
+    client.shell().PollChangedRequests();
+    EXPECT_TRUE(ChangesTakenByDetail);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), shown);
+
+    // Back to browsing, the next message reads it.
+    form.TabLog.Cancel();
+    SendAppNotify(&form, anRecordsChanged);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");
+    EXPECT_EQ(form.LastSeenChange, LastChangeID);
+
+    // An open lookup list holds the refresh.
+    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Second save"));
+    client.shell().PollChangedRequests();
+    form.activateWindow();
+    form.Log_PRIORITY->setFocus();
+    form.Log_PRIORITY->DropDown(ddRequested);
+    if (form.Log_PRIORITY->DroppedDown() && QApplication::focusWidget() == form.Log_PRIORITY) {
+        SendAppNotify(&form, anRecordsChanged);
+        EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");
+        EXPECT_LT(form.LastSeenChange, LastChangeID);
+        form.Log_PRIORITY->CloseUp();
+    }
+    SendAppNotify(&form, anRecordsChanged);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Second save");
+}
+
+// One column of the stored request ID, or of its change rows, read anew.
+QStringList storedRows(const QString& sql)
+{
+    TQuery q;
+    q.SetDatabaseName(LogDatabaseName);
+    q.SetSQL(sql);
+    q.Open();
+    QStringList result;
+    for (; !q.Eof(); q.Next()) {
+        result.append(q.Fields(0)->AsString());
+    }
+    return result;
+}
+
+TEST(DetailWindow, SavesANewRequestThroughTheSaveRules)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    const int before = storedRows(QStringLiteral("SELECT MAX(%1) FROM %2").arg(fld_ID, tblLog)).value(0).toInt();
+
+    ScriptedBoxes boxes;
+    form.NewRecord();
+    ASSERT_EQ(form.Mode(), TProbMode::New);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_AUTHOR)->AsString(), "TESTER");
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Made in the detail window"));
+    form.SaveButtonClick();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().value(0).text.toStdString();
+    ASSERT_EQ(form.Mode(), TProbMode::View);
+
+    const int id = shownID(form);
+    EXPECT_GT(id, before);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Work Request %1").arg(id));
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(tblLog, fld_ID).arg(id);
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1").arg(fld_Title) + where),
+              QStringList{QStringLiteral("Made in the detail window")});
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1").arg(fld_UPDATED_BY) + where), QStringList{QStringLiteral("TESTER")});
+    EXPECT_FALSE(storedRows(QStringLiteral("SELECT %1").arg(fld_CREATE_DATE) + where).value(0).isEmpty());
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = %3").arg(fld_ID, tblLogChg).arg(id)).size(), 1);
+}
+
+TEST(DetailWindow, ARefusedCheckKeepsTheEdit)
+{
+    // TESTER of the User group is no closer of the open request.
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    const QString id = openRequest();
+    TProbForm& form = client.show(id);
+    ASSERT_TRUE(IsClosedStatus(QStringLiteral("Closed")));
+    const QString storedStatus = form.TabLog.FieldByName(fld_STATUS)->AsString();
+
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_CLOSED_BY)->SetAsString(QStringLiteral("PEER"));
+    form.TabLog.FieldByName(fld_STATUS)->SetAsString(QStringLiteral("Closed"));
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdOk);
+    form.SaveButtonClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, "Cannot Close");
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    EXPECT_TRUE(form.EditButton->Down());
+    EXPECT_EQ(form.TabLog.FieldByName(fld_STATUS)->AsString(), "Closed");
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(fld_STATUS, tblLog, fld_ID, id)),
+              QStringList{storedStatus});
+    boxes.answer(kest::IdYes);
+    form.CancelButton1Click();
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+}
+
+TEST(DetailWindow, TheFormPanelMakesAnEditorPerFieldKind)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+
+    // A marker (Yes/No) field joins the layout; the rules message rebuilds the panel.
+    QString marker;
+    MakeNumberedNames(customMarker, QStringLiteral("\n"), QStringLiteral("_"), marker, 1);
+    marker = marker.split(u'\n').first();
+    ASSERT_NE(form.TabLog.FindField(marker), nullptr) << marker.toStdString();
+    LogFormColumns[3] += u';' + marker.toLower();
+    // Status gets a lookup table, and so does a number field: it becomes a combo all the same.
+    for (const QString* field : {&fld_STATUS, &fld_Est_Effort}) {
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+        rules.FieldByName(fldFieldName)->SetAsString(*field);
+        rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Status"));
+        rules.Post();
+    }
+    SendAppNotify(&form, anRules);
+
+    auto* status = dynamic_cast<TKestDBComboEdit*>(form.FormPanel->FindFieldControl(fld_STATUS));
+    ASSERT_NE(status, nullptr) << "a field with a lookup table gets a lookup combo";
+    EXPECT_NE(status->TableCache(), nullptr);
+    EXPECT_EQ(status->InfoButton(), form.InfoBtn);
+    EXPECT_NE(dynamic_cast<TKestDBComboEdit*>(form.FormPanel->FindFieldControl(fld_Est_Effort)), nullptr);
+    EXPECT_NE(dynamic_cast<TKestDBCheckBox*>(form.FormPanel->FindFieldControl(marker)), nullptr)
+        << "a Yes/No field gets a check box";
+    auto* next = dynamic_cast<TKestDBEdit*>(form.FormPanel->FindFieldControl(fld_Nxt_Action));
+    ASSERT_NE(next, nullptr) << "a date field gets an edit";
+    EXPECT_EQ(next->ExtraButton(), form.DateButton);
+    ASSERT_NE(form.NxtActionUpDown, nullptr);
+    EXPECT_EQ(form.NxtActionUpDown->parentWidget(), next);
+    auto* text = dynamic_cast<TKestDBEdit*>(form.FormPanel->FindFieldControl(fld_Ext_Ref_ID));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->ExtraButton(), nullptr) << "a text edit has no date button";
+
+    // The up arrow steps the next-action date in an edit.
+    FakeClock clock;
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Nxt_Action)->Clear();
+    form.NxtActionUpDown->findChild<QToolButton*>(QStringLiteral("NxtActionUp"))->click();
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Nxt_Action)->AsDateTime().date(), clock.now().date().addDays(1));
+    form.TabLog.Cancel();
+}
+
+TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    TTable rules;
+    rules.SetDatabaseName(LogDatabaseName);
+    rules.SetTableName(tblRules);
+    rules.Open();
+    rules.Append();
+    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+    rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+    rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
+    rules.Post();
+    SendAppNotify(&form, anRules);
+    ASSERT_NE(form.Log_PRIORITY->TableCache(), nullptr);
+
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Changed"));
+    const QString known = form.TabLog.FieldByName(fld_PRIORITY)->AsString();
+    form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
+    form.Log_PRIORITY->setModified(true);
+    kest::test::ScriptedDialogs dialogs;
+    QString message;
+    dialogs.then([&message](QDialog& d) {
+        auto& bad = dynamic_cast<TBadValueForm&>(d);
+        message = bad.MessageText();
+        bad.CancelButton->click();
+        return bad.result();
+    });
+    EXPECT_FALSE(form.checkfield(form.Log_PRIORITY));
+    EXPECT_EQ(message, "'Nowhere' is not in the 'Priority' list.");
+    EXPECT_EQ(form.Log_PRIORITY->LookupState, lvNotInList);
+    EXPECT_EQ(form.Mode(), TProbMode::Edit);
+    form.Log_PRIORITY->CloseUp();
+
+    // A known value passes without a dialog; so does an untouched combo.
+    form.Log_PRIORITY->setText(known);
+    form.Log_PRIORITY->setModified(true);
+    EXPECT_TRUE(form.checkfield(form.Log_PRIORITY));
+    form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
+    EXPECT_TRUE(form.checkfield(form.Log_PRIORITY));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    form.TabLog.Cancel();
+}
+
+} // namespace
