@@ -28,7 +28,7 @@ public:
     void SetMonth(int Value) { SetDatePart(dpMonth, Value); }
     int Year() const { return GetDatePart(dpYear); }
     void SetYear(int Value) { SetDatePart(dpYear, Value); }
-    // Part 1 year, 2 month, 3 day; -1 for any other part.
+    // Which piece of the date: 1 year, 2 month, 3 day; -1 for anything else.
     int GetDatePart(int Part) const;
     // Ignores values below 1, a month above 12, a day beyond the month and
     // an unchanged value; a new month or year that is shorter than the day
