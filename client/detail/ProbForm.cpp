@@ -572,7 +572,14 @@ void TProbForm::openTables()
     TabLog.SetTableName(tblLog);
     TabLog.SetOwner(this);
     TabLog.SetUseOrigValues(true);
-    TabLog.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    TabLog.BeforeOpen = [this](TDataSet& DataSet) {
+        AppUtils->PrepareDataSet(DataSet);
+        // The target editor shows and takes the target date when the table has one.
+        TField* target = DataSet.FindField(fld_Target);
+        if (target != nullptr && DataSet.FindField(fld_Target_Date) != nullptr) {
+            target->OnSetText = [](TField& Field, const QString& Text) { TMyAppUtils::SetTargetText(Field, Text); };
+        }
+    };
     SaveRules = std::make_unique<TRequestSave>(*this, TabLog, &TabComments);
     SaveRules->BindEvents();
     TabSearch.SetTableName(tblLog);

@@ -377,6 +377,23 @@ QString TMyAppUtils::TargetText(const TField& Target)
     return v.isValid() ? v.toString() : QString();
 }
 
+void TMyAppUtils::SetTargetText(TField& Target, const QString& Text)
+{
+    Target.SetAsString(Text);
+    TField* date = Target.DataSet() != nullptr ? Target.DataSet()->FindField(fld_Target_Date) : nullptr;
+    if (date == nullptr) {
+        return;
+    }
+    // A time alone reads as day 0; that is no target date.
+    const QDateTime read = kest::db::parseDateTimeText(Text.trimmed());
+    if (!read.isValid() || read.date() == QDate(1899, 12, 30)) {
+        date->Clear();
+        return;
+    }
+    date->SetAsDateTime(QDateTime(read.date(), QTime(0, 0)));
+    Target.SetAsString(read.date().toString(kest::db::formatSettings().shortDate));
+}
+
 void TMyAppUtils::ApplyLogFieldVisibility(TDataSet& DataSet)
 {
     for (const QString* name : {&fld_Discuss_Cmt, &fld_Flag_Cmt, &fld_Approved, &fld_Approve_By, &fld_Check_Cmt}) {

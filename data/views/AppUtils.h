@@ -79,6 +79,11 @@ public:
     // The text of _Target: the target date of the same record when set, else
     // the target's own text.
     static QString TargetText(const TField& Target);
+    // Stores text typed into _Target. When the record has _Target_Date and
+    // the text reads as a date, that date goes into _Target_Date and _Target
+    // holds it in the short date format; other text stays as typed and
+    // clears _Target_Date.
+    static void SetTargetText(TField& Target, const QString& Text);
     // Hides the internal work-request fields for good and the layout fields
     // that are not on the form; form fields lose only the never-shown bit.
     static void ApplyLogFieldVisibility(TDataSet& DataSet);

@@ -512,4 +512,43 @@ TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
     form.TabLog.Cancel();
 }
 
+TEST(DetailWindow, TypingIntoTheTargetFillsOrClearsTheTargetDate)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    form.EditButtonClick();
+    TField* target = form.TabLog.FieldByName(fld_Target);
+    TField* targetDate = form.TabLog.FieldByName(fld_Target_Date);
+    struct Case {
+        const char* typed;
+        QDate date;         // invalid: _Target_Date cleared
+        const char* shown;  // the text _Target then holds and shows
+    };
+    const Case cases[] = {
+        {"12/14/2026", QDate(2026, 12, 14), "12/14/2026"},
+        {"2027-01-05", QDate(2027, 1, 5), "1/5/2027"},
+        {"Release 2", QDate(), "Release 2"},
+        {"12:30", QDate(), "12:30"},
+        {"", QDate(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // Start from a set date so clearing it shows.
+        targetDate->SetAsDateTime(QDateTime(QDate(2020, 2, 2), QTime(0, 0)));
+        target->SetText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(targetDate->IsNull(), !c.date.isValid());
+        if (c.date.isValid()) {
+            EXPECT_EQ(targetDate->AsDateTime().date(), c.date);
+        }
+        EXPECT_EQ(target->AsString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(target->Text(), QString::fromUtf8(c.shown));
+    }
+    // The stored date is what the target editor shows.
+    target->SetAsString(QStringLiteral("Release 2"));
+    targetDate->SetAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(target->Text(), targetDate->Text());
+    form.TabLog.Cancel();
+}
+
 } // namespace
