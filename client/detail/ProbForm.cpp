@@ -303,6 +303,8 @@ void TProbForm::buildWidgets()
     InfoBtn->setFixedSize(16, 16);
     InfoBtn->setFocusPolicy(Qt::NoFocus);
     InfoBtn->hide();
+    InfoBtn->setToolTip(QStringLiteral("Show Detail information"));
+    InfoBtn->OnClick = [this](TWin97Button&) { InfoClick(); };
     logLayout->addLayout(header);
     TopBevel = new QFrame(LogPanel);
     TopBevel->setObjectName(QStringLiteral("TopBevel"));

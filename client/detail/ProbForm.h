@@ -15,6 +15,7 @@
 #include "platform/db/Table.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -157,6 +158,10 @@ public:
     // typed value is refused.
     bool checkfield(QWidget* Control);
     void DateDetailsClick();
+    // The info button: the detail view of the lookup row that Control (the
+    // focused editor when none) shows, when it is a lookup combo on an
+    // active key of its table.
+    void InfoClick(QWidget* Control = nullptr);
 
     // ---- next-action date ----
     void IncDate();
@@ -223,6 +228,20 @@ private:
     QString currentIDText_;
     TProbMode shownMode_ = TProbMode::View;
 };
+
+// What the info button asks the detail view to show: the lookup table
+// positioned on the row, shown (action 0) in the single-record layout (2).
+struct TInfoDetail {
+    QString TableName;
+    QString Key;
+    QString Caption;   // the table's label + ": " + the key
+    int Action = 0;
+    int Layout = 2;
+};
+// The detail view installs itself with SetInfoDetailHandler; until then the
+// info button does nothing. An empty handler restores that.
+using TInfoDetailHandler = std::function<void(TDataSet& Table, const TInfoDetail& Detail)>;
+void SetInfoDetailHandler(TInfoDetailHandler Handler);
 
 // Opens the detail window on a request: "-1" a new request, "0" the one it
 // shows, any other text a request ID. Button (may be none) is held down

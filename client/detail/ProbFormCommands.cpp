@@ -30,6 +30,9 @@
 #include "data/tables/KestDB.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/CheckedOpen.h"
+#include "data/views/AppUtils.h"
+#include "data/tables/QuorTableCache.h"
+#include "client/lookups/LookupUtil.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "platform/ui/Beep.h"
@@ -573,4 +576,51 @@ void TProbForm::closeEvent(QCloseEvent* event)
     // The single detail window is only hidden, to be shown again; any other is freed.
     setAttribute(Qt::WA_DeleteOnClose, this != ProbForm);
     event->accept();
+}
+
+// ---- info button ----
+
+namespace {
+
+TInfoDetailHandler& infoDetailHandler()
+{
+    static TInfoDetailHandler handler;
+    return handler;
+}
+
+[[maybe_unused]] const bool infoDetailHandlerReset = [] {
+    kest::addSeamReset([] { infoDetailHandler() = nullptr; });
+    return true;
+}();
+
+} // namespace
+
+void SetInfoDetailHandler(TInfoDetailHandler Handler)
+{
+    infoDetailHandler() = std::move(Handler);
+}
+
+void TProbForm::InfoClick(QWidget* Control)
+{
+    auto* combo = qobject_cast<TKestDBComboEdit*>(Control != nullptr ? Control : QApplication::focusWidget());
+    if (combo == nullptr || combo->window() != this || combo->TableCache() == nullptr) {
+        return;
+    }
+    TQuorTableCache& cache = *combo->TableCache();
+    const QString key = combo->text();
+    const int row = key.isEmpty() ? -1 : cache.IndexOfKey(key);
+    if (row < 0 || cache.KeyFlag(row) != 0) {
+        return;
+    }
+    TFilterTable table;
+    table.SetDatabaseName(LogDatabaseName);
+    table.SetTableName(cache.PhysicalName());
+    table.SetIndexName(idx_ALL_IDX);
+    table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    if (!OpenTableChecked(table) || !LocateLookupValue(table, cache, key)) {
+        return;
+    }
+    if (const TInfoDetailHandler& handler = infoDetailHandler()) {
+        handler(table, TInfoDetail{cache.Name(), key, cache.GetTableLabel() + QStringLiteral(": ") + key});
+    }
 }

@@ -29,6 +29,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/QuorTableCache.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -549,6 +550,52 @@ TEST(DetailWindow, TypingIntoTheTargetFillsOrClearsTheTargetDate)
     targetDate->SetAsDateTime(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
     EXPECT_EQ(target->Text(), targetDate->Text());
     form.TabLog.Cancel();
+}
+
+TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    TTable rules;
+    rules.SetDatabaseName(LogDatabaseName);
+    rules.SetTableName(tblRules);
+    rules.Open();
+    rules.Append();
+    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+    rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+    rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
+    rules.Post();
+    SendAppNotify(&form, anRules);
+    TQuorTableCache* cache = form.Log_PRIORITY->TableCache();
+    ASSERT_NE(cache, nullptr);
+    QStringList active;
+    cache->FillList(active, 0);
+    ASSERT_FALSE(active.isEmpty());
+
+    QList<TInfoDetail> shown;
+    QString rowKey;
+    SetInfoDetailHandler([&](TDataSet& Table, const TInfoDetail& Detail) {
+        shown.append(Detail);
+        rowKey = Table.FieldByName(fld_PRIORITY)->AsString();
+    });
+    const QString key = active.first();
+    form.Log_PRIORITY->setText(key.toLower());
+    form.InfoClick(form.Log_PRIORITY);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Key, key.toLower());
+    EXPECT_EQ(rowKey, key) << "the table is positioned on the shown row";
+    EXPECT_EQ(shown[0].Caption, cache->GetTableLabel() + QStringLiteral(": ") + key.toLower());
+    EXPECT_EQ(shown[0].Action, 0);
+    EXPECT_EQ(shown[0].Layout, 2);
+
+    // Text that is no key, an empty combo and an editor that is no lookup combo show nothing.
+    form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
+    form.InfoClick(form.Log_PRIORITY);
+    form.Log_PRIORITY->setText(QString());
+    form.InfoClick(form.Log_PRIORITY);
+    form.InfoClick(form.Log_TITLE);
+    EXPECT_EQ(shown.size(), 1);
 }
 
 } // namespace
