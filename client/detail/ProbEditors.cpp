@@ -52,4 +52,13 @@ int Zoomed(int N, int Zoom)
     return int(std::lround(double(N) * Zoom / 100.0));
 }
 
+TWindowLimits WindowLimits(const TWindowMetrics& M)
+{
+    TWindowLimits l;
+    l.MinHeight = M.WindowHeight + Zoomed(179, M.Zoom) + M.NotebookTop + M.StatusBarHeight + M.ToolBarHeight -
+                  M.ClientHeight + 1;
+    l.MinWidth = l.MaxWidth = M.WindowWidth + M.LogPanelWidth - M.ClientWidth;
+    return l;
+}
+
 } // namespace kest::detail

@@ -33,4 +33,23 @@ TDateStep DecDate(const QDate& Value, const QDate& Today);
 // The zoomed value of n: n * Zoom / 100, rounded.
 int Zoomed(int N, int Zoom);
 
+// The detail window's track sizes. Only the height may change: the width
+// is held at what shows the whole LogPanel, the height at what leaves the
+// page control its zoomed minimum of 179 below NotebookTop.
+struct TWindowLimits {
+    int MinHeight = 0;
+    int MinWidth = 0;
+    int MaxWidth = 0;
+};
+struct TWindowMetrics {
+    int WindowWidth = 0, WindowHeight = 0;   // the frame's outer size
+    int ClientWidth = 0, ClientHeight = 0;
+    int LogPanelWidth = 0;
+    int NotebookTop = 0;
+    int StatusBarHeight = 0;   // 0 when hidden
+    int ToolBarHeight = 0;     // 0 when hidden
+    int Zoom = 100;
+};
+TWindowLimits WindowLimits(const TWindowMetrics& M);
+
 } // namespace kest::detail

@@ -172,6 +172,9 @@ public:
     void Login1Click();
     void FormActivate();
     void ZoomClick(QAction* Item);
+    // Holds the width and keeps the page control its minimum height (not
+    // while the window is being loaded).
+    void FormResize();
     void BoldFont1Click();
 
     // Commands other parts of the program build; they stay here as slots.

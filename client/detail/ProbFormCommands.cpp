@@ -13,6 +13,7 @@
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/WindowMessages.h"
+#include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
@@ -36,6 +37,8 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "platform/ui/Beep.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -466,6 +469,9 @@ bool TProbForm::event(QEvent* event)
         WMAppNotify(e->Code(), e->Param());
         return TQuorForm::event(event);
     }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        FormResize();
+    }
     if (event->type() == QEvent::WindowActivate) {
         FormActivate();
     }
@@ -532,6 +538,35 @@ void TProbForm::Login1Click()
 void TProbForm::ZoomClick(QAction* Item)
 {
     ApplyZoom(*this, Item);
+    FormResize();
+}
+
+void TProbForm::FormResize()
+{
+    if (!Ready || centralWidget() == nullptr) {
+        return;
+    }
+    TWindowMetrics m;
+    m.WindowWidth = frameGeometry().width();
+    m.WindowHeight = frameGeometry().height();
+    m.ClientWidth = centralWidget()->width();
+    m.ClientHeight = centralWidget()->height();
+    m.LogPanelWidth = LogPanel->width();
+    m.NotebookTop = Notebook->y();
+    m.StatusBarHeight = StatusPanel->isVisible() ? StatusPanel->height() : 0;
+    m.ToolBarHeight = ToolPanel->isVisible() ? ToolPanel->height() : 0;
+    for (QAction* item : Zoom1->actions()) {
+        if (item->isChecked()) {
+            m.Zoom = ZoomItemPercent(item->text());
+        }
+    }
+    const TWindowLimits l = WindowLimits(m);
+    // The limits count the frame; the widget's own sizes do not.
+    const int frameW = m.WindowWidth - width();
+    const int frameH = m.WindowHeight - height();
+    setMinimumHeight(std::max(0, l.MinHeight - frameH));
+    setMinimumWidth(std::max(0, l.MinWidth - frameW));
+    setMaximumWidth(std::max(minimumWidth(), l.MaxWidth - frameW));
 }
 
 void TProbForm::BoldFont1Click()

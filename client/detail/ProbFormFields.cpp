@@ -148,6 +148,7 @@ void TProbForm::FormPanelAfterLoadForm()
         buildUpDown(edit);
     }
     FormPanel->setFixedHeight(FormPanel->FormHeight() + 4);
+    FormResize();
     if (FormInfo.Rules) {
         FormInfo.Rules->LoadRules(TabLog, this);
         // The header's priority combo follows the rules as the panel's combos do.

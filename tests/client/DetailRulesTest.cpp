@@ -223,6 +223,28 @@ TEST(DetailEditors, NextActionDateSteps)
     }
 }
 
+TEST(DetailEditors, WindowLimitsHoldTheWidthAndTheNotebooksZoomedMinimum)
+{
+    struct Case {
+        const char* name;
+        TWindowMetrics m;
+        TWindowLimits expected;
+    };
+    // Frame 8 wide and 30 high around the client; LogPanel as wide as the client or narrower.
+    const Case cases[] = {
+        {"at 100%", {600, 500, 592, 470, 592, 200, 20, 28, 100}, {30 + 179 + 200 + 20 + 28 + 1, 600, 600}},
+        {"zoom rounds 179 * 1.25", {600, 500, 592, 470, 592, 200, 20, 28, 125}, {30 + 224 + 200 + 48 + 1, 600, 600}},
+        {"hidden bars, narrower panel", {600, 500, 592, 470, 580, 150, 0, 0, 150}, {30 + 269 + 150 + 1, 588, 588}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TWindowLimits l = WindowLimits(c.m);
+        EXPECT_EQ(l.MinHeight, c.expected.MinHeight);
+        EXPECT_EQ(l.MinWidth, c.expected.MinWidth);
+        EXPECT_EQ(l.MaxWidth, c.expected.MaxWidth);
+    }
+}
+
 TEST(DetailDisplay, CaptionByStateAndRelation)
 {
     TPendingRelation none;

@@ -22,6 +22,7 @@
 #include "controls/edits/KestDBCheckBox.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorFormPanel.h"
+#include "controls/tabs/ExtPageControl.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/forms/FormList.h"
@@ -596,6 +597,22 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     form.InfoClick(form.Log_PRIORITY);
     form.InfoClick(form.Log_TITLE);
     EXPECT_EQ(shown.size(), 1);
+}
+
+TEST(DetailWindow, OnlyTheHeightCanChangeAndThePagesKeepTheirMinimum)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    form.resize(form.width(), form.height() + 40);
+    QApplication::processEvents();
+    EXPECT_EQ(form.minimumWidth(), form.maximumWidth());
+    EXPECT_EQ(form.maximumWidth(), form.width());
+    EXPECT_GT(form.minimumHeight(), form.Notebook->y() + 179);
+    form.resize(form.width() + 100, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(form.width(), form.maximumWidth());
+    EXPECT_EQ(form.height(), form.minimumHeight());
 }
 
 } // namespace
