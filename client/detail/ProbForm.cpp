@@ -1,5 +1,7 @@
 #include "ProbForm.h"
 
+#include "client/app/ThemeGlyph.h"
+
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
@@ -44,7 +46,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -53,28 +54,6 @@ using namespace kest::detail;
 namespace {
 
 const QString Section = QStringLiteral("DetailView");
-
-QPixmap themeGlyph(const QString& name)
-{
-    // A platform without a desktop (headless) searches no system icon
-    // folders; the installed themes are in the data folders' "icons".
-    static const bool searched = [] {
-        QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
-            if (!paths.contains(dir)) {
-                paths.append(dir);
-            }
-        }
-        QIcon::setThemeSearchPaths(paths);
-        return true;
-    }();
-    (void)searched;
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-        QIcon::setThemeName(QStringLiteral("breeze"));
-    }
-    return QIcon::fromTheme(name).pixmap(16, 16);
-}
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {})
 {
@@ -184,17 +163,12 @@ void TProbForm::buildWidgets()
         b = new TSpeedBtn(ToolPanel);
         b->setObjectName(name);
         b->SetButtonCaption(caption);
-        b->SetGlyph(themeGlyph(icon));
+        b->SetGlyph(ThemeGlyph(icon));
         b->setToolTip(hint);
         b->setFixedSize(23, 22);
         b->move(x, 3);
         x += 25;
     };
-    struct Gap {
-        int& x;
-        void addSpacing(int w) { x += w; }
-    } gap{x};
-    Gap* tools = &gap;
     button(Newbutton, QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
            QStringLiteral("New Work Request"));
     button(EditButton, QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
@@ -208,7 +182,7 @@ void TProbForm::buildWidgets()
     Newbutton->SetAllowAllUp(true);
     EditButton->SetGroupIndex(12);
     EditButton->SetAllowAllUp(true);
-    tools->addSpacing(6);
+    x += 6;
     button(CutButton, QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
            QStringLiteral("Cut"));
     button(pasteButton, QStringLiteral("pasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
@@ -219,7 +193,7 @@ void TProbForm::buildWidgets()
            QStringLiteral("go-up-search"), QStringLiteral("Find Prior"));
     button(FindNextButton, QStringLiteral("FindNextButton"), QStringLiteral("Next"),
            QStringLiteral("go-down-search"), QStringLiteral("Find Next"));
-    tools->addSpacing(6);
+    x += 6;
     button(FlagButton, QStringLiteral("FlagButton"), QStringLiteral("Flag"), QStringLiteral("flag"),
            QStringLiteral("Flags"));
     button(DiscussBtn, QStringLiteral("DiscussBtn"), QStringLiteral("Discuss"), QStringLiteral("user-group-new"),
@@ -230,7 +204,7 @@ void TProbForm::buildWidgets()
            QStringLiteral("Print"));
     button(MailButton, QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
            QStringLiteral("Mail"));
-    tools->addSpacing(6);
+    x += 6;
     button(FirstButton, QStringLiteral("FirstButton"), QStringLiteral("First"), QStringLiteral("go-first"),
            QStringLiteral("First Work Request"));
     button(PriorButton, QStringLiteral("PriorButton"), QStringLiteral("Prior"), QStringLiteral("go-previous"),
@@ -285,21 +259,21 @@ void TProbForm::buildWidgets()
     Log_Days_Open->installEventFilter(this);
     DateDetailsBtn = new TSpeedBtn(Log_Days_Open);
     DateDetailsBtn->setObjectName(QStringLiteral("DateDetailsBtn"));
-    DateDetailsBtn->SetGlyph(themeGlyph(QStringLiteral("view-calendar-day")));
+    DateDetailsBtn->SetGlyph(ThemeGlyph(QStringLiteral("view-calendar-day")));
     DateDetailsBtn->setToolTip(QStringLiteral("Date Details"));
     DateDetailsBtn->setFocusPolicy(Qt::NoFocus);
     DateDetailsBtn->OnClick = [this](TWin97Button&) { DateDetailsClick(); };
     // The buttons the editors borrow; hidden until an editor places them.
     DateButton = new TSpeedBtn(client);
     DateButton->setObjectName(QStringLiteral("DateButton"));
-    DateButton->SetGlyph(themeGlyph(QStringLiteral("view-calendar")));
+    DateButton->SetGlyph(ThemeGlyph(QStringLiteral("view-calendar")));
     DateButton->setFixedWidth(18);
     DateButton->setFocusPolicy(Qt::NoFocus);
     DateButton->hide();
     AssignCalendarButton(FormInfo, DateButton);
     InfoBtn = new TSpeedBtn(client);
     InfoBtn->setObjectName(QStringLiteral("InfoBtn"));
-    InfoBtn->SetGlyph(themeGlyph(QStringLiteral("help-about")));
+    InfoBtn->SetGlyph(ThemeGlyph(QStringLiteral("help-about")));
     InfoBtn->setFixedSize(16, 16);
     InfoBtn->setFocusPolicy(Qt::NoFocus);
     InfoBtn->hide();
@@ -385,7 +359,7 @@ void TProbForm::buildPages()
         b = new TSpeedBtn(tools);
         b->setObjectName(name);
         b->SetCaption(caption);
-        b->SetGlyph(themeGlyph(icon));
+        b->SetGlyph(ThemeGlyph(icon));
         b->setFixedSize(71, 24);
         auto* l = static_cast<QVBoxLayout*>(tools->layout());
         l->insertWidget(l->count() - 1, b);

@@ -110,6 +110,20 @@ QString openRequest()
     return QStringLiteral("1");
 }
 
+// Gives the Log field Field the lookup table Table through a Rules row.
+void addLookupRule(const QString& Field, const QString& Table)
+{
+    TTable rules;
+    rules.SetDatabaseName(LogDatabaseName);
+    rules.SetTableName(tblRules);
+    rules.Open();
+    rules.Append();
+    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+    rules.FieldByName(fldFieldName)->SetAsString(Field);
+    rules.FieldByName(fldLookupTab)->SetAsString(Table);
+    rules.Post();
+}
+
 int shownID(TProbForm& form)
 {
     return form.TabLog.FieldByName(fld_ID)->AsInteger();
@@ -431,15 +445,7 @@ TEST(DetailWindow, TheFormPanelMakesAnEditorPerFieldKind)
     LogFormColumns[3] += u';' + marker.toLower();
     // Status gets a lookup table, and so does a number field: it becomes a combo all the same.
     for (const QString* field : {&fld_STATUS, &fld_Est_Effort}) {
-        TTable rules;
-        rules.SetDatabaseName(LogDatabaseName);
-        rules.SetTableName(tblRules);
-        rules.Open();
-        rules.Append();
-        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-        rules.FieldByName(fldFieldName)->SetAsString(*field);
-        rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Status"));
-        rules.Post();
+        addLookupRule(*field, QStringLiteral("Status"));
     }
     SendAppNotify(&form, anRules);
 
@@ -473,15 +479,7 @@ TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
     TProbForm& form = client.show(openRequest());
-    TTable rules;
-    rules.SetDatabaseName(LogDatabaseName);
-    rules.SetTableName(tblRules);
-    rules.Open();
-    rules.Append();
-    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-    rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
-    rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
-    rules.Post();
+    addLookupRule(fld_PRIORITY, QStringLiteral("Priority"));
     SendAppNotify(&form, anRules);
     ASSERT_NE(form.Log_PRIORITY->TableCache(), nullptr);
 
@@ -558,15 +556,7 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
     TProbForm& form = client.show(openRequest());
-    TTable rules;
-    rules.SetDatabaseName(LogDatabaseName);
-    rules.SetTableName(tblRules);
-    rules.Open();
-    rules.Append();
-    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-    rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
-    rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
-    rules.Post();
+    addLookupRule(fld_PRIORITY, QStringLiteral("Priority"));
     SendAppNotify(&form, anRules);
     TQuorTableCache* cache = form.Log_PRIORITY->TableCache();
     ASSERT_NE(cache, nullptr);
