@@ -551,7 +551,10 @@ void TProbForm::FormResize()
     m.WindowHeight = frameGeometry().height();
     m.ClientWidth = centralWidget()->width();
     m.ClientHeight = centralWidget()->height();
-    m.LogPanelWidth = LogPanel->width();
+    // Before its first layout the panel has no width yet: the width its
+    // fields take counts.
+    m.LogPanelWidth = std::max({LogPanel->width(), LogPanel->sizeHint().width(),
+                                FormPanel->mapTo(LogPanel, QPoint(FormPanel->FormWidth(), 0)).x()});
     m.NotebookTop = Notebook->y();
     m.StatusBarHeight = StatusPanel->isVisible() ? StatusPanel->height() : 0;
     m.ToolBarHeight = ToolPanel->isVisible() ? ToolPanel->height() : 0;
