@@ -1,4 +1,5 @@
 #include "ProbForm.h"
+#include "ProbNotes.h"
 
 #include "client/app/ThemeGlyph.h"
 
@@ -529,7 +530,7 @@ void TProbForm::buildMenus()
     bind(Goto1, nullptr, &TProbForm::Goto1Click);
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
-    for (QAction* item : {Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
+    for (QAction* item : {Delete1, Print1, ViewDetail1, Send1,
                           ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
@@ -564,6 +565,7 @@ void TProbForm::openTables()
     TabComments.SetIndexFieldNames(fld_ID);
     TabComments.SetMasterSource(&DataLog);
     TabComments.SetMasterFields(fld_ID);
+    Notes = std::make_unique<TProbNotes>(*this);
     TabAttach.SetTableName(tblLogAtt);
     TabAttach.SetIndexFieldNames(fld_ID);
     TabAttach.SetMasterSource(&DataLog);

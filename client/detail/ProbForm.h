@@ -29,6 +29,7 @@ class TKestDBComboEdit;
 class TKestDBEdit;
 class TKestDBMemo;
 class TMyAppUtils;
+class TProbNotes;
 class TQuorDBText;
 class TQuorEdit;
 class TField;
@@ -106,6 +107,8 @@ public:
     // ---- window state ----
     // The save rules bound to TabLog's events.
     std::unique_ptr<TRequestSave> SaveRules;
+    // The Notes page: note tabs, note commands and markers.
+    std::unique_ptr<TProbNotes> Notes;
     bool Ready = false;
     bool Rebuilding = false;
     bool Saving = false;

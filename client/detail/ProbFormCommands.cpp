@@ -3,6 +3,7 @@
 
 #include "ProbEditors.h"
 #include "ProbForm.h"
+#include "ProbNotes.h"
 #include "ProbNavigation.h"
 
 #include "client/app/AppRoutines.h"
@@ -117,6 +118,8 @@ void TProbForm::SaveButtonClick()
             form.updateModeButtons();
         }
     } leave{*this};
+    // A note being entered is saved first, with its own history.
+    Notes->PostPendingNote();
     // A refused check keeps the edit: the rules have said why.
     if (SaveRules->SaveButtonClick() && EndFormEdit(*this)) {
         RefreshDisplay();
@@ -451,7 +454,7 @@ void TProbForm::WMAppNotify(int Code, qint64 Param)
         break;
     case anGotoNote:
         if (Param < 0) {
-            Notebook->SetActivePage(NotesPage);
+            Notes->GotoNote(static_cast<int>(Param));
         }
         break;
     case anRefreshRecord:

@@ -1,6 +1,7 @@
 // What the detail window shows about its request besides the editors.
 
 #include "ProbForm.h"
+#include "ProbNotes.h"
 
 #include "client/app/PersonHints.h"
 #include "client/app/ShellWindows.h"
@@ -96,6 +97,9 @@ void TProbForm::RefreshTabCaptions()
     const bool memoUsed = Com_COMMENT->hasFocus() || !Com_COMMENT->toPlainText().isEmpty();
     const int notes = ShownNoteCount(stored, noteInserting, TabLog.State() == dsEdit, memoUsed);
     Notebook->setTabText(Notebook->indexOf(NotesPage), NotesCaption(notes));
+    if (Notes) {
+        Notes->RefreshNoteTabs();
+    }
     DeleteMemoButton->setEnabled(notes > 0 && (Permissions.Rights() & TQuorPermission::EditRecords) != 0);
 
     const int attachments = TabAttach.Active() ? TabAttach.RecordCount() : 0;
@@ -119,6 +123,9 @@ void TProbForm::RefreshDisplay()
     // A retired lookup value the shown record already holds may be saved again.
     if (TabLog.State() == dsBrowse) {
         SnapshotLookupValues(*this);
+    }
+    if (Notes) {
+        Notes->UpdateClearMarkButton();
     }
     StatusPanel->update();
 }

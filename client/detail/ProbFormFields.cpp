@@ -4,6 +4,7 @@
 
 #include "ProbEditors.h"
 #include "ProbForm.h"
+#include "ProbNotes.h"
 
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
@@ -335,12 +336,16 @@ void TProbForm::RefreshMarkers()
 // The Related page is filled by the relationship commands, built elsewhere.
 void TProbForm::ReloadRelatedPage() {}
 
-// The note markers are kept by the note commands, built elsewhere.
-void TProbForm::SyncNoteMarkers() {}
+void TProbForm::SyncNoteMarkers()
+{
+    if (Notes) {
+        Notes->SyncNoteMarkers();
+    }
+}
 
 bool TProbForm::SyncingNoteMarkers() const
 {
-    return false;
+    return Notes && Notes->Syncing();
 }
 
 void TProbForm::PollOwnChange()
