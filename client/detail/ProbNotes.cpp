@@ -39,6 +39,17 @@ int intOf(const TDataSet& ds, const QString& Field)
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
+// Writes a marker field the table stores; the calculated ones (the
+// dictionary may derive _Discuss, _DISCUSS_BY and _Flag from the notes)
+// follow the note pointers by themselves.
+void setStored(TDataSet& ds, const QString& Field, const QVariant& Value)
+{
+    TField* f = ds.FindField(Field);
+    if (f && f->FieldKind() == fkData) {
+        Value.isValid() ? f->SetValue(Value) : f->Clear();
+    }
+}
+
 } // namespace
 
 TProbNotes::TProbNotes(TProbForm& Form) : form_(Form), CmtUniqueID(std::make_unique<TQuorUniqueID>())
@@ -49,6 +60,8 @@ TProbNotes::TProbNotes(TProbForm& Form) : form_(Form), CmtUniqueID(std::make_uni
     CmtUniqueID->MasterTable = &form_.TabLog;
     CmtUniqueID->SetNegativeID(true);
     CmtUniqueID->SetDataset(&notes);
+    // Ascending note IDs within the request: the newest note comes first.
+    notes.SetIndexFieldNames(fld_ID + QLatin1Char(';') + fld_COMMENT_ID);
     notes.OnNewRecord = [this](TDataSet& ds) { TabCommentsNewRecord(ds); };
     notes.BeforePost = [this](TDataSet& ds) { TabCommentsBeforePost(ds); };
     notes.BeforeDelete = [this](TDataSet& ds) { TabCommentsBeforeDelete(ds); };
@@ -380,11 +393,9 @@ void TProbNotes::clearDiscussMarker()
     if (!isEditing(log)) {
         log.Edit();
     }
-    log.FieldByName(fld_DISCUSS_BY)->Clear();
-    if (TField* f = log.FindField(fld_Discuss_Cmt)) {
-        f->SetAsInteger(0);
-    }
-    log.FieldByName(fld_Discuss)->SetAsInteger(0);
+    setStored(log, fld_DISCUSS_BY, QVariant());
+    setStored(log, fld_Discuss_Cmt, 0);
+    setStored(log, fld_Discuss, 0);
     form_.ShowDiscuss();
     form_.RefreshTabCaptions();
 }
@@ -471,16 +482,22 @@ void TProbNotes::DiscussBtnClick()
     ensureRequestEditing();
     TFilterTable& log = form_.TabLog;
     form_.DiscussBtn->SetDown(true);
-    log.FieldByName(fld_DISCUSS_BY)->SetAsString(LoginInfo.UserID);
+    setStored(log, fld_DISCUSS_BY, LoginInfo.UserID);
     form_.ShowDiscuss();
     form_.Notebook->SetActivePage(form_.NotesPage);
     PostPendingNote();
     if (ExecuteDiscuss(attentionContext()) == mrAttentionCancel) {
-        log.FieldByName(fld_DISCUSS_BY)->Clear();
-        log.FieldByName(fld_Discuss)->SetAsInteger(0);
+        setStored(log, fld_DISCUSS_BY, QVariant());
+        setStored(log, fld_Discuss, 0);
+        // Where the discuss marker is worked out from the note pointer,
+        // not being discussed means pointing at no discuss note.
+        TField* discuss = log.FindField(fld_Discuss);
+        if (!discuss || discuss->FieldKind() != fkData) {
+            setStored(log, fld_Discuss_Cmt, 0);
+        }
     } else {
-        log.FieldByName(fld_Discuss)->SetAsInteger(1);
-        log.FieldByName(fld_DISCUSS_BY)->SetAsString(LoginInfo.UserID);
+        setStored(log, fld_Discuss, 1);
+        setStored(log, fld_DISCUSS_BY, LoginInfo.UserID);
         form_.Com_COMMENT->viewport()->update();
     }
     form_.RefreshTabCaptions();
@@ -504,7 +521,7 @@ void TProbNotes::FlagButtonClick()
     bool flagged = false;
     ExecuteFlag(attentionContext(), flagged);
     UpdateClearMarkButton();
-    form_.TabLog.FieldByName(fld_Flag)->SetAsInteger(flagged ? 1 : 0);
+    setStored(form_.TabLog, fld_Flag, flagged ? 1 : 0);
     form_.ShowFlags();
     form_.RefreshTabCaptions();
 }
@@ -545,7 +562,7 @@ void TProbNotes::SyncNoteMarkers()
     if (discussDiffers) {
         log.FieldByName(fld_Discuss_Cmt)->SetAsInteger(found.Discuss);
         if (found.Discuss == 0) {
-            log.FieldByName(fld_DISCUSS_BY)->Clear();
+            setStored(log, fld_DISCUSS_BY, QVariant());
         }
     }
     if (flagDiffers) {

@@ -343,14 +343,8 @@ void seedMarkerNote(int type, const QString& recipients, const QString& text,
     log.Open();
     ASSERT_TRUE(log.Locate(fld_ID, 1, {}));
     log.Edit();
-    if (type == FlagNoteType) {
-        log.FieldByName(fld_Flag)->SetAsInteger(1);
-        log.FieldByName(fld_Flag_Cmt)->SetAsInteger(-1);
-    } else {
-        log.FieldByName(fld_Discuss)->SetAsInteger(1);
-        log.FieldByName(fld_Discuss_Cmt)->SetAsInteger(-1);
-        log.FieldByName(fld_DISCUSS_BY)->SetAsString(QStringLiteral("PEER"));
-    }
+    // The discuss and flag states follow from these pointers.
+    log.FieldByName(type == FlagNoteType ? fld_Flag_Cmt : fld_Discuss_Cmt)->SetAsInteger(-1);
     for (const auto& [field, value] : extra) {
         log.FieldByName(field)->SetValue(value);
     }
@@ -398,6 +392,7 @@ TEST(DetailNotes, CancelOnDiscussLeavesTheRequestNotDiscussed)
     ASSERT_TRUE(client.loggedIn());
     seedMarkerNote(DiscussNoteType, {}, QStringLiteral("--- [Discussed by PEER] ---\r\ntalk"));
     TProbForm& form = client.show(QStringLiteral("1"));
+    ASSERT_EQ(form.TabLog.FieldByName(fld_Discuss)->AsInteger(), 1) << "discussed before the command";
     ScriptedDialogs dialogs;
     dialogs.then([](QDialog& d) {
         auto& attention = dynamic_cast<TAttentionForm&>(d);
@@ -410,7 +405,8 @@ TEST(DetailNotes, CancelOnDiscussLeavesTheRequestNotDiscussed)
     EXPECT_EQ(form.TabLog.FieldByName(fld_Discuss)->AsInteger(), 0);
     EXPECT_TRUE(form.TabLog.FieldByName(fld_DISCUSS_BY)->AsString().isEmpty());
     form.SaveButtonClick();
-    EXPECT_EQ(storedInt(1, fld_Discuss), 0);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Discuss)->AsInteger(), 0);
+    EXPECT_EQ(storedInt(1, fld_Discuss_Cmt), 0);
     EXPECT_EQ(storedNotes(1).size(), 1) << "the note itself stays";
 }
 
@@ -434,7 +430,6 @@ TEST(DetailNotes, NewFlagNoteForTwoPeople)
         return int(QDialog::Accepted);
     });
     form.Notes->FlagButtonClick();
-    EXPECT_EQ(form.TabLog.FieldByName(fld_Flag)->AsInteger(), 1) << "the user flagged himself";
     form.SaveButtonClick();
     ASSERT_EQ(form.TabLog.State(), dsBrowse);
     const QList<StoredNote> notes = storedNotes(1);
@@ -442,7 +437,7 @@ TEST(DetailNotes, NewFlagNoteForTwoPeople)
     EXPECT_EQ(notes[0].type, FlagNoteType);
     EXPECT_EQ(TextLines(notes[0].recipients), (QStringList{QStringLiteral("tester"), QStringLiteral("PEER")}));
     EXPECT_EQ(storedInt(1, fld_Flag_Cmt), notes[0].id);
-    EXPECT_EQ(storedInt(1, fld_Flag), 1);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Flag)->AsInteger(), 1) << "the user flagged himself";
     ASSERT_EQ(form.Notes->Tabs().size(), 1);
     EXPECT_EQ(form.Notes->Tabs()[0].Image, TNoteImage::Flag);
 }
@@ -491,9 +486,6 @@ TEST(DetailNotes, DeletingMarkerNotesClearsTheirMarkers)
         form.SaveButtonClick();
         EXPECT_TRUE(storedNotes(1).isEmpty()) << c.type;
         EXPECT_EQ(storedInt(1, *c.pointer), 0) << c.type;
-        if (c.type == DiscussNoteType) {
-            EXPECT_EQ(storedInt(1, fld_Discuss), 0);
-        }
     }
 }
 
