@@ -8,6 +8,7 @@
 // change. The demo's AHARRIS logs in automatically from this machine, as
 // the start-up benchmark's user does.
 
+#include "NotePictures.h"
 #include "PictureBook.h"
 
 #include "client/admin/AboutInfoForm.h"
@@ -242,6 +243,9 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
+        {QStringLiteral("detail-notes"), notesWindow},
+        {QStringLiteral("attention-flag"), attentionDialog},
+        {QStringLiteral("select-names"), selectNamesDialog},
     };
 
     for (const Picture& picture : beforeLogIn) {
