@@ -562,8 +562,11 @@ void TWin97Button::paintEvent(QPaintEvent*)
 
     const QPixmap image = glyph_.Image(state_, pal);
     const QFontMetrics metrics(font());
-    const QSize textSize = caption_.isEmpty() ? QSize(0, 0)
-                                              : QSize(metrics.horizontalAdvance(caption_), metrics.height());
+    // The caption's "&" marks its accelerator: it is underlined, not shown.
+    const QSize textSize = caption_.isEmpty()
+                               ? QSize(0, 0)
+                               : QSize(metrics.size(Qt::TextShowMnemonic | Qt::TextSingleLine, caption_).width(),
+                                       metrics.height());
     const TButtonLayoutResult placed = CalcButtonLayout(client, glyph_.ImageSize(), textSize, layout_, margin_, spacing_, offset);
     if (!image.isNull()) {
         // Flat and stays-down buttons show their background through the
@@ -582,7 +585,7 @@ void TWin97Button::PaintCaption(QPainter& painter, const QRect& bounds)
         return;
     }
     painter.setFont(font());
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
     if (state_ == bsDisabled) {
         painter.setPen(palette().color(QPalette::Light));
         painter.drawText(bounds.translated(1, 1), flags, caption_);

@@ -204,6 +204,53 @@ TEST(Win97Button, CaptionAcceleratorClicksOnlyAnEnabledButton)
     EXPECT_EQ(clicks, 1);
 }
 
+// The caption's ink (pixels in the button text colour): its left and right
+// ends, within the rows Top..Bottom, and the rows it covers.
+struct TInk {
+    int Left = 0, Right = -1, Top = 0, Bottom = -1;
+};
+
+TInk inkOf(TWin97Button& b, int Top = 0, int Bottom = 1 << 20)
+{
+    const QImage image = b.grab().toImage();
+    const QRgb ink = b.palette().color(QPalette::ButtonText).rgb();
+    TInk found{image.width(), -1, image.height(), -1};
+    for (int y = std::max(Top, 0); y < image.height() && y <= Bottom; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == ink) {
+                found.Left = std::min(found.Left, x);
+                found.Right = std::max(found.Right, x);
+                found.Top = std::min(found.Top, y);
+                found.Bottom = std::max(found.Bottom, y);
+            }
+        }
+    }
+    return found;
+}
+
+TEST(Win97Button, AcceleratorMarkIsNotDrawn)
+{
+    // The "&" only marks the accelerator (underlined below the letters):
+    // the letters stand where those of the caption without the mark stand.
+    for (const auto& [marked, plain] : {std::pair{"Select Names&...", "Select Names..."},
+                                        std::pair{"&Discuss...", "Discuss..."}}) {
+        QWidget parent;
+        TWin97Button withMark(&parent);
+        TWin97Button without(&parent);
+        for (TWin97Button* b : {&withMark, &without}) {
+            b->resize(140, 25);
+        }
+        withMark.SetCaption(QString::fromLatin1(marked));
+        without.SetCaption(QString::fromLatin1(plain));
+        parent.show();
+        const TInk letters = inkOf(without);
+        ASSERT_GE(letters.Right, 0) << plain;
+        const TInk markedLetters = inkOf(withMark, letters.Top, letters.Bottom);
+        EXPECT_EQ(markedLetters.Left, letters.Left) << marked;
+        EXPECT_EQ(markedLetters.Right, letters.Right) << marked;
+    }
+}
+
 TEST(Win97Button, GroupedButtonsAreExclusive)
 {
     for (const bool allowAllUp : {false, true}) {
