@@ -56,6 +56,20 @@ int GotoNoteTab(const QList<int>& IDs, int NoteID)
     return tab >= n ? n - 1 : tab;
 }
 
+int NoteTabWidth(TNoteImage Image, int DigitWidth, int Measured)
+{
+    // The image alone is shown, so its tab needs no room for the number.
+    return Image == TNoteImage::None ? Measured : DigitWidth + 9;
+}
+
+int ScrollTab(int Count, int Position)
+{
+    if (Count <= 0) {
+        return -1;
+    }
+    return std::clamp(Position, 0, Count - 1);
+}
+
 TMarkerNotes FindMarkerNotes(const QList<TNoteRow>& Notes)
 {
     TMarkerNotes found;

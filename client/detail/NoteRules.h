@@ -46,6 +46,14 @@ int SelectedTab(int Count, int RecNo);
 // tab (the oldest note) when NoteID is not among them.
 int GotoNoteTab(const QList<int>& IDs, int NoteID);
 
+// The width of a note tab along its caption: a tab with a marker image is
+// as wide as the text "2" (DigitWidth) plus 9 pixels; a tab without one
+// keeps Measured, the tab row's own measure.
+int NoteTabWidth(TNoteImage Image, int DigitWidth, int Measured);
+// The tab a scroll position selects among Count tabs: Position held to
+// 0..Count - 1; -1 when there are no tabs.
+int ScrollTab(int Count, int Position);
+
 // The notes that carry the markers: the newest discuss note and the newest
 // flag note that has recipients (0 for none).
 struct TMarkerNotes {

@@ -23,6 +23,7 @@
 #include <QBoxLayout>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QTabBar>
 
 using namespace kest::notes;
 
@@ -100,6 +101,7 @@ void TProbNotes::buildTabRow()
     }
     Comtab->OnChanging = [this](bool&) { shownTab_ = Comtab->TabIndex(); };
     Comtab->OnChange = [this] { ComtabChange(Comtab->TabIndex()); };
+    Comtab->OnMeasureTab = [this](QWidget*, int Index, int& TabWidth) { ComtabMeasureTab(Index, TabWidth); };
     Comtab->OnDrawTab = [this](QWidget*, QPainter& Canvas, int Index, bool, const QRect& RectFg, const QRect&,
                                TOwnerDrawState) {
         const TNoteImage image = Index >= 0 && Index < tabs_.size() ? tabs_.at(Index).Image : TNoteImage::None;
@@ -221,6 +223,24 @@ void TProbNotes::ComtabChange(int NewTab)
         notes.Edit();
     }
     form_.RefreshTabCaptions();
+}
+
+void TProbNotes::ComtabMeasureTab(int Index, int& TabWidth) const
+{
+    const TNoteImage image = Index >= 0 && Index < tabs_.size() ? tabs_.at(Index).Image : TNoteImage::None;
+    // Measured in the font the tab row measures its captions with.
+    const QTabBar* strip = Comtab->findChild<QTabBar*>();
+    const QFontMetrics metrics(strip ? strip->font() : Comtab->font());
+    TabWidth = NoteTabWidth(image, metrics.horizontalAdvance(QLatin1Char('2')), TabWidth);
+}
+
+void TProbNotes::comsbScroll(int ScrollPos)
+{
+    const int tab = ScrollTab(Comtab->TabCount(), ScrollPos);
+    if (tab >= 0 && tab != Comtab->TabIndex()) {
+        // The tab change moves the notes table by the tabs between.
+        Comtab->SetTabIndex(tab);
+    }
 }
 
 void TProbNotes::GotoNote(int NoteID)

@@ -59,6 +59,11 @@ public:
     // Rebuilds the tabs and selects the current note's.
     void RefreshNoteTabs();
     void ComtabChange(int NewTab);
+    // Tab Index's width: narrow for a tab that shows only a marker image.
+    void ComtabMeasureTab(int Index, int& TabWidth) const;
+    // Turns to the tab of scroll position ScrollPos (held to the tabs
+    // there are), moving the notes table as a tab change does.
+    void comsbScroll(int ScrollPos);
     // The request's notes, newest first (the note list).
     QList<kest::notes::TNoteRow> NoteList() const;
     // The images of the tabs as last built.

@@ -356,8 +356,11 @@ QSize TExtTabBase::TabItemSize(int Item) const
     if (TExtTabLayout::IsVertical(layout_.TabPosition())) {
         w += 8;
     }
-    return {layout_.TabWidth() > 0 ? layout_.TabWidth() : w + 16,
-            layout_.TabHeight() > 0 ? layout_.TabHeight() : h + 8};
+    int width = layout_.TabWidth() > 0 ? layout_.TabWidth() : w + 16;
+    if (OnMeasureTab) {
+        OnMeasureTab(control_, TabIndexOfItem(Item), width);
+    }
+    return {width, layout_.TabHeight() > 0 ? layout_.TabHeight() : h + 8};
 }
 
 void TExtTabBase::DrawItem(QPainter& Canvas, int Item, const QRect& PlatformRect)

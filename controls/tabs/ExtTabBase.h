@@ -119,6 +119,9 @@ public:
     std::function<void(QWidget* Control, QPainter& Canvas, int Index, bool ActiveTab, const QRect& RectFg,
                        const QRect& RectBg, TOwnerDrawState State)>
         OnDrawTab;
+    // Asked for the width of tab Index along its caption line; TabWidth
+    // comes in as the strip's own measure and may be changed.
+    std::function<void(QWidget* Control, int Index, int& TabWidth)> OnMeasureTab;
     // Asked before the selection changes; told after it changed.
     std::function<void(bool& AllowChange)> OnChanging;
     std::function<void()> OnChange;

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabBar>
 #include <gtest/gtest.h>
 
 using namespace kest::notes;
@@ -83,6 +84,34 @@ TEST(NoteRules, TabsAndSelection)
     EXPECT_EQ(SelectedTab(3, 3), 0);
     EXPECT_EQ(SelectedTab(3, 7), 2);
     EXPECT_EQ(SelectedTab(0, 1), -1);
+}
+
+TEST(NoteRules, TabWidthsAndScrollPositions)
+{
+    struct WidthCase {
+        const char* name;
+        TNoteImage image;
+        int width;
+    } widths[] = {
+        {"plain tab keeps the row's measure", TNoteImage::None, 40},
+        {"flag tab is the digit plus 9", TNoteImage::Flag, 16},
+        {"discuss tab is the digit plus 9", TNoteImage::Discuss, 16},
+    };
+    for (const WidthCase& c : widths) {
+        EXPECT_EQ(NoteTabWidth(c.image, 7, 40), c.width) << c.name;
+    }
+    struct ScrollCase {
+        const char* name;
+        int count;
+        int position;
+        int tab;
+    } scrolls[] = {
+        {"inside", 5, 3, 3},       {"first", 5, 0, 0},   {"before the first", 5, -2, 0},
+        {"beyond the last", 5, 9, 4}, {"no tabs", 0, 2, -1},
+    };
+    for (const ScrollCase& c : scrolls) {
+        EXPECT_EQ(ScrollTab(c.count, c.position), c.tab) << c.name;
+    }
 }
 
 TEST(NoteRules, MarkerNotesAreTheNewest)
@@ -461,6 +490,35 @@ TEST(DetailNotes, AnEmptiedFlagNoteGoesAndNothingPointsAtIt)
     form.SaveButtonClick();
     EXPECT_TRUE(storedNotes(1).isEmpty());
     EXPECT_EQ(storedInt(1, fld_Flag_Cmt), 0);
+}
+
+TEST(DetailNotes, MarkerTabsAreNarrowAndScrollingTurnsTheNote)
+{
+    NotesClient client;
+    ASSERT_TRUE(client.loggedIn());
+    seedMarkerNote(FlagNoteType, QStringLiteral("PEER"), QStringLiteral("--- [PEER flagged by TESTER] ---\r\nflag"));
+    TProbForm& form = client.show(QStringLiteral("1"));
+    addNote(form, QStringLiteral("second"));
+    addNote(form, QStringLiteral("third"));
+    TExtTabControl& tabs = *form.Notes->Comtab;
+    ASSERT_EQ(tabs.TabCount(), 3);
+    ASSERT_EQ(form.Notes->Tabs().value(0).Image, TNoteImage::Flag);
+    auto* strip = tabs.findChild<QTabBar*>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->tabRect(0).width(), strip->fontMetrics().horizontalAdvance(QLatin1Char('2')) + 9);
+    EXPECT_GT(strip->tabRect(1).width(), strip->tabRect(0).width());
+
+    struct Case {
+        int position;
+        int tab;
+        const char* text;
+    } cases[] = {{0, 0, "flag"}, {1, 1, "second"}, {7, 2, "third"}, {-1, 0, "flag"}};
+    for (const Case& c : cases) {
+        form.Notes->comsbScroll(c.position);
+        EXPECT_EQ(tabs.TabIndex(), c.tab) << c.position;
+        EXPECT_TRUE(form.Com_COMMENT->toPlainText().endsWith(QString::fromLatin1(c.text)))
+            << c.position << ": " << form.Com_COMMENT->toPlainText().toStdString();
+    }
 }
 
 TEST(DetailNotes, DeletingMarkerNotesClearsTheirMarkers)
