@@ -128,15 +128,20 @@ DemoSummary addDemoData(TDatabase& database, int requests, unsigned seed)
         const QDateTime updated = closed ? closedAt : created.addDays(dice.below(age + 1));
         const double estimate = double(1 + dice.below(40)) / 2.0;
 
+        // Note IDs count down per request from -1 (the oldest note), as
+        // the client numbers them, so the markers name notes of this request.
         int discuss = 0;
         int flag = 0;
+        int noteID = 0;
         if (id % 5 == 0) {
             // A discussion note, and now and then a flag note to the owner.
-            discuss = ++summary.Notes;
+            discuss = --noteID;
+            ++summary.Notes;
             notes.append({id, discuss, 1, created.addDays(1), author,
                           QStringLiteral("Can we agree on the scope of this before work starts?"), QVariant()});
             if (id % 20 == 0) {
-                flag = ++summary.Notes;
+                flag = --noteID;
+                ++summary.Notes;
                 notes.append({id, flag, 100, created.addDays(2), author,
                               QStringLiteral("Please look at this one first."), owner});
             }

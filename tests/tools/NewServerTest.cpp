@@ -217,8 +217,15 @@ TEST_F(NewServer, DemoDataHasThePromisedSpread)
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > %3").arg(log, fld_OPEN_DATE, fld_CLOSE_DATE)), 0);
 
-    // Notes: the request's discuss and flag markers name its notes.
+    // Notes: numbered per request -1, -2, ... from the oldest, and the
+    // request's discuss and flag markers name its notes.
     EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblLogCmt)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM %2 GROUP BY %1 "
+                                   "HAVING MIN(%3) <> -COUNT(*) OR MAX(%3) <> -1 OR COUNT(DISTINCT %3) <> COUNT(*))")
+                        .arg(fld_ID, tblLogCmt, fld_COMMENT_ID)),
+              0);
+    EXPECT_GT(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 < -1").arg(tblLogCmt, fld_COMMENT_ID)), 0)
+        << "some request has more than one note";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 l WHERE l.%2 <> 0 AND NOT EXISTS (SELECT 1 FROM %3 c "
                                    "WHERE c.%4 = l.%4 AND c.%5 = l.%2 AND c.%6 = 1)")
                         .arg(log, fld_Discuss_Cmt, tblLogCmt, fld_ID, fld_COMMENT_ID, fld_Comment_Type)),
