@@ -1,6 +1,7 @@
 // What the detail window shows about its request besides the editors.
 
 #include "ProbForm.h"
+#include "ProbSatellites.h"
 
 #include "client/app/PersonHints.h"
 #include "client/app/ShellWindows.h"
@@ -110,6 +111,9 @@ void TProbForm::RefreshDisplay()
     }
     setWindowTitle(GetCaptionText({}));
     RefreshTabCaptions();
+    if (Satellites) {
+        Satellites->RecordShown();
+    }
     ShowFlags();
     currentIDText_ = log_ID->text();
     UpdateFieldHints(*this);

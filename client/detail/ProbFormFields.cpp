@@ -4,6 +4,7 @@
 
 #include "ProbEditors.h"
 #include "ProbForm.h"
+#include "ProbSatellites.h"
 
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
@@ -333,7 +334,12 @@ void TProbForm::RefreshMarkers()
 }
 
 // The Related page is filled by the relationship commands, built elsewhere.
-void TProbForm::ReloadRelatedPage() {}
+void TProbForm::ReloadRelatedPage()
+{
+    if (Satellites) {
+        Satellites->LoadRelated();
+    }
+}
 
 // The note markers are kept by the note commands, built elsewhere.
 void TProbForm::SyncNoteMarkers() {}
