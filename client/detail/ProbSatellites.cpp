@@ -68,6 +68,7 @@ TProbSatellites::TProbSatellites(TProbForm& Form) : QObject(&Form), form_(Form)
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
     form_.ListView->installEventFilter(this);
+    form_.ListView->setIconSize(QSize(32, 32));
     auto bind = [](TSpeedBtn* b, std::function<void()> f) {
         b->OnClick = [f](TWin97Button&) { f(); };
     };

@@ -5,11 +5,24 @@
 #include "controls/edits/QuorEdit.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A read-only edit shows the button face, an editable one the window colour.
+void setFace(QLineEdit& Edit, bool ReadOnly)
+{
+    QPalette p = Edit.palette();
+    p.setColor(QPalette::Base, QApplication::palette().color(ReadOnly ? QPalette::Button : QPalette::Base));
+    Edit.setPalette(p);
+}
+
+} // namespace
 
 TRelateForm::TRelateForm(QWidget* Parent) : QDialog(Parent)
 {
@@ -20,7 +33,7 @@ TRelateForm::TRelateForm(QWidget* Parent) : QDialog(Parent)
     TitleEdit = new TQuorEdit(this);
     TitleEdit->setObjectName(QStringLiteral("TitleEdit"));
     TitleEdit->setReadOnly(true);
-    TitleEdit->setBackgroundRole(QPalette::Button);
+    setFace(*TitleEdit, true);
     TitleEdit->setMinimumWidth(300);
     form->addRow(QStringLiteral("Relate What:"), TitleEdit);
     ID = new TQuorEdit(this);
@@ -71,7 +84,7 @@ int TRelateForm::ExecuteRelate(const QString& CurrentID, const QString* RelatedI
     ParentButton->setText(QStringLiteral("Parent of ") + CurrentID);
     ID->setText(RelatedID ? *RelatedID : QString());
     ID->setReadOnly(RelatedID != nullptr);
-    ID->setBackgroundRole(RelatedID ? QPalette::Button : QPalette::Base);
+    setFace(*ID, RelatedID != nullptr);
     ParentButton->setEnabled(ParentEnabled);
     ChildButton->setEnabled(ChildEnabled);
     PeerButton->setChecked(true);
