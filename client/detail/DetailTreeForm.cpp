@@ -3,16 +3,19 @@
 #include "ProbForm.h"
 #include "RelatedList.h"
 
+#include "client/app/FormPlacement.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/WorkData.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -22,6 +25,7 @@ QPointer<TDetailTreeForm> DetailTreeForm;
 namespace {
 
 constexpr int LineRole = Qt::UserRole + 1;
+const QString PlacementSection = QStringLiteral("ProjectView");
 
 // Disables a window for as long as it lives.
 class Disabled {
@@ -46,6 +50,7 @@ TDetailTreeForm::TDetailTreeForm(QWidget* Parent) : QWidget(Parent, Qt::Window)
 {
     setObjectName(QStringLiteral("DetailTreeForm"));
     setWindowTitle(QStringLiteral("Project Tree"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("view-list-tree")));
     resize(535, 360);
     auto* layout = new QHBoxLayout(this);
 
@@ -86,9 +91,14 @@ TDetailTreeForm::TDetailTreeForm(QWidget* Parent) : QWidget(Parent, Qt::Window)
     connect(DelRelButton, &QPushButton::clicked, this, [this] { DelRelButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowWhatsThisHelp(174); });
+    TIniMemo* registry = AppInfo.Registry.get();
+    RestoreFormPlacement(*this, registry, PlacementSection, true);
 }
 
-TDetailTreeForm::~TDetailTreeForm() = default;
+TDetailTreeForm::~TDetailTreeForm()
+{
+    SaveFormPlacement(*this, AppInfo.Registry.get(), PlacementSection, true);
+}
 
 void TDetailTreeForm::Rebuild(int ID)
 {

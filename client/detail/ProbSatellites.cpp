@@ -8,6 +8,7 @@
 #include "client/app/WorkData.h"
 #include "client/dialogs/AttachDialog.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/edits/KestDBEdit.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -22,6 +23,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -69,6 +71,7 @@ TProbSatellites::TProbSatellites(TProbForm& Form) : QObject(&Form), form_(Form)
     form_.installEventFilter(this);
     form_.ListView->installEventFilter(this);
     form_.ListView->setIconSize(QSize(32, 32));
+    form_.RelGrid->verticalHeader()->setDefaultSectionSize(form_.Log_TITLE->sizeHint().height() + 2);
     auto bind = [](TSpeedBtn* b, std::function<void()> f) {
         b->OnClick = [f](TWin97Button&) { f(); };
     };
