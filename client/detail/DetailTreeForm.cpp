@@ -13,6 +13,7 @@
 #include "data/settings/IniMemo.h"
 #include "platform/sys/Exceptions.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -217,7 +218,9 @@ void ShowProjectTree(int ItemID, bool Show)
             return;
         }
         DetailTreeForm = new TDetailTreeForm;
-        DetailTreeForm->setAttribute(Qt::WA_DeleteOnClose, false);
+        // A window without a parent: it goes (keeping its placement) when
+        // the program ends its event loop.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, DetailTreeForm, [] { delete DetailTreeForm.data(); });
     }
     TDetailTreeForm& form = *DetailTreeForm;
     if (!form.isVisible() && !Show) {

@@ -7,6 +7,13 @@
 
 #include "client/detail/ProjectTree.h"
 #include "client/detail/RelatedList.h"
+#include "client/dialogs/RelateForm.h"
+#include "controls/edits/QuorEdit.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+
+#include <QPushButton>
+#include <QRadioButton>
 #include "platform/sys/Exceptions.h"
 
 namespace kest::test {
@@ -182,6 +189,56 @@ TEST_P(ProjectTrees, RelatedRowsKeepRelationsToDeletedRequests)
     } codes[] = {{"Peer", 0}, {"Parent", 1}, {"Child", 2}, {"Dependant", -1}, {"", -1}};
     for (const Code& c : codes) {
         EXPECT_EQ(RelationCode(c.text), c.code) << c.text.toStdString();
+    }
+}
+
+TEST_P(ProjectTrees, TheRelateDialogAddsWhatWasChosen)
+{
+    relate(2, 1, 1);   // 2 has a parent: Parent is not offered
+    struct Case {
+        const char* name;
+        int id;
+        QString typed;
+        int choice;    // 0 peer, 1 parent, 2 child; -1 Cancel
+        bool parentOffered;
+        bool added;
+        QString box;   // the refusal shown, if any
+        QStringList newRows;
+    } cases[] = {
+        {"cancel", 3, "4", -1, true, false, "", {}},
+        {"a new request", 3, "New Work Request", 0, true, false, "", {}},
+        {"itself", 3, " 3", 0, true, false, "Cannot relate an item to itself.", {}},
+        {"a missing request", 3, "99", 0, true, false, "Cannot relate items.\rRecord does not exist: 99.", {}},
+        {"a peer", 3, "4", 0, true, true, "", {"3,0,4", "4,0,3"}},
+        {"a parent", 5, "3", 1, true, true, "", {"5,1,3", "3,2,5"}},
+        {"a child of a request with a parent", 2, "6", 2, false, true, "", {"2,2,6", "6,1,2"}},
+    };
+    for (const Case& c : cases) {
+        const QStringList before = rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
+        ScriptedDialogs dialogs;
+        dialogs.then([&](QDialog& d) {
+            auto& form = static_cast<TRelateForm&>(d);
+            EXPECT_EQ(form.TitleEdit->text(), QStringLiteral("%1 R%1").arg(c.id)) << c.name;
+            EXPECT_EQ(form.PeerButton->text(), QStringLiteral("Peer of %1").arg(c.id)) << c.name;
+            EXPECT_TRUE(form.PeerButton->isChecked()) << c.name;
+            EXPECT_EQ(form.ParentButton->isEnabled(), c.parentOffered) << c.name;
+            EXPECT_FALSE(form.OKButton->isEnabled()) << c.name;
+            form.ID->setText(c.typed);
+            EXPECT_TRUE(form.OKButton->isEnabled()) << c.name;
+            (c.choice == 1 ? form.ParentButton : c.choice == 2 ? form.ChildButton : form.PeerButton)->setChecked(true);
+            return c.choice < 0 ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        ScriptedBoxes boxes;
+        EXPECT_EQ(WorkData->AddRelationDialog(QString::number(c.id), QStringLiteral("R%1").arg(c.id)), c.added) << c.name;
+        EXPECT_EQ(boxes.shown().isEmpty() ? QString() : boxes.shown().first().text, c.box) << c.name;
+        QStringList after = rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
+        for (const QString& r : before) {
+            after.removeOne(r);
+        }
+        QStringList expected = c.newRows;
+        std::sort(after.begin(), after.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(after, expected) << c.name;
     }
 }
 
