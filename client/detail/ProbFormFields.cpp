@@ -333,7 +333,7 @@ void TProbForm::RefreshMarkers()
     UpdateDaysOpenHint();
 }
 
-// The Related page is filled by the relationship commands, built elsewhere.
+// The Related page shows the request's relationship rows.
 void TProbForm::ReloadRelatedPage()
 {
     if (Satellites) {

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -70,6 +71,7 @@ TProbSatellites::TProbSatellites(TProbForm& Form) : QObject(&Form), form_(Form)
     form_.setAcceptDrops(true);
     form_.installEventFilter(this);
     form_.ListView->installEventFilter(this);
+    form_.ListView->viewport()->installEventFilter(this);
     form_.ListView->setIconSize(QSize(32, 32));
     form_.RelGrid->verticalHeader()->setDefaultSectionSize(form_.Log_TITLE->sizeHint().height() + 2);
     auto bind = [](TSpeedBtn* b, std::function<void()> f) {
@@ -353,11 +355,17 @@ bool TProbSatellites::eventFilter(QObject* Watched, QEvent* Event)
         }
         return true;
     }
-    if (Watched == form_.ListView && Event->type() == QEvent::KeyPress &&
+    if (Event->type() == QEvent::KeyPress && Watched == form_.ListView &&
         static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
         if (form_.OleDelete->isEnabled()) {
             OleDeleteClick();
         }
+        return true;
+    }
+    // A double click on the list's empty box opens too, while Open is enabled.
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == form_.ListView->viewport() &&
+        !form_.ListView->itemAt(static_cast<QMouseEvent*>(Event)->position().toPoint()) && form_.OleOpen->isEnabled()) {
+        OleOpenClick();
         return true;
     }
     return QObject::eventFilter(Watched, Event);

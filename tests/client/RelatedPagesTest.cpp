@@ -19,7 +19,11 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QRadioButton>
@@ -233,15 +237,28 @@ TEST(AttachmentsPage, DropsAndTheRightsOfAGuest)
             EXPECT_EQ(boxes.shown().at(0).text, "You cannot attach files until the Work Request is saved.");
         }
         form.TabLog.Cancel();
-        // A saved one: the dialog offers a copy of the whole name.
+        // A saved one: of three dropped files the first is offered as a
+        // copy, with its whole name however long.
+        const QString deep = folder.file(QString(120, 'd') + "/" + QString(120, 'e'));
+        ASSERT_TRUE(QDir().mkpath(deep));
+        const QString longName = deep + "/" + QString(60, 'f') + ".txt";
+        ASSERT_GT(longName.size(), 255);
+        QFile(longName).open(QIODevice::WriteOnly);
         ScriptedDialogs dialogs;
         dialogs.then([&](QDialog& d) {
             auto& attach = static_cast<TAttachDialog&>(d);
             EXPECT_TRUE(attach.CopyButton->isChecked());
-            EXPECT_EQ(attach.PathEdit->text(), file);
+            EXPECT_EQ(attach.PathEdit->text(), longName);
             return int(QDialog::Rejected);
         });
-        form.Satellites->DropFile(file);
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(longName), QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)});
+        // Qt delivers a drop to the widget that took the drag's entry.
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &drop);
         EXPECT_EQ(dialogs.shownCount(), 1);
     }
     DetailClient guest(QStringLiteral("Guest"), 3);
