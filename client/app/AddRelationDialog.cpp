@@ -28,7 +28,8 @@ bool TWorkData::AddRelationDialog(const QString& ID, const QString& Title)
         return false;
     }
     if (other.trimmed() == ID.trimmed()) {
-        ShowMsgBox(QStringLiteral("Cannot Relate"), QStringLiteral("Cannot relate an item to itself."), mtError, 0, mbOK);
+        ShowMsgBox(QStringLiteral("Cannot Relate"), QStringLiteral("Cannot relate an item to itself."), mtError, 0,
+                   mbOK);
         return false;
     }
     // The Parent choice was offered only while there was no parent; a

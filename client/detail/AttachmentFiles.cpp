@@ -48,8 +48,8 @@ bool ReadFileContent(const QString& Path, QByteArray& Content, QString& Error)
     }
     if (info.size() > MaxAttachmentSize) {
         Error = QStringLiteral("The file is too large to be copied (%1; at most %2):\r\r")
-                    .arg(QLocale::c().formattedDataSize(info.size()), QLocale::c().formattedDataSize(MaxAttachmentSize)) +
-                Path + QStringLiteral("\r\rAttach it as a link instead.");
+                    .arg(QLocale::c().formattedDataSize(info.size()), QLocale::c().formattedDataSize(MaxAttachmentSize))
+            + Path + QStringLiteral("\r\rAttach it as a link instead.");
         return false;
     }
     QFile file(info.filePath());
@@ -80,9 +80,9 @@ QString WriteCopy(const QByteArray& Content, const QString& StoredName)
     }
     const QString path = folder->filePath(name);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(Content) != Content.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(Content) != Content.size() || !file.flush()) {
         throw EFOpenError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
     }
     file.close();
@@ -98,21 +98,32 @@ void RemoveCopies()
 bool IsProgramFile(const QString& Path)
 {
     const QFileInfo info(LocalPath(Path));
-    if (info.isFile() && (info.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
-                                                 QFileDevice::ExeUser))) {
+    if (info.isFile()
+        && (info.permissions()
+            & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther | QFileDevice::ExeUser))) {
         return true;
     }
     static const QStringList programTypes = {
-        QStringLiteral("application/x-executable"),      QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-shellscript"),     QStringLiteral("application/x-desktop"),
-        QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-msdownload"),
-        QStringLiteral("application/x-msi"),             QStringLiteral("application/x-ms-shortcut"),
-        QStringLiteral("application/x-java-archive"),    QStringLiteral("application/x-perl"),
-        QStringLiteral("text/x-python"),                 QStringLiteral("text/x-python3"),
-        QStringLiteral("application/x-ruby"),            QStringLiteral("application/x-bat"),
-        QStringLiteral("application/x-powershell"),      QStringLiteral("application/vnd.appimage"),
-        QStringLiteral("application/x-deb"),             QStringLiteral("application/x-rpm"),
-        QStringLiteral("application/javascript"),        QStringLiteral("text/javascript"),
+        QStringLiteral("application/x-executable"),
+        QStringLiteral("application/x-sharedlib"),
+        QStringLiteral("application/x-shellscript"),
+        QStringLiteral("application/x-desktop"),
+        QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"),
+        QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-ms-shortcut"),
+        QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/x-perl"),
+        QStringLiteral("text/x-python"),
+        QStringLiteral("text/x-python3"),
+        QStringLiteral("application/x-ruby"),
+        QStringLiteral("application/x-bat"),
+        QStringLiteral("application/x-powershell"),
+        QStringLiteral("application/vnd.appimage"),
+        QStringLiteral("application/x-deb"),
+        QStringLiteral("application/x-rpm"),
+        QStringLiteral("application/javascript"),
+        QStringLiteral("text/javascript"),
     };
     // The name and the content both count: a script renamed to ".txt"
     // still starts with "#!".

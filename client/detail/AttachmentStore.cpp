@@ -43,8 +43,8 @@ bool locate(TFilterTable& Table, int RequestID, int AttachID)
 
 QString TAttachmentStore::ItemCaption(const QString& Name, int Type)
 {
-    return kest::attach::FileNameOf(Name) + QLatin1Char(' ') +
-           (Type != 0 ? QStringLiteral("Copied from: ") : QStringLiteral("Linked to: ")) + Name;
+    return kest::attach::FileNameOf(Name) + QLatin1Char(' ')
+        + (Type != 0 ? QStringLiteral("Copied from: ") : QStringLiteral("Linked to: ")) + Name;
 }
 
 QList<TAttachmentStore::TItem> TAttachmentStore::Load(int RequestID)
@@ -148,7 +148,8 @@ bool TAttachmentStore::Open(int RequestID, int AttachID)
         path = kest::attach::LocalPath(name);
         if (!QFileInfo(path).isFile()) {
             ShowMsgBox(CannotOpen,
-                       QStringLiteral("The file cannot be found.\rIt may have been deleted or removed.\r\rFile: ") + name,
+                       QStringLiteral("The file cannot be found.\rIt may have been deleted or removed.\r\rFile: ")
+                           + name,
                        mtError, 0, mbOK);
             return false;
         }
@@ -157,8 +158,8 @@ bool TAttachmentStore::Open(int RequestID, int AttachID)
     // A file from another user is a document to read, never a program to run.
     if (kest::attach::IsProgramFile(path)) {
         ShowMsgBox(CannotOpen,
-                   QStringLiteral("The file is a program or a script and is not opened:\r\r") + fileName +
-                       QStringLiteral("\r\rSave it and check it before you run it."),
+                   QStringLiteral("The file is a program or a script and is not opened:\r\r") + fileName
+                       + QStringLiteral("\r\rSave it and check it before you run it."),
                    mtError, 0, mbOK);
         return false;
     }
@@ -177,8 +178,9 @@ bool TAttachmentStore::Delete(int RequestID, int AttachID)
         return false;
     }
     const QString name = kest::attach::FileNameOf(table.FieldByName(fld_Name)->AsString());
-    if (ShowMsgBox(QStringLiteral("Confirm Delete Attachment"), QStringLiteral("Delete Attachment: ") + name + QLatin1Char('?'),
-                   mtConfirmation, 0, mbYes | mbNo) != kest::IdYes) {
+    if (ShowMsgBox(QStringLiteral("Confirm Delete Attachment"),
+                   QStringLiteral("Delete Attachment: ") + name + QLatin1Char('?'), mtConfirmation, 0, mbYes | mbNo)
+        != kest::IdYes) {
         return false;
     }
     WorkData->DeleteAuxRecord(table);

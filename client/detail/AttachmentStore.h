@@ -11,9 +11,9 @@ class TAttachmentStore {
 public:
     struct TItem {
         int AttachID = 0;
-        QString Name;      // the path as chosen
-        int Type = 0;      // 0 linked, 1 copied
-        QString Caption;   // ItemCaption
+        QString Name;    // the path as chosen
+        int Type = 0;    // 0 linked, 1 copied
+        QString Caption; // ItemCaption
     };
 
     // File name + " " + ("Copied from: " for a non-zero type, else

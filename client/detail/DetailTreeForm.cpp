@@ -75,10 +75,12 @@ TDetailTreeForm::TDetailTreeForm(QWidget* Parent) : QWidget(Parent, Qt::Window)
         buttons->addWidget(b);
         return b;
     };
-    OpenButton = button(QStringLiteral("OpenButton"), QStringLiteral("Open"), QStringLiteral("Opens the current Work Request"));
+    OpenButton =
+        button(QStringLiteral("OpenButton"), QStringLiteral("Open"), QStringLiteral("Opens the current Work Request"));
     OpenButton->setDefault(true);
     AddRelButton = button(QStringLiteral("AddRelButton"), QStringLiteral("Add"), QStringLiteral("Add Relationship"));
-    DelRelButton = button(QStringLiteral("DelRelButton"), QStringLiteral("Delete"), QStringLiteral("Delete Parent Relationship"));
+    DelRelButton =
+        button(QStringLiteral("DelRelButton"), QStringLiteral("Delete"), QStringLiteral("Delete Parent Relationship"));
     buttons->addStretch(1);
     CloseButton = button(QStringLiteral("CloseButton"), QStringLiteral("Close"), QString());
     HelpButton = button(QStringLiteral("HelpButton"), QStringLiteral("Help"), QString());

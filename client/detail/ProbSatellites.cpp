@@ -74,9 +74,7 @@ TProbSatellites::TProbSatellites(TProbForm& Form) : QObject(&Form), form_(Form)
     form_.ListView->viewport()->installEventFilter(this);
     form_.ListView->setIconSize(QSize(32, 32));
     form_.RelGrid->verticalHeader()->setDefaultSectionSize(form_.Log_TITLE->sizeHint().height() + 2);
-    auto bind = [](TSpeedBtn* b, std::function<void()> f) {
-        b->OnClick = [f](TWin97Button&) { f(); };
-    };
+    auto bind = [](TSpeedBtn* b, std::function<void()> f) { b->OnClick = [f](TWin97Button&) { f(); }; };
     bind(form_.GotoRelButton, [this] { GotoRelated(); });
     bind(form_.AddRelButton, [this] { AddRelButtonClick(); });
     bind(form_.DelRelButton, [this] { DeleteRelationClick(); });
@@ -227,7 +225,8 @@ void TProbSatellites::LoadAttachmentList(bool Enabled)
     form_.OleOpen->setEnabled(Enabled && edit);
     form_.OleDelete->setEnabled(Enabled && edit);
     QPalette palette = form_.ListView->palette();
-    palette.setColor(QPalette::Base, form_.palette().color(form_.OleAdd->isEnabled() ? QPalette::Base : QPalette::Button));
+    palette.setColor(QPalette::Base,
+                     form_.palette().color(form_.OleAdd->isEnabled() ? QPalette::Base : QPalette::Button));
     form_.ListView->setPalette(palette);
     form_.ListView->clear();
     if (!Enabled) {
@@ -317,8 +316,8 @@ void TProbSatellites::AddAttachmentClick()
 void TProbSatellites::DropFile(const QString& Path)
 {
     if (form_.TabLog.State() == dsInsert) {
-        ShowMsgBox(QStringLiteral("Cannot Attach"), QStringLiteral("You cannot attach files until the Work Request is saved."),
-                   mtError, 0, mbOK);
+        ShowMsgBox(QStringLiteral("Cannot Attach"),
+                   QStringLiteral("You cannot attach files until the Work Request is saved."), mtError, 0, mbOK);
         return;
     }
     if (!mayEdit() || RequestID() == 0) {
@@ -355,16 +354,17 @@ bool TProbSatellites::eventFilter(QObject* Watched, QEvent* Event)
         }
         return true;
     }
-    if (Event->type() == QEvent::KeyPress && Watched == form_.ListView &&
-        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
+    if (Event->type() == QEvent::KeyPress && Watched == form_.ListView
+        && static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
         if (form_.OleDelete->isEnabled()) {
             OleDeleteClick();
         }
         return true;
     }
     // A double click on the list's empty box opens too, while Open is enabled.
-    if (Event->type() == QEvent::MouseButtonDblClick && Watched == form_.ListView->viewport() &&
-        !form_.ListView->itemAt(static_cast<QMouseEvent*>(Event)->position().toPoint()) && form_.OleOpen->isEnabled()) {
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == form_.ListView->viewport()
+        && !form_.ListView->itemAt(static_cast<QMouseEvent*>(Event)->position().toPoint())
+        && form_.OleOpen->isEnabled()) {
         OleOpenClick();
         return true;
     }

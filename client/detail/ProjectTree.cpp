@@ -172,8 +172,8 @@ bool TProjectTree::IsHeaderLine(int Index) const
         return true;
     }
     const QString text = lines_.at(Index - 1).trimmed();
-    return text == QLatin1String("Peers") || text == QLatin1String("Tree") || text == QLatin1String("None") ||
-           Index == peersIndex_;
+    return text == QLatin1String("Peers") || text == QLatin1String("Tree") || text == QLatin1String("None")
+        || Index == peersIndex_;
 }
 
 QString TProjectTree::LineID(int Index) const

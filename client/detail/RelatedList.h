@@ -7,9 +7,9 @@
 #include <QString>
 
 struct TRelatedRow {
-    QString ID;         // empty when the other request is not found
+    QString ID; // empty when the other request is not found
     QString Title;
-    QString Relation;   // RelationText
+    QString Relation; // RelationText
 };
 
 // 0 "Peer", 1 "Parent", 2 "Child", 3 "Dependant"; any other code "".

@@ -41,7 +41,7 @@ TEST(AttachDialog, CanAcceptLinksOnlyToSharedFiles)
         const char* name;
         QString path;
         bool link;
-        bool remote;   // what the probe says
+        bool remote; // what the probe says
         bool accept;
         bool box;
     } cases[] = {
@@ -179,7 +179,7 @@ TEST(AttachmentFiles, AFileAboveTheLimitIsRefusedUnread)
     TempFolder folder;
     QFile big(folder.file("big.iso"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(kest::attach::MaxAttachmentSize + 1));   // sparse: nothing written
+    ASSERT_TRUE(big.resize(kest::attach::MaxAttachmentSize + 1)); // sparse: nothing written
     big.close();
     QByteArray content = "left";
     QString error;
@@ -214,7 +214,8 @@ protected:
     }
     QStringList stored()
     {
-        return rows(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %2").arg(fldLogAtt_ID, fld_Attach_ID, fld_Type, fld_Updated_By, tblLogAtt));
+        return rows(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY %2")
+                        .arg(fldLogAtt_ID, fld_Attach_ID, fld_Type, fld_Updated_By, tblLogAtt));
     }
     QByteArray oldTmp_;
 };
@@ -244,7 +245,8 @@ TEST_P(Attachments, LinksOpenWhereTheFileLiesOrSayItIsGone)
     const QString file = writeFile(folder_.file("docs/Plan.odt"), "plan");
     ASSERT_TRUE(TAttachmentStore::Add(5, file, true));
     // A path stored by a Windows client, with "\" separators.
-    addRow(tblLogAtt, {{fldLogAtt_ID, 5}, {fld_Attach_ID, 2}, {fld_Type, 0}, {fld_Name, QString(file).replace('/', '\\')}});
+    addRow(tblLogAtt,
+           {{fldLogAtt_ID, 5}, {fld_Attach_ID, 2}, {fld_Type, 0}, {fld_Name, QString(file).replace('/', '\\')}});
     EXPECT_EQ(TAttachmentStore::NextAttachID(5), 3);
     {
         DocumentOpenRecorder opener;
@@ -260,7 +262,8 @@ TEST_P(Attachments, LinksOpenWhereTheFileLiesOrSayItIsGone)
     EXPECT_TRUE(opener.opened().isEmpty());
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown().at(0).caption, "Cannot Open Attachment");
-    EXPECT_EQ(boxes.shown().at(0).text, "The file cannot be found.\rIt may have been deleted or removed.\r\rFile: " + file);
+    EXPECT_EQ(boxes.shown().at(0).text,
+              "The file cannot be found.\rIt may have been deleted or removed.\r\rFile: " + file);
     EXPECT_EQ(boxes.shown().at(1).text, "The attachment cannot be found.");
 }
 

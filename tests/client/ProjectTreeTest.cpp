@@ -28,7 +28,10 @@ protected:
             return;
         }
         for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 30000000}) {
-            addRow(tblLog, {{fld_ID, id}, {fld_Title, QStringLiteral("R%1").arg(id)}, {fld_STATUS, QStringLiteral("S%1").arg(id)}});
+            addRow(tblLog,
+                   {{fld_ID, id},
+                    {fld_Title, QStringLiteral("R%1").arg(id)},
+                    {fld_STATUS, QStringLiteral("S%1").arg(id)}});
         }
     }
     // Both rows of a pair as the data module writes them: Kind 1 Other is
@@ -38,7 +41,10 @@ protected:
         addRow(tblLogRel, {{fld_ID, id}, {fld_Relation, kind}, {fld_OTHER_ID, other}});
         addRow(tblLogRel, {{fld_ID, other}, {fld_Relation, kind == 1 ? 2 : kind == 2 ? 1 : 0}, {fld_OTHER_ID, id}});
     }
-    void row(int id, int kind, int other) { addRow(tblLogRel, {{fld_ID, id}, {fld_Relation, kind}, {fld_OTHER_ID, other}}); }
+    void row(int id, int kind, int other)
+    {
+        addRow(tblLogRel, {{fld_ID, id}, {fld_Relation, kind}, {fld_OTHER_ID, other}});
+    }
     static QStringList levelsOf(const TProjectTree& tree)
     {
         QStringList out;
@@ -61,8 +67,9 @@ TEST_P(ProjectTrees, ALeafThreeLevelsDownShowsTheWholeTreeAndItsPeers)
 
     TProjectTree tree;
     tree.Rebuild(5);
-    EXPECT_EQ(tree.Lines(), QStringList({"Tree", " 1   R1", "  2   R2", "   4   R4", "    5   R5", "  3   R3",
-                                         "   30000000   R30000000", "Peers of Work Request 5", " 6   R6"}));
+    EXPECT_EQ(tree.Lines(),
+              QStringList({"Tree", " 1   R1", "  2   R2", "   4   R4", "    5   R5", "  3   R3",
+                           "   30000000   R30000000", "Peers of Work Request 5", " 6   R6"}));
     EXPECT_EQ(levelsOf(tree), QStringList({"0", "1", "2", "3", "4", "2", "3", "0", "1"}));
     EXPECT_EQ(tree.Statuses(), QStringList({"", "S1", "S2", "S4", "S5", "S3", "S30000000", "", "S6"}));
     EXPECT_EQ(tree.SelectedIndex(), 5);
@@ -83,14 +90,12 @@ TEST_P(ProjectTrees, ALeafThreeLevelsDownShowsTheWholeTreeAndItsPeers)
         int line;
         bool open, add, del, readOnlyOpen;
         QString id, other;
-        int kind;   // -1: no pair
+        int kind; // -1: no pair
     } cases[] = {
-        {1, false, false, false, false, "", "", -1},       // "Tree"
-        {2, true, true, false, true, "", "", -1},          // the top node
-        {3, true, true, true, true, "2", "1", 1},
-        {5, true, true, true, true, "5", "4", 1},
-        {7, true, true, true, true, "30000000", "3", 1},
-        {8, false, false, false, false, "", "", -1},       // "Peers of"
+        {1, false, false, false, false, "", "", -1}, // "Tree"
+        {2, true, true, false, true, "", "", -1},    // the top node
+        {3, true, true, true, true, "2", "1", 1},        {5, true, true, true, true, "5", "4", 1},
+        {7, true, true, true, true, "30000000", "3", 1}, {8, false, false, false, false, "", "", -1}, // "Peers of"
         {9, true, true, true, true, "5", "6", 0},
     };
     for (const Case& c : cases) {
@@ -105,7 +110,9 @@ TEST_P(ProjectTrees, ALeafThreeLevelsDownShowsTheWholeTreeAndItsPeers)
         int kind = -1;
         EXPECT_EQ(tree.DeleteTarget(c.line, id, other, kind), c.kind >= 0) << c.line;
         if (c.kind >= 0) {
-            EXPECT_EQ(QStringList({id, other, QString::number(kind)}), QStringList({c.id, c.other, QString::number(c.kind)})) << c.line;
+            EXPECT_EQ(QStringList({id, other, QString::number(kind)}),
+                      QStringList({c.id, c.other, QString::number(c.kind)}))
+                << c.line;
         }
     }
 }
@@ -138,7 +145,10 @@ TEST_P(ProjectTrees, LoopsStopWithLinksAreCorrupted)
         QString text;
     } cases[] = {
         {"a parent loop", {{1, 1, 2}, {2, 1, 1}}, 1, "Links are corrupted.\rDelete the parent relationship for 1"},
-        {"a child cycle", {{3, 2, 4}, {4, 2, 5}, {5, 2, 4}}, 3, "Links are corrupted.\rDelete the parent relationship for 4"},
+        {"a child cycle",
+         {{3, 2, 4}, {4, 2, 5}, {5, 2, 4}},
+         3,
+         "Links are corrupted.\rDelete the parent relationship for 4"},
     };
     for (const Case& c : cases) {
         {
@@ -194,15 +204,15 @@ TEST_P(ProjectTrees, RelatedRowsKeepRelationsToDeletedRequests)
 
 TEST_P(ProjectTrees, TheRelateDialogAddsWhatWasChosen)
 {
-    relate(2, 1, 1);   // 2 has a parent: Parent is not offered
+    relate(2, 1, 1); // 2 has a parent: Parent is not offered
     struct Case {
         const char* name;
         int id;
         QString typed;
-        int choice;    // 0 peer, 1 parent, 2 child; -1 Cancel
+        int choice; // 0 peer, 1 parent, 2 child; -1 Cancel
         bool parentOffered;
         bool added;
-        QString box;   // the refusal shown, if any
+        QString box; // the refusal shown, if any
         QStringList newRows;
     } cases[] = {
         {"cancel", 3, "4", -1, true, false, "", {}},
@@ -214,7 +224,8 @@ TEST_P(ProjectTrees, TheRelateDialogAddsWhatWasChosen)
         {"a child of a request with a parent", 2, "6", 2, false, true, "", {"2,2,6", "6,1,2"}},
     };
     for (const Case& c : cases) {
-        const QStringList before = rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
+        const QStringList before =
+            rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
         ScriptedDialogs dialogs;
         dialogs.then([&](QDialog& d) {
             auto& form = static_cast<TRelateForm&>(d);
@@ -229,9 +240,11 @@ TEST_P(ProjectTrees, TheRelateDialogAddsWhatWasChosen)
             return c.choice < 0 ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
         ScriptedBoxes boxes;
-        EXPECT_EQ(WorkData->AddRelationDialog(QString::number(c.id), QStringLiteral("R%1").arg(c.id)), c.added) << c.name;
+        EXPECT_EQ(WorkData->AddRelationDialog(QString::number(c.id), QStringLiteral("R%1").arg(c.id)), c.added)
+            << c.name;
         EXPECT_EQ(boxes.shown().isEmpty() ? QString() : boxes.shown().first().text, c.box) << c.name;
-        QStringList after = rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
+        QStringList after =
+            rows(QStringLiteral("SELECT %1, %2, %3 FROM %4").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
         for (const QString& r : before) {
             after.removeOne(r);
         }

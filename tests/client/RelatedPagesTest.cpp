@@ -42,11 +42,13 @@ QStringList relRows()
 {
     TQuery q;
     q.SetDatabaseName(LogDatabaseName);
-    q.SetSQL(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1, %2, %3").arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
+    q.SetSQL(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY %1, %2, %3")
+                 .arg(fld_ID, fld_Relation, fld_OTHER_ID, tblLogRel));
     q.Open();
     QStringList out;
     for (; !q.Eof(); q.Next()) {
-        out.append(QStringLiteral("%1,%2,%3").arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString()));
+        out.append(
+            QStringLiteral("%1,%2,%3").arg(q.Fields(0)->AsString(), q.Fields(1)->AsString(), q.Fields(2)->AsString()));
     }
     return out;
 }
@@ -225,7 +227,7 @@ TEST(AttachmentsPage, DropsAndTheRightsOfAGuest)
     {
         DetailClient client(QStringLiteral("User"), 3);
         ASSERT_TRUE(client.loggedIn());
-    openAll();
+        openAll();
         TProbForm& form = client.show(QStringLiteral("1"));
         // A new request cannot take files yet.
         form.NewRecord();

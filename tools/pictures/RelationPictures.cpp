@@ -79,7 +79,8 @@ public:
     {
         TQuery q;
         q.SetDatabaseName(LogDatabaseName);
-        q.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = :ID AND %3 > 9000").arg(tblLogAtt, fldLogAtt_ID, fld_Attach_ID));
+        q.SetSQL(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = :ID AND %3 > 9000").arg(tblLogAtt, fldLogAtt_ID, fld_Attach_ID));
         q.ParamByName(QStringLiteral("ID")).SetValue(id_);
         q.ExecSQL();
     }
@@ -105,9 +106,8 @@ void TakeRelationPictures(PictureBook& Book)
     Book.Take(QStringLiteral("project-tree"), *DetailTreeForm);
     delete DetailTreeForm.data();
 
-    Book.TakeDialogs(QStringLiteral("relate-dialog"), [id] {
-        TRelateForm().ExecuteRelate(QString::number(id), nullptr, true, false, titleOf(id));
-    });
+    Book.TakeDialogs(QStringLiteral("relate-dialog"),
+                     [id] { TRelateForm().ExecuteRelate(QString::number(id), nullptr, true, false, titleOf(id)); });
     Book.TakeDialogs(QStringLiteral("attach-dialog"), [&folder] {
         bool link = false;
         QString path = folder.filePath(QStringLiteral("Project Plan.odt"));
