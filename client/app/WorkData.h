@@ -96,6 +96,14 @@ public:
     // Asks, then deletes both rows of the pair with their change rows in one
     // transaction. Empty OtherID: a beep only. False when nothing was deleted.
     bool DeleteRelationship(const QString& ID, const QString& OtherID, int Kind);
+    // Asks (the relate dialog) for a request to relate to the current record
+    // of Table (its first field the ID, "_Title" its title) and adds the
+    // pair. Parent is offered only while the request has no parent. The
+    // request itself is refused with "Cannot relate an item to itself.".
+    // True when a pair was added.
+    bool AddRelationDialog(TDataSet& Table);
+    // The same for the request ID titled Title.
+    bool AddRelationDialog(const QString& ID, const QString& Title);
     // AddRelationship inside the caller's transaction, while the caller
     // holds the TRelationTurn: the rows and their change rows join that
     // transaction. A refusal is not shown but given back as its box's

@@ -1,5 +1,6 @@
 #include "ProbForm.h"
 #include "ProbNotes.h"
+#include "ProbSatellites.h"
 
 #include "client/app/ThemeGlyph.h"
 
@@ -389,24 +390,32 @@ void TProbForm::buildPages()
     res->addWidget(Log_RESOLUTION, 1);
 
     QVBoxLayout* rel = page(RelPage, QStringLiteral("RelPage"), QStringLiteral("Related"));
-    auto* relGrid = new QTableWidget(0, 3, RelPage);
+    auto* relGrid = RelGrid = new QTableWidget(0, 3, RelPage);
     relGrid->setObjectName(QStringLiteral("RelGrid"));
     relGrid->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Title"), QStringLiteral("Relationship")});
     relGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     relGrid->verticalHeader()->hide();
     relGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    relGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    relGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     rel->addWidget(relGrid, 1);
+    toolButton(RelPage, GotoRelButton, QStringLiteral("GotoRelButton"), QStringLiteral("Goto"),
+               QStringLiteral("go-jump"));
     toolButton(RelPage, AddRelButton, QStringLiteral("AddRelButton"), QStringLiteral("Add"),
                QStringLiteral("list-add"));
+    toolButton(RelPage, DelRelButton, QStringLiteral("DelRelButton"), QStringLiteral("Delete"),
+               QStringLiteral("list-remove"));
 
     QVBoxLayout* att = page(AttPage, QStringLiteral("AttPage"), QStringLiteral("Attachments"));
     att->addLayout(authorLine(AttPage, &AttachSource, QStringLiteral("Att_Updated_by"), fld_Updated_By,
                               QStringLiteral("Att_Attach_Date"), fld_Attach_Date));
-    auto* list = new QListWidget(AttPage);
+    auto* list = ListView = new QListWidget(AttPage);
     list->setObjectName(QStringLiteral("ListView"));
     list->setViewMode(QListView::IconMode);
     att->addWidget(list, 1);
-    toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Add"), QStringLiteral("list-add"));
+    toolButton(AttPage, OleOpen, QStringLiteral("OleOpen"), QStringLiteral("Open"), QStringLiteral("document-open"));
+    toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Attach"), QStringLiteral("mail-attachment"));
+    toolButton(AttPage, OleDelete, QStringLiteral("OleDelete"), QStringLiteral("Delete"), QStringLiteral("list-remove"));
 }
 
 void TProbForm::buildMenus()
@@ -603,6 +612,7 @@ void TProbForm::FormCreate(int RequestedID)
     StatusPanel->ShowText(QStringLiteral("Loading the Work Request..."));
 
     openTables();
+    Satellites = new TProbSatellites(*this);
     FormInfo.DataSet = &TabLog;
     FormInfo.SecondDataSet = &TabComments;
     FormInfo.Table = &TabLog;

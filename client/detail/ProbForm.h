@@ -22,6 +22,9 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QListWidget;
+class QTableWidget;
+class TProbSatellites;
 class TButtonPanel;
 class TExtPageControl;
 class TExtTabControl;
@@ -91,6 +94,12 @@ public:
     TSpeedBtn *FlagButton = nullptr, *DiscussBtn = nullptr, *ClearMarkButton = nullptr, *PrintButton = nullptr;
     TSpeedBtn *MailButton = nullptr, *CutButton = nullptr, *pasteButton = nullptr, *FindButton = nullptr;
     TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr;
+
+    // ---- Related and Attachments pages (run by Satellites, owned by the window) ----
+    QTableWidget* RelGrid = nullptr;
+    QListWidget* ListView = nullptr;
+    TSpeedBtn *GotoRelButton = nullptr, *DelRelButton = nullptr, *OleOpen = nullptr, *OleDelete = nullptr;
+    TProbSatellites* Satellites = nullptr;
 
     // ---- menu items ----
     QAction *NewPeer1 = nullptr, *NewChild1 = nullptr, *NewParent1 = nullptr, *Duplicate1 = nullptr,

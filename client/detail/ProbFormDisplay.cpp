@@ -2,6 +2,7 @@
 
 #include "ProbForm.h"
 #include "ProbNotes.h"
+#include "ProbSatellites.h"
 
 #include "client/app/PersonHints.h"
 #include "client/app/ShellWindows.h"
@@ -114,6 +115,9 @@ void TProbForm::RefreshDisplay()
     }
     setWindowTitle(GetCaptionText({}));
     RefreshTabCaptions();
+    if (Satellites) {
+        Satellites->RecordShown();
+    }
     ShowFlags();
     currentIDText_ = log_ID->text();
     UpdateFieldHints(*this);

@@ -5,6 +5,7 @@
 #include "ProbEditors.h"
 #include "ProbForm.h"
 #include "ProbNotes.h"
+#include "ProbSatellites.h"
 
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
@@ -333,8 +334,13 @@ void TProbForm::RefreshMarkers()
     UpdateDaysOpenHint();
 }
 
-// The Related page is filled by the relationship commands, built elsewhere.
-void TProbForm::ReloadRelatedPage() {}
+// The Related page shows the request's relationship rows.
+void TProbForm::ReloadRelatedPage()
+{
+    if (Satellites) {
+        Satellites->LoadRelated();
+    }
+}
 
 void TProbForm::SyncNoteMarkers()
 {

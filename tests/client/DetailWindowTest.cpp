@@ -37,6 +37,7 @@
 #include "platform/ui/Beep.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "DetailClient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,68 +48,10 @@
 namespace {
 
 using kest::test::ClientFixture;
+using kest::test::DetailClient;
+using kest::test::openRequest;
 using kest::test::FakeClock;
 using kest::test::ScriptedBoxes;
-
-// A logged-in client with its main window; TESTER belongs to Group.
-class DetailClient {
-public:
-    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(requests)
-    {
-        client_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
-                          QStringLiteral("TESTER"));
-        kest::restoreDeclaredNames();
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        loggedIn_ = RunLogin(false);
-        if (loggedIn_) {
-            main_ = std::make_unique<TPevForm>();
-        }
-        kest::setBeeper([this] { ++beeps; });
-    }
-    ~DetailClient()
-    {
-        delete ProbForm.data();
-        main_.reset();
-        WorkData.reset();
-    }
-    bool loggedIn() const { return loggedIn_; }
-    TPevForm& main() { return *main_; }
-    TSplashForm& shell() { return *client_.shell(); }
-    // The detail window after ShowWorkRequest(IDText).
-    TProbForm& show(const QString& idText)
-    {
-        ShowWorkRequest(nullptr, idText, true);
-        return *qobject_cast<TProbForm*>(ProbForm.data());
-    }
-    int beeps = 0;
-
-private:
-    ClientFixture client_;
-    std::unique_ptr<TPevForm> main_;
-    bool loggedIn_ = false;
-};
-
-// The first request of the demo data that is not closed, as the text
-// ShowWorkRequest takes: an edit of it passes the closing checks.
-QString openRequest()
-{
-    TTable log;
-    log.SetDatabaseName(LogDatabaseName);
-    log.SetTableName(tblLog);
-    log.SetReadOnly(true);
-    log.Open();
-    for (log.First(); !log.Eof(); log.Next()) {
-        if (!IsClosedStatus(log.FieldByName(fld_STATUS)->AsString())) {
-            return log.FieldByName(fld_ID)->AsString();
-        }
-    }
-    ADD_FAILURE() << "the demo data has no open request";
-    return QStringLiteral("1");
-}
 
 // Gives the Log field Field the lookup table Table through a Rules row.
 void addLookupRule(const QString& Field, const QString& Table)

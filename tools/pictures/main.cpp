@@ -10,6 +10,7 @@
 
 #include "NotePictures.h"
 #include "PictureBook.h"
+#include "RelationPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/ControlledExit.h"
@@ -256,6 +257,8 @@ int run(const QString& serverDir, const QString& folder)
     for (const Picture& picture : afterLogIn) {
         picture.Take(book, picture.Name);
     }
+
+    TakeRelationPictures(book);
 
     dateLog.Close();
     WorkData.reset();
