@@ -406,6 +406,7 @@ void TProbForm::buildPages()
     list->setViewMode(QListView::IconMode);
     att->addWidget(list, 1);
     toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Add"), QStringLiteral("list-add"));
+    buildPageExtras();
 }
 
 void TProbForm::buildMenus()
@@ -640,6 +641,7 @@ void TProbForm::FormCreate(int RequestedID)
     currentIDText_ = log_ID->text();
     updateModeButtons();
     Ready = true;
+    ApplyColours();
     busy.reset();
     // Leaving the busy state shows "View"; a window made on a new request shows "New".
     StatusPanel->SetMode(StatusModeOf(Mode()));

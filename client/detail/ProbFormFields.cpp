@@ -10,6 +10,7 @@
 #include "client/app/PersonHints.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
+#include "client/app/SplashForm.h"
 #include "client/detail/DateInfoForm.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/QuorStatus.h"
@@ -74,6 +75,7 @@ void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabe
     switch (EditorKindFor(Field->DataType(), hasLookup)) {
     case TEditorKind::LookupCombo: {
         auto* combo = new TKestDBComboEdit(FormPanel);
+        combo->SetCursorImage(CursorImage);
         Control = combo;
         break;
     }
@@ -82,6 +84,7 @@ void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabe
         break;
     case TEditorKind::Edit: {
         auto* edit = new TKestDBEdit(FormPanel);
+        edit->SetCursorImage(CursorImage);
         Control = edit;
         break;
     }
@@ -172,6 +175,9 @@ void TProbForm::FormPanelAfterLoadForm()
     UpdateFieldHints(*this);
     if (BoldFont1 && BoldFont1->isChecked()) {
         BoldFont1Click();
+    }
+    if (Ready) {
+        ApplyColours();
     }
 }
 
@@ -345,6 +351,17 @@ bool TProbForm::SyncingNoteMarkers() const
 
 void TProbForm::PollOwnChange()
 {
+    // The shell's poll tells the record lists at once; the window itself
+    // takes its own change as seen and does not read the request again.
+    TabLog.ClearCountCache();
+    if (auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()))) {
+        pollingOwnChange_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{pollingOwnChange_};
+        shell->PollChangedRequests();
+    }
     LastSeenChange = LastChangeID;
     TabLog.LastScanTime = kest::now();
 }
