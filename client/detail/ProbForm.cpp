@@ -6,6 +6,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
@@ -508,9 +509,7 @@ void TProbForm::buildMenus()
 
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
-    Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
-    DBUtility1 = addItem(admin, QStringLiteral("DBUtility1"), QStringLiteral("&Database Utility..."));
-    BackupRem1 = addItem(admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."));
+    AddWindowAndHelpMenus(*this);
 
     // The mode commands and navigation.
     auto bind = [this](QAction* item, TSpeedBtn* b, void (TProbForm::*handler)()) {
@@ -531,7 +530,7 @@ void TProbForm::buildMenus()
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
     for (QAction* item : {Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
-                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
+                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
 }
@@ -595,6 +594,13 @@ void TProbForm::FormCreate(int RequestedID)
         return;
     }
     InitQuorForm(*this, Log_TITLE);
+    // The standard Admin menu is built by now; the window's own item follows it.
+    DBUtility1 = findChild<QAction*>(QStringLiteral("DBUtility1"));
+    BackupRem1 = findChild<QAction*>(QStringLiteral("BackupRem1"));
+    if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
+        Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
+        connect(Customize1, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
+    }
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
     auto busy = std::make_unique<FormBusy>(*this);

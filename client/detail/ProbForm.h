@@ -36,6 +36,7 @@ class TKestLabel;
 class TQuorFormPanel;
 class TQuorStatus;
 class TRules;
+class MyPopUpTextMenu;
 class TSpeedBtn;
 
 class TProbForm : public TQuorForm, public TRequestSaveHost {
@@ -79,6 +80,8 @@ public:
     QWidget* CursorImage = nullptr;
     // The note tabs below the note memo.
     TExtTabControl* Comtab = nullptr;
+    // The right-click menu of the window's edits, combos and memos.
+    MyPopUpTextMenu* TextMenu = nullptr;
     TExtPageControl* Notebook = nullptr;
     QWidget *DescPage = nullptr, *NotesPage = nullptr, *ResPage = nullptr, *RelPage = nullptr, *AttPage = nullptr;
     TKestDBMemo* Log_DESCRIPT = nullptr;

@@ -8,6 +8,7 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/PersonHints.h"
+#include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
@@ -90,6 +91,7 @@ void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabe
     }
     }
     Control->setObjectName(QStringLiteral("Log_") + Field->FieldName());
+    AttachTextMenu(Control, TextMenu);
 }
 
 void TProbForm::FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKestLabel*)

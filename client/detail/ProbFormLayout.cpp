@@ -7,6 +7,7 @@
 #include "ProbForm.h"
 #include "ProbLayout.h"
 
+#include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/edits/FlatEdge.h"
@@ -81,6 +82,13 @@ void TProbForm::buildPageExtras()
     CursorImage->hide();
     Log_TITLE->SetCursorImage(CursorImage);
     Log_PRIORITY->SetCursorImage(CursorImage);
+
+    TextMenu = new MyPopUpTextMenu(this);
+    TextMenu->Table = &TabLog;
+    for (QWidget* editor : std::initializer_list<QWidget*>{Log_TITLE, Log_PRIORITY, Log_DESCRIPT, Com_COMMENT,
+                                                           Log_RESOLUTION}) {
+        AttachTextMenu(editor, TextMenu);
+    }
 
     // The note tabs lie over the space the note memo leaves below itself,
     // outside the panel's layout, so LayoutPages places them.
