@@ -15,9 +15,10 @@ TTextMenuState TextMenuState(const TTextMenuInput& In)
     }
     s.Opens = true;
     s.FileItems = In.IsMemo;
-    s.RulesItem = In.ForTable && In.HasRulesHandler;
+    const bool forTable = In.ForTable || In.IsCombo;
+    s.RulesItem = forTable && In.HasRulesHandler;
     s.TableItem = In.IsCombo && In.HasTableHandler;
-    s.NotesItems = In.ForTable;
+    s.NotesItems = forTable;
     const bool writable = !In.ReadOnly;
     s.Undo = In.CanUndo;
     s.Cut = writable && In.HasSelection;

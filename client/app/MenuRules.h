@@ -13,7 +13,7 @@ struct TTextMenuInput {
     bool HasDataSet = false;      // the focused control shows a field of a data set
     bool IsMemo = false;          // a data memo
     bool IsCombo = false;         // a lookup combo
-    bool ForTable = false;        // the data set is the window's main table, or a combo
+    bool ForTable = false;        // the data set is the window's main table (a combo always counts)
     bool HasRulesHandler = false; // the window handles "Rules Setup..."
     bool HasTableHandler = false; // the window handles the combo's table item
     bool ReadOnly = true;         // the control's own read-only state

@@ -159,7 +159,9 @@ void SetupStandardMenus(TQuorForm& Form)
                 }
             });
         }
-        QObject::connect(window, &QMenu::aboutToShow, window, [] { ActiveFormChange(); });
+        // The menu being opened is brought up to date, whichever window is active.
+        QObject::connect(window, &QMenu::aboutToShow, window,
+                         [window] { refreshWindowMenu(*window, QApplication::activeWindow()); });
     }
     for (TQuorForm* other : quorForms()) {
         if (window != nullptr && other != &Form) {

@@ -268,7 +268,7 @@ bool MyPopUpTextMenu::BeforePopup(QWidget* Control)
     in.IsMemo = isDataMemo(Control);
     auto* combo = dynamic_cast<TKestDBComboEdit*>(Control);
     in.IsCombo = combo != nullptr;
-    in.ForTable = (Table != nullptr && Table == dataSet) || in.IsCombo;
+    in.ForTable = Table != nullptr && Table == dataSet;
     in.HasRulesHandler = bool(OnRulesClick);
     in.HasTableHandler = bool(OnTableClick);
     in.ReadOnly = !IsTextControlWritable(Control);
