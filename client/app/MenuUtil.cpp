@@ -10,6 +10,7 @@
 #include "client/dialogs/ReadmeForm.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/combos/KestComboEdit.h"
+#include "controls/forms/FormList.h"
 #include "controls/forms/QuorForm.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -77,12 +78,12 @@ TWebOpener& webOpener()
     return true;
 }();
 
-// The windows of the program that list one another.
+// The windows of the program that list one another, in creation order.
 QList<TQuorForm*> quorForms()
 {
     QList<TQuorForm*> forms;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* f = qobject_cast<TQuorForm*>(w)) {
+    for (const QPointer<QWidget>& w : kest::forms::forms()) {
+        if (auto* f = qobject_cast<TQuorForm*>(w.data())) {
             forms.append(f);
         }
     }
@@ -356,8 +357,13 @@ void OpenLookupTableItem(QAction& Item)
     if (cache == nullptr) {
         return;
     }
+    // The window the item belongs to: its menu hangs from the window's menu bar.
+    QWidget* owner = nullptr;
+    if (auto* menu = qobject_cast<QMenu*>(Item.parent()); menu != nullptr && menu->parentWidget() != nullptr) {
+        owner = menu->parentWidget()->window();
+    }
     QString value;
-    auto* combo = qobject_cast<TKestDBComboEdit*>(QApplication::focusWidget());
+    auto* combo = qobject_cast<TKestDBComboEdit*>(owner != nullptr ? owner->focusWidget() : nullptr);
     if (combo != nullptr && combo->TableCache() == cache) {
         value = combo->text();
     }

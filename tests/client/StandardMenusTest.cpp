@@ -14,6 +14,12 @@
 #include "client/app/WorkData.h"
 #include "client/admin/AboutInfoForm.h"
 #include "client/detail/ProbForm.h"
+#include "client/lookups/LookupUtil.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/forms/FormList.h"
+#include "data/tables/QuorTableCache.h"
+#include "platform/db/Table.h"
+#include "client/app/WindowMessages.h"
 #include "client/dialogs/AboutBox.h"
 #include "client/main/PevForm.h"
 #include "controls/edits/KestDBEdit.h"
@@ -162,6 +168,47 @@ TEST(StandardMenus, AdminToolsAndHelpItems)
     TProbForm& detail = c.detail();
     EXPECT_EQ(captions(menuOf(detail, "Admin1")).constLast(), "&Customize Work Request...");
     EXPECT_EQ(detail.DBUtility1, detail.findChild<QAction*>(QStringLiteral("DBUtility1")));
+}
+
+TEST(StandardMenus, ALookupItemOpensTheEditorOnTheFocusedCombosValue)
+{
+    MenuClient c;
+    ASSERT_TRUE(c.main);
+    TProbForm& detail = c.detail();
+    {
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+        rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+        rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
+        rules.Post();
+    }
+    SendAppNotify(&detail, anRules);
+    TQuorTableCache* cache = detail.Log_PRIORITY->TableCache();
+    ASSERT_NE(cache, nullptr);
+    QList<QPair<QString, QString>> opened;
+    SetLookupEditorHandler([&](const QString& Table, const QString& Value) { opened.append({Table, Value}); });
+
+    QMenu& admin = menuOf(detail, "Admin1");
+    emit admin.aboutToShow();
+    QAction* priority = nullptr;
+    for (QAction* a : admin.actions()) {
+        if (a->text() == cache->GetTableLabel() + QStringLiteral("...")) {
+            priority = a;
+        }
+    }
+    ASSERT_NE(priority, nullptr);
+    detail.Log_PRIORITY->setFocus();
+    detail.Log_PRIORITY->setText(QStringLiteral("3-Normal"));
+    priority->trigger();
+    detail.Log_TITLE->setFocus();
+    priority->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], qMakePair(cache->Name(), QStringLiteral("3-Normal")));
+    EXPECT_EQ(opened[1], qMakePair(cache->Name(), QString())) << "another control focused: no value";
 }
 
 TEST(StandardMenus, TheWebPageOpensOnlyAWebAddress)
