@@ -497,6 +497,7 @@ void TProbForm::buildMenus()
     view->setObjectName(QStringLiteral("View1"));
     Zoom1 = view->addMenu(QStringLiteral("&Zoom"));
     Zoom1->setObjectName(QStringLiteral("Zoom1"));
+    FormInfo.ZoomMenu = Zoom1;
     for (const auto& [name, caption] : {std::pair{"Z100", "&100%"}, {"Z125", "1&25%"}, {"Z150", "1&50%"},
                                         {"Z175", "1&75%"}}) {
         QAction* z = addItem(Zoom1, QLatin1String(name), QLatin1String(caption));

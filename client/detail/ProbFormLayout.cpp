@@ -113,6 +113,10 @@ void TProbForm::LayoutPages()
         Comtab->raise();
     }
     if (auto* grid = findChild<QTableWidget*>(QStringLiteral("RelGrid"))) {
+        // The rows are as high as the title editor (plus 2), at any zoom and
+        // from creation on, so a restored zoom sizes them too.
+        grid->verticalHeader()->setMinimumSectionSize(1);
+        grid->verticalHeader()->setDefaultSectionSize(Log_TITLE->sizeHint().height() + 2);
         const int zoom = FormInfo.ZoomPercent > 0 ? FormInfo.ZoomPercent : 100;
         const QList<int> widths = RelatedColumnWidths(grid->x(), grid->viewport()->width(),
                                                       Zoomed(RelatedFirstBevel, zoom),
@@ -131,11 +135,6 @@ void TProbForm::ZoomClick(QAction* Item)
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     ApplyZoom(*this, Item);
-    if (auto* grid = findChild<QTableWidget*>(QStringLiteral("RelGrid"))) {
-        Log_TITLE->ensurePolished();
-        grid->verticalHeader()->setMinimumSectionSize(1);
-        grid->verticalHeader()->setDefaultSectionSize(Log_TITLE->sizeHint().height() + 2);
-    }
     FormResize();
     Notebook->update();
     kest::controls::HideCursorImage(CursorImage);

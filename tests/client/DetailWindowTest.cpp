@@ -698,4 +698,18 @@ TEST(DetailWindow, NoteTabsRelatedColumnsZoomAndColours)
     QApplication::setPalette(saved);
 }
 
+TEST(DetailWindow, ARestoredZoomSizesTheRelatedRowsAndColumns)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    AppInfo.Registry->WriteInteger(QStringLiteral("DetailView"), QStringLiteral("ZoomScale"), 150);
+    TProbForm& form = client.show(openRequest());
+    QApplication::processEvents();
+    EXPECT_EQ(form.FormInfo.ZoomPercent, 150);
+    auto* grid = form.findChild<QTableWidget*>(QStringLiteral("RelGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), form.Log_TITLE->sizeHint().height() + 2);
+    EXPECT_EQ(grid->columnWidth(1), 540 - 98);
+}
+
 } // namespace
