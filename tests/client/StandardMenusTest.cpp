@@ -299,6 +299,44 @@ TEST(StandardMenus, AboutBoxLendsTheProductPanelAndMoreInfoOpensSystemInformatio
     EXPECT_EQ(closing.shownCount(), 1);
 }
 
+TEST(StandardMenus, DeleteAsksThenClearsAMemoOrDeletesTheNote)
+{
+    MenuClient c;
+    ASSERT_TRUE(c.main);
+    TProbForm& detail = c.detail();
+    MyPopUpTextMenu& menu = *detail.TextMenu;
+    const QString description = detail.TabLog.FieldByName(fld_DESCRIPTION)->AsString();
+    ASSERT_FALSE(description.isEmpty());
+    {
+        ScriptedBoxes boxes;
+        boxes.answer(kest::IdNo).answer(kest::IdYes);
+        EXPECT_FALSE(menu.DeleteMemo(detail, detail.Log_DESCRIPT));
+        EXPECT_EQ(detail.TabLog.FieldByName(fld_DESCRIPTION)->AsString(), description);
+        EXPECT_TRUE(menu.DeleteMemo(detail, detail.Log_DESCRIPT));
+        EXPECT_TRUE(detail.TabLog.FieldByName(fld_DESCRIPTION)->IsNull()) << "a memo of the request is cleared";
+        EXPECT_EQ(detail.TabLog.State(), dsEdit);
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown().at(0).caption, "Confirm Delete");
+        EXPECT_EQ(boxes.shown().at(0).text, "Delete Note?");
+        detail.TabLog.Cancel();
+    }
+    // A note is a row of the request's notes: Yes deletes the row, with
+    // the window's own question.
+    detail.TabComments.Append();
+    detail.TabComments.FieldByName(fld_ID)->SetAsInteger(detail.TabLog.FieldByName(fld_ID)->AsInteger());
+    detail.TabComments.FieldByName(fld_COMMENT_ID)->SetAsInteger(-1);
+    detail.TabComments.FieldByName(fld_Comments)->SetAsString(QStringLiteral("A note"));
+    detail.TabComments.Post();
+    const int notes = detail.TabComments.RecordCount();
+    menu.OnDeleteNote = [](QWidget*, QString& Text) { Text = QStringLiteral("Delete this note?"); };
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdYes);
+    EXPECT_TRUE(menu.DeleteMemo(detail, detail.Com_COMMENT));
+    EXPECT_EQ(detail.TabComments.RecordCount(), notes - 1);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).text, "Delete this note?");
+}
+
 // Picks Path in the next file dialog.
 ScriptedDialogs::Step choose(const QString& Path)
 {
