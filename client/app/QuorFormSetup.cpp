@@ -2,6 +2,7 @@
 
 #include "BarToggles.h"
 #include "EditUtil.h"
+#include "MenuUtil.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/ModeColors.h"
@@ -91,6 +92,7 @@ bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
         }
     }
     BindBarToggles(Form);
+    SetupStandardMenus(Form);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
@@ -416,6 +417,7 @@ void TProbForm::buildPages()
     toolButton(AttPage, OleOpen, QStringLiteral("OleOpen"), QStringLiteral("Open"), QStringLiteral("document-open"));
     toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Attach"), QStringLiteral("mail-attachment"));
     toolButton(AttPage, OleDelete, QStringLiteral("OleDelete"), QStringLiteral("Delete"), QStringLiteral("list-remove"));
+    buildPageExtras();
 }
 
 void TProbForm::buildMenus()
@@ -505,6 +507,7 @@ void TProbForm::buildMenus()
     view->setObjectName(QStringLiteral("View1"));
     Zoom1 = view->addMenu(QStringLiteral("&Zoom"));
     Zoom1->setObjectName(QStringLiteral("Zoom1"));
+    FormInfo.ZoomMenu = Zoom1;
     for (const auto& [name, caption] : {std::pair{"Z100", "&100%"}, {"Z125", "1&25%"}, {"Z150", "1&50%"},
                                         {"Z175", "1&75%"}}) {
         QAction* z = addItem(Zoom1, QLatin1String(name), QLatin1String(caption));
@@ -517,9 +520,7 @@ void TProbForm::buildMenus()
 
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
-    Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
-    DBUtility1 = addItem(admin, QStringLiteral("DBUtility1"), QStringLiteral("&Database Utility..."));
-    BackupRem1 = addItem(admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."));
+    AddWindowAndHelpMenus(*this);
 
     // The mode commands and navigation.
     auto bind = [this](QAction* item, TSpeedBtn* b, void (TProbForm::*handler)()) {
@@ -540,7 +541,7 @@ void TProbForm::buildMenus()
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
     for (QAction* item : {Delete1, Print1, ViewDetail1, Send1,
-                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
+                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
 }
@@ -605,6 +606,13 @@ void TProbForm::FormCreate(int RequestedID)
         return;
     }
     InitQuorForm(*this, Log_TITLE);
+    // The standard Admin menu is built by now; the window's own item follows it.
+    DBUtility1 = findChild<QAction*>(QStringLiteral("DBUtility1"));
+    BackupRem1 = findChild<QAction*>(QStringLiteral("BackupRem1"));
+    if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
+        Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
+        connect(Customize1, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
+    }
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
     auto busy = std::make_unique<FormBusy>(*this);
@@ -652,6 +660,7 @@ void TProbForm::FormCreate(int RequestedID)
     currentIDText_ = log_ID->text();
     updateModeButtons();
     Ready = true;
+    ApplyColours();
     busy.reset();
     // Leaving the busy state shows "View"; a window made on a new request shows "New".
     StatusPanel->SetMode(StatusModeOf(Mode()));

@@ -39,6 +39,8 @@ class TField;
 class TKestLabel;
 class TQuorFormPanel;
 class TQuorStatus;
+class TRules;
+class MyPopUpTextMenu;
 class TSpeedBtn;
 
 class TProbForm : public TQuorForm, public TRequestSaveHost {
@@ -78,6 +80,12 @@ public:
     TSpeedBtn* InfoBtn = nullptr;
     TSpeedBtn* DateDetailsBtn = nullptr;
     QWidget* NxtActionUpDown = nullptr;
+    // The 5 x 8 marker shown left of the focused edit or combo.
+    QWidget* CursorImage = nullptr;
+    // The note tabs below the note memo.
+    TExtTabControl* Comtab = nullptr;
+    // The right-click menu of the window's edits, combos and memos.
+    MyPopUpTextMenu* TextMenu = nullptr;
     TExtPageControl* Notebook = nullptr;
     QWidget *DescPage = nullptr, *NotesPage = nullptr, *ResPage = nullptr, *RelPage = nullptr, *AttPage = nullptr;
     TKestDBMemo* Log_DESCRIPT = nullptr;
@@ -188,6 +196,12 @@ public:
     // while the window is being loaded).
     void FormResize();
     void BoldFont1Click();
+    // Places the note tab row and sizes the Related grid's columns after
+    // the pages have their bounds (part of FormResize).
+    void LayoutPages();
+    // The header's and the editors' colours for the desktop's present
+    // colours (at creation and when the desktop's colours change).
+    void ApplyColours();
 
     // Commands other parts of the program build; they stay here as slots.
     void NotImplementedCommand();
@@ -236,11 +250,14 @@ private:
     void buildFormPanel();
     void placeDateDetailsButton();
     void buildUpDown(QWidget* Editor);
+    void buildPageExtras();
     void onRecordsChanged();
     QString fullNameOf(const QString& UserID) const;
     int intField(const QString& Name) const;
 
     QString currentIDText_;
+    // While the window's own save runs the shell's change poll.
+    bool pollingOwnChange_ = false;
     TProbMode shownMode_ = TProbMode::View;
 };
 
@@ -252,6 +269,9 @@ struct TInfoDetail {
     QString Caption;   // the table's label + ": " + the key
     int Action = 0;
     int Layout = 2;
+    // The lookup table's own field rules, loaded for the shown table; none
+    // without the program's rule object.
+    TRules* Rules = nullptr;
 };
 // The detail view installs itself with SetInfoDetailHandler; until then the
 // info button does nothing. An empty handler restores that.

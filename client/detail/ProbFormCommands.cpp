@@ -402,6 +402,9 @@ void TProbForm::onRecordsChanged()
     struct Taken {
         ~Taken() { ChangesTakenByDetail = true; }
     } taken;
+    if (pollingOwnChange_) {
+        return;
+    }
     const bool browsing = TabLog.State() == dsBrowse;
     bool ok = false;
     const int shown = log_ID->text().toInt(&ok);
@@ -478,6 +481,9 @@ bool TProbForm::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate) {
         FormActivate();
     }
+    if (event->type() == QEvent::ApplicationPaletteChange && Ready) {
+        ApplyColours();
+    }
     return TQuorForm::event(event);
 }
 
@@ -538,12 +544,6 @@ void TProbForm::Login1Click()
     RefreshDisplay();
 }
 
-void TProbForm::ZoomClick(QAction* Item)
-{
-    ApplyZoom(*this, Item);
-    FormResize();
-}
-
 void TProbForm::FormResize()
 {
     if (!Ready || centralWidget() == nullptr) {
@@ -573,6 +573,7 @@ void TProbForm::FormResize()
     setMinimumHeight(std::max(0, l.MinHeight - frameH));
     setMinimumWidth(std::max(0, l.MinWidth - frameW));
     setMaximumWidth(std::max(minimumWidth(), l.MaxWidth - frameW));
+    LayoutPages();
 }
 
 void TProbForm::BoldFont1Click()
@@ -658,10 +659,18 @@ void TProbForm::InfoClick(QWidget* Control)
     table.SetTableName(cache.PhysicalName());
     table.SetIndexName(idx_ALL_IDX);
     table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
+    table.TableCache = &cache;
     if (!OpenTableChecked(table) || !LocateLookupValue(table, cache, key)) {
         return;
     }
+    TInfoDetail detail{cache.Name(), key, cache.GetTableLabel() + QStringLiteral(": ") + key};
+    if (RuleControl) {
+        // The lookup table's own rules (labels, hidden and protected
+        // fields) govern what the detail view shows of its row.
+        detail.Rules = &RuleControl->GetRules(table);
+        detail.Rules->LoadRules(table, nullptr);
+    }
     if (const TInfoDetailHandler& handler = infoDetailHandler()) {
-        handler(table, TInfoDetail{cache.Name(), key, cache.GetTableLabel() + QStringLiteral(": ") + key});
+        handler(table, detail);
     }
 }

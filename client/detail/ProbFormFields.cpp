@@ -10,8 +10,10 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/PersonHints.h"
+#include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
+#include "client/app/SplashForm.h"
 #include "client/detail/DateInfoForm.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/QuorStatus.h"
@@ -76,6 +78,7 @@ void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabe
     switch (EditorKindFor(Field->DataType(), hasLookup)) {
     case TEditorKind::LookupCombo: {
         auto* combo = new TKestDBComboEdit(FormPanel);
+        combo->SetCursorImage(CursorImage);
         Control = combo;
         break;
     }
@@ -84,11 +87,13 @@ void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabe
         break;
     case TEditorKind::Edit: {
         auto* edit = new TKestDBEdit(FormPanel);
+        edit->SetCursorImage(CursorImage);
         Control = edit;
         break;
     }
     }
     Control->setObjectName(QStringLiteral("Log_") + Field->FieldName());
+    AttachTextMenu(Control, TextMenu);
 }
 
 void TProbForm::FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKestLabel*)
@@ -174,6 +179,9 @@ void TProbForm::FormPanelAfterLoadForm()
     UpdateFieldHints(*this);
     if (BoldFont1 && BoldFont1->isChecked()) {
         BoldFont1Click();
+    }
+    if (Ready) {
+        ApplyColours();
     }
 }
 
@@ -356,6 +364,17 @@ bool TProbForm::SyncingNoteMarkers() const
 
 void TProbForm::PollOwnChange()
 {
+    // The shell's poll tells the record lists at once; the window itself
+    // takes its own change as seen and does not read the request again.
+    TabLog.ClearCountCache();
+    if (auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()))) {
+        pollingOwnChange_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{pollingOwnChange_};
+        shell->PollChangedRequests();
+    }
     LastSeenChange = LastChangeID;
     TabLog.LastScanTime = kest::now();
 }

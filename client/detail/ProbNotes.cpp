@@ -90,15 +90,9 @@ TProbNotes::~TProbNotes()
 
 void TProbNotes::buildTabRow()
 {
-    Comtab = new TExtTabControl(form_.NotesPage);
-    Comtab->setObjectName(QStringLiteral("Comtab"));
-    Comtab->setFixedHeight(22);
-    // The row sits above the note it selects.
-    if (QWidget* panel = form_.Com_COMMENT->parentWidget()) {
-        if (auto* layout = qobject_cast<QBoxLayout*>(panel->layout())) {
-            layout->insertWidget(layout->indexOf(form_.Com_COMMENT), Comtab);
-        }
-    }
+    // The window makes the row and places it under the note memo; the notes
+    // fill it and follow its selection.
+    Comtab = form_.Comtab;
     Comtab->OnChanging = [this](bool&) { shownTab_ = Comtab->TabIndex(); };
     Comtab->OnChange = [this] { ComtabChange(Comtab->TabIndex()); };
     Comtab->OnMeasureTab = [this](QWidget*, int Index, int& TabWidth) { ComtabMeasureTab(Index, TabWidth); };

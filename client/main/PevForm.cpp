@@ -11,6 +11,7 @@
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"
 #include "client/app/RecordSets.h"
@@ -322,6 +323,7 @@ void TPevForm::buildMenus()
     PopupOpen->addAction(ModifyTab1);
     PopupOpen->addAction(DeleteTab1);
     Grid->SetPopupMenu(PopupOpen);
+    AddWindowAndHelpMenus(*this);
 }
 
 void TPevForm::FormCreate()

@@ -5,6 +5,7 @@
 
 #include "client/detail/ProbDisplay.h"
 #include "client/detail/ProbEditors.h"
+#include "client/detail/ProbLayout.h"
 #include "client/detail/ProbModes.h"
 #include "client/detail/ProbNavigation.h"
 #include "data/services/QuorPermission.h"
@@ -298,6 +299,51 @@ TEST(DetailDisplay, PageCaptionsAndHints)
                             {QStringLiteral("Closed"), QString()},
                             {QStringLiteral("Updated"), QStringLiteral("1/3/2024")}}),
               "Opened: 1/2/2024\r\nUpdated: 1/3/2024");
+}
+
+TEST(DetailLayout, NoteTabRowSitsUnderTheShortenedNoteMemo)
+{
+    // The description memo at (10, 20), 425 x 102, with a 13-pixel "X".
+    const TNoteTabRow row = NoteTabRowLayout(QRect(10, 20, 425, 102), 13);
+    EXPECT_EQ(row.Memo, QRect(10, 20, 425, 88)) << "the memo loses the row's height minus 7";
+    EXPECT_EQ(row.TabRow, QRect(11, 107, 423, 21)) << "one pixel in on each side, overlapping the memo's bottom";
+    EXPECT_EQ(row.TabHeight, 18);
+    // A page smaller than the row keeps no negative memo.
+    EXPECT_EQ(NoteTabRowLayout(QRect(0, 0, 1, 5), 10).Memo.height(), 0);
+}
+
+TEST(DetailLayout, RelatedColumnsFollowTheBevels)
+{
+    struct Case {
+        const char* name;
+        int left, width, first, second;
+        QList<int> widths;
+    } cases[] = {
+        {"at 100 %", 10, 425, 65, 360, {55, 295, 75}},
+        {"zoomed 150 %", 15, 638, 98, 540, {83, 442, 113}},
+        {"a grid narrower than the bevels", 10, 300, 65, 360, {55, 295, 0}},
+        {"a grid starting right of the first bevel", 70, 425, 65, 360, {0, 290, 135}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RelatedColumnWidths(c.left, c.width, c.first, c.second), c.widths) << c.name;
+    }
+}
+
+TEST(DetailLayout, ColoursFollowTheWindowText)
+{
+    const QColor face(240, 240, 240), window(Qt::white), buttonText(20, 20, 20);
+    const TDetailColours black = DetailColours({Qt::black, window, face, buttonText});
+    EXPECT_EQ(black.IdBackground, face);
+    EXPECT_EQ(black.IdText, QColor(128, 0, 0));
+    EXPECT_EQ(black.EditorText, QColor(0, 0, 128));
+    EXPECT_EQ(black.ReadOnlyText, buttonText);
+
+    const QColor light(230, 230, 230), dark(30, 30, 30);
+    const TDetailColours dim = DetailColours({light, dark, QColor(60, 60, 60), QColor(200, 200, 200)});
+    EXPECT_EQ(dim.IdBackground, dark);
+    EXPECT_EQ(dim.IdText, light);
+    EXPECT_EQ(dim.EditorText, light);
+    EXPECT_EQ(dim.ReadOnlyText, QColor(200, 200, 200)) << "read-only editors always take the button text";
 }
 
 } // namespace

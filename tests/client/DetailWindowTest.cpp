@@ -40,6 +40,11 @@
 #include "DetailClient.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTableWidget>
+#include "controls/tabs/ExtTabControl.h"
+#include "controls/edits/KestDBMemo.h"
+#include "data/gui/Rules.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
@@ -507,11 +512,25 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     cache->FillList(active, 0);
     ASSERT_FALSE(active.isEmpty());
 
+    // The lookup table's own rules protect its key field.
+    {
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(cache->Name().toUpper());
+        rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+        rules.FieldByName(fldProtected)->SetAsInteger(1);
+        rules.Post();
+    }
     QList<TInfoDetail> shown;
     QString rowKey;
+    bool keyProtected = false;
     SetInfoDetailHandler([&](TDataSet& Table, const TInfoDetail& Detail) {
         shown.append(Detail);
         rowKey = Table.FieldByName(fld_PRIORITY)->AsString();
+        keyProtected = Detail.Rules != nullptr && Detail.Rules->IsProtected(fld_PRIORITY);
     });
     const QString key = active.first();
     form.Log_PRIORITY->setText(key.toLower());
@@ -522,6 +541,7 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     EXPECT_EQ(shown[0].Caption, cache->GetTableLabel() + QStringLiteral(": ") + key.toLower());
     EXPECT_EQ(shown[0].Action, 0);
     EXPECT_EQ(shown[0].Layout, 2);
+    EXPECT_TRUE(keyProtected) << "the view gets the lookup table's rules, not the work requests'";
 
     // Text that is no key, an empty combo and an editor that is no lookup combo show nothing.
     form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));
@@ -546,6 +566,93 @@ TEST(DetailWindow, OnlyTheHeightCanChangeAndThePagesKeepTheirMinimum)
     QApplication::processEvents();
     EXPECT_EQ(form.width(), form.maximumWidth());
     EXPECT_EQ(form.height(), form.minimumHeight());
+}
+
+TEST(DetailWindow, OwnSaveRunsTheChangePollAndTakesItsChangeAsSeen)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    const int id = shownID(form);
+    const qint64 before = LastChangeID;
+    form.EditButtonClick();
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Saved here"));
+    form.SaveButtonClick();
+    EXPECT_GT(LastChangeID, before) << "the shell polled at once";
+    ASSERT_TRUE(ChangedRecordIDs);
+    EXPECT_TRUE(ChangedRecordIDs->contains(id)) << "the lists were told about the saved request";
+    EXPECT_EQ(form.LastSeenChange, LastChangeID);
+    EXPECT_TRUE(ChangesTakenByDetail);
+    // The next message about it changes nothing in the window.
+    SendAppNotify(&form, anRecordsChanged);
+    EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved here");
+    EXPECT_EQ(form.LastSeenChange, LastChangeID);
+}
+
+TEST(DetailWindow, NoteTabsRelatedColumnsZoomAndColours)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(openRequest());
+    form.Notebook->SetActivePage(form.NotesPage);
+    QApplication::processEvents();
+    form.resize(form.width(), form.height() + 30);
+    QApplication::processEvents();
+    const QRect description = form.Log_DESCRIPT->geometry();
+    ASSERT_NE(form.Comtab, nullptr);
+    EXPECT_EQ(form.Com_COMMENT->height(), description.height() - 14);
+    EXPECT_EQ(form.Comtab->geometry(),
+              QRect(description.x() + 1, description.y() + description.height() - 15, description.width() - 2, 21));
+    EXPECT_EQ(form.Comtab->TabHeight(), QFontMetrics(form.Comtab->font()).height() + 5);
+
+    auto* grid = form.findChild<QTableWidget*>(QStringLiteral("RelGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->columnWidth(0), 65 - grid->x());
+    EXPECT_EQ(grid->columnWidth(1), 295);
+
+    // Zoom: the grid's rows follow the title editor, the focus marker hides.
+    form.CursorImage->show();
+    form.ZoomClick(form.findChild<QAction*>(QStringLiteral("Z125")));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), form.Log_TITLE->sizeHint().height() + 2);
+    EXPECT_FALSE(form.CursorImage->isVisible());
+    EXPECT_EQ(form.CursorImage->size(), QSize(5, 8));
+    EXPECT_EQ(grid->columnWidth(1), 369) << "the bevels scale with the zoom";
+    EXPECT_EQ(form.minimumWidth(), form.maximumWidth());
+
+    // A desktop palette with light window text recolours the header at once.
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_EQ(form.log_ID->palette().color(QPalette::Text), QColor(230, 230, 230));
+    EXPECT_EQ(form.Log_TITLE->palette().color(QPalette::Text), QColor(230, 230, 230));
+    QPalette black = saved;
+    black.setColor(QPalette::Text, Qt::black);
+    QApplication::setPalette(black);
+    QApplication::processEvents();
+    EXPECT_EQ(form.log_ID->palette().color(QPalette::Text), QColor(128, 0, 0));
+    const QColor titleText = form.Log_TITLE->palette().color(QPalette::Text);
+    EXPECT_TRUE(titleText == QColor(0, 0, 128) || titleText == black.color(QPalette::ButtonText))
+        << "writable editors write navy, read-only ones the button text";
+    EXPECT_EQ(form.Log_Days_Open->palette().color(QPalette::Text), black.color(QPalette::ButtonText));
+    QApplication::setPalette(saved);
+}
+
+TEST(DetailWindow, ARestoredZoomSizesTheRelatedRowsAndColumns)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    AppInfo.Registry->WriteInteger(QStringLiteral("DetailView"), QStringLiteral("ZoomScale"), 150);
+    TProbForm& form = client.show(openRequest());
+    QApplication::processEvents();
+    EXPECT_EQ(form.FormInfo.ZoomPercent, 150);
+    auto* grid = form.findChild<QTableWidget*>(QStringLiteral("RelGrid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->verticalHeader()->defaultSectionSize(), form.Log_TITLE->sizeHint().height() + 2);
+    EXPECT_EQ(grid->columnWidth(1), 540 - 98);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "RelationPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
+#include "client/dialogs/AboutBox.h"
 #include "client/app/ControlledExit.h"
 #include "client/app/KestApplication.h"
 #include "client/app/Login.h"
@@ -234,6 +235,7 @@ int run(const QString& serverDir, const QString& folder)
         window(QStringLiteral("change-history"), changeHistory),
         {QStringLiteral("memo-window"), memoWindow},
         dialogs(QStringLiteral("system-information"), [] { ShowSystemInformation(); }),
+        dialogs(QStringLiteral("about"), [] { ShowAbout(); }),
         window(QStringLiteral("main-tabs-top"), [] { return mainWindow(TQuorTabControl::StyleTop); }),
         window(QStringLiteral("main-tabs-left"), [] { return mainWindow(TQuorTabControl::StyleLeft); }),
         window(QStringLiteral("main-tabs-right"), [] { return mainWindow(TQuorTabControl::StyleRight); }),
