@@ -1,4 +1,5 @@
 #include "ProbForm.h"
+#include "ProbSearch.h"
 
 #include "client/app/ThemeGlyph.h"
 
@@ -505,6 +506,10 @@ void TProbForm::buildMenus()
     BoldFont1->setCheckable(true);
     connect(BoldFont1, &QAction::triggered, this, &TProbForm::BoldFont1Click);
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    buildToolCommands(tools);
+
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
     Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
@@ -529,8 +534,7 @@ void TProbForm::buildMenus()
     bind(Goto1, nullptr, &TProbForm::Goto1Click);
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
-    for (QAction* item : {Delete1, SetFlags1, Discuss1, Print1, ViewDetail1, Send1,
-                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1, Customize1}) {
+    for (QAction* item : {SetFlags1, Discuss1, Print1, ViewDetail1, Send1, ToMailRecipient1, Customize1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
 }
