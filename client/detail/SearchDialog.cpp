@@ -497,6 +497,14 @@ void TSearchDialog::ReplaceClick(bool All)
     if (SearchField == nullptr) {
         return;
     }
+    // The buttons were enabled for the right and field the user had then.
+    const TSearchState::TReplaceState allowed =
+        TSearchState::ReplaceState(SearchField, Permissions.Rights(), findFieldEditor(SearchField) != nullptr);
+    if (!allowed.Enabled) {
+        ShowMsgBox(QStringLiteral("Cannot Replace"), allowed.Note, mtError, 0, mbOK);
+        EnableBoxes();
+        return;
+    }
     QString replaceText = ReplaceTextCombo->currentText();
     const QString searchText = SearchTextCombo->currentText();
     if (!replaceText.isEmpty() && qobject_cast<TKestDBComboEdit*>(SearchControl) != nullptr) {
