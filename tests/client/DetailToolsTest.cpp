@@ -1,13 +1,18 @@
-// Find and replace from the detail window on a real server directory: the
-// Find command opens the dialog on the focused field, Replace All replaces
-// through the window's own save until "No match found", a failed save
-// stops it, and a right lost after the dialog opened refuses the replace.
+// The detail window's find, replace, history and memo commands on a real
+// server directory: the Find command opens the dialog on the focused field,
+// Replace All replaces through the window's own save until "No match
+// found", a failed save stops it, a right lost after the dialog opened
+// refuses the replace; the history, memo and System Information commands
+// of the detail and main windows open their windows.
 
 #include "client/app/Login.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
+#include "client/admin/AboutInfoForm.h"
+#include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
+#include "client/detail/ViewMemoForm.h"
 #include "client/detail/ProbSearch.h"
 #include "client/main/PevForm.h"
 
@@ -28,16 +33,18 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
 using kest::test::ClientFixture;
 using kest::test::ScriptedBoxes;
+using kest::test::ScriptedDialogs;
 
 // A System user logged in on three demo requests, with the detail window on
 // request 1; the external references of 1 and 3 contain "zz-old".
-class FindClient : public ::testing::Test {
+class DetailTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -50,7 +57,7 @@ protected:
         WorkData = std::make_unique<TWorkData>();
         ASSERT_TRUE(RunLogin(false));
         main_ = std::make_unique<TPevForm>();
-        kest::setBeeper([] {});
+        kest::setBeeper([this] { ++beeps_; });
         for (const auto& [id, ref] : {std::pair{1, "an zz-old"}, {2, "valve"}, {3, "zz-old 3"}}) {
             TQuery q;
             q.SetDatabaseName(LogDatabaseName);
@@ -119,9 +126,10 @@ protected:
     std::unique_ptr<TPevForm> main_;
     TProbForm* form_ = nullptr;
     int historyBefore_ = 0;
+    int beeps_ = 0;
 };
 
-TEST_F(FindClient, FindOpensTheDialogOnTheFocusedFieldAndNotWhileNew)
+TEST_F(DetailTools, FindOpensTheDialogOnTheFocusedFieldAndNotWhileNew)
 {
     form_->FormInfo.ActiveEditControl = refEditor();
     form_->Find1->trigger();
@@ -145,7 +153,7 @@ TEST_F(FindClient, FindOpensTheDialogOnTheFocusedFieldAndNotWhileNew)
     EXPECT_FALSE(d->isVisible());
 }
 
-TEST_F(FindClient, ReplaceAllReplacesThroughTheSaveUntilNoMatchIsLeft)
+TEST_F(DetailTools, ReplaceAllReplacesThroughTheSaveUntilNoMatchIsLeft)
 {
     TSearchDialog& d = replaceDialog();
     ScriptedBoxes boxes;
@@ -160,7 +168,7 @@ TEST_F(FindClient, ReplaceAllReplacesThroughTheSaveUntilNoMatchIsLeft)
     EXPECT_EQ(historyRows(), historyBefore_ + 2);
 }
 
-TEST_F(FindClient, ReplaceAllStopsAtAFailedSave)
+TEST_F(DetailTools, ReplaceAllStopsAtAFailedSave)
 {
     TSearchDialog& d = replaceDialog();
     int posts = 0;
@@ -180,7 +188,7 @@ TEST_F(FindClient, ReplaceAllStopsAtAFailedSave)
     EXPECT_EQ(form_->TabLog.FieldByName(fld_ID)->AsInteger(), 3);
 }
 
-TEST_F(FindClient, AReplaceChecksTheRightAgain)
+TEST_F(DetailTools, AReplaceChecksTheRightAgain)
 {
     TSearchDialog& d = replaceDialog();
     Permissions.SetGroup(QStringLiteral("User"));
@@ -191,6 +199,40 @@ TEST_F(FindClient, AReplaceChecksTheRightAgain)
     EXPECT_EQ(boxes.shown().first().text, "Cannot Replace:\r\nYou must be an Admin user to use the replace function");
     EXPECT_EQ(refs(), QStringList({"an zz-old", "valve", "zz-old 3"}));
     EXPECT_EQ(form_->TabLog.State(), dsBrowse);
+}
+
+TEST_F(DetailTools, HistoryMemoAndSystemInformationCommandsOpenTheirWindows)
+{
+    form_->ChangeHistory1->trigger();
+    ASSERT_NE(ChangeInfoForm(), nullptr);
+    EXPECT_TRUE(ChangeInfoForm()->isVisible());
+    delete ChangeInfoForm();
+    auto* mainHistory = main_->findChild<QAction*>(QStringLiteral("ChangeHistory1"));
+    ASSERT_NE(mainHistory, nullptr);
+    mainHistory->trigger();
+    ASSERT_NE(ChangeInfoForm(), nullptr);
+    EXPECT_TRUE(ChangeInfoForm()->isVisible());
+    delete ChangeInfoForm();
+
+    auto* systemInfo = main_->findChild<QAction*>(QStringLiteral("SystemInfo1"));
+    ASSERT_NE(systemInfo, nullptr);
+    EXPECT_TRUE(systemInfo->isEnabled());
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "System Information");
+        return int(QDialog::Accepted);
+    });
+    systemInfo->trigger();
+    EXPECT_EQ(dialogs.shownCount(), 1);
+
+    // A double click on a memo opens its viewer; the note memo of a new request only beeps.
+    QTest::mouseDClick(form_->Log_DESCRIPT->viewport(), Qt::LeftButton);
+    ASSERT_FALSE(form_->MemoViewers[0].isNull());
+    EXPECT_EQ(form_->MemoViewers[0]->memoText->toPlainText(), form_->Log_DESCRIPT->toPlainText());
+    form_->NewRecord();
+    QTest::mouseDClick(form_->Com_COMMENT->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(form_->MemoViewers[1].isNull());
+    EXPECT_EQ(beeps_, 1);
 }
 
 } // namespace
