@@ -28,6 +28,10 @@
 #include "client/dialogs/ReadmeForm.h"
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
+#include "client/detail/ProbSearch.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/edits/KestDBEdit.h"
+#include <QComboBox>
 #include "client/lookups/BadValueForm.h"
 #include "client/main/PevForm.h"
 #include "controls/forms/CalendarForm.h"
@@ -193,6 +197,29 @@ Picture detailWindow(const QString& Name, const QString& Mode)
             }};
 }
 
+// The find dialog of the detail window on request 5: the Find page on the
+// title, or the Replace page on the external reference.
+Picture findDialog(const QString& Name, bool Replace)
+{
+    return {Name, [Replace](PictureBook& book, const QString& name) {
+                const auto main = std::make_unique<TPevForm>();
+                ShowWorkRequest(nullptr, QStringLiteral("5"), true);
+                auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+                if (!form) {
+                    throw std::runtime_error("the detail window did not open");
+                }
+                TSearchDialog& dialog = form->Search->EnsureDialog();
+                QWidget* field = Replace ? form->FormPanel->FindFieldControl(fld_Ext_Ref_ID) : static_cast<QWidget*>(form->Log_TITLE);
+                dialog.ShowFor(field, nullptr, Replace);
+                dialog.SearchTextCombo->setEditText(QStringLiteral("pump"));
+                if (Replace) {
+                    dialog.ReplaceTextCombo->setEditText(QStringLiteral("valve"));
+                }
+                book.Take(name, dialog);
+                delete form;
+            }};
+}
+
 int run(const QString& serverDir, const QString& folder)
 {
     QTemporaryDir userFolder;
@@ -242,6 +269,8 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
+        findDialog(QStringLiteral("find-dialog"), false),
+        findDialog(QStringLiteral("replace-dialog"), true),
     };
 
     for (const Picture& picture : beforeLogIn) {
