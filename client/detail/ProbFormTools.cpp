@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QShortcut>
 
 void TProbForm::buildToolCommands(QMenu* Tools)
 {
@@ -24,11 +25,12 @@ void TProbForm::buildToolCommands(QMenu* Tools)
     FindNext1->setShortcut(QKeySequence(Qt::Key_F3));
     FindPrior1->setShortcut(QKeySequence(Qt::Key_F4));
     Replace1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    // Hidden items keep their shortcuts when the window holds them.
-    for (QAction* item : {FindNext1, FindPrior1}) {
-        addAction(item);
-        item->setVisible(false);
-    }
+    // Hidden items take no shortcuts: the window holds F3 and F4 itself.
+    FindNext1->setVisible(false);
+    FindPrior1->setVisible(false);
+    connect(new QShortcut(FindNext1->shortcut(), this), &QShortcut::activated, this, [this] { Search->FindNext1Click(); });
+    connect(new QShortcut(FindPrior1->shortcut(), this), &QShortcut::activated, this,
+            [this] { Search->FindPrior1Click(); });
     connect(Find1, &QAction::triggered, this, [this] { Search->Find1Click(false); });
     connect(Replace1, &QAction::triggered, this, [this] { Search->Find1Click(true); });
     connect(FindNext1, &QAction::triggered, this, [this] { Search->FindNext1Click(); });

@@ -40,7 +40,7 @@ TEST(DeleteQuestions, TextsWithAndWithoutRowsOnTheRequest)
 
 // Another program: edits request args[1] on the tables at args[0] and holds
 // the edit until its standard input closes.
-KEST_TEST_CHILD(editRequest)
+KEST_TEST_CHILD(holdRequestEdit)
 {
     kest::tools::useColumnNames();
     LogDatabaseName = QStringLiteral("KestData");
@@ -201,7 +201,7 @@ TEST_P(RequestDeleting, AFailureHalfWayDeletesNothing)
 TEST_P(RequestDeleting, AnotherProgramsEditOfTheRequestDeletesNothing)
 {
     QProcess other;
-    startChild(other, QStringLiteral("editRequest"), {location_, QStringLiteral("7")});
+    startChild(other, QStringLiteral("holdRequestEdit"), {location_, QStringLiteral("7")});
     ASSERT_TRUE(other.waitForReadyRead(20000)) << other.readAllStandardError().toStdString();
     ASSERT_EQ(other.readLine().trimmed(), "editing");
 

@@ -71,11 +71,11 @@ protected:
     QList<int> notesShown_;
 };
 
-TEST_P(Searching, TheMatchTest)
+// The match test reads only the field: one driver is enough.
+class SearchMatch : public Searching {};
+
+TEST_P(SearchMatch, TheMatchTest)
 {
-    if (GetParam() != DbDriver::Standard) {
-        GTEST_SKIP() << "the match test reads only the field";
-    }
     const struct {
         const char* name;
         QString field, search;
@@ -228,6 +228,7 @@ TEST(SearchTexts, CriteriaCaptionsAndReplaceNotes)
 }
 
 KEST_ON_EVERY_DRIVER(Searching);
+INSTANTIATE_TEST_SUITE_P(Standard, SearchMatch, ::testing::Values(DbDriver::Standard), driverName);
 
 } // namespace
 } // namespace kest::test
