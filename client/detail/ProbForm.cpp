@@ -1,6 +1,7 @@
 #include "ProbForm.h"
 #include "ProbNotes.h"
 #include "ProbSatellites.h"
+#include "ProbSearch.h"
 
 #include "client/app/ThemeGlyph.h"
 
@@ -518,6 +519,10 @@ void TProbForm::buildMenus()
     BoldFont1->setCheckable(true);
     connect(BoldFont1, &QAction::triggered, this, &TProbForm::BoldFont1Click);
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    buildToolCommands(tools);
+
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
     AddWindowAndHelpMenus(*this);
@@ -540,8 +545,7 @@ void TProbForm::buildMenus()
     bind(Goto1, nullptr, &TProbForm::Goto1Click);
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
     // Commands whose work is built elsewhere: present, not yet doing anything.
-    for (QAction* item : {Delete1, Print1, ViewDetail1, Send1,
-                          ToMailRecipient1, Find1, FindNext1, FindPrior1, Replace1}) {
+    for (QAction* item : {Print1, ViewDetail1, Send1, ToMailRecipient1}) {
         connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
     }
 }

@@ -42,9 +42,12 @@ class TQuorStatus;
 class TRules;
 class MyPopUpTextMenu;
 class TSpeedBtn;
+class TProbSearch;
+class TViewMemoForm;
 
 class TProbForm : public TQuorForm, public TRequestSaveHost {
     Q_OBJECT
+    friend class TProbSearch;   // turns the find commands off around a search
 public:
     // Builds the window on request RequestedID (-1 a new request; an ID
     // that is not found leaves the first record) and shows it (FormCreate).
@@ -206,6 +209,19 @@ public:
     // Commands other parts of the program build; they stay here as slots.
     void NotImplementedCommand();
 
+    // ---- deleting, find and replace, history, memo viewers (ProbFormTools.cpp) ----
+    QAction* ChangeHistory1 = nullptr;
+    // Find and replace; made with the window, its dialog on first use.
+    std::unique_ptr<TProbSearch> Search;
+    // One memo viewer each for the description, note and resolution memo.
+    QPointer<TViewMemoForm> MemoViewers[3];
+    // Asks twice, then deletes the shown request whole (System users only).
+    void Delete1Click();
+    void ChangeHistory1Click();
+    // Opens the viewer of Memo (a double click on it); only a beep for the
+    // note memo while the request is new.
+    void viewMemoShow(TKestDBMemo* Memo);
+
     // ---- TRequestSaveHost ----
     bool IsShowing() const override;
     void FocusFieldEditor(const QString& FieldName) override;
@@ -241,6 +257,9 @@ private:
     void buildWidgets();
     void buildPages();
     void buildMenus();
+    // The items and handlers of ProbFormTools.cpp.
+    void buildToolCommands(QMenu* Tools);
+    bool toolEventFilter(QObject* watched, QEvent* event);
     void FormCreate(int RequestedID);
     void openTables();
     void updateModeButtons();

@@ -489,6 +489,9 @@ bool TProbForm::event(QEvent* event)
 
 bool TProbForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (toolEventFilter(watched, event)) {
+        return true;
+    }
     if (watched == Log_Days_Open) {
         switch (event->type()) {
         case QEvent::Resize:

@@ -382,9 +382,6 @@ void TProbForm::PollOwnChange()
 // Notification on save is built elsewhere.
 void TProbForm::CheckNotifications() {}
 
-// The memo viewers belong to the notes and attachments, built elsewhere.
-void TProbForm::FreeMemoViewers() {}
-
 void TProbForm::Beep()
 {
     kest::beep();

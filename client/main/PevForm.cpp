@@ -49,6 +49,8 @@
 #include "data/tables/TableMapper.h"
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
+#include "client/admin/AboutInfoForm.h"
+#include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
@@ -286,17 +288,19 @@ void TPevForm::buildMenus()
     connect(statusBar, &QAction::toggled, StatusPanel, &QWidget::setVisible);
     LargeButtons1 = addItem(tools, QStringLiteral("LargeButtons1"), QStringLiteral("&Large Buttons"), QString());
     ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+    QAction* history = addItem(tools, QStringLiteral("ChangeHistory1"), QStringLiteral("Change &History..."),
+                               QStringLiteral("Open History|Shows the history of edits made to the work request"));
+    connect(history, &QAction::triggered, this, [this] { ShowChangeHistory(true); });
 
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
-    // The rules editor and the system information window are not part of
-    // this program yet: their commands stay unavailable.
+    // The rules editor is not part of this program yet: its command stays unavailable.
     addItem(admin, QStringLiteral("Rules1"), QStringLiteral("&Rules..."), QStringLiteral("Edits the field rules"))
         ->setEnabled(false);
-    addItem(admin, QStringLiteral("SystemInfo1"), QStringLiteral("System &Information..."),
-            QStringLiteral("Shows general settings, database information, network connections, and maintenance "
-                           "information"))
-        ->setEnabled(false);
+    QAction* systemInfo = addItem(admin, QStringLiteral("SystemInfo1"), QStringLiteral("System &Information..."),
+                                  QStringLiteral("Shows general settings, database information, network connections, "
+                                                 "and maintenance information"));
+    connect(systemInfo, &QAction::triggered, this, [] { ShowSystemInformation(); });
 
     PopupOpen = new QMenu(this);
     PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
@@ -943,6 +947,16 @@ void TPevForm::ShowItem()
     }
     FormBusy busy(*this);
     ShowWorkRequest(nullptr, id->AsString(), true);
+}
+
+void TPevForm::ShowChangeHistory(bool Show)
+{
+    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
+        return;
+    }
+    if (TField* id = currentView_->FindField(fld_ID)) {
+        ShowChangeHistoryWindow(id->AsString(), Show);
+    }
 }
 
 void TPevForm::SetSortFilterButtons()

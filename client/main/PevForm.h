@@ -127,6 +127,9 @@ public:
     // ---- work requests ----
     // New Work Request: the detail window on a new request.
     void NewItemClick();
+    // The change-history window on the current ID: shown when Show (the menu
+    // item), otherwise only re-rendered while visible.
+    void ShowChangeHistory(bool Show);
     // Opens the current work request in the detail window (double click,
     // Enter in the grid).
     void ShowItem();

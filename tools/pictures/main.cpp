@@ -31,6 +31,10 @@
 #include "client/dialogs/ReadmeForm.h"
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
+#include "client/detail/ProbSearch.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "controls/edits/KestDBEdit.h"
+#include <QComboBox>
 #include "client/lookups/BadValueForm.h"
 #include "client/main/PevForm.h"
 #include "controls/forms/CalendarForm.h"
@@ -196,6 +200,29 @@ Picture detailWindow(const QString& Name, const QString& Mode)
             }};
 }
 
+// The find dialog of the detail window on request 5: the Find page on the
+// title, or the Replace page on the external reference.
+Picture findDialog(const QString& Name, bool Replace)
+{
+    return {Name, [Replace](PictureBook& book, const QString& name) {
+                const auto main = std::make_unique<TPevForm>();
+                ShowWorkRequest(nullptr, QStringLiteral("5"), true);
+                auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+                if (!form) {
+                    throw std::runtime_error("the detail window did not open");
+                }
+                TSearchDialog& dialog = form->Search->EnsureDialog();
+                QWidget* field = Replace ? form->FormPanel->FindFieldControl(fld_Ext_Ref_ID) : static_cast<QWidget*>(form->Log_TITLE);
+                dialog.ShowFor(field, nullptr, Replace);
+                dialog.SearchTextCombo->setEditText(QStringLiteral("pump"));
+                if (Replace) {
+                    dialog.ReplaceTextCombo->setEditText(QStringLiteral("valve"));
+                }
+                book.Take(name, dialog);
+                delete form;
+            }};
+}
+
 int run(const QString& serverDir, const QString& folder)
 {
     QTemporaryDir userFolder;
@@ -249,6 +276,8 @@ int run(const QString& serverDir, const QString& folder)
         {QStringLiteral("detail-notes"), notesWindow},
         {QStringLiteral("attention-flag"), attentionDialog},
         {QStringLiteral("select-names"), selectNamesDialog},
+        findDialog(QStringLiteral("find-dialog"), false),
+        findDialog(QStringLiteral("replace-dialog"), true),
     };
 
     for (const Picture& picture : beforeLogIn) {
