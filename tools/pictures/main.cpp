@@ -8,6 +8,7 @@
 // change. The demo's AHARRIS logs in automatically from this machine, as
 // the start-up benchmark's user does.
 
+#include "MailPictures.h"
 #include "PictureBook.h"
 
 #include "client/admin/AboutInfoForm.h"
@@ -242,6 +243,7 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
+        window(QStringLiteral("mail-message"), MailMessageWindow),
     };
 
     for (const Picture& picture : beforeLogIn) {
