@@ -347,8 +347,13 @@ void TSMTPForm::applyState()
 
 void TSMTPForm::AddAttachment(const QString& Path)
 {
-    const QString name = logic_.AddAttachment(Path);
-    auto* entry = new QTreeWidgetItem(ListView1, QStringList{name});
+    logic_.AddAttachment(Path);
+    addItem(Path);
+}
+
+void TSMTPForm::addItem(const QString& Path)
+{
+    auto* entry = new QTreeWidgetItem(ListView1, QStringList{QFileInfo(Path).fileName()});
     entry->setIcon(0, QFileIconProvider().icon(QFileInfo(Path)));
     entry->setToolTip(0, Path);
 }
@@ -438,13 +443,9 @@ void TSMTPForm::DropFiles(const QStringList& Files)
     case TSMTPFormLogic::DropOutcome::Beep:
         kest::beep();
         break;
-    case TSMTPFormLogic::DropOutcome::Added: {
-        const QString path = logic_.AttachmentFiles().at(before);
-        auto* entry = new QTreeWidgetItem(ListView1, QStringList{QFileInfo(path).fileName()});
-        entry->setIcon(0, QFileIconProvider().icon(QFileInfo(path)));
-        entry->setToolTip(0, path);
+    case TSMTPFormLogic::DropOutcome::Added:
+        addItem(logic_.AttachmentFiles().at(before));
         break;
-    }
     case TSMTPFormLogic::DropOutcome::Ignored:
         break;
     }

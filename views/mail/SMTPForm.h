@@ -100,6 +100,8 @@ private:
     void buildMenus();
     void applyState();
     void layoutRows();
+    // An item for the attachment at Path: its name and the file's icon.
+    void addItem(const QString& Path);
 
     TSMTPFormLogic logic_;
     std::unique_ptr<kest::mail::TSmtpClient> msSMTP1;
