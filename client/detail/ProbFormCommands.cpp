@@ -9,6 +9,7 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
+#include "client/app/MailRule.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"
 #include "client/app/ShellState.h"
@@ -200,7 +201,7 @@ void TProbForm::setFindCommands(bool Enabled)
 void TProbForm::EnableRecordCommands(bool Enabled)
 {
     const bool discussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
-    const TRecordCommands r = RecordCommands(Enabled, Permissions.Rights(), discussProtected, MailInfo.MailType != 0);
+    const TRecordCommands r = RecordCommands(Enabled, Permissions.Rights(), discussProtected, IsMailEnabled());
     Com_COMMENT->SetReadOnly(r.NoteReadOnly);
     for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, AddRelButton, FlagButton, OleAdd, PrintButton}) {
         b->setEnabled(r.Enabled);

@@ -9,6 +9,7 @@
 // the start-up benchmark's user does.
 
 #include "NotePictures.h"
+#include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
 
@@ -278,6 +279,7 @@ int run(const QString& serverDir, const QString& folder)
         {QStringLiteral("select-names"), selectNamesDialog},
         findDialog(QStringLiteral("find-dialog"), false),
         findDialog(QStringLiteral("replace-dialog"), true),
+        window(QStringLiteral("mail-message"), MailMessageWindow),
     };
 
     for (const Picture& picture : beforeLogIn) {

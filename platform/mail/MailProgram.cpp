@@ -1,0 +1,173 @@
+#include "MailProgram.h"
+
+#include "MailMessage.h"
+#include "MimeBuilder.h"
+#include "platform/sys/Seams.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace kest::mail {
+
+namespace {
+constexpr int MaxLines = 100000;
+}
+
+QString InteractiveMailProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+}
+
+QString SilentMailProgram()
+{
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("sendmail"));
+    if (!onPath.isEmpty()) {
+        return onPath;
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("sendmail"),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
+}
+
+bool MAPIAvailable()
+{
+    return !InteractiveMailProgram().isEmpty() || !SilentMailProgram().isEmpty();
+}
+
+void TEmail::CheckMAPI() const
+{
+    if (!MAPIAvailable()) {
+        throw EMAPIunavailable();
+    }
+}
+
+int TEmail::Logon()
+{
+    CheckMAPI();
+    return SUCCESS_SUCCESS;
+}
+
+int TEmail::Logoff()
+{
+    CheckMAPI();
+    return SUCCESS_SUCCESS;
+}
+
+QStringList TEmail::Recipients(const QStringList& Lines)
+{
+    QStringList out;
+    for (const QString& line : Lines) {
+        QString r = HeaderText(line).trimmed();
+        const int open = r.indexOf(u'[');
+        const int close = r.indexOf(u']');
+        if (open >= 0 && close >= 0) {
+            // A literal address in brackets: the first "[" and the first "]" go.
+            r.remove(std::max(open, close), 1);
+            r.remove(std::min(open, close), 1);
+            r = r.trimmed();
+        }
+        if (!r.isEmpty()) {
+            out << r;
+        }
+    }
+    return out;
+}
+
+QStringList TEmail::InteractiveArguments() const
+{
+    // Every recipient is the value of an option ("--to address"), so an
+    // address that starts with "-" is never read as an option itself.
+    QStringList args{QStringLiteral("--utf8")};
+    const QString subject = HeaderText(Subject);
+    if (!subject.isEmpty()) {
+        args << QStringLiteral("--subject") << subject;
+    }
+    if (!Text.isEmpty()) {
+        args << QStringLiteral("--body") << Text;
+    }
+    for (const QString& a : Recipients(CC)) {
+        args << QStringLiteral("--cc") << a;
+    }
+    for (const QString& a : Recipients(Bcc)) {
+        args << QStringLiteral("--bcc") << a;
+    }
+    for (const QString& f : Attachment) {
+        args << QStringLiteral("--attach") << QFileInfo(f).absoluteFilePath();
+    }
+    for (const QString& a : Recipients(Recipient)) {
+        args << QStringLiteral("--to") << a;
+    }
+    return args;
+}
+
+QStringList TEmail::SilentArguments() const
+{
+    // -i: a line of one "." does not end the message; recipients follow "--".
+    QStringList args{QStringLiteral("-i")};
+    if (Acknowledge) {
+        args << QStringLiteral("-N") << QStringLiteral("success,failure");
+    }
+    args << QStringLiteral("--");
+    args << Recipients(Recipient) << Recipients(CC) << Recipients(Bcc);
+    return args;
+}
+
+int TEmail::Send()
+{
+    CheckMAPI();
+    if (Recipient.size() + CC.size() + Bcc.size() > MaxLines) {
+        return MAPI_E_TOO_MANY_RECIPIENTS;
+    }
+    if (Attachment.size() > MaxLines) {
+        return MAPI_E_TOO_MANY_FILES;
+    }
+    for (const QString& f : Attachment) {
+        if (!QFileInfo(f).isFile()) {
+            return MAPI_E_ATTACHMENT_NOT_FOUND;
+        }
+    }
+    const bool noRecipient = Recipients(Recipient).isEmpty() && Recipients(CC).isEmpty() && Recipients(Bcc).isEmpty();
+    const QString interactive = InteractiveMailProgram();
+    const QString silent = SilentMailProgram();
+    // With nobody to send to, the user addresses the message in the mail program.
+    if ((ShowDialog || noRecipient || silent.isEmpty()) && !interactive.isEmpty()) {
+        const StartResult started = kest::startProgram(interactive, InteractiveArguments());
+        return started.started ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
+    }
+    if (noRecipient || silent.isEmpty()) {
+        return MAPI_E_FAILURE;
+    }
+    return sendSilent(silent);
+}
+
+int TEmail::sendSilent(const QString& program)
+{
+    TMailMessage message;
+    message.To = Recipients(Recipient);
+    message.CC = Recipients(CC);
+    message.Subject = Subject;
+    message.Body = Text;
+    message.Attachments = Attachment;
+    QByteArray data;
+    try {
+        data = BuildMimeMessage(message);
+    } catch (const EMailError&) {
+        return MAPI_E_ATTACHMENT_NOT_FOUND;
+    }
+    QProcess process;
+    process.start(program, SilentArguments());
+    if (!process.waitForStarted(Timeout * 1000)) {
+        return MAPI_E_FAILURE;
+    }
+    process.write(data);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(Timeout * 1000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return MAPI_E_FAILURE;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? SUCCESS_SUCCESS
+                                                                                    : MAPI_E_FAILURE;
+}
+
+} // namespace kest::mail

@@ -1,0 +1,216 @@
+// Sending through libcurl to the test run's loopback SMTP server, and to
+// servers that refuse, stall or reject.
+
+#include "ReceivedMail.h"
+#include "platform/mail/MimeBuilder.h"
+#include "platform/mail/SmtpClient.h"
+#include "tests/support/TestSeams.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using namespace kest::mail;
+using kest::test::receivedWith;
+using kest::test::smtpServer;
+
+namespace {
+
+QByteArray allBytes()
+{
+    QByteArray b;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 256; ++i) {
+            b.append(char(i));
+        }
+    }
+    b.append("\r\n.\r\n.line\n\r");   // what an SMTP end of data looks like
+    return b;
+}
+
+QString writeFile(const kest::test::TempFolder& folder, const QString& name, const QByteArray& data)
+{
+    QFile f(folder.file(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return f.fileName();
+}
+
+TMailMessage baseMessage(const QString& marker)
+{
+    TMailMessage m;
+    m.SenderName = QStringLiteral("ann");
+    m.SenderAddress = QStringLiteral("ann@example.org");
+    m.To = {QStringLiteral("bob@example.org")};
+    m.Subject = QStringLiteral("Request ") + marker;
+    m.Body = QStringLiteral("Marker ") + marker + QStringLiteral("\n");
+    return m;
+}
+
+SmtpResult sendTo(const QString& server, const TMailMessage& m, int timeout = 10)
+{
+    TSmtpClient client;
+    client.Server = server;
+    client.Timeout = timeout;
+    return client.Send(m);
+}
+
+} // namespace
+
+class SmtpDelivery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (smtpServer().isEmpty()) {
+            GTEST_SKIP() << "KEST_TEST_SMTP is not set (start scripts/test-servers.sh)";
+        }
+    }
+    const QString marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+// Bcc goes to the envelope only; CC both; a CR LF in the subject or the
+// sender's name adds no header; the body's leading "." and non-ASCII text
+// arrive unchanged.
+TEST_F(SmtpDelivery, EnvelopeHeadersSubjectAndBody)
+{
+    TMailMessage m = baseMessage(marker);
+    m.SenderName = QStringLiteral("ann\r\nX-Sender-Injected: 1");
+    m.CC = {QStringLiteral("cc@example.org")};
+    m.BCC = {QStringLiteral("hidden@example.org")};
+    m.Subject = QStringLiteral("Größe ") + marker + QStringLiteral("\r\nX-Injected: yes\r\n\r\nbody?");
+    m.Body = QStringLiteral(".leading dot\n..two dots\n.\nMarker ") + marker + QStringLiteral("\nÄnderung\n");
+    const SmtpResult r = sendTo(smtpServer(), m);
+    ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+
+    const auto got = receivedWith(marker.toLatin1());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->envelopeFrom, "ann@example.org");
+    EXPECT_EQ(got->envelopeTo,
+              (QStringList{"bob@example.org", "cc@example.org", "hidden@example.org"}));
+    EXPECT_FALSE(got->raw.contains("hidden@example.org"));
+    EXPECT_FALSE(got->headerNames().contains("Bcc", Qt::CaseInsensitive));
+    EXPECT_FALSE(got->headerNames().contains("X-Injected", Qt::CaseInsensitive));
+    EXPECT_FALSE(got->headerNames().contains("X-Sender-Injected", Qt::CaseInsensitive));
+    EXPECT_EQ(got->header("Subject"), QStringLiteral("Größe ") + marker + QStringLiteral(" X-Injected: yes body?"));
+    EXPECT_EQ(got->header("Cc"), "cc@example.org");
+    EXPECT_EQ(got->body, QStringLiteral(".leading dot\n..two dots\n.\nMarker ") + marker + QStringLiteral("\nÄnderung\n"));
+}
+
+// Attachments arrive byte for byte in either encoding, under their file
+// names (a non-ASCII name encoded, never a raw line break in a header).
+TEST_F(SmtpDelivery, AttachmentsByteExact)
+{
+    struct Case {
+        const char* name;
+        Encoding encoding;
+    };
+    for (const Case& c : {Case{"MIME", Encoding::Mime}, Case{"UU", Encoding::UU}}) {
+        SCOPED_TRACE(c.name);
+        const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        kest::test::TempFolder folder;
+        const QByteArray binary = allBytes();
+        const QByteArray text = "plain text\r\nwith lines\n";
+        TMailMessage m = baseMessage(mark);
+        m.AttachEncoding = c.encoding;
+        m.Attachments = {writeFile(folder, QStringLiteral("data.bin"), binary),
+                         writeFile(folder, QStringLiteral("Übersicht line\nbreak.txt"), text),
+                         writeFile(folder, QStringLiteral("empty.dat"), QByteArray())};
+        const SmtpResult r = sendTo(smtpServer(), m);
+        ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+
+        const auto got = receivedWith(mark.toLatin1());
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->attachments.size(), 3);
+        EXPECT_EQ(got->attachments[0].first, "data.bin");
+        EXPECT_EQ(got->attachments[0].second, binary);
+        EXPECT_EQ(got->attachments[1].first, QStringLiteral("Übersicht line break.txt"));
+        EXPECT_EQ(got->attachments[1].second, text);
+        EXPECT_EQ(got->attachments[2].second, QByteArray());
+        // Every header line of the message itself is a header or a folded continuation.
+        QList<QByteArray> head = got->raw.left(got->raw.indexOf("\r\n\r\n") + 2).split('\n');
+        head.removeLast();
+        for (const QByteArray& line : head) {
+            EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
+        }
+    }
+}
+
+TEST_F(SmtpDelivery, RejectedRecipientGivesTheServersReply)
+{
+    TMailMessage m = baseMessage(marker);
+    m.To = {QStringLiteral("bob@example.org"), QStringLiteral("rejectme@example.org")};
+    const SmtpResult r = sendTo(smtpServer(), m);
+    EXPECT_EQ(r.Status, SmtpResult::Rejected);
+    EXPECT_EQ(r.RejectedAddress, "rejectme@example.org");
+    EXPECT_TRUE(r.ServerReply.contains("Mailbox rejectme@example.org is unknown here")) << r.ServerReply.toStdString();
+    EXPECT_FALSE(receivedWith(marker.toLatin1(), 1));
+}
+
+TEST_F(SmtpDelivery, UnreadableAttachmentStopsBeforeSending)
+{
+    TMailMessage m = baseMessage(marker);
+    m.Attachments = {QStringLiteral("/nonexistent/file.bin")};
+    EXPECT_THROW(sendTo(smtpServer(), m), EMailError);
+    EXPECT_FALSE(receivedWith(marker.toLatin1(), 1));
+}
+
+// Servers that are not there, or say nothing: the send ends within its
+// time-out, and an empty sender is refused before any connection.
+TEST(SmtpConnection, RefusedStalledAndNoSender)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString refusedServer = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+
+    QTcpServer silent;   // accepts connections and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString stalledServer = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+
+    TMailMessage m = baseMessage(QStringLiteral("x"));
+    QElapsedTimer timer;
+    timer.start();
+    SmtpResult r = sendTo(refusedServer, m, 2);
+    EXPECT_EQ(r.Status, SmtpResult::Failed);
+    EXPECT_FALSE(r.Message.isEmpty());
+    EXPECT_LT(timer.elapsed(), 2500);
+
+    timer.restart();
+    r = sendTo(stalledServer, m, 2);
+    EXPECT_EQ(r.Status, SmtpResult::Failed);
+    EXPECT_GE(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    QTcpServer watcher;
+    ASSERT_TRUE(watcher.listen(QHostAddress::LocalHost));
+    m.SenderAddress = QStringLiteral(" \r\n");
+    r = sendTo(QStringLiteral("127.0.0.1:%1").arg(watcher.serverPort()), m, 2);
+    EXPECT_EQ(r.Status, SmtpResult::Failed);
+    EXPECT_EQ(r.Message, "The mail has no sender address.");
+    EXPECT_FALSE(watcher.waitForNewConnection(200));
+
+    r = sendTo(QStringLiteral("mail.example/evil path"), baseMessage("x"), 2);
+    EXPECT_EQ(r.Status, SmtpResult::Failed);
+    EXPECT_TRUE(r.Message.contains("not a valid host name"));
+}
+
+// Cancel during a stalled dialogue ends the send at once, as cancelled.
+TEST(SmtpConnection, CancelStopsTheTransfer)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    TSmtpClient client;
+    client.Server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    client.Timeout = 60;
+    QTimer::singleShot(300, [&client] { client.Cancel(); });
+    QElapsedTimer timer;
+    timer.start();
+    const SmtpResult r = client.Send(baseMessage(QStringLiteral("x")));
+    EXPECT_EQ(r.Status, SmtpResult::Cancelled);
+    EXPECT_EQ(r.Message, "Operation has been canceled");
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(client.Busy());
+}

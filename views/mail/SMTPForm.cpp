@@ -1,0 +1,491 @@
+#include "SMTPForm.h"
+
+#include "MailUtil.h"
+
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/dialogs/SelNamesForm.h"
+#include "client/dialogs/SelNamesRules.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/QuorAddrBox.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/edits/QuorListView.h"
+#include "controls/edits/QuorMemo.h"
+#include "data/services/FileUtils.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileIconProvider>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using kest::mail::EMailError;
+using kest::mail::SmtpResult;
+
+namespace {
+
+const QString section = QStringLiteral("MailForm");
+
+std::function<int(TSMTPForm&)>& modalRunner()
+{
+    static std::function<int(TSMTPForm&)> f;
+    return f;
+}
+
+void resetModalRunner() { modalRunner() = nullptr; }
+
+// The focused text box of the window, for the Edit menu's commands.
+template <typename Fn>
+void onFocusedText(QWidget* window, Fn fn)
+{
+    QWidget* w = window->focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        fn(line);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        fn(plain);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        fn(rich);
+    }
+}
+
+} // namespace
+
+TSMTPForm::TSMTPForm(QWidget* parent)
+    : TQuorForm(parent), msSMTP1(std::make_unique<kest::mail::TSmtpClient>())
+{
+    setObjectName(QStringLiteral("SMTPForm"));
+    setWindowTitle(QStringLiteral("Mail Message"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(QFont(QStringLiteral("Arial"), 10));
+    buildWidgets();
+    buildMenus();
+    resize(708, 487);
+    setAcceptDrops(true);
+    InitQuorForm(*this, ToEdit);
+    RestoreFormPlacement(*this, FormInfo.Registry, section, true);
+    if (FormInfo.Registry != nullptr) {
+        CC1->setChecked(FormInfo.Registry->ReadBool(section, QStringLiteral("CC"), false));
+        BCC1->setChecked(FormInfo.Registry->ReadBool(section, QStringLiteral("BCC"), false));
+    }
+    msSMTP1->Timeout = MailInfo.SMTPTimout;
+    msSMTP1->OnProgress = [this](int percent) {
+        logic_.SetProgress(percent);
+        applyState();
+    };
+    layoutRows();
+    applyState();
+    ToEdit->setFocus();
+}
+
+TSMTPForm::~TSMTPForm()
+{
+    if (FormInfo.Registry != nullptr) {
+        FormInfo.Registry->WriteBool(section, QStringLiteral("CC"), CC1->isChecked());
+        FormInfo.Registry->WriteBool(section, QStringLiteral("BCC"), BCC1->isChecked());
+    }
+    SaveFormPlacement(*this, FormInfo.Registry, section, true);
+}
+
+void TSMTPForm::SetModalRunner(std::function<int(TSMTPForm&)> Runner)
+{
+    kest::addSeamReset(resetModalRunner);
+    modalRunner() = std::move(Runner);
+}
+
+int TSMTPForm::ShowModal()
+{
+    if (modalRunner()) {
+        return modalRunner()(*this);
+    }
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    while (isVisible()) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return modalResult_;
+}
+
+void TSMTPForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->setFixedHeight(30);
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    ToolPanel->setToolTip(QStringLiteral("Send, Cancel, Attach files, or close Mail"));
+    int x = 4;
+    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon, const QString& hint,
+                                 int help) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->SetHelpContext(help);
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        button->move(x, 5);
+        x += 23;
+        return button;
+    };
+    SendButton = makeButton(QStringLiteral("SendButton"), QStringLiteral("Send"), QStringLiteral("mail-send"),
+                            QStringLiteral("Send Mail|Sends the mail"), 0);
+    CancelButton = makeButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel "), QStringLiteral("process-stop"),
+                              QStringLiteral("Cancel Mail|Cancels the mail send in progress"), 0);
+    AttachButton = makeButton(QStringLiteral("AttachButton"), QStringLiteral("Attach"),
+                              QStringLiteral("mail-attachment"), QStringLiteral("Attach File|Attaches a file to the mail"), 0);
+    x += 6;
+    CutButton = makeButton(QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
+                           QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 27);
+    CopyButton = makeButton(QStringLiteral("CopyButton"), QStringLiteral("Copy"), QStringLiteral("edit-copy"),
+                            QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), 263);
+    PasteButton = makeButton(QStringLiteral("PasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
+                             QStringLiteral("Paste|Inserts the contents of the Clipboard"), 308);
+    layout->addWidget(ToolPanel);
+
+    SendInfoPanel = new QWidget(client);
+    SendInfoPanel->setObjectName(QStringLiteral("SendInfoPanel"));
+    auto* grid = new QGridLayout(SendInfoPanel);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(4);
+    auto addressRow = [this, grid](int row, const QString& name, const QString& caption, const QString& boxName,
+                                   TQuorAddrBox*& box) {
+        auto* button = new QPushButton(caption, SendInfoPanel);
+        button->setObjectName(name);
+        button->setFixedWidth(85);
+        box = new TQuorAddrBox(SendInfoPanel);
+        box->setObjectName(boxName);
+        box->setFixedHeight(24);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->addWidget(button, row, 0);
+        grid->addWidget(box, row, 1);
+        // The button carries its box.
+        connect(button, &QPushButton::clicked, this, [this, b = box] { MailToClick(b); });
+        return button;
+    };
+    SendToBtn = addressRow(0, QStringLiteral("SendToBtn"), QStringLiteral("Send To&..."), QStringLiteral("ToEdit"), ToEdit);
+    CCBtn = addressRow(1, QStringLiteral("CCBtn"), QStringLiteral("&CC..."), QStringLiteral("CCEdit"), CCEdit);
+    BCCBtn = addressRow(2, QStringLiteral("BCCBtn"), QStringLiteral("&BCC..."), QStringLiteral("BCCEdit"), BCCEdit);
+    SubjectLabel = new QLabel(QStringLiteral("Subject:"), SendInfoPanel);
+    SubjectLabel->setObjectName(QStringLiteral("SubjectLabel"));
+    SubjectEdit = new TQuorEdit(SendInfoPanel);
+    SubjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
+    SubjectLabel->setBuddy(SubjectEdit);
+    grid->addWidget(SubjectLabel, 3, 0);
+    grid->addWidget(SubjectEdit, 3, 1);
+    layout->addWidget(SendInfoPanel);
+
+    auto* splitter = new QSplitter(Qt::Vertical, client);
+    BodyMemo = new TQuorMemo(splitter);
+    BodyMemo->setObjectName(QStringLiteral("BodyMemo"));
+    ListView1 = new TQuorListView(splitter);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setHeaderHidden(true);
+    ListView1->setRootIsDecorated(false);
+    ListView1->setIconSize(QSize(32, 32));
+    ListView1->setMinimumHeight(78);
+    splitter->setStretchFactor(0, 1);
+    splitter->setSizes({300, 78});
+    layout->addWidget(splitter, 1);
+    setCentralWidget(client);
+
+    StatusPanel1 = new QStatusBar(this);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusText = new QLabel(StatusPanel1);
+    StatusText->setObjectName(QStringLiteral("StatusBar"));
+    StatusText->setMinimumWidth(150);
+    StatusPanel1->addWidget(StatusText, 1);
+    ProgressBar1 = new QProgressBar(StatusPanel1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setMaximumWidth(150);
+    ProgressBar1->hide();
+    StatusPanel1->addPermanentWidget(ProgressBar1);
+    setStatusBar(StatusPanel1);
+
+    SendButton->OnClick = [this](TWin97Button&) { SendButtonClick(); };
+    CancelButton->OnClick = [this](TWin97Button&) { CancelButtonClick(); };
+    AttachButton->OnClick = [this](TWin97Button&) { AttachButtonClick(); };
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const int row = ListView1->indexOfTopLevelItem(item);
+        if (row >= 0 && row < logic_.AttachmentFiles().size()) {
+            (void)ShellOpenFile(logic_.AttachmentFiles().at(row));
+        }
+    });
+}
+
+void TSMTPForm::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& keys,
+                       const QString& hint) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setShortcut(keys);
+        a->setStatusTip(hint);
+        return a;
+    };
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu_->setObjectName(QStringLiteral("File1"));
+    Send1 = item(fileMenu_, QStringLiteral("Send1"), QStringLiteral("&Send"), {}, QStringLiteral("Sends the mail"));
+    Cancel1 = item(fileMenu_, QStringLiteral("Cancel1"), QStringLiteral("&Cancel"), {},
+                   QStringLiteral("Cancels the mail send in progress"));
+    Attach1 = item(fileMenu_, QStringLiteral("Attach1"), QStringLiteral("&Attach"), {},
+                   QStringLiteral("Attaches a file to the mail"));
+    DeletedAttachment1 = item(fileMenu_, QStringLiteral("DeletedAttachment1"), QStringLiteral("Deleted Attachment"),
+                              Qt::Key_Delete, QStringLiteral("Deletes the selected mail attachement"));
+    // Del removes an attachment only while the list has the focus.
+    DeletedAttachment1->setShortcutContext(Qt::WidgetShortcut);
+    ListView1->addAction(DeletedAttachment1);
+    fileMenu_->addSeparator();
+    Close1 = item(fileMenu_, QStringLiteral("Close1"), QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_F4),
+                  QStringLiteral("Closes the mail window"));
+
+    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu_->setObjectName(QStringLiteral("Edit1"));
+    Undo1 = item(editMenu_, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence::Undo, QString());
+    editMenu_->addSeparator();
+    Cut1 = item(editMenu_, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence::Cut,
+                QStringLiteral("Cuts the selection and puts it on the Clipboard"));
+    Copy1 = item(editMenu_, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence::Copy,
+                 QStringLiteral("Copies the selection and puts it on the Clipboard"));
+    Paste1 = item(editMenu_, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence::Paste,
+                  QStringLiteral("Inserts the contents of the Clipboard"));
+    editMenu_->addSeparator();
+    SelectAll1 = item(editMenu_, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence::SelectAll,
+                      QString());
+    // The shortcuts belong to the focused box itself.
+    for (QAction* a : {Undo1, Cut1, Copy1, Paste1, SelectAll1}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
+
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_->setObjectName(QStringLiteral("View1"));
+    LargeButtons1 = item(viewMenu_, QStringLiteral("LargeButtons1"), QStringLiteral("&Large Buttons"), {}, QString());
+    CC1 = item(viewMenu_, QStringLiteral("CC1"), QStringLiteral("&CC"), {}, QStringLiteral("Shows or hides the CC field"));
+    BCC1 = item(viewMenu_, QStringLiteral("BCC1"), QStringLiteral("&BCC"), {},
+                QStringLiteral("Shows or hides the BCC field"));
+    CC1->setCheckable(true);
+    BCC1->setCheckable(true);
+    ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+
+    connect(Send1, &QAction::triggered, this, &TSMTPForm::SendButtonClick);
+    connect(Cancel1, &QAction::triggered, this, &TSMTPForm::CancelButtonClick);
+    connect(Attach1, &QAction::triggered, this, &TSMTPForm::AttachButtonClick);
+    connect(DeletedAttachment1, &QAction::triggered, this, &TSMTPForm::DeletedAttachment1Click);
+    connect(Close1, &QAction::triggered, this, [this] {
+        modalResult_ = QDialog::Rejected;
+        close();
+    });
+    connect(Undo1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->undo(); }); });
+    connect(Cut1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->cut(); }); });
+    connect(Copy1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->copy(); }); });
+    connect(Paste1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->paste(); }); });
+    connect(SelectAll1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->selectAll(); }); });
+    CutButton->OnClick = [this](TWin97Button&) { Cut1->trigger(); };
+    CopyButton->OnClick = [this](TWin97Button&) { Copy1->trigger(); };
+    PasteButton->OnClick = [this](TWin97Button&) { Paste1->trigger(); };
+    connect(CC1, &QAction::triggered, this, [this] { CCClick(CC1); });
+    connect(BCC1, &QAction::triggered, this, [this] { CCClick(BCC1); });
+}
+
+void TSMTPForm::layoutRows()
+{
+    logic_.CCVisible = CC1->isChecked();
+    logic_.BCCVisible = BCC1->isChecked();
+    CCBtn->setVisible(logic_.CCVisible);
+    CCEdit->setVisible(logic_.CCVisible);
+    BCCBtn->setVisible(logic_.BCCVisible);
+    BCCEdit->setVisible(logic_.BCCVisible);
+}
+
+void TSMTPForm::applyState()
+{
+    const TSMTPFormLogic::Enabling e = logic_.Commands();
+    Send1->setEnabled(e.Send);
+    SendButton->setEnabled(e.Send);
+    Attach1->setEnabled(e.Attach);
+    AttachButton->setEnabled(e.Attach);
+    Close1->setEnabled(e.Close);
+    editMenu_->setEnabled(e.EditMenu);
+    viewMenu_->setEnabled(e.ViewMenu);
+    BodyMemo->setEnabled(e.Body);
+    ListView1->setEnabled(e.AttachList);
+    for (TSpeedBtn* b : {CutButton, CopyButton, PasteButton}) {
+        b->setEnabled(e.ClipboardButtons);
+    }
+    Cancel1->setEnabled(e.Cancel);
+    CancelButton->setEnabled(e.Cancel);
+    StatusText->setText(logic_.Status());
+    ProgressBar1->setValue(logic_.Progress());
+    ProgressBar1->setVisible(logic_.ProgressVisible());
+}
+
+void TSMTPForm::AddAttachment(const QString& Path)
+{
+    logic_.AddAttachment(Path);
+    addItem(Path);
+}
+
+void TSMTPForm::addItem(const QString& Path)
+{
+    auto* entry = new QTreeWidgetItem(ListView1, QStringList{QFileInfo(Path).fileName()});
+    entry->setIcon(0, QFileIconProvider().icon(QFileInfo(Path)));
+    entry->setToolTip(0, Path);
+}
+
+void TSMTPForm::SendButtonClick()
+{
+    if (logic_.Sending()) {
+        return;
+    }
+    logic_.EnableControls(false);
+    logic_.Opening();
+    applyState();
+    setCursor(Qt::WaitCursor);
+    ListView1->setCursor(Qt::WaitCursor);
+
+    QString cc;
+    QString bcc;
+    QString to;
+    ResolveAddresses(TSMTPFormLogic::RowText(logic_.CCVisible, CCEdit->GetAddressText()), cc);
+    ResolveAddresses(TSMTPFormLogic::RowText(logic_.BCCVisible, BCCEdit->GetAddressText()), bcc);
+    ResolveAddresses(ToEdit->GetAddressText(), to);
+    SmtpResult result;
+    try {
+        const QStringList files = logic_.AttachmentFiles();
+        result = SendSMTPMessage(*msSMTP1, to, cc, &files, QString(), BodyMemo->toPlainText(), SubjectEdit->text(), bcc);
+    } catch (const EMailError& e) {
+        result.Status = SmtpResult::Failed;
+        result.Message = e.Message();
+    }
+    const std::optional<TSMTPFormLogic::Box> box = logic_.Finish(result);
+
+    logic_.EnableControls(true);
+    unsetCursor();
+    ListView1->unsetCursor();
+    applyState();
+    if (box) {
+        ShowMsgBox(box->Caption, box->Text, mtError, 0, mbOK);
+    }
+    if (logic_.Sent()) {
+        modalResult_ = QDialog::Accepted;
+        close();
+    }
+}
+
+void TSMTPForm::CancelButtonClick()
+{
+    msSMTP1->Cancel();
+}
+
+void TSMTPForm::AttachButtonClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Select Attachment"), QString(), QStringLiteral("All Files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (kest::execDialog(dialog) == QDialog::Accepted) {
+        for (const QString& file : dialog.selectedFiles()) {
+            AddAttachment(file);
+        }
+    }
+}
+
+void TSMTPForm::DeletedAttachment1Click()
+{
+    QTreeWidgetItem* current = ListView1->currentItem();
+    if (current == nullptr || logic_.Sending()) {
+        return;
+    }
+    logic_.DeleteAttachment(ListView1->indexOfTopLevelItem(current));
+    delete current;
+}
+
+void TSMTPForm::CCClick(QAction* Item)
+{
+    // The action toggled its own check mark; the rows follow it.
+    Q_UNUSED(Item);
+    layoutRows();
+}
+
+void TSMTPForm::MailToClick(TQuorAddrBox* Box)
+{
+    SelectNames(*Box, TSelNamesRules::MailColumn, 820);
+}
+
+void TSMTPForm::DropFiles(const QStringList& Files)
+{
+    const int before = logic_.AttachmentFiles().size();
+    switch (logic_.DropFiles(Files)) {
+    case TSMTPFormLogic::DropOutcome::Beep:
+        kest::beep();
+        break;
+    case TSMTPFormLogic::DropOutcome::Added:
+        addItem(logic_.AttachmentFiles().at(before));
+        break;
+    case TSMTPFormLogic::DropOutcome::Ignored:
+        break;
+    }
+}
+
+void TSMTPForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TSMTPForm::dropEvent(QDropEvent* event)
+{
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            files << url.toLocalFile();
+        }
+    }
+    DropFiles(files);
+    event->acceptProposedAction();
+}
+
+void TSMTPForm::closeEvent(QCloseEvent* event)
+{
+    switch (logic_.CloseQuery()) {
+    case TSMTPFormLogic::CloseAnswer::Refuse:
+        ShowMsgBox(QStringLiteral("Mail"), TSMTPFormLogic::RefuseCloseText(), mtError, 0, mbOK);
+        event->ignore();
+        return;
+    case TSMTPFormLogic::CloseAnswer::AskDiscard:
+        if (ShowMsgBox(TSMTPFormLogic::DiscardCaption(), TSMTPFormLogic::DiscardText(), mtConfirmation, 0,
+                       mbYes | mbNo) != kest::IdYes) {
+            event->ignore();
+            return;
+        }
+        break;
+    case TSMTPFormLogic::CloseAnswer::Close:
+        break;
+    }
+    TQuorForm::closeEvent(event);
+}
