@@ -9,6 +9,7 @@
 // the start-up benchmark's user does.
 
 #include "PictureBook.h"
+#include "PrintViewPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/ControlledExit.h"
@@ -252,6 +253,7 @@ int run(const QString& serverDir, const QString& folder)
     for (const Picture& picture : afterLogIn) {
         picture.Take(book, picture.Name);
     }
+    printViewPictures(book);
 
     dateLog.Close();
     WorkData.reset();

@@ -111,7 +111,6 @@ void TPrintViewForm::buildWidgets()
     topLayout->setSpacing(0);
     ToolPanel = new TButtonPanel(top);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->setFixedHeight(30);
     ToolPanel->SetSmallWidth(23);
     ToolPanel->SetSmallHeight(22);
     topLayout->addWidget(ToolPanel, 1);
@@ -211,6 +210,7 @@ void TPrintViewForm::buildWidgets()
     LargeButtons1 = PopupMenu1->addAction(QStringLiteral("Large Buttons"));
     LargeButtons1->setObjectName(QStringLiteral("LargeButtons1"));
     ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+    ToolPanel->SetBigButtons(true);
     for (QWidget* display : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(HTMLViewer)}) {
         display->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(display, &QWidget::customContextMenuRequested, this,
