@@ -24,6 +24,7 @@
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
 #include "data/views/Crosstab.h"
+#include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/DocumentOpener.h"
@@ -239,6 +240,18 @@ void TPrintViewForm::showEvent(QShowEvent* event)
         ArrangeTools();
         RestoreFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
     }
+}
+
+void TPrintViewForm::UseProgress()
+{
+    Table1.OnPercentStart = [this](TFilterTable& table) {
+        StatusPanel->BeginProgress(QStringLiteral("Reading..."), kest::views::viewCount(table));
+    };
+    Table1.OnPercentChange = [this](TFilterTable& table) { StatusPanel->SetProgress(FilterRecNo(table)); };
+    Table1.OnPercentStop = [this](TFilterTable& table) {
+        StatusPanel->EndProgress();
+        StatusPanel->GetInfoPanel()->SetText(QStringLiteral("%1 Record(s)").arg(kest::views::viewCount(table)));
+    };
 }
 
 void TPrintViewForm::ArrangeTools()
@@ -516,6 +529,7 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     const TemplateInfoType& templates = TemplateInfo;
     switch (Action) {
     case paShow:
+        form->UseProgress();
         logic.RequestedTemplate = templates.PrintTemplate;
         logic.UseListTemplate(ServerDir);
         form->ArrangeTools();

@@ -42,7 +42,9 @@ public:
     TFilterTable Table1;
     TEditCallback EditCallback;
 
-    // Shows the Edit button only with an edit callback, the template
+    // The status bar shows the progress while every record is rendered.
+    void UseProgress();
+    // Removes the Edit button without an edit callback; shows the template
     // selector only in the print layout.
     void ArrangeTools();
     // Takes the source's records: its whole view, or only RecordKey's
