@@ -153,6 +153,12 @@ void writeTemplates(const QString& directory)
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.htm")), html.toUtf8());
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.txt")), text.toUtf8());
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.rtf")), rtf.toUtf8());
+    // Lists and crosstabs render as a table of their records through the
+    // server directory's Table.htm; the renderer leaves out its first line.
+    const QString list = QStringLiteral("<!DOCTYPE html>\n<html><head><title>List</title></head><body>\n"
+                                        "[$table.start]\n<h3>[$table.title]</h3>\n[$table.table]\n[$table.end]\n"
+                                        "</body></html>\n\n\n\n");
+    writeFileAtomically(QDir(directory).filePath(QStringLiteral("Table.htm")), list.toUtf8());
 }
 
 void writeLookupValues(TDatabase& database)

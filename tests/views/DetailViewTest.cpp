@@ -74,6 +74,23 @@ TEST_F(DetailView, SaveWritesTheTemplateOfTheFilesKindWithoutADialog)
     }
 }
 
+TEST_F(DetailView, ListsRenderAsATableThroughTheServersListTemplate)
+{
+    TFilterTable statuses;
+    statuses.SetDatabaseName(LogDatabaseName);
+    statuses.SetTableName(tblStatus);
+    statuses.SetActive(true);
+    const QString out = file(QStringLiteral("list.htm"));
+    ShowDetailView(statuses, QString(), out, paSave, 1, {}, QStringLiteral("States"));
+    statuses.Close();
+    const QString text = readAll(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("<h3>\nStates\n</h3>"))) << text.toStdString();
+    for (const kest::tools::StateValue& state : kest::tools::defaultStates()) {
+        EXPECT_TRUE(text.contains(state.Name + QStringLiteral("</font></TD>"))) << state.Name.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("<a ")));
+}
+
 class LargeDetailView : public DetailView {
 protected:
     LargeDetailView() : DetailView(201) {}
