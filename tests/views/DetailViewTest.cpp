@@ -7,6 +7,7 @@
 #include "data/gui/PrinterSetup.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
+#include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
@@ -87,6 +88,30 @@ TEST_F(DetailView, ListsRenderAsATableThroughTheServersListTemplate)
     EXPECT_TRUE(text.contains(QStringLiteral("<h3>\nStates\n</h3>"))) << text.toStdString();
     for (const kest::tools::StateValue& state : kest::tools::defaultStates()) {
         EXPECT_TRUE(text.contains(state.Name + QStringLiteral("</font></TD>"))) << state.Name.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("<a ")));
+}
+
+TEST_F(DetailView, CrosstabsRenderTheirRowsAsAList)
+{
+    TCrosstab crosstab;
+    crosstab.SourceDataSet().SetDatabaseName(LogDatabaseName);
+    crosstab.SourceDataSet().SetTableName(tblLog);
+    crosstab.SourceDataSet().SetActive(true);
+    crosstab.RowFieldName = fld_STATUS;
+    crosstab.ColumnFieldName = fld_PRIORITY;
+    ASSERT_TRUE(crosstab.Build()) << crosstab.BuildError.toStdString();
+    QStringList rows;
+    for (crosstab.First(); !crosstab.Eof(); crosstab.Next()) {
+        rows.append(crosstab.Fields(0)->DisplayText());
+    }
+    ASSERT_FALSE(rows.isEmpty());
+    const QString out = file(QStringLiteral("crosstab.htm"));
+    ShowDetailView(crosstab, QString(), out, paSave, 0, {}, QStringLiteral("By state"));
+    const QString text = readAll(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("<h3>\nBy state\n</h3>"))) << text.toStdString();
+    for (const QString& row : rows) {
+        EXPECT_TRUE(text.contains(u'>' + row + QStringLiteral("</font></TD>"))) << row.toStdString();
     }
     EXPECT_FALSE(text.contains(QStringLiteral("<a ")));
 }

@@ -96,6 +96,7 @@ TPrintViewForm::~TPrintViewForm()
     if (placed_) {
         SaveFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
     }
+    crosstab_.reset();
     Table1.Close();
 }
 
@@ -145,7 +146,7 @@ void TPrintViewForm::buildWidgets()
     PrintSetupBtn->OnClick = [this](TWin97Button&) { (void)ExecutePrinterSetup(portrait_); };
     EditBtn->OnClick = [this](TWin97Button&) {
         if (EditCallback) {
-            EditCallback(Table1, Table1.TableCache);
+            EditCallback(Shown(), Shown().TableCache);
         }
     };
 
@@ -242,13 +243,22 @@ void TPrintViewForm::showEvent(QShowEvent* event)
     }
 }
 
+TFilterTable& TPrintViewForm::Shown()
+{
+    if (crosstab_) {
+        return *crosstab_;
+    }
+    return Table1;
+}
+
 void TPrintViewForm::UseProgress()
 {
-    Table1.OnPercentStart = [this](TFilterTable& table) {
+    TFilterTable& shown = Shown();
+    shown.OnPercentStart = [this](TFilterTable& table) {
         StatusPanel->BeginProgress(QStringLiteral("Reading..."), kest::views::viewCount(table));
     };
-    Table1.OnPercentChange = [this](TFilterTable& table) { StatusPanel->SetProgress(FilterRecNo(table)); };
-    Table1.OnPercentStop = [this](TFilterTable& table) {
+    shown.OnPercentChange = [this](TFilterTable& table) { StatusPanel->SetProgress(FilterRecNo(table)); };
+    shown.OnPercentStop = [this](TFilterTable& table) {
         StatusPanel->EndProgress();
         StatusPanel->GetInfoPanel()->SetText(QStringLiteral("%1 Record(s)").arg(kest::views::viewCount(table)));
     };
@@ -275,14 +285,21 @@ void TPrintViewForm::SetSource(TDataSet& Source)
         Logic.IsLogTable = sourceTable->TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
         Logic.IsRulesTable = sourceTable->TableName().compare(tblRules, Qt::CaseInsensitive) == 0;
     }
-    if (auto* view = dynamic_cast<TFilterTable*>(&Source)) {
+    if (auto* crosstab = dynamic_cast<TCrosstab*>(&Source)) {
+        // A crosstab of the window's own, a copy of the source's definition,
+        // source view and result.
+        crosstab_ = std::make_unique<TCrosstab>();
+        crosstab_->FindTableCache = crosstab->FindTableCache;
+        (void)crosstab_->CopyFrom(*crosstab);
+        PrintDetail1.MainTable = crosstab_.get();
+    } else if (auto* view = dynamic_cast<TFilterTable*>(&Source)) {
         Table1.AssignTable(*view);
         Table1.TableCache = view->TableCache;
     } else if (sourceTable) {
         Table1.SetDatabaseName(sourceTable->DatabaseName());
         Table1.SetTableName(sourceTable->TableName());
     }
-    if (!Logic.PrintAll()) {
+    if (!Logic.PrintAll() && !crosstab_) {
         Table1.Filters.ClearItems();
         Table1.Range.clear();
         Table1.Sorts.clear();
@@ -324,14 +341,15 @@ TDataSet* TPrintViewForm::findRelatedDataSet(const QString& Name)
 bool TPrintViewForm::TimerShowInfo()
 {
     Timer->stop();
-    if (!Table1.Active() && !OpenTableChecked(Table1)) {
+    TFilterTable& shown = Shown();
+    if (!shown.Active() && !OpenTableChecked(shown)) {
         return false;
     }
-    if (!visibleFields_.isEmpty()) {
-        ApplyColumnList(visibleFields_, Table1, visibleFields_.first());
+    if (!visibleFields_.isEmpty() && !crosstab_) {
+        ApplyColumnList(visibleFields_, shown, visibleFields_.first());
     }
-    TField* keyField = Table1.Fields(0);
-    const int count = kest::views::viewCount(Table1);
+    TField* keyField = shown.Fields(0);
+    const int count = kest::views::viewCount(shown);
     if (TPrintViewLogic::NeedsLargeConfirm(Logic.PrintAll(), count)) {
         if (ShowMsgBox(QStringLiteral("Large Report"), TPrintViewLogic::LargeReportText(count), mtInformation, 0,
                        mbYes | mbNo) != 6) {
@@ -347,7 +365,7 @@ bool TPrintViewForm::TimerShowInfo()
         }
     } else {
         PrintDetail1.DetailTitle = Logic.Caption;
-        if (!Table1.Locate(keyField->FieldName(), Logic.RecordKey, {})) {
+        if (!shown.Locate(keyField->FieldName(), Logic.RecordKey, {})) {
             ShowMsgBox(QStringLiteral("Not Found"), QStringLiteral("Cannot access record: ") + Logic.RecordKey, mtError, 0,
                        mbOK);
             return false;
@@ -396,7 +414,8 @@ void TPrintViewForm::UpdateEdit()
         TSpeedBtn* button;
         ~Up() { button->SetDown(false); }
     } up{refreshButton};
-    PrintDetail1.TableTitle = Table1.TitleLines.isEmpty() ? Logic.Caption : Table1.TitleLines.join(u'\n');
+    const TFilterTable& shown = Shown();
+    PrintDetail1.TableTitle = shown.TitleLines.isEmpty() ? Logic.Caption : shown.TitleLines.join(u'\n');
     PrintDetail1.Options = Logic.RenderOptions(PrintDetail1.TemplateFile);
     PrintDetail1.MinColWidth =
         Logic.UsesMinColWidth(PrintDetail1.TemplateFile) ? 3 * QFontMetrics(QFont(QStringLiteral("Liberation Sans"), 10)).horizontalAdvance(u'X') : 0;

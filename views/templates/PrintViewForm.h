@@ -22,6 +22,7 @@ class QAction;
 class QTextBrowser;
 class QTimer;
 class TButtonPanel;
+class TCrosstab;
 class TMyAppUtils;
 class TQuorRichEdit;
 class TQuorStatus;
@@ -40,6 +41,8 @@ public:
     TPrintViewLogic Logic;
     TPrintDetail PrintDetail1;
     TFilterTable Table1;
+    // The data set shown: the window's crosstab for a crosstab source, else Table1.
+    TFilterTable& Shown();
     TEditCallback EditCallback;
 
     // The status bar shows the progress while every record is rendered.
@@ -103,6 +106,7 @@ private:
     std::unique_ptr<TTable> tabRelate_;
     std::unique_ptr<TTable> tabAttach_;
     std::unique_ptr<TMyAppUtils> utils_;
+    std::unique_ptr<TCrosstab> crosstab_;
     bool portrait_ = true;
     bool placed_ = false;
 };
