@@ -52,6 +52,11 @@ TEST_F(TemplateFixture, TokensResolveFieldsLabelsAndLookupsOrStayAsWritten)
                            QStringLiteral("[unknownfield]|[nolog.title]|[a[b]"),
                            QStringLiteral("State|LABEL NEEDED HERE|Brand new"),
                            QStringLiteral("[title:description]|open [ never closed")}));
+
+    // A field the lookup map names under its cache's table is left to the map.
+    SharedLookupCache->SetLookupMap({tblStatus + u'.' + fld_STATUS + QStringLiteral("=status")});
+    EXPECT_EQ(render(QStringLiteral("t.txt"), {QStringLiteral("[status:description]|[status:description!label]")}),
+              QStringList{QStringLiteral("[status:description]|[status:description!label]")});
 }
 
 TEST_F(TemplateFixture, RelatedSectionRepeatsPerLinkedRowAndVanishesWhenThereAreNone)
