@@ -181,8 +181,12 @@ TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)
     const QString pdf = file(QStringLiteral("detail.pdf"));
     Printer().setOutputFormat(QPrinter::PdfFormat);
     Printer().setOutputFileName(pdf);
+    const QMarginsF margins = Printer().pageLayout().margins(QPageLayout::Inch);
+    TemplateInfo.PrintTemplate = QStringLiteral("Default.rtf");
     ShowDetailView(view_, QStringLiteral("3"), QString(), paPrint, 1, {}, QStringLiteral("Request 3"));
     Printer().setOutputFileName(QString());
+    EXPECT_EQ(Printer().pageLayout().margins(QPageLayout::Inch), margins);
+    TemplateInfo.PrintTemplate = QStringLiteral("Default.htm");
     EXPECT_EQ(Printer().docName(), QStringLiteral("Request 3"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});

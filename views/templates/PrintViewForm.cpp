@@ -467,6 +467,13 @@ void TPrintViewForm::Print()
         HTMLViewer->document()->print(&printer);
         return;
     }
+    // The printer is the program's: other windows keep their margins.
+    const QPageLayout layout = printer.pageLayout();
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout layout;
+        ~Restore() { printer.setPageLayout(layout); }
+    } restore{printer, layout};
     printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
     RichEdit1->document()->print(&printer);
 }
