@@ -65,7 +65,7 @@ public:
     TpOptions Options = 0;
     // Save-dialog filters, indexed by TemplateKind.
     QStringList PrintFilters;
-    // The pieces of the built-in RTF template.
+    // The building blocks of the built-in RTF template.
     QStringList RTFIntro;
     QString RTFTitle, RTFLabel, RTFData, RTFPlain, RTFDefaultLine, RTFFirstLabel, RTFFirstData;
     // OnPercentChange fires with MainTable after each step to the next main
