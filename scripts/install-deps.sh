@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libpq-dev postgresql
   libcurl4-openssl-dev libgmime-3.0-dev libgif-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
-  fonts-liberation poppler-utils python3 python3-aiosmtpd xdg-utils xvfb breeze-icon-theme
+  fonts-liberation poppler-utils unrtf python3 python3-aiosmtpd xdg-utils xvfb breeze-icon-theme
 )
 
 missing=()

@@ -125,22 +125,40 @@ void writeTemplates(const QString& directory)
 {
     const QString folder = QDir(directory).filePath(PrintTemplateFolder);
     makeFolder(folder);
-    // "[field!Label]" and "[field]" stand for a field's label and value.
+    // "[field!Label]" and "[field]" stand for a field's label and value; the
+    // lines between "[log!Start]" and "[log!End]" repeat for every record.
+    // The renderer leaves out a template's last line (and an HTML template's
+    // last two), so each ends with its end marker and a closing line.
     const QList<const QString*> fields{&fld_ID,    &fld_Title,   &fld_STATUS,    &fld_PRIORITY,
                                        &fld_OWNER, &fld_Project, &fld_OPEN_DATE, &fld_DESCRIPTION};
-    QString html = QStringLiteral("<html>\n<head><title>Work Request [%1]</title></head>\n<body>\n<table>\n").arg(fld_ID);
-    QString text = QStringLiteral("Work Request\n\n");
-    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20\n");
+    const QString start = QLatin1Char('[') + tblLog + QStringLiteral("!Start]\n");
+    const QString end = QLatin1Char('[') + tblLog + QStringLiteral("!End]\n");
+    QString html = QStringLiteral("<html>\n<head><title>Work Requests</title></head>\n<body>\n"
+                                  "[$table.start]\n<h3>[$table.title]</h3>\n[$table.table]\n<hr>\n[$table.end]\n") +
+                   start + QStringLiteral("<table>\n");
+    QString text = QStringLiteral("Work Request\n[$tabs=20]\n") + start;
+    QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                                 "{\\colortbl;\\red0\\green0\\blue128;}\n\\f0\\fs20\n") +
+                  start;
     for (const QString* field : fields) {
         html += QStringLiteral("<tr><th align=\"left\">[%1!Label]</th><td>[%1]</td></tr>\n").arg(*field);
-        text += QStringLiteral("[%1!Label]: [%1]\n").arg(*field);
-        rtf += QStringLiteral("{\\b [%1!Label]:} [%1]\\par\n").arg(*field);
+        text += QStringLiteral("[%1!Label]:\t[%1]\n").arg(*field);
+        rtf += QStringLiteral("\\pard\\li2100\\fi-2100\\tx2100\\plain\\f0\\fs20\\cf1\\b [%1!Label]:"
+                              "\\plain\\tab\\plain\\f0\\fs20 [%1]\\par\n")
+                   .arg(*field);
     }
-    html += QStringLiteral("</table>\n</body>\n</html>\n");
-    rtf += QStringLiteral("}\n");
+    html += QStringLiteral("</table>\n<hr>\n") + end + QStringLiteral("</body>\n</html>\n");
+    text += QString(40, QLatin1Char('-')) + QLatin1Char('\n') + end + QLatin1Char('\n');
+    rtf += QStringLiteral("\\pard\\par\n") + end + QStringLiteral("}\n");
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.htm")), html.toUtf8());
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.txt")), text.toUtf8());
     writeFileAtomically(QDir(folder).filePath(QStringLiteral("Default.rtf")), rtf.toUtf8());
+    // Lists and crosstabs render as a table of their records through the
+    // server directory's Table.htm; the renderer leaves out its first line.
+    const QString list = QStringLiteral("<!DOCTYPE html>\n<html><head><title>List</title></head><body>\n"
+                                        "[$table.start]\n<h3>[$table.title]</h3>\n[$table.table]\n[$table.end]\n"
+                                        "</body></html>\n\n\n\n");
+    writeFileAtomically(QDir(directory).filePath(QStringLiteral("Table.htm")), list.toUtf8());
 }
 
 void writeLookupValues(TDatabase& database)

@@ -12,6 +12,7 @@
 #include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
+#include "PrintViewPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -290,6 +291,7 @@ int run(const QString& serverDir, const QString& folder)
     for (const Picture& picture : afterLogIn) {
         picture.Take(book, picture.Name);
     }
+    printViewPictures(book);
 
     TakeRelationPictures(book);
 

@@ -1,0 +1,225 @@
+// The detail view on a client's server directory: saving by kind without a
+// dialog, the large-report question, the template fallbacks, printing to a
+// PDF and opening through a private temporary file.
+
+#include "client/app/StartupConfig.h"
+#include "controls/edits/QuorRichEdit.h"
+#include "data/gui/PrinterSetup.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/Crosstab.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "tests/support/ClientFixture.h"
+#include "views/templates/PrintViewForm.h"
+
+#include "controls/bars/SpeedBtn.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QTest>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace kest::test {
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class DetailView : public ::testing::Test {
+protected:
+    explicit DetailView(int requests = 5) : client_(requests) {}
+    void SetUp() override
+    {
+        client_.start();
+        TemplateInfo = TemplateInfoType();
+        view_.SetDatabaseName(LogDatabaseName);
+        view_.SetTableName(tblLog);
+        view_.SetActive(true);
+        ASSERT_TRUE(view_.Locate(fld_ID, 3, {}));
+        title3_ = view_.FieldByName(fld_Title)->AsString();
+        ASSERT_FALSE(title3_.isEmpty());
+    }
+    void TearDown() override { view_.Close(); }
+
+    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
+
+    ClientFixture client_;
+    TFilterTable view_;
+    QString title3_;
+};
+
+TEST_F(DetailView, SaveWritesTheTemplateOfTheFilesKindWithoutADialog)
+{
+    struct Case {
+        const char* file;
+        const char* marker;
+    };
+    for (const Case& c : {Case{"out.txt", "Work Request\n"}, Case{"out.htm", "<html>"}, Case{"out.rtf", "{\\rtf1"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ShowDetailView(view_, QStringLiteral("3"), file(QLatin1String(c.file)), paSave, 1, {},
+                                 QStringLiteral("Request 3")),
+                  nullptr);
+        const QString text = readAll(file(QLatin1String(c.file)));
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.marker))) << text.toStdString();
+        EXPECT_TRUE(text.contains(title3_));
+    }
+}
+
+TEST_F(DetailView, ListsRenderAsATableThroughTheServersListTemplate)
+{
+    TFilterTable statuses;
+    statuses.SetDatabaseName(LogDatabaseName);
+    statuses.SetTableName(tblStatus);
+    statuses.SetActive(true);
+    const QString out = file(QStringLiteral("list.htm"));
+    ShowDetailView(statuses, QString(), out, paSave, 1, {}, QStringLiteral("States"));
+    statuses.Close();
+    const QString text = readAll(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("<h3>\nStates\n</h3>"))) << text.toStdString();
+    for (const kest::tools::StateValue& state : kest::tools::defaultStates()) {
+        EXPECT_TRUE(text.contains(state.Name + QStringLiteral("</font></TD>"))) << state.Name.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("<a ")));
+}
+
+TEST_F(DetailView, CrosstabsRenderTheirRowsAsAList)
+{
+    TCrosstab crosstab;
+    crosstab.SourceDataSet().SetDatabaseName(LogDatabaseName);
+    crosstab.SourceDataSet().SetTableName(tblLog);
+    crosstab.SourceDataSet().SetActive(true);
+    crosstab.RowFieldName = fld_STATUS;
+    crosstab.ColumnFieldName = fld_PRIORITY;
+    ASSERT_TRUE(crosstab.Build()) << crosstab.BuildError.toStdString();
+    QStringList rows;
+    for (crosstab.First(); !crosstab.Eof(); crosstab.Next()) {
+        rows.append(crosstab.Fields(0)->DisplayText());
+    }
+    ASSERT_FALSE(rows.isEmpty());
+    const QString out = file(QStringLiteral("crosstab.htm"));
+    ShowDetailView(crosstab, QString(), out, paSave, 0, {}, QStringLiteral("By state"));
+    const QString text = readAll(out);
+    EXPECT_TRUE(text.contains(QStringLiteral("<h3>\nBy state\n</h3>"))) << text.toStdString();
+    for (const QString& row : rows) {
+        EXPECT_TRUE(text.contains(u'>' + row + QStringLiteral("</font></TD>"))) << row.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("<a ")));
+}
+
+class LargeDetailView : public DetailView {
+protected:
+    LargeDetailView() : DetailView(201) {}
+};
+
+TEST_F(LargeDetailView, MoreThanTwoHundredRecordsAskFirst)
+{
+    ScriptedBoxes boxes;
+    boxes.answer(IdNo).answer(IdYes);
+    const QString out = file(QStringLiteral("all.htm"));
+    ShowDetailView(view_, QString(), out, paSave, 1, {}, QStringLiteral("All"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Large Report"));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("You have selected 201 Records.\r\rDo you wish to continue?"));
+    EXPECT_FALSE(QFile::exists(out));
+
+    ShowDetailView(view_, QString(), out, paSave, 1, {}, QStringLiteral("All"));
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(readAll(out).count(QStringLiteral("<a name=\"log.Det.")), 201);
+
+    // One fewer: no question.
+    ASSERT_TRUE(view_.Locate(fld_ID, 201, {}));
+    view_.Delete();
+    ShowDetailView(view_, QString(), out, paSave, 1, {}, QStringLiteral("All"));
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(readAll(out).count(QStringLiteral("<a name=\"log.Det.")), 200);
+}
+
+TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
+{
+    TemplateInfo.PrintTemplate = QStringLiteral("Missing.htm");
+    QPointer<TPrintViewForm> form =
+        ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Request 3 - Detail"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    EXPECT_EQ(form->TemplateList->currentText(), QStringLiteral("Default.htm"));
+    EXPECT_TRUE(form->ShowsHtml());
+    EXPECT_TRUE(form->HTMLViewer->toPlainText().contains(title3_));
+    EXPECT_EQ(form->EditBtn, nullptr);
+
+    form->TemplateList->setCurrentIndex(form->TemplateList->findText(QStringLiteral("Default.rtf")));
+    emit form->TemplateList->activated(form->TemplateList->currentIndex());
+    EXPECT_FALSE(form->ShowsHtml());
+    EXPECT_TRUE(form->RichEdit1->toPlainText().contains(title3_));
+
+    form->CopyToClipboard();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(title3_));
+    delete form.data();
+
+    // The information layout renders through the built-in template.
+    form = ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 2, {}, QStringLiteral("Request 3"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    EXPECT_TRUE(form->PrintDetail1.TemplateFile.isEmpty());
+    EXPECT_FALSE(form->TemplatePanel->isVisible());
+    EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Request 3")));
+    delete form.data();
+}
+
+TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)
+{
+    const QString pdf = file(QStringLiteral("detail.pdf"));
+    Printer().setOutputFormat(QPrinter::PdfFormat);
+    Printer().setOutputFileName(pdf);
+    const QMarginsF margins = Printer().pageLayout().margins(QPageLayout::Inch);
+    TemplateInfo.PrintTemplate = QStringLiteral("Default.rtf");
+    ShowDetailView(view_, QStringLiteral("3"), QString(), paPrint, 1, {}, QStringLiteral("Request 3"));
+    Printer().setOutputFileName(QString());
+    EXPECT_EQ(Printer().pageLayout().margins(QPageLayout::Inch), margins);
+    TemplateInfo.PrintTemplate = QStringLiteral("Default.htm");
+    EXPECT_EQ(Printer().docName(), QStringLiteral("Request 3"));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).simplified().contains(title3_.simplified()));
+
+    DocumentOpenRecorder opened;
+    ShowDetailView(view_, QStringLiteral("3"), QStringLiteral("../Req 3"), paOpen, 1, {}, QStringLiteral("Request 3"));
+    ASSERT_EQ(opened.opened().size(), 1);
+    const QFileInfo info(opened.opened()[0]);
+    EXPECT_EQ(info.absolutePath(), QFileInfo(TempDir).absoluteFilePath());
+    EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("Req 3-")));
+    EXPECT_EQ(info.suffix(), QStringLiteral("htm"));
+    EXPECT_TRUE(readAll(info.filePath()).contains(title3_));
+}
+
+TEST_F(DetailView, EmptyViewsAndMissingRecordsRenderNothing)
+{
+    ScriptedBoxes boxes;
+    view_.SetRange({QVariant(999)}, {QVariant(999)});
+    EXPECT_EQ(ShowDetailView(view_, QString(), QString(), paShow, 1, {}, QStringLiteral("None")), nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Empty Report"));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("There is no data to report."));
+    view_.CancelRange();
+
+    const QString out = file(QStringLiteral("none.txt"));
+    ShowDetailView(view_, QStringLiteral("999"), out, paSave, 1, {}, QStringLiteral("Request 999"));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("Not Found"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Cannot access record: 999"));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace
+} // namespace kest::test

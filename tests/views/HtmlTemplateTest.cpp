@@ -1,0 +1,133 @@
+// HTML templates: the list table between the table markers, its links to
+// each record's anchor, list-only output, paragraph wrappers around markers,
+// and the pictures a template names.
+
+#include "TemplateFixture.h"
+
+#include "views/templates/TemplateImages.h"
+
+#include <QFileInfo>
+
+using namespace kest::test;
+
+namespace {
+
+const QString font = QStringLiteral("<font color=\"#000080\" size=\"1\" face=\"Arial\">");
+
+QStringList listTemplate()
+{
+    return {QStringLiteral("<html><body>"),
+            QStringLiteral("[$table.start]"),
+            QStringLiteral("<h2>[$table.title]</h2>"),
+            QStringLiteral("<p>[$table.table]</p>"),
+            QStringLiteral("[$table.end]"),
+            QStringLiteral("<p>[log!start]</p>"),
+            QStringLiteral("<div>[id] [title]</div>"),
+            QStringLiteral("<p><font size=2>[log!end]</font></p>"),
+            QStringLiteral("<p>bye</p>")};
+}
+
+} // namespace
+
+class HtmlTemplateTest : public TemplateFixture {
+protected:
+    HtmlTemplateTest()
+    {
+        showOnly({fld_ID, fld_Title});
+        log_.FieldByName(fld_ID)->SetDisplayLabel(QStringLiteral("No. & Id"));
+        log_.FieldByName(fld_ID)->SetAlignment(taRightJustify);
+        log_.FieldByName(fld_Title)->SetAlignment(taLeftJustify);
+        log_.FieldByName(fld_Title)->SetDisplayLabel(QStringLiteral("Title"));
+        pd_.TableTitle = QStringLiteral("Open <requests>\nby owner");
+        pd_.Options = tpoWriteTable | tpoCellBorder | tpoLinktoDetail | tpoLinkToList;
+    }
+    static QString row(int id)
+    {
+        return QStringLiteral("<tr>\n<TD align=\"right\">") + font +
+               QStringLiteral("<a href=\"#log.Det.%1\">%1</a></font></TD>\n<TD>").arg(id) + font +
+               QStringLiteral("Request %1</font></TD>\n</tr>").arg(id);
+    }
+};
+
+TEST_F(HtmlTemplateTest, ListTableLinksEveryRowToItsDetail)
+{
+    pd_.MinColWidth = 30;
+    const QString out = render(QStringLiteral("t.htm"), listTemplate(), true).join(u'\n');
+    const QString table = QStringLiteral("<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" align=center>\n") +
+                          QStringLiteral("<th Width=\"30\">") + font + QStringLiteral("&nbsp;No. &amp; Id&nbsp;</font></th>\n") +
+                          QStringLiteral("<th Width=\"30\">") + font + QStringLiteral("&nbsp;Title&nbsp;</font></th>\n") +
+                          row(1) + u'\n' + row(2) + u'\n' + row(3) + QStringLiteral("\n</table>");
+    EXPECT_TRUE(out.contains(QStringLiteral("<h2>\nOpen &lt;requests&gt;\r\n<br>by owner\n</h2>"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("<p>\n") + table + QStringLiteral("\n</p>"))) << out.toStdString();
+    // Each record's detail follows its anchor, in record order.
+    int at = 0;
+    for (int id = 1; id <= 3; ++id) {
+        const int anchor = out.indexOf(QStringLiteral("<a name=\"log.Det.%1\">").arg(id), at);
+        const int detail = out.indexOf(QStringLiteral("<div>%1 Request %1</div>").arg(id), at);
+        EXPECT_GE(anchor, at) << id;
+        EXPECT_GT(detail, anchor) << id;
+        at = detail;
+    }
+    // The paragraphs around the section markers are gone (the table's and the closing one stay).
+    EXPECT_EQ(out.count(QStringLiteral("<p>")), 2);
+    EXPECT_EQ(out.count(QStringLiteral("</p>")), 2);
+    EXPECT_FALSE(out.contains(u'['));
+    EXPECT_TRUE(out.contains(QStringLiteral("<p>bye</p>")));
+}
+
+TEST_F(HtmlTemplateTest, ListOnlyLeavesOutLinksAndTheDetail)
+{
+    pd_.Options |= tpoNoDetail;
+    const QString out = render(QStringLiteral("t.htm"), listTemplate(), true).join(u'\n');
+    EXPECT_TRUE(out.contains(QStringLiteral("<TD align=\"right\">") + font + QStringLiteral("1</font></TD>")));
+    EXPECT_FALSE(out.contains(QStringLiteral("<a ")));
+    EXPECT_FALSE(out.contains(QStringLiteral("<div>")));
+    EXPECT_TRUE(out.contains(QStringLiteral("<p>bye</p>")));
+}
+
+TEST_F(HtmlTemplateTest, TableBlockGoesWithoutPrintAllAndStrayMarkersStay)
+{
+    moveTo(2);
+    const QString one = render(QStringLiteral("t.htm"), listTemplate()).join(u'\n');
+    EXPECT_FALSE(one.contains(QStringLiteral("<table")));
+    EXPECT_FALSE(one.contains(QStringLiteral("<h2>")));
+    EXPECT_TRUE(one.contains(QStringLiteral("<div>2 Request 2</div>")));
+    EXPECT_FALSE(one.contains(QStringLiteral("<a name")));
+
+    const QStringList stray = render(QStringLiteral("t.htm"), {QStringLiteral("<h2>[$table.title]</h2>")}, true);
+    EXPECT_TRUE(stray.contains(QStringLiteral("[$table.title]")));
+}
+
+TEST(TemplateImages, OnlyPicturesInsideTheTemplateFolderAreLocal)
+{
+    TempFolder folder;
+    QDir root(folder.path());
+    root.mkpath(QStringLiteral("tpl/sub"));
+    for (const char* name : {"tpl/pic.png", "tpl/sub/p.png", "outside.png"}) {
+        QFile f(root.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString dir = root.filePath(QStringLiteral("tpl")) + u'/';
+    const QStringList lines{QStringLiteral("<p><IMG src=\"pic.png\"> text <img"),
+                            QStringLiteral("  src=\"sub/p.png\" alt=\"x\">"),
+                            QStringLiteral("<img src=\"../outside.png\"><img src=\"") + root.filePath(QStringLiteral("outside.png")) +
+                                QStringLiteral("\">"),
+                            QStringLiteral("<img src=\"https://example.org/a.png\"><img src=\"www.example.org/b.png\">"),
+                            QStringLiteral("<img src=\"missing.png\"> <img")};
+    QStringList files;
+    kest::views::ListLocalImages(lines, files, dir);
+    EXPECT_EQ(files, (QStringList{QFileInfo(root.filePath(QStringLiteral("tpl/pic.png"))).canonicalFilePath(),
+                                  QFileInfo(root.filePath(QStringLiteral("tpl/sub/p.png"))).canonicalFilePath()}));
+
+    QStringList out;
+    kest::views::StripLocalImages(lines, out);
+    EXPECT_EQ(out, (QStringList{QStringLiteral("<p> text "), QString(),
+                                QStringLiteral("<img src=\"https://example.org/a.png\"><img src=\"www.example.org/b.png\">"),
+                                QStringLiteral(" ")}));
+    for (const char* web : {"http://a", "HTTPS://a", "www.a", "Www.a"}) {
+        EXPECT_TRUE(kest::views::IsWebAddress(QLatin1String(web))) << web;
+    }
+    EXPECT_FALSE(kest::views::IsWebAddress(QStringLiteral("pic.png")));
+    EXPECT_EQ(kest::views::TemplatePicturePath(dir, QStringLiteral("sub/../sub/p.png")),
+              QFileInfo(root.filePath(QStringLiteral("tpl/sub/p.png"))).canonicalFilePath());
+}

@@ -1,0 +1,163 @@
+// The RTF reader: formatting of the rich-edit subset, and its text against
+// unrtf's reading of the same files (the renderer's RTF output among them).
+
+#include "TemplateFixture.h"
+
+#include "tools/NewServer.h"
+#include "views/templates/RtfReader.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace kest::test;
+using kest::views::readRtf;
+
+namespace {
+
+const QString formatted = QStringLiteral(
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue128;}"
+    "{\\*\\generator Writer 1.0;}{\\info{\\title Hidden title}}\r\n"
+    "\\pard\\qc\\f1\\fs32\\b Title\\b0\\par\r\n"
+    "\\pard\\li720\\fi-360\\tx1440\\tqr\\tx4320\\plain\\fs20 \\i it\\i0\\tab\\ul un\\ulnone  \\cf1 red\\cf0\\par\r\n"
+    "\\pard\\qr caf\\'e9 \\{x\\} \\\\ end\\line next\\par\r\n"
+    "\\pard\\qj\\u8364?uro \\uc2\\u8212\\'97\\'97 dash}");
+
+// Words of a text, for comparing readings that lay out white space differently.
+QString words(QString text)
+{
+    text.replace(QChar::LineSeparator, u' ');
+    text.replace(QChar::ParagraphSeparator, u' ');
+    return text.simplified();
+}
+
+// unrtf's text reading of a file, without its "###" notes and its rule line.
+QString unrtfText(const QString& path)
+{
+    QProcess unrtf;
+    unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), path});
+    EXPECT_TRUE(unrtf.waitForFinished(20000));
+    QStringList lines = QString::fromLatin1(unrtf.readAllStandardOutput()).split(u'\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QLatin1String("###")); }),
+                lines.end());
+    const int rule = int(lines.indexOf(QStringLiteral("-----------------")));
+    if (rule >= 0) {
+        lines.removeAt(rule);
+    }
+    return words(lines.join(u'\n'));
+}
+
+QString readerText(const QByteArray& rtf)
+{
+    QTextDocument doc;
+    readRtf(rtf, doc);
+    return words(doc.toPlainText());
+}
+
+} // namespace
+
+TEST(RtfReader, ReadsParagraphAndCharacterFormatting)
+{
+    QTextDocument doc;
+    readRtf(formatted, doc);
+    ASSERT_EQ(doc.blockCount(), 4);
+
+    const QTextBlock title = doc.firstBlock();
+    EXPECT_EQ(title.text(), QStringLiteral("Title"));
+    EXPECT_EQ(title.blockFormat().alignment(), Qt::AlignHCenter);
+    const QTextCharFormat titleFormat = title.begin().fragment().charFormat();
+    EXPECT_EQ(titleFormat.fontFamilies().toStringList(), QStringList{QStringLiteral("Liberation Serif")});
+    EXPECT_EQ(titleFormat.fontPointSize(), 16.0);
+    EXPECT_EQ(titleFormat.fontWeight(), QFont::Bold);
+
+    const QTextBlock second = title.next();
+    EXPECT_EQ(second.text(), QStringLiteral("it\tun red"));
+    EXPECT_EQ(second.blockFormat().leftMargin(), 48.0);
+    EXPECT_EQ(second.blockFormat().textIndent(), -24.0);
+    const QList<QTextOption::Tab> tabs = second.blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[0].position, 96.0);
+    EXPECT_EQ(tabs[1].type, QTextOption::RightTab);
+    QHash<QString, QTextCharFormat> runs;
+    for (auto it = second.begin(); !it.atEnd(); ++it) {
+        runs.insert(it.fragment().text(), it.fragment().charFormat());
+    }
+    ASSERT_TRUE(runs.contains(QStringLiteral("it")) && runs.contains(QStringLiteral("un")) &&
+                runs.contains(QStringLiteral("red")));
+    EXPECT_TRUE(runs[QStringLiteral("it")].fontItalic());
+    EXPECT_EQ(runs[QStringLiteral("it")].fontFamilies().toStringList(), QStringList{QStringLiteral("Liberation Sans")});
+    EXPECT_EQ(runs[QStringLiteral("it")].fontPointSize(), 10.0);
+    EXPECT_TRUE(runs[QStringLiteral("un")].fontUnderline());
+    EXPECT_FALSE(runs[QStringLiteral("un")].fontItalic());
+    EXPECT_FALSE(runs[QStringLiteral("red")].fontUnderline());
+    EXPECT_EQ(runs[QStringLiteral("red")].foreground().color(), QColor(255, 0, 0));
+
+    const QTextBlock third = second.next();
+    EXPECT_EQ(third.text(), QStringLiteral("caf\u00e9 {x} \\ end\u2028next"));
+    EXPECT_EQ(third.blockFormat().alignment(), Qt::AlignRight);
+    EXPECT_FALSE(third.begin().fragment().charFormat().fontItalic());
+
+    // "\uN" skips its stand-in characters, by "\ucN"; "\'97" is the code page's dash.
+    const QTextBlock fourth = third.next();
+    EXPECT_EQ(fourth.text(), QStringLiteral("\u20acuro \u2014 dash"));
+    EXPECT_EQ(fourth.blockFormat().alignment(), Qt::AlignJustify);
+    EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("Hidden")));
+    EXPECT_FALSE(doc.toPlainText().contains(QStringLiteral("Writer")));
+}
+
+class RtfAgainstUnrtf : public TemplateFixture {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty()) {
+            GTEST_SKIP() << "unrtf is not installed (scripts/install-deps.sh installs it)";
+        }
+    }
+    QString save(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder_.file(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(RtfAgainstUnrtf, PlainTextMatchesUnrtf)
+{
+    addRequest(4, {{fld_DESCRIPTION, QStringLiteral("line one\nline {two}\nline \\three")},
+                   {fld_OWNER, QStringLiteral("ann")}});
+    log_.Refresh();
+    moveTo(4);
+    showOnly({fld_ID, fld_Title, fld_OWNER, fld_DESCRIPTION});
+
+    QList<QPair<QString, QByteArray>> files;
+    // Code-page bytes only: unrtf's text mode writes them as Latin-1 and has no "\uN".
+    QString handMade = formatted;
+    handMade.truncate(handMade.indexOf(QStringLiteral("\\pard\\qj")));
+    // unrtf prints the document information; the reader leaves it out.
+    handMade.remove(QStringLiteral("{\\info{\\title Hidden title}}"));
+    files.append({QStringLiteral("formatted.rtf"), (handMade + u'}').toLatin1()});
+
+    pd_.TemplateFile.clear();
+    pd_.DetailTitle = QStringLiteral("Request 4");
+    pd_.Render();
+    files.append({QStringLiteral("builtin.rtf"), pd_.Output.join(QStringLiteral("\r\n")).toLatin1()});
+
+    kest::tools::writeTemplates(folder_.file(QStringLiteral("site")));
+    pd_.TemplateFile = folder_.file(QStringLiteral("site/") + kest::tools::PrintTemplateFolder + QStringLiteral("/Default.rtf"));
+    pd_.Render();
+    files.append({QStringLiteral("site.rtf"), pd_.Output.join(QStringLiteral("\r\n")).toLatin1()});
+
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString ours = readerText(bytes);
+        EXPECT_FALSE(ours.isEmpty());
+        EXPECT_EQ(ours, unrtfText(save(name, bytes)));
+    }
+    EXPECT_TRUE(readerText(files[1].second).contains(QStringLiteral("line one line {two} line \\three")));
+}

@@ -1,0 +1,42 @@
+#include "DataSetWalk.h"
+
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterTable.h"
+
+namespace kest::views {
+
+void firstRecord(TDataSet& DataSet)
+{
+    if (auto* view = dynamic_cast<TFilterTable*>(&DataSet)) {
+        FirstRec(*view);
+    } else {
+        DataSet.First();
+    }
+}
+
+void nextRecord(TDataSet& DataSet)
+{
+    if (auto* view = dynamic_cast<TFilterTable*>(&DataSet)) {
+        NextRec(*view);
+    } else {
+        DataSet.Next();
+    }
+}
+
+bool atEnd(TDataSet& DataSet)
+{
+    if (auto* view = dynamic_cast<TFilterTable*>(&DataSet)) {
+        return AtEof(*view);
+    }
+    return DataSet.Eof();
+}
+
+int viewCount(TDataSet& DataSet)
+{
+    if (auto* view = dynamic_cast<TFilterTable*>(&DataSet)) {
+        return view->RecNum();
+    }
+    return DataSet.Active() ? DataSet.RecordCount() : 0;
+}
+
+} // namespace kest::views

@@ -1,0 +1,588 @@
+#include "PrintViewForm.h"
+
+#include "DataSetWalk.h"
+#include "RtfReader.h"
+#include "TemplateImages.h"
+
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/StartupConfig.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/UserTempDir.h"
+#include "client/app/WaitCursor.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "controls/edits/QuorRichEdit.h"
+#include "data/gui/PrinterSetup.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "data/views/Crosstab.h"
+#include "data/views/FilterNavigation.h"
+#include "platform/db/Field.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/DocumentOpener.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Pictures of HTML output come from the template folder only; web
+// addresses are not fetched.
+class TemplateBrowser : public QTextBrowser {
+public:
+    explicit TemplateBrowser(QWidget* parent) : QTextBrowser(parent) {}
+    QString Root;
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource) {
+            return {};
+        }
+        const QString source = name.toString();
+        if (kest::views::IsWebAddress(source)) {
+            return {};
+        }
+        const QString path = kest::views::TemplatePicturePath(Root, source);
+        if (path.isEmpty()) {
+            return {};
+        }
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QVariant(file.readAll()) : QVariant();
+    }
+};
+
+} // namespace
+
+TPrintViewForm::TPrintViewForm(QWidget* parent) : TQuorForm(parent)
+{
+    setObjectName(QStringLiteral("PrintViewForm"));
+    setWindowTitle(QStringLiteral("Detail"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildWidgets();
+    resize(450, 480);
+    InitQuorForm(*this, RichEdit1);
+    PrintDetail1.MainTable = &Table1;
+    PrintDetail1.LookupCache = SharedLookupCache.get();
+    PrintDetail1.OnFindTable = [this](const QString& name) { return findRelatedDataSet(name); };
+    PrintDetail1.OnFindFieldCache = [](TDataSet& table, const QString& field) {
+        return TMyAppUtils::GetFieldCache(table, field);
+    };
+}
+
+TPrintViewForm::~TPrintViewForm()
+{
+    if (placed_) {
+        SaveFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
+    }
+    crosstab_.reset();
+    Table1.Close();
+}
+
+void TPrintViewForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* top = new QWidget(client);
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    ToolPanel = new TButtonPanel(top);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    topLayout->addWidget(ToolPanel, 1);
+    int x = 4;
+    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
+                                 const QString& hint, int help) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->SetHelpContext(help);
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        button->move(x, 3);
+        x += 26;
+        return button;
+    };
+    PrintBtn = makeButton(QStringLiteral("PrintBtn"), QStringLiteral("Print"), QStringLiteral("document-print"),
+                          QStringLiteral("Print|Prints the document"), 769);
+    EditBtn = makeButton(QStringLiteral("EditBtn"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
+                         QStringLiteral("Edit|Opens the form to edit the record"), 770);
+    SaveBtn = makeButton(QStringLiteral("SaveBtn"), QStringLiteral("Save"), QStringLiteral("document-save"),
+                         QStringLiteral("Save|Saves the document to a file"), 771);
+    refreshButton = makeButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"),
+                               QStringLiteral("Refresh|Refreshes the current view"), 276);
+    PrintSetupBtn = makeButton(QStringLiteral("PrintSetupBtn"), QStringLiteral(" Setup "), QStringLiteral("document-print-preview"),
+                               QStringLiteral("Setup Printer|Selects printer and printer options"), 769);
+    PrintBtn->OnClick = [this](TWin97Button&) { Print(); };
+    SaveBtn->OnClick = [this](TWin97Button&) { Save(); };
+    refreshButton->OnClick = [this](TWin97Button&) { UpdateEdit(); };
+    PrintSetupBtn->OnClick = [this](TWin97Button&) { (void)ExecutePrinterSetup(portrait_); };
+    EditBtn->OnClick = [this](TWin97Button&) {
+        if (EditCallback) {
+            EditCallback(Shown(), Shown().TableCache);
+        }
+    };
+
+    TemplatePanel = new QWidget(top);
+    TemplatePanel->setObjectName(QStringLiteral("TemplatePanel"));
+    auto* templateLayout = new QHBoxLayout(TemplatePanel);
+    templateLayout->setContentsMargins(6, 0, 0, 0);
+    Label1 = new QLabel(QStringLiteral("&Use Template:"), TemplatePanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    TemplateList = new QComboBox(TemplatePanel);
+    TemplateList->setObjectName(QStringLiteral("TemplateList"));
+    TemplateList->setToolTip(QStringLiteral("Select Template"));
+    TemplateList->setStatusTip(QStringLiteral("Selects the template document used to format the display"));
+    TemplateList->setMinimumContentsLength(14);
+    Label1->setBuddy(TemplateList);
+    templateLayout->addWidget(Label1);
+    templateLayout->addWidget(TemplateList);
+    topLayout->addWidget(TemplatePanel);
+    connect(TemplateList, &QComboBox::activated, this, [this] { templateListChange(); });
+    layout->addWidget(top);
+
+    auto* frame = new QFrame(client);
+    frame->setObjectName(QStringLiteral("RichFrame"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    RichEdit1 = new TQuorRichEdit(frame);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setFrameStyle(QFrame::NoFrame);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* browser = new TemplateBrowser(frame);
+    HTMLViewer = browser;
+    HTMLViewer->setObjectName(QStringLiteral("HTMLViewer"));
+    HTMLViewer->setFrameStyle(QFrame::NoFrame);
+    HTMLViewer->setOpenLinks(true);
+    HTMLViewer->hide();
+    frameLayout->addWidget(RichEdit1);
+    frameLayout->addWidget(HTMLViewer);
+    layout->addWidget(frame, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedHeight(22);
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    SelectAll1 = PopupMenu1->addAction(QStringLiteral("Select All"), this, [this] {
+        ShowsHtml() ? HTMLViewer->selectAll() : RichEdit1->selectAll();
+    });
+    SelectAll1->setObjectName(QStringLiteral("SelectAll1"));
+    SelectAll1->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
+    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"), this, [this] {
+        ShowsHtml() ? HTMLViewer->copy() : RichEdit1->copy();
+    });
+    Copy1->setObjectName(QStringLiteral("Copy1"));
+    Copy1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    Refresh = PopupMenu1->addAction(QStringLiteral("Refresh"), this, [this] { UpdateEdit(); });
+    Refresh->setObjectName(QStringLiteral("Refresh"));
+    Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    LargeButtons1 = PopupMenu1->addAction(QStringLiteral("Large Buttons"));
+    LargeButtons1->setObjectName(QStringLiteral("LargeButtons1"));
+    ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+    ToolPanel->SetBigButtons(true);
+    for (QWidget* display : {static_cast<QWidget*>(RichEdit1), static_cast<QWidget*>(HTMLViewer)}) {
+        display->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(display, &QWidget::customContextMenuRequested, this,
+                [this, display](const QPoint& at) { PopupMenu1->popup(display->mapToGlobal(at)); });
+    }
+    addActions(PopupMenu1->actions());
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+    connect(Timer, &QTimer::timeout, this, [this] {
+        try {
+            TimerShowInfo();
+        } catch (const Exception& e) {
+            ShowMsgBox(QStringLiteral("Detail"), e.Message, mtError, 0, mbOK);
+        }
+    });
+}
+
+void TPrintViewForm::showEvent(QShowEvent* event)
+{
+    TQuorForm::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        ArrangeTools();
+        RestoreFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
+    }
+}
+
+TFilterTable& TPrintViewForm::Shown()
+{
+    if (crosstab_) {
+        return *crosstab_;
+    }
+    return Table1;
+}
+
+void TPrintViewForm::UseProgress()
+{
+    TFilterTable& shown = Shown();
+    shown.OnPercentStart = [this](TFilterTable& table) {
+        StatusPanel->BeginProgress(QStringLiteral("Reading..."), kest::views::viewCount(table));
+    };
+    shown.OnPercentChange = [this](TFilterTable& table) { StatusPanel->SetProgress(FilterRecNo(table)); };
+    shown.OnPercentStop = [this](TFilterTable& table) {
+        StatusPanel->EndProgress();
+        StatusPanel->GetInfoPanel()->SetText(QStringLiteral("%1 Record(s)").arg(kest::views::viewCount(table)));
+    };
+}
+
+void TPrintViewForm::ArrangeTools()
+{
+    // Without a callback there is nothing to edit with: the button goes.
+    if (!EditCallback && EditBtn) {
+        delete EditBtn;
+        EditBtn = nullptr;
+        ToolPanel->ArrangeButtons();
+    }
+    TemplatePanel->setHidden(!Logic.PrintLayout());
+}
+
+void TPrintViewForm::SetSource(TDataSet& Source)
+{
+    Logic.IsLogTable = false;
+    Logic.IsRulesTable = false;
+    Logic.IsCrosstab = dynamic_cast<TCrosstab*>(&Source) != nullptr;
+    auto* sourceTable = dynamic_cast<TTable*>(&Source);
+    if (sourceTable) {
+        Logic.IsLogTable = sourceTable->TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
+        Logic.IsRulesTable = sourceTable->TableName().compare(tblRules, Qt::CaseInsensitive) == 0;
+    }
+    if (auto* crosstab = dynamic_cast<TCrosstab*>(&Source)) {
+        // A crosstab of the window's own, a copy of the source's definition,
+        // source view and result.
+        crosstab_ = std::make_unique<TCrosstab>();
+        crosstab_->FindTableCache = crosstab->FindTableCache;
+        (void)crosstab_->CopyFrom(*crosstab);
+        PrintDetail1.MainTable = crosstab_.get();
+    } else if (auto* view = dynamic_cast<TFilterTable*>(&Source)) {
+        Table1.AssignTable(*view);
+        Table1.TableCache = view->TableCache;
+    } else if (sourceTable) {
+        Table1.SetDatabaseName(sourceTable->DatabaseName());
+        Table1.SetTableName(sourceTable->TableName());
+    }
+    if (!Logic.PrintAll() && !crosstab_) {
+        Table1.Filters.ClearItems();
+        Table1.Range.clear();
+        Table1.Sorts.clear();
+        Table1.SetRangeActive(false);
+        Table1.SetSortOrFilter(false);
+        Table1.SetIndexName(QString());
+    }
+    visibleFields_.clear();
+    for (int i = 0; i < Source.FieldCount(); ++i) {
+        if (Source.Fields(i)->Visible()) {
+            visibleFields_.append(Source.Fields(i)->FieldName());
+        }
+    }
+    if (Logic.IsLogTable || Logic.IsRulesTable) {
+        tabLog_ = std::make_unique<TTable>();
+        tabLog_->SetDatabaseName(LogDatabaseName);
+        tabLog_->SetTableName(tblLog);
+        tabRelate_ = std::make_unique<TTable>();
+        tabRelate_->SetDatabaseName(LogDatabaseName);
+        tabRelate_->SetTableName(tblLogRel);
+        tabAttach_ = std::make_unique<TTable>();
+        tabAttach_->SetDatabaseName(LogDatabaseName);
+        tabAttach_->SetTableName(tblLogAtt);
+        utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
+        utils_->SetupAttachTable(tabAttach_.get());
+        TMyAppUtils::RegisterForm(this, utils_.get(), TMyAppUtils::PrintViewForm);
+        Table1.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+    }
+}
+
+TDataSet* TPrintViewForm::findRelatedDataSet(const QString& Name)
+{
+    if (tabAttach_ && Name.compare(tabAttach_->TableName(), Qt::CaseInsensitive) == 0) {
+        return tabAttach_.get();
+    }
+    return utils_ ? utils_->FindTable(Name) : nullptr;
+}
+
+bool TPrintViewForm::TimerShowInfo()
+{
+    Timer->stop();
+    TFilterTable& shown = Shown();
+    if (!shown.Active() && !OpenTableChecked(shown)) {
+        return false;
+    }
+    if (!visibleFields_.isEmpty() && !crosstab_) {
+        ApplyColumnList(visibleFields_, shown, visibleFields_.first());
+    }
+    TField* keyField = shown.Fields(0);
+    const int count = kest::views::viewCount(shown);
+    if (TPrintViewLogic::NeedsLargeConfirm(Logic.PrintAll(), count)) {
+        if (ShowMsgBox(QStringLiteral("Large Report"), TPrintViewLogic::LargeReportText(count), mtInformation, 0,
+                       mbYes | mbNo) != 6) {
+            close();
+            return false;
+        }
+    }
+    PrintDetail1.PrintAll = Logic.PrintAll();
+    if (Logic.PrintAll()) {
+        PrintDetail1.DetailTitle = TPrintViewLogic::AllRecordsTitle(keyField->DisplayLabel());
+        if (count > 0) {
+            StatusPanel->GetInfoPanel()->SetText(QStringLiteral("%1 Record(s)").arg(count));
+        }
+    } else {
+        PrintDetail1.DetailTitle = Logic.Caption;
+        if (!shown.Locate(keyField->FieldName(), Logic.RecordKey, {})) {
+            ShowMsgBox(QStringLiteral("Not Found"), QStringLiteral("Cannot access record: ") + Logic.RecordKey, mtError, 0,
+                       mbOK);
+            return false;
+        }
+    }
+    if (!Logic.ListTemplatePath.isEmpty()) {
+        PrintDetail1.TemplateFile = Logic.ListTemplatePath;
+    } else if (Logic.PrintLayout()) {
+        TemplateList->clear();
+        TemplateList->addItems(PrintDetail1.TemplateFiles);
+        const int index = TPrintViewLogic::SelectTemplate(PrintDetail1.TemplateFiles, Logic.RequestedTemplate);
+        if (index < 0) {
+            ShowMsgBox(QStringLiteral("Not Found"),
+                       QStringLiteral("Cannot find any print templates in the template directory:\r") +
+                           QDir::toNativeSeparators(PrintDetail1.TemplateDir()),
+                       mtError, 0, mbOK);
+            return false;
+        }
+        TemplateList->setCurrentIndex(index);
+        PrintDetail1.TemplateFile = PrintDetail1.TemplateDir() + PrintDetail1.TemplateFiles[index];
+    } else {
+        PrintDetail1.TemplateFile.clear();
+    }
+    TraceLine(QStringLiteral("TemplateFile:"), PrintDetail1.TemplateFile);
+    UpdateEdit();
+    return true;
+}
+
+void TPrintViewForm::templateListChange()
+{
+    const QString name = TemplateList->currentText();
+    if (name.isEmpty()) {
+        return;
+    }
+    PrintDetail1.TemplateFile = PrintDetail1.TemplateDir() + name;
+    if (isVisible()) {
+        UpdateEdit();
+    }
+}
+
+void TPrintViewForm::UpdateEdit()
+{
+    const TWaitCursor wait;
+    refreshButton->SetDown(true);
+    struct Up {
+        TSpeedBtn* button;
+        ~Up() { button->SetDown(false); }
+    } up{refreshButton};
+    const TFilterTable& shown = Shown();
+    PrintDetail1.TableTitle = shown.TitleLines.isEmpty() ? Logic.Caption : shown.TitleLines.join(u'\n');
+    PrintDetail1.Options = Logic.RenderOptions(PrintDetail1.TemplateFile);
+    PrintDetail1.MinColWidth =
+        Logic.UsesMinColWidth(PrintDetail1.TemplateFile) ? 3 * QFontMetrics(QFont(QStringLiteral("Liberation Sans"), 10)).horizontalAdvance(u'X') : 0;
+    PrintDetail1.Render();
+    if (Logic.Action == paSave) {
+        return;
+    }
+    StatusPanel->ShowText(QStringLiteral("Loading..."));
+    if (PrintDetail1.TemplateKind == tkHTML) {
+        static_cast<TemplateBrowser*>(HTMLViewer)->Root = PrintDetail1.TemplateDir();
+        HTMLViewer->setHtml(OutputText());
+        HTMLViewer->show();
+        RichEdit1->hide();
+    } else {
+        if (PrintDetail1.TemplateKind == tkRTF) {
+            kest::views::readRtf(OutputText(), *RichEdit1->document());
+        } else {
+            QFont font = PrintDetail1.PlainFont();
+            font.setFamily(kest::views::rtfFontFamily(font.family()));
+            RichEdit1->document()->setDefaultFont(font);
+            RichEdit1->setPlainText(OutputText());
+        }
+        HTMLViewer->hide();
+        RichEdit1->show();
+    }
+    StatusPanel->ShowText(QString());
+}
+
+bool TPrintViewForm::ShowsHtml() const
+{
+    return !HTMLViewer->isHidden();
+}
+
+QString TPrintViewForm::OutputText() const
+{
+    return PrintDetail1.Output.join(u'\n');
+}
+
+void TPrintViewForm::Print()
+{
+    PrintBtn->SetDown(true);
+    struct Up {
+        TSpeedBtn* button;
+        ~Up() { button->SetDown(false); }
+    } up{PrintBtn};
+    QPrinter& printer = Printer();
+    printer.setDocName(Logic.Caption);
+    if (ShowsHtml()) {
+        HTMLViewer->document()->print(&printer);
+        return;
+    }
+    // The printer is the program's: other windows keep their margins.
+    const QPageLayout layout = printer.pageLayout();
+    struct Restore {
+        QPrinter& printer;
+        QPageLayout layout;
+        ~Restore() { printer.setPageLayout(layout); }
+    } restore{printer, layout};
+    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
+    RichEdit1->document()->print(&printer);
+}
+
+bool TPrintViewForm::Save(const QString& FileName)
+{
+    QString file = FileName;
+    if (file.isEmpty()) {
+        TQuorSavedlg dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Save File"));
+        const QString ext = PrintDetail1.TemplateExtension();
+        dialog.setDefaultSuffix(ext);
+        const QString filter = PrintDetail1.PrintFilters.value(PrintDetail1.TemplateKind);
+        dialog.setNameFilter(filter.section(u'|', 0, 0));
+        dialog.SetFileExtensions({u'.' + ext});
+        if (!dialog.Execute()) {
+            return false;
+        }
+        file = dialog.FileName();
+    }
+    kest::writeFileAtomically(file, OutputText().toUtf8());
+    return true;
+}
+
+QString TPrintViewForm::OpenInAssociatedProgram()
+{
+    const QString dir = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
+    const QString path = TPrintViewLogic::MakeOpenFile(dir, Logic.FileName, PrintDetail1.TemplateExtension());
+    kest::writeFileAtomically(path, OutputText().toUtf8());
+    if (!kest::openDocument(path)) {
+        throw Exception(QStringLiteral("Cannot open ") + QDir::toNativeSeparators(path));
+    }
+    return path;
+}
+
+void TPrintViewForm::CopyToClipboard()
+{
+    if (ShowsHtml()) {
+        HTMLViewer->selectAll();
+        HTMLViewer->copy();
+    } else {
+        RichEdit1->selectAll();
+        RichEdit1->copy();
+    }
+}
+
+TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action,
+                               int Layout, TPrintViewForm::TEditCallback EditCallback, const QString& Caption)
+{
+    if (Action == paMail || Action == paNotify) {
+        throw ELogicError(QStringLiteral("Mailing a detail view is not available."));
+    }
+    if (kest::views::viewCount(DataSet) == 0) {
+        ShowMsgBox(QStringLiteral("Empty Report"), QStringLiteral("There is no data to report."), mtInformation, 0, mbOK);
+        return nullptr;
+    }
+    const TWaitCursor wait;
+    QPointer<TPrintViewForm> form = new TPrintViewForm();
+    struct Release {
+        QPointer<TPrintViewForm>& form;
+        bool keep = false;
+        ~Release()
+        {
+            if (!keep && form) {
+                delete form.data();
+            }
+        }
+    } release{form};
+    TPrintViewLogic& logic = form->Logic;
+    logic.Action = Action;
+    logic.Layout = Layout;
+    logic.RecordKey = RecordKey;
+    logic.FileName = FileName;
+    logic.Caption = Caption;
+    form->EditCallback = std::move(EditCallback);
+    form->setWindowTitle(logic.WindowCaption());
+    form->PrintDetail1.SetTemplateDir(PrintTemplateDir);
+    form->SetSource(DataSet);
+    const TemplateInfoType& templates = TemplateInfo;
+    switch (Action) {
+    case paShow:
+        form->UseProgress();
+        logic.RequestedTemplate = templates.PrintTemplate;
+        logic.UseListTemplate(ServerDir);
+        form->ArrangeTools();
+        form->Timer->start();
+        ShowFormCascaded(*form);
+        release.keep = true;
+        return form;
+    case paSave:
+        logic.RequestedTemplate =
+            FileName.isEmpty() ? templates.PrintTemplate : TPrintViewLogic::TemplateForKind(FileName, templates);
+        logic.UseListTemplate(ServerDir);
+        if (form->TimerShowInfo()) {
+            form->Save(FileName);
+        }
+        return nullptr;
+    default:
+        logic.RequestedTemplate = templates.PrintTemplate;
+        if (!form->TimerShowInfo() || !form) {
+            return nullptr;
+        }
+        if (Action == paPrint) {
+            form->Print();
+        } else if (Action == paOpen) {
+            form->OpenInAssociatedProgram();
+        } else if (Action == paCopy) {
+            form->CopyToClipboard();
+        }
+        return nullptr;
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The detail view: one record, or every record of a view, rendered through
+// a template and shown, printed, saved, opened in another program or
+// copied. ShowDetailView is its one entry point; the window's decisions
+// live in TPrintViewLogic.
+
+#include "PrintDetail.h"
+#include "PrintViewLogic.h"
+
+#include "controls/forms/QuorForm.h"
+#include "data/views/FilterTable.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QTextBrowser;
+class QTimer;
+class TButtonPanel;
+class TCrosstab;
+class TMyAppUtils;
+class TQuorRichEdit;
+class TQuorStatus;
+class TQuorTableCache;
+class TSpeedBtn;
+
+class TPrintViewForm : public TQuorForm {
+    Q_OBJECT
+public:
+    using TEditCallback = std::function<void(TDataSet& DataSet, TQuorTableCache* KeyCache)>;
+
+    explicit TPrintViewForm(QWidget* parent = nullptr);
+    // Saves the placement under the registry section.
+    ~TPrintViewForm() override;
+
+    TPrintViewLogic Logic;
+    TPrintDetail PrintDetail1;
+    TFilterTable Table1;
+    // The data set shown: the window's crosstab for a crosstab source, else Table1.
+    TFilterTable& Shown();
+    TEditCallback EditCallback;
+
+    // The status bar shows the progress while every record is rendered.
+    void UseProgress();
+    // Removes the Edit button without an edit callback; shows the template
+    // selector only in the print layout.
+    void ArrangeTools();
+    // Takes the source's records: its whole view, or only RecordKey's
+    // record (filters, range and sorts dropped).
+    void SetSource(TDataSet& Source);
+    // The first rendering: opens the data set, asks before a large report,
+    // finds the record, chooses the template and renders. False when it
+    // rendered nothing (refused, not found, no templates).
+    bool TimerShowInfo();
+    // Renders and shows the output (HTML in the viewer, RTF and text in the rich edit).
+    void UpdateEdit();
+    // Prints the shown document under the Caption, on the program's printer.
+    void Print();
+    // Writes Output to FileName; with an empty name asks for one first.
+    // False when cancelled; Exception when the file cannot be written.
+    bool Save(const QString& FileName = QString());
+    // Writes Output into a new file of the private temporary folder and
+    // hands it to the desktop; gives the file.
+    QString OpenInAssociatedProgram();
+    // Copies all of the visible display to the clipboard.
+    void CopyToClipboard();
+    // The output as one text, as it is written to a file.
+    QString OutputText() const;
+    // True when the HTML viewer, not the rich edit, shows the output.
+    bool ShowsHtml() const;
+
+    TButtonPanel* ToolPanel = nullptr;
+    TSpeedBtn* PrintBtn = nullptr;
+    TSpeedBtn* EditBtn = nullptr;
+    TSpeedBtn* SaveBtn = nullptr;
+    TSpeedBtn* refreshButton = nullptr;
+    TSpeedBtn* PrintSetupBtn = nullptr;
+    QWidget* TemplatePanel = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* TemplateList = nullptr;
+    TQuorRichEdit* RichEdit1 = nullptr;
+    QTextBrowser* HTMLViewer = nullptr;
+    TQuorStatus* StatusPanel = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* SelectAll1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Refresh = nullptr;
+    QAction* LargeButtons1 = nullptr;
+    QTimer* Timer = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWidgets();
+    void templateListChange();
+    TDataSet* findRelatedDataSet(const QString& Name);
+
+    QStringList visibleFields_;
+    std::unique_ptr<TTable> tabLog_;
+    std::unique_ptr<TTable> tabRelate_;
+    std::unique_ptr<TTable> tabAttach_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    std::unique_ptr<TCrosstab> crosstab_;
+    bool portrait_ = true;
+    bool placed_ = false;
+};
+
+// Renders DataSet (RecordKey's record, or all records when it is empty) and
+// acts on it: 0 show (the window stays open and is returned), 1 print, 4
+// save (to FileName without a dialog when it is given), 5 open with the
+// desktop's program, 6 copy. Mail (2) and notification (3) are not handled
+// here. An empty data set shows "Empty Report" and gives null.
+TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action,
+                               int Layout, TPrintViewForm::TEditCallback EditCallback, const QString& Caption);

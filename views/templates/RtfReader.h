@@ -1,0 +1,25 @@
+#pragma once
+// Reads RTF into a QTextDocument: the subset the built-in template and a word
+// processor's plain documents use (paragraphs, fonts, sizes, bold, italic,
+// underline, colours, tabs and tab stops, indents, alignment, "\'hh" bytes of
+// the Windows code page, "\uN" characters). Pictures, objects, headers,
+// footnotes and other destinations are skipped.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace kest::views {
+
+// Document := the RTF text (cleared first). Text outside RTF syntax is read
+// as it stands; a malformed file gives what could be read.
+void readRtf(const QString& Rtf, QTextDocument& Document);
+// The same for file contents: UTF-8, or the Windows code page when the
+// bytes are not valid UTF-8.
+void readRtf(const QByteArray& Rtf, QTextDocument& Document);
+// The family shown for a font an RTF file names ("Arial" and the old
+// Windows sans fonts as Liberation Sans, and so on).
+QString rtfFontFamily(const QString& Name);
+
+} // namespace kest::views
