@@ -9,6 +9,7 @@
 // the start-up benchmark's user does.
 
 #include "PictureBook.h"
+#include "ConditionPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/ControlledExit.h"
@@ -242,6 +243,7 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
+        {QStringLiteral("condition"), [](PictureBook& b, const QString&) { takeConditionPictures(b); }},
     };
 
     for (const Picture& picture : beforeLogIn) {
