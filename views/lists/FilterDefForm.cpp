@@ -134,6 +134,13 @@ TFilterDefForm::TFilterDefForm(QWidget* Parent) : QDialog(Parent)
 
 TFilterDefForm::~TFilterDefForm() = default;
 
+void TFilterDefForm::done(int Result)
+{
+    // The value grid's floating editor goes with the dialog.
+    ValueList->LookupList()->hide();
+    QDialog::done(Result);
+}
+
 bool TFilterDefForm::eventFilter(QObject* Watched, QEvent* Event)
 {
     auto* edit = qobject_cast<QLineEdit*>(Watched);

@@ -76,6 +76,7 @@ public:
     QPushButton* HelpButton;
 
 protected:
+    void done(int Result) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
