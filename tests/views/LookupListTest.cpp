@@ -174,6 +174,18 @@ TEST_F(LookupList, InPlaceListFloatsOverTheSelectedCellWhileTheGridIsActive)
     grid->CellEdited(0, 0, grid->LookupList()->text());
     EXPECT_EQ(grid->Values().first(), "Z-Retired");
 
+    // Scrolling the selected row out of view takes the editor away.
+    grid->SetValues(QStringList(30, "A-Urgent"));
+    QCoreApplication::processEvents();
+    grid->setCurrentCell(0, 0);
+    ASSERT_TRUE(grid->LookupList()->isVisible());
+    grid->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->LookupList()->isVisible()) << "the selected row scrolled out of view";
+    grid->scrollToTop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->LookupList()->isVisible());
+
     other->setFocus();
     EXPECT_FALSE(grid->LookupList()->isVisible()) << "another control became active";
 

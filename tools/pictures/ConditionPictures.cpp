@@ -10,6 +10,7 @@
 #include "views/lists/FilterDefForm.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 void takeConditionPictures(PictureBook& Book)
@@ -18,27 +19,35 @@ void takeConditionPictures(PictureBook& Book)
     log.SetDatabaseName(LogDatabaseName);
     log.SetTableName(tblLog);
     log.Open();
-    // Two conditions to place the new one after.
+    // A priority condition with a title list under it; the picture edits the title list.
     std::vector<std::unique_ptr<TFilteritem>> store;
     TFilterItems items;
-    for (const auto& [field, value, level] : {std::tuple{fld_PRIORITY, "1-High", 1}, std::tuple{fld_Title, "Printer", 2}}) {
+    const std::tuple<QString, QStringList, int> conditions[] = {
+        {fld_PRIORITY, {"1-High", "2-Medium"}, 1},
+        {fld_Title, {"Printer", "Network"}, 2},
+    };
+    for (const auto& [field, values, level] : conditions) {
         auto item = std::make_unique<TFilteritem>();
         item->FieldName = field;
         item->Field = log.FindField(field);
-        item->append(QString::fromLatin1(value));
+        item->append(values);
+        item->Kind = 1;
         item->Level = level;
         items.append(item.get());
         store.push_back(std::move(item));
     }
-    for (const bool simple : {false, true}) {
-        const QString name = simple ? QStringLiteral("condition-simple") : QStringLiteral("condition");
-        Book.TakeDialogs(name, [&] {
-            auto dialog = CreateFilterDialog(QStringLiteral("Filter"), [](TDataSet* DataSet, const QString& FieldName) {
-                return TMyAppUtils::GetFieldCache(*DataSet, FieldName);
-            });
-            TFilteritem* item = nullptr;
-            dialog->EditFilterItem(items, log.FieldByName(fld_PRIORITY), simple, -1, item);
-        });
-    }
+    auto findCache = [](TDataSet* DataSet, const QString& FieldName) {
+        return TMyAppUtils::GetFieldCache(*DataSet, FieldName);
+    };
+    Book.TakeDialogs(QStringLiteral("condition"), [&] {
+        auto dialog = CreateFilterDialog(QStringLiteral("Filter"), findCache);
+        TFilteritem* item = items[1];
+        dialog->EditFilterItem(items, item->Field, false, -1, item);
+    });
+    Book.TakeDialogs(QStringLiteral("condition-simple"), [&] {
+        auto dialog = CreateFilterDialog(QStringLiteral("Filter"), findCache);
+        TFilteritem* item = nullptr;
+        dialog->EditFilterItem(items, log.FieldByName(fld_PRIORITY), true, -1, item);
+    });
     log.Close();
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -128,7 +129,7 @@ bool TKestDBList::editorApplies() const
 void TKestDBList::PlaceEditor()
 {
     if (!editorApplies()) {
-        list_->hide();
+        hideEditor();
         return;
     }
     const int row = currentRow();
@@ -148,10 +149,24 @@ void TKestDBList::PlaceEditor()
     }
 }
 
+void TKestDBList::hideEditor()
+{
+    // A focused editor hands the focus to the grid first, so that hiding
+    // it does not send the focus elsewhere (and the grid does not move its
+    // current cell to a visible row).
+    if (list_->hasFocus()) {
+        const QScopedValueRollback<bool> guard(hiding_, true);
+        setFocus();
+    }
+    list_->hide();
+}
+
 void TKestDBList::focusInEvent(QFocusEvent* event)
 {
     TQuorStringGrid::focusInEvent(event);
-    PlaceEditor();
+    if (!hiding_) {
+        PlaceEditor();
+    }
 }
 
 void TKestDBList::resizeEvent(QResizeEvent* event)
@@ -163,5 +178,6 @@ void TKestDBList::resizeEvent(QResizeEvent* event)
 void TKestDBList::scrollContentsBy(int dx, int dy)
 {
     TQuorStringGrid::scrollContentsBy(dx, dy);
-    PlaceEditor();
+    // The rows' positions settle after the scroll step; place the editor then.
+    QMetaObject::invokeMethod(this, [this] { PlaceEditor(); }, Qt::QueuedConnection);
 }

@@ -49,6 +49,8 @@ protected:
 
 private:
     bool editorApplies() const;
+    void hideEditor();
     TKestLookupList* list_;
     bool writing_ = false;
+    bool hiding_ = false;
 };
