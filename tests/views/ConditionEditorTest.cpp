@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace kest::test;
@@ -254,4 +257,58 @@ TEST_F(ConditionEditor, OutlineOnACrosstabShowsNoConditions)
     outline.LoadConditions(filters_);
     EXPECT_EQ(outline.Model().Count(), 0);
     EXPECT_EQ(outline.topLevelItemCount(), 0);
+}
+
+TEST_F(ConditionEditor, EditingAnyLineWithoutChangesKeepsItsPlace)
+{
+    add(fld_STATUS, "A", 1);
+    add(fld_STATUS, "B", 2);
+    add(fld_STATUS, "C", 3);
+    add(fld_STATUS, "D", 2);
+    add(fld_STATUS, "E", 1);
+    const QStringList before{"A:1", "B:2", "C:3", "D:2", "E:1"};
+    for (int line = 0; line < before.size(); ++line) {
+        TQuorCondition outline;
+        outline.SetDataSet(&log_);
+        outline.LoadConditions(filters_);
+        // Select the line through the tree, as a click does.
+        QList<QTreeWidgetItem*> all;
+        for (QTreeWidgetItemIterator it(&outline); *it; ++it) {
+            all.append(*it);
+        }
+        outline.setCurrentItem(all.at(line));
+        ScriptedDialogs dialogs;
+        dialogs.then([](QDialog& d) {
+            TFilterDefForm& f = form(d);
+            f.OKButtonClick();
+            return f.result();
+        });
+        outline.EditSelected(nullptr);
+        EXPECT_EQ(shape(outline), before) << "line " << line;
+        EXPECT_EQ(outline.Model().Selected(), line);
+    }
+}
+
+TEST_F(ConditionEditor, DateRangeEditsCarryTheCalendarButtonWhileFocused)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        TFilterDefForm& f = form(d);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.StartEdit->setFocus();
+        EXPECT_TRUE(f.RangeButton->isChecked()) << "entering a range edit chooses the range";
+        EXPECT_TRUE(f.StartEdit->isEnabled());
+        EXPECT_EQ(f.DateButton->parentWidget(), f.StartEdit);
+        EXPECT_TRUE(f.DateButton->isVisible());
+        EXPECT_EQ(f.DateButton->geometry().right(), f.StartEdit->width() - 1);
+        f.ValueList->setFocus();
+        EXPECT_FALSE(f.DateButton->isVisible());
+        EXPECT_TRUE(f.UseListButton->isChecked()) << "entering the value list chooses the list";
+        return int(QDialog::Rejected);
+    });
+    auto dialog = CreateFilterDialog("Filter", {});
+    TFilteritem* item = nullptr;
+    EXPECT_EQ(dialog->EditFilterItem({}, log_.FieldByName(fld_OPEN_DATE), false, -1, item), nullptr);
 }

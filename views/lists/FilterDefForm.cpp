@@ -246,11 +246,18 @@ void TFilterDefForm::EnableControls()
                        static_cast<QWidget*>(MatchWholeBox), static_cast<QWidget*>(MatchNotBox)}) {
         w->setEnabled(values);
     }
-    ValueList->setEnabled(state_.ListEnabled());
-    for (QWidget* w : {static_cast<QWidget*>(StartEdit), static_cast<QWidget*>(EndEdit),
-                       static_cast<QWidget*>(ExcludeStartBox), static_cast<QWidget*>(ExcludeEndBox)}) {
-        w->setEnabled(state_.RangeEnabled());
+    // The list and the range edits stay enterable while the other one is
+    // chosen (entering one chooses it); they only refuse typing.
+    ValueList->setEnabled(values);
+    ValueList->setEditTriggers(state_.ListEnabled() ? QAbstractItemView::AllEditTriggers
+                                                    : QAbstractItemView::NoEditTriggers);
+    ValueList->PlaceEditor();
+    for (QLineEdit* edit : {StartEdit, EndEdit}) {
+        edit->setEnabled(values);
+        edit->setReadOnly(!state_.RangeEnabled());
     }
+    ExcludeStartBox->setEnabled(state_.RangeEnabled());
+    ExcludeEndBox->setEnabled(state_.RangeEnabled());
     FilterBox->setEnabled(state_.FilterBoxEnabled());
     AndOrPanel->setEnabled(values);
     AndButton->setEnabled(state_.AndOrEnabled());

@@ -118,6 +118,9 @@ bool TKestDBList::editorApplies() const
     if (!list_->LookupCache() && !list_->Options().testFlag(tloYesNo)) {
         return false;
     }
+    if (editTriggers() == QAbstractItemView::NoEditTriggers || !isEnabled()) {
+        return false;
+    }
     const int row = currentRow();
     if (row < 0) {
         return false;
