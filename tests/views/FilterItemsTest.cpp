@@ -15,9 +15,9 @@ struct Conditions {
     std::vector<std::unique_ptr<TFilteritem>> store;
     TFilterItems items;
 
-    Conditions(std::initializer_list<std::pair<const char*, int>> spec)
+    Conditions(std::initializer_list<std::pair<const char*, int>> conditions)
     {
-        for (const auto& [value, level] : spec) {
+        for (const auto& [value, level] : conditions) {
             add(value, level);
         }
     }
