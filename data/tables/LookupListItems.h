@@ -10,9 +10,9 @@ class TQuorTableCache;
 
 enum TKestLookupListOption {
     tloUseHistory = 0x01,   // the items are a history of typed values
-    tloYesNo = 0x02,        // the items are "Yes" and "No"
-    tloAddBlank = 0x04,     // a blank item before a cache's keys
-    tloActiveOnly = 0x08,   // only a cache's active keys
+    tloAddBlank = 0x02,     // a blank item before a cache's keys
+    tloActiveOnly = 0x04,   // only a cache's active keys
+    tloYesNo = 0x08,        // the items are "Yes" and "No"
 };
 Q_DECLARE_FLAGS(TKestLookupListOptions, TKestLookupListOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKestLookupListOptions)

@@ -13,6 +13,7 @@
 #include "PictureBook.h"
 #include "RelationPictures.h"
 #include "PrintViewPictures.h"
+#include "ConditionPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -281,6 +282,7 @@ int run(const QString& serverDir, const QString& folder)
         findDialog(QStringLiteral("find-dialog"), false),
         findDialog(QStringLiteral("replace-dialog"), true),
         window(QStringLiteral("mail-message"), MailMessageWindow),
+        {QStringLiteral("condition"), [](PictureBook& b, const QString&) { takeConditionPictures(b); }},
     };
 
     for (const Picture& picture : beforeLogIn) {
