@@ -49,7 +49,6 @@
 #include "data/tables/TableMapper.h"
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
-#include "client/admin/AboutInfoForm.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
 #include "platform/db/Field.h"
@@ -294,13 +293,7 @@ void TPevForm::buildMenus()
 
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
-    // The rules editor is not part of this program yet: its command stays unavailable.
-    addItem(admin, QStringLiteral("Rules1"), QStringLiteral("&Rules..."), QStringLiteral("Edits the field rules"))
-        ->setEnabled(false);
-    QAction* systemInfo = addItem(admin, QStringLiteral("SystemInfo1"), QStringLiteral("System &Information..."),
-                                  QStringLiteral("Shows general settings, database information, network connections, "
-                                                 "and maintenance information"));
-    connect(systemInfo, &QAction::triggered, this, [] { ShowSystemInformation(); });
+    // The standard menu set-up fills the Admin menu.
 
     PopupOpen = new QMenu(this);
     PopupOpen->setObjectName(QStringLiteral("PopupOpen"));

@@ -214,7 +214,7 @@ TEST_F(DetailTools, HistoryMemoAndSystemInformationCommandsOpenTheirWindows)
     EXPECT_TRUE(ChangeInfoForm()->isVisible());
     delete ChangeInfoForm();
 
-    auto* systemInfo = main_->findChild<QAction*>(QStringLiteral("SystemInfo1"));
+    auto* systemInfo = main_->findChild<QAction*>(QStringLiteral("HelpSystemInfo1"));
     ASSERT_NE(systemInfo, nullptr);
     EXPECT_TRUE(systemInfo->isEnabled());
     ScriptedDialogs dialogs;
