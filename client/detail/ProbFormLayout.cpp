@@ -126,6 +126,11 @@ void TProbForm::LayoutPages()
             header->setSectionResizeMode(i, QHeaderView::Fixed);
             header->resizeSection(i, widths[i]);
         }
+        // The relation column takes the rest, also when the page is laid out
+        // before its grid has its final width.
+        if (grid->columnCount() == widths.size()) {
+            header->setSectionResizeMode(widths.size() - 1, QHeaderView::Stretch);
+        }
     }
 }
 

@@ -609,6 +609,10 @@ TEST(DetailWindow, NoteTabsRelatedColumnsZoomAndColours)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->columnWidth(0), 65 - grid->x());
     EXPECT_EQ(grid->columnWidth(1), 295);
+    form.Notebook->SetActivePage(form.RelPage);
+    QApplication::processEvents();
+    EXPECT_GT(grid->columnWidth(2), 0) << "the relation column shows once its page does";
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), grid->viewport()->width());
 
     // Zoom: the grid's rows follow the title editor, the focus marker hides.
     form.CursorImage->show();
