@@ -1571,8 +1571,9 @@ qint64 PgConnection::schemaVersion()
     // Every change of structure writes the relation's catalogue row (new
     // table, new or dropped index, added column, rename), and each write
     // carries its transaction number: their sum and count change with it.
+    // The schema is looked up once, not for every catalogue row the scan meets.
     auto r = run(*this, QStringLiteral("SELECT count(*) * 1000003 + coalesce(sum(xmin::text::bigint), 0) FROM pg_class "
-                                       "WHERE relnamespace = current_schema()::regnamespace"));
+                                       "WHERE relnamespace = (SELECT current_schema()::regnamespace)"));
     return r.row ? r.stmt->int64(0) : 0;
 }
 
