@@ -207,7 +207,9 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
     // it the view is walked record by record instead.
     const bool stored = !rowField->Calculated() && !colField->Calculated()
         && (sumField == nullptr || !sumField->Calculated());
-    if (stored || kest::dataSeams().FilterTablePrepareHook) {
+    if (stored && src.Filters.Count() == 0) {
+        collectGroups(rowField, colField, sumField);
+    } else if (stored || kest::dataSeams().FilterTablePrepareHook) {
         QStringList names{rowField->FieldName(), colField->FieldName()};
         if (sumField != nullptr) {
             names << sumField->FieldName();
@@ -257,6 +259,67 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
     }
 }
 
+void TCrosstab::collectGroups(TField* rowField, TField* colField, TField* sumField)
+{
+    TFilterTable& src = *source_;
+    const QString row = kest::db::checkedName(rowField->FieldName());
+    const QString col = kest::db::checkedName(colField->FieldName());
+    QString fields = row + QStringLiteral(", ") + col + QStringLiteral(", COUNT(*) AS kest_n");
+    const bool summed = SummaryType != xtCount;
+    if (summed) {
+        fields += QStringLiteral(", COUNT(%1) AS kest_nv, SUM(%1) AS kest_sum, MIN(%1) AS kest_min, MAX(%1) AS kest_max")
+                      .arg(kest::db::checkedName(sumField->FieldName()));
+    }
+    TQuery q;
+    src.OpenViewQuery(q, fields, false, row + QStringLiteral(", ") + col);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int n = q.Fields(2)->AsInteger();
+        if (!summed) {
+            addGroup(q.Fields(0), q.Fields(1), colField->DataType(), rowField->DataType(), n, n, 1, 1);
+        } else {
+            // Blank values count as zero where asked, else not at all.
+            const int valued = q.Fields(3)->AsInteger();
+            const int blanks = BlankAsZero ? n - valued : 0;
+            double total = 0;
+            double minimum = 0;
+            double maximum = 0;
+            if (valued > 0) {
+                total = q.Fields(4)->AsFloat();
+                minimum = q.Fields(5)->AsFloat();
+                maximum = q.Fields(6)->AsFloat();
+                if (blanks > 0) {
+                    minimum = std::min(minimum, 0.0);
+                    maximum = std::max(maximum, 0.0);
+                }
+            }
+            if (valued + blanks > 0) {
+                addGroup(q.Fields(0), q.Fields(1), colField->DataType(), rowField->DataType(), valued + blanks, total, minimum,
+                         maximum);
+            }
+        }
+        if (src.OnPercentChange) {
+            src.OnPercentChange(src);
+        }
+    }
+}
+
+void TCrosstab::addGroup(TField* rowField, TField* colField, TFieldType colType, TFieldType rowType, int Count, double Total,
+                         double Minimum, double Maximum)
+{
+    SourceCount += Count;
+    const QString colText = groupText(*colField, colType);
+    QString rowText = groupText(*rowField, rowType);
+    if (rowText.isEmpty() && rowType == ftString) {
+        rowText = QStringLiteral("Blank");
+    }
+    addColumnValue(colText, colType);
+    const Cell group{Count, Total, Minimum, Maximum};
+    addCell(rowText, colText, group);
+    if ((options_ & ColumnTotals) && !TotalsRow.isEmpty()) {
+        addCell(TotalsRow, colText, group);
+    }
+}
+
 void TCrosstab::collectRecord(TField* rowField, TField* colField, TField* sumField, TFieldType colType, TFieldType rowType)
 {
     double value = 1;
@@ -270,17 +333,7 @@ void TCrosstab::collectRecord(TField* rowField, TField* colField, TField* sumFie
             value = sumField->AsFloat();
         }
     }
-    ++SourceCount;
-    const QString colText = groupText(*colField, colType);
-    QString rowText = groupText(*rowField, rowType);
-    if (rowText.isEmpty() && rowType == ftString) {
-        rowText = QStringLiteral("Blank");
-    }
-    addColumnValue(colText, colType);
-    addCell(rowText, colText, value);
-    if ((options_ & ColumnTotals) && !TotalsRow.isEmpty()) {
-        addCell(TotalsRow, colText, value);
-    }
+    addGroup(rowField, colField, colType, rowType, 1, value, value, value);
 }
 
 void TCrosstab::addColumnValue(const QString& Text, TFieldType Type)
@@ -305,7 +358,7 @@ void TCrosstab::addColumnValue(const QString& Text, TFieldType Type)
     ColumnValues.insert(pos, Text);
 }
 
-void TCrosstab::addCell(const QString& RowText, const QString& ColText, double Value)
+void TCrosstab::addCell(const QString& RowText, const QString& ColText, const Cell& Group)
 {
     Row& row = rows_[RowText.toUpper()];
     if (row.Text.isNull()) {
@@ -313,14 +366,14 @@ void TCrosstab::addCell(const QString& RowText, const QString& ColText, double V
     }
     auto it = row.Cells.find(ColText.toUpper());
     if (it == row.Cells.end()) {
-        row.Cells.insert(ColText.toUpper(), Cell{1, Value, Value, Value});
+        row.Cells.insert(ColText.toUpper(), Group);
         return;
     }
     Cell& c = *it;
-    ++c.Count;
-    c.Total += Value;
-    c.Minimum = std::min(c.Minimum, Value);
-    c.Maximum = std::max(c.Maximum, Value);
+    c.Count += Group.Count;
+    c.Total += Group.Total;
+    c.Minimum = std::min(c.Minimum, Group.Minimum);
+    c.Maximum = std::max(c.Maximum, Group.Maximum);
 }
 
 void TCrosstab::addLookupColumns(TField* colField)

@@ -131,8 +131,16 @@ private:
 
     void collect(TField* rowField, TField* colField, TField* sumField);
     void collectRecord(TField* rowField, TField* colField, TField* sumField, TFieldType colType, TFieldType rowType);
+    // The same with the view's records counted and summed by the server per
+    // row and column value; only for a view without conditions tested in memory.
+    void collectGroups(TField* rowField, TField* colField, TField* sumField);
     void addColumnValue(const QString& Text, TFieldType Type);
-    void addCell(const QString& RowText, const QString& ColText, double Value);
+    // Adds the records of one group (their count, total, minimum and maximum)
+    // at the row and column values the fields hold.
+    void addGroup(TField* rowField, TField* colField, TFieldType colType, TFieldType rowType, int Count, double Total,
+                  double Minimum, double Maximum);
+    // Adds a group's records to the cell at RowText and ColText.
+    void addCell(const QString& RowText, const QString& ColText, const Cell& Group);
     void addLookupColumns(TField* colField);
     void createResult(TField* rowField, bool floats);
     void fillResult(TField* rowField, bool floats);

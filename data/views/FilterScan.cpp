@@ -134,7 +134,7 @@ void TFilterTable::readChangeStamp()
     ChangeStamp = q.Fields(0)->IsNull() ? 0 : q.Fields(0)->Value().toLongLong();
 }
 
-void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated)
+void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated, const QString& GroupBy)
 {
     kest::SqlWhere conditions;
     Filters.GetWhereSQL(conditions);
@@ -147,6 +147,9 @@ void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCa
     }
     if (!conditions.text.isEmpty()) {
         sql += (rangeText.isEmpty() ? QStringLiteral("\n WHERE ") : QStringLiteral("\n AND ")) + conditions.text;
+    }
+    if (!GroupBy.isEmpty()) {
+        sql += QStringLiteral("\n GROUP BY ") + GroupBy;
     }
     q.SetDatabaseName(DatabaseName());
     q.SetSQL(sql);

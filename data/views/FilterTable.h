@@ -174,7 +174,8 @@ public:
     // the view's records: those within the master link or range that the
     // conditions the server can test let through. Conditions tested in
     // memory still need Filters bound to q and tested row by row.
-    void OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated);
+    // With GroupBy (column names), the rows are grouped by them on the server.
+    void OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCalculated, const QString& GroupBy = QString());
     // The typed key of Source's current row (its sort fields, then its ID).
     std::vector<kest::SortPart> GetSortKey(TDataSet& Source);
     // The sort fields of Source looked up once, for the keys of many of its rows.

@@ -74,9 +74,23 @@ public:
     // Locks the row at once or throws EDBEngineError RecordLocked naming the
     // user who holds it. Locking a row this object holds already is a no-op.
     virtual void lockRow(qint64 rowId) = 0;
+    // Locks the row as lockRow does, then runs read, which sees the row as
+    // committed after the lock was taken. A driver may send the lock with
+    // read's first statement; when the lock is refused, RecordLocked is
+    // what the caller sees whatever read did.
+    virtual void lockRowAndRead(qint64 rowId, const std::function<void()>& read)
+    {
+        lockRow(rowId);
+        read();
+    }
     // Releases every row this object holds.
     virtual void unlockAll() = 0;
     virtual int lockCount() const = 0;
+    // Asks that the rows be released together with the commit that ends
+    // the transaction the connection begins next (a post's), when it
+    // succeeds; on: false withdraws a request not carried out yet. A driver
+    // that releases them only through unlockAll keeps them until then.
+    virtual void unlockAtCommit(bool on) { (void)on; }
 };
 
 // A prepared statement. Parameters are numbered from 0. Values are bound and

@@ -13,6 +13,10 @@ enum class JournalMode {
     // index lives in shared memory that only programs on the machine whose
     // disk holds the file can share.
     WriteAhead,
+    // A program's own throwaway database (its scratch results): a rollback
+    // journal kept in memory and nothing forced to the disk. Every opening
+    // works so; a crash loses it, as ending the program does anyway.
+    Scratch,
 };
 
 } // namespace kest::db

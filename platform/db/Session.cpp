@@ -94,9 +94,9 @@ QString TSession::PrivateDir()
             throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot make the scratch directory."));
         }
         // Its database is made with it, since opening one never makes a file.
-        // No other program shares it: the journal mode that suits any disk will do.
+        // No other program shares it, and nothing in it outlives the program.
         kest::db::SqliteConnection::create(QDir(scratch->path()).filePath(QLatin1String(kest::db::kDatabaseFileName)),
-                                           kest::db::JournalMode::Rollback);
+                                           kest::db::JournalMode::Scratch);
         scratch_ = std::move(scratch);
     }
     return scratch_->path();

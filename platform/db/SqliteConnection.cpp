@@ -499,6 +499,8 @@ constexpr int kFormatVersionOffset = 18;
 // id); writing it also gives a new rollback-journal file its first page, so
 // that a made database is never an empty file.
 constexpr int kApplicationId = 0x4B657374;
+// The same for a scratch database (see JournalMode::Scratch).
+constexpr int kScratchApplicationId = 0x4B657358;
 
 bool keepsWriteAheadLog(const QByteArray& header)
 {
@@ -593,7 +595,7 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
                 throw EDBEngineError(errc::IOError, QStringLiteral("The database file %1 cannot keep a %2 journal here.")
                                                         .arg(QDir::toNativeSeparators(path), wanted));
             }
-            pragma("PRAGMA application_id=" + QByteArray::number(kApplicationId));
+            pragma("PRAGMA application_id=" + QByteArray::number(*create == JournalMode::Scratch ? kScratchApplicationId : kApplicationId));
             // The change counters' table is there from the start, so that
             // watching a table never meets a database without it.
             pragma(QByteArray("CREATE TABLE ") + kChangeTableColumns);
@@ -608,6 +610,11 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
                                         nullptr, &foldFunction, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             fail(db_, rc, path);
+        }
+        if (pragma("PRAGMA application_id") == QString::number(kScratchApplicationId)) {
+            // Its commits need not outlive a crash: no journal file, no syncs.
+            pragma("PRAGMA journal_mode=memory");
+            pragma("PRAGMA synchronous=off");
         }
         journalMode_ = pragma("PRAGMA journal_mode");
     } catch (...) {

@@ -534,9 +534,8 @@ void TTable::InternalEdit()
 {
     // Lock first, then read: the values edited are then the ones no other
     // program can change until this edit ends.
-    locks_->lockRow(tableCursor_->rowId());
     try {
-        tableCursor_->rereadCurrent();
+        locks_->lockRowAndRead(tableCursor_->rowId(), [this] { tableCursor_->rereadCurrent(); });
     } catch (...) {
         locks_->unlockAll();
         throw;
@@ -569,7 +568,15 @@ void TTable::InternalPost()
             tableCursor_->insertRow(values);
             sp.commit();
         } else {
-            tableCursor_->updateRow(oldValues(), values);
+            // The record lock may travel with the post's commit; what the
+            // driver did not release with it is released after.
+            locks_->unlockAtCommit(true);
+            try {
+                tableCursor_->updateRow(oldValues(), values);
+            } catch (...) {
+                locks_->unlockAtCommit(false);
+                throw;
+            }
             locks_->unlockAll();
         }
     } catch (EDBEngineError& e) {

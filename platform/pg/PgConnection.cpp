@@ -217,7 +217,9 @@ void PgConnection::relink()
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n%1")
                                                 .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
     }
-    implicitDepth_ = 0;
+    // A transaction whose BEGIN still waits has not begun on the lost
+    // link; it begins on the new one.
+    implicitDepth_ = lead_.isEmpty() ? 0 : 1;
     setupSession();
 }
 
@@ -319,6 +321,12 @@ bool untilReady(pg_conn* conn, int timeoutMs)
 pg_result* PgConnection::call(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
                               const int* lengths, const int* formats, const QByteArray* prepared)
 {
+    if (!lead_.isEmpty()) {
+        flushLead();
+    }
+    if (!first_.isEmpty()) {
+        flushFirst();
+    }
     const PGTransactionStatusType st = PQtransactionStatus(conn_);
     const bool hadTransaction = st == PQTRANS_INTRANS || st == PQTRANS_INERROR;
     const int sent = prepared != nullptr ? PQsendQueryPrepared(conn_, prepared->constData(), count, values, lengths, formats, 0)
@@ -397,7 +405,8 @@ void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction
 int PgConnection::idleTimeoutChange(bool holding) const
 {
     // Only outside a transaction: a SET inside one would be undone by its rollback.
-    if (holding == idleGuard_ || broken_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    if (holding == idleGuard_ || broken_ || !lead_.isEmpty() || PQstatus(conn_) != CONNECTION_OK
+        || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         return -1;
     }
     return holding ? live_.idleLockTimeout * 1000 : 0;
@@ -504,7 +513,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // transactionCommand) needs none: a failure there undoes the group.
     relink();
     sendBumps();
-    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS || !lead_.isEmpty();
     const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
     if (guard) {
         try {
@@ -527,6 +536,12 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     PGresult* res = nullptr;
     if (prepared != nullptr && prepared->name.isEmpty()) {
+        if (!lead_.isEmpty()) {
+            flushLead();
+        }
+        if (!first_.isEmpty()) {
+            flushFirst();
+        }
         const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
         if (PQsendPrepare(conn_, name.constData(), sql.constData(), count, types) == 1) {
             res = awaitResults(sql, inTransaction);
@@ -539,7 +554,8 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     if (res == nullptr) {
         const QByteArray* name = prepared != nullptr ? &prepared->name : nullptr;
-        res = call(sql, count, types, values, lengths, formats, name);
+        res = (lead_.isEmpty() && first_.isEmpty()) || count < 0 ? call(sql, count, types, values, lengths, formats, name)
+                                                                  : callWithLead(sql, count, types, values, lengths, formats, name);
     }
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -596,6 +612,40 @@ PgConnection::Prepared* PgConnection::preparedFor(const QByteArray& key)
     return &*it;
 }
 
+QByteArray PgConnection::named(const QByteArray& sql, int count)
+{
+    QByteArray key = sql;
+    key.append(char(1)).append(QByteArray::number(count));
+    auto it = prepared_.constFind(key);
+    if (it != prepared_.constEnd() && !it->name.isEmpty()) {
+        return it->name;
+    }
+    if (prepared_.size() >= kMostPrepared || PQstatus(conn_) != CONNECTION_OK) {
+        return {};
+    }
+    const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    PGresult* r = PQsendPrepare(conn_, name.constData(), sql.constData(), count, nullptr) == 1 ? awaitResults(sql, inTransaction) : nullptr;
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) {
+        return {};
+    }
+    prepared_.insert(key, Prepared{name, 2});
+    return name;
+}
+
+bool PgConnection::sendNamed(const QByteArray& sql, const QByteArray& name, const QByteArrayList& values)
+{
+    std::vector<const char*> v;
+    for (const QByteArray& value : values) {
+        v.push_back(value.constData());
+    }
+    return (name.isEmpty() ? PQsendQueryParams(conn_, sql.constData(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0)
+                           : PQsendQueryPrepared(conn_, name.constData(), int(v.size()), v.data(), nullptr, nullptr, 0))
+        == 1;
+}
+
 void PgConnection::forgetPrepared()
 {
     // A structure change may change what a prepared text reads; the
@@ -634,24 +684,57 @@ void PgConnection::transactionCommand(const QString& sql)
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
                                                            "The transaction was rolled back by the server.\n%1").arg(sql));
     }
+    if (!lead_.isEmpty() && pendingBumps_.isEmpty()) {
+        // Nothing of the transaction reached the server: undoing it, or
+        // committing it with nothing to release after, needs no trip.
+        const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+        const bool committing = release.match(sql).hasMatch() && implicitDepth_ == 1;
+        if (rollingBack) {
+            atCommit_.clear();
+        }
+        if (rollingBack || (committing && atCommit_.isEmpty())) {
+            if (!rollingBack || !sql.contains(QLatin1String(" TO "), Qt::CaseInsensitive)) {
+                lead_.clear();
+                implicitDepth_ = 0;
+            }
+            return;
+        }
+    }
     relink();
-    const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-    // The transaction the first savepoint begins, and the commit its
-    // release ends, travel with it: one trip to the server each.
+    const bool idle = PQtransactionStatus(conn_) == PQTRANS_IDLE && lead_.isEmpty();
+    // The transaction the first savepoint begins waits for the first
+    // statement in it and travels with it; the commit its release ends
+    // travels with the release: no trip of their own.
     QByteArray utf8 = sql.toUtf8();
     const bool releasing = release.match(sql).hasMatch();
+    const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    if (rollingBack) {
+        atCommit_.clear();
+    }
     if (savepoint.match(sql).hasMatch()) {
         if (idle) {
-            utf8.prepend("BEGIN; ");
-            implicitDepth_ = 0;
+            lead_ = "BEGIN; " + utf8;
+            implicitDepth_ = 1;
+            return;
         }
-        if (idle || implicitDepth_ > 0) {
+        if (implicitDepth_ > 0) {
             ++implicitDepth_;
         }
-    } else if (releasing && implicitDepth_ == 1) {
+    }
+    const bool committing = releasing && implicitDepth_ == 1;
+    if (committing) {
         utf8.append("; COMMIT");
     }
-    PGresult* raw = pendingBumps_.isEmpty() ? call(utf8) : callAfterBumps(utf8);
+    if (!lead_.isEmpty()) {
+        if (!pendingBumps_.isEmpty()) {
+            // The bumps must run inside the transaction.
+            flushLead();
+        } else {
+            utf8.prepend(std::exchange(lead_, {}) + "; ");
+        }
+    }
+    const bool withRelease = committing && !atCommit_.isEmpty();
+    PGresult* raw = pendingBumps_.isEmpty() && !withRelease ? call(utf8) : callAfterBumps(utf8, withRelease);
     if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
         if (idle) {
             // Nothing began: a transaction begun with a savepoint that failed
@@ -664,11 +747,20 @@ void PgConnection::transactionCommand(const QString& sql)
             noteLoss(true);
         }
     }
+    if (PQresultStatus(raw) != PGRES_COMMAND_OK) {
+        atCommit_.clear();
+    }
     PGresult* res = checked(raw, utf8);
     // The server answers COMMIT of a failed transaction with a silent
     // rollback; the caller must hear that nothing was kept.
-    const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+    const bool lost = qstrcmp(PQcmdStatus(res), "ROLLBACK") == 0 && !rollingBack;
     PQclear(res);
+    if (withRelease) {
+        // The record locks went with the commit (after a silent rollback too).
+        for (const AtCommit& a : std::exchange(atCommit_, {})) {
+            a.done();
+        }
+    }
     if (lost) {
         implicitDepth_ = 0;
         throw EDBEngineError(errc::EngineError, QStringLiteral("The transaction had failed and was rolled back.\n%1").arg(sql));
@@ -801,7 +893,7 @@ int PgConnection::changes()
 bool PgConnection::inTransaction()
 {
     const PGTransactionStatusType st = PQtransactionStatus(conn_);
-    return broken_ || (st != PQTRANS_IDLE && st != PQTRANS_UNKNOWN);
+    return broken_ || !lead_.isEmpty() || (st != PQTRANS_IDLE && st != PQTRANS_UNKNOWN);
 }
 
 namespace {
@@ -872,6 +964,9 @@ void PgConnection::undoStatement(bool guarded)
 bool PgConnection::copyRows(const QString& table, const QStringList& columns, const RowSource& next)
 {
     relink();
+    if (!lead_.isEmpty()) {
+        flushLead();
+    }
     const bool guard = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (guard) {
         simple("SAVEPOINT kest_stmt");
@@ -1200,7 +1295,7 @@ void PgConnection::noteTableChange(const QString& table)
     // to the server with the next statement or with the commit, in the
     // same trip (see callAfterBumps); it is part of that transaction
     // either way.
-    if (implicitDepth_ == 0 || broken_ || PQtransactionStatus(conn_) != PQTRANS_INTRANS) {
+    if (implicitDepth_ == 0 || broken_ || (PQtransactionStatus(conn_) != PQTRANS_INTRANS && lead_.isEmpty())) {
         run(*this, bumpText(), {key});
     } else {
         pendingBumps_.append(key);
@@ -1216,24 +1311,39 @@ void PgConnection::sendBumps()
     }
 }
 
-pg_result* PgConnection::callAfterBumps(const QByteArray& sql)
+pg_result* PgConnection::callAfterBumps(const QByteArray& sql, bool withRelease)
 {
-    // One pipeline: the bumps, then each statement of the command, then a
-    // sync. The first failure's result is returned (the server skips what
-    // follows it), else the last statement's, as a plain call would.
+    // One pipeline: the bumps, then each statement of the command, then the
+    // record lock releases that wait for the commit, then a sync. The
+    // first failure's result is returned (the server skips what follows
+    // it), else the command's last statement's, as a plain call would.
     const QStringList keys = std::exchange(pendingBumps_, {});
+    const QByteArray bumpName = keys.isEmpty() ? QByteArray() : named(kBumpCounters, 1);
+    QByteArrayList releaseNames;
+    for (const AtCommit& a : atCommit_) {
+        releaseNames.append(withRelease ? named(a.sql, int(a.values.size())) : QByteArray());
+    }
     if (PQenterPipelineMode(conn_) != 1) {
         pendingBumps_ = keys;
         sendBumps();
-        return call(sql);
+        PGresult* r = call(sql);
+        if (withRelease && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            for (const AtCommit& a : atCommit_) {
+                QByteArrayList values = a.values;
+                std::vector<const char*> v;
+                for (const QByteArray& value : values) {
+                    v.push_back(value.constData());
+                }
+                PQclear(call(a.sql, int(v.size()), nullptr, v.data()));
+            }
+        }
+        return r;
     }
     const bool hadTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     int sent = 0;
     bool ok = true;
     for (const QString& key : keys) {
-        const QByteArray value = key.toUtf8();
-        const char* const values[] = {value.constData()};
-        ok = ok && PQsendQueryParams(conn_, kBumpCounters, 1, nullptr, values, nullptr, nullptr, 0) == 1;
+        ok = ok && sendNamed(kBumpCounters, bumpName, {key.toUtf8()});
         sent += ok ? 1 : 0;
     }
     for (const QByteArray& part : sql.split(';')) {
@@ -1243,36 +1353,217 @@ pg_result* PgConnection::callAfterBumps(const QByteArray& sql)
             sent += ok ? 1 : 0;
         }
     }
-    PGresult* failed = nullptr;
-    PGresult* last = nullptr;
+    const int command = sent - 1;
+    if (withRelease) {
+        for (int i = 0; i < atCommit_.size(); ++i) {
+            ok = ok && sendNamed(atCommit_[i].sql, releaseNames[i], atCommit_[i].values);
+            sent += ok ? 1 : 0;
+        }
+    }
+    PipelineResult got = awaitPipeline(sql, sent, command, hadTransaction);
+    if (got.failed != nullptr && got.failedAt > command) {
+        // The commit stood; a release that failed after it is the link's
+        // loss, which takes the locks with it.
+        PQclear(got.failed);
+        return got.kept;
+    }
+    if (got.failed != nullptr || !ok) {
+        PQclear(got.kept);
+        return got.failed;
+    }
+    return got.kept;
+}
+
+PgConnection::PipelineResult PgConnection::awaitPipeline(const QByteArray& sql, int count, int keep, bool hadTransaction)
+{
+    PipelineResult out;
     if (PQpipelineSync(conn_) == 1) {
         try {
-            for (int i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
+            for (int i = 0; i < count && PQstatus(conn_) == CONNECTION_OK; ++i) {
                 PGresult* r = awaitResults(sql, hadTransaction);
                 const ExecStatusType st = PQresultStatus(r);
-                if (failed == nullptr && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-                    failed = r;
-                    continue;
+                if (out.failed == nullptr && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                    out.failed = r;
+                    out.failedAt = i;
+                } else if (i == keep) {
+                    out.kept = r;
+                } else {
+                    PQclear(r);
                 }
-                PQclear(last);
-                last = r;
             }
             if (PQstatus(conn_) == CONNECTION_OK) {
                 PQclear(awaitResults(sql, hadTransaction)); // the sync
             }
         } catch (...) {
-            PQclear(failed);
-            PQclear(last);
+            PQclear(out.failed);
+            PQclear(out.kept);
             PQexitPipelineMode(conn_);
             throw;
         }
     }
     PQexitPipelineMode(conn_);
-    if (failed != nullptr || !ok) {
-        PQclear(last);
-        return failed;
+    return out;
+}
+
+void PgConnection::flushLead()
+{
+    const QByteArray lead = std::exchange(lead_, {});
+    PGresult* r = call(lead);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        // Nothing began: the savepoint's transaction is ended again, and a
+        // lost link lost nothing of the caller's.
+        implicitDepth_ = 0;
+        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+            PQclear(call("ROLLBACK"));
+        }
     }
-    return last;
+    PQclear(checked(r, lead));
+}
+
+pg_result* PgConnection::callWithLead(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                                      const int* lengths, const int* formats, const QByteArray* prepared)
+{
+    QByteArrayList firstNames;
+    for (const First& f : first_) {
+        firstNames.append(named(f.sql, int(f.values.size())));
+    }
+    if (PQenterPipelineMode(conn_) != 1) {
+        if (!lead_.isEmpty()) {
+            flushLead();
+        }
+        flushFirst();
+        return call(sql, count, types, values, lengths, formats, prepared);
+    }
+    // One pipeline: the transaction's BEGIN and savepoint, the statements
+    // asked to go ahead, the statement, a sync. A failure makes the server
+    // skip the rest; the first failure is what the caller sees.
+    // Until the server confirms the BEGIN, a lost link loses no transaction.
+    const bool hadTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    const QByteArray lead = std::exchange(lead_, {});
+    const QList<First> first = std::exchange(first_, {});
+    int sent = 0;
+    bool ok = true;
+    for (const QByteArray& part : lead.split(';')) {
+        const QByteArray statement = part.trimmed();
+        if (!statement.isEmpty()) {
+            ok = ok && PQsendQueryParams(conn_, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+            sent += ok ? 1 : 0;
+        }
+    }
+    const int leading = sent;
+    for (int i = 0; i < first.size(); ++i) {
+        ok = ok && sendNamed(first[i].sql, firstNames[i], first[i].values);
+        sent += ok ? 1 : 0;
+    }
+    ok = ok
+        && (prepared != nullptr ? PQsendQueryPrepared(conn_, prepared->constData(), count, values, lengths, formats, 0)
+                                : PQsendQueryParams(conn_, sql.constData(), count, types, values, lengths, formats, 0))
+            == 1;
+    sent += ok ? 1 : 0;
+    std::vector<PGresult*> results;
+    const auto clearAll = [&results] {
+        for (PGresult* r : results) {
+            PQclear(r);
+        }
+    };
+    // The server's answer to each ahead statement (null when none came).
+    const auto answerFirst = [&] {
+        for (int i = 0; i < first.size(); ++i) {
+            const size_t at = size_t(leading + i);
+            first[i].answer(at < results.size() ? results[at] : nullptr);
+        }
+    };
+    if (PQpipelineSync(conn_) == 1) {
+        try {
+            for (int i = 0; i < sent && PQstatus(conn_) == CONNECTION_OK; ++i) {
+                results.push_back(awaitResults(sql, hadTransaction));
+            }
+            if (PQstatus(conn_) == CONNECTION_OK) {
+                PQclear(awaitResults(sql, hadTransaction)); // the sync
+            }
+        } catch (...) {
+            PQexitPipelineMode(conn_);
+            answerFirst();
+            clearAll();
+            // Lost before the transaction was known to begin: it still waits
+            // to begin, and the caller's undoing needs no server.
+            lead_ = lead;
+            throw;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    answerFirst();
+    const auto failedAt = [&](int from, int to) {
+        for (int i = from; i < to && size_t(i) < results.size(); ++i) {
+            const ExecStatusType st = PQresultStatus(results[size_t(i)]);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                return i;
+            }
+        }
+        return size_t(to) <= results.size() ? -1 : int(results.size());
+    };
+    const int leadFailed = failedAt(0, leading);
+    if (!ok || leadFailed >= 0) {
+        PGresult* failed = leadFailed >= 0 && size_t(leadFailed) < results.size() ? std::exchange(results[size_t(leadFailed)], nullptr)
+                                                                                   : nullptr;
+        clearAll();
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            // As above: the transaction still waits to begin.
+            lead_ = lead;
+        } else {
+            // The server refused it: as when its savepoint fails alone.
+            implicitDepth_ = 0;
+            if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+                PQclear(call("ROLLBACK"));
+            }
+        }
+        try {
+            pg::fail(conn_, failed, QString::fromUtf8(lead));
+        } catch (...) {
+            PQclear(failed);
+            throw;
+        }
+    }
+    // The transaction began; a link lost after that took it with it.
+    noteLoss(!lead.isEmpty() || hadTransaction);
+    // The first failure, else the statement's own result.
+    const int failed = failedAt(leading, sent);
+    const int pick = failed >= 0 && size_t(failed) < results.size() ? failed : sent - 1;
+    PGresult* out = size_t(pick) < results.size() ? std::exchange(results[size_t(pick)], nullptr) : nullptr;
+    clearAll();
+    return out;
+}
+
+void PgConnection::sendFirst(const QByteArray& sql, const QByteArrayList& values, std::function<void(const pg_result*)> answer)
+{
+    first_.append(First{sql, values, std::move(answer)});
+}
+
+void PgConnection::flushFirst()
+{
+    for (const First& f : std::exchange(first_, {})) {
+        std::vector<const char*> v;
+        for (const QByteArray& value : f.values) {
+            v.push_back(value.constData());
+        }
+        PGresult* r = call(f.sql, int(v.size()), nullptr, v.data());
+        f.answer(r);
+        PQclear(r);
+    }
+}
+
+bool PgConnection::releaseAtCommit(const void* owner, const QByteArray& sql, const QByteArrayList& values, std::function<void()> done)
+{
+    if (inTransaction() || PQstatus(conn_) != CONNECTION_OK) {
+        return false;
+    }
+    atCommit_.append(AtCommit{owner, sql, values, std::move(done)});
+    return true;
+}
+
+void PgConnection::dropAtCommit(const void* owner)
+{
+    atCommit_.removeIf([owner](const AtCommit& a) { return a.owner == owner; });
 }
 
 qint64 PgConnection::schemaVersion()
@@ -1280,8 +1571,9 @@ qint64 PgConnection::schemaVersion()
     // Every change of structure writes the relation's catalogue row (new
     // table, new or dropped index, added column, rename), and each write
     // carries its transaction number: their sum and count change with it.
+    // The schema is looked up once, not for every catalogue row the scan meets.
     auto r = run(*this, QStringLiteral("SELECT count(*) * 1000003 + coalesce(sum(xmin::text::bigint), 0) FROM pg_class "
-                                       "WHERE relnamespace = current_schema()::regnamespace"));
+                                       "WHERE relnamespace = (SELECT current_schema()::regnamespace)"));
     return r.row ? r.stmt->int64(0) : 0;
 }
 

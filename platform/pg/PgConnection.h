@@ -8,6 +8,7 @@
 #include <QByteArrayList>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -82,6 +83,20 @@ public:
     // idleTimeoutSet says what it set.
     int idleTimeoutChange(bool holding) const;
     void idleTimeoutSet(bool holding);
+    // Runs sql (parameters $1.. given as texts) right after the commit that
+    // ends the transaction the engine begins next for one write, in the same
+    // trip, and then done; only when that commit succeeds. A rollback drops
+    // it. False when no such commit is to come (a transaction is open).
+    // Sends sql (parameters $1.. as texts) ahead of the next statement, in
+    // its trip, and hands its result to answer (which must not throw) before
+    // that statement's result is used; flushFirst sends it on its own when
+    // it still waits. The server runs it before that statement.
+    void sendFirst(const QByteArray& sql, const QByteArrayList& values, std::function<void(const pg_result*)> answer);
+    void flushFirst();
+    // Owner names the requester for dropAtCommit.
+    bool releaseAtCommit(const void* owner, const QByteArray& sql, const QByteArrayList& values, std::function<void()> done);
+    // Withdraws what owner asked of releaseAtCommit that has not run yet.
+    void dropAtCommit(const void* owner);
     // Advisory locks live as long as the link to the server they were taken
     // on. The link statements run on now; a new one after each reconnect.
     quint64 link() const { return link_; }
@@ -126,6 +141,12 @@ private:
     // The text's entry once it is worth preparing (its name empty when it
     // still must be), null when it runs unprepared this time.
     Prepared* preparedFor(const QByteArray& key);
+    // The server's name for a statement the driver itself sends often, with
+    // count parameters given as texts; prepared on first use (a trip of its
+    // own, once). Empty when it could not be prepared: send the text.
+    QByteArray named(const QByteArray& sql, int count);
+    // Sends sql in pipeline mode by that name (or as text) with its values.
+    bool sendNamed(const QByteArray& sql, const QByteArray& name, const QByteArrayList& values);
     // Drops every prepared statement, here and on the server.
     void forgetPrepared();
     // The results of what was sent, the last one kept (stopping at a COPY).
@@ -151,8 +172,27 @@ private:
     // Runs the change-counter bumps not yet sent, each on its own.
     void sendBumps();
     // Sends the bumps not yet sent and the transaction command (statements
-    // parted by ";") in one trip; the result as call gives it.
-    pg_result* callAfterBumps(const QByteArray& sql);
+    // parted by ";") in one trip, and after a commit the statements given to
+    // releaseAtCommit; the command's result as call gives it.
+    pg_result* callAfterBumps(const QByteArray& sql, bool withRelease);
+    // Sends the transaction's BEGIN and first savepoint that still wait
+    // (see lead_) on their own; throws when they fail.
+    void flushLead();
+    // Sends the waiting BEGIN and savepoint and then the statement (as call
+    // takes it, with parameters) in one trip; the statement's result, or the
+    // first failure.
+    pg_result* callWithLead(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                            const int* lengths, const int* formats, const QByteArray* prepared);
+    // Reads the results of count statements sent in pipeline mode and of
+    // the sync after them, and leaves pipeline mode. Gives the first failed
+    // result and its position (-1: none) and the result at keep (the rest
+    // are cleared); on a failure the result at keep is null.
+    struct PipelineResult {
+        pg_result* kept = nullptr;
+        pg_result* failed = nullptr;
+        int failedAt = -1;
+    };
+    PipelineResult awaitPipeline(const QByteArray& sql, int count, int keep, bool hadTransaction);
     // True for a CREATE TABLE written as SQL text (not by the catalogue), read into create.
     static bool madeByText(const QString& sql, pg::CreateTable* create);
     // The statement that makes a table declared by SQL text as the catalogue would.
@@ -186,6 +226,26 @@ private:
     bool forceGuard_ = false;
     // Tables whose change counters this transaction has yet to bump on the server.
     QStringList pendingBumps_;
+    // A transaction the engine begins for one group of writes starts on the
+    // server with its first statement: "BEGIN; SAVEPOINT name" waits here
+    // and travels with it in one trip (empty: nothing waits).
+    QByteArray lead_;
+    // Statements that release record locks as soon as the coming commit
+    // succeeds, sent after it in the same trip, and what to call then.
+    struct AtCommit {
+        const void* owner;
+        QByteArray sql;
+        QByteArrayList values;
+        std::function<void()> done;
+    };
+    QList<AtCommit> atCommit_;
+    // Statements to send ahead of the next one (see sendFirst).
+    struct First {
+        QByteArray sql;
+        QByteArrayList values;
+        std::function<void(const pg_result*)> answer;
+    };
+    QList<First> first_;
 };
 
 } // namespace kest::db

@@ -3,6 +3,9 @@
 #include "PgConnection.h"
 #include "platform/db/DBErrors.h"
 
+#include <libpq-fe.h>
+#include <memory>
+
 namespace kest::db {
 
 namespace {
@@ -90,6 +93,7 @@ PgRecordLocks::PgRecordLocks(PgConnection& c, const QString& table, bool exclusi
 
 PgRecordLocks::~PgRecordLocks()
 {
+    c_.dropAtCommit(this);
     try {
         unlockAll();
         if (useHeld_) {
@@ -148,18 +152,18 @@ void PgRecordLocks::lockRow(qint64 rowId)
     const auto lock = [&] {
         return ms < 0 ? tryLock(c_, "pg_try_advisory_lock", key_, rowKey(rowId)) : tryLockSetting(c_, key_, rowKey(rowId), ms);
     };
-    if (local.contains(key) || !lock()) {
-        QString user;
-        if (local.contains(key)) {
-            user = networkUserName();
-        } else {
-            auto r = run(c_, kHoldersQuery.arg(QStringLiteral("AND l.objid::bigint = ? AND l.pid <> pg_backend_pid() ")),
-                         {qlonglong(key_), qlonglong(rowKey(rowId))});
-            user = r.row ? holderFrom(r.stmt->value(0, ftString).toString(), 0, 0).user : QString();
-        }
-        throw EDBEngineError(errc::RecordLocked, QStringLiteral("Record locked by another user.\nTable: %1\nUser: %2").arg(table_, user));
+    if (local.contains(key)) {
+        refuse(rowId, true);
     }
-    local.insert(key, this);
+    if (!lock()) {
+        refuse(rowId, false);
+    }
+    taken(rowId, ms);
+}
+
+void PgRecordLocks::taken(qint64 rowId, int ms)
+{
+    c_.localRowLocks().insert(qMakePair(key_, rowId), this);
     rows_.append(rowId);
     if (ms >= 0) {
         c_.idleTimeoutSet(true);
@@ -167,8 +171,113 @@ void PgRecordLocks::lockRow(qint64 rowId)
     c_.recordLocksChanged();
 }
 
+void PgRecordLocks::refuse(qint64 rowId, bool own)
+{
+    QString user;
+    if (own) {
+        user = networkUserName();
+    } else {
+        auto r = run(c_, kHoldersQuery.arg(QStringLiteral("AND l.objid::bigint = ? AND l.pid <> pg_backend_pid() ")),
+                     {qlonglong(key_), qlonglong(rowKey(rowId))});
+        user = r.row ? holderFrom(r.stmt->value(0, ftString).toString(), 0, 0).user : QString();
+    }
+    throw EDBEngineError(errc::RecordLocked, QStringLiteral("Record locked by another user.\nTable: %1\nUser: %2").arg(table_, user));
+}
+
+void PgRecordLocks::lockRowAndRead(qint64 rowId, const std::function<void()>& read)
+{
+    c_.relink();
+    forgetLost();
+    const auto key = qMakePair(key_, rowId);
+    if (rows_.contains(rowId) || c_.localRowLocks().contains(key)) {
+        lockRow(rowId);
+        read();
+        return;
+    }
+    // The lock travels ahead of read's first statement: one trip, and the
+    // server still takes the lock before it reads the row.
+    const int ms = c_.localRowLocks().isEmpty() ? c_.idleTimeoutChange(true) : -1;
+    QByteArrayList values{QByteArray::number(key_), QByteArray::number(rowKey(rowId))};
+    QByteArray sql = "SELECT pg_try_advisory_lock($1::int4, $2::int4)";
+    if (ms >= 0) {
+        sql = "SELECT l, CASE WHEN l THEN set_config('idle_session_timeout', $3, false) "
+              "|| set_config('idle_in_transaction_session_timeout', $3, false) END "
+              "FROM pg_try_advisory_lock($1::int4, $2::int4) AS l";
+        values.append(QByteArray::number(ms));
+    }
+    enum class Lock { Waiting, Taken, Refused, Failed };
+    auto state = std::make_shared<Lock>(Lock::Waiting);
+    c_.sendFirst(sql, values, [state](const pg_result* r) {
+        if (r == nullptr || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0) {
+            *state = Lock::Failed;
+        } else {
+            *state = PQgetvalue(r, 0, 0)[0] == 't' ? Lock::Taken : Lock::Refused;
+        }
+    });
+    const auto settle = [&] {
+        if (*state == Lock::Waiting) {
+            c_.flushFirst();
+        }
+        if (*state == Lock::Taken) {
+            taken(rowId, ms);
+        } else if (*state == Lock::Refused) {
+            refuse(rowId, false);
+        }
+    };
+    try {
+        read();
+    } catch (...) {
+        // A refused lock is the answer even when the read failed too; a
+        // taken one is noted, so that the caller's unlockAll releases it.
+        settle();
+        throw;
+    }
+    settle();
+    if (*state == Lock::Failed) {
+        // The lock's statement itself failed: asked again on its own, so
+        // that the caller hears why.
+        lockRow(rowId);
+    }
+}
+
+void PgRecordLocks::unlockAtCommit(bool on)
+{
+    c_.dropAtCommit(this);
+    forgetLost();
+    if (!on || rows_.isEmpty()) {
+        return;
+    }
+    // Released after the commit in its trip; the last record lock of the
+    // connection takes the server's silence watch off with it, as unlockAll does.
+    const auto& local = c_.localRowLocks();
+    const bool last = local.size() == rows_.size();
+    const int ms = last ? c_.idleTimeoutChange(false) : -1;
+    for (int i = 0; i < rows_.size(); ++i) {
+        const qint64 row = rows_[i];
+        const bool setting = ms >= 0 && i == rows_.size() - 1;
+        const QByteArray sql = setting ? "SELECT pg_advisory_unlock($1::int4, $2::int4), set_config('idle_session_timeout', $3, false), "
+                                         "set_config('idle_in_transaction_session_timeout', $3, false)"
+                                       : "SELECT pg_advisory_unlock($1::int4, $2::int4)";
+        QByteArrayList values{QByteArray::number(key_), QByteArray::number(rowKey(row))};
+        if (setting) {
+            values.append(QByteArray::number(ms));
+        }
+        const quint64 link = link_;
+        c_.releaseAtCommit(this, sql, values, [this, row, setting, link] {
+            if (link != link_ || !rows_.removeOne(row)) {
+                return;
+            }
+            c_.localRowLocks().remove(qMakePair(key_, row));
+            if (setting) {
+                c_.idleTimeoutSet(false);
+            }
+        });
+    }
+}
+
 void PgRecordLocks::unlockAll()
 {
+    c_.dropAtCommit(this);
     forgetLost();
     auto& local = c_.localRowLocks();
     if (rows_.isEmpty()) {

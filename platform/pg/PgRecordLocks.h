@@ -18,14 +18,21 @@ public:
     PgRecordLocks& operator=(const PgRecordLocks&) = delete;
 
     void lockRow(qint64 rowId) override;
+    void lockRowAndRead(qint64 rowId, const std::function<void()>& read) override;
     void unlockAll() override;
     int lockCount() const override { return int(rows_.size()); }
+    void unlockAtCommit(bool on) override;
 
     // The programs holding the table's use or record locks, from the
     // server's lock and activity views, most locks first.
     static QList<LockHolder> holders(PgConnection& c, const QString& table);
 
 private:
+    // RecordLocked for a row: held by this program (own) or another one,
+    // named from the server's lock view.
+    [[noreturn]] void refuse(qint64 rowId, bool own);
+    // Notes a record lock just taken (ms: the idle timeout its statement set, or -1).
+    void taken(qint64 rowId, int ms);
     // Drops what this object notes of locks whose link has been lost.
     void forgetLost();
     // Releases one of this object's locks on the link it was taken on,

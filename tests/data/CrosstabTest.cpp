@@ -104,6 +104,43 @@ protected:
 };
 KEST_ON_EVERY_DRIVER(CrosstabTest);
 
+TEST_P(CrosstabTest, ValuesThatDifferOnlyInCaseShareOneRowWithAllTheirRecords)
+{
+    // Counted and summed by the server per stored value, then merged: the
+    // row holds the records of both spellings, blanks as asked.
+    makeItems({item(1, "a", 1, 1.0), item(2, "A", 1, 2.0), item(3, "a", 1, QVariant()), item(4, "A", 2, 4.0)});
+    const struct {
+        const char* name;
+        XTabSummaryType type;
+        bool blankAsZero;
+        double one;
+        int sourceCount;
+    } cases[] = {
+        {"count", xtCount, false, 3, 4},
+        {"sum", xtSum, false, 3.0, 3},
+        {"minimum, blank as zero", xtMin, true, 0.0, 4},
+        {"minimum", xtMin, false, 1.0, 3},
+        {"maximum", xtMax, false, 2.0, 3},
+        {"average, blank as zero", xtAverage, true, 1.0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCrosstab x;
+        setUp(x, "Name", "Qty");
+        if (c.type != xtCount) {
+            x.SummaryFieldName = "Price";
+        }
+        x.SummaryType = c.type;
+        x.BlankAsZero = c.blankAsZero;
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        const auto all = cells(x);
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.firstKey().toLower(), QStringLiteral("a"));
+        EXPECT_DOUBLE_EQ(all.first().value(QStringLiteral("1")).toDouble(), c.one);
+        EXPECT_EQ(x.SourceCount, c.sourceCount);
+    }
+}
+
 TEST_P(CrosstabTest, ResultLivesInTheScratchDatabaseUnderPositionalNames)
 {
     // Values that would be dangerous or invalid as column names stay labels only.

@@ -119,3 +119,50 @@ TEST_F(PgRecordLocksTest, TransactionLostWithTheConnectionKeepsNothing)
     theirs->Refresh();
     EXPECT_EQ(theirs->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("first"));
 }
+
+TEST_F(PgRecordLocksTest, PostReleasesTheLockOnlyWhenItsCommitStands)
+{
+    auto theirs = table(QStringLiteral("Theirs"));
+    auto mine = table(QStringLiteral("Mine"));
+    const auto idleWatch = [&] { return run(mine_->connection(), QStringLiteral("SHOW idle_session_timeout")).stmt->value(0, ftString).toString(); };
+
+    // Refused by the check: another program wrote the row behind the lock.
+    // Nothing is written, and the lock and the edit stay.
+    mine->Edit();
+    EXPECT_NE(idleWatch(), QStringLiteral("0"));
+    run(theirs_->connection(), QStringLiteral("UPDATE Req SET Memo = 'behind' WHERE ID = 1"));
+    mine->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("mine"));
+    EXPECT_EQ(engineCode([&] { mine->Post(); }), errc::ChangedByOtherUser);
+    EXPECT_EQ(mine->State(), dsEdit);
+    EXPECT_EQ(engineCode([&] { theirs->Edit(); }), errc::RecordLocked);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Memo FROM Req WHERE ID = 1")).toString(), QStringLiteral("behind"));
+    mine->Cancel();
+
+    // Refused by the server: the key repeats another record's.
+    mine->Edit();
+    mine->FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+    EXPECT_EQ(engineCode([&] { mine->Post(); }), errc::KeyViolation);
+    EXPECT_EQ(engineCode([&] { theirs->Edit(); }), errc::RecordLocked);
+
+    // Kept: the other program may edit the row at once and reads what was
+    // written, and the server's silence watch is off again.
+    mine->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    mine->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("mine"));
+    mine->Post();
+    EXPECT_EQ(idleWatch(), QStringLiteral("0"));
+    theirs->Refresh();
+    theirs->Edit();
+    EXPECT_EQ(theirs->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("mine"));
+    theirs->Cancel();
+}
+
+TEST_F(PgRecordLocksTest, EditOfARowDeletedMeanwhileHoldsNoLock)
+{
+    auto mine = table(QStringLiteral("Mine"));
+    run(theirs_->connection(), QStringLiteral("DELETE FROM Req WHERE ID = 1"));
+    EXPECT_EQ(engineCode([&] { mine->Edit(); }), errc::RecordDeleted);
+    EXPECT_EQ(mine->State(), dsBrowse);
+    for (const LockHolder& h : mine->LockHolders()) {
+        EXPECT_EQ(h.locks, 0) << h.user.toStdString();
+    }
+}

@@ -166,6 +166,48 @@ TEST_F(PgStatementTest, SavepointOutsideATransactionBehavesAsOnTheOtherDriver)
     EXPECT_EQ(r.stmt->value(0, ftString).toString(), QStringLiteral("kept"));
 }
 
+TEST_F(PgStatementTest, TransactionBegunBySavepointReachesTheServerWithItsFirstStatement)
+{
+    auto other = connect();
+    const QVariant pid = scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    const auto state = [&] {
+        return run(*other, QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = ?::int"), {pid}).stmt->value(0, ftString).toString();
+    };
+    c_->exec(QStringLiteral("CREATE UNIQUE INDEX kx_items ON Items (Code)"));
+    insert(QStringLiteral("a"), 1);
+
+    // Begun and ended with nothing in it: the server never saw it.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    EXPECT_TRUE(c_->inTransaction());
+    EXPECT_EQ(state(), QStringLiteral("idle"));
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+
+    // The first statement fails: the transaction is open all the same and
+    // unwinds as the engine's savepoint does it.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("a"), 2); }), errc::KeyViolation);
+    EXPECT_TRUE(c_->inTransaction());
+    EXPECT_EQ(state(), QStringLiteral("idle in transaction (aborted)"));
+    c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+
+    // The link is cut before the first statement: that statement fails
+    // clearly, the unwinding needs no server, and the next statement
+    // connects anew with nothing half written.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    run(*other, QStringLiteral("SELECT pg_terminate_backend(?::int, 5000)"), {pid});
+    EXPECT_EQ(engineCode([&] { insert(QStringLiteral("lost"), 3); }), errc::IOError);
+    c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("b"), 4);
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(Code, ',' ORDER BY Code) FROM Items")).toString(), QStringLiteral("a,b"));
+}
+
 TEST_F(PgStatementTest, LostConnectionIsAClearErrorAndNothingHalfWrittenSurvives)
 {
     auto killer = connect();
