@@ -425,10 +425,21 @@ void TProbForm::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    Print1 = addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print..."), QStringLiteral("Print the work request"));
-    ViewDetail1 = addItem(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail"));
-    Send1 = addItem(file, QStringLiteral("Send1"), QStringLiteral("Sen&d..."));
-    ToMailRecipient1 = addItem(file, QStringLiteral("ToMailRecipient1"), QStringLiteral("&Mail Recipient..."));
+    ViewDetail1 = addItem(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."),
+                          QStringLiteral("Open Detail|Shows the Work Request detail information"));
+    Print1 = addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Print|Prints the Work Request"));
+    QMenu* send = file->addMenu(QStringLiteral("Sen&d To"));
+    send->setObjectName(QStringLiteral("SendMenu"));
+    Send1 = send->menuAction();
+    Send1->setObjectName(QStringLiteral("Send1"));
+    Send1->setStatusTip(QStringLiteral("Sends text to a file, Notepad, or to mail recipient(s)"));
+    ToApplication1 = addItem(send, QStringLiteral("ToApplication1"), QStringLiteral("&Application"),
+                             QStringLiteral("Opens the default report using the associated application"));
+    ToClipboard1 = addItem(send, QStringLiteral("ToClipboard1"), QStringLiteral("&Clipboard"),
+                           QStringLiteral("Sends text to the Clipboard"));
+    ToFile1 = addItem(send, QStringLiteral("ToFile1"), QStringLiteral("&File"), QStringLiteral("Sends text to a file"));
+    ToMailRecipient1 = addItem(send, QStringLiteral("ToMailRecipient1"), QStringLiteral("&Mail Recipient"),
+                               QStringLiteral("Mail Work Request|Sends Work Request details to mail recipient(s)"));
     file->addSeparator();
     Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."), QStringLiteral("Log in as another user"));
     connect(Login1, &QAction::triggered, this, &TProbForm::Login1Click);
@@ -544,10 +555,7 @@ void TProbForm::buildMenus()
     bind(Last1, LastButton, &TProbForm::Last1Click);
     bind(Goto1, nullptr, &TProbForm::Goto1Click);
     bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
-    // Commands whose work is built elsewhere: present, not yet doing anything.
-    for (QAction* item : {Print1, ViewDetail1, Send1, ToMailRecipient1}) {
-        connect(item, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
-    }
+    buildViewCommands(tools);
 }
 
 void TProbForm::NotImplementedCommand() {}

@@ -222,6 +222,20 @@ public:
     // note memo while the request is new.
     void viewMemoShow(TKestDBMemo* Memo);
 
+    // ---- the detail view, the project tree (ProbFormViewCommands.cpp) ----
+    QAction *ToApplication1 = nullptr, *ToClipboard1 = nullptr, *ToFile1 = nullptr, *ProjectTree1 = nullptr;
+    // Each hands the shown request to the detail view (show, print, mail,
+    // save, open in the desktop's program, copy); nothing while the command
+    // is not allowed or no detail view is installed.
+    void ViewDetail();
+    void Print1Click();
+    void MailButtonClick();
+    void ToFile1Click();
+    void ToApplication1Click();
+    void ToClipboard1Click();
+    // Opens the project tree of the shown request.
+    void TreeButtonClick();
+
     // ---- TRequestSaveHost ----
     bool IsShowing() const override;
     void FocusFieldEditor(const QString& FieldName) override;
@@ -259,6 +273,9 @@ private:
     void buildMenus();
     // The items and handlers of ProbFormTools.cpp.
     void buildToolCommands(QMenu* Tools);
+    // The items and handlers of ProbFormViewCommands.cpp.
+    void buildViewCommands(QMenu* Tools);
+    void runViewCommand(int Command);
     bool toolEventFilter(QObject* watched, QEvent* event);
     void FormCreate(int RequestedID);
     void openTables();

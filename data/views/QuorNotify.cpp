@@ -349,3 +349,5 @@ void TQuorNotifications::BumpUpdated(TIniMemo& Doc)
     // Read and written under one lock, so two programs' bumps both count.
     Doc.WriteAll([&] { Doc.WriteString(kNotify, QStringLiteral("Updated"), serialText(ReadUpdated(Doc) + 0.000001)); });
 }
+
+TQuorNotify* CurrentNotify = nullptr;

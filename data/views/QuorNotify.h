@@ -128,3 +128,8 @@ private:
 
 // The session's rules, set by the client at start (not owned).
 extern TQuorNotifications* Notifications;
+
+// The rule being mailed: set by the detail window around its call of the
+// detail view's notification mail, which reads its recipients, subject and
+// title flag. Not owned; null outside that call.
+extern TQuorNotify* CurrentNotify;

@@ -1,6 +1,7 @@
 #include "PrintViewForm.h"
 
 #include "DataSetWalk.h"
+#include "DetailMail.h"
 #include "RtfReader.h"
 #include "TemplateImages.h"
 
@@ -24,6 +25,8 @@
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
 #include "data/views/Crosstab.h"
+#include "data/views/QuorNotify.h"
+#include "platform/mail/MailProgram.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
 #include "platform/sys/AtomicFile.h"
@@ -136,6 +139,8 @@ void TPrintViewForm::buildWidgets()
                          QStringLiteral("Edit|Opens the form to edit the record"), 770);
     SaveBtn = makeButton(QStringLiteral("SaveBtn"), QStringLiteral("Save"), QStringLiteral("document-save"),
                          QStringLiteral("Save|Saves the document to a file"), 771);
+    MailButton = makeButton(QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
+                            QStringLiteral("Mail|Mails the document"), 772);
     refreshButton = makeButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"),
                                QStringLiteral("Refresh|Refreshes the current view"), 276);
     PrintSetupBtn = makeButton(QStringLiteral("PrintSetupBtn"), QStringLiteral(" Setup "), QStringLiteral("document-print-preview"),
@@ -143,6 +148,13 @@ void TPrintViewForm::buildWidgets()
     PrintBtn->OnClick = [this](TWin97Button&) { Print(); };
     SaveBtn->OnClick = [this](TWin97Button&) { Save(); };
     refreshButton->OnClick = [this](TWin97Button&) { UpdateEdit(); };
+    MailButton->OnClick = [this](TWin97Button&) {
+        try {
+            MailButtonClick();
+        } catch (const std::exception&) {
+            // "Mail Not Sent" has been shown; the window stays as it was.
+        }
+    };
     PrintSetupBtn->OnClick = [this](TWin97Button&) { (void)ExecutePrinterSetup(portrait_); };
     EditBtn->OnClick = [this](TWin97Button&) {
         if (EditCallback) {
@@ -523,8 +535,25 @@ void TPrintViewForm::CopyToClipboard()
 TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action,
                                int Layout, TPrintViewForm::TEditCallback EditCallback, const QString& Caption)
 {
+    QString notifyRecipients;
     if (Action == paMail || Action == paNotify) {
-        throw ELogicError(QStringLiteral("Mailing a detail view is not available."));
+        if (!kest::views::MailKindUsable(MailInfo, Action == paNotify, kest::mail::MAPIAvailable())) {
+            TPrintViewForm::ShowMailDisabled();
+            return nullptr;
+        }
+    }
+    if (Action == paNotify) {
+        if (CurrentNotify == nullptr) {
+            throw ELogicError(QStringLiteral("No notification rule is being sent."));
+        }
+        notifyRecipients = CurrentNotify->Recipients.join(u'\n').trimmed();
+        if (notifyRecipients.isEmpty()) {
+            ShowMsgBox(QStringLiteral("Cannot Send Email"),
+                       QStringLiteral("Cannot send an email notification.\r\rNo email address is defined for '") +
+                           CurrentNotify->MailTo() + u'\'',
+                       mtError, 0, mbOK);
+            return nullptr;
+        }
     }
     if (kest::views::viewCount(DataSet) == 0) {
         ShowMsgBox(QStringLiteral("Empty Report"), QStringLiteral("There is no data to report."), mtInformation, 0, mbOK);
@@ -569,6 +598,26 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
         logic.UseListTemplate(ServerDir);
         if (form->TimerShowInfo()) {
             form->Save(FileName);
+        }
+        return nullptr;
+    case paMail:
+    case paNotify:
+        if (Action == paMail) {
+            form->SendImages = templates.MailImages;
+            form->ForceAttach = templates.MailAttach;
+            logic.RequestedTemplate = FileName.isEmpty() ? templates.MailTemplate : FileName;
+            logic.UseListTemplate(ServerDir);
+        } else {
+            form->SendImages = templates.NotifyImages;
+            form->ForceAttach = templates.NotifyAttach;
+            logic.RequestedTemplate = FileName.isEmpty() ? templates.NotifyTemplate : FileName;
+            form->NotifyRecipients = notifyRecipients;
+            form->NotifySubjectText = kest::views::NotifySubject(*CurrentNotify, Caption);
+        }
+        // The mail template is chosen like the print template: the print
+        // layout's selection picks it from the template folder.
+        if (form->TimerShowInfo() && form) {
+            form->MailButtonClick();
         }
         return nullptr;
     default:

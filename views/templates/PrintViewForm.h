@@ -74,10 +74,33 @@ public:
     // True when the HTML viewer, not the rich edit, shows the output.
     bool ShowsHtml() const;
 
+    // Mails Output as an attached file (Action 3: silently, to
+    // NotifyRecipients). A failure shows "Mail Not Sent", keeps the file and
+    // passes the exception on.
+    void MailButtonClick();
+    // A new empty file in a folder of its own under the private temporary
+    // folder, named after the record (see kest::views::MailFileBase).
+    void MakeMailFileName(QString& FileName);
+    // The transport of the user's settings for this action (1 mail program, 2 SMTP).
+    int MailKind() const;
+    // True when that transport can be used; else "Mail Disabled" is shown.
+    bool CheckMailEnabled();
+    // The "Mail Disabled" box.
+    static void ShowMailDisabled();
+    // Attach the local pictures of HTML output with the document.
+    bool SendImages = false;
+    // Send one blank as the text so that the document is always an attachment.
+    bool ForceAttach = false;
+    // Action 3: the addresses, one a line.
+    QString NotifyRecipients;
+    // Action 3: the subject of the rule being sent (with the caption when it asks for it).
+    QString NotifySubjectText;
+
     TButtonPanel* ToolPanel = nullptr;
     TSpeedBtn* PrintBtn = nullptr;
     TSpeedBtn* EditBtn = nullptr;
     TSpeedBtn* SaveBtn = nullptr;
+    TSpeedBtn* MailButton = nullptr;
     TSpeedBtn* refreshButton = nullptr;
     TSpeedBtn* PrintSetupBtn = nullptr;
     QWidget* TemplatePanel = nullptr;
@@ -114,7 +137,10 @@ private:
 // Renders DataSet (RecordKey's record, or all records when it is empty) and
 // acts on it: 0 show (the window stays open and is returned), 1 print, 4
 // save (to FileName without a dialog when it is given), 5 open with the
-// desktop's program, 6 copy. Mail (2) and notification (3) are not handled
-// here. An empty data set shows "Empty Report" and gives null.
+// desktop's program, 6 copy, 2 mail (the mail program's or the program's
+// own mail window), 3 notification mail to the recipients of CurrentNotify
+// without a window. For 2 and 3 a FileName names the template to use. An
+// empty data set shows "Empty Report" and gives null. Mail failures have
+// shown "Mail Not Sent" and pass the exception on.
 TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action,
                                int Layout, TPrintViewForm::TEditCallback EditCallback, const QString& Caption);

@@ -1,0 +1,210 @@
+// Mailing the detail view: the attachment's name and private folder, the
+// notification's recipients and subject, and what a failed or impossible
+// send leaves behind. Mail goes to the loopback SMTP server of the test run.
+
+#include "client/app/Login.h"
+#include "client/app/StartupConfig.h"
+#include "client/app/WorkData.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/FilterTable.h"
+#include "data/views/QuorNotify.h"
+#include "platform/db/Field.h"
+#include "platform/mail/MimeBuilder.h"
+#include "platform/sys/Seams.h"
+#include "tests/platform_mail/ReceivedMail.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/TestSeams.h"
+#include "views/templates/DetailMail.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace kest::test {
+namespace {
+
+using kest::views::MailFileBase;
+using kest::views::MakeMailFile;
+
+TEST(DetailMailName, KeyTableAndCut)
+{
+    struct Case {
+        const char* name;
+        bool log;
+        bool all;
+        const char* table;
+        const char* key;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"one request", true, false, "Log", "12345", "Req12345"},
+                          Case{"long key cut to 8", true, false, "Log", "123456789012", "Req12345"},
+                          Case{"all requests", true, true, "Log", "", "ReqList"},
+                          Case{"other table, all", false, true, "STATUS", "", "Status"},
+                          Case{"other table, one", false, false, "Priority", "High", "High"},
+                          Case{"unsafe key", false, false, "Priority", "../a b", "___a_b"},
+                          Case{"empty key", false, false, "Priority", "", "Detail"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MailFileBase(c.log, c.all, QLatin1String(c.table), QLatin1String(c.key)), QLatin1String(c.expected));
+    }
+}
+
+TEST(DetailMailName, EachFileInAFolderOfItsOwn)
+{
+    QTemporaryDir root;
+    const QString a = MakeMailFile(root.path(), QStringLiteral("Req12345"), QStringLiteral("Log"), QStringLiteral("htm"));
+    const QString b = MakeMailFile(root.path(), QStringLiteral("Req12345"), QStringLiteral("Log"), QStringLiteral("htm"));
+    EXPECT_EQ(QFileInfo(a).fileName(), "Req12345.htm");
+    EXPECT_EQ(QFileInfo(b).fileName(), "Req12345.htm");
+    EXPECT_NE(QFileInfo(a).path(), QFileInfo(b).path());
+    EXPECT_EQ(QFileInfo(QFileInfo(a).path()).canonicalPath(), QFileInfo(root.path()).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(a).size(), 0);
+    // An extension cannot carry a folder.
+    const QString c = MakeMailFile(root.path(), QStringLiteral("Req1"), QStringLiteral("Log"), QStringLiteral("/../x"));
+    EXPECT_EQ(QFileInfo(c).fileName(), "Req1.____x");
+    kest::views::RemoveMailFile(a);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(a).path()));
+}
+
+// Logged in as ANNE (anne@example.org); request 3 of the demo data is
+// renumbered 12345.
+class DetailMail : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (smtpServer().isEmpty()) {
+            GTEST_SKIP() << "KEST_TEST_SMTP is not set (start scripts/test-servers.sh)";
+        }
+        client_.addPeople({{QStringLiteral("ANNE"), QStringLiteral("System")}}, QStringLiteral("ANNE"));
+        kest::restoreDeclaredNames();
+        client_.start();
+        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("ANNE"));
+        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        WorkData = std::make_unique<TWorkData>();
+        ASSERT_TRUE(RunLogin(false));
+        TFilterTable& people = *LoginInfo.PeopleTable;
+        ASSERT_TRUE(people.Locate(people.Fields(0)->FieldName(), QStringLiteral("ANNE"), {}));
+        people.Edit();
+        people.FieldByName(fld_Email)->SetAsString(QStringLiteral("anne@example.org"));
+        people.Post();
+        TemplateInfo = TemplateInfoType();
+        TemplateInfo.NotifyImages = false;
+        MailInfo.MailType = 2;
+        MailInfo.NotifyType = 2;
+        MailInfo.SMTPServer = smtpServer();
+        MailInfo.SMTPTimout = 10;
+        view_.SetDatabaseName(LogDatabaseName);
+        view_.SetTableName(tblLog);
+        view_.SetActive(true);
+        ASSERT_TRUE(view_.Locate(fld_ID, 3, {}));
+        view_.Edit();
+        view_.FieldByName(fld_ID)->SetAsInteger(12345);
+        view_.Post();
+        rule_.Subject = QStringLiteral("Changed: ");
+        rule_.AddTitle = true;
+        rule_.SetMailTo(QStringLiteral("[Owner]"));
+        CurrentNotify = &rule_;
+    }
+    void TearDown() override
+    {
+        CurrentNotify = nullptr;
+        view_.Close();
+        MailInfo = MailInfoType();
+        WorkData.reset();
+    }
+    // The mail files left in the private temporary folder.
+    QStringList leftFiles() const
+    {
+        QStringList files;
+        QDirIterator it(TempDir, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files.append(it.next());
+        }
+        return files;
+    }
+    void notify() { ShowDetailView(view_, QStringLiteral("12345"), {}, paNotify, 1, {}, caption_); }
+
+    ClientFixture client_{5};
+    TFilterTable view_;
+    TQuorNotify rule_;
+    ScriptedBoxes boxes_;
+    const QString caption_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+TEST_F(DetailMail, NotificationAttachesReqKeyAndRemovesItsFile)
+{
+    rule_.Recipients = {QStringLiteral("bob@example.org")};
+    notify();
+    const auto got = receivedWith(caption_.toLatin1());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->envelopeTo, (QStringList{"bob@example.org"}));
+    EXPECT_EQ(got->header("Subject"), QStringLiteral("Changed: ") + caption_);
+    ASSERT_EQ(got->attachments.size(), 1);
+    EXPECT_EQ(got->attachments[0].first, "Req12345.htm");
+    EXPECT_TRUE(got->attachments[0].second.contains("<html>"));
+    EXPECT_TRUE(boxes_.shown().isEmpty());
+    EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
+
+    // Without the title flag the subject is the rule's alone.
+    rule_.AddTitle = false;
+    rule_.Subject = caption_ + QStringLiteral(" only");
+    notify();
+    const auto second = receivedWith((caption_ + QStringLiteral(" only")).toLatin1());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->header("Subject"), caption_ + QStringLiteral(" only"));
+}
+
+TEST_F(DetailMail, AFailedSendKeepsTheFileAndSaysMailNotSent)
+{
+    rule_.Recipients = {QStringLiteral("rejectme@example.org")};
+    EXPECT_THROW(notify(), kest::mail::EMailError);
+    ASSERT_EQ(boxes_.shown().size(), 1);
+    EXPECT_EQ(boxes_.shown()[0].caption, "Mail Not Sent");
+    EXPECT_TRUE(boxes_.shown()[0].text.startsWith("Unable to send mail.")) << boxes_.shown()[0].text.toStdString();
+    const QStringList left = leftFiles();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(QFileInfo(left[0]).fileName(), "Req12345.htm");
+    EXPECT_TRUE(QFileInfo(left[0]).size() > 0);
+}
+
+TEST_F(DetailMail, NothingIsSentWithoutRecipientsOrWithMailOff)
+{
+    struct Case {
+        const char* name;
+        int notifyType;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"no recipients", 2, "Cannot Send Email"}, Case{"mail off", 0, "Mail Disabled"}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedBoxes boxes;
+        MailInfo.NotifyType = c.notifyType;
+        rule_.Recipients = c.notifyType == 0 ? QStringList{QStringLiteral("bob@example.org")} : QStringList{};
+        notify();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, QLatin1String(c.caption));
+        EXPECT_TRUE(leftFiles().isEmpty());
+    }
+    EXPECT_FALSE(receivedWith(caption_.toLatin1(), 1));
+}
+
+TEST_F(DetailMail, MailButtonWithMailOffDeletesItsFile)
+{
+    TPrintViewForm* form = ShowDetailView(view_, QStringLiteral("12345"), {}, paShow, 1, {}, caption_);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->TimerShowInfo());
+    MailInfo.MailType = 0;
+    form->MailButtonClick();
+    ASSERT_EQ(boxes_.shown().size(), 1);
+    EXPECT_EQ(boxes_.shown()[0].caption, "Mail Disabled");
+    EXPECT_TRUE(leftFiles().isEmpty());
+    delete form;
+}
+
+} // namespace
+} // namespace kest::test

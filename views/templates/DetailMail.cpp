@@ -1,0 +1,95 @@
+#include "DetailMail.h"
+
+#include "client/app/MailRule.h"
+#include "data/settings/Globals.h"
+#include "data/views/QuorNotify.h"
+#include "platform/sys/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace kest::views {
+
+namespace {
+
+// Only letters, digits, "-" and "_" reach the file name: a key may hold
+// anything, and the name must stay inside the folder made for it.
+QString safeName(const QString& Text)
+{
+    QString name;
+    for (const QChar c : Text) {
+        name += (c.isLetterOrNumber() && c.unicode() < 128) || c == u'-' || c == u'_' ? c : QChar(u'_');
+    }
+    return name;
+}
+
+bool makeEmpty(const QString& Path)
+{
+    QFile file(Path);
+    // A name already there (a key spelled like another) is not overwritten.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+} // namespace
+
+QString MailFileBase(bool IsLogTable, bool PrintAll, const QString& TableName, const QString& KeyText)
+{
+    QString name;
+    if (PrintAll) {
+        name = IsLogTable ? QStringLiteral("ReqList") : TableName.left(1).toUpper() + TableName.mid(1).toLower();
+    } else {
+        name = (IsLogTable ? QStringLiteral("Req") : QString()) + KeyText;
+    }
+    name = safeName(name).left(8);
+    return name.isEmpty() ? QStringLiteral("Detail") : name;
+}
+
+QString MakeMailFile(const QString& TempRoot, const QString& Base, const QString& TableName, const QString& Extension)
+{
+    QTemporaryDir dir(QDir(TempRoot).filePath(QStringLiteral("mail-XXXXXX")));
+    if (!dir.isValid()) {
+        throw EFOpenError(QStringLiteral("Cannot create a folder in %1: %2")
+                                .arg(QDir::toNativeSeparators(TempRoot), dir.errorString()));
+    }
+    dir.setAutoRemove(false);
+    const QString ext = safeName(Extension);
+    const QString suffix = ext.isEmpty() ? QString() : u'.' + ext;
+    QString path = dir.filePath(Base + suffix);
+    if (makeEmpty(path)) {
+        return path;
+    }
+    QString table = safeName(TableName);
+    path = dir.filePath((table.isEmpty() ? QStringLiteral("Detail") : table) + suffix);
+    if (makeEmpty(path)) {
+        return path;
+    }
+    QDir().rmdir(dir.path());
+    throw EFOpenError(QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(path)));
+}
+
+void RemoveMailFile(const QString& Path)
+{
+    QFile::remove(Path);
+    QDir().rmdir(QFileInfo(Path).path());
+}
+
+QString NotifySubject(const TQuorNotify& Rule, const QString& Caption)
+{
+    return Rule.AddTitle ? Rule.Subject + Caption : Rule.Subject;
+}
+
+int MailKindOf(const MailInfoType& Info, bool Notification)
+{
+    return Notification ? Info.NotifyType : Info.MailType;
+}
+
+bool MailKindUsable(const MailInfoType& Info, bool Notification, bool MailProgramAvailable)
+{
+    MailInfoType used = Info;
+    used.MailType = MailKindOf(Info, Notification);
+    return MailUsable(used, MailProgramAvailable);
+}
+
+} // namespace kest::views

@@ -1,0 +1,134 @@
+// The detail view's mail: the rendered document goes out as an attached
+// file, through the mail program or SMTP as the user's settings say.
+
+#include "DetailMail.h"
+#include "PrintViewForm.h"
+#include "TemplateImages.h"
+
+#include "client/app/StartupConfig.h"
+#include "client/app/UserTempDir.h"
+#include "controls/bars/SpeedBtn.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "platform/mail/MailProgram.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
+#include "views/mail/MailUtil.h"
+
+#include <QStringList>
+#include <algorithm>
+
+using namespace kest::views;
+
+int TPrintViewForm::MailKind() const
+{
+    return MailKindOf(MailInfo, Logic.Action == paNotify);
+}
+
+bool TPrintViewForm::CheckMailEnabled()
+{
+    if (MailKindUsable(MailInfo, Logic.Action == paNotify, kest::mail::MAPIAvailable())) {
+        return true;
+    }
+    ShowMailDisabled();
+    return false;
+}
+
+void TPrintViewForm::ShowMailDisabled()
+{
+    ShowMsgBox(QStringLiteral("Mail Disabled"),
+               QStringLiteral("Mail is disabled.\r\rYou must change your options\rto enable Mail before you can send "
+                              "mail.\r\r"),
+               mtError, 0, mbOK);
+}
+
+void TPrintViewForm::MakeMailFileName(QString& FileName)
+{
+    const TFilterTable& shown = Shown();
+    const QString table = shown.TableName();
+    const QString ext = PrintDetail1.TemplateFile.isEmpty() ? QStringLiteral("rtf") : PrintDetail1.TemplateExtension();
+    const QString root = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
+    FileName = MakeMailFile(root, MailFileBase(Logic.IsLogTable, Logic.PrintAll(), table, Logic.RecordKey), table, ext);
+}
+
+void TPrintViewForm::MailButtonClick()
+{
+    if (MailButton) {
+        MailButton->SetDown(true);
+    }
+    struct Up {
+        TSpeedBtn* button;
+        ~Up()
+        {
+            if (button) {
+                button->SetDown(false);
+            }
+        }
+    } up{MailButton};
+    QString file;
+    try {
+        MakeMailFileName(file);
+        QStringList attachments;
+        QStringList lines;
+        if (SendImages) {
+            ListLocalImages(PrintDetail1.Output, attachments, PrintDetail1.TemplateDir());
+            std::sort(attachments.begin(), attachments.end());
+            attachments.removeDuplicates();
+            lines = PrintDetail1.Output;
+        } else {
+            StripLocalImages(PrintDetail1.Output, lines);
+        }
+        kest::writeFileAtomically(file, lines.join(u'\n').toUtf8());
+        attachments.prepend(file);
+        const QString text = MailBodyText(ForceAttach);
+        const bool notification = Logic.Action == paNotify;
+        QString to;
+        QString subject = Logic.Caption;
+        if (notification) {
+            TraceLine(QStringLiteral("Notify"), QStringLiteral("Send Notification"));
+            to = NotifyRecipients;
+            subject = NotifySubjectText;
+        }
+        switch (MailKind()) {
+        case 1: {
+            if (!CheckMailEnabled()) {
+                break;
+            }
+            kest::mail::TEmail email;
+            email.ShowDialog = !notification;
+            email.Recipient = to.split(u'\n', Qt::SkipEmptyParts);
+            email.Subject = subject.left(255);
+            email.Text = text;
+            email.Attachment = attachments;
+            // A hand-off that did not happen is a failed mail, not a sent one.
+            const int result = email.Send();
+            if (result != kest::mail::SUCCESS_SUCCESS) {
+                throw Exception(QStringLiteral("The mail program did not take the message (code %1).").arg(result));
+            }
+            TraceLine(QStringLiteral("Notify"), QStringLiteral("Mapi Mail Sent"));
+            break;
+        }
+        case 2:
+            if (!CheckMailEnabled()) {
+                break;
+            }
+            SendMailSMTP(to, subject, text, !notification, &attachments);
+            TraceLine(QStringLiteral("Notify"), QStringLiteral("SMTP Mail Sent"));
+            break;
+        default:
+            CheckMailEnabled();
+            break;
+        }
+    } catch (const std::exception& e) {
+        up.button = nullptr;
+        if (MailButton) {
+            MailButton->SetDown(false);
+        }
+        TraceLine(QStringLiteral("Mail Not Sent"), QString::fromUtf8(e.what()));
+        // The reason is shown too: a refused address is something the user can mend.
+        ShowMsgBox(QStringLiteral("Mail Not Sent"),
+                   QStringLiteral("Unable to send mail.\r\r") + QString::fromUtf8(e.what()), mtError, 0, mbOK);
+        throw;
+    }
+    RemoveMailFile(file);
+}
