@@ -3,11 +3,13 @@
 #include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
 #include "client/main/MainWindowSetup.h"
+#include "views/mail/SaveNotifier.h"
 
 int main(int argc, char** argv)
 {
     TKestApplication app(argc, argv);
     kest::shell::prepareProgram();
     kest::mainwin::installMainWindow();
+    InstallSaveNotifier();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }
