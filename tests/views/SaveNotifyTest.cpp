@@ -3,6 +3,7 @@
 // mail per address per save, and a failing rule that fails alone while the
 // user is told the request was saved.
 
+#include "client/detail/SaveNotifyHook.h"
 #include "data/services/MsgBox.h"
 #include "data/views/QuorNotify.h"
 #include "data/views/QuorNotifyList.h"
@@ -47,7 +48,7 @@ protected:
         MailInfo.SMTPServer = smtpServer();
         MailInfo.SMTPTimout = 10;
         TemplateInfo.NotifyImages = false;
-        SetSaveNotificationHandler(CheckNotifications);
+        InstallSaveNotifier();
         kest::setTraceSink([this](const QString& line) { trace_ << line.section(u'\t', 1); });
         request_ = kest::test::openRequest();
     }
@@ -190,6 +191,7 @@ TEST_F(SaveNotify, FieldValuesAreSingleAddressesAndFailedSendsAreReported)
 
     // The server refuses the recipient: the rule is reported, the next one sent.
     marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    trace_.clear();
     storeRules({{subject(QStringLiteral("Refused")), QStringLiteral("rejectme@example.org")},
                 {subject(QStringLiteral("After")), QStringLiteral("after@example.org")}});
     ScriptedBoxes boxes;
@@ -198,7 +200,7 @@ TEST_F(SaveNotify, FieldValuesAreSingleAddressesAndFailedSendsAreReported)
     EXPECT_EQ(envelopeOf(QStringLiteral("After")), QStringList{"after@example.org"});
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("Refused")) + "\": "));
-    EXPECT_FALSE(trace_.count(QStringLiteral("Notify\tSMTP Mail Sent")) > 1);
+    EXPECT_EQ(trace_.count(QStringLiteral("Notify\tSMTP Mail Sent")), 1) << "the refused mail is not traced as sent";
 }
 
 TEST_F(SaveNotify, SwitchedOffNothingIsEvaluated)
