@@ -4,6 +4,7 @@
 #include "client/app/ProgramBody.h"
 #include "client/main/MainWindowSetup.h"
 #include "views/templates/DetailViewInstall.h"
+#include "views/mail/SaveNotifier.h"
 
 int main(int argc, char** argv)
 {
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     kest::shell::prepareProgram();
     kest::mainwin::installMainWindow();
     kest::views::installDetailView();
+    InstallSaveNotifier();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }

@@ -6,6 +6,7 @@
 #include "ProbForm.h"
 #include "ProbNotes.h"
 #include "ProbSatellites.h"
+#include "SaveNotifyHook.h"
 
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
@@ -379,8 +380,10 @@ void TProbForm::PollOwnChange()
     TabLog.LastScanTime = kest::now();
 }
 
-// Notification on save is built elsewhere.
-void TProbForm::CheckNotifications() {}
+void TProbForm::CheckNotifications()
+{
+    NotifySavedRequest(TabLog, Caption());
+}
 
 void TProbForm::Beep()
 {

@@ -9,6 +9,14 @@ namespace {
 
 const QString kNotify = QStringLiteral("Notify");
 
+QString failureText(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) {
+        return own->Message;
+    }
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace
 
 TQuorNotifyList::TQuorNotifyList() = default;
@@ -23,12 +31,15 @@ TQuorNotifyList::~TQuorNotifyList() = default;
 //    case, and blanks around an entry are not part of it.
 // 4. A rule left without recipients is traced and skipped; the others go
 //    to SendMail, in rule order.
+// A rule whose entry cannot be resolved, or whose send fails, fails alone:
+// it is listed in Failures, claims no address and the other rules go on.
 void TQuorNotifyList::SendNotifications()
 {
     if (CommonNotify == nullptr) {
         throw ELogicError(QStringLiteral("The notification list has no rules."));
     }
     Matches.clear();
+    Failures.clear();
     CommonNotify->SetTable(Table);
     CommonNotify->FindMatches(Matches);
     if (Matches.isEmpty()) {
@@ -46,30 +57,43 @@ void TQuorNotifyList::SendNotifications()
         Addressed.append(address);
     }
 
+    QList<TQuorNotify*> resolved;
     for (TQuorNotify* rule : std::as_const(Matches)) {
         rule->Recipients.clear();
-        for (const QString& entry : rule->MailToList()) {
-            name = entry.trimmed();
-            address = name;
-            if (OnAddAddress) {
-                OnAddAddress(name, address);
+        QStringList recipients;
+        try {
+            for (const QString& entry : rule->MailToList()) {
+                name = entry.trimmed();
+                address = name;
+                if (OnAddAddress) {
+                    OnAddAddress(name, address);
+                }
+                if (rule->Excluded.contains(name.trimmed().toLower())) {
+                    continue;
+                }
+                address = address.trimmed().toLower();
+                if (!address.isEmpty() && !Addressed.contains(address) && !recipients.contains(address)) {
+                    recipients.append(address);
+                }
             }
-            if (rule->Excluded.contains(name.trimmed().toLower())) {
-                continue;
-            }
-            address = address.trimmed().toLower();
-            if (!address.isEmpty() && !Addressed.contains(address)) {
-                Addressed.append(address);
-                rule->Recipients.append(address);
-            }
+        } catch (const std::exception& e) {
+            Failures.append({rule->Subject, failureText(e)});
+            continue;
         }
+        Addressed.append(recipients);
+        rule->Recipients = recipients;
+        resolved.append(rule);
     }
 
-    for (TQuorNotify* rule : std::as_const(Matches)) {
+    for (TQuorNotify* rule : std::as_const(resolved)) {
         if (rule->Recipients.isEmpty()) {
             TraceLine(kNotify, QStringLiteral("Skipped - no recipients"));
         } else if (SendMail) {
-            SendMail(*rule);
+            try {
+                SendMail(*rule);
+            } catch (const std::exception& e) {
+                Failures.append({rule->Subject, failureText(e)});
+            }
         }
     }
 }

@@ -11,6 +11,12 @@
 
 class TFilterTable;
 
+// A matching rule whose mail could not be worked out or sent.
+struct TNotifyFailure {
+    QString Subject;   // the rule's subject
+    QString Message;   // what went wrong
+};
+
 class TQuorNotifyList {
 public:
     TQuorNotifyList();
@@ -29,6 +35,7 @@ public:
     QString UserID;                 // the editing user, who gets no mail
     QList<TQuorNotify*> Matches;    // the rules that matched in the last send
     QStringList Addressed;          // the addresses mailed in the last send
+    QList<TNotifyFailure> Failures; // the rules of the last send that failed
     TIniMemo UserSettings;          // memo mode: pointed at a user's settings field to read it
 
     // Mails the people concerned by the saved record: see the .cpp.
@@ -37,3 +44,4 @@ public:
 
 // The session's sender, set by the client at start (not owned).
 extern TQuorNotifyList* NotifyList;
+

@@ -1,0 +1,213 @@
+// Notification mail after a save in the detail window, through the
+// loopback SMTP server: how each recipient entry becomes an address, one
+// mail per address per save, and a failing rule that fails alone while the
+// user is told the request was saved.
+
+#include "client/detail/SaveNotifyHook.h"
+#include "data/services/MsgBox.h"
+#include "data/views/QuorNotify.h"
+#include "data/views/QuorNotifyList.h"
+#include "tests/client/DetailClient.h"
+#include "tests/platform_mail/ReceivedMail.h"
+#include "tests/support/TestSeams.h"
+#include "views/mail/SaveNotifier.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+using kest::test::DetailClient;
+using kest::test::receivedWith;
+using kest::test::ScriptedBoxes;
+using kest::test::smtpServer;
+
+namespace {
+
+struct RuleDef {
+    QString subject;
+    QString mailTo;
+};
+
+// TESTER (tester@example.org) saves; PEER has peer@example.org.
+class SaveNotify : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (smtpServer().isEmpty()) {
+            GTEST_SKIP() << "KEST_TEST_SMTP is not set (start scripts/test-servers.sh)";
+        }
+        client_ = std::make_unique<DetailClient>();
+        ASSERT_TRUE(client_->loggedIn());
+        TFilterTable& people = *LoginInfo.PeopleTable;
+        for (people.First(); !people.Eof(); people.Next()) {
+            people.Edit();
+            people.FieldByName(fld_Email)->SetAsString(people.Fields(0)->AsString().toLower() +
+                                                       QStringLiteral("@example.org"));
+            people.Post();
+        }
+        MailInfo.NotifyType = 2;
+        MailInfo.SMTPServer = smtpServer();
+        MailInfo.SMTPTimout = 10;
+        TemplateInfo.NotifyImages = false;
+        InstallSaveNotifier();
+        kest::setTraceSink([this](const QString& line) { trace_ << line.section(u'\t', 1); });
+        request_ = kest::test::openRequest();
+    }
+    void TearDown() override
+    {
+        kest::setTraceSink({});
+        SetSaveNotificationHandler({});
+        MailInfo = MailInfoType();
+        TemplateInfo = TemplateInfoType();
+        client_.reset();
+    }
+
+    // Stores the rules (no conditions: every save matches) as the options
+    // dialog does, so the save reloads them from the shared settings.
+    void storeRules(const QList<RuleDef>& rules, bool enabled = true)
+    {
+        Notifications->Clear();
+        for (const RuleDef& def : rules) {
+            TQuorNotify* rule = Notifications->Add();
+            rule->Subject = def.subject;
+            rule->AddTitle = false;
+            rule->SetMailTo(def.mailTo);
+        }
+        Notifications->SendEnabled = enabled;
+        Notifications->SaveToIni(*SystemSettings);
+        Notifications->BumpUpdated(*SystemSettings);
+    }
+
+    // Edits the request in the detail window (owner set) and saves it.
+    void saveWithOwner(const QString& owner)
+    {
+        TProbForm& form = client_->show(request_);
+        form.EditButtonClick();
+        form.TabLog.FieldByName(fld_OWNER)->SetAsString(owner);
+        form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Saved ") + marker());
+        form.SaveButtonClick();
+        ASSERT_EQ(form.Mode(), TProbMode::View) << "the request is saved";
+    }
+
+    QString marker() const { return marker_; }
+    QString subject(const QString& name) const { return name + u' ' + marker_; }
+    QStringList envelopeOf(const QString& name) const
+    {
+        const auto got = receivedWith(subject(name).toUtf8());
+        return got ? got->envelopeTo : QStringList{QStringLiteral("<none>")};
+    }
+    int skipped() const { return int(trace_.count(QStringLiteral("Notify\tSkipped - no recipients"))); }
+
+    std::unique_ptr<DetailClient> client_;
+    QString request_;
+    QStringList trace_;
+    QString marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+};
+
+} // namespace
+
+TEST_F(SaveNotify, RecipientEntries)
+{
+    struct Row {
+        const char* name;
+        QString mailTo;
+        QString owner;
+        QStringList envelope;  // empty: the rule is skipped
+    };
+    const Row rows[] = {
+        {"an address is used as it is", "a@b.c", "PEER", {"a@b.c"}},
+        {"a field reference mails the field's user", "[_OWNER]", "PEER", {"peer@example.org"}},
+        {"a user ID gets the person's address", "peer", "TESTER", {"peer@example.org"}},
+        {"the saving user is never mailed", "[_OWNER]; TESTER; tester@example.org; a@b.c", "TESTER", {"a@b.c"}},
+        {"one address named twice goes once", "PEER; [_OWNER]; Peer@Example.org", "PEER", {"peer@example.org"}},
+        {"only the saving user: skipped", "[_OWNER]", "TESTER", {}},
+        {"a bracket without its end is a user ID", "[_OWNER", "PEER", {}},
+        {"text after the bracket is a user ID", "[_OWNER]x", "PEER", {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        trace_.clear();
+        storeRules({{subject(QStringLiteral("Rule")), r.mailTo}});
+        ScriptedBoxes boxes;
+        saveWithOwner(r.owner);
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        if (r.envelope.isEmpty()) {
+            EXPECT_EQ(skipped(), 1);
+            EXPECT_FALSE(trace_.contains(QStringLiteral("Notify\tSMTP Mail Sent")));
+        } else {
+            EXPECT_EQ(envelopeOf(QStringLiteral("Rule")), r.envelope);
+            EXPECT_EQ(skipped(), 0);
+        }
+    }
+    EXPECT_EQ(CurrentNotify, nullptr);
+}
+
+TEST_F(SaveNotify, TwoRulesShareAnAddressAndABadRuleFailsAlone)
+{
+    storeRules({
+        {subject(QStringLiteral("First")), QStringLiteral("a@b.c; [_OWNER]")},
+        {subject(QStringLiteral("Unknown")), QStringLiteral("x@y.z; [_NO_SUCH_FIELD]")},
+        {subject(QStringLiteral("Second")), QStringLiteral("PEER; A@B.C")},
+        {subject(QStringLiteral("Third")), QStringLiteral("x@y.z; peer")},
+    });
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdOk);
+    saveWithOwner(QStringLiteral("PEER"));
+
+    EXPECT_EQ(envelopeOf(QStringLiteral("First")), (QStringList{"a@b.c", "peer@example.org"}));
+    // The failed rule claimed none of its addresses.
+    EXPECT_EQ(envelopeOf(QStringLiteral("Third")), QStringList{"x@y.z"});
+    EXPECT_EQ(skipped(), 1) << "the second rule's recipients were all mailed by the first";
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Notification Not Sent");
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("The work request was saved")) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("Unknown"))));
+    EXPECT_FALSE(boxes.shown()[0].text.contains(subject(QStringLiteral("Third"))));
+}
+
+// A request field used as an address holds one address: a value that reads
+// as several is refused for that rule, and a failed send is reported too,
+// while the other rules are sent.
+TEST_F(SaveNotify, FieldValuesAreSingleAddressesAndFailedSendsAreReported)
+{
+    for (const QString value : {QStringLiteral("a@b.c,e@x.y"), QStringLiteral("a@b.c;e@x.y"),
+                                QStringLiteral("a@b.c\r\ne@x.y")}) {
+        SCOPED_TRACE(value.toStdString());
+        marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        storeRules({{subject(QStringLiteral("Field")), QStringLiteral("[") + fld_Ext_Ref_ID + QStringLiteral("]")},
+                    {subject(QStringLiteral("Plain")), QStringLiteral("plain@example.org")}});
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(kest::IdOk);
+        TProbForm& form = client_->show(request_);
+        form.EditButtonClick();
+        form.TabLog.FieldByName(fld_Ext_Ref_ID)->SetAsString(value);
+        form.SaveButtonClick();
+        EXPECT_EQ(form.Mode(), TProbMode::View);
+        EXPECT_EQ(envelopeOf(QStringLiteral("Plain")), QStringList{"plain@example.org"});
+        EXPECT_FALSE(receivedWith(subject(QStringLiteral("Field")).toUtf8(), 1));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.contains("holds more than one address"));
+    }
+
+    // The server refuses the recipient: the rule is reported, the next one sent.
+    marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    trace_.clear();
+    storeRules({{subject(QStringLiteral("Refused")), QStringLiteral("rejectme@example.org")},
+                {subject(QStringLiteral("After")), QStringLiteral("after@example.org")}});
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdOk);
+    saveWithOwner(QStringLiteral("PEER"));
+    EXPECT_EQ(envelopeOf(QStringLiteral("After")), QStringList{"after@example.org"});
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("Refused")) + "\": "));
+    EXPECT_EQ(trace_.count(QStringLiteral("Notify\tSMTP Mail Sent")), 1) << "the refused mail is not traced as sent";
+}
+
+TEST_F(SaveNotify, SwitchedOffNothingIsEvaluated)
+{
+    storeRules({{subject(QStringLiteral("Off")), QStringLiteral("a@b.c")}}, false);
+    saveWithOwner(QStringLiteral("PEER"));
+    QStringList notify = trace_.filter(QRegularExpression(QStringLiteral("^(Check Notif|Notify|Mail)")));
+    ASSERT_EQ(notify.size(), 1) << notify.join(u'|').toStdString();
+    EXPECT_TRUE(notify[0].startsWith("Check Notifications\t"));
+}
