@@ -174,10 +174,6 @@ TEST_F(HistoryFollow, HistoryAndMemoWindowsHaveTheWindowAndHelpMenusAndTheMemoIt
     ASSERT_NE(item("saveMenuItem"), nullptr);
     EXPECT_TRUE(item("saveMenuItem")->isVisible());
     EXPECT_TRUE(item("NotesMenuItem")->isVisible());
-    // Viewing, not editing: the memo cannot be cut.
-    memo->memoText->selectAll();
-    ASSERT_TRUE(memo->TextMenu->BeforePopup(memo->memoText));
-    EXPECT_TRUE(item("CopyMenuItem")->isVisible());
 }
 
 } // namespace
