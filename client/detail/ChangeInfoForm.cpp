@@ -1,6 +1,7 @@
 #include "ChangeInfoForm.h"
 
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
@@ -40,6 +41,7 @@ TChangeInfoForm::TChangeInfoForm(QWidget* parent) : TQuorForm(parent)
     setWindowTitle(QStringLiteral("Changes"));
     buildWidgets();
     resize(400, 400);
+    AddWindowAndHelpMenus(*this);
     InitQuorForm(*this, RichEdit);
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
 }

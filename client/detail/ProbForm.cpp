@@ -208,6 +208,8 @@ void TProbForm::buildWidgets()
            QStringLiteral("Print"));
     button(MailButton, QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
            QStringLiteral("Mail"));
+    button(ChangeButton, QStringLiteral("ChangeButton"), QStringLiteral("History"),
+           QStringLiteral("view-history"), QStringLiteral("Open History"));
     x += 6;
     button(FirstButton, QStringLiteral("FirstButton"), QStringLiteral("First"), QStringLiteral("go-first"),
            QStringLiteral("First Work Request"));

@@ -47,6 +47,8 @@ void TProbForm::buildToolCommands(QMenu* Tools)
     ChangeHistory1->setObjectName(QStringLiteral("ChangeHistory1"));
     ChangeHistory1->setStatusTip(QStringLiteral("Open History|Shows the history of edits made to the work request"));
     connect(ChangeHistory1, &QAction::triggered, this, &TProbForm::ChangeHistory1Click);
+    ChangeButton->setStatusTip(ChangeHistory1->statusTip().section(u'|', 1));
+    ChangeButton->OnClick = [this](TWin97Button&) { ChangeHistory1Click(); };
 
     // A double click on a memo opens its viewer; the memo's text area gets it.
     for (TKestDBMemo* memo : {Log_DESCRIPT, Com_COMMENT, Log_RESOLUTION}) {

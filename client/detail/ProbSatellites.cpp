@@ -1,4 +1,5 @@
 #include "ProbSatellites.h"
+#include "ChangeInfoForm.h"
 
 #include "AttachmentStore.h"
 #include "DetailTreeForm.h"
@@ -109,6 +110,7 @@ void TProbSatellites::RecordShown()
     if (id != shownID_) {
         shownID_ = id;
         ShowProjectTree(id, false);
+        ShowChangeHistoryWindow(QString::number(id), false);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
+#include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
@@ -61,6 +63,9 @@ TViewMemoForm::TViewMemoForm(QWidget* parent) : TQuorForm(parent), DataMemo(std:
     buildWidgets();
     buildMenus();
     resize(400, 350);
+    AddWindowAndHelpMenus(*this);
+    TextMenu = new MyPopUpTextMenu(this);
+    AttachTextMenu(memoText, TextMenu);
     InitQuorForm(*this, memoText);
     DataMemo->OnStateChange = [this](TDataSource&) { UpdateEditState(); };
     DataMemo->OnDataChange = [this](TDataSource&, TField*) { RefreshCaption(); };
@@ -205,6 +210,15 @@ void TViewMemoForm::BindMemo(TKestDBMemo* Memo)
     memoText->SetDataSource(Memo->DataSource());
     memoText->SetDataField(Memo->DataField());
     memoText->SetReadOnly(Memo->ReadOnly());
+    // The text menu works for the memo's own window: its table, its note
+    // question, its rules, lookup-table and usage-notes commands.
+    if (const auto* theirs = Memo->window()->findChild<MyPopUpTextMenu*>(QString(), Qt::FindDirectChildrenOnly)) {
+        TextMenu->Table = theirs->Table;
+        TextMenu->OnDeleteNote = theirs->OnDeleteNote;
+        TextMenu->OnRulesClick = theirs->OnRulesClick;
+        TextMenu->OnTableClick = theirs->OnTableClick;
+        TextMenu->OnNotesClick = theirs->OnNotesClick;
+    }
     TDataSet* dataSet = Memo->DataSource() != nullptr ? Memo->DataSource()->DataSet() : nullptr;
     DataMemo->SetDataSet(dataSet);
     FormInfo.DataSet = dataSet;

@@ -18,6 +18,7 @@ class TButtonPanel;
 class TDataSource;
 class TField;
 class TSpeedBtn;
+class MyPopUpTextMenu;
 
 // The caption: the provider's text when there is one, else the memo
 // field's display label ("Notes" without a field); then " " + the caption
@@ -73,6 +74,8 @@ public:
     QAction* ToolBar1 = nullptr;
     QAction* Font1 = nullptr;
     QAction* BoldFont1 = nullptr;
+    // The memo's right-click menu.
+    MyPopUpTextMenu* TextMenu = nullptr;
 
 protected:
     bool event(QEvent* event) override;

@@ -50,6 +50,7 @@
 #include "data/views/AppUtils.h"
 #include "data/views/CheckedOpen.h"
 #include "client/detail/ChangeInfoForm.h"
+#include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
@@ -163,6 +164,7 @@ void TPevForm::buildWidgets()
     gridLayout->addWidget(Grid, 1);
     TitlePanel->NextControl = Grid;
     Grid->OnDblClick = [this](TFilterDBGrid&) { ShowItem(); };
+    Grid->OnClick = [this](TFilterDBGrid&) { UpdateDetail(); };
     Grid->OnKeyPress = [this](TFilterDBGrid&, QChar& Key) {
         if (Key == QChar(u'\r') && !TitlePanel->isAncestorOf(QApplication::focusWidget())) {
             Key = QChar();
@@ -949,6 +951,23 @@ void TPevForm::ShowChangeHistory(bool Show)
     }
     if (TField* id = currentView_->FindField(fld_ID)) {
         ShowChangeHistoryWindow(id->AsString(), Show);
+    }
+}
+
+void TPevForm::UpdateDetail()
+{
+    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
+        return;
+    }
+    TField* id = currentView_->FindField(fld_ID);
+    if (!id) {
+        return;
+    }
+    ShowProjectTree(id->AsInteger(), false);
+    // Only a click in this window moves the history; another window's own
+    // record is not taken from under it.
+    if (ChangeInfoForm() != nullptr && ChangeInfoForm()->isVisible() && isActiveWindow()) {
+        ShowChangeHistory(false);
     }
 }
 

@@ -130,6 +130,9 @@ public:
     // The change-history window on the current ID: shown when Show (the menu
     // item), otherwise only re-rendered while visible.
     void ShowChangeHistory(bool Show);
+    // A click in the grid: the project tree and the change-history window,
+    // where they are up, follow the current work request.
+    void UpdateDetail();
     // Opens the current work request in the detail window (double click,
     // Enter in the grid).
     void ShowItem();

@@ -15,6 +15,8 @@ constexpr int ShiftButtonWidth = 20;
 constexpr int ShiftRepeat = 100;
 constexpr int BevelGap = 6;
 constexpr int RowMargin = 4;
+// Marks a button the panel turned to glyph-over-caption for big buttons.
+constexpr const char* TurnedTopProperty = "kestPanelGlyphTop";
 
 QFrame* makeLine(QWidget* parent)
 {
@@ -251,9 +253,19 @@ void TButtonPanel::ArrangeButtons()
             x += BevelGap;
         }
         if (b) {
+            // A big button is narrow for its caption beside the glyph: the
+            // caption goes under it. A layout the window chose stays.
             if (bigButtons_) {
+                if (b->Layout() == blGlyphLeft) {
+                    b->SetLayout(blGlyphTop);
+                    b->setProperty(TurnedTopProperty, true);
+                }
                 b->SetCaption(b->ButtonCaption());
             } else {
+                if (b->property(TurnedTopProperty).toBool()) {
+                    b->SetLayout(blGlyphLeft);
+                    b->setProperty(TurnedTopProperty, QVariant());
+                }
                 b->SetCaption(QString());
             }
             if (!(options_ & NoButtonSizing)) {

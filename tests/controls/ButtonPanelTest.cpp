@@ -70,9 +70,14 @@ TEST_F(ToolBar, BigButtonsShowTheirCaptions)
     TSpeedBtn* fixed = addButton(60, 0, QStringLiteral("Go"));
     fixed->resize(60, 25);
     fixed->SetWidthFixed(true);
+    fixed->SetLayout(blGlyphRight);
     window.show();
 
     bar->SetBigButtons(true);
+    // The caption goes under the glyph, so it never runs into the next button;
+    // a layout of the window's own choosing stays.
+    EXPECT_EQ(print->Layout(), blGlyphTop);
+    EXPECT_EQ(fixed->Layout(), blGlyphRight);
     EXPECT_EQ(bar->height(), 3 + 35 + 3);
     EXPECT_EQ(print->Caption(), QStringLiteral("Print"));
     EXPECT_EQ(print->height(), 35);
@@ -87,6 +92,8 @@ TEST_F(ToolBar, BigButtonsShowTheirCaptions)
     EXPECT_TRUE(print->Caption().isEmpty());
     EXPECT_EQ(longOne->size(), QSize(25, 25));
     EXPECT_EQ(fixed->width(), 60);
+    EXPECT_EQ(print->Layout(), blGlyphLeft);
+    EXPECT_EQ(fixed->Layout(), blGlyphRight);
 }
 
 TEST_F(ToolBar, ShiftButtonsScrollARowWiderThanTheWindow)
