@@ -581,6 +581,7 @@ bool TCrossTabForm::SaveViewFile(const QString& FileName)
     // The view is written into a document in memory and the file replaced
     // whole, so a failed write leaves the old file and the changed flags.
     TIniMemo memo;
+    memo.SetText(QString());
     try {
         if (Logic.IsList()) {
             list_.SetIniOptions(0);

@@ -116,8 +116,6 @@ int TCrossTabLogic::NotifyActions(int Code) const
         return isList_ ? naRefreshChanged : naNone;
     case anTargets:
         return naForgetTargets | naRefreshOrRedisplay;
-    case anTableChanged:
-        return naTakeChangedAt;
     case anReopenChangeTable:
         return naChangeTableStale;
     default:

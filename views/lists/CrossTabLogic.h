@@ -27,7 +27,6 @@ public:
         naRefreshChanged = 512,     // other users' changed records read again
         naApplyRules = 1024,        // field visibility and labels of the work-request table
         naDefaultTitle = 2048,
-        naTakeChangedAt = 4096,
         naChangeTableStale = 8192,
         naRefreshOrRedisplay = 16384,  // Refresh when the view uses a due date, else Redisplay
     };
