@@ -19,6 +19,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/FormUtils.h"
+#include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -37,6 +38,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFont>
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -62,6 +64,15 @@ public:
 private:
     QPointer<TSpeedBtn> button_;
 };
+
+// The work-request table's labels (and hidden fields), as the main
+// window's rules give them; without a main window the labels stay.
+void takeLogLabels(TDataSet& DataSet)
+{
+    if (LogRules) {
+        LogRules->ApplyFieldLabels(DataSet);
+    }
+}
 
 QString nameFilter(const QString& Filter)
 {
@@ -357,6 +368,7 @@ void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedB
     TitlePanel->setCaption(Title);
     if (OpenTableChecked(list_)) {
         TFilterTable::CopyFieldLayout(list_, Source, true);
+        takeLogLabels(list_);
         Grid->SetDatasource(&DataCross);
         Redisplay();
     }
@@ -400,6 +412,9 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
 void TCrossTabForm::Rebuild()
 {
     ButtonDown down(RefreshButton);
+    if (!Crosstab.TitleChanged) {
+        takeLogLabels(Crosstab.SourceDataSet());
+    }
     Crosstab.SetDefaultTitle(QStringLiteral("Crosstab"));
     setEnabled(false);
     SetFormBusy(*this, true);
@@ -440,6 +455,12 @@ void TCrossTabForm::Redisplay()
         return;
     }
     redisplaying_ = true;
+    // The title reads two points larger than the rows, bold while small.
+    QFont font = Grid->font();
+    font.setPointSizeF(font.pointSizeF() + 2);
+    font.setBold(font.pointSizeF() < 11);
+    TitlePanel->setFont(font);
+    TitlePanel->AdjustHeight();
     ButtonDown down(RefreshButton);
     UpdateDocumentCaption();
     bool ready = true;
@@ -447,6 +468,7 @@ void TCrossTabForm::Redisplay()
         ready = OpenTableChecked(list_);
         if (ready && FromFile) {
             list_.ApplyFieldList(false);
+            takeLogLabels(list_);
         }
     }
     if (ready && View().Active()) {
