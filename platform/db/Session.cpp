@@ -88,7 +88,9 @@ void TSession::GetTableNames(const QString& databaseName, QStringList& list)
 
 QString TSession::PrivateDir()
 {
-    if (!scratch_) {
+    // A scratch folder removed underneath the program (a temporary-folder
+    // clean-up) is made again rather than handed out as a dead name.
+    if (!scratch_ || !QFileInfo::exists(QDir(scratch_->path()).filePath(QLatin1String(kest::db::kDatabaseFileName)))) {
         auto scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kest-scratch-XXXXXX"));
         if (!scratch->isValid()) {
             throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot make the scratch directory."));

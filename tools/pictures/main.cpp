@@ -14,6 +14,7 @@
 #include "RelationPictures.h"
 #include "PrintViewPictures.h"
 #include "ConditionPictures.h"
+#include "ListPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -296,6 +297,7 @@ int run(const QString& serverDir, const QString& folder)
     printViewPictures(book);
 
     TakeRelationPictures(book);
+    TakeListPictures(book);
 
     dateLog.Close();
     WorkData.reset();

@@ -1,0 +1,328 @@
+// The list and crosstab windows on a client's server directory: showing a
+// view and a crosstab of it, saving and reopening view files, exports, and
+// the question when a window with changes closes.
+
+#include "client/app/WindowMessages.h"
+#include "controls/bars/TitleFrame.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "views/lists/CrossTabForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace kest::test {
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Limits the size of files this process writes, for the length of a scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+// Answers a save dialog with a file of the folder and a file type.
+ScriptedDialogs::Step saveAs(const QString& path, int filterIndex)
+{
+    return [path, filterIndex](QDialog& d) {
+        auto& dialog = dynamic_cast<TQuorSavedlg&>(d);
+        dialog.SetFilterIndex(filterIndex);
+        dialog.selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
+int cancelDialog(QDialog&)
+{
+    return QDialog::Rejected;
+}
+
+class ListWindow : public ::testing::Test {
+protected:
+    ListWindow() : client_(12) {}
+    void SetUp() override
+    {
+        client_.start();
+        // Prepared as the main window prepares its views: calculated
+        // fields and the work-request table's labels.
+        tabLog_.SetDatabaseName(LogDatabaseName);
+        tabLog_.SetTableName(tblLog);
+        tabRelate_.SetDatabaseName(LogDatabaseName);
+        tabRelate_.SetTableName(tblLogRel);
+        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
+        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+        view_.SetDatabaseName(LogDatabaseName);
+        view_.SetTableName(tblLog);
+        view_.Sorts = {fld_OWNER};
+        view_.Filters.BindDataSet(&view_);
+        view_.Open();
+        const QString state = view_.FieldByName(fld_STATUS)->AsString();
+        view_.Close();
+        view_.Filters.AddValue(fld_STATUS, state);
+        view_.SetSortOrFilter(true);
+        view_.SetTitle(QStringLiteral("Open Requests"));
+        view_.SetActive(true);
+        ASSERT_GT(view_.RecNum(), 0);
+    }
+    void TearDown() override
+    {
+        for (QPointer<TCrossTabForm>& form : windows_) {
+            if (form) {
+                form->View().SetViewChanged(false);
+                delete form.data();
+            }
+        }
+        view_.Close();
+        utils_.reset();
+    }
+    TCrossTabForm* track(TCrossTabForm* form)
+    {
+        windows_.append(form);
+        return form;
+    }
+    TCrossTabForm* showList()
+    {
+        TCrossTabForm* form = track(CreateListWindow());
+        form->ShowList(view_, QStringLiteral("Open Requests"), nullptr);
+        return form;
+    }
+    TCrossTabForm* showCrosstab()
+    {
+        TCrossTabForm* form = track(CreateCrosstabWindow());
+        form->ShowCrosstab(view_, nullptr);
+        return form;
+    }
+    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
+
+    ClientFixture client_;
+    TTable tabLog_;
+    TTable tabRelate_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    TFilterTable view_;
+    QList<QPointer<TCrossTabForm>> windows_;
+};
+
+TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
+{
+    TCrossTabForm* form = showList();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Logic.IsList());
+    EXPECT_EQ(form->View().RecNum(), view_.RecNum());
+    form->Grid->GotoLast();
+    EXPECT_EQ(form->Grid->GetRow(), view_.RecNum() - 1);
+    EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->Save1->isEnabled());
+    for (QAction* later : {form->Properties1, form->Find1, form->Details1}) {
+        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
+    }
+}
+
+TEST_F(ListWindow, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
+{
+    TCrossTabForm* form = showCrosstab();
+    ASSERT_TRUE(form->Crosstab.Active()) << form->Crosstab.BuildError.toStdString();
+    EXPECT_FALSE(form->Logic.IsList());
+    EXPECT_EQ(form->Crosstab.SourceCount, view_.RecNum());
+    const int rows = form->Crosstab.RecNum();
+    ASSERT_GT(rows, 0);
+    // Other users' changes reach list windows only: a crosstab keeps its result.
+    QList<int> changed{1, 2, 3};
+    ChangedRecordIDs = std::make_unique<QList<int>>(changed);
+    const QString table = form->Crosstab.TableName();
+    form->WMAppNotify(anRecordsChanged);
+    EXPECT_EQ(form->Crosstab.TableName(), table);
+    ChangedRecordIDs.reset();
+}
+
+TEST_F(ListWindow, SavedViewFilesOpenAgainAsTheSameView)
+{
+    TCrossTabForm* list = showList();
+    list->View().SortChanged = true;
+    ASSERT_TRUE(list->SaveViewFile(file("open.qkl")));
+    EXPECT_FALSE(list->View().GetViewChanged());
+    EXPECT_EQ(list->Logic.CurrentFile, file("open.qkl"));
+    EXPECT_TRUE(list->windowTitle().startsWith(QLatin1String("open List"))) << list->windowTitle().toStdString();
+
+    TCrossTabForm* crosstab = showCrosstab();
+    crosstab->Crosstab.TitleChanged = true;
+    ASSERT_TRUE(crosstab->SaveViewFile(file("owners.qkx")));
+    EXPECT_FALSE(crosstab->View().GetViewChanged());
+
+    auto* reopened = track(qobject_cast<TCrossTabForm*>(kest::views::OpenViewFileNamed(file("open.qkl"))));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->Logic.IsList());
+    EXPECT_EQ(reopened->View().Sorts, view_.Sorts);
+    EXPECT_EQ(reopened->View().GetTitle(), list->View().GetTitle());
+    EXPECT_EQ(reopened->View().RecNum(), view_.RecNum());
+    EXPECT_FALSE(reopened->View().GetViewChanged());
+    // A reopened view saves the same definition, and a second round trip
+    // writes the file byte for byte.
+    ASSERT_TRUE(reopened->SaveViewFile(file("again.qkl")));
+    TIniMemo first;
+    first.SetText(QString::fromUtf8(readAll(file("open.qkl"))));
+    TIniMemo again;
+    again.SetText(QString::fromUtf8(readAll(file("again.qkl"))));
+    for (const char* section : {"Table", "Sorts", "Filters"}) {
+        QStringList a, b;
+        first.ReadSectionValues(QLatin1String(section), a);
+        again.ReadSectionValues(QLatin1String(section), b);
+        EXPECT_EQ(a, b) << section;
+        EXPECT_FALSE(a.isEmpty()) << section;
+    }
+    auto* third = track(qobject_cast<TCrossTabForm*>(kest::views::OpenViewFileNamed(file("again.qkl"))));
+    ASSERT_NE(third, nullptr);
+    ASSERT_TRUE(third->SaveViewFile(file("third.qkl")));
+    EXPECT_EQ(readAll(file("third.qkl")).toStdString(), readAll(file("again.qkl")).toStdString());
+
+    // A crosstab definition opens as a crosstab whatever the file is called.
+    ASSERT_TRUE(QFile::copy(file("owners.qkx"), file("owners.qkl")));
+    auto* cross = track(qobject_cast<TCrossTabForm*>(kest::views::OpenViewFileNamed(file("owners.qkl"))));
+    ASSERT_NE(cross, nullptr);
+    EXPECT_FALSE(cross->Logic.IsList());
+    EXPECT_EQ(cross->Crosstab.RowFieldName, crosstab->Crosstab.RowFieldName);
+    EXPECT_EQ(cross->Crosstab.RecNum(), crosstab->Crosstab.RecNum());
+}
+
+TEST_F(ListWindow, UnreadableOrOverLongFilesAreRefused)
+{
+    QFile corrupt(file("bad.qkl"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("[Table]\r\nTableName=NoSuchTable\r\n");
+    corrupt.close();
+    const QString tooLong = client_.folder() + u'/' + QString(300, u'x') + QStringLiteral(".qkl");
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    for (const Case& c : {Case{"missing", file("none.qkl")}, Case{"corrupt", file("bad.qkl")}, Case{"too long", tooLong}}) {
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(IdOk);
+        EXPECT_EQ(kest::views::OpenViewFileNamed(c.path), nullptr) << c.name;
+        ASSERT_FALSE(boxes.shown().isEmpty()) << c.name;
+        EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Cannot Open File")) << c.name;
+        EXPECT_TRUE(boxes.shown().last().text.endsWith(c.path)) << c.name;   // the whole name, never cut
+    }
+}
+
+TEST_F(ListWindow, AFailedSaveKeepsTheOldFileAndTheChangedFlags)
+{
+    TCrossTabForm* form = showList();
+    ASSERT_TRUE(form->SaveViewFile(file("open.qkl")));
+    const QByteArray old = readAll(file("open.qkl"));
+    form->TitlePanel->setCaption(QStringLiteral("Renamed"));
+    form->TitlePanel->OnChange(*form->TitlePanel);
+    ASSERT_TRUE(form->View().TitleChanged);
+    {
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(IdOk);
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(form->SaveViewFile(file("open.qkl")));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Cannot Save"));
+    }
+    EXPECT_EQ(readAll(file("open.qkl")), old);
+    EXPECT_TRUE(form->View().TitleChanged);
+    EXPECT_TRUE(form->Save1->isEnabled());
+
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdOk);
+    const QString tooLong = client_.folder() + u'/' + QString(300, u'x') + QStringLiteral(".qkl");
+    EXPECT_FALSE(form->SaveViewFile(tooLong));
+    EXPECT_FALSE(QFile::exists(tooLong.left(255)));
+    EXPECT_TRUE(form->View().TitleChanged);
+}
+
+TEST_F(ListWindow, AnExportNeverBecomesTheViewsFile)
+{
+    TCrossTabForm* form = showList();
+    form->View().SortChanged = true;
+    {
+        ScriptedDialogs dialogs;
+        dialogs.then(saveAs(file("open.csv"), 2));
+        ASSERT_TRUE(form->SaveClick(true));
+    }
+    EXPECT_FALSE(readAll(file("open.csv")).isEmpty());
+    EXPECT_TRUE(form->Logic.CurrentFile.isEmpty());
+    EXPECT_TRUE(form->View().SortChanged);
+    // The next Save asks for a view file again instead of writing over the export.
+    ScriptedDialogs dialogs;
+    dialogs.then(saveAs(file("open.qkl"), 1));
+    ASSERT_TRUE(form->SaveClick(false));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    EXPECT_EQ(form->Logic.CurrentFile, file("open.qkl"));
+    EXPECT_TRUE(readAll(file("open.qkl")).contains("[Sorts]"));
+    EXPECT_TRUE(readAll(file("open.csv")).contains(","));
+}
+
+TEST_F(ListWindow, ClosingWithChangesAsksAndStaysOpenUnlessSavedOrDropped)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        ScriptedDialogs::Step dialog;   // the Save As of a Yes; none for other answers
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Cancel", IdCancel, nullptr, false},
+        {"Yes, Save As cancelled", IdYes, cancelDialog, false},
+        {"Yes, saved", IdYes, saveAs(file("kept.qkl"), 1), true},
+        {"No", IdNo, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<TCrossTabForm> form = showList();
+        form->View().ColumnsChanged = true;
+        ScriptedBoxes boxes;
+        boxes.answer(c.answer);
+        ScriptedDialogs dialogs;
+        if (c.dialog) {
+            dialogs.then(c.dialog);
+        }
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Save List"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(form.isNull(), c.closes);
+        if (form) {
+            EXPECT_TRUE(form->View().ColumnsChanged);
+        }
+    }
+    EXPECT_TRUE(QFile::exists(file("kept.qkl")));
+}
+
+} // namespace
+} // namespace kest::test

@@ -1,0 +1,792 @@
+#include "CrossTabForm.h"
+
+#include "ViewFileKind.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/WaitCursor.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/bars/TitleFrame.h"
+#include "controls/dialogs/ErrorForm.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "data/gui/FormUtils.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "data/views/FieldRoutines.h"
+#include "platform/db/Field.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/Dialogs.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFont>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Holds a tool button down for the length of a load or a save.
+class ButtonDown {
+public:
+    explicit ButtonDown(TSpeedBtn* Button) : button_(Button)
+    {
+        if (button_) {
+            button_->SetDown(true);
+        }
+    }
+    ~ButtonDown()
+    {
+        if (button_) {
+            button_->SetDown(false);
+        }
+    }
+
+private:
+    QPointer<TSpeedBtn> button_;
+};
+
+// The work-request table's labels (and hidden fields), as the main
+// window's rules give them; without a main window the labels stay.
+void takeLogLabels(TDataSet& DataSet)
+{
+    if (LogRules) {
+        LogRules->ApplyFieldLabels(DataSet);
+    }
+}
+
+QString nameFilter(const QString& Filter)
+{
+    return Filter.section(u'|', 0, 0);
+}
+
+} // namespace
+
+TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), Logic(IsList)
+{
+    setObjectName(IsList ? QStringLiteral("ListViewForm") : QStringLiteral("CrossTabForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    kest::forms::setFormKind(this, IsList ? kest::forms::TFormKind::List : kest::forms::TFormKind::Crosstab);
+    buildWidgets();
+    resize(520, 360);
+
+    tabLog_ = std::make_unique<TTable>();
+    tabLog_->SetDatabaseName(LogDatabaseName);
+    tabLog_->SetTableName(tblLog);
+    tabRelate_ = std::make_unique<TTable>();
+    tabRelate_->SetDatabaseName(LogDatabaseName);
+    tabRelate_->SetTableName(tblLogRel);
+    utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
+    TMyAppUtils::RegisterForm(this, utils_.get());
+
+    Crosstab.ColumnFieldName = fld_PRIORITY;
+    Crosstab.RowFieldName = fld_OWNER;
+    Crosstab.TotalsColumn = QStringLiteral("Totals");
+    Crosstab.BlankString = QStringLiteral("Blank");
+    Crosstab.FindTableCache = [](TTable& Source, const QString& FieldName) {
+        return TMyAppUtils::GetFieldCache(Source, FieldName);
+    };
+    Crosstab.onOptionsChange = [](TDataSet&) {};
+    setupView(list_);
+    setupView(Crosstab.SourceDataSet());
+    View().OnSortorFilter = [this](TFilterTable&) { setButtons(); };
+    setupMode();
+    InitQuorForm(*this, Grid);
+    UpdateDocumentCaption();
+    setButtons();
+}
+
+TCrossTabForm::~TCrossTabForm()
+{
+    if (placed_) {
+        Grid->IniSave(FormInfo.Registry, Logic.ViewKind());
+        if (FormInfo.Registry) {
+            FormInfo.Registry->WriteBool(Logic.ViewKind(), QStringLiteral("FitPage"), FitWidth);
+        }
+        SaveFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
+    }
+    Grid->SetDatasource(nullptr);
+    DataCross.SetDataSet(nullptr);
+    Crosstab.DeleteResultTable();
+    list_.Close();
+}
+
+TFilterTable& TCrossTabForm::View()
+{
+    if (Logic.IsList()) {
+        return list_;
+    }
+    return Crosstab;
+}
+
+TFilterTable& TCrossTabForm::TabSource()
+{
+    if (Logic.IsList()) {
+        return list_;
+    }
+    return Crosstab.SourceDataSet();
+}
+
+void TCrossTabForm::setupView(TFilterTable& View)
+{
+    View.SetUseQuery(SQLMode);
+    View.SetOwner(this);
+    View.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+}
+
+void TCrossTabForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    ToolPanel->setMinimumHeight(28);
+    layout->addWidget(ToolPanel);
+    int x = 4;
+    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
+                                 const QString& hint) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        button->move(x, 3);
+        x += 26;
+        return button;
+    };
+    OpenViewButton = makeButton(QStringLiteral("OpenViewButton"), QStringLiteral("Open"), QStringLiteral("document-open"),
+                                QStringLiteral("Open|Opens a saved list or crosstab"));
+    saveButton = makeButton(QStringLiteral("saveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
+                            QStringLiteral("Save|Saves the view to a file"));
+    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
+                               QStringLiteral("view-refresh"), QStringLiteral("Refresh|Refreshes the current view"));
+    PropertiesButton = makeButton(QStringLiteral("PropertiesButton"), QStringLiteral("Properties"),
+                                  QStringLiteral("document-properties"),
+                                  QStringLiteral("Data Properties|Change included items, order, or appearence of the data"));
+    FindBtn = makeButton(QStringLiteral("FindBtn"), QStringLiteral("Find"), QStringLiteral("edit-find"),
+                         QStringLiteral("Find|Finds work requests"));
+    OpenViewButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenViewButton, &View(), Logic.IsList() ? 0 : 1); };
+    saveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
+    RefreshButton->OnClick = [this](TWin97Button&) { WMAppNotify(anFilter); };
+
+    TitlePanel = new TTitleFrame(client);
+    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+    TitlePanel->OnChange = [this](TTitleFrame&) { titlePanelChange(); };
+    layout->addWidget(TitlePanel);
+
+    Grid = new TFilterDBGrid(client);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->Display.FloatPrecision = 2;
+    Grid->AutoRefresh = false;
+    Grid->SortByString = QStringLiteral("Sort by ");
+    Grid->HeaderButtonHint = QStringLiteral("Click or shift-click to sort. Right-click for a menu");
+    layout->addWidget(Grid, 1);
+    TitlePanel->NextControl = Grid;
+
+    StatusPanel = new TKestStatusPanel(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+    SetStatusBar(StatusPanel);
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    Open1 = file->addAction(QStringLiteral("&Open..."), this,
+                            [this] { OpenViewFile(nullptr, &View(), Logic.IsList() ? 0 : 1); });
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Save1 = file->addAction(QStringLiteral("&Save"), this, [this] { SaveClick(false); });
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Save1->setShortcut(QKeySequence::Save);
+    SaveAs1 = file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveClick(true); });
+    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
+    file->addSeparator();
+    Close1 = file->addAction(QStringLiteral("&Close"), this, [this] { close(); });
+    Close1->setObjectName(QStringLiteral("Close1"));
+    connect(file, &QMenu::aboutToShow, this, [this] { setButtons(); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    Refresh1 = view->addAction(QStringLiteral("&Refresh"), this, [this] { WMAppNotify(anFilter); });
+    Refresh1->setObjectName(QStringLiteral("Refresh1"));
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    FitWidth1 = view->addAction(QStringLiteral("Fit &Width"));
+    FitWidth1->setObjectName(QStringLiteral("FitWidth1"));
+    FitWidth1->setCheckable(true);
+    connect(FitWidth1, &QAction::toggled, this, [this](bool on) {
+        FitWidth = on;
+        Redisplay();
+    });
+
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    data->setObjectName(QStringLiteral("Data1"));
+    Properties1 = data->addAction(QStringLiteral("&Properties..."));
+    Properties1->setObjectName(QStringLiteral("Properties1"));
+    Find1 = data->addAction(QStringLiteral("&Find..."));
+    Find1->setObjectName(QStringLiteral("Find1"));
+
+    PopupOpen = new QMenu(this);
+    PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
+    Details1 = PopupOpen->addAction(QStringLiteral("Open"));
+    Details1->setObjectName(QStringLiteral("Details1"));
+    Grid->SetPopupMenu(PopupOpen);
+}
+
+void TCrossTabForm::setupMode()
+{
+    (void)LoadFormIcon(*this, Logic.IconName());
+    setWindowTitle(Logic.ViewKind());
+    if (Logic.IsList()) {
+        OpenViewButton->hide();
+        PropertiesButton->hide();
+        Grid->SetOptions(gridRowLines | gridFixedCol | gridButtonsActive | RowSelect | GridUseMarker);
+        Grid->SetSqueezeColumns(true);
+        Grid->SetMinimumHeaderHeight(22);
+    } else {
+        FindBtn->hide();
+        Find1->setVisible(false);
+        Details1->setText(QStringLiteral("List..."));
+        Grid->SetOptions(gridColLines | gridRowLines | gridButtonsActive);
+        Grid->SetSqueezeColumns(false);
+    }
+    DataCross.SetDataSet(&View());
+    StatusPanel->SetTable(&View());
+}
+
+void TCrossTabForm::showEvent(QShowEvent* event)
+{
+    TQuorForm::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        RestoreFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
+        Grid->IniOpen(FormInfo.Registry, Logic.ViewKind());
+        Grid->SetOptions(Grid->Options() | (Logic.IsList() ? gridFixedCol | GridUseMarker : gridFixedCol));
+        FitWidth = FormInfo.Registry == nullptr ||
+                   FormInfo.Registry->ReadBool(Logic.ViewKind(), QStringLiteral("FitPage"), true);
+        const QSignalBlocker block(FitWidth1);
+        FitWidth1->setChecked(FitWidth);
+    }
+    Grid->AutoRefresh = true;
+}
+
+bool TCrossTabForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type()) {
+        WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
+        return true;
+    }
+    return TQuorForm::event(event);
+}
+
+void TCrossTabForm::closeEvent(QCloseEvent* event)
+{
+    const int answer = ConfirmSaveChanges(View().GetViewChanged(), Logic.ViewKind(), Logic.CurrentFile, true);
+    const bool saved = answer == kest::IdYes && SaveClick(false);
+    if (!TCrossTabLogic::MayClose(answer, saved)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TCrossTabForm::clearDisplay()
+{
+    Grid->ClearRows();
+    TitlePanel->setCaption(QString());
+    StatusPanel->ClearPanels();
+}
+
+void TCrossTabForm::setButtons()
+{
+    StatusPanel->UpdateRecordInfo();
+    Save1->setEnabled(View().GetViewChanged() || TitlePanel->Changed);
+    // Data Properties, Quick Find and opening what a row stands for are
+    // not built yet: present, never enabled.
+    for (QAction* later : {Properties1, Find1, Details1}) {
+        later->setEnabled(false);
+    }
+    PropertiesButton->setEnabled(false);
+    FindBtn->setEnabled(false);
+}
+
+void TCrossTabForm::titlePanelChange()
+{
+    const QString title = TitlePanel->caption();
+    if (title != View().GetTitle()) {
+        View().SetTitle(title);
+        View().TitleChanged = true;
+    }
+    UpdateDocumentCaption();
+    setButtons();
+}
+
+void TCrossTabForm::UpdateDocumentCaption()
+{
+    SetDocumentCaption(Logic.ViewKind(), Logic.CurrentFile, Logic.DocumentTitle(View().GetTitle()));
+}
+
+void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedBtn* Button)
+{
+    if (busy_) {
+        kest::beep();
+        return;
+    }
+    busy_ = true;
+    ButtonDown down(Button);
+    Grid->SetDatasource(nullptr);
+    clearDisplay();
+    Logic.CurrentFile.clear();
+    ShowFormOnScreen(*this);
+    SetFormBusy(*this, true);
+    Grid->AutoRefresh = true;
+    list_.Close();
+    list_.AssignTable(Source);
+    TitlePanel->setCaption(Title);
+    if (OpenTableChecked(list_)) {
+        TFilterTable::CopyFieldLayout(list_, Source, true);
+        takeLogLabels(list_);
+        Grid->SetDatasource(&DataCross);
+        Redisplay();
+    }
+    SetFormBusy(*this, false);
+    busy_ = false;
+    setButtons();
+}
+
+void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
+{
+    if (busy_) {
+        kest::beep();
+        return;
+    }
+    ButtonDown down(Button);
+    Crosstab.SetTitle(QString());
+    Crosstab.TitleChanged = false;
+    UpdateDocumentCaption();
+    busy_ = true;
+    ShowFormOnScreen(*this);
+    clearDisplay();
+    SetFormBusy(*this, true);
+    Logic.CurrentFile.clear();
+    Grid->SetDatasource(nullptr);
+    Crosstab.Close();
+    TFilterTable& source = Crosstab.SourceDataSet();
+    source.Close();
+    source.AssignTable(Source);
+    source.Sorts.clear();
+    if (OpenTableChecked(source)) {
+        Crosstab.SetSortOrFilter(false);
+        Crosstab.Sorts.clear();
+        Crosstab.ClearVisibleColumns();
+        Rebuild();
+    }
+    SetFormBusy(*this, false);
+    busy_ = false;
+    setButtons();
+}
+
+void TCrossTabForm::Rebuild()
+{
+    ButtonDown down(RefreshButton);
+    if (!Crosstab.TitleChanged) {
+        takeLogLabels(Crosstab.SourceDataSet());
+    }
+    Crosstab.SetDefaultTitle(QStringLiteral("Crosstab"));
+    setEnabled(false);
+    SetFormBusy(*this, true);
+    Grid->SetDatasource(nullptr);
+    Crosstab.Close();
+    Crosstab.ColumnWidth = 6;
+    TFilterTable& source = Crosstab.SourceDataSet();
+    for (const QString& name : {Crosstab.ColumnFieldName, Crosstab.RowFieldName, Crosstab.SummaryFieldName}) {
+        if (TField* field = name.isEmpty() ? nullptr : source.FindField(name)) {
+            field->SetVisible(true);
+        }
+    }
+    if (isHidden()) {
+        ShowFormOnScreen(*this);
+    }
+    TCrosstabFailure failure;
+    bool built = false;
+    try {
+        built = TryBuildCrosstab(Crosstab, &failure);
+    } catch (const Exception& e) {
+        failure.Caption = QStringLiteral("Cannot Create Crosstab");
+        failure.Text = e.Message;
+    }
+    if (built) {
+        Grid->SetDatasource(&DataCross);
+        TitlePanel->setCaption(Crosstab.GetTitle());
+        Redisplay();
+    } else {
+        ShowErrorBox(failure);
+    }
+    setEnabled(true);
+    SetFormBusy(*this, false);
+}
+
+void TCrossTabForm::Redisplay()
+{
+    if (redisplaying_) {
+        return;
+    }
+    redisplaying_ = true;
+    // The title reads two points larger than the rows, bold while small.
+    QFont font = Grid->font();
+    font.setPointSizeF(font.pointSizeF() + 2);
+    font.setBold(font.pointSizeF() < 11);
+    TitlePanel->setFont(font);
+    TitlePanel->AdjustHeight();
+    ButtonDown down(RefreshButton);
+    UpdateDocumentCaption();
+    bool ready = true;
+    if (Logic.IsList() && !list_.Active()) {
+        ready = OpenTableChecked(list_);
+        if (ready && FromFile) {
+            list_.ApplyFieldList(false);
+            takeLogLabels(list_);
+        }
+    }
+    if (ready && View().Active()) {
+        if (Grid->Datasource() == nullptr) {
+            Grid->SetDatasource(&DataCross);
+        }
+        Grid->RefreshData();
+        const int border = width() - Grid->width();
+        const int w = Logic.WindowWidth(FitWidth, border, Grid->GetContentWidth(), width(), View().RecNum() == 0);
+        int h = height();
+        if (!Logic.IsList()) {
+            h = height() - Grid->height() + Grid->GetContentHeight() + 10;
+        }
+        resize(w, h);
+    }
+    TitlePanel->show();
+    Grid->show();
+    redisplaying_ = false;
+    setButtons();
+}
+
+bool TCrossTabForm::LoadViewFile(const QString& FileName, TIniMemo& Memo)
+{
+    bool loaded = false;
+    QString error;
+    Logic.CurrentFile = FileName;
+    if (Logic.IsList()) {
+        FromFile = true;
+        tabLog_->Close();
+        loaded = list_.LoadFromIni(Memo, QString(), nullptr, 1);
+        error = QStringLiteral("Corrupt ListView File. ");
+    } else {
+        Crosstab.Close();
+        Crosstab.ColumnWidth = 6;
+        if (isHidden()) {
+            ShowFormOnScreen(*this);
+        }
+        loaded = Crosstab.LoadFromIni(Memo) && Crosstab.Active();
+        error = QStringLiteral("Corrupt Crosstab File. ");
+        if (!Crosstab.BuildError.isEmpty()) {
+            error += Crosstab.BuildError;
+        }
+    }
+    if (!loaded) {
+        Logic.CurrentFile.clear();
+        ShowMsgBox(QStringLiteral("Cannot Open File"), error + QStringLiteral("\r\r\r") + FileName, mtError, 0, mbOK);
+        return false;
+    }
+    View().SetViewChanged(false);
+    TitlePanel->Changed = false;
+    SetFormBusy(*this, true);
+    clearDisplay();
+    TitlePanel->setCaption(View().GetTitle());
+    if (isHidden()) {
+        ShowFormOnScreen(*this);
+    }
+    raise();
+    Redisplay();
+    SetFormBusy(*this, false);
+    return true;
+}
+
+bool TCrossTabForm::SaveClick(bool SaveAs)
+{
+    if (Logic.SaveNeedsDialog(SaveAs)) {
+        return SaveViewAs();
+    }
+    return SaveViewFile(Logic.CurrentFile);
+}
+
+bool TCrossTabForm::SaveViewAs()
+{
+    ButtonDown down(saveButton);
+    if (!SaveDialog) {
+        SaveDialog = new TQuorSavedlg(this);
+        SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    }
+    TQuorSavedlg& dialog = *SaveDialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(Logic.SaveTitle());
+    dialog.setDefaultSuffix(Logic.DefaultExtension());
+    QStringList filters;
+    for (const QString& filter : Logic.SaveFilters()) {
+        filters.append(nameFilter(filter));
+    }
+    dialog.setNameFilters(filters);
+    dialog.SetFileExtensions(Logic.FileExtensions());
+    dialog.SetFilterIndex(1);
+    if (!dialog.Execute()) {
+        return false;
+    }
+    const QString file = dialog.FileName();
+    const TCrossTabLogic::TSaveTarget target = Logic.SaveTargetFor(dialog.FilterIndex());
+    if (target == TCrossTabLogic::stViewFile) {
+        return SaveViewFile(file);
+    }
+    return exportTo(target, file);
+}
+
+bool TCrossTabForm::exportTo(TCrossTabLogic::TSaveTarget Target, const QString& FileName)
+{
+    TWaitCursor wait;
+    try {
+        if (Target == TCrossTabLogic::stCsv) {
+            (void)ExportCSVFile(View(), FileName);
+        } else {
+            ShowDetailView(View(), QString(), FileName, paSave, 0, {}, View().GetTitle());
+        }
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,
+                   mbOK);
+        return false;
+    }
+    // An export is a copy of what is shown: the view's own file and its
+    // unsaved changes stay as they were.
+    Logic.Saved(Target, FileName, true);
+    return true;
+}
+
+bool TCrossTabForm::SaveViewFile(const QString& FileName)
+{
+    ButtonDown down(saveButton);
+    TWaitCursor wait;
+    if (!kest::views::ViewFileNameFits(FileName)) {
+        ShowMsgBox(QStringLiteral("Cannot Save"),
+                   QStringLiteral("The file name is longer than %1 characters:\r").arg(kest::views::MaxViewFileName) +
+                       FileName,
+                   mtError, 0, mbOK);
+        return false;
+    }
+    // The view is written into a document in memory and the file replaced
+    // whole, so a failed write leaves the old file and the changed flags.
+    TIniMemo memo;
+    memo.SetText(QString());
+    try {
+        if (Logic.IsList()) {
+            list_.SetIniOptions(0);
+            if (!list_.SaveToIni(&memo, QString())) {
+                return false;
+            }
+        } else {
+            Crosstab.SaveToIni(memo);
+        }
+        kest::writeFileAtomically(FileName, (memo.Text() + QStringLiteral("\r\n")).toUtf8());
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,
+                   mbOK);
+        return false;
+    }
+    Logic.Saved(TCrossTabLogic::stViewFile, FileName, true);
+    View().SetViewChanged(false);
+    TitlePanel->Changed = false;
+    UpdateDocumentCaption();
+    setButtons();
+    return true;
+}
+
+void TCrossTabForm::RefreshChangedRecords()
+{
+    if (!isEnabled() || refreshing_ || !Logic.IsList()) {
+        return;
+    }
+    bool changed = false;
+    if (list_.Active() && ChangedRecordIDs && !ChangedRecordIDs->isEmpty()) {
+        refreshing_ = true;
+        SetFormRefreshing(*this, true);
+        changed = list_.RefreshRecords(*ChangedRecordIDs);
+    }
+    list_.ClearCountCache();
+    if (changed) {
+        Grid->RefreshData();
+    }
+    if (refreshing_) {
+        SetFormRefreshing(*this, false);
+        refreshing_ = false;
+        setButtons();
+    }
+}
+
+void TCrossTabForm::WMAppNotify(int Code)
+{
+    if (!isVisible()) {
+        return;
+    }
+    const int actions = Logic.NotifyActions(Code);
+    if (actions & TCrossTabLogic::naRemeasure) {
+        Grid->ResetContentWidths();
+    }
+    if (actions & TCrossTabLogic::naSaveVisibleColumns) {
+        Crosstab.SaveVisibleColumns();
+    }
+    if (actions & TCrossTabLogic::naForgetTargets) {
+        utils_->ClearTargetCache();
+    }
+    if (actions & TCrossTabLogic::naReapply) {
+        View().Reapply();
+    }
+    if (actions & TCrossTabLogic::naForgetVisibleColumns) {
+        Crosstab.ClearVisibleColumns();
+    }
+    if (actions & TCrossTabLogic::naApplyRules) {
+        TMyAppUtils::ApplyLogFieldVisibility(TabSource());
+    }
+    if (actions & TCrossTabLogic::naDefaultTitle) {
+        Crosstab.SetDefaultTitle(QStringLiteral("Crosstab"));
+    }
+    if (actions & TCrossTabLogic::naChangeTableStale) {
+        changeTableStale_ = true;
+    }
+    if (actions & TCrossTabLogic::naRefreshChanged) {
+        RefreshChangedRecords();
+    }
+    bool refresh = (actions & TCrossTabLogic::naRefresh) != 0;
+    bool redisplay = (actions & TCrossTabLogic::naRedisplay) != 0;
+    if (actions & TCrossTabLogic::naRefreshOrRedisplay) {
+        (ViewUsesDueDate(TabSource()) ? refresh : redisplay) = true;
+    }
+    if (refresh) {
+        if (Logic.IsList()) {
+            (void)list_.RefreshView();
+            Redisplay();
+        } else {
+            Rebuild();
+        }
+    } else if (redisplay) {
+        Redisplay();
+    } else if (actions & TCrossTabLogic::naGridReread) {
+        Grid->RefreshData();
+    }
+}
+
+TCrossTabForm* CreateListWindow()
+{
+    TWaitCursor wait;
+    return new TListViewForm();
+}
+
+TCrossTabForm* CreateCrosstabWindow()
+{
+    TWaitCursor wait;
+    return new TCrossTabForm();
+}
+
+namespace kest::views {
+
+TViewFileOpener OpenReportFile;
+TViewFileOpener OpenChartFile;
+
+namespace {
+
+void cannotOpen(const QString& Text, const QString& FileName)
+{
+    ShowMsgBox(QStringLiteral("Cannot Open File"), Text + QStringLiteral("\r\r\r") + FileName, mtError, 0, mbOK);
+}
+
+QWidget* openWith(const TViewFileOpener& Opener, const QString& What, const QString& FileName)
+{
+    if (!Opener) {
+        cannotOpen(What + QStringLiteral(" windows are not available. "), FileName);
+        return nullptr;
+    }
+    return Opener(FileName);
+}
+
+} // namespace
+
+QWidget* OpenViewFileNamed(const QString& FileName)
+{
+    if (!ViewFileNameFits(FileName)) {
+        cannotOpen(QStringLiteral("The file name is longer than %1 characters. ").arg(MaxViewFileName), FileName);
+        return nullptr;
+    }
+    if (IsReportFileName(FileName)) {
+        return openWith(OpenReportFile, QStringLiteral("Report"), FileName);
+    }
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        cannotOpen(QStringLiteral("Cannot read the file. "), FileName);
+        return nullptr;
+    }
+    TIniMemo memo;
+    memo.SetText(QString::fromUtf8(file.readAll()));
+    const TViewFileKind kind = ViewFileKindOf(FileName, memo);
+    if (kind == TViewFileKind::Chart) {
+        return openWith(OpenChartFile, QStringLiteral("Chart"), FileName);
+    }
+    TCrossTabForm* form = kind == TViewFileKind::Crosstab ? CreateCrosstabWindow() : CreateListWindow();
+    if (!form->LoadViewFile(FileName, memo)) {
+        form->close();
+        return nullptr;
+    }
+    return form;
+}
+
+} // namespace kest::views
+
+QWidget* OpenViewFile(TSpeedBtn* Button, TFilterTable* /*View*/, int Kind)
+{
+    static const QStringList extensions{QStringLiteral("qkl"), QStringLiteral("qkx"), QStringLiteral("qkc"),
+                                        QStringLiteral("qkr")};
+    static const QStringList filters{QStringLiteral("Lists (*.qkl)"), QStringLiteral("Crosstabs (*.qkx)"),
+                                     QStringLiteral("Charts (*.qkc)"), QStringLiteral("Reports (*.qkr)")};
+    const int kind = std::clamp(Kind & 0x7F, 0, 3);
+    QString chosen;
+    {
+        ButtonDown down(Button);
+        QFileDialog dialog;
+        dialog.setObjectName(QStringLiteral("OpenDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.at(kind));
+        dialog.setDefaultSuffix(extensions.at(kind));
+        if (kest::execDialog(dialog) != QDialog::Accepted) {
+            return nullptr;
+        }
+        chosen = dialog.selectedFiles().value(0);
+    }
+    return kest::views::OpenViewFileNamed(chosen);
+}

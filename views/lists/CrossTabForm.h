@@ -1,0 +1,151 @@
+#pragma once
+// The list window and the crosstab window: a view taken out of the main
+// window into a window of its own, shown in a record-list grid under its
+// title, saved as a view file (".qkl", ".qkx") or exported. One class
+// serves both; TListViewForm is the list. The window's decisions live in
+// TCrossTabLogic.
+
+#include "CrossTabLogic.h"
+
+#include "controls/forms/QuorForm.h"
+#include "data/views/Crosstab.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/DataSource.h"
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class TButtonPanel;
+class TFilterDBGrid;
+class TKestStatusPanel;
+class TMyAppUtils;
+class TQuorSavedlg;
+class TSpeedBtn;
+class TTable;
+class TTitleFrame;
+
+class TCrossTabForm : public TQuorForm {
+    Q_OBJECT
+public:
+    explicit TCrossTabForm(QWidget* parent = nullptr) : TCrossTabForm(false, parent) {}
+    // Writes the grid options, "FitPage" and the placement to the window's
+    // registry section; the crosstab's result table goes with the window.
+    ~TCrossTabForm() override;
+
+    TCrossTabLogic Logic;
+    TCrosstab Crosstab;
+    // The window's view: the list's view, or the crosstab.
+    TFilterTable& View();
+    // The list's view, or the records the crosstab summarises.
+    TFilterTable& TabSource();
+    bool FromFile = false;
+    bool FitWidth = true;
+
+    // Shows Source's records under Title (list windows); Button (may be
+    // null) is held down meanwhile. A second call while one loads beeps.
+    void ShowList(TFilterTable& Source, const QString& Title, TSpeedBtn* Button);
+    // Summarises a copy of Source and shows it (crosstab windows).
+    void ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button);
+    // Reads the view file's INI text into this window's view and shows it.
+    // False (after "Cannot Open File") when it could not be read.
+    bool LoadViewFile(const QString& FileName, TIniMemo& Memo);
+
+    // Save (SaveAs false) or Save As: true when the view file or the
+    // export was written; false when cancelled or failed.
+    bool SaveClick(bool SaveAs);
+    // Asks for a file and writes the view file or the export chosen.
+    bool SaveViewAs();
+    // Writes the view to FileName as a view file, aside and renamed; the
+    // changed flags are cleared only when that succeeded. A failure is
+    // shown as "Cannot Save"; the old file stays whole.
+    bool SaveViewFile(const QString& FileName);
+
+    // Reads the view again, fits the grid and the window.
+    void Redisplay();
+    // Builds the crosstab again from its source view.
+    void Rebuild();
+    void UpdateDocumentCaption();
+    // Reads the records other users changed (list windows).
+    void RefreshChangedRecords();
+    // What a window message asks; only a visible window acts.
+    void WMAppNotify(int Code);
+
+    TFilterDBGrid* Grid = nullptr;
+    TTitleFrame* TitlePanel = nullptr;
+    TKestStatusPanel* StatusPanel = nullptr;
+    TButtonPanel* ToolPanel = nullptr;
+    TSpeedBtn* saveButton = nullptr;
+    TSpeedBtn* RefreshButton = nullptr;
+    TSpeedBtn* OpenViewButton = nullptr;
+    TSpeedBtn* PropertiesButton = nullptr;
+    TSpeedBtn* FindBtn = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Refresh1 = nullptr;
+    QAction* FitWidth1 = nullptr;
+    QAction* Properties1 = nullptr;
+    QAction* Find1 = nullptr;
+    QAction* Details1 = nullptr;
+    QMenu* PopupOpen = nullptr;
+    // The save dialog of the last Save As (null before one); kept for tests.
+    QPointer<TQuorSavedlg> SaveDialog;
+
+protected:
+    TCrossTabForm(bool IsList, QWidget* parent);
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWidgets();
+    void setupMode();
+    void setupView(TFilterTable& View);
+    void setButtons();
+    void titlePanelChange();
+    void clearDisplay();
+    bool exportTo(TCrossTabLogic::TSaveTarget Target, const QString& FileName);
+
+    TFilterTable list_;
+    TDataSource DataCross;
+    std::unique_ptr<TTable> tabLog_;
+    std::unique_ptr<TTable> tabRelate_;
+    std::unique_ptr<TTable> tabChange_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    bool busy_ = false;
+    bool redisplaying_ = false;
+    bool refreshing_ = false;
+    bool changeTableStale_ = false;
+    bool placed_ = false;
+};
+
+class TListViewForm : public TCrossTabForm {
+    Q_OBJECT
+public:
+    explicit TListViewForm(QWidget* parent = nullptr) : TCrossTabForm(true, parent) {}
+};
+
+// A new list (or crosstab) window, deleted when it closes.
+TCrossTabForm* CreateListWindow();
+TCrossTabForm* CreateCrosstabWindow();
+
+namespace kest::views {
+// Opens report and chart files; installed by those windows. Without one
+// such a file is refused with "Cannot Open File".
+using TViewFileOpener = std::function<QWidget*(const QString& FileName)>;
+extern TViewFileOpener OpenReportFile;
+extern TViewFileOpener OpenChartFile;
+
+// Opens FileName in a new window of its kind (see ViewFileKindOf); the
+// window, or null when the file could not be opened (after telling why).
+QWidget* OpenViewFileNamed(const QString& FileName);
+} // namespace kest::views
+
+// Asks for a view file and opens it (OpenViewFileNamed). Kind (0 list, 1
+// crosstab, 2 chart, 3 report; low seven bits) picks the first file type.
+// View is not used.
+QWidget* OpenViewFile(TSpeedBtn* Button, TFilterTable* View, int Kind);
