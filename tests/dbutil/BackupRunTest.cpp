@@ -9,7 +9,7 @@
 #include "platform/sys/DateSerial.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
-#include "tools/NewServer.h"
+#include "tests/dbutil/NewSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +17,6 @@
 
 namespace {
 using kest::test::TempFolder;
-
-QString makeServer(const QString& dir)
-{
-    kest::tools::useColumnNames();
-    kest::tools::NewServerOptions options;
-    options.Directory = dir;
-    kest::tools::makeServerDirectory(options);
-    return dir;
-}
 
 // Every row of every table, as text, by table.
 QMap<QString, QStringList> contents(const QString& directory)

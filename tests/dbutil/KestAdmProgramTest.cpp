@@ -4,7 +4,7 @@
 #include "dbutil/SingleInstance.h"
 #include "data/settings/IniMemo.h"
 #include "tests/support/TestSeams.h"
-#include "tools/NewServer.h"
+#include "tests/dbutil/NewSite.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,15 +52,6 @@ AdmRun runAdm(const QString& folder, const QStringList& arguments, int seconds =
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
-}
-
-QString makeServer(const QString& dir)
-{
-    kest::tools::useColumnNames();
-    kest::tools::NewServerOptions options;
-    options.Directory = dir;
-    kest::tools::makeServerDirectory(options);
-    return dir;
 }
 
 QString readAll(const QString& path)
