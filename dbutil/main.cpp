@@ -1,7 +1,10 @@
 // KestAdm, the database utility.
 
-#include "data/settings/KestParam.h"
+#include "AdmCommandLine.h"
+#include "BackupForm.h"
+#include "SingleInstance.h"
 #include "platform/pg/PgDriver.h"
+#include "platform/sys/Seams.h"
 #include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>
@@ -13,12 +16,26 @@ int main(int argc, char** argv)
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
 
-    TKestParam params;
-    params.SetItems({"/File", "/F", "/Backupdir", "/B", "/Daily", "/D", "/Autorun", "/A", "/Stoponerror", "/S",
-                     "/Migrate", "/M", "/P", "/Path", "/T", "/Tab", "/Compact", "/C", "/Repair", "/R"});
-    params.SetBadMessage(QStringLiteral("Invalid Command Argument: "));
-    params.onMatch = [](TKestParam&, bool&) {};
-    // False only when a handler stopped the walk; the handlers act on their own switches.
-    (void)params.Parse();
-    return 0;
+    // A utility already running comes to the front; this start ends.
+    TSingleInstance instance;
+    if (!instance.claim()) {
+        return 0;
+    }
+    // An unattended start has nobody at the screen: every box it would show,
+    // from the command line on, goes to standard error and is not waited on.
+    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
+        if (arg.compare(QStringLiteral("/A"), Qt::CaseInsensitive) == 0
+            || arg.compare(QStringLiteral("/Autorun"), Qt::CaseInsensitive) == 0) {
+            kest::setMessageBoxHandler({});
+        }
+    }
+    const TAdmCommandLine line = TAdmCommandLine::parse(QCoreApplication::arguments());
+    TBackupForm form(line, QCoreApplication::applicationDirPath());
+    instance.onActivate = [&form] {
+        form.showNormal();
+        form.raise();
+        form.activateWindow();
+    };
+    form.show();
+    return app.exec();
 }

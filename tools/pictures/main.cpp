@@ -8,6 +8,7 @@
 // change. The demo's AHARRIS logs in automatically from this machine, as
 // the start-up benchmark's user does.
 
+#include "AdmPictures.h"
 #include "NotePictures.h"
 #include "MailPictures.h"
 #include "PictureBook.h"
@@ -298,6 +299,7 @@ int run(const QString& serverDir, const QString& folder)
 
     TakeRelationPictures(book);
     TakeListPictures(book);
+    TakeAdmPictures(book, serverDir);
 
     dateLog.Close();
     WorkData.reset();

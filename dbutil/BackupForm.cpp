@@ -1,0 +1,287 @@
+#include "BackupForm.h"
+
+#include "BackupRun.h"
+#include "data/settings/IniMemo.h"
+#include "platform/sys/Seams.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QPushButton* bottomButton(const QString& caption, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedWidth(120);
+    return b;
+}
+} // namespace
+
+TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir, QWidget* parent)
+    : QWidget(parent), line_(line)
+{
+    setObjectName(QStringLiteral("BackupForm"));
+    setWindowTitle(QStringLiteral("Quorvin Kest Database Utility"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Database Utility"));
+    state_.LoadAdminSettings(line, programDir);
+    run_.setUnattended(line.autorun);
+    run_.setHaltOnError(state_.haltOnError);
+    run_.runLog().setPath(state_.runLogPath);
+
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("TitlePanel"));
+    title_->setStyleSheet(QStringLiteral("background: palette(dark); color: white; font-weight: bold; padding: 6px;"));
+    Choices = new QListWidget(this);
+    Choices->setObjectName(QStringLiteral("Choices"));
+    Choices->setFixedWidth(150);
+    for (const TAdmTask& task : state_.tasks()) {
+        auto* item = new QListWidgetItem(task.caption, Choices);
+        item->setData(Qt::UserRole, int(task.page));
+    }
+    auto* choicesLabel = new QLabel(QStringLiteral("Cho&ices:"), this);
+    choicesLabel->setBuddy(Choices);
+
+    pages_ = new QStackedWidget(this);
+    // Backup page.
+    auto* back = new QWidget(pages_);
+    back->setObjectName(QStringLiteral("BackPage"));
+    auto* backForm = new QFormLayout(back);
+    PathEdit = new QLineEdit(state_.backupFolder, back);
+    PathEdit->setObjectName(QStringLiteral("PathEdit"));
+    PathEdit->setReadOnly(state_.backupDirFixed);
+    backForm->addRow(QStringLiteral("Backup Directory:"), PathEdit);
+    BackupDaysBox = new QCheckBox(QStringLiteral(" &Add Day of Week to Backup Directory (Day1..Day7)"), back);
+    BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
+    BackupDaysBox->setChecked(state_.dailyBackup);
+    backForm->addRow(BackupDaysBox);
+    HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), back);
+    HaltOnErrorBox->setObjectName(QStringLiteral("HaltOnErrorBox"));
+    HaltOnErrorBox->setChecked(state_.haltOnError);
+    backForm->addRow(HaltOnErrorBox);
+    LastBackupEdit = new QLineEdit(state_.lastBackupText, back);
+    LastBackupEdit->setObjectName(QStringLiteral("LastBackupEdit"));
+    LastBackupEdit->setReadOnly(true);
+    backForm->addRow(QStringLiteral("Last Backup:"), LastBackupEdit);
+    pages_->addWidget(back);
+    // Compact/Repair, Shutdown and SQL Setup pages: their runs come later.
+    auto* comp = new QWidget(pages_);
+    comp->setObjectName(QStringLiteral("CompRepPage"));
+    auto* compLayout = new QVBoxLayout(comp);
+    CompactCheck = new QCheckBox(QStringLiteral("Compact Tables"), comp);
+    CompactCheck->setObjectName(QStringLiteral("CompactCheck"));
+    CompactCheck->setChecked(!line.repair);
+    compLayout->addWidget(CompactCheck);
+    compLayout->addStretch();
+    pages_->addWidget(comp);
+    for (const char* name : {"ShutPage", "SQLPage"}) {
+        auto* p = new QWidget(pages_);
+        p->setObjectName(QLatin1String(name));
+        pages_->addWidget(p);
+    }
+
+    WorkLabel = new QLabel(this);
+    WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
+    Progbar = new QProgressBar(this);
+    Progbar->setObjectName(QStringLiteral("Progbar"));
+    Progbar->setVisible(false);
+    RunLogEdit = new QLineEdit(state_.runLogPath, this);
+    RunLogEdit->setObjectName(QStringLiteral("RunLogEdit"));
+    RunLogEdit->setReadOnly(true);
+
+    ShowLogButton = bottomButton(QStringLiteral("Show Log"), "ShowLogButton", this);
+    DoitButton = bottomButton(QStringLiteral("Backup"), "DoitButton", this);
+    CancelButton = bottomButton(QStringLiteral("Cancel"), "CancelButton", this);
+    auto* helpButton = bottomButton(QStringLiteral("Help"), "HelpButton", this);
+    helpButton->setEnabled(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(choicesLabel);
+    left->addWidget(Choices);
+    auto* right = new QVBoxLayout;
+    right->addWidget(pages_);
+    auto* work = new QHBoxLayout;
+    work->addWidget(Progbar);
+    work->addWidget(WorkLabel, 1);
+    right->addLayout(work);
+    auto* logRow = new QHBoxLayout;
+    logRow->addWidget(new QLabel(QStringLiteral("Log File:"), this));
+    logRow->addWidget(RunLogEdit, 1);
+    right->addLayout(logRow);
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {ShowLogButton, DoitButton, CancelButton, helpButton}) {
+        buttons->addWidget(b);
+    }
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(title_);
+    outer->addLayout(middle, 1);
+    outer->addLayout(buttons);
+    setFixedSize(630, 470);
+
+    Exec.SetProgName(QStringLiteral("xdg-open"));
+    run_.showWork = [this](const QString& text) {
+        WorkLabel->setVisible(true);
+        WorkLabel->setText(text);
+    };
+    run_.enableRunControls = [this](bool enabled) { EnableRunControls(enabled); };
+
+    connect(Choices, &QListWidget::currentRowChanged, this, [this] { ChoicesChange(); });
+    connect(PathEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        state_.backupFolder = text;
+        DoitButton->setEnabled(state_.actionEnabled(page_));
+    });
+    connect(CompactCheck, &QCheckBox::toggled, this, [this] { ShowPage(page_); });
+    connect(HaltOnErrorBox, &QCheckBox::toggled, this, [this](bool on) { run_.setHaltOnError(on); });
+    connect(DoitButton, &QPushButton::clicked, this, [this] { DoAction(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(ShowLogButton, &QPushButton::clicked, this, [this] { ShowLogButtonClick(); });
+
+    const TAdmPage start = startPage(line.pageNumber, state_.useSql);
+    for (int row = 0; row < Choices->count(); ++row) {
+        if (Choices->item(row)->data(Qt::UserRole).toInt() == start) {
+            Choices->setCurrentRow(row);
+        }
+    }
+    ShowPage(start);
+    EnableRunControls(true);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
+    if (line.autorun) {
+        if (state_.backupFolder.isEmpty()) {
+            // Nobody sees a box: the refusal goes to the run log.
+            run_.runLog().OpenRunLog();
+            run_.LogMessage(QStringLiteral("Invalid File Path"), QStringLiteral("Destination must be supplied.\r") + state_.backupFolder,
+                            lkError, true);
+            kest::halt(1);
+        }
+        Timer->start();
+    }
+}
+
+TBackupForm::~TBackupForm()
+{
+    run_.runLog().CloseRunLog();
+}
+
+void TBackupForm::ChoicesChange()
+{
+    QListWidgetItem* item = Choices->currentItem();
+    if (item != nullptr) {
+        ShowPage(static_cast<TAdmPage>(item->data(Qt::UserRole).toInt()));
+    }
+}
+
+void TBackupForm::ShowPage(TAdmPage page)
+{
+    page_ = page;
+    pages_->setCurrentIndex(int(page));
+    DoitButton->setText(TBackupFormState::actionCaption(page, CompactCheck->isChecked()));
+    DoitButton->setEnabled(run_.busy() ? false : state_.actionEnabled(page));
+    const QListWidgetItem* item = Choices->currentItem();
+    title_->setText(state_.titleText(item ? item->text() : QString()));
+    if (!run_.busy()) {
+        WorkLabel->clear();
+    }
+}
+
+void TBackupForm::EnableRunControls(bool enabled)
+{
+    PathEdit->setReadOnly(!enabled || (state_.backupDirFixed && !run_.finished()));
+    Choices->setEnabled(enabled);
+    BackupDaysBox->setEnabled(enabled);
+    DoitButton->setEnabled(enabled && state_.actionEnabled(page_));
+    ShowLogButton->setEnabled(enabled && !run_.runLog().path().isEmpty());
+    CancelButton->setEnabled(true);
+    Progbar->setVisible(!enabled);
+}
+
+void TBackupForm::DoAction()
+{
+    if (page_ == BackPage) {
+        DoBackup();
+    }
+}
+
+void TBackupForm::DoBackup()
+{
+    TIniMemo settings(state_.settingsFile);
+    TBackupRun backup(run_);
+    if (state_.databaseLevel == 0) {
+        backup.sources = {{state_.DataDir, QStringLiteral("Log")}, {state_.LookupsDir, QStringLiteral("Lookups")}};
+    } else {
+        backup.sources = {{state_.DataDir, QStringLiteral("Database")}};
+    }
+    backup.backupFolder = state_.NormalizeBackupPath(PathEdit->text());
+    backup.daily = BackupDaysBox->isChecked();
+    backup.settings = &settings;
+    backup.progress = [this](int percent) {
+        Progbar->setValue(percent);
+        // Cancel and repaints are taken between batches of the copy.
+        QCoreApplication::processEvents();
+        return run_.cancelEnabled();
+    };
+    backup.DoBackup();
+    PathEdit->setText(backup.backupFolder);
+    state_.ReadLastRunDates();
+    LastBackupEdit->setText(state_.lastBackupText);
+    if (run_.unattended()) {
+        Timer->start();
+    }
+}
+
+void TBackupForm::CancelButtonClick()
+{
+    if (run_.CancelButtonClick()) {
+        close();
+    } else {
+        CancelButton->setEnabled(false);
+    }
+}
+
+void TBackupForm::ShowLogButtonClick()
+{
+    Exec.SetProgParams({state_.runLogPath});
+    Exec.Execute();
+}
+
+void TBackupForm::TimerTick()
+{
+    Timer->stop();
+    if (!run_.unattended()) {
+        return;
+    }
+    if (run_.finished()) {
+        kest::halt(run_.exitCode());
+    }
+    if (line_.compact) {
+        // Compact and repair are not part of this build: the run is refused.
+        run_.BeginRun(QStringLiteral("Starting Compact/Repair "));
+        run_.LogMessage(QStringLiteral("Compact/Repair"), QStringLiteral("Compact/Repair is not available in this version."), lkError, true);
+        run_.markFailed();
+        run_.FinishRun({QStringLiteral("Compact/Repair Aborted"), QStringLiteral("Compact/Repair Failed"),
+                        QStringLiteral("Compact/Repair Completed")}, false);
+        Timer->start();
+        return;
+    }
+    if (DoitButton->isEnabled()) {
+        DoBackup();
+    } else {
+        run_.refuse();
+        Timer->start();
+    }
+}

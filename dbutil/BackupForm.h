@@ -1,0 +1,67 @@
+#pragma once
+// The utility's main window: task list, one page per task, the bottom
+// buttons. Decisions live in TBackupFormState and the run in TAdmRun and
+// TBackupRun; the window wires them to its controls.
+
+#include "AdmRun.h"
+#include "BackupFormState.h"
+#include "Exec.h"
+
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+class TBackupForm : public QWidget {
+    Q_OBJECT
+public:
+    TBackupForm(const TAdmCommandLine& line, const QString& programDir, QWidget* parent = nullptr);
+    ~TBackupForm() override;
+
+    TBackupFormState& state() { return state_; }
+    TAdmRun& run() { return run_; }
+    TAdmPage page() const { return page_; }
+
+    void ShowPage(TAdmPage page);
+    // Runs the current page's action.
+    void DoAction();
+    void DoBackup();
+    void CancelButtonClick();
+    void ShowLogButtonClick();
+    // The run timer of an unattended run: starts the run, or ends the
+    // program (halt with the run's exit code) once it has finished.
+    void TimerTick();
+
+private:
+    void EnableRunControls(bool enabled);
+    void ChoicesChange();
+
+    TAdmCommandLine line_;
+    TBackupFormState state_;
+    TAdmRun run_;
+    TExec Exec;
+    TAdmPage page_ = BackPage;
+
+    QLabel* title_ = nullptr;
+    QListWidget* Choices = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QLineEdit* PathEdit = nullptr;
+    QCheckBox* BackupDaysBox = nullptr;
+    QCheckBox* HaltOnErrorBox = nullptr;
+    QLineEdit* LastBackupEdit = nullptr;
+    QCheckBox* CompactCheck = nullptr;
+    QLabel* WorkLabel = nullptr;
+    QProgressBar* Progbar = nullptr;
+    QLineEdit* RunLogEdit = nullptr;
+    QPushButton* ShowLogButton = nullptr;
+    QPushButton* DoitButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QTimer* Timer = nullptr;
+};

@@ -1,0 +1,189 @@
+#include "BackupRun.h"
+
+#include "data/settings/IniMemo.h"
+#include "platform/db/Database.h"
+#include "platform/db/DBErrors.h"
+#include "platform/db/Driver.h"
+#include "platform/db/SqliteConnection.h"
+#include "platform/sys/DateSerial.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString kDatabaseFile = QStringLiteral("kestdata.sqlite");
+
+qint64 countRows(kest::db::Connection& connection, const QString& table)
+{
+    // The name comes from the database's own catalogue.
+    auto statement = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    const qint64 n = statement->step() ? statement->int64(0) : 0;
+    statement->reset();
+    return n;
+}
+
+// The canonical form of a path that may not exist yet: its nearest
+// existing parent resolved, the rest appended.
+QString canonicalOf(const QString& path)
+{
+    QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(path)));
+    QStringList tail;
+    while (!info.exists() && !info.isRoot() && info.absoluteFilePath() != info.absolutePath()) {
+        tail.prepend(info.fileName());
+        info = QFileInfo(info.absolutePath());
+    }
+    QString base = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    for (const QString& part : tail) {
+        base = QDir(base).filePath(part);
+    }
+    return QDir::cleanPath(base);
+}
+} // namespace
+
+QString TBackupRun::DayFolderSuffix(const QDate& date)
+{
+    // Qt counts Monday 1 to Sunday 7; the backup folders count Sunday 1.
+    return QStringLiteral("/Day") + QString::number(date.dayOfWeek() % 7 + 1);
+}
+
+QString TBackupRun::BackupBaseDir(const QString& folder)
+{
+    static const QRegularExpression dayPart(QStringLiteral("^(.*?)/Day./?$"));
+    const QRegularExpressionMatch m = dayPart.match(folder);
+    return m.hasMatch() ? m.captured(1) : folder;
+}
+
+QString TBackupRun::SetBackupDir(const QString& folder, bool daily, const QDate& today)
+{
+    QString base = BackupBaseDir(folder);
+    if (base.isEmpty()) {
+        return base;
+    }
+    if (base.size() > 1 && base.endsWith(u'/')) {
+        base.chop(1);
+    }
+    return daily ? base + DayFolderSuffix(today) : base;
+}
+
+QString TBackupRun::refusedDestination(const QString& destination, const QStringList& databaseDirs)
+{
+    const QString dest = canonicalOf(destination);
+    for (const QString& dir : databaseDirs) {
+        const QString data = canonicalOf(dir);
+        if (dest == data || dest.startsWith(data + u'/')) {
+            return QStringLiteral("The backup folder may not be, or lie inside, the database folder:\r\n") + data;
+        }
+    }
+    return {};
+}
+
+bool TBackupRun::backupDatabase(const TBackupSource& source, const QString& folder)
+{
+    const QString destDir = QDir(folder).filePath(source.subFolder);
+    const QString ref = QDir(source.directory).filePath(kDatabaseFile);
+    if (!QDir().mkpath(destDir) || !QFileInfo(destDir).isDir()) {
+        run_.LogMessage(QStringLiteral("Cannot Create Directory"), QStringLiteral("Cannot Create Directory:\r") + destDir, lkError, true);
+        run_.markFailed();
+        return false;
+    }
+    const QString target = QDir(destDir).filePath(kDatabaseFile);
+    try {
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("BackupSource"));
+        db.SetDirectory(source.directory);
+        db.Open();
+        auto* sqlite = dynamic_cast<kest::db::SqliteConnection*>(&db.connection());
+        if (sqlite == nullptr) {
+            throw EDBEngineError(kest::db::errc::EngineError, QStringLiteral("Not a shared-directory database: ") + source.directory);
+        }
+        run_.LogMessage(QStringLiteral("Saving"), QStringLiteral("Saving ") + ref, lkLogOnly, true);
+        if (!sqlite->backupTo(target, progress ? progress : [](int) { return true; })) {
+            // Cancelled mid-copy: the older backup stays as it was.
+            return false;
+        }
+        // The copy is checked against the source table by table. The copy
+        // carries the change counters of its moment; where the source's
+        // counter still agrees, its row count must agree too.
+        TDatabase copy;
+        copy.SetDatabaseName(QStringLiteral("BackupCopy"));
+        copy.SetDirectory(destDir);
+        copy.Open();
+        QStringList tables;
+        db.GetTableNames(tables);
+        QStringList copied;
+        copy.GetTableNames(copied);
+        for (const QString& table : tables) {
+            if (highlight) {
+                highlight(table);
+            }
+            run_.LogMessage(QStringLiteral("Saving"), QStringLiteral("Saving ") + table, lkLogOnly, true);
+            QString problem;
+            if (!copied.contains(table, Qt::CaseInsensitive)) {
+                problem = QStringLiteral("The table is missing from the copy.");
+            } else {
+                const qint64 inCopy = countRows(copy.connection(), table);
+                const qint64 copyMark = copy.connection().tableChangeCount(table);
+                const qint64 before = db.connection().tableChangeCount(table);
+                const qint64 inSource = countRows(db.connection(), table);
+                const qint64 after = db.connection().tableChangeCount(table);
+                if (before == copyMark && after == copyMark && inSource != inCopy) {
+                    problem = QStringLiteral("The copy holds %1 rows, the table %2.").arg(inCopy).arg(inSource);
+                }
+            }
+            if (!problem.isEmpty()) {
+                run_.markFailed();
+                if (run_.AskContinue(QStringLiteral("Backup"), problem, ref + u'/' + table) || run_.haltOnError()) {
+                    return false;
+                }
+            }
+        }
+        copy.Close();
+        db.Close();
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (const Exception& e) {
+        run_.markFailed();
+        const QString message = e.Message;
+        return !(run_.AskContinue(QStringLiteral("Backup"), message, ref) || run_.haltOnError());
+    }
+    return true;
+}
+
+TRunOutcome TBackupRun::DoBackup()
+{
+    const QString folder = SetBackupDir(backupFolder, daily, kest::now().date());
+    backupFolder = folder;
+    run_.BeginRun(QStringLiteral("Starting Backup "));
+    QStringList dirs;
+    for (const TBackupSource& s : sources) {
+        dirs.append(s.directory);
+    }
+    const QString refused = refusedDestination(folder, dirs);
+    if (!refused.isEmpty()) {
+        run_.LogMessage(QStringLiteral("Invalid File Path"), refused, lkError, true);
+        run_.markFailed();
+    } else {
+        for (const TBackupSource& source : sources) {
+            if (!run_.cancelEnabled() || !backupDatabase(source, folder)) {
+                break;
+            }
+        }
+    }
+    const TRunOutcome outcome = run_.FinishRun({QStringLiteral("Backup Aborted"), QStringLiteral("Backup Failed"),
+                                                QStringLiteral("Backup Completed")}, false);
+    if (settings != nullptr) {
+        settings->WriteAll([&] {
+            settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("DailyBackup"), daily);
+            settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
+            settings->WriteString(QStringLiteral("Database Admin"), QStringLiteral("BackupPath"), BackupBaseDir(folder));
+            if (outcome == TRunOutcome::Completed) {
+                settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastBackup"),
+                                     kest::serialFromDateTime(kest::now()));
+            }
+        });
+    }
+    return outcome;
+}

@@ -1,0 +1,131 @@
+// The real KestAdm program: unattended runs end with an exit code and the
+// run log instead of a box, and a second start hands over to the first.
+
+#include "dbutil/SingleInstance.h"
+#include "data/settings/IniMemo.h"
+#include "tests/support/TestSeams.h"
+#include "tests/dbutil/NewSite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+using kest::test::TempFolder;
+
+struct AdmRun {
+    bool ended = false;
+    int exitCode = -1;
+    QString errors;
+};
+
+QProcessEnvironment admEnvironment(const QString& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", QDir(folder).filePath("config"));
+    const QString runtime = QDir(folder).filePath("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    return env;
+}
+
+AdmRun runAdm(const QString& folder, const QStringList& arguments, int seconds = 60)
+{
+    QProcess process;
+    process.setProcessEnvironment(admEnvironment(folder));
+    process.start(QStringLiteral(KEST_ADM_PROGRAM), arguments);
+    AdmRun run;
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << "KestAdm did not start";
+        return run;
+    }
+    run.ended = process.waitForFinished(seconds * 1000);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+} // namespace
+
+TEST(KestAdmProgram, UnattendedRunsEndWithTheirOutcome)
+{
+    struct Case {
+        const char* name;
+        QStringList extra;   // after "/P <server> /A"
+        int exitCode;
+        QString logPart;     // in Database.log; empty: no run logged
+    };
+    const QList<Case> cases = {
+        {"backup completes", {"/B", "@backup"}, 0, "Backup Completed"},
+        {"empty backup folder", {"/B", ""}, 1, "Destination must be supplied."},
+        {"backup into the data folder", {"/B", "@server/Database/Back"}, 1, "Backup Failed"},
+        {"compact is refused", {"/C"}, 1, "Compact/Repair Failed"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const QString server = makeServer(folder.file("server"));
+        QStringList args{"/P", server, "/A"};
+        for (QString a : c.extra) {
+            a.replace("@", folder.path() + "/");
+            args.append(a);
+        }
+        const AdmRun run = runAdm(folder.path(), args);
+        ASSERT_TRUE(run.ended) << c.name;
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.errors.toStdString();
+        // Nothing waited on a box: a box would have shown on standard error.
+        EXPECT_FALSE(run.errors.contains("Backup")) << c.name << run.errors.toStdString();
+        const QString log = readAll(QDir(server).filePath("Database.log"));
+        EXPECT_TRUE(log.contains(c.logPart)) << c.name << log.toStdString();
+    }
+}
+
+TEST(KestAdmProgram, UnattendedMissingValueEndsTheStartWithoutWaiting)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/B"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.errors.contains("Required Argument Missing: /B")) << run.errors.toStdString();
+}
+
+TEST(KestAdmProgram, SecondStartHandsOverToTheFirst)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const QProcessEnvironment env = admEnvironment(folder.path());
+    // This test process plays the first utility, in the same runtime folder.
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", env.value("XDG_RUNTIME_DIR").toLocal8Bit());
+    {
+        TSingleInstance first;
+        int activations = 0;
+        first.onActivate = [&] { ++activations; };
+        ASSERT_TRUE(first.claim());
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server, "/A", "/T", "2"});
+        ASSERT_TRUE(second.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 20000);
+        // Already ended while the events above were handled, or ends now.
+        ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+        // The second start ran nothing: no run log.
+        EXPECT_FALSE(QFile::exists(QDir(server).filePath("Database.log")));
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
