@@ -210,6 +210,8 @@ void TProbForm::buildWidgets()
            QStringLiteral("Mail"));
     button(ChangeButton, QStringLiteral("ChangeButton"), QStringLiteral("History"),
            QStringLiteral("view-history"), QStringLiteral("Open History"));
+    button(TreeButton, QStringLiteral("TreeButton"), QStringLiteral("Tree"), QStringLiteral("view-list-tree"),
+           QStringLiteral("Open Project Tree"));
     x += 6;
     button(FirstButton, QStringLiteral("FirstButton"), QStringLiteral("First"), QStringLiteral("go-first"),
            QStringLiteral("First Work Request"));

@@ -104,7 +104,8 @@ public:
     TSpeedBtn *AddCommentButton = nullptr, *DeleteMemoButton = nullptr, *AddRelButton = nullptr, *OleAdd = nullptr;
     TSpeedBtn *FlagButton = nullptr, *DiscussBtn = nullptr, *ClearMarkButton = nullptr, *PrintButton = nullptr;
     TSpeedBtn *MailButton = nullptr, *CutButton = nullptr, *pasteButton = nullptr, *FindButton = nullptr;
-    TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr, *ChangeButton = nullptr;
+    TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr, *ChangeButton = nullptr,
+             *TreeButton = nullptr;
 
     // ---- Related and Attachments pages (run by Satellites, owned by the window) ----
     QTableWidget* RelGrid = nullptr;

@@ -39,6 +39,8 @@ void TProbForm::buildViewCommands(QMenu* Tools)
     ProjectTree1->setObjectName(QStringLiteral("ProjectTree1"));
     ProjectTree1->setStatusTip(QStringLiteral("Open Project Tree|Opens tree view of related work requests"));
     connect(ProjectTree1, &QAction::triggered, this, &TProbForm::TreeButtonClick);
+    TreeButton->setStatusTip(ProjectTree1->statusTip().section(u'|', 1));
+    TreeButton->OnClick = [this](TWin97Button&) { TreeButtonClick(); };
 }
 
 void TProbForm::ViewDetail()

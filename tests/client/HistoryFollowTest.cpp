@@ -10,6 +10,7 @@
 #include "client/app/ShellWindows.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ChangeInfoForm.h"
+#include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ViewMemoForm.h"
 #include "client/main/PevForm.h"
@@ -109,6 +110,17 @@ TEST_F(HistoryFollow, TheDetailWindowOpensItAndItFollowsTheDetailNavigation)
     ASSERT_NE(form_->log_ID->text(), before);
     EXPECT_EQ(shownID(), before);
     EXPECT_FALSE(ChangeInfoForm()->isVisible());
+}
+
+TEST_F(HistoryFollow, TheTreeButtonOpensTheProjectTreeOfTheShownRequest)
+{
+    ASSERT_NE(form_->TreeButton, nullptr);
+    EXPECT_EQ(form_->TreeButton->toolTip(), "Open Project Tree");
+    EXPECT_EQ(form_->TreeButton->statusTip(), "Opens tree view of related work requests");
+    form_->TreeButton->Click();
+    ASSERT_FALSE(DetailTreeForm.isNull());
+    EXPECT_TRUE(DetailTreeForm->isVisible());
+    delete DetailTreeForm.data();
 }
 
 TEST_F(HistoryFollow, AClickInTheMainGridMovesAVisibleWindowOnly)
