@@ -37,6 +37,7 @@
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbSearch.h"
+#include "controls/combos/KestLookupList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/edits/KestDBEdit.h"
 #include <QComboBox>
