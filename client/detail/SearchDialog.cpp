@@ -4,13 +4,16 @@
 #include "client/app/RecordSets.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/combos/DropDownOptions.h"
 #include "controls/combos/KestComboEdit.h"
+#include "controls/combos/KestLookupList.h"
 #include "controls/dialogs/ProgressForm.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
+#include "data/views/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "platform/dbui/DBControl.h"
@@ -79,9 +82,10 @@ void TSearchDialog::buildWidgets()
     // The controls both pages share; they move onto the active page.
     shared_ = new QWidget(this);
     auto* grid = new QGridLayout(shared_);
-    SearchTextCombo = named(new QComboBox(shared_), QStringLiteral("SearchTextCombo"));
-    SearchTextCombo->setEditable(true);
-    SearchTextCombo->setMaxVisibleItems(15);
+    SearchTextCombo = named(new TKestLookupList(shared_), QStringLiteral("SearchTextCombo"));
+    SearchTextCombo->SetStyle(csIncSearchEdit);
+    SearchTextCombo->SetOptions(tloUseHistory | tloAddBlank);
+    SearchTextCombo->DropDownOptions()->SetMaxRows(15);
     FindLabel = label(shared_, QStringLiteral("FindLabel"), QStringLiteral("F&ind What:"), SearchTextCombo);
     grid->addWidget(FindLabel, 0, 0);
     grid->addWidget(SearchTextCombo, 0, 1, 1, 2);
@@ -100,8 +104,9 @@ void TSearchDialog::buildWidgets()
     replaceRow_ = new QWidget(shared_);
     auto* replaceGrid = new QGridLayout(replaceRow_);
     replaceGrid->setContentsMargins(0, 0, 0, 0);
-    ReplaceTextCombo = named(new QComboBox(replaceRow_), QStringLiteral("ReplaceTextCombo"));
-    ReplaceTextCombo->setEditable(true);
+    ReplaceTextCombo = named(new TKestLookupList(replaceRow_), QStringLiteral("ReplaceTextCombo"));
+    ReplaceTextCombo->SetStyle(csIncSearchEdit);
+    ReplaceTextCombo->SetOptions(tloUseHistory | tloAddBlank | tloActiveOnly);
     replaceGrid->addWidget(label(replaceRow_, QStringLiteral("ReplaceLabel"), QStringLiteral("Replace &With:"),
                                  ReplaceTextCombo),
                            0, 0);
@@ -142,7 +147,7 @@ void TSearchDialog::buildWidgets()
     buttons->addStretch();
     grid->addLayout(buttons, 0, 3, 6, 1);
 
-    connect(SearchTextCombo, &QComboBox::editTextChanged, this, [this] { EnableBoxes(); });
+    connect(SearchTextCombo, &QLineEdit::textChanged, this, [this] { EnableBoxes(); });
     connect(SearchFldBox, &QComboBox::currentIndexChanged, this, [this] { SearchFldBoxChange(); });
     connect(SearchCombo, &QComboBox::currentIndexChanged, this, [this] { SearchComboChange(); });
     connect(SearchDataSource, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -250,7 +255,7 @@ void TSearchDialog::InitFieldList()
     }
     UpdateCaption();
     EnableDataSource();
-    SearchTextCombo->lineEdit()->selectAll();
+    SearchTextCombo->selectAll();
 }
 
 void TSearchDialog::SearchFldBoxChange()
@@ -260,11 +265,34 @@ void TSearchDialog::SearchFldBoxChange()
         return;
     }
     SearchField = fields_[i];
-    ReplaceTextCombo->clearEditText();
+    ReplaceTextCombo->clear();
     State.ConfirmEach = true;
+    setupComboBoxes();
     UpdateCaption();
     EnableDataSource();
     EnableBoxes();
+}
+
+void TSearchDialog::setupComboBoxes()
+{
+    TQuorTableCache* cache = nullptr;
+    if (SearchField != nullptr && SearchField->DataSet() != nullptr) {
+        cache = TMyAppUtils::GetFieldCache(*SearchField->DataSet(), SearchField->FieldName());
+    }
+    const bool yesNo = cache == nullptr && SearchField != nullptr && SearchField->DataType() == ftSmallint;
+    for (TKestLookupList* combo : {SearchTextCombo, ReplaceTextCombo}) {
+        TKestLookupListOptions options = combo->Options();
+        options.setFlag(tloYesNo, false);
+        combo->SetOptions(options);
+        combo->SetLookupCache(cache);
+        if (yesNo) {
+            combo->SetOptions(options | tloYesNo);
+        }
+    }
+    // The search text may always be typed freely; the replace value must
+    // be one of a lookup table's keys.
+    SearchTextCombo->SetStyle(csIncSearchEdit);
+    ReplaceTextCombo->SetStyle(cache != nullptr ? csIncSearch : csIncSearchEdit);
 }
 
 void TSearchDialog::EnableDataSource()
@@ -339,6 +367,7 @@ void TSearchDialog::ShowFor(QWidget* Control, TSpeedBtn* Button, bool ReplacePag
     }
     SearchField = field;
     EnableBoxes();
+    setupComboBoxes();
     SetNoteBookPage(ReplacePage);
     {
         const QSignalBlocker block(SearchCombo);
@@ -384,7 +413,7 @@ void TSearchDialog::FindPriorFrom(QWidget* Control, TSpeedBtn* Button)
 
 QString TSearchDialog::FoldedSearchText() const
 {
-    const QString text = SearchTextCombo->currentText();
+    const QString text = SearchTextCombo->text();
     return State.MatchCase ? text : text.toUpper();
 }
 
@@ -397,7 +426,7 @@ bool TSearchDialog::DoSearch()
     if (data == nullptr) {
         return false;
     }
-    const QString text = SearchTextCombo->currentText();
+    const QString text = SearchTextCombo->text();
     const QString label = SearchFldBox->currentIndex() >= 0 ? SearchFldBox->currentText() : SearchField->DisplayLabel();
     const QString criteria = State.Criteria(text);
     nextHint_ = QStringLiteral("Find Next for ") + label + criteria;
@@ -408,8 +437,8 @@ bool TSearchDialog::DoSearch()
     if (FindPriorButton != nullptr) {
         FindPriorButton->setToolTip(priorHint_);
     }
-    if (!text.isEmpty() && SearchTextCombo->findText(text) < 0) {
-        SearchTextCombo->addItem(text);
+    if (!text.isEmpty()) {
+        SearchTextCombo->RememberText(SearchTextCombo);
     }
 
     TSearchTarget target;
@@ -505,8 +534,8 @@ void TSearchDialog::ReplaceClick(bool All)
         EnableBoxes();
         return;
     }
-    QString replaceText = ReplaceTextCombo->currentText();
-    const QString searchText = SearchTextCombo->currentText();
+    QString replaceText = ReplaceTextCombo->text();
+    const QString searchText = SearchTextCombo->text();
     if (!replaceText.isEmpty() && qobject_cast<TKestDBComboEdit*>(SearchControl) != nullptr) {
         const TLookupResult r = CheckLookupValue(Rules, SearchField, nullptr, replaceText);
         if (r != lvValid) {

@@ -22,6 +22,7 @@ class QTabWidget;
 class QVBoxLayout;
 class TField;
 class TFilterTable;
+class TKestLookupList;
 class TProgressForm;
 class TRules;
 class TSpeedBtn;
@@ -36,14 +37,14 @@ public:
     QTabWidget* NoteBook = nullptr;
     QWidget *FindSheet = nullptr, *ReplaceSheet = nullptr;
     QLabel* FindLabel = nullptr;
-    QComboBox* SearchTextCombo = nullptr;
+    TKestLookupList* SearchTextCombo = nullptr;
     QPlainTextEdit* RepMessage = nullptr;
     QComboBox* SearchCombo = nullptr;
     QComboBox* SearchFldBox = nullptr;
     QComboBox* SearchDataSource = nullptr;
     QCheckBox *MatchCaseBox = nullptr, *WholeWordBox = nullptr, *MatchNotEqualBox = nullptr;
     QPushButton *SearchNextButton = nullptr, *CancelButton = nullptr, *HelpButton = nullptr;
-    QComboBox* ReplaceTextCombo = nullptr;
+    TKestLookupList* ReplaceTextCombo = nullptr;
     QPushButton *ReplaceButton = nullptr, *ReplaceAllButton = nullptr;
 
     // ---- what the detail window gives it ----
@@ -102,6 +103,10 @@ public:
     void EnableBoxes();
     void InitFieldList();
     void SetNoteBookPage(bool ReplacePage);
+    // Fills both value combos for SearchField: a lookup field's keys (the
+    // replace value then restricted to them), else the typed history, with
+    // "Yes" and "No" for a small-integer field.
+    void setupComboBoxes();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,6 @@
 #pragma once
 // What the lookup list control of the views takes from a lookup-table
-// cache. The control itself lives with the views; the choice of items is
+// cache. The control itself lives with the combos; the choice of items is
 // kept here, beside the cache, so it works without a window.
 
 #include <QFlags>

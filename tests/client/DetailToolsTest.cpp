@@ -14,6 +14,7 @@
 #include "client/detail/ProbForm.h"
 #include "client/detail/ViewMemoForm.h"
 #include "client/detail/ProbSearch.h"
+#include "controls/combos/KestLookupList.h"
 #include "client/main/PevForm.h"
 
 #include "controls/edits/KestDBEdit.h"
@@ -23,6 +24,8 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/QuorTableCache.h"
+#include "data/views/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Beep.h"
@@ -88,8 +91,8 @@ protected:
     {
         TSearchDialog& d = form_->Search->EnsureDialog();
         d.ShowFor(refEditor(), nullptr, true);
-        d.SearchTextCombo->setEditText(QStringLiteral("zz-old"));
-        d.ReplaceTextCombo->setEditText(QStringLiteral("zz-new"));
+        d.SearchTextCombo->setText(QStringLiteral("zz-old"));
+        d.ReplaceTextCombo->setText(QStringLiteral("zz-new"));
         d.State.ConfirmEach = false;
         return d;
     }
@@ -151,6 +154,64 @@ TEST_F(DetailTools, FindOpensTheDialogOnTheFocusedFieldAndNotWhileNew)
     EXPECT_FALSE(form_->Find1->isEnabled());
     form_->Replace1->trigger();
     EXPECT_FALSE(d->isVisible());
+}
+
+// The value combos follow the searched field: a lookup field offers its
+// table's keys and the replace value must be one of them; a small-integer
+// field offers Yes and No with free typing again; a plain text field gets
+// back the texts searched for before.
+TEST_F(DetailTools, ValueCombosFollowTheSearchedField)
+{
+    TSearchDialog& d = form_->Search->EnsureDialog();
+    d.ShowFor(refEditor(), nullptr, true);
+    d.SearchTextCombo->setText(QStringLiteral("zz-old"));
+    d.SearchTextCombo->RememberText(d.SearchTextCombo);
+    ASSERT_TRUE(d.SearchTextCombo->Items().contains(QStringLiteral("zz-old")));
+
+    TField* looked = nullptr;
+    TField* flag = nullptr;
+    for (int i = 0; i < form_->TabLog.FieldCount(); ++i) {
+        TField* f = form_->TabLog.Fields(i);
+        if (!looked && TMyAppUtils::GetFieldCache(form_->TabLog, f->FieldName()) &&
+            form_->FormPanel->FindFieldControl(f->FieldName())) {
+            looked = f;
+        }
+        if (!flag && f->Visible() && f->DataType() == ftSmallint) {
+            flag = f;
+        }
+    }
+    ASSERT_NE(looked, nullptr);
+    ASSERT_NE(flag, nullptr);
+    d.ShowFor(form_->FormPanel->FindFieldControl(looked->FieldName()), nullptr, true);
+    ASSERT_EQ(d.SearchField, looked);
+    TQuorTableCache* cache = TMyAppUtils::GetFieldCache(form_->TabLog, looked->FieldName());
+    EXPECT_EQ(d.SearchTextCombo->LookupCache(), cache);
+    EXPECT_EQ(d.ReplaceTextCombo->LookupCache(), cache);
+    const QStringList keys = d.ReplaceTextCombo->Items();
+    ASSERT_GT(keys.size(), 1);
+    EXPECT_EQ(keys.first(), QString());
+    EXPECT_FALSE(keys.contains(QStringLiteral("zz-old")));
+    EXPECT_FALSE(d.SearchTextCombo->Items().contains(QStringLiteral("zz-old")));
+    // A key's first letter completes it; a letter no key continues with is refused.
+    ASSERT_TRUE(d.ReplaceTextCombo->isEnabled());
+    d.ReplaceTextCombo->clear();
+    for (QChar c : keys[1].left(1) + QStringLiteral("#")) {
+        QTest::keyClicks(d.ReplaceTextCombo, QString(c));
+    }
+    EXPECT_EQ(d.ReplaceTextCombo->text(), keys[1]);
+
+    d.SearchFldBox->setCurrentIndex(d.SearchFldBox->findText(flag->DisplayLabel()));
+    ASSERT_EQ(d.SearchField, flag);
+    for (TKestLookupList* combo : {d.SearchTextCombo, d.ReplaceTextCombo}) {
+        EXPECT_EQ(combo->LookupCache(), nullptr);
+        QStringList items = combo->Items();
+        items.sort();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("No"), QStringLiteral("Yes")}));
+    }
+    EXPECT_EQ(d.ReplaceTextCombo->Style(), csIncSearchEdit);
+
+    d.ShowFor(refEditor(), nullptr, true);
+    EXPECT_EQ(d.SearchTextCombo->Items(), QStringList{QStringLiteral("zz-old")});
 }
 
 TEST_F(DetailTools, ReplaceAllReplacesThroughTheSaveUntilNoMatchIsLeft)

@@ -14,7 +14,7 @@
 #include "tests/support/TestSeams.h"
 #include "views/lists/FilterDefForm.h"
 #include "views/lists/KestDBList.h"
-#include "views/lists/KestLookupList.h"
+#include "controls/combos/KestLookupList.h"
 #include "views/lists/QuorCondition.h"
 
 #include <QCheckBox>

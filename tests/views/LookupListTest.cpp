@@ -9,7 +9,7 @@
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
 #include "views/lists/KestDBList.h"
-#include "views/lists/KestLookupList.h"
+#include "controls/combos/KestLookupList.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -37,6 +37,7 @@
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbSearch.h"
+#include "controls/combos/KestLookupList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/edits/KestDBEdit.h"
 #include <QComboBox>
@@ -219,9 +220,9 @@ Picture findDialog(const QString& Name, bool Replace)
                 TSearchDialog& dialog = form->Search->EnsureDialog();
                 QWidget* field = Replace ? form->FormPanel->FindFieldControl(fld_Ext_Ref_ID) : static_cast<QWidget*>(form->Log_TITLE);
                 dialog.ShowFor(field, nullptr, Replace);
-                dialog.SearchTextCombo->setEditText(QStringLiteral("pump"));
+                dialog.SearchTextCombo->setText(QStringLiteral("pump"));
                 if (Replace) {
-                    dialog.ReplaceTextCombo->setEditText(QStringLiteral("valve"));
+                    dialog.ReplaceTextCombo->setText(QStringLiteral("valve"));
                 }
                 book.Take(name, dialog);
                 delete form;

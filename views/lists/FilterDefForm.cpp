@@ -6,7 +6,7 @@
 #include "data/services/MsgBox.h"
 #include "platform/ui/Dialogs.h"
 #include "views/lists/KestDBList.h"
-#include "views/lists/KestLookupList.h"
+#include "controls/combos/KestLookupList.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "KestDBList.h"
 
-#include "views/lists/KestLookupList.h"
+#include "controls/combos/KestLookupList.h"
 
 #include <QApplication>
 #include <QHeaderView>

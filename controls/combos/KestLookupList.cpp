@@ -36,6 +36,7 @@ TKestLookupList::~TKestLookupList() = default;
 
 void TKestLookupList::SetOptions(TKestLookupListOptions Value)
 {
+    const bool wasYesNo = options_.testFlag(tloYesNo);
     options_ = Value;
     if (!options_.testFlag(tloUseHistory)) {
         history_.reset();
@@ -44,12 +45,16 @@ void TKestLookupList::SetOptions(TKestLookupListOptions Value)
     }
     if (options_.testFlag(tloYesNo)) {
         SetItems(yesNo);
+    } else if (wasYesNo) {
+        // Yes and No were never typed: the cache's keys or the history return.
+        SetItems(cache_ ? kest::lookupListItems(*cache_, options_) : history_ ? *history_ : QStringList());
     }
 }
 
 void TKestLookupList::SetLookupCache(TQuorTableCache* Cache)
 {
-    if (!cache_ && history_) {
+    // Without a cache the entries are the history, unless they are Yes/No.
+    if (!cache_ && history_ && !options_.testFlag(tloYesNo)) {
         *history_ = Items();
     }
     cache_ = Cache;
