@@ -14,6 +14,7 @@
 #include "client/dialogs/AttentionForm.h"
 #include "client/dialogs/AttentionRules.h"
 #include "client/main/PevForm.h"
+#include "DetailClient.h"
 
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/QuorAddrBox.h"
@@ -197,43 +198,8 @@ TEST(AttentionRules, OkAndNames)
 // ---------------------------------------------------------------- the window
 
 // A logged-in System user TESTER (and PEER) with the main window.
-class NotesClient {
-public:
-    NotesClient() : client_(3)
-    {
-        client_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")},
-                           {QStringLiteral("TESTER"), QStringLiteral("System")}},
-                          QStringLiteral("TESTER"));
-        kest::restoreDeclaredNames();
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        loggedIn_ = RunLogin(false);
-        if (loggedIn_) {
-            main_ = std::make_unique<TPevForm>();
-        }
-        kest::setBeeper([this] { ++beeps; });
-    }
-    ~NotesClient()
-    {
-        delete ProbForm.data();
-        main_.reset();
-        WorkData.reset();
-    }
-    bool loggedIn() const { return loggedIn_; }
-    TProbForm& show(const QString& idText)
-    {
-        ShowWorkRequest(nullptr, idText, true);
-        return *qobject_cast<TProbForm*>(ProbForm.data());
-    }
-    int beeps = 0;
-
-private:
-    ClientFixture client_;
-    std::unique_ptr<TPevForm> main_;
-    bool loggedIn_ = false;
+struct NotesClient : kest::test::DetailClient {
+    NotesClient() : DetailClient(QStringLiteral("System")) {}
 };
 
 // The stored notes of request ID: note ID -> (text, type, recipients), in ID order.
