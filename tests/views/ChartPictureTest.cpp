@@ -1,0 +1,100 @@
+// Chart pictures as files: a GIF of one frame carrying the title as its
+// comment, read back through giflib.
+
+#include "views/charts/ChartPicture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GifRead {
+    int frames = 0;
+    int width = 0;
+    int height = 0;
+    QStringList comments;
+    QImage first;
+};
+
+GifRead readGif(const QString& path)
+{
+    GifRead result;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.toLocal8Bit().constData(), &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK) {
+        ADD_FAILURE() << "not a GIF: " << path.toStdString();
+        if (gif) {
+            DGifCloseFile(gif, &error);
+        }
+        return result;
+    }
+    result.frames = gif->ImageCount;
+    result.width = gif->SWidth;
+    result.height = gif->SHeight;
+    auto collect = [&result](const ExtensionBlock* blocks, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (blocks[i].Function == COMMENT_EXT_FUNC_CODE) {
+                result.comments.append(QString::fromUtf8(reinterpret_cast<const char*>(blocks[i].Bytes),
+                                                         blocks[i].ByteCount));
+            }
+        }
+    };
+    collect(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    if (gif->ImageCount > 0) {
+        const SavedImage& image = gif->SavedImages[0];
+        collect(image.ExtensionBlocks, image.ExtensionBlockCount);
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        result.first = QImage(image.ImageDesc.Width, image.ImageDesc.Height, QImage::Format_RGB32);
+        for (int y = 0; y < image.ImageDesc.Height; ++y) {
+            for (int x = 0; x < image.ImageDesc.Width; ++x) {
+                const GifColorType c = map->Colors[image.RasterBits[y * image.ImageDesc.Width + x]];
+                result.first.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+            }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
+TEST(ChartGif, OneFrameWithTheTitleAsItsComment)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.fillRect(10, 20, 30, 60, QColor(255, 0, 0));
+        painter.fillRect(50, 40, 30, 40, QColor(0, 0, 255));
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.gif"));
+    SaveChartGif(image, QStringLiteral("Owner by Priority Chart"), path);
+
+    const GifRead gif = readGif(path);
+    EXPECT_EQ(gif.frames, 1);
+    EXPECT_EQ(gif.width, 120);
+    EXPECT_EQ(gif.height, 80);
+    EXPECT_EQ(gif.comments, QStringList{QStringLiteral("Owner by Priority Chart")});
+    ASSERT_FALSE(gif.first.isNull());
+    EXPECT_EQ(gif.first.pixel(15, 50), qRgb(255, 0, 0));
+    EXPECT_EQ(gif.first.pixel(60, 60), qRgb(0, 0, 255));
+    EXPECT_EQ(gif.first.pixel(100, 5), qRgb(255, 255, 255));
+}
+
+TEST(ChartGif, AnEmptyPictureIsRefusedAndLeavesTheOldFile)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.gif"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_ANY_THROW(SaveChartGif(QImage(), QStringLiteral("x"), path));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+}
+
+} // namespace

@@ -1,0 +1,850 @@
+#include "ChartForm.h"
+
+#include "ChartDrawing.h"
+#include "ChartPicture.h"
+#include "GraphProps.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/WaitCursor.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/dialogs/ErrorForm.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "controls/forms/FormList.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "data/views/FieldRoutines.h"
+#include "platform/db/Field.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/ui/Beep.h"
+#include "platform/ui/Dialogs.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/CrossTabLogic.h"
+#include "views/lists/ViewFileKind.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kKind = QStringLiteral("Chart");
+
+class ButtonDown {
+public:
+    explicit ButtonDown(TSpeedBtn* Button) : button_(Button)
+    {
+        if (button_) {
+            button_->SetDown(true);
+        }
+    }
+    ~ButtonDown()
+    {
+        if (button_) {
+            button_->SetDown(false);
+        }
+    }
+
+private:
+    QPointer<TSpeedBtn> button_;
+};
+
+void takeLogLabels(TDataSet& DataSet)
+{
+    if (LogRules) {
+        LogRules->ApplyFieldLabels(DataSet);
+    }
+}
+
+} // namespace
+
+TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
+{
+    setObjectName(QStringLiteral("ChartForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kKind);
+    buildWidgets();
+    buildMenus();
+    resize(600, 400);
+
+    tabLog_ = std::make_unique<TTable>();
+    tabLog_->SetDatabaseName(LogDatabaseName);
+    tabLog_->SetTableName(tblLog);
+    tabRelate_ = std::make_unique<TTable>();
+    tabRelate_->SetDatabaseName(LogDatabaseName);
+    tabRelate_->SetTableName(tblLogRel);
+    utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
+    TMyAppUtils::RegisterForm(this, utils_.get());
+
+    Crosstab.ColumnFieldName = fld_PRIORITY;
+    Crosstab.RowFieldName = fld_OWNER;
+    Crosstab.TotalsColumn = QStringLiteral("Totals");
+    Crosstab.BlankString = QStringLiteral("Blank");
+    Crosstab.FindTableCache = [](TTable& Source, const QString& FieldName) {
+        return TMyAppUtils::GetFieldCache(Source, FieldName);
+    };
+    Crosstab.onOptionsChange = [](TDataSet&) {};
+    for (TFilterTable* view : {static_cast<TFilterTable*>(&Crosstab), &TabSource()}) {
+        view->SetUseQuery(SQLMode);
+        view->SetOwner(this);
+        view->BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+    }
+    TabSource().SetReadOnly(true);
+    Crosstab.OnSortorFilter = [this](TFilterTable&) { setButtons(); };
+    StatusPanel->SetTable(&Crosstab);
+    InitQuorForm(*this, ChartView);
+    UpdateChartCaption();
+    ApplyChartLook(*Chart1, Logic.Settings, QStringLiteral("Creating Chart..."));
+    setButtons();
+}
+
+TChartForm::~TChartForm()
+{
+    if (props_) {
+        props_->close();
+    }
+    if (placed_) {
+        SaveFormPlacement(*this, FormInfo.Registry, kKind, true);
+    }
+    StatusPanel->SetTable(nullptr);
+    Crosstab.DeleteResultTable();
+}
+
+void TChartForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    ToolPanel->setMinimumHeight(28);
+    layout->addWidget(ToolPanel);
+    int x = 4;
+    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
+                                 const QString& hint, int group = 0) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        if (group != 0) {
+            button->SetGroupIndex(group);
+            button->SetAllowAllUp(true);
+        }
+        button->move(x, 3);
+        x += 26;
+        return button;
+    };
+    OpenButton = makeButton(QStringLiteral("OpenButton"), QStringLiteral("Open"), QStringLiteral("document-open"),
+                            QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
+    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
+                            QStringLiteral("Save Chart|Saves the Chart to a file"));
+    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
+                             QStringLiteral("Print|Prints the Chart"));
+    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
+                               QStringLiteral("view-refresh"), QStringLiteral("Refresh Chart|Refresh the Chart image"));
+    ByRowsButton = makeButton(QStringLiteral("ByRowsButton"), QStringLiteral("By Rows"),
+                              QStringLiteral("view-split-top-bottom"),
+                              QStringLiteral("Rows on Axis|Place table data rows on the Chart axis"), 1);
+    ByColsButton = makeButton(QStringLiteral("ByColsButton"), QStringLiteral("By Cols"),
+                              QStringLiteral("view-split-left-right"),
+                              QStringLiteral("Columns on Axis|Place table data columns on the Chart axis"), 1);
+    LabelsButton = makeButton(QStringLiteral("LabelsButton"), QStringLiteral("Labels"), QStringLiteral("tag"),
+                              QStringLiteral("Value Labels|Shows or hides value labels"), 2);
+    LegendButton = makeButton(QStringLiteral("LegendButton"), QStringLiteral("Legend"), QStringLiteral("view-list-details"),
+                              QStringLiteral("Chart Legend|Shows or hides the Chart legend"), 3);
+    PropsButton = makeButton(QStringLiteral("PropsButton"), QStringLiteral("Props"),
+                             QStringLiteral("document-properties"),
+                             QStringLiteral("Chart Properties|Sets the Chart type and format options"));
+    OpenButton->OnClick = [this](TWin97Button&) {
+        OpenViewFile(OpenButton, &Crosstab, 2);
+        Logic.SettingsChanged = false;
+        setButtons();
+    };
+    SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
+    PrintButton->OnClick = [this](TWin97Button&) { Print1->trigger(); };
+    RefreshButton->OnClick = [this](TWin97Button&) { RefreshCrosstab(); };
+    ByRowsButton->OnClick = [this](TWin97Button&) { ByRows(); };
+    ByColsButton->OnClick = [this](TWin97Button&) { ByCols(); };
+    LabelsButton->OnClick = [this](TWin97Button&) { ValueLabels1->trigger(); };
+    LegendButton->OnClick = [this](TWin97Button&) { ChartLegend1->trigger(); };
+    PropsButton->OnClick = [this](TWin97Button&) { PropertiesButtonClick(); };
+
+    Chart1 = new QChart;
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    ChartView = new QChartView(Chart1, client);
+    ChartView->setObjectName(QStringLiteral("ChartView"));
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    layout->addWidget(ChartView, 1);
+    legendTitle_ = new QGraphicsSimpleTextItem(Chart1);
+    connect(Chart1, &QChart::plotAreaChanged, this, [this] { placeLegendTitle(); });
+    connect(Chart1->legend(), &QGraphicsWidget::geometryChanged, this, [this] { placeLegendTitle(); });
+
+    StatusPanel = new TKestStatusPanel(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+    SetStatusBar(StatusPanel);
+}
+
+void TChartForm::buildMenus()
+{
+    auto add = [this](QMenu* menu, const QString& name, const QString& text, const QString& hint,
+                      auto&& handler) {
+        QAction* action = menu->addAction(text, this, handler);
+        action->setObjectName(name);
+        action->setStatusTip(hint.section(u'|', -1));
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->setStatusTip(QStringLiteral("Open, save, print, or close Chart"));
+    Open1 = add(file, QStringLiteral("Open1"), QStringLiteral("&Open..."),
+                QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"), [this] {
+                    OpenViewFile(nullptr, &Crosstab, 2);
+                    Logic.SettingsChanged = false;
+                    setButtons();
+                });
+    Open1->setShortcut(QKeySequence::Open);
+    Save1 = add(file, QStringLiteral("Save1"), QStringLiteral("&Save..."), QStringLiteral("Saves the Chart to a file"),
+                [this] { SaveClick(false); });
+    Save1->setShortcut(QKeySequence::Save);
+    SaveAs1 = add(file, QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."),
+                  QStringLiteral("Save to a Chart, CSV (Comma delimited), Bitmap, GIF, SVG or PDF file"),
+                  [this] { SaveClick(true); });
+    file->addSeparator();
+    Print1 = add(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Prints the Chart"), [this] {
+        ButtonDown down(PrintButton);
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (kest::execDialog(dialog) == QDialog::Accepted) {
+            PrintChart(printer);
+        }
+    });
+    Print1->setShortcut(QKeySequence::Print);
+    file->addSeparator();
+    Close1 = add(file, QStringLiteral("Close1"), QStringLiteral("&Close"), QStringLiteral("Closes this window"),
+                 [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    edit->setStatusTip(QStringLiteral("Copy the Chart image to the clipboard"));
+    CopyBitmap1 = add(edit, QStringLiteral("CopyBitmap1"), QStringLiteral("Copy &Bitmap"),
+                      QStringLiteral("Copies the Chart image as a bitmap"),
+                      [this] { QApplication::clipboard()->setImage(ChartImage()); });
+    // The metafile copies become one copy as an SVG drawing.
+    CopyDrawing1 = add(edit, QStringLiteral("CopyDrawing1"), QStringLiteral("Copy &Drawing (SVG)"),
+                       QStringLiteral("Copies the Chart image as an SVG drawing"), [this] {
+                           QByteArray bytes;
+                           QBuffer buffer(&bytes);
+                           buffer.open(QIODevice::WriteOnly);
+                           QSvgGenerator svg;
+                           svg.setOutputDevice(&buffer);
+                           svg.setSize(ChartView->size());
+                           {
+                               QPainter painter(&svg);
+                               PaintChart(painter, QRectF(QPointF(0, 0), ChartView->size()));
+                           }
+                           auto* mime = new QMimeData;
+                           mime->setData(QStringLiteral("image/svg+xml"), bytes);
+                           QApplication::clipboard()->setMimeData(mime);
+                       });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->setStatusTip(QStringLiteral("Change display options"));
+    Refresh1 = add(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), QStringLiteral("Refresh the Chart image"),
+                   [this] { RefreshCrosstab(); });
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+
+    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+    format->setObjectName(QStringLiteral("Format1"));
+    format->setStatusTip(QStringLiteral("Set the Chart type and display properties"));
+    ByRows1 = add(format, QStringLiteral("ByRows1"), QStringLiteral("By &Rows"),
+                  QStringLiteral("Place table data rows on the Chart axis"), [this] { ByRows(); });
+    ByColumns1 = add(format, QStringLiteral("ByColumns1"), QStringLiteral("By &Columns"),
+                     QStringLiteral("Place table data columns on the Chart axis"), [this] { ByCols(); });
+    ValueLabels1 = add(format, QStringLiteral("ValueLabels1"), QStringLiteral("&Value Labels"),
+                       QStringLiteral("Shows or hides value labels"), [this] {
+                           TWaitCursor wait;
+                           SetMarkers(!Logic.Settings.Markers);
+                       });
+    ChartLegend1 = add(format, QStringLiteral("ChartLegend1"), QStringLiteral("Chart &Legend"),
+                       QStringLiteral("Shows or hides the Chart legend"), [this] {
+                           TWaitCursor wait;
+                           ChangeSettings([](TChartSettings& s) { s.Legend = !s.Legend; });
+                       });
+    for (QAction* check : {ByRows1, ByColumns1, ValueLabels1, ChartLegend1}) {
+        check->setCheckable(true);
+    }
+    format->addSeparator();
+    ChartProperties1 = add(format, QStringLiteral("ChartProperties1"), QStringLiteral("Chart &Properties..."),
+                           QStringLiteral("Sets the Chart type and format options"), [this] { PropertiesButtonClick(); });
+
+    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    data->setObjectName(QStringLiteral("Data1"));
+    data->setStatusTip(QStringLiteral("Change included items or calculations of the data"));
+    Filter1 = data->addAction(QStringLiteral("&Filter..."));
+    Filter1->setObjectName(QStringLiteral("Filter1"));
+    Records1 = data->addAction(QStringLiteral("&Records..."));
+    Records1->setObjectName(QStringLiteral("Records1"));
+    Table1 = data->addAction(QStringLiteral("&Table..."));
+    Table1->setObjectName(QStringLiteral("Table1"));
+}
+
+void TChartForm::showEvent(QShowEvent* event)
+{
+    TQuorForm::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        RestoreFormPlacement(*this, FormInfo.Registry, kKind, true);
+    }
+}
+
+bool TChartForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type()) {
+        WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate && props_ && props_->isVisible()) {
+        props_->raise();
+        props_->activateWindow();
+        return true;
+    }
+    return TQuorForm::event(event);
+}
+
+void TChartForm::closeEvent(QCloseEvent* event)
+{
+    if (Crosstab.Active()) {
+        const bool changed = Crosstab.GetViewChanged() || Logic.SettingsChanged;
+        const int answer = ConfirmSaveChanges(changed, kKind, Logic.ChartFileName, true);
+        const bool saved = answer == kest::IdYes && SaveClick(false);
+        if (!TCrossTabLogic::MayClose(answer, saved)) {
+            event->ignore();
+            return;
+        }
+    }
+    if (props_) {
+        props_->close();
+    }
+    event->accept();
+}
+
+void TChartForm::setButtons()
+{
+    if (!isEnabled()) {
+        return;
+    }
+    StatusPanel->UpdateRecordInfo();
+    const TChartSettings& s = Logic.Settings;
+    ChartLegend1->setChecked(s.Legend);
+    LegendButton->SetDown(s.Legend);
+    ValueLabels1->setChecked(s.Markers);
+    LabelsButton->SetDown(s.Markers);
+    ByRows1->setChecked(s.ByRows);
+    ByColumns1->setChecked(!s.ByRows);
+    ByRowsButton->SetDown(s.ByRows);
+    ByColsButton->SetDown(!s.ByRows);
+    const bool changed = Logic.SettingsChanged || Crosstab.GetViewChanged();
+    Save1->setEnabled(changed);
+    SaveButton->setEnabled(changed);
+    // Data Properties is not built yet: its commands are present, never enabled.
+    for (QAction* later : {Filter1, Records1, Table1}) {
+        later->setEnabled(false);
+    }
+}
+
+bool TChartForm::beginShow(TSpeedBtn* Button)
+{
+    if (busy_) {
+        kest::beep();
+        return false;
+    }
+    (void)Button;
+    busy_ = true;
+    ShowFormOnScreen(*this);
+    SetFormBusy(*this, true);
+    return true;
+}
+
+bool TChartForm::ShowChart(TFilterTable& Source, TSpeedBtn* Button)
+{
+    ButtonDown down(Button);
+    if (!beginShow(Button)) {
+        return false;
+    }
+    bool shown = false;
+    TFilterTable& source = TabSource();
+    source.Close();
+    source.AssignTable(Source);
+    source.Sorts.clear();
+    source.SetSortOrFilter(false);
+    Crosstab.Sorts.clear();
+    Crosstab.SetSortOrFilter(false);
+    Crosstab.ClearVisibleColumns();
+    if (OpenTableChecked(source)) {
+        BuildCrosstab(true);
+        shown = Crosstab.Active();
+        if (shown) {
+            ByRows();
+        }
+    }
+    SetFormBusy(*this, false);
+    busy_ = false;
+    setButtons();
+    return shown;
+}
+
+bool TChartForm::ShowChart(TCrosstab& Source, TSpeedBtn* Button)
+{
+    ButtonDown down(Button);
+    if (!beginShow(Button)) {
+        return false;
+    }
+    bool shown = false;
+    try {
+        shown = Crosstab.CopyFrom(Source) && Crosstab.Active();
+    } catch (const Exception& e) {
+        ShowErrorBox(QStringLiteral("Cannot Create Chart"), e.Message, 0);
+    }
+    if (shown) {
+        setDefaultChartTitle();
+        ByRows();
+    }
+    SetFormBusy(*this, false);
+    busy_ = false;
+    setButtons();
+    return shown;
+}
+
+void TChartForm::BuildCrosstab(bool Rebuild)
+{
+    ButtonDown down(RefreshButton);
+    SetFormBusy(*this, true);
+    if (Rebuild) {
+        TWaitCursor wait;
+        Crosstab.ClearVisibleColumns();
+        TCrosstabFailure failure;
+        bool built = false;
+        try {
+            built = TryBuildCrosstab(Crosstab, &failure);
+        } catch (const Exception& e) {
+            failure.Caption = QStringLiteral("Cannot Create Chart");
+            failure.Text = e.Message;
+        }
+        if (!built) {
+            ShowErrorBox(failure);
+        }
+        takeLogLabels(TabSource());
+        setDefaultChartTitle();
+    }
+    if (Crosstab.Active() && Crosstab.Sorts.isEmpty()) {
+        // The biggest rows first: by the totals, or by the column that held
+        // the largest cell.
+        if (!Crosstab.TotalsColumn.isEmpty() && Crosstab.FindField(Crosstab.TotalsColumn)) {
+            Crosstab.Sorts = {Crosstab.TotalsColumn};
+        } else if (Crosstab.MaxColumn > 0 && Crosstab.MaxColumn < Crosstab.FieldCount()) {
+            Crosstab.Sorts = {Crosstab.Fields(Crosstab.MaxColumn)->FieldName()};
+        }
+        if (!Crosstab.Sorts.isEmpty()) {
+            Crosstab.SetSortOrFilter(true);
+            Crosstab.Reapply();
+        }
+    }
+    SetFormBusy(*this, false);
+    setButtons();
+}
+
+void TChartForm::setDefaultChartTitle()
+{
+    Crosstab.SetDefaultTitle(kKind);
+    UpdateChartCaption();
+}
+
+void TChartForm::UpdateChartCaption()
+{
+    SetDocumentCaption(kKind, Logic.ChartFileName, TChartLogic::CaptionTitle(Crosstab.TitleLines));
+}
+
+void TChartForm::RebuildChart()
+{
+    if (Logic.Settings.ByRows) {
+        ByRows();
+    } else {
+        ByCols();
+    }
+    Logic.SettingsChanged = true;
+    setButtons();
+}
+
+void TChartForm::ByRows()
+{
+    Logic.Settings.ByRows = true;
+    if (Crosstab.Active()) {
+        BuildCrosstab(false);
+    }
+    drawChart();
+}
+
+void TChartForm::ByCols()
+{
+    Logic.Settings.ByRows = false;
+    drawChart();
+}
+
+void TChartForm::drawChart()
+{
+    TWaitCursor wait;
+    const TChartSettings& s = Logic.Settings;
+    plan_ = PlanChart(ReadChartTable(Crosstab), s.ByRows, s.ChartType == ckPie);
+    const QString valueTitle =
+        TChartLogic::ValueAxisTitle(Crosstab.SummaryType == xtCount, Crosstab.GetSummaryText(), s.Stacked);
+    DrawChartPlan(*Chart1, plan_, s, valueTitle);
+    ApplyChartLook(*Chart1, s, Crosstab.TitleLines.join(u'\n'));
+    legendTitle_->setText(plan_.LegendTitle);
+    legendTitle_->setFont(Chart1->legend()->font());
+    placeLegendTitle();
+    setButtons();
+}
+
+void TChartForm::placeLegendTitle()
+{
+    QLegend* legend = Chart1->legend();
+    legendTitle_->setVisible(legend->isVisible() && !legendTitle_->text().isEmpty());
+    const QRectF box = legend->geometry();
+    legendTitle_->setPos(box.left(), box.top() - 4 - legendTitle_->boundingRect().height());
+}
+
+void TChartForm::RefreshCrosstab()
+{
+    BuildCrosstab(true);
+    RebuildChart();
+}
+
+template <class T> void TChartForm::setSetting(T TChartSettings::*Member, T Value)
+{
+    Logic.Settings.*Member = Value;
+    RebuildChart();
+}
+
+void TChartForm::SetChartType(int Value) { setSetting(&TChartSettings::ChartType, Value); }
+void TChartForm::SetStacked(int Value) { setSetting(&TChartSettings::Stacked, Value); }
+void TChartForm::SetBarStyle(int Value) { setSetting(&TChartSettings::BarStyle, Value); }
+void TChartForm::SetPieCircle(bool Value) { setSetting(&TChartSettings::PieCircle, Value); }
+void TChartForm::SetLineStairs(bool Value) { setSetting(&TChartSettings::LineStairs, Value); }
+void TChartForm::SetLinePoints(bool Value) { setSetting(&TChartSettings::LinePoints, Value); }
+void TChartForm::SetPoints3D(bool Value) { setSetting(&TChartSettings::Points3D, Value); }
+void TChartForm::SetMarkers(bool Value) { setSetting(&TChartSettings::Markers, Value); }
+void TChartForm::SetLabelBorder(bool Value) { setSetting(&TChartSettings::LabelBorder, Value); }
+void TChartForm::SetLabelTrans(bool Value) { setSetting(&TChartSettings::LabelTrans, Value); }
+void TChartForm::SetLabelArrow(bool Value) { setSetting(&TChartSettings::LabelArrow, Value); }
+void TChartForm::SetLabelPosition(int Value) { setSetting(&TChartSettings::LabelPosition, Value); }
+void TChartForm::SetLabelFont(const TFontSetting& Value) { setSetting(&TChartSettings::LabelFont, Value); }
+void TChartForm::SetAxisVisible(bool Value) { setSetting(&TChartSettings::AxisVisible, Value); }
+void TChartForm::SetHorzLines(bool Value) { setSetting(&TChartSettings::HorzLines, Value); }
+void TChartForm::SetVertLines(bool Value) { setSetting(&TChartSettings::VertLines, Value); }
+void TChartForm::SetShowFrame(bool Value) { setSetting(&TChartSettings::ShowFrame, Value); }
+
+void TChartForm::SetChartTitle(const QStringList& Lines)
+{
+    Crosstab.TitleLines = Lines;
+    Crosstab.TitleChanged = true;
+    UpdateChartCaption();
+    RebuildChart();
+}
+
+void TChartForm::ChangeSettings(const std::function<void(TChartSettings&)>& Change)
+{
+    Change(Logic.Settings);
+    drawChart();
+    Logic.SettingsChanged = true;
+    setButtons();
+}
+
+QImage TChartForm::ChartImage()
+{
+    return ChartView->grab().toImage();
+}
+
+void TChartForm::PaintChart(QPainter& Painter, const QRectF& Target)
+{
+    Painter.setRenderHint(QPainter::Antialiasing);
+    ChartView->render(&Painter, Target);
+}
+
+void TChartForm::PrintChart(QPrinter& Printer)
+{
+    ButtonDown down(PrintButton);
+    TWaitCursor wait;
+    Printer.setPageOrientation(Logic.Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    QPainter painter(&Printer);
+    const QRectF page = painter.viewport();
+    // The chart keeps its proportions on the page.
+    QSizeF size = QSizeF(ChartView->size()).scaled(page.size(), Qt::KeepAspectRatio);
+    PaintChart(painter, QRectF(page.topLeft(), size));
+}
+
+void TChartForm::OpenChartFile(const QString& FileName)
+{
+    if (!isEnabled()) {
+        kest::beep();
+        return;
+    }
+    Logic.ChartFileName = FileName;
+    UpdateChartCaption();
+    ShowFormOnScreen(*this);
+    (void)LoadChartFile(FileName);
+}
+
+bool TChartForm::LoadChartFile(const QString& FileName)
+{
+    if (FileName.isEmpty()) {
+        return false;
+    }
+    Logic.ChartFileName = FileName;
+    UpdateChartCaption();
+    SetFormBusy(*this, true);
+    bool loaded = false;
+    try {
+        QFile file(FileName);
+        if (kest::views::ViewFileNameFits(FileName) && file.open(QIODevice::ReadOnly)) {
+            TIniMemo memo;
+            memo.SetText(QString::fromUtf8(file.readAll()));
+            Crosstab.Close();
+            Crosstab.SetTableName(QString());
+            loaded = Crosstab.LoadFromIni(memo) && Crosstab.Active();
+            if (loaded) {
+                ReadChartSettings(memo);
+            }
+        }
+    } catch (const Exception&) {
+        loaded = false;
+    }
+    if (loaded) {
+        takeLogLabels(TabSource());
+        RebuildChart();
+        UpdateChartCaption();
+    }
+    Logic.SettingsChanged = false;
+    SetFormBusy(*this, false);
+    if (!loaded) {
+        Logic.ChartFileName.clear();
+        ShowMsgBox(QStringLiteral("Cannot Open File"), QStringLiteral("Corrupt Chart File. \r\r") + FileName, mtError, 0,
+                   mbOK);
+        Crosstab.Close();
+        close();
+        return false;
+    }
+    Crosstab.SetViewChanged(false);
+    setButtons();
+    return true;
+}
+
+void TChartForm::ReadChartSettings(TIniMemo& Memo)
+{
+    ReadChartSection(Memo, Logic.Settings);
+}
+
+bool TChartForm::WriteChartFile(const QString& FileName)
+{
+    ButtonDown down(SaveButton);
+    TWaitCursor wait;
+    bool written = false;
+    try {
+        if (!kest::views::ViewFileNameFits(FileName)) {
+            throw Exception(QStringLiteral("The file name is too long."));
+        }
+        TIniMemo memo;
+        memo.SetText(QString());
+        Crosstab.SaveToIni(memo);
+        WriteChartSection(memo, Logic.Settings);
+        kest::writeFileAtomically(FileName, (memo.Text() + QStringLiteral("\r\n")).toUtf8());
+        written = true;
+    } catch (const Exception&) {
+        ShowMsgBox(QStringLiteral("Cannot Save Chart"), QStringLiteral("Unable to write Chart file: ") + FileName, mtError,
+                   0, mbOK);
+    }
+    if (written) {
+        Logic.ChartFileName = FileName;
+        UpdateChartCaption();
+        Crosstab.SetViewChanged(false);
+        Logic.SettingsChanged = false;
+    }
+    setButtons();
+    return written;
+}
+
+bool TChartForm::SaveClick(bool SaveAs)
+{
+    if (!Logic.SaveNeedsDialog(SaveAs)) {
+        return WriteChartFile(Logic.ChartFileName);
+    }
+    ButtonDown down(SaveButton);
+    if (!SaveDialog) {
+        SaveDialog = new TQuorSavedlg(this);
+        SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    }
+    TQuorSavedlg& dialog = *SaveDialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(QStringLiteral("Save Chart"));
+    dialog.setDefaultSuffix(QStringLiteral("qkc"));
+    dialog.setNameFilters(TChartLogic::SaveFilters());
+    dialog.SetFileExtensions(TChartLogic::FileExtensions());
+    dialog.SetFilterIndex(1);
+    if (!Logic.ChartFileName.isEmpty()) {
+        dialog.selectFile(Logic.ChartFileName);
+    }
+    if (!dialog.Execute()) {
+        return false;
+    }
+    const QString file = dialog.FileName();
+    const TChartLogic::TSaveTarget target = TChartLogic::SaveTargetFor(dialog.FilterIndex());
+    if (target == TChartLogic::stChartFile) {
+        return WriteChartFile(file);
+    }
+    return exportTo(target, file);
+}
+
+bool TChartForm::exportTo(TChartLogic::TSaveTarget Target, const QString& FileName)
+{
+    TWaitCursor wait;
+    const QString title = Crosstab.TitleLines.value(0);
+    try {
+        switch (Target) {
+        case TChartLogic::stCsv:
+            if (!ExportCSVFile(Crosstab, FileName)) {
+                throw Exception(QStringLiteral("The crosstab could not be written."));
+            }
+            break;
+        case TChartLogic::stBitmap:
+            SaveChartBitmap(ChartImage(), FileName);
+            break;
+        case TChartLogic::stGif:
+            // Rendered straight into the picture: the clipboard is the user's.
+            SaveChartGif(ChartImage(), title, FileName);
+            break;
+        case TChartLogic::stSvg:
+            SaveChartSvg([this](QPainter& p, const QRectF& r) { PaintChart(p, r); }, ChartView->size(), title,
+                         FileName);
+            break;
+        case TChartLogic::stPdf:
+            SaveChartPdf([this](QPainter& p, const QRectF& r) { PaintChart(p, r); }, ChartView->size(), title,
+                         FileName);
+            break;
+        case TChartLogic::stChartFile:
+            break;
+        }
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Save Chart"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError,
+                   0, mbOK);
+        return false;
+    }
+    // An export is a copy: the chart's own file and its unsaved changes stay.
+    return true;
+}
+
+void TChartForm::WMAppNotify(int Code)
+{
+    if (!isVisible() || !Crosstab.Active()) {
+        return;
+    }
+    switch (Code) {
+    case anColumns:
+    case anRules:
+        RefreshCrosstab();
+        break;
+    case anSort:
+    case anCrosstab:
+    case anFilter:
+        Crosstab.SetSortOrFilter(!Crosstab.Sorts.isEmpty() || Crosstab.Filters.Count() > 0);
+        RefreshCrosstab();
+        break;
+    default:
+        break;
+    }
+}
+
+void TChartForm::PropertiesButtonClick()
+{
+    setEnabled(false);
+    {
+        TGraphProps dialog(*this);
+        props_ = &dialog;
+        kest::execDialog(dialog);
+    }
+    setEnabled(true);
+    setButtons();
+}
+
+TChartForm* ShowChartWindow(TSpeedBtn* Button, TFilterTable& Source)
+{
+    TChartForm* form = nullptr;
+    {
+        TWaitCursor wait;
+        form = new TChartForm();
+    }
+    form->ShowChart(Source, Button);
+    return form;
+}
+
+TChartForm* ShowChartWindow(TSpeedBtn* Button, TCrosstab& Source)
+{
+    TChartForm* form = nullptr;
+    {
+        TWaitCursor wait;
+        form = new TChartForm();
+    }
+    form->ShowChart(Source, Button);
+    return form;
+}
+
+namespace kest::views {
+
+void installChartWindows()
+{
+    OpenChartFile = [](const QString& FileName) -> QWidget* {
+        QPointer<TChartForm> form = new TChartForm();
+        form->OpenChartFile(FileName);
+        if (form && !form->Logic.ChartFileName.isEmpty()) {
+            return form.data();
+        }
+        return nullptr;
+    };
+}
+
+} // namespace kest::views

@@ -1,0 +1,102 @@
+#include "GraphPropsLogic.h"
+
+#include "ChartSettings.h"
+
+namespace {
+
+const int kBarStyles[] = {0, 6, 1, 2, 3, 4, 5};
+constexpr int kCylinder = 3;
+
+} // namespace
+
+TGraphPropsLogic::TEntry TGraphPropsLogic::PercentEntered(const QString& Text, int ChartType, int BarStyle)
+{
+    bool ok = false;
+    int value = Text.trimmed().toInt(&ok);
+    if (!ok) {
+        value = 0;
+    }
+    if (value > 100) {
+        return {eaInvalid, value, {}};
+    }
+    if (value <= 0) {
+        return {eaIgnore, value, {}};
+    }
+    const bool bars = ChartType == ckBar || ChartType == ckColumn;
+    if (bars && BarStyle == kCylinder && value < 5) {
+        return {eaSet, 5, QStringLiteral("5")};
+    }
+    return {eaSet, value, {}};
+}
+
+TGraphPropsLogic::TEntry TGraphPropsLogic::PositionEntered(const QString& Text, int Current)
+{
+    bool ok = false;
+    int value = Text.trimmed().toInt(&ok);
+    if (!ok) {
+        value = -60;
+    }
+    if (value < -50 || value > 50) {
+        const bool typing = Text.isEmpty() || Text == QStringLiteral("-");
+        return {typing ? eaIgnore : eaInvalid, value, {}};
+    }
+    return {value != Current ? eaSet : eaIgnore, value, {}};
+}
+
+bool TGraphPropsLogic::StackOptionsVisible(int ChartType)
+{
+    return ChartType == ckArea || ChartType == ckBar || ChartType == ckColumn;
+}
+
+bool TGraphPropsLogic::BarOptionsVisible(int ChartType)
+{
+    return ChartType == ckBar || ChartType == ckColumn;
+}
+
+bool TGraphPropsLogic::LineOptionsVisible(int ChartType)
+{
+    return ChartType == ckLine;
+}
+
+bool TGraphPropsLogic::PieOptionsVisible(int ChartType)
+{
+    return ChartType == ckPie;
+}
+
+bool TGraphPropsLogic::SideBySideEnabled(int ChartType)
+{
+    return ChartType != ckArea;
+}
+
+int TGraphPropsLogic::StackedForType(int ChartType, int Stacked)
+{
+    return ChartType == ckArea && Stacked == csSideBySide ? csNone : Stacked;
+}
+
+TGraphPropsLogic::TBackground TGraphPropsLogic::Background(int ChartType, bool AxisVisible, bool Gradient)
+{
+    const bool pie = ChartType == ckPie;
+    return {!pie, !pie && AxisVisible, !pie, Gradient};
+}
+
+QStringList TGraphPropsLogic::BarStyleNames()
+{
+    return {QStringLiteral("Rectangle"), QStringLiteral("Rect. Gradient"), QStringLiteral("Pyramid"),
+            QStringLiteral("Inverted Pyramid"), QStringLiteral("Cylinder"), QStringLiteral("Ellipse"),
+            QStringLiteral("Arrow")};
+}
+
+int TGraphPropsLogic::BarStyleOfItem(int Item)
+{
+    return Item >= 0 && Item < int(std::size(kBarStyles)) ? kBarStyles[Item] : 0;
+}
+
+int TGraphPropsLogic::ItemOfBarStyle(int BarStyle)
+{
+    for (int item = 0; item < int(std::size(kBarStyles)); ++item) {
+        if (kBarStyles[item] == BarStyle) {
+            return item;
+        }
+    }
+    return 0;
+}
