@@ -26,7 +26,7 @@ namespace {
 QColor seriesColor(int Index)
 {
     static const QColor colors[] = {QColor(255, 0, 0),   QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
-                                    QColor(255, 255, 255), QColor(128, 128, 128), QColor(255, 0, 255),
+                                    QColor(255, 128, 0), QColor(128, 128, 128), QColor(255, 0, 255),
                                     QColor(0, 128, 128), QColor(0, 0, 128),   QColor(128, 0, 0),   QColor(0, 255, 0),
                                     QColor(128, 128, 0), QColor(128, 0, 128), QColor(192, 192, 192)};
     return colors[Index % int(std::size(colors))];
@@ -209,7 +209,7 @@ void DrawChartPlan(QChart& Chart, const TChartPlan& Plan, const TChartSettings& 
         for (int k = 0; k < Plan.Series.size(); ++k) {
             QLineSeries* line = lineOf(valuesOf(Plan.Series.at(k)), s.LineStairs);
             line->setName(Plan.Series.at(k).Title);
-            line->setColor(seriesColor(k));
+            line->setPen(QPen(seriesColor(k), 2));
             line->setPointsVisible(s.LinePoints);
             labelLine(*line, s);
             series.append(line);
@@ -244,8 +244,23 @@ void DrawChartPlan(QChart& Chart, const TChartPlan& Plan, const TChartSettings& 
         one->attachAxis(bottom);
     }
     if (s.ChartType == ckArea || s.ChartType == ckLine) {
-        // Areas and lines run from the first label to the last.
+        // Areas and lines run from the first label to the last, and the
+        // value axis spans every series (it would follow the first only).
         labels->setRange(labels->categories().value(0), labels->categories().value(labels->count() - 1));
+        double low = 0;
+        double high = 0;
+        for (QAbstractSeries* one : series) {
+            auto* area = qobject_cast<QAreaSeries*>(one);
+            auto* xy = area != nullptr ? static_cast<QXYSeries*>(area->upperSeries()) : qobject_cast<QXYSeries*>(one);
+            for (const QPointF& point : xy->points()) {
+                low = std::min(low, point.y());
+                high = std::max(high, point.y());
+            }
+        }
+        values->setRange(low, high > low ? high : low + 1);
+    }
+    if (s.Stacked != csStacked100) {
+        values->applyNiceNumbers();
     }
     for (QAbstractAxis* axis : {left, bottom}) {
         axis->setVisible(s.AxisVisible);

@@ -202,15 +202,11 @@ void TChartForm::buildWidgets()
     LegendButton->OnClick = [this](TWin97Button&) { ChartLegend1->trigger(); };
     PropsButton->OnClick = [this](TWin97Button&) { PropertiesButtonClick(); };
 
-    Chart1 = new QChart;
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    ChartView = new QChartView(Chart1, client);
+    ChartView = new QChartView(client);
     ChartView->setObjectName(QStringLiteral("ChartView"));
     ChartView->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(ChartView, 1);
-    legendTitle_ = new QGraphicsSimpleTextItem(Chart1);
-    connect(Chart1, &QChart::plotAreaChanged, this, [this] { placeLegendTitle(); });
-    connect(Chart1->legend(), &QGraphicsWidget::geometryChanged, this, [this] { placeLegendTitle(); });
+    newChart();
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -533,12 +529,27 @@ void TChartForm::drawChart()
     plan_ = PlanChart(ReadChartTable(Crosstab), s.ByRows, s.ChartType == ckPie);
     const QString valueTitle =
         TChartLogic::ValueAxisTitle(Crosstab.SummaryType == xtCount, Crosstab.GetSummaryText(), s.Stacked);
+    newChart();
     DrawChartPlan(*Chart1, plan_, s, valueTitle);
     ApplyChartLook(*Chart1, s, Crosstab.TitleLines.join(u'\n'));
     legendTitle_->setText(plan_.LegendTitle);
     legendTitle_->setFont(Chart1->legend()->font());
     placeLegendTitle();
     setButtons();
+}
+
+void TChartForm::newChart()
+{
+    // Every drawing starts on a new chart: nothing of the last one's series,
+    // axes or their drawn items stays behind.
+    QChart* old = Chart1;
+    Chart1 = new QChart;
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    legendTitle_ = new QGraphicsSimpleTextItem(Chart1);
+    connect(Chart1, &QChart::plotAreaChanged, this, [this] { placeLegendTitle(); });
+    connect(Chart1->legend(), &QGraphicsWidget::geometryChanged, this, [this] { placeLegendTitle(); });
+    ChartView->setChart(Chart1);
+    delete old;
 }
 
 void TChartForm::placeLegendTitle()

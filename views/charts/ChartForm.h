@@ -143,6 +143,7 @@ private:
     void setButtons();
     void setDefaultChartTitle();
     void drawChart();
+    void newChart();
     void placeLegendTitle();
     bool exportTo(TChartLogic::TSaveTarget Target, const QString& FileName);
     bool beginShow(TSpeedBtn* Button);

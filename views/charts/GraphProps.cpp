@@ -188,7 +188,7 @@ QWidget* TGraphProps::typePage()
             chart_.SetPoints3D(on);
         }
     });
-    grid->addWidget(LineOptions, 3, 0, 1, 3);
+    grid->addWidget(LineOptions, 2, 0, 1, 3);
 
     PieOptions = named(new QGroupBox(QStringLiteral("Options"), page), "PieOptions");
     auto* pie = new QVBoxLayout(PieOptions);
@@ -201,8 +201,9 @@ QWidget* TGraphProps::typePage()
             chart_.SetPieCircle(on);
         }
     });
-    grid->addWidget(PieOptions, 4, 0, 1, 3);
-    grid->setRowStretch(5, 1);
+    // One of the three option groups shows at a time, in the same place.
+    grid->addWidget(PieOptions, 2, 0, 1, 3);
+    grid->setRowStretch(3, 1);
     return page;
 }
 
