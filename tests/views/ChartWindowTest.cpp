@@ -25,6 +25,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSvgRenderer>
 #include <QTest>
@@ -330,6 +333,20 @@ TEST_F(ChartWindow, ExportsAreWrittenButNeverBecomeTheChartsFile)
     EXPECT_EQ(comments, QStringList{form->Crosstab.TitleLines.value(0)});
     // The picture is rendered straight into the file.
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("the user's"));
+
+    // Printing puts the chart on one landscape page.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file("printed.pdf"));
+    form->PrintChart(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    const QByteArray printed = readAll(file("printed.pdf"));
+    EXPECT_TRUE(printed.startsWith("%PDF"));
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {file("printed.pdf")});
+    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
 
     // The next Save asks again, and a chart file then becomes the window's.
     ScriptedDialogs dialogs;

@@ -17,6 +17,7 @@
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormList.h"
+#include "data/gui/PrinterSetup.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -48,7 +49,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -241,14 +241,16 @@ void TChartForm::buildMenus()
                   QStringLiteral("Save to a Chart, CSV (Comma delimited), Bitmap, GIF, SVG or PDF file"),
                   [this] { SaveClick(true); });
     file->addSeparator();
-    Print1 = add(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Prints the Chart"), [this] {
-        ButtonDown down(PrintButton);
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (kest::execDialog(dialog) == QDialog::Accepted) {
-            PrintChart(printer);
-        }
-    });
+    PrintSetup1 = add(file, QStringLiteral("PrintSetup1"), QStringLiteral("Print Set&up..."),
+                      QStringLiteral("Selects printer and printer options"), [this] {
+                          try {
+                              (void)ExecutePrinterSetup(Logic.Settings.Portrait);
+                          } catch (const Exception& e) {
+                              ShowMsgBox(QStringLiteral("Print Setup"), e.Message, mtError, 0, mbOK);
+                          }
+                      });
+    Print1 = add(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Prints the Chart"),
+                 [this] { PrintChart(Printer()); });
     Print1->setShortcut(QKeySequence::Print);
     file->addSeparator();
     Close1 = add(file, QStringLiteral("Close1"), QStringLiteral("&Close"), QStringLiteral("Closes this window"),

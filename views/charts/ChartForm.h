@@ -97,6 +97,7 @@ public:
     // The chart as a picture of the window's chart area.
     QImage ChartImage();
     void PaintChart(QPainter& Painter, const QRectF& Target);
+    // Prints the chart on one page of Printer, in the orientation Portrait asks.
     void PrintChart(QPrinter& Printer);
     void WMAppNotify(int Code);
     void PropertiesButtonClick();
@@ -117,6 +118,7 @@ public:
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
+    QAction* PrintSetup1 = nullptr;
     QAction* Print1 = nullptr;
     QAction* Close1 = nullptr;
     QAction* CopyBitmap1 = nullptr;
