@@ -2,6 +2,7 @@
 // crosstab, chart files written and opened again, exports, closing with
 // changes, and the Chart Properties dialog driving the window.
 
+#include "client/app/WindowMessages.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -411,6 +412,26 @@ TEST_F(ChartWindow, ClosingWithChangesAsksAndStaysOpenUnlessSavedOrDropped)
     ScriptedBoxes boxes;
     EXPECT_TRUE(fresh->close());
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(ChartWindow, WindowMessagesAboutTheViewRebuildAShownChart)
+{
+    TChartForm* form = showChart();
+    struct Case {
+        int code;
+        bool rebuilds;
+    };
+    for (const Case& c : {Case{anColumns, true}, Case{anSort, true}, Case{anCrosstab, true}, Case{anFilter, true},
+                          Case{anRules, true}, Case{anRecordsChanged, false}}) {
+        form->Logic.SettingsChanged = false;
+        form->WMAppNotify(c.code);
+        EXPECT_EQ(form->Logic.SettingsChanged, c.rebuilds) << c.code;
+        EXPECT_TRUE(form->Crosstab.Active()) << c.code;
+    }
+    form->hide();
+    form->Logic.SettingsChanged = false;
+    form->WMAppNotify(anFilter);
+    EXPECT_FALSE(form->Logic.SettingsChanged);
 }
 
 TEST_F(ChartWindow, ThePropertiesDialogChangesTheChartAtOnce)
