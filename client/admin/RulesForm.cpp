@@ -62,7 +62,7 @@ TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
     bindTables();
     buildWidgets();
     buildMenus();
-    resize(640, 480);
+    resize(680, 560);
     InitQuorForm(*this, FieldList);
     FormInfo.DataSet = ruleTab_.get();
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
@@ -156,6 +156,7 @@ void TRulesForm::buildWidgets()
     DeleteButton = makeButton("DeleteButton", QStringLiteral("Delete"), QStringLiteral("edit-delete"),
                               QStringLiteral("Delete Record|Deletes this record"));
     TableProp1 = makeButton("TableProp1", QStringLiteral("Props"), QStringLiteral("document-properties"), QString());
+    propsLeft_ = TableProp1->x();
     Newbutton->OnClick = [this](TWin97Button&) { NewEditClick(); };
     EditButton->OnClick = [this](TWin97Button&) { NewEditClick(); };
     SaveButton->OnClick = [this](TWin97Button&) { SaveButtonClick(); };

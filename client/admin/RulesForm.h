@@ -157,6 +157,7 @@ private:
     bool conditionsChanged_ = false;
     bool filling_ = false;
     bool declined_ = false;
+    int propsLeft_ = 0;
     QPointer<TViewMemoForm> memoWindow_;
 };
 

@@ -158,10 +158,17 @@ bool TRulesForm::OpenTable(TDataSet& Source, const QString& Title, const QString
     if (isLogTable_) {
         tableCache_ = nullptr;
     }
-    TableProp1->setVisible(tableCache_ != nullptr);
+    // Props belongs on the tool panel only while a lookup table is edited.
     if (tableCache_ != nullptr) {
+        TableProp1->setParent(ToolPanel);
+        TableProp1->move(propsLeft_, 3);
         TableProp1->setToolTip(tableCache_->GetTableLabel() + QStringLiteral(" Table Properties"));
+        TableProp1->show();
+    } else {
+        TableProp1->hide();
+        TableProp1->setParent(this);
     }
+    ToolPanel->CollectButtons();
     ToolPanel->ResetButtons();
     ruleTab_->SetRange({tableName_}, {tableName_});
 
@@ -194,6 +201,7 @@ bool TRulesForm::OpenTable(TDataSet& Source, const QString& Title, const QString
     }
     setEditRights((Permissions.Rights() & TQuorPermission::EditRules) != 0);
     FieldListClick();
+    updateButtons();
     show();
     raise();
     return true;
@@ -337,6 +345,7 @@ void TRulesForm::FieldListClick()
     ShowRuleState(found);
     filling_ = false;
     UpdateCaption();
+    updateButtons();
     if (isVisible()) {
         FieldList->setFocus();
     }
@@ -407,7 +416,9 @@ void TRulesForm::FillConditionList(bool Conditional)
             MandList->addItem(item);
         }
     } else {
-        MandHeader->setText(ConditionHeader(labelText, false, RequireEdit->text()));
+        // A field without a rule is not required, whatever the empty combo reads.
+        MandHeader->setText(ConditionHeader(labelText, false,
+                                            dataRule_->Enabled() ? RequireEdit->text() : QStringLiteral("Never")));
     }
     MandEditButton->setEnabled(false);
     mandDeleteButton->setEnabled(false);

@@ -123,6 +123,7 @@ TTablePropForm::TTablePropForm(TQuorTableCache& Cache, QWidget* parent) : QDialo
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowWhatsThisHelp(HelpContext); });
     EnableControls();
+    (TableEdit->isReadOnly() ? static_cast<QWidget*>(AccessEdit) : TableEdit)->setFocus();
 }
 
 TTablePropForm::~TTablePropForm() = default;

@@ -8,12 +8,17 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RequireForm.h"
 #include "client/admin/RulesForm.h"
+#include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorEdit.h"
+#include "controls/edits/KestLabel.h"
 #include "controls/edits/QuorListBox.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorTableCache.h"
+#include "data/views/FilterTable.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
 #include "platform/sys/Exceptions.h"
@@ -21,6 +26,7 @@
 #include "tests/support/TestSeams.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -157,9 +163,13 @@ TEST_F(RulesAdmin, AFieldWithoutARuleGetsOneWithItsTableAndFieldName)
     EXPECT_TRUE(f.Rules_Label->ReadOnly());
     EXPECT_TRUE(f.Newbutton->isEnabled());
     EXPECT_FALSE(f.DeleteButton->isEnabled());
-    f.NewEditClick();
+    // Typing into a control of the field starts its rule.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, QStringLiteral("C"));
+    QCoreApplication::sendEvent(f.Rules_Label, &key);
     ASSERT_EQ(f.RuleTab().State(), dsInsert);
     EXPECT_FALSE(f.Rules_Label->ReadOnly());
+    EXPECT_EQ(f.RuleTab().FieldByName(fldTableName)->AsString(), "LOG");
+    EXPECT_EQ(f.RuleTab().FieldByName(fldFieldName)->AsString(), fld_Customer.toUpper());
     f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Client"));
     ScriptedBoxes boxes;   // the Save button asks nothing
     f.SaveButtonClick();
@@ -286,6 +296,36 @@ TEST_F(RulesAdmin, TheEditRulesRightIsCheckedAtEveryWrite)
     EXPECT_THROW(f.MandRuleTab().Post(), EAbort);
     f.MandRuleTab().Cancel();
     EXPECT_EQ(conditionCount(), before);
+}
+
+TEST_F(RulesAdmin, PropsIsOnTheToolPanelOnlyForALookupTable)
+{
+    TRulesForm& f = open(fld_Title);
+    EXPECT_FALSE(f.ToolPanel->Buttons().contains(f.TableProp1));
+    EXPECT_EQ(f.TableName(), "LOG");
+
+    TFilterTable product;
+    product.SetDatabaseName(LogDatabaseName);
+    product.SetTableName(QStringLiteral("Product"));
+    product.TableCache = SharedLookupCache->GetTableCache(QStringLiteral("Product"));
+    product.TableCache->SetDisplayType(0);
+    product.TableCache->SetFieldLabel(QStringLiteral("Product Code"));
+    product.Open();
+    ASSERT_TRUE(OpenRulesEditor(product, QStringLiteral("Products"), {}));
+    EXPECT_EQ(RulesEditor(), &f);   // one editor, reused
+    EXPECT_TRUE(f.ToolPanel->Buttons().contains(f.TableProp1));
+    EXPECT_EQ(f.TableName(), "PRODUCT");
+    EXPECT_EQ(f.FieldPanel->text(), "Products Fields");
+    // The key field is named by the table's field label, shown read-only.
+    ASSERT_TRUE(f.SelectField(product.Fields(0)->FieldName()));
+    EXPECT_EQ(f.SelectedEntry()->Text, "Product Code");
+    EXPECT_TRUE(f.LookupFieldName->isVisibleTo(&f));
+    EXPECT_FALSE(f.Rules_Label->isVisibleTo(&f));
+
+    ASSERT_TRUE(OpenRulesEditor(log, QStringLiteral("Work Request"), {}));
+    EXPECT_FALSE(f.ToolPanel->Buttons().contains(f.TableProp1));
+    delete RulesEditor();
+    product.Close();
 }
 
 TEST_F(RulesAdmin, ATableThatCannotBeOpenedClosesOnlyTheEditor)
