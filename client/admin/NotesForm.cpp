@@ -3,6 +3,7 @@
 #include "client/app/FormFonts.h"
 #include "client/app/QuorFormSetup.h"
 #include "controls/edits/KestDBMemo.h"
+#include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/tables/KestDB.h"
 #include "data/views/CheckedOpen.h"
@@ -12,6 +13,7 @@
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QMenu>
@@ -122,6 +124,20 @@ void ShowFieldNotes(TDataSet& DataSet, const TField& Field)
     QPointer<TNotesForm>& window = singleWindow();
     if (window == nullptr) {
         window = new TNotesForm();
+        // While it shows, the window follows the focused field of the
+        // data-entry windows.
+        QObject::connect(qApp, &QApplication::focusChanged, window, [](QWidget*, QWidget* now) {
+            TNotesForm* notes = singleWindow();
+            auto* form = now != nullptr ? qobject_cast<TQuorForm*>(now->window()) : nullptr;
+            if (notes == nullptr || !notes->isVisible() || form == nullptr || form == notes
+                || form->FormInfo.DataSet == nullptr) {
+                return;
+            }
+            const TField* field = GetControlField(now);
+            if (field != nullptr && field->DataSet() == form->FormInfo.DataSet) {
+                notes->ShowNotes(*form->FormInfo.DataSet, *field);
+            }
+        });
     }
     if (window->ShowNotes(DataSet, Field) && !window->isVisible()) {
         window->show();

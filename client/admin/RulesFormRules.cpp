@@ -317,10 +317,16 @@ bool TRulesForm::ruleFlag(int Mask) const
 void TRulesForm::FieldListClick()
 {
     if (IsEditing(ruleTab_.get())) {
+        const QString edited = fieldText(*ruleTab_, fldFieldName);
         SaveMenuClick();
         if (IsEditing(ruleTab_.get())) {
-            return;
+            // The rule stays in edit: the list goes back to its field.
+            filling_ = true;
+            SelectField(edited);
+            filling_ = false;
         }
+        // Otherwise the save or the dropped edit has shown the selected field.
+        return;
     }
     if (FieldList->currentRow() < 0 && FieldList->count() > 0) {
         FieldList->setCurrentRow(0);
@@ -462,16 +468,15 @@ void TRulesForm::NewEditClick()
 void TRulesForm::ruleBeforePost(TDataSet& DataSet)
 {
     requireRight();
-    const TRuleFieldEntry* entry = SelectedEntry();
+    // The record's own field: the list may have moved on to another one.
+    const QString fieldName = fieldText(DataSet, fldFieldName);
     const QString label = ruleLabel(DataSet);
-    if (entry != nullptr) {
-        if (const auto other = FindDuplicateLabel(label, entry->FieldName, entries_)) {
-            ShowErrorBox(QStringLiteral("Duplicate Field Name"), DuplicateLabelText(label, other->FieldName), 0);
-            if (Rules_Label->isVisible() && Rules_Label->isEnabled()) {
-                Rules_Label->setFocus();
-            }
-            Abort();
+    if (const auto other = FindDuplicateLabel(label, fieldName, entries_)) {
+        ShowErrorBox(QStringLiteral("Duplicate Field Name"), DuplicateLabelText(label, other->FieldName), 0);
+        if (Rules_Label->isVisible() && Rules_Label->isEnabled()) {
+            Rules_Label->setFocus();
         }
+        Abort();
     }
     if (!explicitSave_ && !closeSave_) {
         if (ShowMsgBox(QStringLiteral("Confirm Save Changes"), QStringLiteral("Save changes to this record?"),
@@ -575,9 +580,7 @@ void TRulesForm::mandBeforePost(TDataSet& DataSet)
 {
     requireRight();
     DataSet.FieldByName(fldTableName)->SetAsString(tableName_);
-    if (const TRuleFieldEntry* entry = SelectedEntry()) {
-        DataSet.FieldByName(fldFieldName)->SetAsString(entry->FieldName.toUpper());
-    }
+    DataSet.FieldByName(fldFieldName)->SetAsString(fieldText(*ruleTab_, fldFieldName).toUpper());
     ZeroNullSmallints(DataSet);
     DataSet.FieldByName(fldType)->SetAsInteger(0);
     TField* master = DataSet.FieldByName(fldMasterFld);

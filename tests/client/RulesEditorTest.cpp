@@ -8,6 +8,7 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RequireForm.h"
 #include "client/admin/RulesForm.h"
+#include "client/app/PopUpTextMenu.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/QuorIncCombo.h"
@@ -25,6 +26,8 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -217,6 +220,21 @@ TEST_F(RulesAdmin, SavingChecksDuplicateLabelsAndF2Asks)
     boxes.answer(IdYes);
     f.SaveMenuClick();
     EXPECT_EQ(storedLabel(fld_Customer), "Account");
+
+    // Moving to another field while the label clashes keeps the edit on its own field.
+    f.NewEditClick();
+    f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Subject"));
+    caption.clear();
+    dialogs.then([&](QDialog& d) {
+        caption = d.windowTitle();
+        return QDialog::Accepted;
+    });
+    ASSERT_TRUE(f.SelectField(fld_Title));
+    EXPECT_EQ(caption, "Duplicate Field Name");
+    EXPECT_EQ(f.RuleTab().State(), dsEdit);
+    ASSERT_NE(f.SelectedEntry(), nullptr);
+    EXPECT_EQ(f.SelectedEntry()->FieldName, fld_Customer);
+    EXPECT_EQ(storedLabel(fld_Customer), "Account");
 }
 
 TEST_F(RulesAdmin, ConditionsNeedACheckFieldAndAreDescribed)
@@ -328,6 +346,25 @@ TEST_F(RulesAdmin, PropsIsOnTheToolPanelOnlyForALookupTable)
     product.Close();
 }
 
+TEST_F(RulesAdmin, TheAdminMenuAndTheTextMenuOpenTheEditor)
+{
+    auto* item = client->main().findChild<QAction*>(QStringLiteral("Rules1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(RulesEditor(), nullptr);
+    EXPECT_EQ(RulesEditor()->TableName(), "LOG");
+    delete RulesEditor();
+
+    // The detail window's text menu opens it on the field the menu was opened for.
+    TProbForm& detail = client->show(openRequest());
+    ASSERT_TRUE(detail.TextMenu->BeforePopup(detail.Log_TITLE));
+    detail.TextMenu->RulesItemClick();
+    ASSERT_NE(RulesEditor(), nullptr);
+    ASSERT_NE(RulesEditor()->SelectedEntry(), nullptr);
+    EXPECT_EQ(RulesEditor()->SelectedEntry()->FieldName, fld_Title);
+}
+
 TEST_F(RulesAdmin, ATableThatCannotBeOpenedClosesOnlyTheEditor)
 {
     TTable missing;
@@ -357,6 +394,13 @@ TEST_F(RulesAdmin, UsageNotesFollowTheFieldsRule)
     ShowFieldNotes(log, *log.FieldByName(fld_Customer));
     EXPECT_FALSE(NotesWindow()->HasNotes());
     EXPECT_TRUE(NotesWindow()->NoteText->toPlainText().isEmpty());
+    // It follows the focused field of a data-entry window.
+    TProbForm& detail = client->show(openRequest());
+    QApplication::setActiveWindow(&detail);
+    detail.Log_TITLE->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NotesWindow()->NoteText->toPlainText(), "One line that says what to write.");
+
     // Closing hides it for reuse.
     NotesWindow()->close();
     ASSERT_NE(NotesWindow(), nullptr);
