@@ -27,6 +27,7 @@
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/forms/FormList.h"
 #include "controls/tabs/ExtPageControl.h"
+#include "client/admin/RulesCommands.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -628,6 +629,10 @@ void TProbForm::FormCreate(int RequestedID)
     if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
         Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
         connect(Customize1, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
+    }
+    BindRulesCommand(*this, [this]() -> TDataSet* { return &TabLog; }, QStringLiteral("Work Request"));
+    if (TextMenu != nullptr) {
+        BindTextMenuRules(*TextMenu, TabLog, QStringLiteral("Work Request"));
     }
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);

@@ -36,6 +36,7 @@
 #include "controls/forms/QuorHints.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/tabs/QuorTabControl.h"
+#include "client/admin/RulesCommands.h"
 #include "data/gui/Rules.h"
 #include "data/services/KestCallBack.h"
 #include "data/services/MsgBox.h"
@@ -351,6 +352,7 @@ void TPevForm::FormCreate()
         HaltUnlessTerminated();
     }
     RestoreFormPlacement(*this, Registry, ViewSection, true);
+    BindRulesCommand(*this, [this]() -> TDataSet* { return currentView_; }, QStringLiteral("Work Request"));
     if (Registry) {
         NoteBook->LoadStyle(*Registry);
     }

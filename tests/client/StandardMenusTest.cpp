@@ -378,7 +378,7 @@ TEST(StandardMenus, TextMenuEnablingAndPasteFromFile)
     EXPECT_TRUE(item("loadMenuItem")->isEnabled());
     EXPECT_TRUE(item("PasteMenuItem")->isEnabled());
     EXPECT_TRUE(item("NotesMenuItem")->isVisible()) << "the memo shows a field of the window's table";
-    EXPECT_FALSE(item("RulesMenuItem")->isVisible()) << "no rules command is bound";
+    EXPECT_TRUE(item("RulesMenuItem")->isVisible()) << "the detail window binds the rules command";
 
     QTemporaryDir dir;
     const QString small = dir.filePath(QStringLiteral("small.txt"));

@@ -10,6 +10,7 @@
 
 #include "AdmPictures.h"
 #include "NotePictures.h"
+#include "RulesPictures.h"
 #include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
@@ -303,6 +304,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeListPictures(book);
     TakeChartPictures(book);
     TakeAdmPictures(book, serverDir);
+    TakeRulesPictures(book);
 
     dateLog.Close();
     WorkData.reset();

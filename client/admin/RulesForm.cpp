@@ -1,0 +1,410 @@
+#include "RulesForm.h"
+
+#include "RequireForm.h"
+#include "TablePropForm.h"
+
+#include "client/app/EditUtil.h"
+#include "client/app/FormFonts.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/WaitCursor.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/QuorDBIncCombo.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/edits/KestLabel.h"
+#include "controls/edits/QuorEdit.h"
+#include "controls/edits/QuorListBox.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorUniqueID.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString placementSection = QStringLiteral("RulesView");
+
+QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                     const QKeySequence& keys = {})
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    item->setToolTip(hint.section(u'|', 0, 0));
+    item->setStatusTip(hint.section(u'|', -1));
+    if (!keys.isEmpty()) {
+        item->setShortcut(keys);
+    }
+    return item;
+}
+
+} // namespace
+
+TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
+{
+    setObjectName(QStringLiteral("RulesForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Rules"));
+    bindTables();
+    buildWidgets();
+    buildMenus();
+    resize(680, 560);
+    InitQuorForm(*this, FieldList);
+    FormInfo.DataSet = ruleTab_.get();
+    RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
+}
+
+TRulesForm::~TRulesForm()
+{
+    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    FormInfo.DataSet = nullptr;
+    // The controls let go of their sources before the tables go.
+    for (TDataSource* s : {dataRule_.get(), dataMand_.get()}) {
+        s->SetDataSet(nullptr);
+    }
+    mandID_->SetDataset(nullptr);
+}
+
+void TRulesForm::bindTables()
+{
+    const QString keys = fldTableName + u';' + fldFieldName;
+    ruleTab_ = std::make_unique<TTable>();
+    ruleTab_->SetDatabaseName(LogDatabaseName);
+    ruleTab_->SetTableName(tblRules);
+    ruleTab_->SetIndexFieldNames(keys);
+    dataRule_ = std::make_unique<TDataSource>(ruleTab_.get());
+    mandRuleTab_ = std::make_unique<TTable>();
+    mandRuleTab_->SetDatabaseName(LogDatabaseName);
+    mandRuleTab_->SetTableName(tblRulesReq);
+    mandRuleTab_->SetIndexFieldNames(keys);
+    mandRuleTab_->SetMasterSource(dataRule_.get());
+    mandRuleTab_->SetMasterFields(keys);
+    dataMand_ = std::make_unique<TDataSource>(mandRuleTab_.get());
+    mandID_ = std::make_unique<TQuorUniqueID>();
+    mandID_->IDFieldName = fldID;
+    mandID_->SetDataset(mandRuleTab_.get());
+    inTab_ = std::make_unique<TFilterTable>();
+
+    ruleTab_->AfterInsert = [this](TDataSet& d) {
+        d.FieldByName(fldTableName)->SetAsString(tableName_);
+        if (const TRuleFieldEntry* e = SelectedEntry()) {
+            d.FieldByName(fldFieldName)->SetAsString(e->FieldName.toUpper());
+        }
+        ZeroNullSmallints(d);
+    };
+    ruleTab_->AfterEdit = [](TDataSet& d) { ZeroNullSmallints(d); };
+    ruleTab_->BeforePost = [this](TDataSet& d) { ruleBeforePost(d); };
+    ruleTab_->BeforeDelete = [this](TDataSet& d) { ruleBeforeDelete(d); };
+    mandRuleTab_->BeforePost = [this](TDataSet& d) { mandBeforePost(d); };
+    mandRuleTab_->BeforeDelete = [this](TDataSet&) { requireRight(); };
+    mandRuleTab_->AfterPost = [this](TDataSet&) { mandAfterChange(); };
+    mandRuleTab_->AfterDelete = [this](TDataSet&) { mandAfterChange(); };
+    dataRule_->OnStateChange = [this](TDataSource&) { updateButtons(); };
+    dataRule_->OnDataChange = [this](TDataSource&, TField* f) {
+        if (f == nullptr) {
+            UpdateCaption();
+        }
+    };
+}
+
+void TRulesForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->setFixedHeight(28);
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    int x = 4;
+    auto makeButton = [this, &x](const char* name, const QString& caption, const QString& icon, const QString& hint) {
+        auto* b = new TSpeedBtn(ToolPanel);
+        b->setObjectName(QLatin1String(name));
+        b->SetButtonCaption(caption);
+        b->SetGlyph(ThemeGlyph(icon));
+        b->setToolTip(hint.section(u'|', 0, 0));
+        b->setStatusTip(hint.section(u'|', -1));
+        b->move(x, 3);
+        x += 26;
+        return b;
+    };
+    Newbutton = makeButton("Newbutton", QStringLiteral("New"), QStringLiteral("document-new"),
+                           QStringLiteral("New|Creates a new record"));
+    EditButton = makeButton("EditButton", QStringLiteral("Edit"), QStringLiteral("document-edit"),
+                            QStringLiteral("Edit|Edits this record"));
+    SaveButton = makeButton("SaveButton", QStringLiteral("Save"), QStringLiteral("document-save"),
+                            QStringLiteral("Save|Saves changes to this record"));
+    cancelButton = makeButton("cancelButton", QStringLiteral("Cancel"), QStringLiteral("edit-undo"),
+                              QStringLiteral("Cancel changes|Cancels changes to this record"));
+    DeleteButton = makeButton("DeleteButton", QStringLiteral("Delete"), QStringLiteral("edit-delete"),
+                              QStringLiteral("Delete Record|Deletes this record"));
+    TableProp1 = makeButton("TableProp1", QStringLiteral("Props"), QStringLiteral("document-properties"), QString());
+    propsLeft_ = TableProp1->x();
+    Newbutton->OnClick = [this](TWin97Button&) { NewEditClick(); };
+    EditButton->OnClick = [this](TWin97Button&) { NewEditClick(); };
+    SaveButton->OnClick = [this](TWin97Button&) { SaveButtonClick(); };
+    cancelButton->OnClick = [this](TWin97Button&) { CancelClick(); };
+    DeleteButton->OnClick = [this](TWin97Button&) { DeleteClick(); };
+    TableProp1->OnClick = [this](TWin97Button&) { TableProp1Click(); };
+    layout->addWidget(ToolPanel);
+
+    auto* body = new QWidget(client);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(4, 4, 4, 4);
+    auto* left = new QWidget(body);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    FieldPanel = new TKestLabel(left);
+    FieldPanel->setObjectName(QStringLiteral("FieldPanel"));
+    FieldList = new TQuorListBox(left);
+    FieldList->setObjectName(QStringLiteral("FieldList"));
+    FieldList->setMinimumWidth(180);
+    FieldPanel->SetControl(FieldList);
+    leftLayout->addWidget(FieldPanel);
+    leftLayout->addWidget(FieldList, 1);
+    bodyLayout->addWidget(left);
+
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("ScrollBox"));
+    scroll->setWidgetResizable(true);
+    auto* rulesPanel = new QWidget(scroll);
+    rulesPanel->setObjectName(QStringLiteral("RulesPanel"));
+    auto* grid = new QGridLayout(rulesPanel);
+    int row = 0;
+    auto addRow = [&](QWidget* editor, const QString& caption, QWidget* extra = nullptr) {
+        auto* label = new QLabel(caption, rulesPanel);
+        label->setBuddy(editor);
+        label->setProperty("Tag", 1);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(editor, row, 1);
+        if (extra != nullptr) {
+            grid->addWidget(extra, row, 2);
+        }
+        ++row;
+        return label;
+    };
+    auto dbEdit = [&](const char* name, const QString& field, const QString& hint) {
+        auto* e = new TKestDBEdit(rulesPanel);
+        e->setObjectName(QLatin1String(name));
+        e->SetDataSource(dataRule_.get());
+        e->SetDataField(field);
+        e->setToolTip(hint);
+        return e;
+    };
+    auto codeCombo = [&](const char* name, const QString& field, const QStringList& items, const QString& hint) {
+        auto* c = new TQuorDBIncCombo(rulesPanel);
+        c->setObjectName(QLatin1String(name));
+        c->SetItems(items);
+        c->SetValues({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
+        c->SetUseValues(true);
+        c->SetDataSource(dataRule_.get());
+        c->SetDataField(field);
+        c->setToolTip(hint);
+        return c;
+    };
+    DatabaseColumn = new TQuorEdit(rulesPanel);
+    DatabaseColumn->setObjectName(QStringLiteral("DatabaseColumn"));
+    DatabaseColumn->setReadOnly(true);
+    DatabaseColumn->setToolTip(QStringLiteral("Displays the database column name"));
+    addRow(DatabaseColumn, QStringLiteral("Database Column"));
+    Rules_Label = dbEdit("Rules_Label", fldLabel, QStringLiteral("Changes the field label"));
+    LookupFieldName = new TQuorEdit(rulesPanel);
+    LookupFieldName->setObjectName(QStringLiteral("LookupFieldName"));
+    LookupFieldName->setReadOnly(true);
+    LookupFieldName->hide();
+    auto* labelBox = new QWidget(rulesPanel);
+    auto* labelBoxLayout = new QHBoxLayout(labelBox);
+    labelBoxLayout->setContentsMargins(0, 0, 0, 0);
+    labelBoxLayout->addWidget(Rules_Label);
+    labelBoxLayout->addWidget(LookupFieldName);
+    QLabel* labelCaption = addRow(labelBox, QStringLiteral("New Label"));
+    labelCaption->setObjectName(QStringLiteral("Rules_LabelCaption"));
+    labelCaption->setBuddy(Rules_Label);
+    Rules_Default = dbEdit("Rules_Default", fldDefault, QStringLiteral("Sets a default value for the field"));
+    addRow(Rules_Default, QStringLiteral("Default Value"));
+    Rules_Lookup = new TQuorDBIncCombo(rulesPanel);
+    Rules_Lookup->setObjectName(QStringLiteral("Rules_Lookup"));
+    Rules_Lookup->SetUseValues(true);
+    Rules_Lookup->SetDataSource(dataRule_.get());
+    Rules_Lookup->SetDataField(fldLookupTab);
+    Rules_Lookup->setToolTip(QStringLiteral("Table used for field values"));
+    TablePropBtn = new TSpeedBtn(rulesPanel);
+    TablePropBtn->setObjectName(QStringLiteral("TablePropBtn"));
+    TablePropBtn->SetGlyph(ThemeGlyph(QStringLiteral("document-properties")));
+    TablePropBtn->hide();
+    TablePropBtn->OnClick = [this](TWin97Button&) { TablePropBtnClick(); };
+    Rules_Lookup->OnChange = [this](TCustomIncCombo*) {
+        const QString text = Rules_Lookup->text();
+        TablePropBtn->setToolTip(text + QStringLiteral(" Table Properties"));
+        TablePropBtn->setVisible(!text.isEmpty());
+    };
+    addRow(Rules_Lookup, QStringLiteral("Lookup Table"), TablePropBtn);
+    Rules_Hint = dbEdit("Rules_Hint", fldHint, QStringLiteral("Changes the field hint"));
+    addRow(Rules_Hint, QStringLiteral("New Hint"));
+    Rules_Help = new TKestDBMemo(rulesPanel);
+    Rules_Help->setObjectName(QStringLiteral("Rules_Help"));
+    Rules_Help->SetDataSource(dataRule_.get());
+    Rules_Help->SetDataField(fldHelp);
+    Rules_Help->setToolTip(QStringLiteral("Sets additional help information for the field"));
+    Rules_Help->setMinimumHeight(70);
+    ShowNotesButton = new TSpeedBtn(rulesPanel);
+    ShowNotesButton->setObjectName(QStringLiteral("ShowNotesButton"));
+    ShowNotesButton->SetGlyph(ThemeGlyph(QStringLiteral("view-fullscreen")));
+    ShowNotesButton->setToolTip(QStringLiteral("Expand Notes"));
+    ShowNotesButton->setStatusTip(QStringLiteral("Shows the field notes information in a new window"));
+    ShowNotesButton->OnClick = [this](TWin97Button&) { ShowNotesButtonClick(); };
+    addRow(Rules_Help, QStringLiteral("Usage Notes"), ShowNotesButton);
+    AccessEdit = codeCombo("AccessEdit", fldProtected,
+                           {QStringLiteral("User"), QStringLiteral("Admin"), QStringLiteral("System")},
+                           QStringLiteral("Sets the access required to edit the field"));
+    addRow(AccessEdit, QStringLiteral("Access Level"));
+    CaseEdit = codeCombo("CaseEdit", fldCharCase,
+                         {QStringLiteral("Mixed Case"), QStringLiteral("Uppercase"), QStringLiteral("Lowercase")},
+                         QStringLiteral("Sets the field text case"));
+    addRow(CaseEdit, QStringLiteral("Text Case"));
+    RequireEdit = codeCombo("RequireEdit", fldRequired,
+                            {QStringLiteral("Never"), QStringLiteral("Always"), QStringLiteral("Conditionally")},
+                            QStringLiteral("Sets conditions when the field requires data"));
+    RequireEdit->OnChange = [this](TCustomIncCombo*) {
+        if (!filling_) {
+            FillConditionList(RequireEdit->ItemIndex() == 2);
+        }
+    };
+    addRow(RequireEdit, QStringLiteral("Required"));
+
+    MandHeader = new QLabel(rulesPanel);
+    MandHeader->setObjectName(QStringLiteral("MandHeader"));
+    grid->addWidget(MandHeader, row++, 0, 1, 3);
+    MandList = new TQuorListBox(rulesPanel);
+    MandList->setObjectName(QStringLiteral("MandList"));
+    MandList->setMinimumHeight(60);
+    grid->addWidget(MandList, row, 0, 1, 2);
+    auto* mandButtons = new QWidget(rulesPanel);
+    auto* mandLayout = new QVBoxLayout(mandButtons);
+    mandLayout->setContentsMargins(0, 0, 0, 0);
+    mandNewButton = new QPushButton(QStringLiteral("New"), mandButtons);
+    mandNewButton->setObjectName(QStringLiteral("mandNewButton"));
+    mandNewButton->setToolTip(QStringLiteral("New"));
+    mandNewButton->setStatusTip(QStringLiteral("Adds a New Rule"));
+    MandEditButton = new QPushButton(QStringLiteral("Edit"), mandButtons);
+    MandEditButton->setObjectName(QStringLiteral("MandEditButton"));
+    MandEditButton->setStatusTip(QStringLiteral("Changes the Selected Rule"));
+    mandDeleteButton = new QPushButton(QStringLiteral("Delete"), mandButtons);
+    mandDeleteButton->setObjectName(QStringLiteral("mandDeleteButton"));
+    mandDeleteButton->setStatusTip(QStringLiteral("Deletes the Selected Rule"));
+    for (QPushButton* b : {mandNewButton, MandEditButton, mandDeleteButton}) {
+        mandLayout->addWidget(b);
+    }
+    mandLayout->addStretch(1);
+    grid->addWidget(mandButtons, row++, 2);
+    grid->setRowStretch(row, 1);
+    scroll->setWidget(rulesPanel);
+    bodyLayout->addWidget(scroll, 1);
+    layout->addWidget(body, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+
+    connect(FieldList, &QListWidget::currentRowChanged, this, [this] {
+        if (!filling_) {
+            FieldListClick();
+        }
+    });
+    connect(mandNewButton, &QPushButton::clicked, this, [this] { EditCondition(true); });
+    connect(MandEditButton, &QPushButton::clicked, this, [this] { EditCondition(false); });
+    connect(mandDeleteButton, &QPushButton::clicked, this, [this] { DeleteCondition(); });
+    connect(MandList, &QListWidget::itemDoubleClicked, this, [this] {
+        if (MandList->isEnabled() && hasRight()) {
+            EditCondition(false);
+        }
+    });
+    connect(MandList, &QListWidget::currentRowChanged, this, [this] {
+        const bool on = MandList->count() > 0 && MandList->currentRow() >= 0 && hasRight();
+        MandEditButton->setEnabled(on);
+        mandDeleteButton->setEnabled(on);
+    });
+    // Typing into a control of a field without a rule makes the rule.
+    for (QWidget* w : std::initializer_list<QWidget*>{Rules_Label, Rules_Default, Rules_Hint, Rules_Help}) {
+        w->installEventFilter(this);
+    }
+}
+
+void TRulesForm::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->setToolTip(QStringLiteral("Edit, save, delete field rule or close Rules Setup"));
+    New1 = addMenuItem(file, "New1", QStringLiteral("&New"), QStringLiteral("New|Creates a new record"),
+                       QKeySequence(Qt::Key_Insert));
+    Edit1 = addMenuItem(file, "Edit2", QStringLiteral("&Edit"), QStringLiteral("Edit|Edits this record"),
+                        QKeySequence(Qt::Key_F9));
+    Save1 = addMenuItem(file, "Save1", QStringLiteral("&Save"), QStringLiteral("Save|Saves changes to this record"),
+                        QKeySequence(Qt::Key_F2));
+    Cancel1 = addMenuItem(file, "Cancel1", QStringLiteral("&Cancel"),
+                          QStringLiteral("Cancel changes|Cancels changes to this record"), QKeySequence(Qt::Key_Escape));
+    Delete1 = addMenuItem(file, "Delete1", QStringLiteral("&Delete Record"),
+                          QStringLiteral("Delete Record|Deletes this record"));
+    file->addSeparator();
+    QAction* close = addMenuItem(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"),
+                                 QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(New1, &QAction::triggered, this, [this] { NewEditClick(); });
+    connect(Edit1, &QAction::triggered, this, [this] { NewEditClick(); });
+    connect(Save1, &QAction::triggered, this, [this] { SaveMenuClick(); });
+    connect(Cancel1, &QAction::triggered, this, [this] { CancelClick(); });
+    connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
+    connect(close, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    edit->setToolTip(QStringLiteral("Cut, copy, or paste selection"));
+    addMenuItem(edit, "Undo1", QStringLiteral("&Undo"), QStringLiteral("Undo"), QKeySequence::Undo);
+    edit->addSeparator();
+    addMenuItem(edit, "Cut1", QStringLiteral("Cu&t"), QStringLiteral("Cut"), QKeySequence::Cut);
+    addMenuItem(edit, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy"), QKeySequence::Copy);
+    addMenuItem(edit, "Paste1", QStringLiteral("&Paste"), QStringLiteral("Paste"), QKeySequence::Paste);
+    addMenuItem(edit, "SelectAll1", QStringLiteral("Select &All"), QStringLiteral("Select All"),
+                QKeySequence::SelectAll);
+    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, hasRight()); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    view->setToolTip(QStringLiteral("Change display options"));
+    addMenuItem(view, "ToolBar1", QStringLiteral("&Toolbar"), QStringLiteral("Toolbar"))->setCheckable(true);
+    addMenuItem(view, "StatusBar1", QStringLiteral("&Status Bar"), QStringLiteral("Status Bar"))->setCheckable(true);
+    QAction* large = addMenuItem(view, "LargeButtons1", QStringLiteral("&Large Buttons"), QStringLiteral("Large Buttons"));
+    ToolPanel->SetBigButtonMenuItem(large);
+    view->addSeparator();
+    Refresh1 = addMenuItem(view, "Refresh1", QStringLiteral("&Refresh"),
+                           QStringLiteral("Refresh Rules|Refreshes the rules and updates open windows."),
+                           QKeySequence(Qt::Key_F5));
+    connect(Refresh1, &QAction::triggered, this, [this] { RefreshForm(); });
+
+    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+    format->setObjectName(QStringLiteral("Format1"));
+    format->setToolTip(QStringLiteral("Format data display settings"));
+    BoldFont1 = addMenuItem(format, "BoldFont1", QStringLiteral("&Bold Font"),
+                            QStringLiteral("Sets bold or regular characters"));
+    BoldFont1->setCheckable(true);
+    connect(BoldFont1, &QAction::triggered, this, [this] { ToggleFormBold(*this, {BoldFont1}); });
+    AddWindowAndHelpMenus(*this);
+}
+

@@ -1,0 +1,169 @@
+#pragma once
+// The rules editor ("Rules Administration"): the field rules of one table
+// at a time - label, default, lookup table, hint, usage notes, access
+// level, text case and when the field is required, with the conditions of
+// a conditionally required field. One window at most (OpenRulesEditor);
+// the decisions live in RulesLogic, this class wires the controls and the
+// tables Rules and RulesReq to them.
+
+#include "RulesLogic.h"
+
+#include "controls/forms/QuorForm.h"
+
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class TButtonPanel;
+class TDataSet;
+class TDataSource;
+class TField;
+class TFilterTable;
+class TKestDBEdit;
+class TKestDBMemo;
+class TKestLabel;
+class TQuorDBIncCombo;
+class TQuorEdit;
+class TQuorListBox;
+class TQuorStatus;
+class TQuorTableCache;
+class TQuorUniqueID;
+class TSpeedBtn;
+class TTable;
+class TViewMemoForm;
+
+class TRulesForm : public TQuorForm {
+    Q_OBJECT
+public:
+    explicit TRulesForm(QWidget* parent = nullptr);
+    ~TRulesForm() override;
+
+    // Loads the rules of Source's table into the window; Title names the
+    // table in captions, FieldName (may be empty) is selected. A table that
+    // cannot be opened has been reported by then: false, and the caller
+    // closes the window.
+    bool OpenTable(TDataSet& Source, const QString& Title, const QString& FieldName, TSpeedBtn* Button);
+
+    // ---- the field list and the selected rule ----
+    void RefillFieldList();
+    void FieldListClick();
+    void ShowRuleState(bool HasRule);
+    void FillConditionList(bool Conditional);
+    void UpdateCaption();
+    void FillLookupTables();
+    // The entries of the field list, in list order.
+    const QList<TRuleFieldEntry>& Entries() const { return entries_; }
+    // The field list's entry of the selected field, or null.
+    const TRuleFieldEntry* SelectedEntry() const;
+    // Selects the entry of FieldName (any case); false when it is not listed.
+    bool SelectField(const QString& FieldName);
+
+    // ---- commands ----
+    // New and Edit: edits the selected field's rule, or makes it.
+    void NewEditClick();
+    // Save button: posts without asking. F2 (SaveMenuClick) asks first.
+    void SaveButtonClick();
+    void SaveMenuClick();
+    void CancelClick();
+    void DeleteClick();
+    void RefreshForm();
+    // The conditions: a new one, the selected one edited or deleted.
+    void EditCondition(bool IsNew);
+    void DeleteCondition();
+    void ShowNotesButtonClick();
+    void TablePropBtnClick();
+    void TableProp1Click();
+
+    QString TableName() const { return tableName_; }
+    bool IsLogTable() const { return isLogTable_; }
+    TTable& RuleTab() { return *ruleTab_; }
+    TTable& MandRuleTab() { return *mandRuleTab_; }
+
+    // The components by their names.
+    TButtonPanel* ToolPanel = nullptr;
+    TSpeedBtn* Newbutton = nullptr;
+    TSpeedBtn* EditButton = nullptr;
+    TSpeedBtn* SaveButton = nullptr;
+    TSpeedBtn* cancelButton = nullptr;
+    TSpeedBtn* DeleteButton = nullptr;
+    TSpeedBtn* TableProp1 = nullptr;
+    TKestLabel* FieldPanel = nullptr;
+    TQuorListBox* FieldList = nullptr;
+    TQuorEdit* DatabaseColumn = nullptr;
+    TKestDBEdit* Rules_Label = nullptr;
+    TQuorEdit* LookupFieldName = nullptr;
+    TKestDBEdit* Rules_Default = nullptr;
+    TQuorDBIncCombo* Rules_Lookup = nullptr;
+    TSpeedBtn* TablePropBtn = nullptr;
+    TKestDBEdit* Rules_Hint = nullptr;
+    TKestDBMemo* Rules_Help = nullptr;
+    TSpeedBtn* ShowNotesButton = nullptr;
+    TQuorDBIncCombo* AccessEdit = nullptr;
+    TQuorDBIncCombo* CaseEdit = nullptr;
+    TQuorDBIncCombo* RequireEdit = nullptr;
+    QLabel* MandHeader = nullptr;
+    TQuorListBox* MandList = nullptr;
+    QPushButton* mandNewButton = nullptr;
+    QPushButton* MandEditButton = nullptr;
+    QPushButton* mandDeleteButton = nullptr;
+    TQuorStatus* StatusPanel = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Edit1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Cancel1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* Refresh1 = nullptr;
+    QAction* BoldFont1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void bindTables();
+    bool openRuleTables();
+    void setEditRights(bool Right);
+    void updateButtons();
+    bool hasRight() const;
+    void requireRight() const;
+    bool seekRule(const QString& FieldName);
+    void ruleBeforePost(TDataSet& DataSet);
+    void ruleBeforeDelete(TDataSet& DataSet);
+    void mandBeforePost(TDataSet& DataSet);
+    void mandAfterChange();
+    QString conditionLabel(const QString& MasterFld) const;
+    bool ruleFlag(int Mask) const;
+    bool locateCondition();
+    void sendUpdateMessage();
+
+    std::unique_ptr<TTable> ruleTab_;
+    std::unique_ptr<TDataSource> dataRule_;
+    std::unique_ptr<TTable> mandRuleTab_;
+    std::unique_ptr<TDataSource> dataMand_;
+    std::unique_ptr<TFilterTable> inTab_;
+    std::unique_ptr<TQuorUniqueID> mandID_;
+    QList<TRuleFieldEntry> entries_;
+    QString tableName_;
+    QString title_;
+    TQuorTableCache* tableCache_ = nullptr;
+    bool isLogTable_ = false;
+    bool editRight_ = false;
+    bool explicitSave_ = false;
+    bool closeSave_ = false;
+    bool conditionsChanged_ = false;
+    bool filling_ = false;
+    bool declined_ = false;
+    int propsLeft_ = 0;
+    QPointer<TViewMemoForm> memoWindow_;
+};
+
+// The single rules editor, made on first use, on Source's table; false
+// (the window closed again) when it could not load. The busy cursor shows
+// meanwhile and Button (may be null) is held down.
+bool OpenRulesEditor(TDataSet& Source, const QString& Title, const QString& FieldName, TSpeedBtn* Button = nullptr);
+// The rules editor while it exists.
+TRulesForm* RulesEditor();
