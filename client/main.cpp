@@ -5,6 +5,7 @@
 #include "client/main/MainWindowSetup.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/mail/SaveNotifier.h"
+#include "views/options/OptsForm.h"
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,6 @@ int main(int argc, char** argv)
     kest::mainwin::installMainWindow();
     kest::views::installDetailView();
     InstallSaveNotifier();
+    InstallUserOptions();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }

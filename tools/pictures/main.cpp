@@ -10,6 +10,7 @@
 
 #include "AdmPictures.h"
 #include "NotePictures.h"
+#include "OptionsPictures.h"
 #include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
@@ -301,6 +302,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeRelationPictures(book);
     TakeListPictures(book);
     TakeAdmPictures(book, serverDir);
+    TakeOptionsPictures(book, shell->TabLog);
 
     dateLog.Close();
     WorkData.reset();
