@@ -7,6 +7,7 @@
 #include "client/app/StartupConfig.h"
 #include "platform/db/Database.h"
 #include "controls/forms/QuorHints.h"
+#include "client/app/MenuUtil.h"
 #include "data/tables/UserPassword.h"
 #include "data/views/QuorNotify.h"
 #include "tests/client/DetailClient.h"
@@ -294,4 +295,36 @@ TEST_F(OptionsDialog, UnknownPersonIsRefused)
     EXPECT_FALSE(f.LoadForUser(*LoginInfo.PeopleTable, QStringLiteral("NOBODY"), false));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Invalid Login: NOBODY"));
+}
+
+TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
+{
+    open(QStringLiteral("User"));
+    InstallUserOptions();
+    ScriptedDialogs dialogs;
+    QString caption;
+    dialogs.then([&](QDialog& d) {
+        caption = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    ShowUserOptions();
+    SetUserOptionsHandler({});
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Options -  Password for TESTER"));
+}
+
+TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)
+{
+    open(QStringLiteral("System"));
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    const bool longHints = LongHints;
+    TOptsForm f;
+    ASSERT_TRUE(f.LoadForUser(people, QStringLiteral("peer"), false));
+    f.LongHintCheck->setChecked(!longHints);
+    ASSERT_TRUE(f.OKButtonClick());
+    EXPECT_EQ(people.State(), dsEdit);
+    EXPECT_EQ(people.Fields(0)->AsString(), QStringLiteral("PEER"));
+    EXPECT_TRUE(people.FieldByName(fld_Settings)->AsString().contains(QStringLiteral("LongHints=")));
+    EXPECT_EQ(LongHints, longHints) << "the session is not another person's";
+    people.Cancel();
 }

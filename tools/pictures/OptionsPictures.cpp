@@ -18,6 +18,7 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     TQuorNotifications rules;
     TQuorNotify* urgent = rules.Add();
     urgent->Subject = QStringLiteral("Urgent request");
+    urgent->AddTitle = true;
     urgent->SetMailTo(QStringLiteral("[owner_]; helpdesk@example.org"));
     urgent->Conditions.AddValue(fld_PRIORITY, QStringLiteral("1-Urgent"));
     TQuorNotify* closed = rules.Add();
@@ -31,6 +32,7 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     const char* pages[] = {"password", "tabs", "mail", "notices", "templates", "hints"};
     for (int page = 0; page < 6; ++page) {
         TOptsForm form;
+        form.SetLogTable(&LogTable);
         if (!form.LoadForUser(*LoginInfo.PeopleTable, QString(), true)) {
             return;
         }

@@ -27,7 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +87,9 @@ TOptsForm::TOptsForm(QWidget* Parent) : QDialog(Parent)
     Notebook->setObjectName(QStringLiteral("Notebook"));
     DefaultsGrid = new TInfoGrid(this);
     DefaultsGrid->setObjectName(QStringLiteral("DefaultsGrid"));
+    // The page's layout sets the grid's width: the values take what the
+    // captions leave.
+    DefaultsGrid->horizontalHeader()->setStretchLastSection(true);
     Notebook->addWidget(makePasswordPage());
     Notebook->addWidget(makeTabPage());
     Notebook->addWidget(makeMailPage());
@@ -298,7 +301,8 @@ bool TOptsForm::LoadForUser(TDataSet& People, const QString& UserID, bool OwnSet
     }
     userID_ = userID_.toUpper();
     isOwnRecord_ = userID_.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0;
-    if (auto* pev = qobject_cast<TPevForm*>(PevForm.data())) {
+    auto* pev = qobject_cast<TPevForm*>(PevForm.data());
+    if (logTable_ == nullptr && pev != nullptr) {
         logTable_ = &pev->LogTable;
     }
 
@@ -521,6 +525,7 @@ void TOptsForm::fillDefaultsGrid()
         }
     }
     DefaultsGrid->SizeColumns(true);
+    DefaultsGrid->setFixedHeight(DefaultsGrid->height() + 2 * DefaultsGrid->frameWidth());
     DefaultsGrid->show();
 }
 

@@ -44,6 +44,9 @@ public:
     // Loads without showing (ShowForUser's first steps); false when the
     // person was not found.
     bool LoadForUser(TDataSet& People, const QString& UserID, bool OwnSettings);
+    // The work-request table the notification rules test; the main
+    // window's when none is set before loading.
+    void SetLogTable(TFilterTable* Table) { logTable_ = Table; }
     // Set on OK when the logged-in user's tab file or tab source changed.
     bool TabProfileChanged = false;
 
