@@ -328,3 +328,37 @@ TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)
     EXPECT_EQ(LongHints, longHints) << "the session is not another person's";
     people.Cancel();
 }
+
+TEST_F(OptionsDialog, NotificationEditorChecksRecipientsAndStoresRoles)
+{
+    open(QStringLiteral("System"));
+    TFilterTable& log = client_->main().LogTable;
+    const QString ownerLabel = log.FieldByName(fld_OWNER)->DisplayLabel();
+    const QStringList roles{ownerLabel + u'=' + fld_OWNER};
+    TQuorNotify rule;
+    rule.Subject = QStringLiteral("Subject");
+    rule.SetMailTo(u'[' + fld_OWNER.toLower() + u']');
+
+    TNotifyForm form(nullptr, &rule, &log, true, {}, {QStringLiteral("TESTER"), QStringLiteral("PEER")}, roles);
+    EXPECT_EQ(form.MailToMemo->toPlainText(), QStringLiteral("[$") + ownerLabel + u']');
+    form.MailToMemo->SetAddressText(form.MailToMemo->GetAddressText() +
+                                    QStringLiteral("; x@y.z; Nobody Here; peer"));
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    EXPECT_FALSE(form.OKButtonClick());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Unknown Recipients"));
+    EXPECT_TRUE(boxes.shown().at(0).text.contains(QStringLiteral("\n\nnobody here\n\n")));
+    EXPECT_EQ(rule.MailTo(), u'[' + fld_OWNER.toLower() + u']') << "nothing stored";
+
+    form.MailToMemo->SetAddressText(u'[' + fld_OWNER.toLower() + QStringLiteral("]; peer"));
+    ASSERT_TRUE(form.OKButtonClick());
+    EXPECT_EQ(rule.MailTo(), u'[' + fld_OWNER.toLower() + QStringLiteral("]; peer"));
+
+    // Read-only for someone who may not edit the rules.
+    TNotifyForm readOnly(nullptr, &rule, &log, false, {}, {}, roles);
+    EXPECT_TRUE(readOnly.SubjectEdit->isReadOnly());
+    EXPECT_FALSE(readOnly.OKButton->isEnabled());
+    EXPECT_FALSE(readOnly.AddButton->isEnabled());
+    EXPECT_FALSE(readOnly.ClearButton->isEnabled());
+}
