@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -361,4 +363,30 @@ TEST_F(OptionsDialog, NotificationEditorChecksRecipientsAndStoresRoles)
     EXPECT_FALSE(readOnly.OKButton->isEnabled());
     EXPECT_FALSE(readOnly.AddButton->isEnabled());
     EXPECT_FALSE(readOnly.ClearButton->isEnabled());
+}
+
+TEST_F(OptionsDialog, SaveToFileWritesTheSessionsTabs)
+{
+    open(QStringLiteral("User"));
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    ASSERT_TRUE(people.Locate(fld_Name, QStringLiteral("TESTER"), loCaseInsensitive));
+    people.Edit();
+    people.FieldByName(fld_Profile_Info)->SetAsString(QStringLiteral("[Tabs]"));
+    people.Post();
+
+    TOptsForm f;
+    ASSERT_TRUE(f.LoadForUser(people, QString(), true));
+    ASSERT_TRUE(f.SaveButton->isEnabled());
+    const QString file = QFileInfo(SystemSettings->FileName).absolutePath() + QStringLiteral("/saved.qkp");
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    f.SaveButtonClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Tab settings saved to: ") + file);
+    EXPECT_TRUE(fileBytes(file).contains("[Tabs]"));
 }

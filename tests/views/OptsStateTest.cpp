@@ -5,6 +5,7 @@
 #include "data/services/PasswordHash.h"
 #include "views/options/OptsState.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -131,6 +132,8 @@ TEST(OptsState, ValidateBeforeStoring)
         {"a hint change", [](TOptsState& s) { s.FieldHints = false; }, {}, -1},
         {"SMTP without a server", [](TOptsState& s) { s.PrivateMail = true; s.Mail.NotifyType = 2; s.Mail.SMTPServer = " "; },
          "SMTP Server Required", TOptsState::MailSetupPage},
+        {"SMTP without a server, private settings off", [](TOptsState& s) { s.Mail.MailType = 2; s.Mail.SMTPServer.clear(); s.LongHints = false; },
+         {}, -1},
         {"passwords differ", [](TOptsState& s) { s.NewPass = "a"; s.ConfirmPass = "b"; s.LongHints = false; },
          "Passwords Not Matching", TOptsState::PasswordPage},
         {"cleared, then differing passwords typed", [](TOptsState& s) { s.PasswordCleared = true; s.NewPass = "old"; s.ConfirmPass = "x"; },
@@ -206,4 +209,18 @@ TEST(OptsState, Captions)
     EXPECT_EQ(TOptsState::Caption(TOptsState::MailSetupPage, QStringLiteral("TESTER")),
               QStringLiteral("Options -  Mail Settings for TESTER"));
     EXPECT_EQ(TOptsState::Caption(-1, QString()), QStringLiteral("Options - New Person"));
+}
+
+TEST(OptsState, LocalTabFileIsQuestioned)
+{
+    TOptsState s = loaded();
+    s.TabType = 3;
+    s.ProfilePath = QDir::tempPath() + QStringLiteral("/no-such-folder/tabs.qkp");
+    EXPECT_FALSE(TOptsState::IsNetworkPath(s.ProfilePath)) << "the temporary folder is local";
+    EXPECT_EQ(s.NotNetworkedQuestion(),
+              QStringLiteral("The path is not a network drive.\nThe tab settings may not be available when you log "
+                             "in from another computer.\nUse tab settings file: ") +
+                  s.ProfilePath + u'?');
+    s.TabType = 1;
+    EXPECT_TRUE(s.NotNetworkedQuestion().isEmpty()) << "default tabs have no file";
 }

@@ -144,6 +144,7 @@ TOptsForm::TOptsForm(QWidget* Parent) : QDialog(Parent)
     }
     connect(ClearPassButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     connect(LoadButton, &QPushButton::clicked, this, [this] { LoadButtonClick(); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(DefaultMailButton, &QPushButton::clicked, this, [this] { DefaultMailButtonClick(); });
     connect(DefaultTemplateButton, &QPushButton::clicked, this, [this] { DefaultTemplateButtonClick(); });
     ItemList->setCurrentRow(0);
@@ -188,6 +189,7 @@ QWidget* TOptsForm::makeTabPage()
     ProfilePath = new QLineEdit(page);
     ProfilePath->setObjectName(QStringLiteral("ProfilePath"));
     LoadButton = button(page, "LoadButton", QStringLiteral("&Load from File"));
+    SaveButton = button(page, "SaveButton", QStringLiteral("&Save to File"));
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(FileRadio);
     fileRow->addWidget(ProfilePath, 1);
@@ -196,7 +198,11 @@ QWidget* TOptsForm::makeTabPage()
     layout->addWidget(DefaultRadio);
     layout->addWidget(PrivateRadio);
     layout->addLayout(fileRow);
-    layout->addWidget(LoadButton, 0, Qt::AlignLeft);
+    auto* fileButtons = new QHBoxLayout;
+    fileButtons->addWidget(LoadButton);
+    fileButtons->addWidget(SaveButton);
+    fileButtons->addStretch();
+    layout->addLayout(fileButtons);
     layout->addStretch();
     return page;
 }
@@ -439,6 +445,7 @@ void TOptsForm::UpdateControls()
     FileRadio->setEnabled(a.FileRadio);
     ProfilePath->setReadOnly(!a.ProfilePath);
     LoadButton->setEnabled(a.LoadButton);
+    SaveButton->setEnabled(a.SaveButton && qobject_cast<TPevForm*>(PevForm.data()) != nullptr);
     EmailCombo->setEnabled(a.MailCombos);
     NotifyCombo->setEnabled(a.MailCombos);
     SMTPServerEdit->setEnabled(a.SMTPControls);
@@ -571,6 +578,27 @@ void TOptsForm::LoadButtonClick()
     EditChange();
 }
 
+void TOptsForm::SaveButtonClick()
+{
+    // The main window holds the session's tabs and writes them.
+    auto* pev = qobject_cast<TPevForm*>(PevForm.data());
+    if (pev == nullptr || !state_.Controls().SaveButton) {
+        return;
+    }
+    QFileDialog dialog(this, QStringLiteral("Save Tab Settings"), ProfilePath->text(),
+                       QStringLiteral("Tab Settings (*.qkp)"));
+    dialog.setDefaultSuffix(QStringLiteral("qkp"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (kest::execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return;
+    }
+    const QString name = dialog.selectedFiles().constFirst();
+    if (pev->WriteTabSettings(name)) {
+        ShowMsgBox(QStringLiteral("Tab Settings Saved"), QStringLiteral("Tab settings saved to: ") + name,
+                   mtInformation, 0, mbOK);
+    }
+}
+
 void TOptsForm::DefaultMailButtonClick()
 {
     if (!state_.CanSetDefaults || !SystemSettings) {
@@ -617,6 +645,12 @@ bool TOptsForm::OKButtonClick()
             focus->setFocus();
         }
         ShowMsgBox(problem->Caption, problem->Text, mtError, 0, mbOK);
+        return false;
+    }
+
+    const QString question = state_.NotNetworkedQuestion();
+    if (!question.isEmpty() && ShowMsgBox(QStringLiteral("Not Networked File"), question, mtConfirmation, 0,
+                                          mbOK | mbCancel) != 1) {
         return false;
     }
 

@@ -59,6 +59,7 @@ public:
     void ClearButtonClick();
     void ProfileRadioClick();
     void LoadButtonClick();
+    void SaveButtonClick();
     void DefaultMailButtonClick();
     void DefaultTemplateButtonClick();
     // Stores and closes; false when a check failed (the dialog stays).
@@ -92,6 +93,7 @@ public:
     QRadioButton* FileRadio;
     QLineEdit* ProfilePath;
     QPushButton* LoadButton;
+    QPushButton* SaveButton;
     // Mail
     QCheckBox* PrivateMailCheck;
     QComboBox* EmailCombo;

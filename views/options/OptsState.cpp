@@ -3,7 +3,11 @@
 #include "data/services/PasswordHash.h"
 #include "data/settings/IniMemo.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/vfs.h>
 
 namespace {
 
@@ -179,7 +183,10 @@ std::optional<TOptsState::Problem> TOptsState::Validate() const
         return Problem{-1, QStringLiteral("Error"),
                        QStringLiteral("Cannot find user in people table: ") + person_.UserID, QString()};
     }
-    if ((Mail.MailType == 2 || Mail.NotifyType == 2) && Mail.SMTPServer.trimmed().isEmpty() && MailChanged()) {
+    // Only mail settings that OK stores need a server: without private
+    // settings the person's old keys are kept but not used.
+    if (PrivateMail && MailChanged() && (Mail.MailType == 2 || Mail.NotifyType == 2) &&
+        Mail.SMTPServer.trimmed().isEmpty()) {
         return Problem{MailSetupPage, QStringLiteral("SMTP Server Required"),
                        QStringLiteral("You must supply an SMTP server address.\n"), QStringLiteral("SMTPServerEdit")};
     }
@@ -266,4 +273,38 @@ void TOptsState::WriteTemplates(TIniMemo& Doc, const TemplateInfoType& T)
 bool TOptsState::IsHtmlTemplate(const QString& Name)
 {
     return QFileInfo(Name).suffix().startsWith(QStringLiteral("htm"), Qt::CaseInsensitive);
+}
+
+bool TOptsState::IsNetworkPath(const QString& Path)
+{
+    QFileInfo info(QDir::cleanPath(QFileInfo(Path).absoluteFilePath()));
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath()) {
+        info = QFileInfo(info.absolutePath());
+    }
+    struct statfs fs {};
+    if (statfs(QFile::encodeName(info.absoluteFilePath()).constData(), &fs) != 0) {
+        return false;
+    }
+    // The kernel's magic numbers of NFS, SMB, CIFS and SMB2.
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x6969UL:
+    case 0x517BUL:
+    case 0xFF534D42UL:
+    case 0xFE534D42UL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TOptsState::NotNetworkedQuestion() const
+{
+    const QString path = StoredProfilePath();
+    if (TabType != 3 || path.isEmpty() || !TabsChanged() || IsNetworkPath(path)) {
+        return QString();
+    }
+    return QStringLiteral("The path is not a network drive.\n"
+                          "The tab settings may not be available when you log in from another computer.\n"
+                          "Use tab settings file: ") +
+           path + u'?';
 }

@@ -127,6 +127,12 @@ public:
     // Writes the four mail keys, or the seven template keys, to Doc's section.
     static void WriteMail(TIniMemo& Doc, const MailInfoType& Mail);
     static void WriteTemplates(TIniMemo& Doc, const TemplateInfoType& Templates);
+    // Whether Path (or the nearest folder of it that exists) lies on a
+    // network file system (NFS, SMB/CIFS), where other computers reach it.
+    static bool IsNetworkPath(const QString& Path);
+    // The question OK asks before it stores a tab file that is not on a
+    // network file system; empty when there is nothing to ask.
+    QString NotNetworkedQuestion() const;
     // An HTML template: its extension begins with "htm".
     static bool IsHtmlTemplate(const QString& Name);
 
