@@ -6,6 +6,7 @@
 #include "views/charts/ChartForm.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/mail/SaveNotifier.h"
+#include "views/options/OptsForm.h"
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     kest::views::installDetailView();
     kest::views::installChartWindows();
     InstallSaveNotifier();
+    InstallUserOptions();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }

@@ -847,6 +847,11 @@ void TPevForm::SaveTabSettingsClick()
     profile_->WriteTabSettings(QString(), true);
 }
 
+bool TPevForm::WriteTabSettings(const QString& FileName)
+{
+    return profile_->WriteTabSettings(FileName, false);
+}
+
 // ---- refresh and other users' changes ----
 
 void TPevForm::RefreshView(int Mode)

@@ -153,6 +153,9 @@ public:
     void DeleteTabClick();
     void ReloadTabsClick();
     void SaveTabSettingsClick();
+    // Writes the current tabs to FileName (the options dialog's "Save to
+    // File"); false after the failure was shown.
+    bool WriteTabSettings(const QString& FileName);
 
     // ---- refresh and other users' changes ----
     // 1 refresh, 2 reload, 3 redisplay; only after the first screen.

@@ -1,0 +1,392 @@
+// The user options dialog on a real server directory, logged in as TESTER:
+// what OK stores in the People record and the shared settings, that a
+// failed store leaves both as they were, and how people's notification
+// choices and the shared rules are kept.
+
+#include "client/app/NotifySettings.h"
+#include "client/app/StartupConfig.h"
+#include "platform/db/Database.h"
+#include "controls/forms/QuorHints.h"
+#include "client/app/MenuUtil.h"
+#include "data/tables/UserPassword.h"
+#include "data/views/QuorNotify.h"
+#include "tests/client/DetailClient.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+#include "views/options/NotifyForm.h"
+#include "views/options/OptsForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <sqlite3.h>
+
+#include "controls/combos/QuorAddrBox.h"
+
+using kest::test::DetailClient;
+using kest::test::ScriptedBoxes;
+using kest::test::ScriptedDialogs;
+
+namespace {
+
+QString settingsFile()
+{
+    return SystemSettings->FileName;
+}
+
+QByteArray fileBytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The shared settings without the change stamp, which every save moves.
+QByteArray withoutStamp(QByteArray text)
+{
+    return QString::fromUtf8(text).remove(QRegularExpression(QStringLiteral("Updated=[^\r\n]*\r?\n?"))).toUtf8();
+}
+
+// Stores the rules (subjects) as the shared rules, each on a condition-free
+// rule mailed to a@b.c.
+void storeRules(const QStringList& subjects, bool sendEnabled = true)
+{
+    TQuorNotifications rules;
+    for (const QString& subject : subjects) {
+        TQuorNotify* r = rules.Add();
+        r->ID = subject;
+        r->Subject = subject;
+        r->SetMailTo(QStringLiteral("a@b.c"));
+    }
+    rules.SendEnabled = sendEnabled;
+    rules.SaveToIni(*SystemSettings);
+}
+
+QStringList storedSubjects()
+{
+    TQuorNotifications rules;
+    SystemSettings->UpdateFile();
+    rules.LoadFromIni(*SystemSettings);
+    QStringList out;
+    for (int i = 0; i < rules.GetCount(); ++i) {
+        out << rules.GetItem(i)->Subject;
+    }
+    return out;
+}
+
+// The People record of a person, as the session's table holds it.
+struct PersonRow {
+    QString settings;
+    int profileType;
+    QString hash;
+    QString profile;
+    bool operator==(const PersonRow&) const = default;
+};
+
+PersonRow personRow(const QString& id)
+{
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    people.Refresh();
+    EXPECT_TRUE(people.Locate(fld_Name, id, loCaseInsensitive));
+    return {people.FieldByName(fld_Settings)->AsString(), people.FieldByName(fld_Profile_Type)->AsInteger(),
+            people.FieldByName(fld_Password_Hash)->AsString(), people.FieldByName(fld_Profile)->AsString()};
+}
+
+void check(QTreeWidget* list, int row, bool on)
+{
+    list->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+}
+
+// A dialog step that edits the rule in the notification editor and OKs it.
+ScriptedDialogs::Step editRule(const QString& subject)
+{
+    return [subject](QDialog& d) {
+        auto& form = dynamic_cast<TNotifyForm&>(d);
+        form.SubjectEdit->setText(subject);
+        if (form.MailToMemo->GetAddressText().isEmpty()) {
+            form.MailToMemo->SetAddressText(QStringLiteral("x@y.z"));
+        }
+        return form.OKButtonClick() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+}
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    void open(const QString& group)
+    {
+        client_ = std::make_unique<DetailClient>(group);
+        ASSERT_TRUE(client_->loggedIn());
+    }
+    std::unique_ptr<TOptsForm> form()
+    {
+        auto f = std::make_unique<TOptsForm>();
+        EXPECT_TRUE(f->LoadForUser(*LoginInfo.PeopleTable, QString(), true));
+        return f;
+    }
+    void TearDown() override
+    {
+        MailInfo = MailInfoType();
+        TemplateInfo = TemplateInfoType();
+        client_.reset();
+    }
+    std::unique_ptr<DetailClient> client_;
+};
+
+} // namespace
+
+TEST_F(OptionsDialog, OkStoresTheSettingsDocument)
+{
+    open(QStringLiteral("User"));
+    storeRules({QStringLiteral("First"), QStringLiteral("Second")});
+    auto f = form();
+    f->LongHintCheck->setChecked(false);
+    f->PrivateMailCheck->setChecked(true);
+    f->EmailCombo->setCurrentIndex(2);
+    f->SMTPServerEdit->setText(QStringLiteral("mail.example.org"));
+    check(f->ComNotifListView, 1, false);
+    EXPECT_TRUE(f->OKButton->isEnabled());
+    ASSERT_TRUE(f->OKButtonClick());
+
+    const PersonRow row = personRow(QStringLiteral("TESTER"));
+    EXPECT_EQ(row.settings, QStringLiteral("[Settings]\r\nToolBarHints=-1\r\nFieldHints=-1\r\nLongHints=0\r\n\r\n"
+                                           "[Mail]\r\nMailType=2\r\nNotifyType=1\r\nSMTPServer=mail.example.org\r\n"
+                                           "SMTPEncoding=0\r\nPrivate=-1\r\n\r\n[Notify]\r\nSecond=-1"));
+    EXPECT_NE(row.profileType & 0x8000, 0) << "the person has choices of their own";
+    // The session follows: it is the user's own record.
+    EXPECT_FALSE(LongHints);
+    EXPECT_EQ(MailInfo.SMTPServer, QStringLiteral("mail.example.org"));
+}
+
+TEST_F(OptionsDialog, NewPasswordIsStoredAsTheSaltedHash)
+{
+    open(QStringLiteral("User"));
+    auto f = form();
+    f->newPass->setText(QStringLiteral("s3cret"));
+    f->NewPassConfirm->setText(QStringLiteral("s3cret"));
+    ASSERT_TRUE(f->OKButtonClick());
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    ASSERT_TRUE(people.Locate(fld_Name, QStringLiteral("TESTER"), loCaseInsensitive));
+    EXPECT_TRUE(people.FieldByName(fld_Password)->IsNull());
+    EXPECT_TRUE(kest::checkUserPassword(people, QStringLiteral("s3cret")));
+    EXPECT_FALSE(kest::checkUserPassword(people, QStringLiteral("other")));
+}
+
+TEST_F(OptionsDialog, FailedStoreLeavesRecordAndSharedSettingsAlone)
+{
+    open(QStringLiteral("System"));
+    storeRules({QStringLiteral("First")}, false);
+    const PersonRow before = personRow(QStringLiteral("TESTER"));
+    const QByteArray shared = fileBytes(settingsFile());
+
+    // The database refuses every change of People from now on.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((MainDatabase->Directory() + QStringLiteral("/kestdata.sqlite")).toUtf8().constData(), &db),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON People BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+
+    auto f = form();
+    f->SendNotificationBox->setChecked(true);
+    ScriptedDialogs dialogs;
+    dialogs.then(editRule(QStringLiteral("First, edited")));
+    f->ComNotifListView->setCurrentItem(f->ComNotifListView->topLevelItem(0));
+    f->ModNotifBtnClick();
+    f->ToolHintCheck->setChecked(false);
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    EXPECT_FALSE(f->OKButtonClick());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Database Error"));
+
+    sqlite3_exec(db, "DROP TRIGGER refuse", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(fileBytes(settingsFile()), shared);
+    EXPECT_EQ(personRow(QStringLiteral("TESTER")), before);
+}
+
+TEST_F(OptionsDialog, TwoAdministratorsEditingTheRulesKeepBothChanges)
+{
+    open(QStringLiteral("System"));
+    storeRules({QStringLiteral("First"), QStringLiteral("Second")});
+    auto a = form();
+    auto b = form();
+
+    ScriptedDialogs dialogs;
+    dialogs.then(editRule(QStringLiteral("Added by A")));
+    a->NewNotifBtnClick();
+    dialogs.then(editRule(QStringLiteral("Second, edited by B")));
+    b->ComNotifListView->setCurrentItem(b->ComNotifListView->topLevelItem(1));
+    b->ModNotifBtnClick();
+
+    ASSERT_TRUE(a->OKButtonClick());
+    ASSERT_TRUE(b->OKButtonClick());
+    EXPECT_EQ(storedSubjects(),
+              (QStringList{QStringLiteral("First"), QStringLiteral("Second, edited by B"), QStringLiteral("Added by A")}));
+
+    // Both change one rule: the later one is told and stores nothing.
+    auto c = form();
+    auto d = form();
+    for (auto* f : {c.get(), d.get()}) {
+        dialogs.then(editRule(f == c.get() ? QStringLiteral("C") : QStringLiteral("D")));
+        f->ComNotifListView->setCurrentItem(f->ComNotifListView->topLevelItem(0));
+        f->ModNotifBtnClick();
+    }
+    ASSERT_TRUE(c->OKButtonClick());
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    EXPECT_FALSE(d->OKButtonClick());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Notification Rules Changed"));
+    EXPECT_EQ(storedSubjects().value(0), QStringLiteral("C"));
+}
+
+TEST_F(OptionsDialog, AUsersChoicesLeaveTheSharedRulesAlone)
+{
+    open(QStringLiteral("User"));
+    storeRules({QStringLiteral("First"), QStringLiteral("Second")});
+    const QByteArray shared = fileBytes(settingsFile());
+    auto f = form();
+    EXPECT_FALSE(f->NewComNotifBtn->isEnabled());
+    EXPECT_FALSE(f->SendNotificationBox->isEnabled());
+    check(f->ComNotifListView, 0, false);
+    check(f->ComNotifListView, 1, false);
+    ASSERT_TRUE(f->OKButtonClick());
+
+    EXPECT_EQ(withoutStamp(fileBytes(settingsFile())), withoutStamp(shared));
+    EXPECT_NE(fileBytes(settingsFile()), shared) << "the stamp moved, so clients read the choices again";
+
+    // Every rule unchecked: the person is excluded from every rule.
+    ReloadNotifications();
+    ASSERT_EQ(Notifications->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(Notifications->GetItem(i)->Excluded.contains(QStringLiteral("tester"))) << i;
+    }
+}
+
+TEST_F(OptionsDialog, DefaultForAllUsersWritesTheSharedMailSection)
+{
+    open(QStringLiteral("System"));
+    SystemSettings->WriteString(QStringLiteral("Mail"), QStringLiteral("SMTPTimout"), QStringLiteral("77"));
+    const PersonRow before = personRow(QStringLiteral("TESTER"));
+    auto f = form();
+    f->EmailCombo->setCurrentIndex(2);
+    f->SMTPServerEdit->setText(QStringLiteral("shared.example.org"));
+    f->DefaultMailButton->click();
+
+    SystemSettings->UpdateFile();
+    const MailInfoType shared = kest::readMailInfo(*SystemSettings);
+    EXPECT_EQ(shared.MailType, 2);
+    EXPECT_EQ(shared.SMTPServer, QStringLiteral("shared.example.org"));
+    EXPECT_EQ(shared.SMTPTimout, 77) << "keys the dialog does not edit stay";
+    EXPECT_EQ(personRow(QStringLiteral("TESTER")), before);
+}
+
+TEST_F(OptionsDialog, UnknownPersonIsRefused)
+{
+    open(QStringLiteral("User"));
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    TOptsForm f;
+    EXPECT_FALSE(f.LoadForUser(*LoginInfo.PeopleTable, QStringLiteral("NOBODY"), false));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Invalid Login: NOBODY"));
+}
+
+TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
+{
+    open(QStringLiteral("User"));
+    InstallUserOptions();
+    ScriptedDialogs dialogs;
+    QString caption;
+    dialogs.then([&](QDialog& d) {
+        caption = d.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    ShowUserOptions();
+    SetUserOptionsHandler({});
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    EXPECT_EQ(caption, QStringLiteral("Options -  Password for TESTER"));
+}
+
+TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)
+{
+    open(QStringLiteral("System"));
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    const bool longHints = LongHints;
+    TOptsForm f;
+    ASSERT_TRUE(f.LoadForUser(people, QStringLiteral("peer"), false));
+    f.LongHintCheck->setChecked(!longHints);
+    ASSERT_TRUE(f.OKButtonClick());
+    EXPECT_EQ(people.State(), dsEdit);
+    EXPECT_EQ(people.Fields(0)->AsString(), QStringLiteral("PEER"));
+    EXPECT_TRUE(people.FieldByName(fld_Settings)->AsString().contains(QStringLiteral("LongHints=")));
+    EXPECT_EQ(LongHints, longHints) << "the session is not another person's";
+    people.Cancel();
+}
+
+TEST_F(OptionsDialog, NotificationEditorChecksRecipientsAndStoresRoles)
+{
+    open(QStringLiteral("System"));
+    TFilterTable& log = client_->main().LogTable;
+    const QString ownerLabel = log.FieldByName(fld_OWNER)->DisplayLabel();
+    const QStringList roles{ownerLabel + u'=' + fld_OWNER};
+    TQuorNotify rule;
+    rule.Subject = QStringLiteral("Subject");
+    rule.SetMailTo(u'[' + fld_OWNER.toLower() + u']');
+
+    TNotifyForm form(nullptr, &rule, &log, true, {}, {QStringLiteral("TESTER"), QStringLiteral("PEER")}, roles);
+    EXPECT_EQ(form.MailToMemo->toPlainText(), QStringLiteral("[$") + ownerLabel + u']');
+    form.MailToMemo->SetAddressText(form.MailToMemo->GetAddressText() +
+                                    QStringLiteral("; x@y.z; Nobody Here; peer"));
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    EXPECT_FALSE(form.OKButtonClick());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Unknown Recipients"));
+    EXPECT_TRUE(boxes.shown().at(0).text.contains(QStringLiteral("\n\nnobody here\n\n")));
+    EXPECT_EQ(rule.MailTo(), u'[' + fld_OWNER.toLower() + u']') << "nothing stored";
+
+    form.MailToMemo->SetAddressText(u'[' + fld_OWNER.toLower() + QStringLiteral("]; peer"));
+    ASSERT_TRUE(form.OKButtonClick());
+    EXPECT_EQ(rule.MailTo(), u'[' + fld_OWNER.toLower() + QStringLiteral("]; peer"));
+
+    // Read-only for someone who may not edit the rules.
+    TNotifyForm readOnly(nullptr, &rule, &log, false, {}, {}, roles);
+    EXPECT_TRUE(readOnly.SubjectEdit->isReadOnly());
+    EXPECT_FALSE(readOnly.OKButton->isEnabled());
+    EXPECT_FALSE(readOnly.AddButton->isEnabled());
+    EXPECT_FALSE(readOnly.ClearButton->isEnabled());
+}
+
+TEST_F(OptionsDialog, SaveToFileWritesTheSessionsTabs)
+{
+    open(QStringLiteral("User"));
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    ASSERT_TRUE(people.Locate(fld_Name, QStringLiteral("TESTER"), loCaseInsensitive));
+    people.Edit();
+    people.FieldByName(fld_Profile_Info)->SetAsString(QStringLiteral("[Tabs]"));
+    people.Post();
+
+    TOptsForm f;
+    ASSERT_TRUE(f.LoadForUser(people, QString(), true));
+    ASSERT_TRUE(f.SaveButton->isEnabled());
+    const QString file = QFileInfo(SystemSettings->FileName).absolutePath() + QStringLiteral("/saved.qkp");
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    ScriptedBoxes boxes;
+    boxes.answer(1);
+    f.SaveButtonClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Tab settings saved to: ") + file);
+    EXPECT_TRUE(fileBytes(file).contains("[Tabs]"));
+}
