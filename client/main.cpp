@@ -3,6 +3,7 @@
 #include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
 #include "client/main/MainWindowSetup.h"
+#include "views/reports/PrtImage.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/mail/SaveNotifier.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     kest::shell::prepareProgram();
     kest::mainwin::installMainWindow();
     kest::views::installDetailView();
+    kest::views::installReportWindows();
     InstallSaveNotifier();
     return kest::shell::RunProgram(TKestApplication::arguments());
 }

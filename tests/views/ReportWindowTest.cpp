@@ -1,0 +1,382 @@
+// The report window on a client's server directory: paging through the
+// preview, printing to PDF, the notices when nothing can be drawn, the
+// report file written and opened again, and closing with unsaved changes.
+
+#include "controls/bars/SpeedBtn.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "views/reports/PrtImage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace kest::test {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString& pdf)
+{
+    const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+}
+
+QString pdfPageText(const QString& pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+}
+
+// The IDs that begin the record lines of a page's text.
+QSet<int> idsOnPage(const QString& text)
+{
+    QSet<int> ids;
+    const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+[A-Za-z]"));
+    for (const QString& l : text.split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch()) {
+            ids.insert(m.captured(1).toInt());
+        }
+    }
+    return ids;
+}
+
+QSet<int> range(int first, int last)
+{
+    QSet<int> ids;
+    for (int i = first; i <= last; ++i) {
+        ids.insert(i);
+    }
+    return ids;
+}
+
+// Limits the size of files this process writes, for the length of a scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+class ReportWindow : public ::testing::Test {
+protected:
+    ReportWindow() : client_(25) {}
+    void SetUp() override
+    {
+        client_.start();
+        tabLog_.SetDatabaseName(LogDatabaseName);
+        tabLog_.SetTableName(tblLog);
+        tabRelate_.SetDatabaseName(LogDatabaseName);
+        tabRelate_.SetTableName(tblLogRel);
+        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
+        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+        view_.SetDatabaseName(LogDatabaseName);
+        view_.SetTableName(tblLog);
+        view_.Sorts = {fld_ID};
+        view_.Filters.BindDataSet(&view_);
+        view_.SetSortOrFilter(true);
+        view_.SetActive(true);
+        // ID and title only: the page's digits are then the IDs and the tokens.
+        for (int f = 0; f < view_.FieldCount(); ++f) {
+            TField* field = view_.Fields(f);
+            field->SetVisible(field->FieldName() == fld_ID || field->FieldName() == fld_Title);
+        }
+        ASSERT_EQ(view_.RecNum(), 25);
+    }
+    void TearDown() override
+    {
+        for (QPointer<TPrtImage>& w : windows_) {
+            if (w) {
+                w->View().SetViewChanged(false);
+                delete w.data();
+            }
+        }
+        view_.Close();
+        utils_.reset();
+    }
+    TPrtImage* open()
+    {
+        TPrtImage* w = kest::views::ShowReportDesigner(view_, QStringLiteral("Requests by ID"), nullptr, true, true);
+        windows_.append(w);
+        return w;
+    }
+    // Row spacing that gives exactly Lines record lines a page.
+    static void linesAPage(TPrtImage& w, int Lines)
+    {
+        for (int step = 0; step < 600; ++step) {
+            w.Settings.RowSpacing = QString::number(0.05 + step * 0.005);
+            w.Refresh();
+            if (w.Logic.LinesPerPage() <= Lines) {
+                break;
+            }
+        }
+        ASSERT_EQ(w.Logic.LinesPerPage(), Lines);
+    }
+    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
+
+    ClientFixture client_;
+    TTable tabLog_;
+    TTable tabRelate_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    TFilterTable view_;
+    QList<QPointer<TPrtImage>> windows_;
+};
+
+TEST_F(ReportWindow, PagesGoLastThenPriorAndOrientationReturnsToPageOne)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->PageImage().isNull());
+    linesAPage(*w, 10);
+    EXPECT_EQ(w->Logic.PageCount(), 3);
+    EXPECT_EQ(w->Logic.PageNumber(), 1);
+    EXPECT_FALSE(w->btnFirst->isEnabled());
+    EXPECT_FALSE(w->BtnPrior->isEnabled());
+    EXPECT_TRUE(w->BtnNext->isEnabled());
+
+    w->LastPage();
+    EXPECT_EQ(w->Logic.PageNumber(), 3);
+    EXPECT_EQ(w->Logic.PageStartRecord(3), 20);
+    EXPECT_FALSE(w->BtnNext->isEnabled());
+    EXPECT_FALSE(w->BtnLast->isEnabled());
+    EXPECT_EQ(w->PageInfo->text(), QStringLiteral(" Page: 3 of 3"));
+    w->PriorPage();
+    EXPECT_EQ(w->Logic.PageNumber(), 2);
+    EXPECT_EQ(w->Logic.PageStartRecord(2), 10);
+
+    // Zoom and justification keep the page; orientation starts again.
+    w->SetFitMode(true);
+    w->SetCenter(false);
+    EXPECT_EQ(w->Logic.PageNumber(), 2);
+    w->SetPortrait(false);
+    EXPECT_EQ(w->Logic.PageNumber(), 1);
+    EXPECT_GT(w->PageImage().width(), w->PageImage().height());
+}
+
+TEST_F(ReportWindow, PrintsEveryPageToPdfWithItsRecordsAndTokens)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 10);
+    w->Settings.HeadFoot.Footer.Blocks[1].Lines = {QStringLiteral("Page <$page#> of <$#ofpages>")};
+    w->Settings.HeadFoot.Header.Blocks[0].Lines = {QStringLiteral("<$username>")};
+    LoginInfo.FullName = QStringLiteral("Ann Lee");
+    const QString pdf = file(QStringLiteral("report.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    ASSERT_TRUE(w->PrintReport(printer));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Printed"));
+
+    ASSERT_EQ(pdfPages(pdf), 3);
+    const QSet<int> expected[] = {range(1, 10), range(11, 20), range(21, 25)};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = pdfPageText(pdf, page);
+        EXPECT_EQ(idsOnPage(text), expected[page - 1]) << text.toStdString();
+        // pdftotext closes up the blanks round each value.
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Page\\s+%1\\s+of\\s+3").arg(page))));
+        EXPECT_TRUE(text.contains(QStringLiteral("Ann Lee")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Requests by ID")));
+    }
+}
+
+TEST_F(ReportWindow, LongPrintoutsAskAndNoPrintsNothing)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 2);
+    EXPECT_EQ(w->Logic.PageCount(), 13);
+    const QString pdf = file(QStringLiteral("long.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ScriptedBoxes boxes;
+    boxes.answer(IdNo);
+    EXPECT_FALSE(w->PrintReport(printer));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Confirm Print"));
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("This report requires 13 Pages.\rPrint report?"));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportWindow, SaysWhyInsteadOfDrawingNothing)
+{
+    // No record line fits: the preview says so and shows no page.
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Settings.TopMargin = QStringLiteral("10.9");
+    w->Refresh();
+    EXPECT_LE(w->Logic.LinesPerPage(), 0);
+    EXPECT_TRUE(w->PageImage().isNull());
+    EXPECT_FALSE(w->PreviewNotice().isEmpty());
+    EXPECT_EQ(w->PrintImage->text(), w->PreviewNotice());
+    EXPECT_FALSE(w->BtnNext->isEnabled());
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file(QStringLiteral("none.pdf")));
+        ScriptedBoxes boxes;
+        boxes.answer(IdOk);
+        EXPECT_FALSE(w->PrintReport(printer));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().at(0).text, TReportLogic::NoRoomText());
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("none.pdf"))));
+    }
+
+    // An empty view: the notice (once) naming the filters, and no page.
+    view_.Close();
+    view_.Filters.AddValue(fld_Title, QStringLiteral("no such title at all"));
+    view_.SetSortOrFilter(true);
+    view_.SetActive(true);
+    ASSERT_EQ(view_.RecNum(), 0);
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    TPrtImage* empty = open();
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Empty Report"));
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("The filters applied result in an empty report."));
+    EXPECT_TRUE(empty->PageImage().isNull());
+    EXPECT_EQ(empty->PreviewNotice(), boxes.shown().at(0).text);
+    empty->NextPage();
+    empty->Refresh();
+    EXPECT_EQ(boxes.shown().size(), 1) << "the notice shows once until the filters change";
+}
+
+TEST_F(ReportWindow, ReportFilesOpenAgainAndExportsNeverBecomeTheName)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    w->Settings.LeftMargin = QStringLiteral("1.25");
+    w->Settings.ColLines = false;
+    w->Settings.HeadFoot.Footer.Blocks[2].Lines = {QStringLiteral("<$file>")};
+
+    // Save As CSV: the export is written, the report stays untitled.
+    {
+        ScriptedDialogs dialogs;
+        const QString csv = file(QStringLiteral("rows.csv"));
+        dialogs.then([csv](QDialog& d) {
+            auto& dialog = dynamic_cast<TQuorSavedlg&>(d);
+            dialog.SetFilterIndex(2);
+            dialog.selectFile(csv);
+            return int(QDialog::Accepted);
+        });
+        EXPECT_TRUE(w->SaveClick(true));
+        EXPECT_TRUE(QFile::exists(csv));
+        EXPECT_TRUE(w->Logic.CurrentFile.isEmpty());
+    }
+
+    const QString qkr = file(QStringLiteral("weekly.qkr"));
+    ASSERT_TRUE(w->WriteReportFile(qkr));
+    EXPECT_EQ(w->Logic.CurrentFile, qkr);
+    EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("weekly"))) << w->windowTitle().toStdString();
+    EXPECT_FALSE(QDir(client_.folder()).entryList(QDir::Files).join(u' ').contains(QStringLiteral(".tmp")));
+
+    auto* again = qobject_cast<TPrtImage*>(kest::views::OpenReportFileWindow(qkr));
+    windows_.append(again);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Logic.CurrentFile, qkr);
+    EXPECT_EQ(again->View().RecNum(), 25);
+    EXPECT_EQ(again->View().Sorts, view_.Sorts);
+    EXPECT_EQ(again->Settings.InchTexts(), w->Settings.InchTexts());
+    EXPECT_FALSE(again->Settings.ColLines);
+    EXPECT_EQ(again->Settings.HeadFoot.Header.Blocks[1].Lines, QStringList{QStringLiteral("Requests by ID")});
+    EXPECT_EQ(again->Settings.HeadFoot.ExpandTokens(QStringLiteral("<$file>")), QStringLiteral(" weekly.qkr "));
+    EXPECT_FALSE(again->PageImage().isNull());
+
+    // A file that is not a report: refused, no window.
+    const QString bad = file(QStringLiteral("bad.qkr"));
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[Table]\r\nTableName=NoSuchTable\r\n");
+    out.close();
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdOk);
+    EXPECT_EQ(kest::views::OpenReportFileWindow(bad), nullptr);
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Cannot Open File"));
+}
+
+TEST_F(ReportWindow, AFailedOrCancelledSaveOnCloseKeepsTheWindow)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    const QString qkr = file(QStringLiteral("kept.qkr"));
+    ASSERT_TRUE(w->WriteReportFile(qkr));
+    QFile saved(qkr);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    w->View().SortChanged = true;
+    ASSERT_TRUE(w->View().GetViewChanged());
+    {
+        // Yes, but the write fails: the window stays, the old file is whole.
+        ScriptedBoxes boxes;
+        boxes.answer(IdYes).answer(IdOk);
+        FileSizeLimit limit(64);
+        EXPECT_FALSE(w->close());
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown().at(1).caption, QStringLiteral("Cannot Save Report"));
+    }
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    saved.close();
+    EXPECT_TRUE(w->View().GetViewChanged());
+    {
+        ScriptedBoxes boxes;
+        boxes.answer(IdCancel);
+        EXPECT_FALSE(w->close());
+    }
+    EXPECT_TRUE(w->isVisible());
+    {
+        ScriptedBoxes boxes;
+        boxes.answer(IdNo);
+        EXPECT_TRUE(w->close());
+    }
+}
+
+} // namespace
+} // namespace kest::test
