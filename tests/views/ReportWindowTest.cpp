@@ -13,9 +13,12 @@
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/reports/PrtImage.h"
+#include "views/reports/ReportPainter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
@@ -375,6 +378,161 @@ TEST_F(ReportWindow, AFailedOrCancelledSaveOnCloseKeepsTheWindow)
         ScriptedBoxes boxes;
         boxes.answer(IdNo);
         EXPECT_TRUE(w->close());
+    }
+}
+
+TEST_F(ReportWindow, CellTextsFollowThePrecision)
+{
+    TField* effort = view_.FieldByName(fld_Est_Effort);
+    ASSERT_EQ(effort->DataType(), ftFloat);
+    view_.First();
+    view_.Edit();
+    struct Case {
+        int precision;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {15, 12.5, "12.5"}, {2, 12.5, "12.50"}, {4, 3.14159, "3.1416"}, {5, 3.14159, "3.1"},
+        {2, 0.0, ""},       {15, 0.0, ""},      {1, 7, "7.0"},
+    };
+    for (const Case& c : cases) {
+        effort->SetPrecision(c.precision);
+        effort->SetAsFloat(c.value);
+        EXPECT_EQ(TReportPainter::CellText(*effort), QLatin1String(c.text)) << c.precision << " " << c.value;
+    }
+    view_.Cancel();
+    EXPECT_EQ(TReportPainter::CellText(*view_.FieldByName(fld_Title)), view_.FieldByName(fld_Title)->DisplayText());
+}
+
+TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndCounted)
+{
+    TReportSettings settings;
+    TReportPainter painter(view_, settings);
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    TPageMetrics metrics;
+    metrics.PageWidth = 816;
+    metrics.PageHeight = 1056;
+    CalcPageMetrics(settings, metrics, &device);
+    painter.MeasureColumns(metrics, &device);
+
+    settings.CenterReport = false;
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 0);
+    ASSERT_EQ(painter.ColumnField.size(), 2);
+    EXPECT_EQ(painter.BoxLeft, metrics.LeftMargin);
+    EXPECT_EQ(painter.ColumnX.at(0), metrics.LeftMargin + metrics.HalfColSpacing);
+
+    settings.CenterReport = true;
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 0);
+    const int width = painter.BoxRight - painter.BoxLeft + 1;
+    EXPECT_EQ(painter.BoxLeft, (metrics.PageWidth - width) / 2) << "centred on the page, not between the margins";
+
+    // A page too narrow for the title column: it is left out and counted;
+    // narrower still, no column at all.
+    const int idEnd = painter.ColumnX.at(1) - painter.ColumnX.at(0);
+    metrics.PageWidth = metrics.LeftMargin + metrics.HalfColSpacing + idEnd + 20 + metrics.RightMargin;
+    settings.CenterReport = false;
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 1);
+    EXPECT_EQ(painter.ColumnField.size(), 1);
+    metrics.PageWidth = metrics.LeftMargin + metrics.RightMargin + 5;
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 2);
+    EXPECT_TRUE(painter.ColumnField.isEmpty());
+
+    // The window says so once.
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    w->Settings.LeftMargin = QStringLiteral("3.6");
+    w->Settings.RightMargin = QStringLiteral("3.6");
+    w->Refresh();
+    w->NextPage();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Too Wide"));
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Truncating printout. All Columns do not fit on page."));
+}
+
+TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)
+{
+    const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
+    const QDate today = now.date();
+    struct Case {
+        const char* name;
+        QVariant due;
+        QVariant discuss;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"due today, no time", QDateTime(today, QTime(0, 0)), 0, true},
+        {"due yesterday afternoon", QDateTime(today.addDays(-1), QTime(15, 0)), 0, true},
+        {"due today at ten", QDateTime(today, QTime(10, 0)), 0, false},
+        {"due tomorrow", QDateTime(today.addDays(1), QTime(0, 0)), 0, false},
+        {"due tomorrow, to discuss", QDateTime(today.addDays(1), QTime(0, 0)), 1, true},
+        {"no due date, to discuss", QVariant(), 1, true},
+        {"nothing", QVariant(), QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TReportPainter::LineMarked(c.due, c.discuss, now), c.marked) << c.name;
+    }
+}
+
+TEST_F(ReportWindow, OverdueLinesPrintMaroonThroughTheDictionaryFields)
+{
+    FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    // The first record not to be discussed; its due date follows its next action.
+    int index = 0;
+    for (view_.First(); !view_.Eof() && view_.FieldByName(fld_Discuss)->AsInteger() == 1; view_.Next()) {
+        ++index;
+    }
+    ASSERT_FALSE(view_.Eof());
+    struct Case {
+        const char* name;
+        QDate nextAction;
+        int colours;
+        bool maroon;
+    };
+    const Case cases[] = {
+        {"overdue", QDate(2026, 12, 13), 16, true},
+        {"due tomorrow", QDate(2026, 12, 15), 16, false},
+        {"overdue on a black-and-white device", QDate(2026, 12, 13), 2, false},
+    };
+    TReportSettings settings;
+    TReportPainter painter(view_, settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_.First();
+        view_.MoveBy(index);
+        view_.Edit();
+        view_.FieldByName(fld_Nxt_Action)->SetAsDateTime(QDateTime(c.nextAction, QTime(0, 0)));
+        view_.Post();
+
+        QImage page(816, 400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        TPageMetrics metrics;
+        metrics.PageWidth = page.width();
+        metrics.PageHeight = page.height();
+        metrics.NumColors = c.colours;
+        CalcPageMetrics(settings, metrics, &page);
+        painter.MeasureColumns(metrics, &page);
+        (void)painter.LayoutColumns(metrics, &page);
+        painter.LinesPerPage = 1;
+        {
+            QPainter p(&page);
+            EXPECT_EQ(painter.DrawPage(p, metrics, index + 1, 25, false), 1);
+        }
+        int reddish = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor colour = page.pixelColor(x, y);
+                reddish += colour.red() > 90 && colour.green() < 70 && colour.blue() < 70 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(reddish > 0, c.maroon) << reddish;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/QuorSavedlg.h"
+#include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/gui/Rules.h"
@@ -73,6 +74,7 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
     setObjectName(QStringLiteral("PrtImage"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Report Designer - Kest"));
+    kest::forms::setFormKind(this, kest::forms::TFormKind::Report);
     tabLog_ = std::make_unique<TTable>();
     tabLog_->SetDatabaseName(LogDatabaseName);
     tabLog_->SetTableName(tblLog);
@@ -99,12 +101,20 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
         ReadReportSettings(*SystemSettings, Settings);
     }
     InitQuorForm(*this, ScrollBox);
+    RestoreFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
+    if (FormInfo.Registry) {
+        PagePanel->setVisible(FormInfo.Registry->ReadBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), true));
+    }
     updatePageButtons();
     UpdateReportCaption();
 }
 
 TPrtImage::~TPrtImage()
 {
+    if (FormInfo.Registry) {
+        FormInfo.Registry->WriteBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), PagePanel->isVisible());
+    }
+    SaveFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
     StatusPanel->SetTable(nullptr);
     painter_.reset();
     crosstabView_.DeleteResultTable();
@@ -197,7 +207,7 @@ void TPrtImage::buildWidgets()
     ScrollBox->setWidgetResizable(false);
     layout->addWidget(ScrollBox, 1);
 
-    auto* pagePanel = new QWidget(client);
+    auto* pagePanel = PagePanel = new QWidget(client);
     pagePanel->setObjectName(QStringLiteral("PagePanel"));
     auto* pageLayout = new QHBoxLayout(pagePanel);
     pageLayout->setContentsMargins(4, 1, 4, 1);
@@ -268,6 +278,11 @@ void TPrtImage::buildMenus()
     Zoom100->setCheckable(true);
     FitPage1->setCheckable(true);
     Zoom100->setChecked(true);
+    PageStatusBar1 = add(view, "PageStatusBar1", QStringLiteral("&Page Status Bar"),
+                         QStringLiteral("Shows or hides the page information bar"),
+                         [this] { PagePanel->setVisible(PageStatusBar1->isChecked()); });
+    PageStatusBar1->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, this, [this] { PageStatusBar1->setChecked(PagePanel->isVisible()); });
 
     QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
     format->setObjectName(QStringLiteral("Format1"));

@@ -90,6 +90,7 @@ public:
     TButtonPanel* ToolPanel = nullptr;
     QScrollArea* ScrollBox = nullptr;
     QLabel* PrintImage = nullptr;
+    QWidget* PagePanel = nullptr;
     QLabel* PageInfo = nullptr;
     QLabel* PageStat = nullptr;
     QLabel* PrinterInfo = nullptr;
@@ -111,6 +112,7 @@ public:
     QAction* Refresh1 = nullptr;
     QAction* Zoom100 = nullptr;
     QAction* FitPage1 = nullptr;
+    QAction* PageStatusBar1 = nullptr;
     QAction* Portrait1 = nullptr;
     QAction* Landscape1 = nullptr;
     QAction* Left1 = nullptr;

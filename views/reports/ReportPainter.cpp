@@ -123,25 +123,33 @@ int TReportPainter::ComputeLinesPerPage(TPageMetrics& Metrics, QPaintDevice* Dev
     return LinesPerPage;
 }
 
+bool TReportPainter::LineMarked(const QVariant& Due, const QVariant& Discuss, const QDateTime& Now)
+{
+    const QDateTime due = Due.toDateTime();
+    if (Due.isValid() && due.isValid() && due <= QDateTime(Now.date(), QTime(0, 0))) {
+        return true;
+    }
+    return Discuss.isValid() && Discuss.toInt() == 1;
+}
+
 QColor TReportPainter::lineColour(const TPageMetrics& Metrics) const
 {
-    const QColor maroon(128, 0, 0);
-    bool marked = false;
-    // The work-request table's own field names, as the dictionary gives
-    // them, not the labels a view may show.
-    if (const TField* due = fld_Due_Date.isEmpty() ? nullptr : view_.FindField(fld_Due_Date)) {
-        const QDateTime when = due->AsDateTime();
-        marked = !due->IsNull() && when.isValid() && when <= QDateTime(kest::now().date(), QTime(0, 0));
-    }
-    if (!marked) {
-        if (const TField* discuss = fld_Discuss.isEmpty() ? nullptr : view_.FindField(fld_Discuss)) {
-            marked = !discuss->IsNull() && discuss->AsInteger() == 1;
-        }
-    }
-    if (!marked || Metrics.NumColors < 3) {
+    if (Metrics.NumColors < 3) {
         return Qt::black;
     }
-    return maroon;
+    // The work-request table's own field names, as the dictionary gives
+    // them, not labels a view may show. The due date is worked out only
+    // while its column shows; the overdue flag always is, so a report
+    // without the due-date column still marks overdue requests.
+    const TField* overdue = fld_OVERDUE.isEmpty() ? nullptr : view_.FindField(fld_OVERDUE);
+    if (overdue && !overdue->IsNull() && overdue->AsInteger() == 1) {
+        return QColor(128, 0, 0);
+    }
+    const TField* due = fld_Due_Date.isEmpty() ? nullptr : view_.FindField(fld_Due_Date);
+    const TField* discuss = fld_Discuss.isEmpty() ? nullptr : view_.FindField(fld_Discuss);
+    const QVariant dueValue = due && !due->IsNull() ? QVariant(due->AsDateTime()) : QVariant();
+    const QVariant discussValue = discuss && !discuss->IsNull() ? QVariant(discuss->AsInteger()) : QVariant();
+    return LineMarked(dueValue, discussValue, kest::now()) ? QColor(128, 0, 0) : QColor(Qt::black);
 }
 
 int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing)

@@ -23,6 +23,11 @@ public:
     // other field its display text.
     static QString CellText(const TField& Field);
 
+    // Whether a record line prints maroon: due (a date and time) no later
+    // than the start of Now's day, or to be discussed (1). Null values
+    // mark nothing.
+    static bool LineMarked(const QVariant& Due, const QVariant& Discuss, const QDateTime& Now);
+
     // Column widths (text plus column spacing, at least three "X"). The
     // first call after ForgetWidths() reads every record; later ones re-measure
     // the widest text of each column only.
