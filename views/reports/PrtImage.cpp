@@ -258,8 +258,7 @@ void TPrtImage::buildMenus()
             } catch (const Exception& e) {
                 ShowMsgBox(QStringLiteral("Printer Setup"), e.Message, mtError, 0, mbOK);
             }
-            PrinterInfo->setText(QPrinterInfo::availablePrinterNames().isEmpty() ? QStringLiteral("No Installed Printers")
-                                                                                  : Printer().printerName());
+            SetPrinterInfo();
         });
     Print1 = add(file, "Print1", QStringLiteral("&Print..."), QStringLiteral("Print|Prints a Report of the current view"),
                  [this] { PrintClick(); });
@@ -846,8 +845,18 @@ void TPrtImage::WMAppNotify(int Code)
     }
 }
 
+void TPrtImage::SetPrinterInfo()
+{
+    QPrinter& printer = Printer();
+    PrinterInfo->setText(printer.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("No Installed Printers (PDF)")
+                                                                       : printer.printerName());
+}
+
 bool TPrtImage::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        SetPrinterInfo();
+    }
     if (event->type() == TAppNotifyEvent::type()) {
         WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
         return true;

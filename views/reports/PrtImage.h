@@ -81,6 +81,8 @@ public:
     // 3 filter, 4 rules, else refresh).
     void WMAppNotify(int Code);
     void UpdateReportCaption();
+    // Shows the printer's name, or that there is none (reports then go to PDF).
+    void SetPrinterInfo();
 
     // The page drawn last (null before one) and the text shown instead of a
     // page (empty while a page shows).

@@ -209,7 +209,8 @@ QWidget* TRepProperties::buildBlocks(bool Header)
     layout->addWidget(new QLabel(QStringLiteral("Place the cursor in the edit box and press the button."), page));
     // Each page has its own row of insert buttons; those of the Header page
     // are the ones tests and callers find by name.
-    auto* row = new QHBoxLayout;
+    auto* row = new QGridLayout;
+    int slot = 0;
     struct Token {
         const char* name;
         int tag;
@@ -233,14 +234,15 @@ QWidget* TRepProperties::buildBlocks(bool Header)
         if (Header) {
             TokenButtons[size_t(tag)] = b;
         }
-        row->addWidget(b);
+        row->addWidget(b, slot / 5, slot % 5);
+        ++slot;
     }
     auto* font = new QPushButton(QStringLiteral("Font"), page);
     font->setObjectName(Header ? QStringLiteral("fontButton") : QStringLiteral("fontButton2"));
     font->setToolTip(QStringLiteral("Changes Font"));
     font->setFocusPolicy(Qt::NoFocus);
     connect(font, &QPushButton::clicked, this, [this] { chooseMemoFont(); });
-    row->addWidget(font);
+    row->addWidget(font, slot / 5, slot % 5);
     layout->addLayout(row);
     return page;
 }
