@@ -14,6 +14,8 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "views/reports/PrtImage.h"
 #include "views/reports/ReportPainter.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/ViewFileKind.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 #include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -453,6 +456,53 @@ TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndCounted)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Too Wide"));
     EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Truncating printout. All Columns do not fit on page."));
+}
+
+TEST_F(ReportWindow, CrosstabReportsSaveAndOpenAsCrosstabs)
+{
+    QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
+    crosstab->ShowCrosstab(view_, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
+    TPrtImage* w = kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Owners"), nullptr, true, true);
+    windows_.append(w);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsCrosstab());
+    EXPECT_EQ(w->View().RecNum(), crosstab->Crosstab.RecNum());
+    EXPECT_FALSE(w->PageImage().isNull());
+
+    const QString qkr = file(QStringLiteral("owners.qkr"));
+    ASSERT_TRUE(w->WriteReportFile(qkr));
+    QFile saved(qkr);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    TIniMemo memo;
+    memo.SetText(QString::fromUtf8(saved.readAll()));
+    EXPECT_TRUE(IsCrosstabFile(memo));
+    EXPECT_EQ(memo.ReadString(QStringLiteral("Report"), QStringLiteral("Header.Section.1.Line0")), QStringLiteral("Owners"));
+
+    auto* again = qobject_cast<TPrtImage*>(kest::views::OpenReportFileWindow(qkr));
+    windows_.append(again);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->IsCrosstab());
+    EXPECT_EQ(again->View().RecNum(), crosstab->Crosstab.RecNum());
+    EXPECT_FALSE(again->PageImage().isNull());
+    crosstab->View().SetViewChanged(false);
+    delete crosstab.data();
+}
+
+TEST_F(ReportWindow, AClickOnThePageSwitchesBetweenFullSizeAndTheWholePage)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    w->resize(500, 400);
+    ASSERT_FALSE(w->FitMode());
+    const QSize full = w->PageImage().size();
+    QTest::mouseClick(w->PrintImage, Qt::LeftButton);
+    EXPECT_TRUE(w->FitMode());
+    EXPECT_LT(w->Zoom(), 100);
+    EXPECT_LT(w->PageImage().height(), full.height());
+    QTest::mouseClick(w->PrintImage, Qt::LeftButton);
+    EXPECT_FALSE(w->FitMode());
+    EXPECT_EQ(w->PageImage().size(), full);
 }
 
 TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)

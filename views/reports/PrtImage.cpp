@@ -6,7 +6,6 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
-#include "client/app/StartupConfig.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -203,6 +202,7 @@ void TPrtImage::buildWidgets()
     PrintImage->setCursor(Qt::CrossCursor);
     PrintImage->setWordWrap(true);
     PrintImage->setMargin(2);
+    PrintImage->installEventFilter(this);
     ScrollBox->setWidget(PrintImage);
     ScrollBox->setWidgetResizable(false);
     layout->addWidget(ScrollBox, 1);
@@ -610,7 +610,6 @@ bool TPrtImage::LoadReportFile(const QString& FileName)
                 if (IsCrosstabFile(memo)) {
                     crosstab_ = true;
                     crosstabView_.Close();
-                    crosstabView_.SetDatabaseName(TempDir);
                     loaded = crosstabView_.LoadFromIni(memo) && crosstabView_.Active();
                 } else {
                     crosstab_ = false;
@@ -631,8 +630,11 @@ bool TPrtImage::LoadReportFile(const QString& FileName)
         }
     }
     if (!loaded) {
-        ShowMsgBox(QStringLiteral("Cannot Open File"), QStringLiteral("Corrupt Report File. \r\r") + FileName, mtError, 0,
-                   mbOK);
+        QString text = QStringLiteral("Corrupt Report File. ");
+        if (crosstab_ && !crosstabView_.BuildError.isEmpty()) {
+            text += crosstabView_.BuildError;
+        }
+        ShowMsgBox(QStringLiteral("Cannot Open File"), text + QStringLiteral("\r\r") + FileName, mtError, 0, mbOK);
         return false;
     }
     Logic.CurrentFile = FileName;
@@ -814,6 +816,9 @@ void TPrtImage::WMAppNotify(int Code)
 {
     switch (Code) {
     case anColumns:
+        if (crosstab_) {
+            crosstabView_.SaveVisibleColumns();
+        }
         View().TitleLines = Settings.HeadFoot.Header.Blocks[1].Lines;
         Refresh();
         break;
@@ -842,6 +847,24 @@ void TPrtImage::WMAppNotify(int Code)
     default:
         Refresh();
         break;
+    }
+}
+
+bool TPrtImage::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A click on the page switches between 100% and the whole page.
+    if (Watched == PrintImage && Event->type() == QEvent::MouseButtonRelease && !page_.isNull()) {
+        SetFitMode(!fitMode_);
+        return true;
+    }
+    return TQuorForm::eventFilter(Watched, Event);
+}
+
+void TPrtImage::resizeEvent(QResizeEvent* Event)
+{
+    TQuorForm::resizeEvent(Event);
+    if (fitMode_ && isVisible() && !page_.isNull() && !isMinimized()) {
+        RedrawCurrentPage();
     }
 }
 

@@ -69,6 +69,9 @@ public:
     void SetPortrait(bool Portrait);
     void SetCenter(bool Center);
     void SetFitMode(bool Fit);
+    bool FitMode() const { return fitMode_; }
+    // The preview's zoom in percent (100, or what fits the page in).
+    int Zoom() const { return zoom_; }
     void DefaultFormat();
     void ShowReportProperties();
     // Prints every page on Printer: false when nothing was printed (empty
@@ -130,6 +133,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
