@@ -4,6 +4,7 @@
 
 #include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/QuorSavedlg.h"
+#include "data/gui/PrinterSetup.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
@@ -319,7 +320,10 @@ TEST_F(ReportWindow, ReportFilesOpenAgainAndExportsNeverBecomeTheName)
     EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("weekly"))) << w->windowTitle().toStdString();
     EXPECT_FALSE(QDir(client_.folder()).entryList(QDir::Files).join(u' ').contains(QStringLiteral(".tmp")));
 
-    auto* again = qobject_cast<TPrtImage*>(kest::views::OpenReportFileWindow(qkr));
+    // Through the client's open-file routine, as the Open commands reach it.
+    kest::views::installReportWindows();
+    auto* again = qobject_cast<TPrtImage*>(kest::views::OpenViewFileNamed(qkr));
+    kest::views::OpenReportFile = nullptr;
     windows_.append(again);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Logic.CurrentFile, qkr);
@@ -503,6 +507,36 @@ TEST_F(ReportWindow, AClickOnThePageSwitchesBetweenFullSizeAndTheWholePage)
     QTest::mouseClick(w->PrintImage, Qt::LeftButton);
     EXPECT_FALSE(w->FitMode());
     EXPECT_EQ(w->PageImage().size(), full);
+}
+
+TEST_F(ReportWindow, WithoutAPrinterPrintWritesThePdfFileChosen)
+{
+    if (Printer().outputFormat() != QPrinter::PdfFormat) {
+        GTEST_SKIP() << "this system has a printer";
+    }
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 10);
+    EXPECT_TRUE(w->PrinterInfo->text().startsWith(QStringLiteral("No Installed Printers")));
+    const QString pdf = file(QStringLiteral("printed.pdf"));
+    ScriptedDialogs dialogs;
+    dialogs.then([pdf](QDialog& d) {
+        dynamic_cast<TQuorSavedlg&>(d).selectFile(pdf);
+        return int(QDialog::Accepted);
+    });
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    w->PrintClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Printed"));
+    EXPECT_EQ(pdfPages(pdf), 3);
+    EXPECT_TRUE(Printer().outputFileName().isEmpty()) << "the program's printer is left as it was";
+
+    // Cancelled: nothing printed, nothing asked.
+    ScriptedDialogs cancel;
+    cancel.then([](QDialog&) { return int(QDialog::Rejected); });
+    w->PrintClick();
+    EXPECT_EQ(boxes.shown().size(), 1);
 }
 
 TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)
