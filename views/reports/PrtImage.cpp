@@ -365,12 +365,15 @@ void TPrtImage::showNotice(const QString& Text)
 
 void TPrtImage::printerMetrics(QPrinter& Printer, TPageMetrics& Metrics)
 {
-    Printer.setPageOrientation(Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    // The printer is the program's: the preview reads its page in the
+    // report's orientation without turning it.
+    QPageLayout layout = Printer.pageLayout();
+    layout.setOrientation(Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     Metrics.PixelsPerInch = Printer.resolution();
     Metrics.Zoom = 100;
     Metrics.NumColors = Printer.colorMode() == QPrinter::Color ? 256 : 2;
     // Margins are measured from the paper's edge, so the whole sheet is the page.
-    const QRect paper = Printer.pageLayout().fullRectPixels(Printer.resolution());
+    const QRect paper = layout.fullRectPixels(Printer.resolution());
     Metrics.PageWidth = paper.width();
     Metrics.PageHeight = paper.height();
     CalcPageMetrics(Settings, Metrics, &Printer);
@@ -758,6 +761,8 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
         const QString title = Settings.HeadFoot.Header.Blocks[1].Lines.value(0);
         Printer.setDocName(title.isEmpty() ? QStringLiteral("Kest Report") : QStringLiteral("Kest Report: ") + title);
         const bool fullPage = Printer.fullPage();
+        const QPageLayout layout = Printer.pageLayout();
+        Printer.setPageOrientation(Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
         Printer.setFullPage(true);
         QPainter painter;
         if (painter.begin(&Printer)) {
@@ -773,6 +778,7 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
             printed = painter.end();
         }
         Printer.setFullPage(fullPage);
+        Printer.setPageLayout(layout);
         // The preview measured at its own zoom; it measures again.
         painter_->ForgetWidths();
     }
