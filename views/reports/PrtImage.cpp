@@ -160,6 +160,8 @@ void TPrtImage::buildWidgets()
         x += 24;
         return button;
     };
+    OpenButton = makeButton(QStringLiteral("OpenButton"), QStringLiteral("document-open"),
+                            QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
     SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("document-save"),
                             QStringLiteral("Save Report|Saves the report to a file"));
     PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("document-print"),
@@ -182,6 +184,7 @@ void TPrtImage::buildWidgets()
                              QStringLiteral("Report Properties|Sets page format options"), 8);
     PortraitButton->SetGroupIndex(1);
     LandscapeButton->SetGroupIndex(1);
+    OpenButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenButton, &View(), 3); };
     SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
     PrintButton->OnClick = [this](TWin97Button&) { PrintClick(); };
     RefreshButton->OnClick = [this](TWin97Button&) { Refresh(); };
@@ -243,10 +246,13 @@ void TPrtImage::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     file->setStatusTip(QStringLiteral("Open, save, print or close Report"));
-    add(file, "Open1", QStringLiteral("&Open..."), QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"),
-        [this] { OpenViewFile(nullptr, &View(), 3); });
+    QAction* open = add(file, "Open1", QStringLiteral("&Open..."),
+                        QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"),
+                        [this] { OpenViewFile(OpenButton, &View(), 3); });
+    open->setShortcut(QKeySequence::Open);
     Save1 = add(file, "Save1", QStringLiteral("&Save"), QStringLiteral("Save Report|Saves the report to a file"),
                 [this] { SaveClick(false); });
+    Save1->setShortcut(QKeySequence::Save);
     SaveAs1 = add(file, "SaveAs1", QStringLiteral("Save &As..."),
                   QStringLiteral("Save Report|Saves the report to a file with a new name"), [this] { SaveClick(true); });
     file->addSeparator();
@@ -254,14 +260,22 @@ void TPrtImage::buildMenus()
         QStringLiteral("Setup Printer|Selects printer and printer options"), [this] {
             bool portrait = Settings.Portrait;
             try {
-                (void)ExecutePrinterSetup(portrait);
+                if (ExecutePrinterSetup(portrait)) {
+                    Settings.Portrait = portrait;
+                }
             } catch (const Exception& e) {
                 ShowMsgBox(QStringLiteral("Printer Setup"), e.Message, mtError, 0, mbOK);
             }
             SetPrinterInfo();
+            if (isVisible()) {
+                Refresh();
+            }
         });
     Print1 = add(file, "Print1", QStringLiteral("&Print..."), QStringLiteral("Print|Prints a Report of the current view"),
                  [this] { PrintClick(); });
+    Print1->setShortcut(QKeySequence::Print);
+    add(file, "Send1", QStringLiteral("S&end..."), QStringLiteral("Mail Document|Sends this information to mail recipient(s)"),
+        [this] { ShowDetailView(View(), QString(), QString(), paMail, 1, {}, View().GetTitle()); });
     file->addSeparator();
     Close1 = add(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"), [this] { close(); });
     connect(file, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(View().GetViewChanged()); });
@@ -270,6 +284,7 @@ void TPrtImage::buildMenus()
     view->setObjectName(QStringLiteral("View1"));
     Refresh1 = add(view, "Refresh1", QStringLiteral("&Refresh"), QStringLiteral("Refresh Report|Refreshes the report image"),
                    [this] { Refresh(); });
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     Zoom100 = add(view, "N1001", QStringLiteral("&100%"), QStringLiteral("Sets page zoom to 100%"),
                   [this] { SetFitMode(false); });
     FitPage1 = add(view, "FitPage1", QStringLiteral("&Fit Page"), QStringLiteral("Zoom to Fit|Sets the zoom to fit in window"),
@@ -789,7 +804,7 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
     }
     ShowMsgBox(QStringLiteral("Report Printed"), QStringLiteral("Report Printed"), mtInformation, 0, mbOK);
     if (isVisible()) {
-        RedrawCurrentPage();
+        Refresh();
     }
     return true;
 }

@@ -100,6 +100,7 @@ public:
     QLabel* PageStat = nullptr;
     QLabel* PrinterInfo = nullptr;
     TKestStatusPanel* StatusPanel = nullptr;
+    TSpeedBtn* OpenButton = nullptr;
     TSpeedBtn* PrintButton = nullptr;
     TSpeedBtn* SaveButton = nullptr;
     TSpeedBtn* RefreshButton = nullptr;
