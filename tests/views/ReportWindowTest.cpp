@@ -539,6 +539,30 @@ TEST_F(ReportWindow, WithoutAPrinterPrintWritesThePdfFileChosen)
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+TEST_F(ReportWindow, TheSystemsFormatIsTheDefaultAndKeepsTheTitle)
+{
+    ASSERT_TRUE(SystemSettings);
+    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("TopMargin"), QStringLiteral("1"));
+    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("LeftMargin"), QStringLiteral("-3"));
+    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.LineCount"), QStringLiteral("1"));
+    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.Line0"),
+                                QStringLiteral("Page <$page#>"));
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Settings.TopMargin, QStringLiteral("1"));
+    EXPECT_EQ(w->Settings.LeftMargin, QStringLiteral(".75")) << "a bad value falls back to its default";
+    EXPECT_EQ(w->Settings.HeadFoot.Footer.Blocks[1].Lines, QStringList{QStringLiteral("Page <$page#>")});
+    EXPECT_EQ(w->Settings.HeadFoot.Header.Blocks[1].Lines, QStringList{QStringLiteral("Requests by ID")});
+
+    w->Settings.TopMargin = QStringLiteral("2");
+    w->Settings.HeadFoot.Footer.Blocks[1].Lines.clear();
+    w->DefaultFormat();
+    EXPECT_EQ(w->Settings.TopMargin, QStringLiteral("1"));
+    EXPECT_EQ(w->Settings.HeadFoot.Footer.Blocks[1].Lines, QStringList{QStringLiteral("Page <$page#>")});
+    EXPECT_EQ(w->Settings.HeadFoot.Header.Blocks[1].Lines, QStringList{QStringLiteral("Requests by ID")});
+    EXPECT_FALSE(w->PageImage().isNull());
+}
+
 TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)
 {
     const QDateTime now(QDate(2026, 12, 14), QTime(9, 0));
