@@ -4,6 +4,7 @@
 #include "client/app/ProgramBody.h"
 #include "client/main/MainWindowSetup.h"
 #include "views/charts/ChartForm.h"
+#include "views/reports/PrtImage.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/mail/SaveNotifier.h"
 #include "views/options/OptsForm.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     kest::mainwin::installMainWindow();
     kest::views::installDetailView();
     kest::views::installChartWindows();
+    kest::views::installReportWindows();
     InstallSaveNotifier();
     InstallUserOptions();
     return kest::shell::RunProgram(TKestApplication::arguments());

@@ -19,6 +19,7 @@
 #include "ConditionPictures.h"
 #include "ListPictures.h"
 #include "ChartPictures.h"
+#include "ReportPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -304,6 +305,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeRelationPictures(book);
     TakeListPictures(book);
     TakeChartPictures(book);
+    TakeReportPictures(book);
     TakeAdmPictures(book, serverDir);
     TakeRulesPictures(book);
     TakeOptionsPictures(book, shell->TabLog);

@@ -1,0 +1,37 @@
+#include "ReportPictures.h"
+
+#include "PictureBook.h"
+
+#include "client/main/PevForm.h"
+#include "data/views/FilterTable.h"
+#include "views/reports/PrtImage.h"
+#include "views/reports/RepProperties.h"
+
+#include <QPointer>
+#include <QTabWidget>
+#include <memory>
+
+void TakeReportPictures(PictureBook& Book)
+{
+    const auto main = std::make_unique<TPevForm>();
+    TFilterTable& view = *main->CurrentView();
+    QPointer<TPrtImage> report =
+        kest::views::ShowReportDesigner(view, QStringLiteral("Open Requests"), nullptr, false, true);
+    if (!report) {
+        return;
+    }
+    report->Settings.HeadFoot.Header.Blocks[0].Lines = {QStringLiteral("<$username>")};
+    report->Settings.HeadFoot.Header.Blocks[2].Lines = {QStringLiteral("<$date>")};
+    report->Settings.HeadFoot.Footer.Blocks[1].Lines = {QStringLiteral("Page <$page#> of <$#ofpages>")};
+    report->resize(980, 760);
+    report->SetFitMode(true);
+    Book.Take(QStringLiteral("report-window"), *report);
+
+    report->ShowReportProperties();
+    Book.Take(QStringLiteral("report-properties"), *report->ReportProperties);
+    report->ReportProperties->NoteBook->setCurrentIndex(3);
+    Book.Take(QStringLiteral("report-properties-header"), *report->ReportProperties);
+    report->ReportProperties->close();
+    report->View().SetViewChanged(false);
+    delete report.data();
+}

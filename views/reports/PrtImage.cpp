@@ -1,0 +1,971 @@
+#include "PrtImage.h"
+
+#include "RepProperties.h"
+
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/WaitCursor.h"
+#include "client/app/WindowMessages.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "data/gui/PrinterSetup.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "data/views/CheckedOpen.h"
+#include "data/views/FieldRoutines.h"
+#include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/ViewFileKind.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The preview's page: 8.5 by 11 inches.
+constexpr double paperShort = 8.5;
+constexpr double paperLong = 11.0;
+
+void takeLogLabels(TDataSet& DataSet)
+{
+    if (LogRules) {
+        LogRules->ApplyFieldLabels(DataSet);
+    }
+}
+
+// Clears a busy flag however the run ends.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
+} // namespace
+
+TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
+{
+    setObjectName(QStringLiteral("PrtImage"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Report Designer - Kest"));
+    kest::forms::setFormKind(this, kest::forms::TFormKind::Report);
+    tabLog_ = std::make_unique<TTable>();
+    tabLog_->SetDatabaseName(LogDatabaseName);
+    tabLog_->SetTableName(tblLog);
+    tabRelate_ = std::make_unique<TTable>();
+    tabRelate_->SetDatabaseName(LogDatabaseName);
+    tabRelate_->SetTableName(tblLogRel);
+    utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
+    TMyAppUtils::RegisterForm(this, utils_.get());
+    crosstabView_.TotalsColumn = QStringLiteral("Totals");
+    crosstabView_.BlankString = QStringLiteral("Blank");
+    crosstabView_.FindTableCache = [](TTable& Source, const QString& FieldName) {
+        return TMyAppUtils::GetFieldCache(Source, FieldName);
+    };
+    crosstabView_.onOptionsChange = [](TDataSet&) {};
+    setupView(list_);
+    setupView(crosstabView_.SourceDataSet());
+    buildWidgets();
+    buildMenus();
+    resize(720, 560);
+    Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
+    ReportProperties = new TRepProperties(this);
+    ReportProperties->setWindowFlag(Qt::Window);
+    if (SystemSettings) {
+        ReadReportSettings(*SystemSettings, Settings);
+    }
+    InitQuorForm(*this, ScrollBox);
+    RestoreFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
+    if (FormInfo.Registry) {
+        PagePanel->setVisible(FormInfo.Registry->ReadBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), true));
+    }
+    updatePageButtons();
+    UpdateReportCaption();
+}
+
+TPrtImage::~TPrtImage()
+{
+    if (FormInfo.Registry) {
+        FormInfo.Registry->WriteBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), PagePanel->isVisible());
+    }
+    SaveFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
+    StatusPanel->SetTable(nullptr);
+    painter_.reset();
+    crosstabView_.DeleteResultTable();
+    list_.Close();
+}
+
+TFilterTable& TPrtImage::View()
+{
+    if (crosstab_) {
+        return crosstabView_;
+    }
+    return list_;
+}
+
+void TPrtImage::setupView(TFilterTable& View)
+{
+    View.SetUseQuery(SQLMode);
+    View.SetOwner(this);
+    View.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+}
+
+void TPrtImage::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolPanel = new TButtonPanel(client);
+    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel->SetSmallWidth(23);
+    ToolPanel->SetSmallHeight(22);
+    ToolPanel->setMinimumHeight(28);
+    layout->addWidget(ToolPanel);
+    int x = 4;
+    auto makeButton = [this, &x](const QString& name, const QString& icon, const QString& hint, int gap = 0) {
+        auto* button = new TSpeedBtn(ToolPanel);
+        button->setObjectName(name);
+        button->SetButtonCaption(name);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        x += gap;
+        button->move(x, 3);
+        x += 24;
+        return button;
+    };
+    OpenButton = makeButton(QStringLiteral("OpenButton"), QStringLiteral("document-open"),
+                            QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
+    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("document-save"),
+                            QStringLiteral("Save Report|Saves the report to a file"));
+    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("document-print"),
+                             QStringLiteral("Print|Prints a Report of the current view"));
+    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("view-refresh"),
+                               QStringLiteral("Refresh Report|Refreshes the report image"));
+    btnFirst = makeButton(QStringLiteral("btnFirst"), QStringLiteral("go-first"),
+                          QStringLiteral("First Page|Displays the first page"), 8);
+    BtnPrior = makeButton(QStringLiteral("BtnPrior"), QStringLiteral("go-previous"),
+                          QStringLiteral("Prior Page|Displays the prior page"));
+    BtnNext = makeButton(QStringLiteral("BtnNext"), QStringLiteral("go-next"),
+                         QStringLiteral("Next Page|Displays the next page"));
+    BtnLast = makeButton(QStringLiteral("BtnLast"), QStringLiteral("go-last"),
+                         QStringLiteral("Last Page|Displays the last page"));
+    PortraitButton = makeButton(QStringLiteral("PortraitButton"), QStringLiteral("document-page-setup"),
+                                QStringLiteral("Portrait|Sets the page format to portrait"), 8);
+    LandscapeButton = makeButton(QStringLiteral("LandscapeButton"), QStringLiteral("object-rotate-right"),
+                                 QStringLiteral("Landscape|Sets the page format to landscape"));
+    PropsButton = makeButton(QStringLiteral("PropsButton"), QStringLiteral("document-properties"),
+                             QStringLiteral("Report Properties|Sets page format options"), 8);
+    PortraitButton->SetGroupIndex(1);
+    LandscapeButton->SetGroupIndex(1);
+    OpenButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenButton, &View(), 3); };
+    SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
+    PrintButton->OnClick = [this](TWin97Button&) { PrintClick(); };
+    RefreshButton->OnClick = [this](TWin97Button&) { Refresh(); };
+    btnFirst->OnClick = [this](TWin97Button&) { FirstPage(); };
+    BtnPrior->OnClick = [this](TWin97Button&) { PriorPage(); };
+    BtnNext->OnClick = [this](TWin97Button&) { NextPage(); };
+    BtnLast->OnClick = [this](TWin97Button&) { LastPage(); };
+    PortraitButton->OnClick = [this](TWin97Button&) { SetPortrait(true); };
+    LandscapeButton->OnClick = [this](TWin97Button&) { SetPortrait(false); };
+    PropsButton->OnClick = [this](TWin97Button&) { ShowReportProperties(); };
+
+    ScrollBox = new QScrollArea(client);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    ScrollBox->setBackgroundRole(QPalette::Dark);
+    ScrollBox->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    PrintImage = new QLabel;
+    PrintImage->setObjectName(QStringLiteral("PrintImage"));
+    PrintImage->setCursor(Qt::CrossCursor);
+    PrintImage->setWordWrap(true);
+    PrintImage->setMargin(2);
+    PrintImage->installEventFilter(this);
+    ScrollBox->setWidget(PrintImage);
+    ScrollBox->setWidgetResizable(false);
+    layout->addWidget(ScrollBox, 1);
+
+    auto* pagePanel = PagePanel = new QWidget(client);
+    pagePanel->setObjectName(QStringLiteral("PagePanel"));
+    auto* pageLayout = new QHBoxLayout(pagePanel);
+    pageLayout->setContentsMargins(4, 1, 4, 1);
+    auto label = [pagePanel, pageLayout](const QString& name, const QString& hint) {
+        auto* l = new QLabel(pagePanel);
+        l->setObjectName(name);
+        l->setToolTip(hint);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        pageLayout->addWidget(l, 1);
+        return l;
+    };
+    PageInfo = label(QStringLiteral("PageInfo"), QStringLiteral("Page Information"));
+    PageStat = label(QStringLiteral("PageStat"), QStringLiteral("Report Line Information"));
+    PrinterInfo = label(QStringLiteral("PrinterInfo"), QStringLiteral("Printer Selected"));
+    layout->addWidget(pagePanel);
+
+    StatusPanel = new TKestStatusPanel(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+    SetStatusBar(StatusPanel);
+}
+
+void TPrtImage::buildMenus()
+{
+    auto add = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint, auto&& slot) {
+        QAction* action = menu->addAction(caption, this, slot);
+        action->setObjectName(QLatin1String(name));
+        action->setStatusTip(hint.section(u'|', -1));
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->setStatusTip(QStringLiteral("Open, save, print or close Report"));
+    QAction* open = add(file, "Open1", QStringLiteral("&Open..."),
+                        QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"),
+                        [this] { OpenViewFile(OpenButton, &View(), 3); });
+    open->setShortcut(QKeySequence::Open);
+    Save1 = add(file, "Save1", QStringLiteral("&Save"), QStringLiteral("Save Report|Saves the report to a file"),
+                [this] { SaveClick(false); });
+    Save1->setShortcut(QKeySequence::Save);
+    SaveAs1 = add(file, "SaveAs1", QStringLiteral("Save &As..."),
+                  QStringLiteral("Save Report|Saves the report to a file with a new name"), [this] { SaveClick(true); });
+    file->addSeparator();
+    add(file, "PrinterSetup1", QStringLiteral("P&rinter Setup..."),
+        QStringLiteral("Setup Printer|Selects printer and printer options"), [this] {
+            bool portrait = Settings.Portrait;
+            try {
+                if (ExecutePrinterSetup(portrait)) {
+                    Settings.Portrait = portrait;
+                }
+            } catch (const Exception& e) {
+                ShowMsgBox(QStringLiteral("Printer Setup"), e.Message, mtError, 0, mbOK);
+            }
+            SetPrinterInfo();
+            if (isVisible()) {
+                Refresh();
+            }
+        });
+    Print1 = add(file, "Print1", QStringLiteral("&Print..."), QStringLiteral("Print|Prints a Report of the current view"),
+                 [this] { PrintClick(); });
+    Print1->setShortcut(QKeySequence::Print);
+    add(file, "Send1", QStringLiteral("S&end..."), QStringLiteral("Mail Document|Sends this information to mail recipient(s)"),
+        [this] { ShowDetailView(View(), QString(), QString(), paMail, 1, {}, View().GetTitle()); });
+    file->addSeparator();
+    Close1 = add(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"), [this] { close(); });
+    connect(file, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(View().GetViewChanged()); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    Refresh1 = add(view, "Refresh1", QStringLiteral("&Refresh"), QStringLiteral("Refresh Report|Refreshes the report image"),
+                   [this] { Refresh(); });
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    Zoom100 = add(view, "N1001", QStringLiteral("&100%"), QStringLiteral("Sets page zoom to 100%"),
+                  [this] { SetFitMode(false); });
+    FitPage1 = add(view, "FitPage1", QStringLiteral("&Fit Page"), QStringLiteral("Zoom to Fit|Sets the zoom to fit in window"),
+                   [this] { SetFitMode(true); });
+    Zoom100->setCheckable(true);
+    FitPage1->setCheckable(true);
+    Zoom100->setChecked(true);
+    PageStatusBar1 = add(view, "PageStatusBar1", QStringLiteral("&Page Status Bar"),
+                         QStringLiteral("Shows or hides the page information bar"),
+                         [this] { PagePanel->setVisible(PageStatusBar1->isChecked()); });
+    PageStatusBar1->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, this, [this] { PageStatusBar1->setChecked(PagePanel->isVisible()); });
+
+    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+    format->setObjectName(QStringLiteral("Format1"));
+    Portrait1 = add(format, "Portrait1", QStringLiteral("&Portrait"), QStringLiteral("Portrait|Sets the page format to portrait"),
+                    [this] { SetPortrait(true); });
+    Landscape1 = add(format, "Landscape1", QStringLiteral("&Landscape"),
+                     QStringLiteral("Landscape|Sets the page format to landscape"), [this] { SetPortrait(false); });
+    format->addSeparator();
+    Left1 = add(format, "Left1", QStringLiteral("L&eft"), QStringLiteral("Justify Page Left|Moves the report to the left margin"),
+                [this] { SetCenter(false); });
+    Center1 = add(format, "Center1", QStringLiteral("&Center"),
+                  QStringLiteral("Justify Page Center|Moves the report to the page center"), [this] { SetCenter(true); });
+    for (QAction* a : {Portrait1, Landscape1, Left1, Center1}) {
+        a->setCheckable(true);
+    }
+    format->addSeparator();
+    ReportProperties1 = add(format, "ReportProperties1", QStringLiteral("&Report Properties..."),
+                            QStringLiteral("Report Properties|Sets page format options"), [this] { ShowReportProperties(); });
+    DefaultFormat1 = add(format, "DefaultFormat1", QStringLiteral("&Default Format"),
+                         QStringLiteral("Resets the page format options to the default"), [this] { DefaultFormat(); });
+
+    QMenu* page = menuBar()->addMenu(QStringLiteral("&Page"));
+    page->setObjectName(QStringLiteral("Page1"));
+    First1 = add(page, "First1", QStringLiteral("&First"), QStringLiteral("First Page|Displays the first page"),
+                 [this] { FirstPage(); });
+    Prior1 = add(page, "Prior1", QStringLiteral("&Prior"), QStringLiteral("Prior Page|Displays the prior page"),
+                 [this] { PriorPage(); });
+    Next1 = add(page, "Next1", QStringLiteral("&Next"), QStringLiteral("Next Page|Displays the next page"),
+                [this] { NextPage(); });
+    Last1 = add(page, "Last1", QStringLiteral("&Last"), QStringLiteral("Last Page|Displays the last page"),
+                [this] { LastPage(); });
+}
+
+void TPrtImage::UpdateReportCaption()
+{
+    const QStringList lines = View().TitleLines;
+    QString title = lines.value(0);
+    if (lines.size() > 1) {
+        title += QStringLiteral("...");
+    }
+    SetDocumentCaption(QStringLiteral("Report"), Logic.CurrentFile, title);
+}
+
+void TPrtImage::updatePageButtons()
+{
+    const bool idle = !busy_;
+    btnFirst->setEnabled(idle && Logic.CanGoFirst());
+    BtnPrior->setEnabled(idle && Logic.CanGoPrior());
+    BtnNext->setEnabled(idle && Logic.CanGoNext());
+    BtnLast->setEnabled(idle && Logic.CanGoLast());
+    First1->setEnabled(btnFirst->isEnabled());
+    Prior1->setEnabled(BtnPrior->isEnabled());
+    Next1->setEnabled(BtnNext->isEnabled());
+    Last1->setEnabled(BtnLast->isEnabled());
+    PortraitButton->SetDown(Settings.Portrait);
+    LandscapeButton->SetDown(!Settings.Portrait);
+    Portrait1->setChecked(Settings.Portrait);
+    Landscape1->setChecked(!Settings.Portrait);
+    Left1->setChecked(!Settings.CenterReport);
+    Center1->setChecked(Settings.CenterReport);
+    Zoom100->setChecked(!fitMode_);
+    FitPage1->setChecked(fitMode_);
+    Save1->setEnabled(View().GetViewChanged());
+    PageInfo->setText(Logic.PageInfoText());
+    PageStat->setText(Logic.PageStatText());
+}
+
+QString TPrtImage::PreviewNotice() const
+{
+    return notice_;
+}
+
+void TPrtImage::showNotice(const QString& Text)
+{
+    notice_ = Text;
+    page_ = QImage();
+    PrintImage->setPixmap(QPixmap());
+    PrintImage->setText(Text);
+    PrintImage->resize(std::max(200, ScrollBox->viewport()->width() - 4), 120);
+}
+
+void TPrtImage::printerMetrics(QPrinter& Printer, TPageMetrics& Metrics)
+{
+    // The printer is the program's: the preview reads its page in the
+    // report's orientation without turning it.
+    QPageLayout layout = Printer.pageLayout();
+    layout.setOrientation(Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    Metrics.PixelsPerInch = Printer.resolution();
+    Metrics.Zoom = 100;
+    Metrics.NumColors = Printer.colorMode() == QPrinter::Color ? 256 : 2;
+    // Margins are measured from the paper's edge, so the whole sheet is the page.
+    const QRect paper = layout.fullRectPixels(Printer.resolution());
+    Metrics.PageWidth = paper.width();
+    Metrics.PageHeight = paper.height();
+    CalcPageMetrics(Settings, Metrics, &Printer);
+}
+
+bool TPrtImage::prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metrics)
+{
+    Settings.HeadFoot.UserName = LoginInfo.FullName;
+    Settings.HeadFoot.PrintTime = kest::now();
+    const int records = View().Active() ? View().RecNum() : 0;
+    if (records == 0) {
+        Logic.StartRun(0, 0);
+        const QString text = TReportLogic::EmptyReportText(Printing, !(View().Filters.Count() == 0));
+        if (Logic.TakeEmptyNotice(Printing)) {
+            ShowMsgBox(QStringLiteral("Empty Report"), text, mtInformation, 0, mbOK);
+        }
+        if (!Printing) {
+            showNotice(text);
+        }
+        return false;
+    }
+    printerMetrics(Printer, Metrics);
+    const int lines = painter_->ComputeLinesPerPage(Metrics, &Printer);
+    Logic.StartRun(records, lines);
+    if (lines <= 0) {
+        // Nothing to draw: an empty page would only puzzle; say why instead.
+        if (Printing) {
+            ShowMsgBox(TReportLogic::NoRoomCaption(), TReportLogic::NoRoomText(), mtInformation, 0, mbOK);
+        } else {
+            showNotice(TReportLogic::NoRoomText());
+        }
+        return false;
+    }
+    return true;
+}
+
+void TPrtImage::ShowPage(int Page)
+{
+    if (!painter_ || busy_) {
+        return;
+    }
+    {
+        BusyGuard busy(busy_);
+        TPageMetrics printerPage;
+        if (prepareRun(false, Printer(), printerPage)) {
+            Logic.GoTo(Page);
+            TPageMetrics preview;
+            preview.PixelsPerInch = std::max(1, logicalDpiX());
+            const double wide = Settings.Portrait ? paperShort : paperLong;
+            const double high = Settings.Portrait ? paperLong : paperShort;
+            if (fitMode_) {
+                const QSize room = ScrollBox->viewport()->size() - QSize(8, 8);
+                const double scale = std::min(room.height() / (high * preview.PixelsPerInch),
+                                              room.width() / (wide * preview.PixelsPerInch));
+                zoom_ = std::max(10, int(scale * 100));
+            } else {
+                zoom_ = 100;
+            }
+            preview.Zoom = zoom_;
+            preview.NumColors = 16;
+            preview.PageWidth = InchesToPixels(preview.PixelsPerInch, zoom_, wide);
+            preview.PageHeight = InchesToPixels(preview.PixelsPerInch, zoom_, high);
+            QImage image(preview.PageWidth, preview.PageHeight, QImage::Format_RGB32);
+            const int dpm = int(std::lround(preview.PixelsPerInch / 0.0254));
+            image.setDotsPerMeterX(dpm);
+            image.setDotsPerMeterY(dpm);
+            image.fill(Qt::white);
+            CalcPageMetrics(Settings, preview, &image);
+            painter_->MeasureColumns(preview, &image);
+            const int leftOut = painter_->LayoutColumns(preview, &image);
+            {
+                QPainter p(&image);
+                (void)painter_->DrawPage(p, preview, Logic.PageNumber(), Logic.PageCount(), false);
+            }
+            page_ = image;
+            notice_.clear();
+            PrintImage->setText(QString());
+            PrintImage->setPixmap(QPixmap::fromImage(image));
+            PrintImage->resize(image.size() + QSize(4, 4));
+            if (leftOut > 0 && !tooWideShown_) {
+                tooWideShown_ = true;
+                ShowMsgBox(QStringLiteral("Report Too Wide"),
+                           QStringLiteral("Truncating printout. All Columns do not fit on page."), mtInformation, 0, mbOK);
+            }
+        }
+    }
+    StatusPanel->UpdateRecordInfo();
+    updatePageButtons();
+}
+
+void TPrtImage::RedrawCurrentPage()
+{
+    ShowPage(std::max(1, Logic.PageNumber()));
+}
+
+void TPrtImage::Refresh()
+{
+    if (painter_) {
+        painter_->ForgetWidths();
+    }
+    tooWideShown_ = false;
+    UpdateReportCaption();
+    ShowPage(1);
+}
+
+void TPrtImage::FirstPage()
+{
+    if (Logic.CanGoFirst()) {
+        ShowPage(1);
+    }
+}
+
+void TPrtImage::PriorPage()
+{
+    if (Logic.CanGoPrior()) {
+        ShowPage(Logic.PageNumber() - 1);
+    }
+}
+
+void TPrtImage::NextPage()
+{
+    if (Logic.CanGoNext()) {
+        ShowPage(Logic.PageNumber() + 1);
+    }
+}
+
+void TPrtImage::LastPage()
+{
+    if (Logic.CanGoLast()) {
+        ShowPage(Logic.PageCount());
+    }
+}
+
+void TPrtImage::SetPortrait(bool Portrait)
+{
+    Settings.Portrait = Portrait;
+    ShowPage(1);
+}
+
+void TPrtImage::SetCenter(bool Center)
+{
+    Settings.CenterReport = Center;
+    RedrawCurrentPage();
+}
+
+void TPrtImage::SetFitMode(bool Fit)
+{
+    fitMode_ = Fit;
+    RedrawCurrentPage();
+}
+
+void TPrtImage::DefaultFormat()
+{
+    const QStringList title = Settings.HeadFoot.Header.Blocks[1].Lines;
+    if (SystemSettings) {
+        ReadReportSettings(*SystemSettings, Settings);
+    } else {
+        Settings = TReportSettings();
+        Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
+    }
+    Settings.HeadFoot.Header.Blocks[1].Lines = title;
+    Refresh();
+    if (ReportProperties->isVisible()) {
+        ShowReportProperties();
+    }
+}
+
+void TPrtImage::ShowReportProperties()
+{
+    TPageMetrics metrics;
+    printerMetrics(Printer(), metrics);
+    ReportProperties->LoadRepProperties(this, &Settings, metrics, true);
+}
+
+bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Portrait, bool Design)
+{
+    if (busy_) {
+        kest::beep();
+        return false;
+    }
+    Settings.Portrait = Portrait;
+    Logic.CurrentFile.clear();
+    bool opened = false;
+    {
+        BusyGuard busy(busy_);
+        TWaitCursor wait;
+        if (auto* crosstab = dynamic_cast<TCrosstab*>(&Source)) {
+            crosstab_ = true;
+            opened = crosstabView_.CopyFrom(*crosstab) && crosstabView_.Active();
+        } else {
+            crosstab_ = false;
+            list_.Close();
+            list_.AssignTable(Source);
+            list_.SetReadOnly(true);
+            if (OpenTableChecked(list_)) {
+                TFilterTable::CopyFieldLayout(list_, Source, true);
+                takeLogLabels(list_);
+                opened = true;
+            }
+        }
+    }
+    if (!opened) {
+        return false;
+    }
+    painter_ = std::make_unique<TReportPainter>(View(), Settings);
+    StatusPanel->SetTable(&View());
+    View().OnSortorFilter = [this](TFilterTable&) { StatusPanel->UpdateRecordInfo(); };
+    HeaderFooterBlock& centre = Settings.HeadFoot.Header.Blocks[1];
+    centre.Lines = QStringList{Title};
+    centre.Font.Font = Settings.TitleFont.Font;
+    centre.Font.Font.setPointSize(12);
+    UpdateReportCaption();
+    if (!Design) {
+        PrintClick();
+        return true;
+    }
+    ShowFormCascaded(*this);
+    Refresh();
+    raise();
+    return true;
+}
+
+bool TPrtImage::LoadReportFile(const QString& FileName)
+{
+    if (FileName.isEmpty()) {
+        return false;
+    }
+    bool loaded = false;
+    {
+        BusyGuard busy(busy_);
+        TWaitCursor wait;
+        QFile file(FileName);
+        TIniMemo memo;
+        if (file.open(QIODevice::ReadOnly)) {
+            memo.SetText(QString::fromUtf8(file.readAll()));
+            try {
+                if (IsCrosstabFile(memo)) {
+                    crosstab_ = true;
+                    crosstabView_.Close();
+                    loaded = crosstabView_.LoadFromIni(memo) && crosstabView_.Active();
+                } else {
+                    crosstab_ = false;
+                    list_.Close();
+                    tabLog_->Close();
+                    loaded = list_.LoadFromIni(memo, QString(), nullptr, 1) && OpenTableChecked(list_);
+                    if (loaded) {
+                        list_.ApplyFieldList(false);
+                        takeLogLabels(list_);
+                    }
+                }
+                if (loaded) {
+                    ReadReportSettings(memo, Settings);
+                }
+            } catch (const Exception&) {
+                loaded = false;
+            }
+        }
+    }
+    if (!loaded) {
+        QString text = QStringLiteral("Corrupt Report File. ");
+        if (crosstab_ && !crosstabView_.BuildError.isEmpty()) {
+            text += crosstabView_.BuildError;
+        }
+        ShowMsgBox(QStringLiteral("Cannot Open File"), text + QStringLiteral("\r\r") + FileName, mtError, 0, mbOK);
+        return false;
+    }
+    Logic.CurrentFile = FileName;
+    View().SetViewChanged(false);
+    painter_ = std::make_unique<TReportPainter>(View(), Settings);
+    StatusPanel->SetTable(&View());
+    if (isHidden()) {
+        ShowFormCascaded(*this);
+    }
+    Refresh();
+    if (ReportProperties->isVisible()) {
+        ShowReportProperties();
+    }
+    return true;
+}
+
+bool TPrtImage::WriteReportFile(const QString& FileName)
+{
+    if (!kest::views::ViewFileNameFits(FileName)) {
+        ShowMsgBox(QStringLiteral("Cannot Save Report"), QStringLiteral("Unable to write report file: ") + FileName,
+                   mtError, 0, mbOK);
+        return false;
+    }
+    // Written whole in memory and put in place by a rename: a failure
+    // leaves the old file as it was.
+    TIniMemo memo;
+    memo.SetText(QString());
+    try {
+        if (crosstab_) {
+            crosstabView_.SaveToIni(memo);
+        } else {
+            list_.SetIniOptions(0);
+            if (!list_.SaveToIni(&memo, QString())) {
+                return false;
+            }
+        }
+        WriteReportSettings(memo, Settings);
+        kest::writeFileAtomically(FileName, (memo.Text() + QStringLiteral("\r\n")).toUtf8());
+    } catch (const Exception&) {
+        ShowMsgBox(QStringLiteral("Cannot Save Report"), QStringLiteral("Unable to write report file: ") + FileName,
+                   mtError, 0, mbOK);
+        return false;
+    }
+    Logic.Saved(TReportLogic::stReport, FileName);
+    View().SetViewChanged(false);
+    UpdateReportCaption();
+    updatePageButtons();
+    return true;
+}
+
+bool TPrtImage::SaveClick(bool SaveAs)
+{
+    if (Logic.SaveNeedsDialog(SaveAs)) {
+        return saveAs();
+    }
+    return WriteReportFile(Logic.CurrentFile);
+}
+
+bool TPrtImage::saveAs()
+{
+    if (!SaveDialog) {
+        SaveDialog = new TQuorSavedlg(this);
+        SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    }
+    TQuorSavedlg& dialog = *SaveDialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setWindowTitle(QStringLiteral("Save Report"));
+    dialog.setDefaultSuffix(QStringLiteral("qkr"));
+    dialog.setNameFilters({QStringLiteral("Reports (*.qkr)"), QStringLiteral("CSV (Comma Separated Values) Files (*.csv)"),
+                           QStringLiteral("HTML Files (*.htm *.html)")});
+    dialog.SetFileExtensions({QStringLiteral(".qkr"), QStringLiteral(".csv"), QStringLiteral(".htm")});
+    dialog.SetFilterIndex(1);
+    if (!dialog.Execute()) {
+        return false;
+    }
+    const TReportLogic::TSaveTarget target = TReportLogic::SaveTargetFor(dialog.FilterIndex());
+    if (target == TReportLogic::stReport) {
+        return WriteReportFile(dialog.FileName());
+    }
+    return exportTo(target, dialog.FileName());
+}
+
+bool TPrtImage::exportTo(TReportLogic::TSaveTarget Target, const QString& FileName)
+{
+    TWaitCursor wait;
+    try {
+        if (Target == TReportLogic::stCsv) {
+            (void)ExportCSVFile(View(), FileName);
+        } else {
+            ShowDetailView(View(), QString(), FileName, paSave, 0, {}, View().GetTitle());
+        }
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,
+                   mbOK);
+        return false;
+    }
+    Logic.Saved(Target, FileName);
+    return true;
+}
+
+bool TPrtImage::PrintReport(QPrinter& Printer)
+{
+    if (!painter_ || busy_) {
+        kest::beep();
+        return false;
+    }
+    TPageMetrics metrics;
+    bool printed = false;
+    {
+        BusyGuard busy(busy_);
+        if (!prepareRun(true, Printer, metrics)) {
+            return false;
+        }
+        const int pages = Logic.PageCount();
+        if (TReportLogic::PrintNeedsConfirm(pages) &&
+            ShowMsgBox(QStringLiteral("Confirm Print"), TReportLogic::ConfirmPrintText(pages), mtConfirmation, 0,
+                       mbYes | mbNo) != kest::IdYes) {
+            return false;
+        }
+        const QString title = Settings.HeadFoot.Header.Blocks[1].Lines.value(0);
+        Printer.setDocName(title.isEmpty() ? QStringLiteral("Kest Report") : QStringLiteral("Kest Report: ") + title);
+        const bool fullPage = Printer.fullPage();
+        const QPageLayout layout = Printer.pageLayout();
+        Printer.setPageOrientation(Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+        Printer.setFullPage(true);
+        QPainter painter;
+        if (painter.begin(&Printer)) {
+            TWaitCursor wait;
+            painter_->MeasureColumns(metrics, &Printer);
+            (void)painter_->LayoutColumns(metrics, &Printer);
+            for (int page = 1; page <= pages; ++page) {
+                if (page > 1) {
+                    Printer.newPage();
+                }
+                (void)painter_->DrawPage(painter, metrics, page, pages, true);
+            }
+            printed = painter.end();
+        }
+        Printer.setFullPage(fullPage);
+        Printer.setPageLayout(layout);
+        // The preview measured at its own zoom; it measures again.
+        painter_->ForgetWidths();
+    }
+    if (!printed) {
+        ShowMsgBox(QStringLiteral("Cannot Print"), QStringLiteral("The printer did not accept the report."), mtError, 0,
+                   mbOK);
+        return false;
+    }
+    ShowMsgBox(QStringLiteral("Report Printed"), QStringLiteral("Report Printed"), mtInformation, 0, mbOK);
+    if (isVisible()) {
+        Refresh();
+    }
+    return true;
+}
+
+void TPrtImage::PrintClick()
+{
+    QPrinter& printer = Printer();
+    if (printer.outputFormat() != QPrinter::PdfFormat) {
+        (void)PrintReport(printer);
+        return;
+    }
+    // No printer on this system: the report goes to a PDF file.
+    TQuorSavedlg dialog(this);
+    dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setWindowTitle(QStringLiteral("Print to PDF File"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setNameFilters({QStringLiteral("PDF Files (*.pdf)")});
+    dialog.SetFileExtensions({QStringLiteral(".pdf")});
+    if (!dialog.Execute()) {
+        return;
+    }
+    const QString previous = printer.outputFileName();
+    printer.setOutputFileName(dialog.FileName());
+    (void)PrintReport(printer);
+    printer.setOutputFileName(previous);
+}
+
+void TPrtImage::WMAppNotify(int Code)
+{
+    switch (Code) {
+    case anColumns:
+        if (crosstab_) {
+            crosstabView_.SaveVisibleColumns();
+        }
+        View().TitleLines = Settings.HeadFoot.Header.Blocks[1].Lines;
+        Refresh();
+        break;
+    case anSort:
+        View().SetSortOrFilter(!View().Sorts.isEmpty() || !(View().Filters.Count() == 0));
+        Logic.ArmEmptyNotice();
+        Refresh();
+        break;
+    case anCrosstab:
+    case anFilter:
+        Logic.ArmEmptyNotice();
+        if (crosstab_) {
+            crosstabView_.ClearVisibleColumns();
+            (void)TryBuildCrosstab(crosstabView_);
+        } else {
+            View().SetSortOrFilter(!View().Sorts.isEmpty() || !(View().Filters.Count() == 0));
+        }
+        Refresh();
+        break;
+    case anRules:
+        if (painter_) {
+            takeLogLabels(crosstab_ ? crosstabView_.SourceDataSet() : list_);
+            painter_->ForgetWidths();
+        }
+        break;
+    default:
+        Refresh();
+        break;
+    }
+}
+
+bool TPrtImage::eventFilter(QObject* Watched, QEvent* Event)
+{
+    // A click on the page switches between 100% and the whole page.
+    if (Watched == PrintImage && Event->type() == QEvent::MouseButtonRelease && !page_.isNull()) {
+        SetFitMode(!fitMode_);
+        return true;
+    }
+    return TQuorForm::eventFilter(Watched, Event);
+}
+
+void TPrtImage::resizeEvent(QResizeEvent* Event)
+{
+    TQuorForm::resizeEvent(Event);
+    if (fitMode_ && isVisible() && !page_.isNull() && !isMinimized()) {
+        RedrawCurrentPage();
+    }
+}
+
+void TPrtImage::SetPrinterInfo()
+{
+    QPrinter& printer = Printer();
+    PrinterInfo->setText(printer.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("No Installed Printers (PDF)")
+                                                                       : printer.printerName());
+}
+
+bool TPrtImage::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) {
+        SetPrinterInfo();
+    }
+    if (event->type() == TAppNotifyEvent::type()) {
+        WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
+        return true;
+    }
+    return TQuorForm::event(event);
+}
+
+void TPrtImage::closeEvent(QCloseEvent* event)
+{
+    if (busy_) {
+        kest::beep();
+        event->ignore();
+        return;
+    }
+    const int answer = ConfirmSaveChanges(View().GetViewChanged(), QStringLiteral("Report"), Logic.CurrentFile, true);
+    const bool saved = answer == kest::IdYes && SaveClick(false);
+    if (!TReportLogic::MayClose(answer, saved)) {
+        event->ignore();
+        return;
+    }
+    ReportProperties->close();
+    event->accept();
+}
+
+namespace kest::views {
+
+TPrtImage* ShowReportDesigner(TFilterTable& Source, const QString& Title, TSpeedBtn* Button, bool Portrait, bool Design)
+{
+    struct Down {
+        QPointer<TSpeedBtn> button;
+        explicit Down(TSpeedBtn* b) : button(b)
+        {
+            if (button) {
+                button->SetDown(true);
+            }
+        }
+        ~Down()
+        {
+            if (button) {
+                button->SetDown(false);
+            }
+        }
+    } down(Button);
+    auto* window = new TPrtImage();
+    if (!window->SetUpReport(Source, Title, Portrait, Design) || !Design) {
+        window->View().SetViewChanged(false);
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+QWidget* OpenReportFileWindow(const QString& FileName)
+{
+    auto* window = new TPrtImage();
+    if (!window->LoadReportFile(FileName)) {
+        delete window;
+        return nullptr;
+    }
+    return window;
+}
+
+void installReportWindows()
+{
+    OpenReportFile = [](const QString& FileName) { return OpenReportFileWindow(FileName); };
+}
+
+} // namespace kest::views

@@ -1,0 +1,180 @@
+#pragma once
+// The report window: a grid report of a list view or a crosstab, previewed
+// one page at a time and printed (or written as PDF when the system has no
+// printer), saved as a report file (".qkr") or exported. The decisions
+// live in TReportLogic, the drawing in TReportPainter; this class wires
+// them to the widgets.
+
+#include "ReportLogic.h"
+#include "ReportPainter.h"
+#include "ReportSettings.h"
+
+#include "controls/forms/QuorForm.h"
+#include "data/views/Crosstab.h"
+#include "data/views/FilterTable.h"
+
+#include <QImage>
+#include <QPointer>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class TButtonPanel;
+class TKestStatusPanel;
+class TMyAppUtils;
+class TQuorSavedlg;
+class TRepProperties;
+class TSpeedBtn;
+class TTable;
+
+class TPrtImage : public TQuorForm {
+    Q_OBJECT
+public:
+    explicit TPrtImage(QWidget* parent = nullptr);
+    ~TPrtImage() override;
+
+    TReportLogic Logic;
+    TReportSettings Settings;
+    // The report's view: the list view, or the crosstab.
+    TFilterTable& View();
+    bool IsCrosstab() const { return crosstab_; }
+
+    // Sets the report up over a copy of Source (a list view or a crosstab)
+    // titled Title. Design shows the window with the first page; otherwise
+    // the report prints at once and the window stays hidden. False when the
+    // view could not be opened.
+    bool SetUpReport(TFilterTable& Source, const QString& Title, bool Portrait, bool Design);
+    // Reads a report file into this window and shows it; false (after
+    // "Cannot Open File") when it could not be read.
+    bool LoadReportFile(const QString& FileName);
+    // Writes the report file aside and renames it; false (after "Cannot
+    // Save Report") when that failed, the old file staying whole.
+    bool WriteReportFile(const QString& FileName);
+    // Save (or Save As): true when a report file or an export was written.
+    bool SaveClick(bool SaveAs);
+
+    // Draws page Page (from 1) into the preview. When no line fits or the
+    // view is empty, the preview says why instead of showing a page.
+    void ShowPage(int Page);
+    // Redraws the page shown (page 1 when none).
+    void RedrawCurrentPage();
+    // Measures again and shows page 1.
+    void Refresh();
+    void FirstPage();
+    void PriorPage();
+    void NextPage();
+    void LastPage();
+    void SetPortrait(bool Portrait);
+    void SetCenter(bool Center);
+    void SetFitMode(bool Fit);
+    bool FitMode() const { return fitMode_; }
+    // The preview's zoom in percent (100, or what fits the page in).
+    int Zoom() const { return zoom_; }
+    void DefaultFormat();
+    void ShowReportProperties();
+    // Prints every page on Printer: false when nothing was printed (empty
+    // report, no room, the long printout declined, the printer failing).
+    bool PrintReport(QPrinter& Printer);
+    // The Print command: the program's printer, or a PDF file asked for
+    // when the system has no printer.
+    void PrintClick();
+    // What a window message asks (codes 0 columns, 1 sort, 2 crosstab,
+    // 3 filter, 4 rules, else refresh).
+    void WMAppNotify(int Code);
+    void UpdateReportCaption();
+    // Shows the printer's name, or that there is none (reports then go to PDF).
+    void SetPrinterInfo();
+
+    // The page drawn last (null before one) and the text shown instead of a
+    // page (empty while a page shows).
+    const QImage& PageImage() const { return page_; }
+    QString PreviewNotice() const;
+
+    TButtonPanel* ToolPanel = nullptr;
+    QScrollArea* ScrollBox = nullptr;
+    QLabel* PrintImage = nullptr;
+    QWidget* PagePanel = nullptr;
+    QLabel* PageInfo = nullptr;
+    QLabel* PageStat = nullptr;
+    QLabel* PrinterInfo = nullptr;
+    TKestStatusPanel* StatusPanel = nullptr;
+    TSpeedBtn* OpenButton = nullptr;
+    TSpeedBtn* PrintButton = nullptr;
+    TSpeedBtn* SaveButton = nullptr;
+    TSpeedBtn* RefreshButton = nullptr;
+    TSpeedBtn* btnFirst = nullptr;
+    TSpeedBtn* BtnPrior = nullptr;
+    TSpeedBtn* BtnNext = nullptr;
+    TSpeedBtn* BtnLast = nullptr;
+    TSpeedBtn* PortraitButton = nullptr;
+    TSpeedBtn* LandscapeButton = nullptr;
+    TSpeedBtn* PropsButton = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Refresh1 = nullptr;
+    QAction* Zoom100 = nullptr;
+    QAction* FitPage1 = nullptr;
+    QAction* PageStatusBar1 = nullptr;
+    QAction* Portrait1 = nullptr;
+    QAction* Landscape1 = nullptr;
+    QAction* Left1 = nullptr;
+    QAction* Center1 = nullptr;
+    QAction* ReportProperties1 = nullptr;
+    QAction* DefaultFormat1 = nullptr;
+    QAction* First1 = nullptr;
+    QAction* Prior1 = nullptr;
+    QAction* Next1 = nullptr;
+    QAction* Last1 = nullptr;
+    QPointer<TQuorSavedlg> SaveDialog;
+    TRepProperties* ReportProperties = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void setupView(TFilterTable& View);
+    void updatePageButtons();
+    void showNotice(const QString& Text);
+    bool exportTo(TReportLogic::TSaveTarget Target, const QString& FileName);
+    bool saveAs();
+    // The printer's page metrics for the report's orientation (LinesPerPage
+    // is worked out on them for the preview too).
+    void printerMetrics(QPrinter& Printer, TPageMetrics& Metrics);
+    // Empty or no room: says so (notice and preview text); true when a
+    // page can be drawn.
+    bool prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metrics);
+
+    TFilterTable list_;
+    TCrosstab crosstabView_;
+    bool crosstab_ = false;
+    std::unique_ptr<TReportPainter> painter_;
+    std::unique_ptr<TTable> tabLog_;
+    std::unique_ptr<TTable> tabRelate_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    QImage page_;
+    QString notice_;
+    bool fitMode_ = false;
+    int zoom_ = 100;
+    bool tooWideShown_ = false;
+    bool busy_ = false;
+};
+
+namespace kest::views {
+// A report window over a copy of Source (see TPrtImage::SetUpReport); the
+// window when Design, else null after printing.
+TPrtImage* ShowReportDesigner(TFilterTable& Source, const QString& Title, TSpeedBtn* Button, bool Portrait,
+                              bool Design);
+// Opens a report file in a new window; null when it could not be read.
+QWidget* OpenReportFileWindow(const QString& FileName);
+// Lets the open-file routine open report files in report windows.
+void installReportWindows();
+} // namespace kest::views
