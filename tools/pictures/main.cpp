@@ -15,6 +15,7 @@
 #include "RelationPictures.h"
 #include "PrintViewPictures.h"
 #include "ConditionPictures.h"
+#include "DataPropPictures.h"
 #include "ListPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
@@ -300,6 +301,7 @@ int run(const QString& serverDir, const QString& folder)
 
     TakeRelationPictures(book);
     TakeListPictures(book);
+    TakeDataPropPictures(book);
     TakeAdmPictures(book, serverDir);
 
     dateLog.Close();
