@@ -244,6 +244,11 @@ void TDataPropForm::buildWidgets()
     NoteBook->addTab(RecPage, QStringLiteral(" Records "));
     TabDefPage = buildTablePage();
     NoteBook->addTab(TabDefPage, QStringLiteral("Table"));
+    // The shared field list and buttons start on the Sorts page; each of
+    // the first three pages takes them when it is shown.
+    pageLeft_[0]->addWidget(ColLabel);
+    pageLeft_[0]->addWidget(FieldList, 1);
+    buttonSlot_[0]->addWidget(sharedButtons_);
     connect(NoteBook, &QTabWidget::currentChanged, this, [this](int page) { arrangePage(page); });
 
     auto* panel = new QHBoxLayout;
