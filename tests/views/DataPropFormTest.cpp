@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kest::test {
@@ -93,8 +94,9 @@ TEST_F(DataPropForm, AnAppliedSortReachesTheListAndLaterChangesAreAskedAbout)
     EXPECT_FALSE(dialog->NoteBook->isTabVisible(TDataPropLogic::TabDefPage));
     EXPECT_FALSE(dialog->ApplyButton->isEnabled());
 
+    // Enter in the field list adds the field.
     select(dialog->FieldList, label(fld_OWNER));
-    dialog->AddClick();
+    QTest::keyClick(dialog->FieldList, Qt::Key_Return);
     ASSERT_EQ(dialog->SortOutline->topLevelItemCount(), 1);
     EXPECT_EQ(dialog->SortOutline->topLevelItem(0)->text(0), QStringLiteral("Sort by  \"") + label(fld_OWNER) + u'"');
     ASSERT_TRUE(dialog->ApplyButton->isEnabled());
@@ -116,6 +118,33 @@ TEST_F(DataPropForm, AnAppliedSortReachesTheListAndLaterChangesAreAskedAbout)
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Save changes to '") + list->windowTitle() +
                                          QStringLiteral("' data properties?"));
     EXPECT_EQ(list->View().Sorts, QStringList{fld_OWNER});
+}
+
+TEST_F(DataPropForm, LoadingForAnotherWindowAsksAboutThePendingChangesFirst)
+{
+    TCrossTabForm* first = track(CreateListWindow());
+    first->ShowList(view_, QStringLiteral("First"), nullptr);
+    TCrossTabForm* second = track(CreateListWindow());
+    second->ShowList(view_, QStringLiteral("Second"), nullptr);
+    first->ShowProperties(2);
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->NoteBook->currentIndex(), TDataPropLogic::ColsPage);
+    dialog->flds->setCurrentRow(1);
+    dialog->RemoveColsButtonClick();
+    ASSERT_TRUE(dialog->ApplyButton->isEnabled());
+    ScriptedBoxes boxes;
+    boxes.answer(IdYes);
+    second->ShowProperties(0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Confirm Save Changes"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(first->windowTitle())) << boxes.shown()[0].text.toStdString();
+    // Yes applied the change to the first window's view.
+    EXPECT_TRUE(first->View().ColumnsChanged);
+    EXPECT_FALSE(second->View().ColumnsChanged);
+    EXPECT_EQ(::DataPropForm(), dialog);
+    EXPECT_EQ(dialog->OwnerForm, second);
+    EXPECT_FALSE(dialog->ApplyButton->isEnabled());
 }
 
 TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
@@ -170,6 +199,11 @@ TEST_F(DataPropForm, CellListOpensTheCellsRecordsInANewListWindow)
     const QString owner = crosstab->Crosstab.SourceDataSet().FieldByName(fld_OWNER)->DisplayLabel();
     EXPECT_TRUE(list->View().GetTitle().startsWith(owner + QStringLiteral(" is '"))) << list->View().GetTitle().toStdString();
     EXPECT_TRUE(crosstab->isEnabled());
+
+    // Cell Detail renders the same records under the same title.
+    std::unique_ptr<QWidget> detail(ShowCellDetail(*crosstab));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->windowTitle().contains(list->View().GetTitle())) << detail->windowTitle().toStdString();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -117,6 +118,7 @@ void TDataPropForm::buildWidgets()
         }
     });
     connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+    FieldList->installEventFilter(this);
 
     sharedButtons_ = new QWidget(this);
     auto* shared = new QHBoxLayout(sharedButtons_);
@@ -743,6 +745,19 @@ void TDataPropForm::CancelButtonClick()
 void TDataPropForm::reject()
 {
     CancelButtonClick();
+}
+
+bool TDataPropForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FieldList && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        const bool add = NoteBook->currentIndex() <= TDataPropLogic::FilterPage && Addbutton->isEnabled();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && add) {
+            AddClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TDataPropForm::closeEvent(QCloseEvent* event)

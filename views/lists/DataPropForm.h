@@ -102,6 +102,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // Enter in the field list adds the selected field, as Add does.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void buildWidgets();
