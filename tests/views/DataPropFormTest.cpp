@@ -145,6 +145,11 @@ TEST_F(DataPropForm, LoadingForAnotherWindowAsksAboutThePendingChangesFirst)
     EXPECT_EQ(::DataPropForm(), dialog);
     EXPECT_EQ(dialog->OwnerForm, second);
     EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+
+    // A window destroyed without closing takes the dialog's hold on its view along.
+    delete second;
+    EXPECT_FALSE(dialog->Logic.Loaded());
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)

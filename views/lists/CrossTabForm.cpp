@@ -119,6 +119,12 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
 
 TCrossTabForm::~TCrossTabForm()
 {
+    // A window destroyed without closing leaves no dialog on its view.
+    if (TDataPropForm* dialog = DataPropForm(); dialog != nullptr && dialog->OwnerForm == this) {
+        dialog->Logic.CloseMode = TDataPropLogic::cmDiscard;
+        dialog->close();
+        dialog->Logic.Unload();
+    }
     if (placed_) {
         Grid->IniSave(FormInfo.Registry, Logic.ViewKind());
         if (FormInfo.Registry) {
