@@ -3,6 +3,7 @@
 // the window then shows, the close question after an Apply, the crosstab
 // definition's check, and a crosstab cell opened as a list window.
 
+#include "client/app/WindowMessages.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/QuorListBox.h"
 #include "controls/edits/QuorOutline.h"
@@ -182,6 +183,26 @@ TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
     EXPECT_TRUE(crosstab->Crosstab.Active());
     EXPECT_TRUE(crosstab->Crosstab.RecordSetChanged);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DataPropForm, ARebuiltCrosstabRefillsTheOpenDialog)
+{
+    TCrossTabForm* crosstab = track(CreateCrosstabWindow());
+    crosstab->ShowCrosstab(view_, nullptr);
+    crosstab->ShowProperties(2);
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    dialog->flds->setCurrentRow(1);
+    dialog->RemoveColsButtonClick();
+    // Refresh builds the result again, every field new: the dialog lists those.
+    crosstab->WMAppNotify(anFilter);
+    ASSERT_TRUE(crosstab->Crosstab.Active());
+    ASSERT_FALSE(dialog->Logic.ShownColumns().isEmpty());
+    EXPECT_EQ(dialog->Logic.ShownColumns()[0].Field, crosstab->Crosstab.Fields(0));
+    EXPECT_FALSE(dialog->Logic.ColumnsChanged);
+    dialog->NoteBook->setCurrentIndex(TDataPropLogic::SortPage);
+    dialog->NoteBook->setCurrentIndex(TDataPropLogic::ColsPage);
+    EXPECT_EQ(dialog->flds->count(), dialog->Logic.ShownColumns().size());
 }
 
 TEST_F(DataPropForm, CellListOpensTheCellsRecordsInANewListWindow)

@@ -467,6 +467,7 @@ void TCrossTabForm::Rebuild()
     } else {
         ShowErrorBox(failure);
     }
+    RefillDataPropertiesFor(this);
     setEnabled(true);
     SetFormBusy(*this, false);
 }

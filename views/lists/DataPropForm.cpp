@@ -806,3 +806,10 @@ void CloseDataPropertiesFor(QWidget* Form)
         theDialog->close();
     }
 }
+
+void RefillDataPropertiesFor(QWidget* Form)
+{
+    if (theDialog && theDialog->OwnerForm == Form && theDialog->Logic.Loaded() && !theDialog->Applying()) {
+        theDialog->LoadPages();
+    }
+}

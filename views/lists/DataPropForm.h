@@ -136,3 +136,6 @@ void ShowDataProperties(QWidget* OwnerForm, const QString& Title, TFilterTable& 
                         const QStringList& DefaultColumns, TCrosstab* Crosstab);
 // Closes the dialog when it is visible and shown for Form.
 void CloseDataPropertiesFor(QWidget* Form);
+// Fills the pages again, without asking, when the dialog is shown for Form
+// and not applying: Form rebuilt its view (a crosstab's fields are new).
+void RefillDataPropertiesFor(QWidget* Form);
