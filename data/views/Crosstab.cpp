@@ -308,10 +308,10 @@ void TCrosstab::addGroup(TField* rowField, TField* colField, TFieldType colType,
 {
     SourceCount += Count;
     const QString colText = groupText(*colField, colType);
-    QString rowText = groupText(*rowField, rowType);
-    if (rowText.isEmpty() && rowType == ftString) {
-        rowText = QStringLiteral("Blank");
-    }
+    // Empty row values stay empty (a null row field in the result, shown as
+    // BlankString), so a record whose value is the word "Blank" keeps a row
+    // of its own.
+    const QString rowText = groupText(*rowField, rowType);
     addColumnValue(colText, colType);
     const Cell group{Count, Total, Minimum, Maximum};
     addCell(rowText, colText, group);
@@ -398,6 +398,17 @@ void TCrosstab::addLookupColumns(TField* colField)
 QString TCrosstab::valueColumnName(int Index) const
 {
     return columnPrefix_ + QString::number(Index + 1) + QLatin1Char('_');
+}
+
+int TCrosstab::ValueColumnOf(const TField& Field) const
+{
+    const QString name = Field.FieldName();
+    if (Field.Calculated() || !name.startsWith(columnPrefix_) || !name.endsWith(QLatin1Char('_'))) {
+        return -1;
+    }
+    bool ok = false;
+    const int index = name.mid(columnPrefix_.size(), name.size() - columnPrefix_.size() - 1).toInt(&ok) - 1;
+    return ok && index >= 0 && index < ColumnValues.size() ? index : -1;
 }
 
 QString TCrosstab::newTableName() const
@@ -549,6 +560,11 @@ void TCrosstab::layoutColumns(TField* rowField)
     }
     TField* r = Fields(0);
     r->SetDisplayLabel(rowField->DisplayLabel());
+    if (r->DataType() == ftString) {
+        r->OnGetText = [this](TField& Field, QString& Text, bool) {
+            Text = Field.IsNull() ? BlankString : Field.AsString();
+        };
+    }
     r->SetDisplayWidth(isDateType(rowField->DataType()) ? 15 : rowField->DisplayWidth());
 }
 

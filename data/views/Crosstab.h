@@ -105,6 +105,10 @@ public:
     // when the result was copied. Opening the source view may raise.
     [[nodiscard]] bool CopyFrom(TCrosstab& Source);
 
+    // The index in ColumnValues of the value column Field of the result;
+    // -1 for the row field, the totals column or a field of another table.
+    int ValueColumnOf(const TField& Field) const;
+
     QString GetSummaryText() const;
     QString GetTitleText() const;
     // Unless the user retitled the view, the title becomes the title text + " " + Name.

@@ -146,7 +146,9 @@ TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
     EXPECT_EQ(form->Grid->GetRow(), view_.RecNum() - 1);
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
     EXPECT_FALSE(form->Save1->isEnabled());
-    for (QAction* later : {form->Properties1, form->Find1, form->Details1}) {
+    // Data Properties is there for a shown view; a list row opens nothing yet.
+    EXPECT_TRUE(form->Properties1->isEnabled());
+    for (QAction* later : {form->Find1, form->Details1}) {
         EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
     }
 }

@@ -17,6 +17,7 @@
 #include "RelationPictures.h"
 #include "PrintViewPictures.h"
 #include "ConditionPictures.h"
+#include "DataPropPictures.h"
 #include "ListPictures.h"
 #include "ChartPictures.h"
 #include "ReportPictures.h"
@@ -306,6 +307,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeListPictures(book);
     TakeChartPictures(book);
     TakeReportPictures(book);
+    TakeDataPropPictures(book);
     TakeAdmPictures(book, serverDir);
     TakeRulesPictures(book);
     TakeOptionsPictures(book, shell->TabLog);

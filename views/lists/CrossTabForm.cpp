@@ -1,5 +1,7 @@
 #include "CrossTabForm.h"
 
+#include "DataPropForm.h"
+#include "DrillDownList.h"
 #include "ViewFileKind.h"
 
 #include "client/app/AppRoutines.h"
@@ -117,6 +119,12 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
 
 TCrossTabForm::~TCrossTabForm()
 {
+    // A window destroyed without closing leaves no dialog on its view.
+    if (TDataPropForm* dialog = DataPropForm(); dialog != nullptr && dialog->OwnerForm == this) {
+        dialog->Logic.CloseMode = TDataPropLogic::cmDiscard;
+        dialog->close();
+        dialog->Logic.Unload();
+    }
     if (placed_) {
         Grid->IniSave(FormInfo.Registry, Logic.ViewKind());
         if (FormInfo.Registry) {
@@ -246,6 +254,7 @@ void TCrossTabForm::buildWidgets()
     data->setObjectName(QStringLiteral("Data1"));
     Properties1 = data->addAction(QStringLiteral("&Properties..."));
     Properties1->setObjectName(QStringLiteral("Properties1"));
+    connect(Properties1, &QAction::triggered, this, [this] { ShowProperties(Logic.IsList() ? 0 : 4); });
     Find1 = data->addAction(QStringLiteral("&Find..."));
     Find1->setObjectName(QStringLiteral("Find1"));
 
@@ -254,6 +263,17 @@ void TCrossTabForm::buildWidgets()
     Details1 = PopupOpen->addAction(QStringLiteral("Open"));
     Details1->setObjectName(QStringLiteral("Details1"));
     Grid->SetPopupMenu(PopupOpen);
+    PropertiesButton->OnClick = [this](TWin97Button&) { ShowProperties(4); };
+    connect(Details1, &QAction::triggered, this, [this] {
+        if (!Logic.IsList()) {
+            ShowCellList(*this);
+        }
+    });
+    Grid->OnDblClick = [this](TFilterDBGrid&) {
+        if (!Logic.IsList()) {
+            ShowCellList(*this);
+        }
+    };
 }
 
 void TCrossTabForm::setupMode()
@@ -310,6 +330,7 @@ void TCrossTabForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    CloseDataPropertiesFor(this);
     event->accept();
 }
 
@@ -324,12 +345,13 @@ void TCrossTabForm::setButtons()
 {
     StatusPanel->UpdateRecordInfo();
     Save1->setEnabled(View().GetViewChanged() || TitlePanel->Changed);
-    // Data Properties, Quick Find and opening what a row stands for are
-    // not built yet: present, never enabled.
-    for (QAction* later : {Properties1, Find1, Details1}) {
-        later->setEnabled(false);
-    }
-    PropertiesButton->setEnabled(false);
+    // Quick Find and opening a list's row are not built yet: present,
+    // never enabled.
+    const bool shown = View().Active() && isEnabled();
+    Properties1->setEnabled(shown);
+    PropertiesButton->setEnabled(shown);
+    Details1->setEnabled(!Logic.IsList() && shown && View().RecNum() > 0);
+    Find1->setEnabled(false);
     FindBtn->setEnabled(false);
 }
 
@@ -445,6 +467,7 @@ void TCrossTabForm::Rebuild()
     } else {
         ShowErrorBox(failure);
     }
+    RefillDataPropertiesFor(this);
     setEnabled(true);
     SetFormBusy(*this, false);
 }
@@ -699,6 +722,12 @@ void TCrossTabForm::WMAppNotify(int Code)
     } else if (actions & TCrossTabLogic::naGridReread) {
         Grid->RefreshData();
     }
+}
+
+void TCrossTabForm::ShowProperties(int Page)
+{
+    TCrosstab* crosstab = Logic.IsList() ? nullptr : &Crosstab;
+    ShowDataProperties(this, windowTitle(), View(), 3, Page, DefaultColumnList, crosstab);
 }
 
 TCrossTabForm* CreateListWindow()

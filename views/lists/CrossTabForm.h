@@ -72,6 +72,9 @@ public:
     void RefreshChangedRecords();
     // What a window message asks; only a visible window acts.
     void WMAppNotify(int Code);
+    // Opens the Data Properties dialog on this window's view at Page (0
+    // Sorts, 1 Filters, 2 Columns, 3 Records, 4 Table).
+    void ShowProperties(int Page);
 
     TFilterDBGrid* Grid = nullptr;
     TTitleFrame* TitlePanel = nullptr;

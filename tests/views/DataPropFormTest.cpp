@@ -1,0 +1,236 @@
+// The Data Properties dialog and the Cell List on list and crosstab windows
+// of a client's server directory: opening it for a window, applying a sort
+// the window then shows, the close question after an Apply, the crosstab
+// definition's check, and a crosstab cell opened as a list window.
+
+#include "client/app/WindowMessages.h"
+#include "controls/combos/QuorIncCombo.h"
+#include "controls/edits/QuorListBox.h"
+#include "controls/edits/QuorOutline.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/AppUtils.h"
+#include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
+#include "tests/support/ClientFixture.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/DrillDownList.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kest::test {
+namespace {
+
+class DataPropForm : public ::testing::Test {
+protected:
+    DataPropForm() : client_(12) {}
+    void SetUp() override
+    {
+        client_.start();
+        tabLog_.SetDatabaseName(LogDatabaseName);
+        tabLog_.SetTableName(tblLog);
+        tabRelate_.SetDatabaseName(LogDatabaseName);
+        tabRelate_.SetTableName(tblLogRel);
+        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
+        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+        view_.SetDatabaseName(LogDatabaseName);
+        view_.SetTableName(tblLog);
+        view_.SetTitle(QStringLiteral("Requests"));
+        view_.SetActive(true);
+    }
+    void TearDown() override
+    {
+        if (TDataPropForm* dialog = ::DataPropForm()) {
+            dialog->Logic.CloseMode = TDataPropLogic::cmDiscard;
+            delete dialog;
+        }
+        for (QPointer<TCrossTabForm>& form : windows_) {
+            if (form) {
+                form->View().SetViewChanged(false);
+                delete form.data();
+            }
+        }
+        view_.Close();
+        utils_.reset();
+    }
+    TCrossTabForm* track(TCrossTabForm* form)
+    {
+        windows_.append(form);
+        return form;
+    }
+    static void select(TQuorListBox* list, const QString& label)
+    {
+        const auto found = list->findItems(label, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << label.toStdString();
+        list->setCurrentItem(found.first());
+    }
+    QString label(const QString& field) { return view_.FieldByName(field)->DisplayLabel(); }
+
+    ClientFixture client_;
+    TTable tabLog_;
+    TTable tabRelate_;
+    std::unique_ptr<TMyAppUtils> utils_;
+    TFilterTable view_;
+    QList<QPointer<TCrossTabForm>> windows_;
+};
+
+TEST_F(DataPropForm, AnAppliedSortReachesTheListAndLaterChangesAreAskedAbout)
+{
+    TCrossTabForm* list = track(CreateListWindow());
+    list->ShowList(view_, QStringLiteral("Requests"), nullptr);
+    list->Properties1->trigger();
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->OwnerForm, list);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data Properties - ") + list->windowTitle());
+    EXPECT_EQ(dialog->NoteBook->currentIndex(), 0);
+    EXPECT_FALSE(dialog->NoteBook->isTabVisible(TDataPropLogic::TabDefPage));
+    EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+
+    // Enter in the field list adds the field.
+    select(dialog->FieldList, label(fld_OWNER));
+    QTest::keyClick(dialog->FieldList, Qt::Key_Return);
+    ASSERT_EQ(dialog->SortOutline->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog->SortOutline->topLevelItem(0)->text(0), QStringLiteral("Sort by  \"") + label(fld_OWNER) + u'"');
+    ASSERT_TRUE(dialog->ApplyButton->isEnabled());
+    dialog->ApplyButton->click();
+    EXPECT_EQ(list->View().Sorts, QStringList{fld_OWNER});
+    EXPECT_TRUE(list->View().SortOrFilter());
+    EXPECT_TRUE(list->View().SortChanged);
+    EXPECT_TRUE(list->Save1->isEnabled());
+    EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+
+    // A change after Apply is not lost silently when the dialog closes.
+    select(dialog->FieldList, label(fld_STATUS));
+    dialog->AddClick();
+    ScriptedBoxes boxes;
+    boxes.answer(IdNo);
+    dialog->close();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Confirm Save Changes"));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Save changes to '") + list->windowTitle() +
+                                         QStringLiteral("' data properties?"));
+    EXPECT_EQ(list->View().Sorts, QStringList{fld_OWNER});
+}
+
+TEST_F(DataPropForm, LoadingForAnotherWindowAsksAboutThePendingChangesFirst)
+{
+    TCrossTabForm* first = track(CreateListWindow());
+    first->ShowList(view_, QStringLiteral("First"), nullptr);
+    TCrossTabForm* second = track(CreateListWindow());
+    second->ShowList(view_, QStringLiteral("Second"), nullptr);
+    first->ShowProperties(2);
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->NoteBook->currentIndex(), TDataPropLogic::ColsPage);
+    dialog->flds->setCurrentRow(1);
+    dialog->RemoveColsButtonClick();
+    ASSERT_TRUE(dialog->ApplyButton->isEnabled());
+    ScriptedBoxes boxes;
+    boxes.answer(IdYes);
+    second->ShowProperties(0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Confirm Save Changes"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(first->windowTitle())) << boxes.shown()[0].text.toStdString();
+    // Yes applied the change to the first window's view.
+    EXPECT_TRUE(first->View().ColumnsChanged);
+    EXPECT_FALSE(second->View().ColumnsChanged);
+    EXPECT_EQ(::DataPropForm(), dialog);
+    EXPECT_EQ(dialog->OwnerForm, second);
+    EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+
+    // A window destroyed without closing takes the dialog's hold on its view along.
+    delete second;
+    EXPECT_FALSE(dialog->Logic.Loaded());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
+{
+    TCrossTabForm* crosstab = track(CreateCrosstabWindow());
+    crosstab->ShowCrosstab(view_, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active());
+    crosstab->Properties1->trigger();
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->NoteBook->currentIndex(), TDataPropLogic::TabDefPage);
+    const auto sourceLabel = [crosstab](const QString& field) {
+        return crosstab->Crosstab.SourceDataSet().FieldByName(field)->DisplayLabel();
+    };
+    EXPECT_EQ(dialog->RowCombo->ItemIndex(), dialog->RowCombo->Items().indexOf(sourceLabel(fld_OWNER)));
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdOk);
+    dialog->ColCombo->SetItemIndex(dialog->RowCombo->ItemIndex());
+    dialog->CrossComboChange();
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Invalid Value"));
+    EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+
+    // Another column field applies and the window rebuilds on it.
+    dialog->ColCombo->SetItemIndex(dialog->ColCombo->Items().indexOf(sourceLabel(fld_STATUS)));
+    dialog->CrossComboChange();
+    ASSERT_TRUE(dialog->ApplyButton->isEnabled());
+    dialog->OKButton->click();
+    EXPECT_EQ(crosstab->Crosstab.ColumnFieldName, fld_STATUS);
+    EXPECT_TRUE(crosstab->Crosstab.Active());
+    EXPECT_TRUE(crosstab->Crosstab.RecordSetChanged);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(DataPropForm, ARebuiltCrosstabRefillsTheOpenDialog)
+{
+    TCrossTabForm* crosstab = track(CreateCrosstabWindow());
+    crosstab->ShowCrosstab(view_, nullptr);
+    crosstab->ShowProperties(2);
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    dialog->flds->setCurrentRow(1);
+    dialog->RemoveColsButtonClick();
+    // Refresh builds the result again, every field new: the dialog lists those.
+    crosstab->WMAppNotify(anFilter);
+    ASSERT_TRUE(crosstab->Crosstab.Active());
+    ASSERT_FALSE(dialog->Logic.ShownColumns().isEmpty());
+    EXPECT_EQ(dialog->Logic.ShownColumns()[0].Field, crosstab->Crosstab.Fields(0));
+    EXPECT_FALSE(dialog->Logic.ColumnsChanged);
+    dialog->NoteBook->setCurrentIndex(TDataPropLogic::SortPage);
+    dialog->NoteBook->setCurrentIndex(TDataPropLogic::ColsPage);
+    EXPECT_EQ(dialog->flds->count(), dialog->Logic.ShownColumns().size());
+}
+
+TEST_F(DataPropForm, CellListOpensTheCellsRecordsInANewListWindow)
+{
+    TCrossTabForm* crosstab = track(CreateCrosstabWindow());
+    crosstab->ShowCrosstab(view_, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active());
+    ASSERT_TRUE(crosstab->Details1->isEnabled());
+    auto* table = crosstab->Grid->findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    // The totals column of the first row: the whole row.
+    const int last = crosstab->Grid->GetColCount() - 1;
+    table->setCurrentIndex(table->model()->index(0, last));
+    ASSERT_EQ(crosstab->Grid->GetCol(), last);
+    const int total = crosstab->Grid->GetCell(last, 0).toInt();
+    TCrossTabForm* list = track(ShowCellList(*crosstab));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Logic.IsList());
+    EXPECT_EQ(list->View().RecNum(), total);
+    const QString owner = crosstab->Crosstab.SourceDataSet().FieldByName(fld_OWNER)->DisplayLabel();
+    EXPECT_TRUE(list->View().GetTitle().startsWith(owner + QStringLiteral(" is '"))) << list->View().GetTitle().toStdString();
+    EXPECT_TRUE(crosstab->isEnabled());
+
+    // Cell Detail renders the same records under the same title.
+    std::unique_ptr<QWidget> detail(ShowCellDetail(*crosstab));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->windowTitle().contains(list->View().GetTitle())) << detail->windowTitle().toStdString();
+}
+
+} // namespace
+} // namespace kest::test

@@ -1,0 +1,815 @@
+#include "DataPropForm.h"
+
+#include "QuorCondition.h"
+
+#include "client/app/FormPlacement.h"
+#include "controls/combos/QuorIncCombo.h"
+#include "controls/edits/QuorListBox.h"
+#include "controls/edits/QuorOutline.h"
+#include "controls/forms/FormList.h"
+#include "data/gui/FormUtils.h"
+#include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
+#include "data/views/AppUtils.h"
+#include "data/views/Crosstab.h"
+#include "platform/db/Field.h"
+#include "platform/ui/Beep.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<TDataPropForm> theDialog;
+
+const char* const kPageIcons[] = {"SORT", "FILT", "COLS", "RECSET", "TABDEF"};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+void fillList(TQuorListBox* List, const QList<TFieldListEntry>& Entries, int Select)
+{
+    const QSignalBlocker block(List);
+    List->clear();
+    for (const TFieldListEntry& e : Entries) {
+        auto* item = new QListWidgetItem(e.Label, List);
+        item->setData(Qt::UserRole, e.Field->FieldName());
+    }
+    List->setCurrentRow(Select < List->count() ? Select : List->count() - 1);
+}
+
+QStringList labelsOf(const QList<TFieldListEntry>& Entries)
+{
+    QStringList labels;
+    for (const TFieldListEntry& e : Entries) {
+        labels << e.Label;
+    }
+    return labels;
+}
+
+int indexOfName(const QList<TFieldListEntry>& Entries, const QString& Name)
+{
+    for (int i = 0; i < Entries.size(); ++i) {
+        if (Entries[i].Field->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TDataPropForm::TDataPropForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DataPropForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    // 579 pixels wide; only the height may grow.
+    setMinimumSize(579, 400);
+    setMaximumWidth(579);
+    resize(579, 400);
+    buildWidgets();
+    TIniMemo* registry = AppInfo.Registry.get();
+    RestoreFormPlacement(*this, registry, QStringLiteral("Data Properties"), true);
+}
+
+TDataPropForm::~TDataPropForm()
+{
+    SaveFormPlacement(*this, AppInfo.Registry.get(), QStringLiteral("Data Properties"), true);
+}
+
+void TDataPropForm::buildWidgets()
+{
+    auto* root = new QVBoxLayout(this);
+    NoteBook = new QTabWidget(this);
+    NoteBook->setObjectName(QStringLiteral("NoteBook"));
+    root->addWidget(NoteBook, 1);
+
+    ColLabel = label(this, "ColLabel", QStringLiteral("Available Columns"));
+    FieldList = new TQuorListBox(this);
+    FieldList->setObjectName(QStringLiteral("FieldList"));
+    FieldList->setSortingEnabled(true);
+    connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] {
+        if (NoteBook->currentIndex() == TDataPropLogic::ColsPage) {
+            AddColsButtonClick();
+        } else {
+            AddClick();
+        }
+    });
+    connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+    FieldList->installEventFilter(this);
+
+    sharedButtons_ = new QWidget(this);
+    auto* shared = new QHBoxLayout(sharedButtons_);
+    shared->setContentsMargins(0, 0, 0, 0);
+    Addbutton = button(sharedButtons_, "Addbutton", QStringLiteral("Add Sort"));
+    ModifyButton = button(sharedButtons_, "ModifyButton", QStringLiteral("Modify"));
+    RemoveButton = button(sharedButtons_, "RemoveButton", QStringLiteral("Remove"));
+    ClearButton = button(sharedButtons_, "ClearButton", QStringLiteral("Clear"));
+    for (QPushButton* b : {Addbutton, ModifyButton, RemoveButton, ClearButton}) {
+        shared->addWidget(b);
+    }
+    connect(Addbutton, &QPushButton::clicked, this, [this] { AddClick(); });
+    connect(ModifyButton, &QPushButton::clicked, this, [this] { QuorCondition->EditSelected(this); });
+    connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveClick(); });
+    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
+
+    // Sorts and Filters: the field list, the page's list, the shared buttons.
+    const auto listPage = [this](int index, const char* name, const QString& caption) {
+        auto* page = new QWidget(NoteBook);
+        page->setObjectName(QLatin1String(name));
+        auto* v = new QVBoxLayout(page);
+        auto* h = new QHBoxLayout;
+        v->addLayout(h, 1);
+        pageLeft_[index] = new QVBoxLayout;
+        h->addLayout(pageLeft_[index], 1);
+        auto* right = new QVBoxLayout;
+        h->addLayout(right, 1);
+        buttonSlot_[index] = new QVBoxLayout;
+        v->addLayout(buttonSlot_[index]);
+        NoteBook->addTab(page, caption);
+        return right;
+    };
+    QVBoxLayout* sortRight = listPage(0, "SortPage", QStringLiteral(" Sorts "));
+    SortPage = NoteBook->widget(0);
+    sortRight->addWidget(label(SortPage, "Label1", QStringLiteral("Sort by")));
+    SortOutline = new TQuorOutline(SortPage);
+    SortOutline->setObjectName(QStringLiteral("SortOutline"));
+    SortOutline->setHeaderHidden(true);
+    SortOutline->setRootIsDecorated(false);
+    sortRight->addWidget(SortOutline);
+    connect(SortOutline, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
+
+    QVBoxLayout* filterRight = listPage(1, "FilterPage", QStringLiteral(" Filters "));
+    FilterPage = NoteBook->widget(1);
+    filterLabel_ = label(FilterPage, "FilterLabel", QStringLiteral("Include records that match these filter criteria"));
+    filterLabel_->setWordWrap(true);
+    filterRight->addWidget(filterLabel_);
+    QuorCondition = new TQuorCondition(FilterPage);
+    QuorCondition->setObjectName(QStringLiteral("QuorCondition"));
+    QuorCondition->DialogCaption = QStringLiteral("Filter");
+    QuorCondition->FindCache = [](TDataSet* DataSet, const QString& FieldName) {
+        return DataSet == nullptr ? nullptr : TMyAppUtils::GetFieldCache(*DataSet, FieldName);
+    };
+    QuorCondition->OnChanged = [this](QObject*) {
+        Logic.FiltersChanged = true;
+        SetButtons();
+    };
+    connect(QuorCondition, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
+    filterRight->addWidget(QuorCondition);
+
+    ColsPage = new QWidget(NoteBook);
+    ColsPage->setObjectName(QStringLiteral("ColsPage"));
+    {
+        auto* h = new QHBoxLayout(ColsPage);
+        pageLeft_[2] = new QVBoxLayout;
+        h->addLayout(pageLeft_[2], 1);
+        auto* middle = new QVBoxLayout;
+        h->addLayout(middle);
+        AddColsButton = button(ColsPage, "AddColsButton", QStringLiteral("Add"));
+        RemoveColsButton = button(ColsPage, "RemoveColsButton", QStringLiteral("Remove"));
+        AllColsButton = button(ColsPage, "AllColsButton", QStringLiteral("Add All"));
+        ClearColsButton = button(ColsPage, "ClearColsButton", QStringLiteral("Clear"));
+        DefaultColsButton = button(ColsPage, "DefaultColsButton", QStringLiteral("Default"));
+        MoveUpButton = button(ColsPage, "MoveUpButton", QStringLiteral("Move &Up"));
+        MoveDownButton = button(ColsPage, "MoveDownButton", QStringLiteral("Move &Down"));
+        middle->addStretch();
+        for (QPushButton* b : {AddColsButton, RemoveColsButton, AllColsButton, ClearColsButton, DefaultColsButton,
+                               MoveUpButton, MoveDownButton}) {
+            middle->addWidget(b);
+        }
+        middle->addStretch();
+        auto* right = new QVBoxLayout;
+        h->addLayout(right, 1);
+        right->addWidget(label(ColsPage, "Label2", QStringLiteral("Show these columns")));
+        flds = new TQuorListBox(ColsPage);
+        flds->setObjectName(QStringLiteral("flds"));
+        right->addWidget(flds);
+        connect(flds, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+        connect(flds, &QListWidget::itemDoubleClicked, this, [this] { RemoveColsButtonClick(); });
+        connect(AddColsButton, &QPushButton::clicked, this, [this] { AddColsButtonClick(); });
+        connect(RemoveColsButton, &QPushButton::clicked, this, [this] { RemoveColsButtonClick(); });
+        connect(AllColsButton, &QPushButton::clicked, this, [this] { AllColsButtonClick(); });
+        connect(ClearColsButton, &QPushButton::clicked, this, [this] { ClearColsButtonClick(); });
+        connect(DefaultColsButton, &QPushButton::clicked, this, [this] { DefaultColsButtonClick(); });
+        connect(MoveUpButton, &QPushButton::clicked, this, [this] { MoveUpButtonClick(); });
+        connect(MoveDownButton, &QPushButton::clicked, this, [this] { MoveDownButtonClick(); });
+    }
+    NoteBook->addTab(ColsPage, QStringLiteral(" Columns "));
+
+    RecPage = new QWidget(NoteBook);
+    RecPage->setObjectName(QStringLiteral("RecPage"));
+    {
+        auto* v = new QVBoxLayout(RecPage);
+        v->addWidget(label(RecPage, "Label4", QStringLiteral("Use this set of records")));
+        IndexBox = new TQuorListBox(RecPage);
+        IndexBox->setObjectName(QStringLiteral("IndexBox"));
+        v->addWidget(IndexBox, 1);
+        v->addWidget(label(RecPage, "Label3", QStringLiteral("Description")));
+        auto* panel = new QWidget(RecPage);
+        panel->setObjectName(QStringLiteral("Panel2"));
+        auto* p = new QVBoxLayout(panel);
+        DataSetText = label(panel, "DataSetText", QString());
+        DataSetText->setWordWrap(true);
+        DataSetText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        p->addWidget(DataSetText);
+        v->addWidget(panel, 1);
+        connect(IndexBox, &QListWidget::currentRowChanged, this, [this](int row) {
+            if (!loading_) {
+                Logic.SelectRecordSet(row);
+                DataSetText->setText(Logic.RecordSetText());
+                SetButtons();
+            }
+        });
+    }
+    NoteBook->addTab(RecPage, QStringLiteral(" Records "));
+    TabDefPage = buildTablePage();
+    NoteBook->addTab(TabDefPage, QStringLiteral("Table"));
+    // The shared field list and buttons start on the Sorts page; each of
+    // the first three pages takes them when it is shown.
+    pageLeft_[0]->addWidget(ColLabel);
+    pageLeft_[0]->addWidget(FieldList, 1);
+    buttonSlot_[0]->addWidget(sharedButtons_);
+    connect(NoteBook, &QTabWidget::currentChanged, this, [this](int page) { arrangePage(page); });
+
+    auto* panel = new QHBoxLayout;
+    root->addLayout(panel);
+    panel->addStretch();
+    OKButton = button(this, "OKButton", QStringLiteral("OK"));
+    OKButton->setToolTip(QStringLiteral("Applies changes and closes form"));
+    CancelButton = button(this, "CancelButton", QStringLiteral("Cancel"));
+    CancelButton->setToolTip(QStringLiteral("Cancels changes and closes form"));
+    ApplyButton = button(this, "ApplyButton", QStringLiteral("Apply"));
+    ApplyButton->setToolTip(QStringLiteral("Applies Changes"));
+    ApplyButton->setDefault(true);
+    HelpButton = button(this, "HelpButton", QStringLiteral("Help"));
+    for (QPushButton* b : {OKButton, CancelButton, ApplyButton, HelpButton}) {
+        panel->addWidget(b);
+    }
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(ApplyButton, &QPushButton::clicked, this, [this] {
+        ApplyChanges();
+        // Changes made after this Apply are asked about again on close.
+        Logic.CloseMode = TDataPropLogic::cmAsk;
+    });
+    connect(HelpButton, &QPushButton::clicked, this, [] {
+        ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0, mbOK);
+    });
+}
+
+QWidget* TDataPropForm::buildTablePage()
+{
+    auto* page = new QWidget(NoteBook);
+    page->setObjectName(QStringLiteral("TabDefPage"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(label(page, "TitleLabel", QStringLiteral("Crosstab or Chart data table definition")));
+    auto* form = new QFormLayout;
+    v->addLayout(form);
+    const auto combo = [page](const char* name) {
+        auto* c = new TQuorIncCombo(page);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    RowCombo = combo("RowCombo");
+    ColCombo = combo("ColCombo");
+    SumType = combo("SumType");
+    SumField = combo("SumField");
+    form->addRow(label(page, "RowLabel", QStringLiteral("Use this field for rows:")), RowCombo);
+    form->addRow(label(page, "ColLabel2", QStringLiteral("Use this field for columns:")), ColCombo);
+    form->addRow(label(page, "SumTypeLabel", QStringLiteral("Calculate using this function:")), SumType);
+    SumFieldLab = label(page, "SumFieldLab", QStringLiteral("Calculate using this field:"));
+    form->addRow(SumFieldLab, SumField);
+    IncludeLookupBox = new QCheckBox(QStringLiteral("  Include all possible columns"), page);
+    IncludeLookupBox->setObjectName(QStringLiteral("IncludeLookupBox"));
+    IncludeBlanksBox = new QCheckBox(QStringLiteral("  Include blanks as zeros"), page);
+    IncludeBlanksBox->setObjectName(QStringLiteral("IncludeBlanksBox"));
+    v->addWidget(IncludeLookupBox);
+    v->addWidget(IncludeBlanksBox);
+    v->addStretch();
+    SumType->SetItems(TDataPropLogic::SummaryNames());
+    for (TQuorIncCombo* c : {RowCombo, ColCombo, SumType, SumField}) {
+        c->OnChange = [this](QObject*) { CrossComboChange(); };
+    }
+    for (QCheckBox* box : {IncludeLookupBox, IncludeBlanksBox}) {
+        connect(box, &QCheckBox::toggled, this, [this] {
+            if (!loading_) {
+                readTablePage();
+                SetButtons();
+            }
+        });
+    }
+    return page;
+}
+
+// ---- loading -------------------------------------------------------------------
+
+void TDataPropForm::LoadForView(QWidget* Owner, const QString& Title, TFilterTable& View, int Flags, int Page,
+                                const QStringList& DefaultColumns, TCrosstab* Crosstab)
+{
+    if (applying_) {
+        return;
+    }
+    if (isVisible() && OwnerForm && OwnerForm->isVisible() && Logic.Loaded()) {
+        ConfirmApply();
+    }
+    Logic.CloseMode = TDataPropLogic::cmNone;
+    if (!isEnabled()) {
+        return;
+    }
+    loading_ = true;
+    if (!Logic.Load(View, Crosstab, Flags, DefaultColumns, Title)) {
+        loading_ = false;
+        return;
+    }
+    QuorCondition->SetDataSet(Logic.RecordSetTable());
+    Logic.Conditions = &QuorCondition->Model();
+    setWindowTitle(Logic.Caption());
+    OwnerForm = Owner;
+    CancelButton->setFocus();
+    for (int p = 0; p < TDataPropLogic::PageCount; ++p) {
+        NoteBook->setTabVisible(p, Logic.PageVisible(p));
+    }
+    const int page = Page < 0 ? Logic.PageFor(NoteBook->currentIndex()) : Logic.PageFor(Page);
+    {
+        const QSignalBlocker block(NoteBook);
+        NoteBook->setCurrentIndex(page);
+    }
+    LoadPages();
+    loading_ = false;
+    arranged_ = -1;
+    arrangePage(page);
+    if (Page >= 0) {
+        if (isHidden()) {
+            ShowFormOnScreen(*this);
+        }
+        if (isMinimized()) {
+            showNormal();
+        }
+        raise();
+    }
+}
+
+void TDataPropForm::LoadPages()
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    Logic.LoadPages();
+    QuorCondition->LoadConditions(Logic.RecordSetTable()->Filters);
+    showSorts(-1);
+    showColumns(-1);
+    showRecordSets();
+    if (Logic.Crosstab() != nullptr) {
+        showTablePage();
+    }
+    loading_ = wasLoading;
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::showSorts(int Select)
+{
+    const QSignalBlocker block(SortOutline);
+    SortOutline->clear();
+    for (const QString& line : Logic.SortLines()) {
+        SortOutline->addTopLevelItem(new QTreeWidgetItem(QStringList{line}));
+    }
+    if (Select >= 0 && Select < SortOutline->topLevelItemCount()) {
+        SortOutline->setCurrentItem(SortOutline->topLevelItem(Select));
+    }
+}
+
+void TDataPropForm::showColumns(int Select)
+{
+    fillList(flds, Logic.ShownColumns(), Select);
+}
+
+void TDataPropForm::showRecordSets()
+{
+    const QSignalBlocker block(IndexBox);
+    IndexBox->clear();
+    IndexBox->addItems(Logic.RecordSets());
+    IndexBox->setCurrentRow(Logic.RecordSet());
+    DataSetText->setText(Logic.RecordSetText());
+}
+
+void TDataPropForm::showTablePage()
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    const TDataPropLogic::TTableDef& t = Logic.Table;
+    RowCombo->SetItems(labelsOf(Logic.CrossFields()));
+    ColCombo->SetItems(labelsOf(Logic.CrossFields()));
+    SumField->SetItems(labelsOf(Logic.SumFields()));
+    RowCombo->SetItemIndex(indexOfName(Logic.CrossFields(), t.RowField));
+    ColCombo->SetItemIndex(indexOfName(Logic.CrossFields(), t.ColumnField));
+    SumField->SetItemIndex(std::max(indexOfName(Logic.SumFields(), t.SummaryField), 0));
+    SumType->SetItemIndex(t.SummaryType);
+    IncludeLookupBox->setChecked(t.IncludeAllColumns);
+    IncludeLookupBox->setEnabled(Logic.LookupColumns());
+    IncludeBlanksBox->setChecked(t.IncludeBlanks);
+    IncludeBlanksBox->setEnabled(Logic.BlanksEnabled());
+    SumField->setEnabled(Logic.SumFieldEnabled());
+    SumFieldLab->setEnabled(Logic.SumFieldEnabled());
+    loading_ = wasLoading;
+}
+
+void TDataPropForm::readTablePage()
+{
+    TDataPropLogic::TTableDef& t = Logic.Table;
+    const auto nameAt = [](const QList<TFieldListEntry>& list, int i) {
+        return i >= 0 && i < list.size() ? list[i].Field->FieldName() : QString();
+    };
+    t.RowField = nameAt(Logic.CrossFields(), RowCombo->ItemIndex());
+    t.ColumnField = nameAt(Logic.CrossFields(), ColCombo->ItemIndex());
+    t.SummaryField = nameAt(Logic.SumFields(), SumField->ItemIndex());
+    if (SumType->ItemIndex() >= 0 && SumType->ItemIndex() != t.SummaryType) {
+        Logic.SetSummaryType(SumType->ItemIndex());
+    }
+    t.IncludeAllColumns = IncludeLookupBox->isChecked();
+    t.IncludeBlanks = Logic.BlanksEnabled() && IncludeBlanksBox->isChecked();
+}
+
+void TDataPropForm::CrossComboChange()
+{
+    if (loading_ || Logic.Crosstab() == nullptr) {
+        return;
+    }
+    readTablePage();
+    showTablePage();
+    if (Logic.SameRowAndColumn()) {
+        ShowMsgBox(QStringLiteral("Invalid Value"),
+                   QStringLiteral("You cannot select the same field for the row and column values.\r"
+                                  "Please select another field for the row or column values."),
+                   mtInformation, 0, mbOK);
+    }
+    SetButtons();
+}
+
+// ---- pages ---------------------------------------------------------------------
+
+void TDataPropForm::arrangePage(int Page)
+{
+    if (loading_ || Page < 0) {
+        return;
+    }
+    arranged_ = Page;
+    (void)LoadFormIcon(*this, QLatin1String(kPageIcons[std::clamp(Page, 0, 4)]));
+    if (Page == TDataPropLogic::ColsPage) {
+        // Unapplied column changes are dropped whenever the page is entered.
+        Logic.ReloadColumns();
+        showColumns(-1);
+    }
+    if (Page <= TDataPropLogic::ColsPage) {
+        pageLeft_[Page]->addWidget(ColLabel);
+        pageLeft_[Page]->addWidget(FieldList, 1);
+        ColLabel->show();
+        FieldList->show();
+    }
+    if (Page <= TDataPropLogic::FilterPage) {
+        buttonSlot_[Page]->addWidget(sharedButtons_);
+        sharedButtons_->show();
+        Addbutton->setText(Page == 0 ? QStringLiteral("Add Sort") : QStringLiteral("Add Filter"));
+        ModifyButton->setVisible(Page == TDataPropLogic::FilterPage);
+    }
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::showFieldList()
+{
+    switch (NoteBook->currentIndex()) {
+    case TDataPropLogic::SortPage: fillList(FieldList, Logic.SortChoices(), 0); break;
+    case TDataPropLogic::FilterPage: fillList(FieldList, Logic.FilterChoices(), 0); break;
+    case TDataPropLogic::ColsPage: fillList(FieldList, Logic.ColumnChoices(), 0); break;
+    default: break;
+    }
+}
+
+QString TDataPropForm::selectedFieldName() const
+{
+    const QListWidgetItem* item = FieldList->currentItem();
+    return item == nullptr ? QString() : item->data(Qt::UserRole).toString();
+}
+
+void TDataPropForm::AddClick()
+{
+    const QString name = selectedFieldName();
+    if (name.isEmpty() || !Logic.Loaded()) {
+        kest::beep();
+        return;
+    }
+    if (NoteBook->currentIndex() == TDataPropLogic::SortPage) {
+        // After the selected line; first when none is selected.
+        const int line = SortOutline->currentItem() ? SortOutline->indexOfTopLevelItem(SortOutline->currentItem()) : -1;
+        if (Logic.AddSortField(name, line + 2)) {
+            Logic.SortsChanged = true;
+            showSorts(line + 1);
+            showFieldList();
+        }
+    } else if (NoteBook->currentIndex() == TDataPropLogic::FilterPage) {
+        QuorCondition->EditCondition(nullptr, Logic.RecordSetTable()->FindField(name), -1);
+    }
+    SetButtons();
+}
+
+void TDataPropForm::RemoveClick()
+{
+    if (NoteBook->currentIndex() == TDataPropLogic::SortPage) {
+        const int line = SortOutline->currentItem() ? SortOutline->indexOfTopLevelItem(SortOutline->currentItem()) : -1;
+        if (!Logic.RemoveSort(line)) {
+            kest::beep();
+            return;
+        }
+        showSorts(std::min(line, int(Logic.SortFields().size()) - 1));
+        showFieldList();
+    } else {
+        QuorCondition->DeleteSelected();
+        Logic.FiltersChanged = true;
+    }
+    SetButtons();
+}
+
+void TDataPropForm::ClearClick()
+{
+    if (NoteBook->currentIndex() == TDataPropLogic::SortPage) {
+        Logic.ClearSorts();
+        showSorts(-1);
+        SortOutline->setFocus();
+    } else {
+        QuorCondition->ClearConditions();
+        Logic.FiltersChanged = true;
+        QuorCondition->setFocus();
+    }
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::AddColsButtonClick()
+{
+    const int at = Logic.ShowColumn(selectedFieldName(), true, -1);
+    if (at < 0) {
+        kest::beep();
+        return;
+    }
+    showColumns(at);
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::RemoveColsButtonClick()
+{
+    const int row = flds->currentRow();
+    if (!Logic.RemoveColumn(row)) {
+        kest::beep();
+        return;
+    }
+    showColumns(row);
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::AllColsButtonClick()
+{
+    Logic.AddAllColumns();
+    showColumns(flds->count());
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::ClearColsButtonClick()
+{
+    Logic.ClearColumns();
+    showColumns(0);
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::DefaultColsButtonClick()
+{
+    Logic.DefaultColumns();
+    showColumns(0);
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::MoveUpButtonClick()
+{
+    const int row = flds->currentRow();
+    if (!Logic.MoveColumn(row, row - 1)) {
+        kest::beep();
+        return;
+    }
+    showColumns(row - 1);
+    SetButtons();
+}
+
+void TDataPropForm::MoveDownButtonClick()
+{
+    const int row = flds->currentRow();
+    if (!Logic.MoveColumn(row, row + 1)) {
+        kest::beep();
+        return;
+    }
+    showColumns(row + 1);
+    SetButtons();
+}
+
+// ---- buttons -------------------------------------------------------------------
+
+void TDataPropForm::setColButtons()
+{
+    const bool on = isEnabled();
+    const int row = flds->currentRow();
+    const int fixed = Logic.FixedColumns();
+    DefaultColsButton->setEnabled(on && Logic.HasDefaultColumns());
+    AddColsButton->setEnabled(on && FieldList->currentItem() != nullptr);
+    AllColsButton->setEnabled(on && !Logic.ColumnChoices().isEmpty());
+    RemoveColsButton->setEnabled(on && Logic.ColumnMovable(row));
+    ClearColsButton->setEnabled(on && flds->count() > fixed);
+    MoveUpButton->setEnabled(on && row > fixed);
+    MoveDownButton->setEnabled(on && row >= fixed && row >= 0 && row < flds->count() - 1);
+}
+
+void TDataPropForm::SetButtons()
+{
+    if (loading_) {
+        return;
+    }
+    const bool on = isEnabled();
+    ApplyButton->setEnabled(Logic.CanApply(on));
+    OKButton->setEnabled(on);
+    Addbutton->setEnabled(FieldList->currentItem() != nullptr);
+    switch (NoteBook->currentIndex()) {
+    case TDataPropLogic::SortPage:
+        RemoveButton->setEnabled(SortOutline->topLevelItemCount() > 0);
+        ClearButton->setEnabled(SortOutline->topLevelItemCount() > 0);
+        break;
+    case TDataPropLogic::FilterPage:
+        RemoveButton->setEnabled(QuorCondition->Model().Count() > 0);
+        ClearButton->setEnabled(QuorCondition->Model().Count() > 0);
+        ModifyButton->setEnabled(on && QuorCondition->Model().Selected() >= 0);
+        break;
+    case TDataPropLogic::ColsPage: setColButtons(); break;
+    default: break;
+    }
+}
+
+// ---- apply and close -----------------------------------------------------------
+
+void TDataPropForm::ApplyChanges()
+{
+    if (Logic.Loaded() && Logic.ShownColumns().isEmpty()) {
+        ShowMsgBox(QStringLiteral("No Columns Selected"), QStringLiteral("Select at least one column."), mtError, 0,
+                   mbOK);
+        return;
+    }
+    if (!Logic.HasChanges()) {
+        return;
+    }
+    setEnabled(false);
+    applying_ = true;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const TDataPropLogic::TApplyResult result = Logic.Apply(
+        [this](int Code) {
+            if (OwnerForm) {
+                SendAppNotify(OwnerForm, Code);
+            }
+        },
+        &error);
+    QGuiApplication::restoreOverrideCursor();
+    applying_ = false;
+    setEnabled(true);
+    if (result == TDataPropLogic::arFailed) {
+        ShowMsgBox(QStringLiteral("Cannot Apply Changes"), error, mtError, 0, mbOK);
+    }
+    showSorts(-1);
+    showColumns(-1);
+    showRecordSets();
+    if (Logic.Crosstab() != nullptr) {
+        showTablePage();
+    }
+    showFieldList();
+    SetButtons();
+}
+
+void TDataPropForm::ConfirmApply()
+{
+    if (!Logic.Loaded() || !Logic.HasChanges()) {
+        return;
+    }
+    const int answer = ShowMsgBox(QStringLiteral("Confirm Save Changes"),
+                                  QStringLiteral("Save changes to '") + Logic.Title() +
+                                      QStringLiteral("' data properties?"),
+                                  mtConfirmation, 0, mbYes | mbNo);
+    if (answer == 6) {
+        ApplyChanges();
+    }
+}
+
+void TDataPropForm::OKButtonClick()
+{
+    Logic.CloseMode = ApplyButton->isEnabled() ? TDataPropLogic::cmApplied : TDataPropLogic::cmAsk;
+    ApplyChanges();
+    close();
+}
+
+void TDataPropForm::CancelButtonClick()
+{
+    Logic.CloseMode = TDataPropLogic::cmDiscard;
+    close();
+}
+
+void TDataPropForm::reject()
+{
+    CancelButtonClick();
+}
+
+bool TDataPropForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FieldList && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        const bool add = NoteBook->currentIndex() <= TDataPropLogic::FilterPage && Addbutton->isEnabled();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && add) {
+            AddClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TDataPropForm::closeEvent(QCloseEvent* event)
+{
+    if (Logic.CloseMode == TDataPropLogic::cmAsk) {
+        ConfirmApply();
+    }
+    Logic.Unload();
+    flds->clear();
+    OwnerForm = nullptr;
+    event->accept();
+}
+
+void TDataPropForm::DisableForOwner(QWidget* Form)
+{
+    if (isVisible() && OwnerForm == Form) {
+        setEnabled(false);
+    }
+}
+
+void TDataPropForm::EnableForOwner(QWidget* Form)
+{
+    if (isVisible() && OwnerForm == Form) {
+        setEnabled(true);
+        SetButtons();
+    }
+}
+
+TDataPropForm* DataPropForm()
+{
+    return theDialog.data();
+}
+
+void ShowDataProperties(QWidget* OwnerForm, const QString& Title, TFilterTable& View, int Flags, int Page,
+                        const QStringList& DefaultColumns, TCrosstab* Crosstab)
+{
+    if (!theDialog) {
+        theDialog = new TDataPropForm();
+    }
+    theDialog->LoadForView(OwnerForm, Title, View, Flags, Page, DefaultColumns, Crosstab);
+}
+
+void CloseDataPropertiesFor(QWidget* Form)
+{
+    if (theDialog && theDialog->isVisible() && theDialog->OwnerForm == Form) {
+        theDialog->close();
+    }
+}
+
+void RefillDataPropertiesFor(QWidget* Form)
+{
+    if (theDialog && theDialog->OwnerForm == Form && theDialog->Logic.Loaded() && !theDialog->Applying()) {
+        theDialog->LoadPages();
+    }
+}

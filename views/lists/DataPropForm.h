@@ -1,0 +1,141 @@
+#pragma once
+// "Data Properties": the one non-modal dialog in which the user edits a
+// view's sorts, filter conditions, columns, record set and, for a crosstab,
+// its definition, for one owner window at a time. Apply writes the changes
+// and sends the owner the window message of the kind of change. The
+// decisions live in TDataPropLogic; this dialog shows them.
+
+#include "DataPropLogic.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class TCrosstab;
+class TFilterTable;
+class TQuorCondition;
+class TQuorIncCombo;
+class TQuorListBox;
+class TQuorOutline;
+
+class TDataPropForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDataPropForm(QWidget* parent = nullptr);
+    ~TDataPropForm() override;
+
+    TDataPropLogic Logic;
+    // The window whose view is shown; null after the dialog closed.
+    QPointer<QWidget> OwnerForm;
+    bool Loading() const { return loading_; }
+    bool Applying() const { return applying_; }
+
+    // Loads the dialog for View of OwnerForm (see ShowDataProperties).
+    void LoadForView(QWidget* Owner, const QString& Title, TFilterTable& View, int Flags, int Page,
+                     const QStringList& DefaultColumns, TCrosstab* Crosstab);
+    // Fills every page again from the view, dropping unapplied changes.
+    void LoadPages();
+    // With pending changes: asks "Save changes to '<title>' data
+    // properties?" and applies on Yes.
+    void ConfirmApply();
+    // Apply: writes the changes, tells the owner, reports a failure.
+    void ApplyChanges();
+    void DisableForOwner(QWidget* Form);
+    void EnableForOwner(QWidget* Form);
+    void SetButtons();
+
+    QTabWidget* NoteBook = nullptr;
+    QWidget* SortPage = nullptr;
+    QWidget* FilterPage = nullptr;
+    QWidget* ColsPage = nullptr;
+    QWidget* RecPage = nullptr;
+    QWidget* TabDefPage = nullptr;
+    QLabel* ColLabel = nullptr;
+    TQuorListBox* FieldList = nullptr;
+    QPushButton* Addbutton = nullptr;
+    QPushButton* ModifyButton = nullptr;
+    QPushButton* RemoveButton = nullptr;
+    QPushButton* ClearButton = nullptr;
+    TQuorOutline* SortOutline = nullptr;
+    TQuorCondition* QuorCondition = nullptr;
+    TQuorListBox* flds = nullptr;
+    QPushButton* AddColsButton = nullptr;
+    QPushButton* RemoveColsButton = nullptr;
+    QPushButton* AllColsButton = nullptr;
+    QPushButton* ClearColsButton = nullptr;
+    QPushButton* DefaultColsButton = nullptr;
+    QPushButton* MoveUpButton = nullptr;
+    QPushButton* MoveDownButton = nullptr;
+    TQuorListBox* IndexBox = nullptr;
+    QLabel* DataSetText = nullptr;
+    TQuorIncCombo* RowCombo = nullptr;
+    TQuorIncCombo* ColCombo = nullptr;
+    TQuorIncCombo* SumType = nullptr;
+    TQuorIncCombo* SumField = nullptr;
+    QLabel* SumFieldLab = nullptr;
+    QCheckBox* IncludeLookupBox = nullptr;
+    QCheckBox* IncludeBlanksBox = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* ApplyButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+
+    // The page buttons' handlers, also for tests.
+    void AddClick();
+    void RemoveClick();
+    void ClearClick();
+    void AddColsButtonClick();
+    void RemoveColsButtonClick();
+    void AllColsButtonClick();
+    void ClearColsButtonClick();
+    void DefaultColsButtonClick();
+    void MoveUpButtonClick();
+    void MoveDownButtonClick();
+    void CrossComboChange();
+    void OKButtonClick();
+    void CancelButtonClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    // Enter in the field list adds the selected field, as Add does.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void buildWidgets();
+    QWidget* buildTablePage();
+    void arrangePage(int Page);
+    void showFieldList();
+    void showSorts(int Select);
+    void showColumns(int Select);
+    void showRecordSets();
+    void showTablePage();
+    void readTablePage();
+    void setColButtons();
+    QString selectedFieldName() const;
+
+    QVBoxLayout* pageLeft_[3] = {};
+    QWidget* sharedButtons_ = nullptr;
+    QVBoxLayout* buttonSlot_[2] = {};
+    QLabel* filterLabel_ = nullptr;
+    int arranged_ = -1;
+    bool loading_ = false;
+    bool applying_ = false;
+};
+
+// The dialog while it exists, else null.
+TDataPropForm* DataPropForm();
+// Creates the dialog when there is none and loads it for View of
+// OwnerForm. Page: 0 Sorts, 1 Filters, 2 Columns, 3 Records, 4 Table, or
+// -1 to reload in place without bringing the dialog up.
+void ShowDataProperties(QWidget* OwnerForm, const QString& Title, TFilterTable& View, int Flags, int Page,
+                        const QStringList& DefaultColumns, TCrosstab* Crosstab);
+// Closes the dialog when it is visible and shown for Form.
+void CloseDataPropertiesFor(QWidget* Form);
+// Fills the pages again, without asking, when the dialog is shown for Form
+// and not applying: Form rebuilt its view (a crosstab's fields are new).
+void RefillDataPropertiesFor(QWidget* Form);
