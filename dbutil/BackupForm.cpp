@@ -1,7 +1,10 @@
 #include "BackupForm.h"
 
 #include "BackupRun.h"
+#include "CompactRun.h"
+#include "TabFixForm.h"
 #include "data/settings/IniMemo.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
@@ -77,11 +80,20 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     auto* comp = new QWidget(pages_);
     comp->setObjectName(QStringLiteral("CompRepPage"));
     auto* compLayout = new QVBoxLayout(comp);
-    CompactCheck = new QCheckBox(QStringLiteral("Compact Tables"), comp);
+    CompactCheck = new QCheckBox(QStringLiteral(" &Compact Tables"), comp);
     CompactCheck->setObjectName(QStringLiteral("CompactCheck"));
     CompactCheck->setChecked(!line.repair);
     compLayout->addWidget(CompactCheck);
-    compLayout->addStretch();
+    auto* compForm = new QFormLayout;
+    LastCompactEdit = new QLineEdit(state_.lastCompactText, comp);
+    LastCompactEdit->setObjectName(QStringLiteral("LastCompactEdit"));
+    LastCompactEdit->setReadOnly(true);
+    compForm->addRow(QStringLiteral("Last Compact:"), LastCompactEdit);
+    compLayout->addLayout(compForm);
+    compLayout->addWidget(new QLabel(QStringLiteral("Tables:"), comp));
+    TableList = new QListWidget(comp);
+    TableList->setObjectName(QStringLiteral("TableList"));
+    compLayout->addWidget(TableList, 1);
     pages_->addWidget(comp);
     for (const char* name : {"ShutPage", "SQLPage"}) {
         auto* p = new QWidget(pages_);
@@ -131,6 +143,18 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     outer->addLayout(buttons);
     setFixedSize(630, 470);
 
+    TabFixForm = std::make_unique<TTabFixForm>(run_);
+    if (!state_.useSql) {
+        try {
+            for (const TCompactTable& t : TCompactRun::listTables(state_.DataDir, state_.LookupsDir)) {
+                auto* item = new QListWidgetItem(t.name, TableList);
+                item->setData(Qt::UserRole, t.directory);
+            }
+        } catch (const Exception& e) {
+            run_.LogMessage(QStringLiteral("Database Error"), e.Message, run_.unattended() ? lkLogOnly : lkError, true);
+        }
+    }
+
     Exec.SetProgName(QStringLiteral("xdg-open"));
     run_.showWork = [this](const QString& text) {
         WorkLabel->setVisible(true);
@@ -175,6 +199,7 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
 
 TBackupForm::~TBackupForm()
 {
+    TabFixForm.reset();
     run_.runLog().CloseRunLog();
 }
 
@@ -203,6 +228,8 @@ void TBackupForm::EnableRunControls(bool enabled)
 {
     PathEdit->setReadOnly(!enabled || (state_.backupDirFixed && !run_.finished()));
     Choices->setEnabled(enabled);
+    TableList->setEnabled(enabled);
+    CompactCheck->setEnabled(enabled);
     BackupDaysBox->setEnabled(enabled);
     DoitButton->setEnabled(enabled && state_.actionEnabled(page_));
     ShowLogButton->setEnabled(enabled && !run_.runLog().path().isEmpty());
@@ -214,6 +241,8 @@ void TBackupForm::DoAction()
 {
     if (page_ == BackPage) {
         DoBackup();
+    } else if (page_ == CompRepPage) {
+        DoPack();
     }
 }
 
@@ -244,6 +273,35 @@ void TBackupForm::DoBackup()
     }
 }
 
+void TBackupForm::DoPack()
+{
+    TIniMemo settings(state_.settingsFile);
+    TCompactRun pack(run_, *TabFixForm);
+    for (int row = 0; row < TableList->count(); ++row) {
+        QListWidgetItem* item = TableList->item(row);
+        pack.tables.append({item->text(), item->data(Qt::UserRole).toString()});
+    }
+    pack.directories = {state_.DataDir};
+    if (!state_.LookupsDir.isEmpty()) {
+        pack.directories.append(state_.LookupsDir);
+    }
+    pack.CompactCheck = CompactCheck->isChecked();
+    pack.settings = &settings;
+    pack.highlight = [this](const QString& table) {
+        const QList<QListWidgetItem*> found = TableList->findItems(table, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            TableList->setCurrentItem(found.first());
+        }
+        QCoreApplication::processEvents();
+    };
+    pack.DoPack();
+    state_.ReadLastRunDates();
+    LastCompactEdit->setText(state_.lastCompactText);
+    if (run_.unattended()) {
+        Timer->start();
+    }
+}
+
 void TBackupForm::CancelButtonClick()
 {
     if (run_.CancelButtonClick()) {
@@ -268,17 +326,11 @@ void TBackupForm::TimerTick()
     if (run_.finished()) {
         kest::halt(run_.exitCode());
     }
-    if (line_.compact) {
-        // Compact and repair are not part of this build: the run is refused.
-        run_.BeginRun(QStringLiteral("Starting Compact/Repair "));
-        run_.LogMessage(QStringLiteral("Compact/Repair"), QStringLiteral("Compact/Repair is not available in this version."), lkError, true);
-        run_.markFailed();
-        run_.FinishRun({QStringLiteral("Compact/Repair Aborted"), QStringLiteral("Compact/Repair Failed"),
-                        QStringLiteral("Compact/Repair Completed")}, false);
-        Timer->start();
+    if (line_.compact && !state_.useSql) {
+        DoPack();
         return;
     }
-    if (DoitButton->isEnabled()) {
+    if (!line_.compact && DoitButton->isEnabled()) {
         DoBackup();
     } else {
         run_.refuse();

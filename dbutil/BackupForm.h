@@ -7,6 +7,8 @@
 #include "BackupFormState.h"
 #include "Exec.h"
 
+class TTabFixForm;
+
 #include <QWidget>
 #include <memory>
 
@@ -33,6 +35,8 @@ public:
     // Runs the current page's action.
     void DoAction();
     void DoBackup();
+    // The compact/repair run of the Compact/Repair page.
+    void DoPack();
     void CancelButtonClick();
     void ShowLogButtonClick();
     // The run timer of an unattended run: starts the run, or ends the
@@ -57,6 +61,9 @@ private:
     QCheckBox* HaltOnErrorBox = nullptr;
     QLineEdit* LastBackupEdit = nullptr;
     QCheckBox* CompactCheck = nullptr;
+    QLineEdit* LastCompactEdit = nullptr;
+    QListWidget* TableList = nullptr;
+    std::unique_ptr<TTabFixForm> TabFixForm;
     QLabel* WorkLabel = nullptr;
     QProgressBar* Progbar = nullptr;
     QLineEdit* RunLogEdit = nullptr;
