@@ -10,6 +10,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -313,8 +314,16 @@ void TTUtility::Rebuild(const TTableStructure& Structure)
         if (!QDir().mkpath(badTableDir_)) {
             throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot create the folder ") + badTableDir_);
         }
+        // The copy's file is made here, empty (an empty file is an empty
+        // database), and only where no file is: an older copy is never touched.
         const QDir bad(badTableDir_);
-        backupFile_ = bad.filePath(backupFileName(name_, kest::now(), [&](const QString& n) { return bad.exists(n); }));
+        backupFile_ = bad.filePath(backupFileName(name_, kest::now(), [&](const QString& n) {
+            QFile f(bad.filePath(n));
+            return !f.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        }));
+        if (!QFileInfo(backupFile_).isFile()) {
+            throw EDBEngineError(kest::db::errc::IOError, QStringLiteral("Cannot create the file ") + backupFile_);
+        }
         {
             auto attach = c.prepare(QStringLiteral("ATTACH DATABASE ? AS kest_bad"));
             attach->bind(0, backupFile_);

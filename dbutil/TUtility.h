@@ -95,7 +95,8 @@ public:
     std::function<void(TTUtility* Sender, const TUtilProgressRec& RebuildCBRec)> OnInfoRebuild;
 
     // The name of the rebuild's copy for a table at a moment: the table's
-    // name and the time stamp; Taken names are passed over by a counter.
+    // name and the time stamp, then "-2", "-3", ... while Taken says a name
+    // is in use (Taken may claim the name it is asked about).
     static QString backupFileName(const QString& table, const QDateTime& when, const std::function<bool(const QString&)>& taken);
 
 private:
