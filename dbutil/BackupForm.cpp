@@ -2,6 +2,7 @@
 
 #include "BackupRun.h"
 #include "CompactRun.h"
+#include "ShutdownPage.h"
 #include "TabFixForm.h"
 #include "data/settings/IniMemo.h"
 #include "platform/sys/Exceptions.h"
@@ -95,11 +96,11 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     TableList->setObjectName(QStringLiteral("TableList"));
     compLayout->addWidget(TableList, 1);
     pages_->addWidget(comp);
-    for (const char* name : {"ShutPage", "SQLPage"}) {
-        auto* p = new QWidget(pages_);
-        p->setObjectName(QLatin1String(name));
-        pages_->addWidget(p);
-    }
+    ShutdownPage = new TShutdownPage(state_.settingsFile, pages_);
+    pages_->addWidget(ShutdownPage);
+    auto* sqlPage = new QWidget(pages_);
+    sqlPage->setObjectName(QStringLiteral("SQLPage"));
+    pages_->addWidget(sqlPage);
 
     WorkLabel = new QLabel(this);
     WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
@@ -154,6 +155,20 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
             run_.LogMessage(QStringLiteral("Database Error"), e.Message, run_.unattended() ? lkLogOnly : lkError, true);
         }
     }
+
+    ShutdownPage->countUsers = [this](int& count, QString& text) {
+        TCompactRun users(run_, *TabFixForm);
+        users.directories = {state_.DataDir};
+        if (!state_.LookupsDir.isEmpty()) {
+            users.directories.append(state_.LookupsDir);
+        }
+        users.CountConnectedUsers(count, text);
+    };
+    ShutdownPage->applyEnabledChanged = [this](bool enabled) {
+        if (page_ == ShutPage && !run_.busy()) {
+            DoitButton->setEnabled(enabled);
+        }
+    };
 
     Exec.SetProgName(QStringLiteral("xdg-open"));
     run_.showWork = [this](const QString& text) {
@@ -222,6 +237,13 @@ void TBackupForm::ShowPage(TAdmPage page)
     if (!run_.busy()) {
         WorkLabel->clear();
     }
+    if (page == ShutPage) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ShutdownPage->PageShown();
+        QApplication::restoreOverrideCursor();
+    } else {
+        ShutdownPage->PageHidden();
+    }
 }
 
 void TBackupForm::EnableRunControls(bool enabled)
@@ -243,6 +265,8 @@ void TBackupForm::DoAction()
         DoBackup();
     } else if (page_ == CompRepPage) {
         DoPack();
+    } else if (page_ == ShutPage) {
+        ShutdownPage->ApplyShutdown();
     }
 }
 

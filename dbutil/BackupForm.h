@@ -7,6 +7,7 @@
 #include "BackupFormState.h"
 #include "Exec.h"
 
+class TShutdownPage;
 class TTabFixForm;
 
 #include <QWidget>
@@ -30,6 +31,7 @@ public:
     TBackupFormState& state() { return state_; }
     TAdmRun& run() { return run_; }
     TAdmPage page() const { return page_; }
+    TShutdownPage* shutdownPage() const { return ShutdownPage; }
 
     void ShowPage(TAdmPage page);
     // Runs the current page's action.
@@ -64,6 +66,7 @@ private:
     QLineEdit* LastCompactEdit = nullptr;
     QListWidget* TableList = nullptr;
     std::unique_ptr<TTabFixForm> TabFixForm;
+    TShutdownPage* ShutdownPage = nullptr;
     QLabel* WorkLabel = nullptr;
     QProgressBar* Progbar = nullptr;
     QLineEdit* RunLogEdit = nullptr;
