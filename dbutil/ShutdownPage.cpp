@@ -147,10 +147,10 @@ void TShutdownPage::PageHidden()
 void TShutdownPage::ReloadShutdownInfo()
 {
     state_.ReloadShutdownInfo();
-    showEdited();
+    ShowEdited();
 }
 
-void TShutdownPage::showEdited()
+void TShutdownPage::ShowEdited()
 {
     loading_ = true;
     const ShutdownInfoType& e = state_.edited;
@@ -243,7 +243,7 @@ void TShutdownPage::ApplyShutdown()
 {
     ShutTimer->stop();
     if (state_.ApplyShutdown()) {
-        showEdited();
+        ShowEdited();
     }
     ShowShutdownState();
 }

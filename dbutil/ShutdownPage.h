@@ -30,6 +30,8 @@ public:
     // Another page is shown: the timer stops.
     void PageHidden();
     void ReloadShutdownInfo();
+    // Shows the edited record in the day and time boxes.
+    void ShowEdited();
     void ShowShutdownState();
     // The action "Apply".
     void ApplyShutdown();
@@ -41,7 +43,6 @@ private:
     void ShutActiveClick();
     void SetTime();
     void ManualShutdownClick();
-    void showEdited();
 
     TShutdownState state_;
     bool loading_ = false;

@@ -4,6 +4,23 @@
 #include "dbutil/BackupForm.h"
 #include "dbutil/BtnBottomDlg.h"
 #include "dbutil/RepairDialogs.h"
+#include "dbutil/ShutdownPage.h"
+#include "dbutil/ShutdownState.h"
+
+#include <QListWidget>
+
+namespace {
+// Picks the page in the task list, as a click on it does.
+void choose(TBackupForm& form, TAdmPage page)
+{
+    auto* choices = form.findChild<QListWidget*>(QStringLiteral("Choices"));
+    for (int row = 0; row < choices->count(); ++row) {
+        if (choices->item(row)->data(Qt::UserRole).toInt() == page) {
+            choices->setCurrentRow(row);
+        }
+    }
+}
+} // namespace
 
 void TakeAdmPictures(PictureBook& book, const QString& ServerDir)
 {
@@ -11,8 +28,17 @@ void TakeAdmPictures(PictureBook& book, const QString& ServerDir)
     line.serverDir = ServerDir;
     TBackupForm form(line, ServerDir);
     book.Take(QStringLiteral("adm-backup"), form);
-    form.ShowPage(CompRepPage);
+    choose(form, CompRepPage);
     book.Take(QStringLiteral("adm-compact-repair"), form);
+    // The Shutdown page with a nightly window being set up, not yet applied.
+    choose(form, ShutPage);
+    TShutdownPage& page = *form.shutdownPage();
+    page.state().edited.ShutdownActive = true;
+    page.state().SetTime(10, 0, true, 0, 0, false);
+    page.ShowEdited();
+    page.ShowShutdownState();
+    book.Take(QStringLiteral("adm-shutdown"), form);
+    choose(form, BackPage);
 
     // The verify and rebuild windows half-way through their work.
     TVerifyDlg verify;
