@@ -118,6 +118,7 @@ TShutdownPage::TShutdownPage(const QString& settingsFile, QWidget* parent) : QWi
     layout->addStretch();
 
     ShutTimer = new QTimer(this);
+    ShutTimer->setObjectName(QStringLiteral("ShutTimer"));
     ShutTimer->setInterval(1000);
     connect(ShutTimer, &QTimer::timeout, this, [this] { ShutTimerTimer(); });
     connect(ShutActiveCheckBox, &QCheckBox::clicked, this, [this] { ShutActiveClick(); });
@@ -135,12 +136,14 @@ TShutdownPage::TShutdownPage(const QString& settingsFile, QWidget* parent) : QWi
 
 void TShutdownPage::PageShown()
 {
+    shown_ = true;
     ReloadShutdownInfo();
     ShowShutdownState();
 }
 
 void TShutdownPage::PageHidden()
 {
+    shown_ = false;
     ShutTimer->stop();
 }
 
@@ -183,7 +186,7 @@ void TShutdownPage::ShowShutdownState()
     if (applyEnabledChanged) {
         applyEnabledChanged(v.applyEnabled);
     }
-    if (v.timerRunning && isVisible()) {
+    if (v.timerRunning && shown_) {
         ShutTimer->start();
     } else if (!v.timerRunning) {
         ShutTimer->stop();

@@ -46,6 +46,7 @@ private:
 
     TShutdownState state_;
     bool loading_ = false;
+    bool shown_ = false;   // the page is the one showing: its timer may run
     bool usersWhileDown_ = false;
     bool blinkOff_ = false;
     int light_ = 0;

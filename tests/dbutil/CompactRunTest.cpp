@@ -13,6 +13,7 @@
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <functional>
@@ -114,11 +115,32 @@ TEST(CompactRun, LiveClientRefusesTheRunAndADeadOneDoesNot)
     EXPECT_GT(site.freePages(), 0);
     EXPECT_EQ(site.lastCompact(), "46000.5");
 
+    // Lock files of another program by their old names are not the engine's: they stay.
+    for (const char* name : {"Paradox.lck", "Pdoxusrs.lck"}) {
+        QFile f(QDir(site.dataDir()).filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString dead = QString("-%1-").arg(client.processId());
+    const auto filesOfTheDeadClient = [&] {
+        QStringList found;
+        QDirIterator it(QDir(site.dataDir()).filePath("kest-locks"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            if (it.next().contains(dead)) {
+                found.append(it.filePath());
+            }
+        }
+        return found;
+    };
     client.kill();
     client.waitForFinished();
+    ASSERT_FALSE(filesOfTheDeadClient().isEmpty());
     site.run_.setUnattended(true);
     EXPECT_EQ(site.pack_.DoPack(), TRunOutcome::Completed) << site.log().toStdString();
     EXPECT_EQ(site.freePages(), 0);
+    EXPECT_TRUE(filesOfTheDeadClient().isEmpty()) << filesOfTheDeadClient().join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("Paradox.lck")));
+    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("Pdoxusrs.lck")));
+    EXPECT_TRUE(QFile::exists(site.dataFile()));
 }
 
 TEST(CompactRun, RunOutcomeDecidesCompactionAndLastCompact)

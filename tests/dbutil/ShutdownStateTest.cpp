@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -228,9 +229,13 @@ TEST(ShutdownPage, TickingManualShutdownAndApplyingClosesTheSystem)
     ASSERT_EQ(form.page(), ShutPage);
     auto* doit = form.findChild<QPushButton*>("DoitButton");
     auto* manual = form.findChild<QCheckBox*>("ManualShutdown");
+    auto* timer = form.findChild<QTimer*>("ShutTimer");
+    // The page follows other programs' writes while nothing is edited.
     EXPECT_FALSE(doit->isEnabled());
+    EXPECT_TRUE(timer->isActive());
     manual->click();
     EXPECT_TRUE(doit->isEnabled());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(form.findChild<QLabel*>("StateLabel")->text().endsWith("Kest will be disabled when the changes are applied."));
     ScriptedBoxes boxes;
     boxes.answer(kest::IdYes);
@@ -240,6 +245,9 @@ TEST(ShutdownPage, TickingManualShutdownAndApplyingClosesTheSystem)
     TIniMemo ini(QDir(server).filePath("KestSys.ini"));
     EXPECT_EQ(ini.ReadString("Database Admin", "Shutdown"), "1");
     EXPECT_TRUE(form.findChild<QLabel*>("StateLabel")->text().endsWith("Uncheck the Manual Shutdown button to enable Kest."));
+    EXPECT_TRUE(timer->isActive());
+    form.ShowPage(BackPage);
+    EXPECT_FALSE(timer->isActive());
 }
 
 } // namespace
