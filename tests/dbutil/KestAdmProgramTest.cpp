@@ -97,7 +97,9 @@ TEST(KestAdmProgram, UnattendedRunsEndWithTheirOutcome)
         ASSERT_TRUE(run.ended) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.errors.toStdString();
         // Nothing waited on a box: a box would have shown on standard error.
-        EXPECT_FALSE(run.errors.contains("Backup")) << c.name << run.errors.toStdString();
+        for (const char* caption : {"Backup", "Compact", "Repair", "Table"}) {
+            EXPECT_FALSE(run.errors.contains(caption)) << c.name << run.errors.toStdString();
+        }
         const QString log = readAll(QDir(server).filePath("Database.log"));
         EXPECT_TRUE(log.contains(c.logPart)) << c.name << log.toStdString();
     }
