@@ -68,10 +68,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
     BackupDaysBox->setChecked(state_.dailyBackup);
     backForm->addRow(BackupDaysBox);
-    HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), back);
-    HaltOnErrorBox->setObjectName(QStringLiteral("HaltOnErrorBox"));
-    HaltOnErrorBox->setChecked(state_.haltOnError);
-    backForm->addRow(HaltOnErrorBox);
     LastBackupEdit = new QLineEdit(state_.lastBackupText, back);
     LastBackupEdit->setObjectName(QStringLiteral("LastBackupEdit"));
     LastBackupEdit->setReadOnly(true);
@@ -102,6 +98,10 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     sqlPage->setObjectName(QStringLiteral("SQLPage"));
     pages_->addWidget(sqlPage);
 
+    // Shared by the Backup and Compact/Repair runs: shown under either page.
+    HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), this);
+    HaltOnErrorBox->setObjectName(QStringLiteral("HaltOnErrorBox"));
+    HaltOnErrorBox->setChecked(state_.haltOnError);
     WorkLabel = new QLabel(this);
     WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
     Progbar = new QProgressBar(this);
@@ -122,6 +122,7 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     left->addWidget(Choices);
     auto* right = new QVBoxLayout;
     right->addWidget(pages_);
+    right->addWidget(HaltOnErrorBox);
     auto* work = new QHBoxLayout;
     work->addWidget(Progbar);
     work->addWidget(WorkLabel, 1);
@@ -230,6 +231,7 @@ void TBackupForm::ShowPage(TAdmPage page)
 {
     page_ = page;
     pages_->setCurrentIndex(int(page));
+    HaltOnErrorBox->setVisible(page == BackPage || page == CompRepPage);
     DoitButton->setText(TBackupFormState::actionCaption(page, CompactCheck->isChecked()));
     DoitButton->setEnabled(run_.busy() ? false : state_.actionEnabled(page));
     const QListWidgetItem* item = Choices->currentItem();

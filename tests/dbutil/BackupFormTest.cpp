@@ -113,6 +113,8 @@ TEST(BackupForm, CommandLineChoosesThePage)
         EXPECT_EQ(form.findChild<QCheckBox*>("CompactCheck")->isChecked(), c.compact) << c.name;
         // Backup and compact/repair run here; the Shutdown page's Apply waits for a change.
         EXPECT_EQ(doit->isEnabled(), c.page != ShutPage) << c.name;
+        // Stop on Error belongs to the two table runs.
+        EXPECT_EQ(form.findChild<QCheckBox*>("HaltOnErrorBox")->isVisibleTo(&form), c.page != ShutPage) << c.name;
     }
 }
 
