@@ -115,8 +115,8 @@ TEST(CompactRun, LiveClientRefusesTheRunAndADeadOneDoesNot)
     EXPECT_GT(site.freePages(), 0);
     EXPECT_EQ(site.lastCompact(), "46000.5");
 
-    // Lock files of another program by their old names are not the engine's: they stay.
-    for (const char* name : {"Paradox.lck", "Pdoxusrs.lck"}) {
+    // Lock files that are not the engine's own stay, whatever their names.
+    for (const char* name : {"foreign.lck", "users.lck"}) {
         QFile f(QDir(site.dataDir()).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -138,8 +138,8 @@ TEST(CompactRun, LiveClientRefusesTheRunAndADeadOneDoesNot)
     EXPECT_EQ(site.pack_.DoPack(), TRunOutcome::Completed) << site.log().toStdString();
     EXPECT_EQ(site.freePages(), 0);
     EXPECT_TRUE(filesOfTheDeadClient().isEmpty()) << filesOfTheDeadClient().join(' ').toStdString();
-    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("Paradox.lck")));
-    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("Pdoxusrs.lck")));
+    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("foreign.lck")));
+    EXPECT_TRUE(QFile::exists(QDir(site.dataDir()).filePath("users.lck")));
     EXPECT_TRUE(QFile::exists(site.dataFile()));
 }
 
