@@ -1,7 +1,11 @@
 #include "BackupForm.h"
 
 #include "BackupRun.h"
+#include "CompactRun.h"
+#include "ShutdownPage.h"
+#include "TabFixForm.h"
 #include "data/settings/IniMemo.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
@@ -64,10 +68,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
     BackupDaysBox->setChecked(state_.dailyBackup);
     backForm->addRow(BackupDaysBox);
-    HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), back);
-    HaltOnErrorBox->setObjectName(QStringLiteral("HaltOnErrorBox"));
-    HaltOnErrorBox->setChecked(state_.haltOnError);
-    backForm->addRow(HaltOnErrorBox);
     LastBackupEdit = new QLineEdit(state_.lastBackupText, back);
     LastBackupEdit->setObjectName(QStringLiteral("LastBackupEdit"));
     LastBackupEdit->setReadOnly(true);
@@ -77,18 +77,31 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     auto* comp = new QWidget(pages_);
     comp->setObjectName(QStringLiteral("CompRepPage"));
     auto* compLayout = new QVBoxLayout(comp);
-    CompactCheck = new QCheckBox(QStringLiteral("Compact Tables"), comp);
+    CompactCheck = new QCheckBox(QStringLiteral(" &Compact Tables"), comp);
     CompactCheck->setObjectName(QStringLiteral("CompactCheck"));
     CompactCheck->setChecked(!line.repair);
     compLayout->addWidget(CompactCheck);
-    compLayout->addStretch();
+    auto* compForm = new QFormLayout;
+    LastCompactEdit = new QLineEdit(state_.lastCompactText, comp);
+    LastCompactEdit->setObjectName(QStringLiteral("LastCompactEdit"));
+    LastCompactEdit->setReadOnly(true);
+    compForm->addRow(QStringLiteral("Last Compact:"), LastCompactEdit);
+    compLayout->addLayout(compForm);
+    compLayout->addWidget(new QLabel(QStringLiteral("Tables:"), comp));
+    TableList = new QListWidget(comp);
+    TableList->setObjectName(QStringLiteral("TableList"));
+    compLayout->addWidget(TableList, 1);
     pages_->addWidget(comp);
-    for (const char* name : {"ShutPage", "SQLPage"}) {
-        auto* p = new QWidget(pages_);
-        p->setObjectName(QLatin1String(name));
-        pages_->addWidget(p);
-    }
+    ShutdownPage = new TShutdownPage(state_.settingsFile, pages_);
+    pages_->addWidget(ShutdownPage);
+    auto* sqlPage = new QWidget(pages_);
+    sqlPage->setObjectName(QStringLiteral("SQLPage"));
+    pages_->addWidget(sqlPage);
 
+    // Shared by the Backup and Compact/Repair runs: shown under either page.
+    HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), this);
+    HaltOnErrorBox->setObjectName(QStringLiteral("HaltOnErrorBox"));
+    HaltOnErrorBox->setChecked(state_.haltOnError);
     WorkLabel = new QLabel(this);
     WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
     Progbar = new QProgressBar(this);
@@ -109,6 +122,7 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     left->addWidget(Choices);
     auto* right = new QVBoxLayout;
     right->addWidget(pages_);
+    right->addWidget(HaltOnErrorBox);
     auto* work = new QHBoxLayout;
     work->addWidget(Progbar);
     work->addWidget(WorkLabel, 1);
@@ -130,6 +144,32 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     outer->addLayout(middle, 1);
     outer->addLayout(buttons);
     setFixedSize(630, 470);
+
+    TabFixForm = std::make_unique<TTabFixForm>(run_);
+    if (!state_.useSql) {
+        try {
+            for (const TCompactTable& t : TCompactRun::listTables(state_.DataDir, state_.LookupsDir)) {
+                auto* item = new QListWidgetItem(t.name, TableList);
+                item->setData(Qt::UserRole, t.directory);
+            }
+        } catch (const Exception& e) {
+            run_.LogMessage(QStringLiteral("Database Error"), e.Message, run_.unattended() ? lkLogOnly : lkError, true);
+        }
+    }
+
+    ShutdownPage->countUsers = [this](int& count, QString& text) {
+        TCompactRun users(run_, *TabFixForm);
+        users.directories = {state_.DataDir};
+        if (!state_.LookupsDir.isEmpty()) {
+            users.directories.append(state_.LookupsDir);
+        }
+        users.CountConnectedUsers(count, text);
+    };
+    ShutdownPage->applyEnabledChanged = [this](bool enabled) {
+        if (page_ == ShutPage && !run_.busy()) {
+            DoitButton->setEnabled(enabled);
+        }
+    };
 
     Exec.SetProgName(QStringLiteral("xdg-open"));
     run_.showWork = [this](const QString& text) {
@@ -175,6 +215,7 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
 
 TBackupForm::~TBackupForm()
 {
+    TabFixForm.reset();
     run_.runLog().CloseRunLog();
 }
 
@@ -190,6 +231,7 @@ void TBackupForm::ShowPage(TAdmPage page)
 {
     page_ = page;
     pages_->setCurrentIndex(int(page));
+    HaltOnErrorBox->setVisible(page == BackPage || page == CompRepPage);
     DoitButton->setText(TBackupFormState::actionCaption(page, CompactCheck->isChecked()));
     DoitButton->setEnabled(run_.busy() ? false : state_.actionEnabled(page));
     const QListWidgetItem* item = Choices->currentItem();
@@ -197,12 +239,21 @@ void TBackupForm::ShowPage(TAdmPage page)
     if (!run_.busy()) {
         WorkLabel->clear();
     }
+    if (page == ShutPage) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ShutdownPage->PageShown();
+        QApplication::restoreOverrideCursor();
+    } else {
+        ShutdownPage->PageHidden();
+    }
 }
 
 void TBackupForm::EnableRunControls(bool enabled)
 {
     PathEdit->setReadOnly(!enabled || (state_.backupDirFixed && !run_.finished()));
     Choices->setEnabled(enabled);
+    TableList->setEnabled(enabled);
+    CompactCheck->setEnabled(enabled);
     BackupDaysBox->setEnabled(enabled);
     DoitButton->setEnabled(enabled && state_.actionEnabled(page_));
     ShowLogButton->setEnabled(enabled && !run_.runLog().path().isEmpty());
@@ -214,6 +265,10 @@ void TBackupForm::DoAction()
 {
     if (page_ == BackPage) {
         DoBackup();
+    } else if (page_ == CompRepPage) {
+        DoPack();
+    } else if (page_ == ShutPage) {
+        ShutdownPage->ApplyShutdown();
     }
 }
 
@@ -244,6 +299,35 @@ void TBackupForm::DoBackup()
     }
 }
 
+void TBackupForm::DoPack()
+{
+    TIniMemo settings(state_.settingsFile);
+    TCompactRun pack(run_, *TabFixForm);
+    for (int row = 0; row < TableList->count(); ++row) {
+        QListWidgetItem* item = TableList->item(row);
+        pack.tables.append({item->text(), item->data(Qt::UserRole).toString()});
+    }
+    pack.directories = {state_.DataDir};
+    if (!state_.LookupsDir.isEmpty()) {
+        pack.directories.append(state_.LookupsDir);
+    }
+    pack.CompactCheck = CompactCheck->isChecked();
+    pack.settings = &settings;
+    pack.highlight = [this](const QString& table) {
+        const QList<QListWidgetItem*> found = TableList->findItems(table, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            TableList->setCurrentItem(found.first());
+        }
+        QCoreApplication::processEvents();
+    };
+    pack.DoPack();
+    state_.ReadLastRunDates();
+    LastCompactEdit->setText(state_.lastCompactText);
+    if (run_.unattended()) {
+        Timer->start();
+    }
+}
+
 void TBackupForm::CancelButtonClick()
 {
     if (run_.CancelButtonClick()) {
@@ -268,17 +352,11 @@ void TBackupForm::TimerTick()
     if (run_.finished()) {
         kest::halt(run_.exitCode());
     }
-    if (line_.compact) {
-        // Compact and repair are not part of this build: the run is refused.
-        run_.BeginRun(QStringLiteral("Starting Compact/Repair "));
-        run_.LogMessage(QStringLiteral("Compact/Repair"), QStringLiteral("Compact/Repair is not available in this version."), lkError, true);
-        run_.markFailed();
-        run_.FinishRun({QStringLiteral("Compact/Repair Aborted"), QStringLiteral("Compact/Repair Failed"),
-                        QStringLiteral("Compact/Repair Completed")}, false);
-        Timer->start();
+    if (line_.compact && !state_.useSql) {
+        DoPack();
         return;
     }
-    if (DoitButton->isEnabled()) {
+    if (!line_.compact && DoitButton->isEnabled()) {
         DoBackup();
     } else {
         run_.refuse();

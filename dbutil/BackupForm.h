@@ -7,6 +7,9 @@
 #include "BackupFormState.h"
 #include "Exec.h"
 
+class TShutdownPage;
+class TTabFixForm;
+
 #include <QWidget>
 #include <memory>
 
@@ -28,11 +31,14 @@ public:
     TBackupFormState& state() { return state_; }
     TAdmRun& run() { return run_; }
     TAdmPage page() const { return page_; }
+    TShutdownPage* shutdownPage() const { return ShutdownPage; }
 
     void ShowPage(TAdmPage page);
     // Runs the current page's action.
     void DoAction();
     void DoBackup();
+    // The compact/repair run of the Compact/Repair page.
+    void DoPack();
     void CancelButtonClick();
     void ShowLogButtonClick();
     // The run timer of an unattended run: starts the run, or ends the
@@ -57,6 +63,10 @@ private:
     QCheckBox* HaltOnErrorBox = nullptr;
     QLineEdit* LastBackupEdit = nullptr;
     QCheckBox* CompactCheck = nullptr;
+    QLineEdit* LastCompactEdit = nullptr;
+    QListWidget* TableList = nullptr;
+    std::unique_ptr<TTabFixForm> TabFixForm;
+    TShutdownPage* ShutdownPage = nullptr;
     QLabel* WorkLabel = nullptr;
     QProgressBar* Progbar = nullptr;
     QLineEdit* RunLogEdit = nullptr;

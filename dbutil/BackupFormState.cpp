@@ -50,6 +50,8 @@ void TBackupFormState::ReadLastRunDates()
     TIniMemo ini(settingsFile);
     lastBackupText.clear();
     FormatDateTimeText(ini.ReadString(QStringLiteral("Database Admin"), QStringLiteral("LastBackup"), QString()), true, lastBackupText);
+    lastCompactText.clear();
+    FormatDateTimeText(ini.ReadString(QStringLiteral("Database Admin"), QStringLiteral("LastCompact"), QString()), true, lastCompactText);
 }
 
 QList<TAdmTask> TBackupFormState::tasks() const
@@ -79,7 +81,11 @@ QString TBackupFormState::actionCaption(TAdmPage page, bool CompactChecked)
 
 bool TBackupFormState::actionEnabled(TAdmPage page) const
 {
-    return page == BackPage && !backupFolder.isEmpty();
+    switch (page) {
+    case BackPage: return !backupFolder.isEmpty();
+    case CompRepPage: return true;
+    default: return false;
+    }
 }
 
 QString TBackupFormState::titleText(const QString& taskCaption) const

@@ -34,6 +34,7 @@ public:
     bool dailyBackup = false;
     bool haltOnError = false;
     QString lastBackupText;
+    QString lastCompactText;
 
     // The tasks of the task list, in order.
     QList<TAdmTask> tasks() const;
@@ -47,6 +48,6 @@ public:
     // When the folder equals the server directory a backup would land among
     // the site's files: "/Backup" is appended.
     QString NormalizeBackupPath(const QString& folder) const;
-    // Re-reads LastBackup for display (empty when none).
+    // Re-reads LastBackup and LastCompact for display (empty when none).
     void ReadLastRunDates();
 };

@@ -111,8 +111,10 @@ TEST(BackupForm, CommandLineChoosesThePage)
         auto* doit = form.findChild<QPushButton*>("DoitButton");
         EXPECT_EQ(doit->text(), c.action) << c.name;
         EXPECT_EQ(form.findChild<QCheckBox*>("CompactCheck")->isChecked(), c.compact) << c.name;
-        // Only the backup runs in this window; the other pages' actions wait.
-        EXPECT_EQ(doit->isEnabled(), c.page == BackPage) << c.name;
+        // Backup and compact/repair run here; the Shutdown page's Apply waits for a change.
+        EXPECT_EQ(doit->isEnabled(), c.page != ShutPage) << c.name;
+        // Stop on Error belongs to the two table runs.
+        EXPECT_EQ(form.findChild<QCheckBox*>("HaltOnErrorBox")->isVisibleTo(&form), c.page != ShutPage) << c.name;
     }
 }
 

@@ -4,13 +4,16 @@
 #include "dbutil/SingleInstance.h"
 #include "data/settings/IniMemo.h"
 #include "tests/support/TestSeams.h"
+#include "tests/dbutil/DamagedTables.h"
 #include "tests/dbutil/NewSite.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,16 +71,23 @@ TEST(KestAdmProgram, UnattendedRunsEndWithTheirOutcome)
         QStringList extra;   // after "/P <server> /A"
         int exitCode;
         QString logPart;     // in Database.log; empty: no run logged
+        std::function<void(const QString& server)> prepare = {};
     };
     const QList<Case> cases = {
         {"backup completes", {"/B", "@backup"}, 0, "Backup Completed"},
         {"empty backup folder", {"/B", ""}, 1, "Destination must be supplied."},
         {"backup into the data folder", {"/B", "@server/Database/Back"}, 1, "Backup Failed"},
-        {"compact is refused", {"/C"}, 1, "Compact/Repair Failed"},
+        {"compact completes", {"/C"}, 0, "Compact/Repair Completed"},
+        {"repair completes", {"/R"}, 0, "Repair Completed"},
+        {"repair of a table that lost a page", {"/R"}, 1, "Repair Failed",
+         [](const QString& server) { ASSERT_TRUE(kest::test::overwriteDataPage(server + "/Database/kestdata.sqlite", "Status")); }},
     };
     for (const Case& c : cases) {
         TempFolder folder;
         const QString server = makeServer(folder.file("server"));
+        if (c.prepare) {
+            c.prepare(server);
+        }
         QStringList args{"/P", server, "/A"};
         for (QString a : c.extra) {
             a.replace("@", folder.path() + "/");
@@ -87,10 +97,30 @@ TEST(KestAdmProgram, UnattendedRunsEndWithTheirOutcome)
         ASSERT_TRUE(run.ended) << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name << run.errors.toStdString();
         // Nothing waited on a box: a box would have shown on standard error.
-        EXPECT_FALSE(run.errors.contains("Backup")) << c.name << run.errors.toStdString();
+        for (const char* caption : {"Backup", "Compact", "Repair", "Table"}) {
+            EXPECT_FALSE(run.errors.contains(caption)) << c.name << run.errors.toStdString();
+        }
         const QString log = readAll(QDir(server).filePath("Database.log"));
         EXPECT_TRUE(log.contains(c.logPart)) << c.name << log.toStdString();
     }
+}
+
+TEST(KestAdmProgram, UnattendedCompactWithAnotherClientIsRefusedAndEnds)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    QProcess client;
+    kest::test::startChild(client, "holdWorkRequests", {server + "/Database"});
+    ASSERT_TRUE(client.waitForReadyRead(20000)) << client.readAllStandardError().toStdString();
+    const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/C"});
+    client.closeWriteChannel();
+    client.waitForFinished();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.errors.contains("Cannot Compact")) << run.errors.toStdString();
+    const QString log = readAll(QDir(server).filePath("Database.log"));
+    EXPECT_TRUE(log.contains("1 users are active.")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Compact/Repair Completed"));
 }
 
 TEST(KestAdmProgram, UnattendedMissingValueEndsTheStartWithoutWaiting)
