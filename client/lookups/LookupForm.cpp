@@ -2,6 +2,7 @@
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellWindows.h"
@@ -127,12 +128,17 @@ void TLookupForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* tools = new TButtonPanel(client);
+    // The tool buttons sit on the panel, which orders and sizes them by
+    // where they were placed; the check box follows the panel.
+    auto* toolRow = new QWidget(client);
+    auto* toolLayout = new QHBoxLayout(toolRow);
+    toolLayout->setContentsMargins(0, 0, 4, 0);
+    auto* tools = new TButtonPanel(toolRow);
     tools->setObjectName(QStringLiteral("ToolPanel"));
     tools->setFixedHeight(28);
-    auto* toolLayout = new QHBoxLayout(tools);
-    toolLayout->setContentsMargins(4, 2, 4, 2);
-    toolLayout->setSpacing(2);
+    tools->SetSmallWidth(23);
+    tools->SetSmallHeight(22);
+    int x = 4;
     auto makeButton = [&](const QString& name, const QString& caption, const QString& icon, const QString& hint,
                           std::function<void()> action) {
         auto* button = new TSpeedBtn(tools);
@@ -142,7 +148,8 @@ void TLookupForm::buildWidgets()
         button->setToolTip(hint.section(u'|', 0, 0));
         button->setStatusTip(hint.section(u'|', 1));
         button->OnClick = [action = std::move(action)](TWin97Button&) { action(); };
-        toolLayout->addWidget(button);
+        button->move(x, 3);
+        x += 26;
         return button;
     };
     Newbutton = makeButton(QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
@@ -164,15 +171,14 @@ void TLookupForm::buildWidgets()
     PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
                              QStringLiteral("Print|Prints the details of the selected value"),
                              [this] { SendViewClick(1); });
-    ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), tools);
+    ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
     ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));
     ShowInactiveCheckBox->setToolTip(QStringLiteral("Shows or hides inactive values"));
     connect(ShowInactiveCheckBox, &QCheckBox::clicked, this, [this] { ShowInactiveCheckBoxClick(); });
-    toolLayout->addSpacing(8);
+    toolLayout->addWidget(tools, 1);
     toolLayout->addWidget(ShowInactiveCheckBox);
-    toolLayout->addStretch(1);
     FormInfo.ToolPanel = tools;
-    layout->addWidget(tools);
+    layout->addWidget(toolRow);
 
     TitlePanel = new QLabel(client);
     TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
@@ -906,6 +912,15 @@ void TLookupForm::ViewAllClick()
 void TLookupForm::buildDetailPanel()
 {
     clearDetailPanel();
+    for (int i = 0; i < Looktab->FieldCount(); ++i) {
+        TField* field = Looktab->Fields(i);
+        field->SetDisplayLabel(TFilterTable::FieldNameToLabel(field->FieldName()));
+    }
+    Looktab->Fields(KeyFieldIndex(*cache_))->SetDisplayLabel(cache_->GetFieldLabel());
+    if (rules_ != nullptr) {
+        // Reads the table's rules (labels, hidden fields) before the panel is laid out.
+        rules_->LoadRules(*Looktab, TableDetail);
+    }
     auto* form = static_cast<QFormLayout*>(TableDetail->layout());
     QStringList names;
     for (int i = KeyFieldIndex(*cache_); i < Looktab->FieldCount(); ++i) {
@@ -950,6 +965,10 @@ void TLookupForm::buildDetailPanel()
         form->addRow(qobject_cast<QCheckBox*>(editor) != nullptr ? QString() : field->DisplayLabel(), editor);
         editors_.append({name, editor});
     }
+    if (rules_ != nullptr) {
+        // Binds the editors: required fields, letter case and access levels.
+        rules_->Refresh(*Looktab);
+    }
     TableDetail->setVisible(true);
 }
 
@@ -975,6 +994,7 @@ void TLookupForm::protectAdminFields()
                              || name.compare(fld_Inactive, Qt::CaseInsensitive) == 0;
         if (auto* control = dynamic_cast<TDBControl*>(editor.data())) {
             control->SetReadOnly(!canEdit_ || (protect && guarded));
+            SetControlEditColour(editor.data());
         }
         if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
             editor->setEnabled(canEdit_ && !protect);

@@ -386,3 +386,49 @@ TEST_F(LookupEditor, ViewAllLeavesInactiveValuesOutUnlessShown)
     EXPECT_EQ(records, active + 1);
     EXPECT_TRUE(caption.startsWith("All ") && !caption.startsWith("All Active"));
 }
+
+TEST_F(LookupEditor, MovingAwayFromUnsavedChangesAsks)
+{
+    TLookupForm& editor = open(tblPriority, QStringLiteral("ZULU"));
+    struct Row {
+        const char* name;
+        int answer;
+        QString stored;
+    } rows[] = {{"No discards the change", kest::IdNo, "ZULU"}, {"Yes saves it", kest::IdYes, "ZULU3"}};
+    for (const Row& r : rows) {
+        editor.OpenTable(tblPriority, QStringLiteral("ZULU"));
+        editor.EditButtonClick();
+        setKey(editor, QStringLiteral("ZULU3"));
+        boxes.answer(r.answer);
+        editor.SelectRow(0);
+        ASSERT_FALSE(boxes.shown().isEmpty()) << r.name;
+        EXPECT_EQ(boxes.shown().last().text, "Save changes to this record?") << r.name;
+        EXPECT_EQ(editor.State(), TLookupState::Browse) << r.name;
+        EXPECT_TRUE(storedRows(tblPriority).contains(r.stored)) << r.name;
+    }
+}
+
+namespace {
+class LookupEditorAsUser : public LookupEditor {
+protected:
+    LookupEditorAsUser() : LookupEditor(QStringLiteral("User")) {}
+};
+} // namespace
+
+TEST_F(LookupEditorAsUser, BelowTheTablesLevelBrowseButNoChange)
+{
+    TLookupForm& editor = open(tblPriority, QStringLiteral("ZULU"));
+    EXPECT_FALSE(editor.CanEdit());
+    EXPECT_TRUE(editor.Table().ReadOnly());
+    for (QWidget* button : {static_cast<QWidget*>(editor.Newbutton), static_cast<QWidget*>(editor.EditButton),
+                            static_cast<QWidget*>(editor.DeleteButton)}) {
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    }
+    EXPECT_TRUE(editor.DetailButton->isEnabled());
+    EXPECT_TRUE(editor.PrintButton->isEnabled());
+    editor.NewbuttonClick();
+    EXPECT_EQ(editor.State(), TLookupState::Browse);
+    // A missing value opens the list near it without starting a record.
+    editor.OpenTable(tblPriority, QStringLiteral("ZZ-Missing"));
+    EXPECT_EQ(editor.State(), TLookupState::Browse);
+}

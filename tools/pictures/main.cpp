@@ -16,6 +16,7 @@
 #include "PrintViewPictures.h"
 #include "ConditionPictures.h"
 #include "ListPictures.h"
+#include "LookupPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -301,6 +302,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeRelationPictures(book);
     TakeListPictures(book);
     TakeAdmPictures(book, serverDir);
+    TakeLookupPictures(book);
 
     dateLog.Close();
     WorkData.reset();
