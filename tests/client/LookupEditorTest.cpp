@@ -5,14 +5,18 @@
 
 #include "DetailClient.h"
 
+#include "client/app/WindowMessages.h"
 #include "client/detail/ProbViewCommands.h"
 #include "client/lookups/LookupForm.h"
 #include "client/lookups/LookupStore.h"
+#include "client/lookups/LookupUtil.h"
+#include "data/gui/Rules.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/forms/FormList.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorRevisions.h"
 #include "data/views/FilterTable.h"
 #include "data/views/QuorNotify.h"
-#include "controls/bars/SpeedBtn.h"
 #include "platform/db/Query.h"
 #include "platform/dbui/DBControl.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -431,4 +435,87 @@ TEST_F(LookupEditorAsUser, BelowTheTablesLevelBrowseButNoChange)
     // A missing value opens the list near it without starting a record.
     editor.OpenTable(tblPriority, QStringLiteral("ZZ-Missing"));
     EXPECT_EQ(editor.State(), TLookupState::Browse);
+}
+
+namespace {
+// Records the window messages a window receives.
+class MessageLog : public QObject {
+public:
+    explicit MessageLog(QWidget& window) { window.installEventFilter(this); }
+    QList<int> codes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == TAppNotifyEvent::type()) {
+            codes.append(static_cast<TAppNotifyEvent*>(event)->Code());
+        }
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(LookupEditor, SavingATargetTellsTheViewsAndTheDetailWindow)
+{
+    MessageLog views(client.main());
+    TProbForm& detail = client.show(openRequest());
+    MessageLog shown(detail);
+    // Target is set up here when its field is on the work-request form and
+    // its rule names the table.
+    ASSERT_NE(LogRules, nullptr);
+    const QStringList formFields = LogFormFields;
+    LogFormFields = QStringList{fld_Target.toLower()};
+    auto rule = std::make_unique<PropRec>();
+    rule->LookupTab = tblTarget;
+    LogRules->Props.emplace_back(fld_Target, std::move(rule));
+    TLookupForm& editor = open(tblTarget);
+    LogRules->Props.pop_back();
+    LogFormFields = formFields;
+    ASSERT_NE(editor.Cache(), nullptr);
+    editor.NewbuttonClick();
+    setKey(editor, QStringLiteral("Release 9"));
+    ASSERT_TRUE(editor.SaveButtonClick());
+    EXPECT_TRUE(views.codes.contains(anTargets));
+    EXPECT_TRUE(shown.codes.contains(anRefreshRecord));
+
+    // Other tables leave them alone.
+    views.codes.clear();
+    editor.OpenTable(tblPriority, QString());
+    editor.NewbuttonClick();
+    setKey(editor, QStringLiteral("9-Never"));
+    ASSERT_TRUE(editor.SaveButtonClick());
+    EXPECT_FALSE(views.codes.contains(anTargets));
+}
+
+TEST_F(LookupEditor, TablesKeptInTheSharedTableShowOnlyTheirOwnRows)
+{
+    TQuorTableCache& first = *SharedLookupCache->GetTableCache(QStringLiteral("Table1"));
+    TQuorTableCache& second = *SharedLookupCache->GetTableCache(QStringLiteral("Table2"));
+    ASSERT_TRUE(first.InShared());
+    TTable shared;
+    shared.SetDatabaseName(LogDatabaseName);
+    shared.SetTableName(tblLookups);
+    shared.Open();
+    const double stamp = storedRevision(first.Name());
+    for (const auto& [cache, key] : {std::pair{&first, QStringLiteral("Red")}, std::pair{&second, QStringLiteral("Red")},
+                                     std::pair{&second, QStringLiteral("Blue")}}) {
+        shared.Append();
+        shared.Fields(0)->SetAsString(cache->Name());
+        shared.Fields(1)->SetAsString(key);
+        shared.FieldByName(fld_Inactive)->SetAsInteger(0);
+        kest::lookups::PostLookupRow(shared, *cache);
+    }
+    EXPECT_GT(storedRevision(first.Name()), stamp);
+    const auto keys = [](const QVector<kest::lookups::TLookupRow>& rows) {
+        QStringList k;
+        for (const auto& row : rows) {
+            k.append(row.Key);
+        }
+        k.sort();
+        return k;
+    };
+    EXPECT_EQ(keys(kest::lookups::ReadLookupRows(LogDatabaseName, first)), QStringList{"Red"});
+    EXPECT_EQ(keys(kest::lookups::ReadLookupRows(LogDatabaseName, second)), (QStringList{"Blue", "Red"}));
+    ASSERT_TRUE(kest::lookups::LocateLookupRow(shared, second, QStringLiteral("red")));
+    EXPECT_EQ(shared.Fields(0)->AsString(), second.Name());
 }
