@@ -111,7 +111,7 @@ QString TLookupSearchText::StatusLine() const
     return text_.isEmpty() ? QString() : QStringLiteral("Search for: ") + text_;
 }
 
-TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, unsigned Rights, TLookupState State)
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State)
 {
     TLookupCommands c;
     const bool open = State != TLookupState::Closed;
@@ -124,10 +124,7 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, unsigned
     c.Delete = edit && !AdminRow;
     c.Detail = Value && open;
     c.Print = Value && open;
-    c.Rules = Value && open;
-    c.Report = Value && open;
     c.ShowInactive = Value && open;
-    c.TableProperties = (Rights & TQuorPermission::EditRules) != 0;
     return c;
 }
 

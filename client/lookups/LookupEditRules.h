@@ -66,10 +66,9 @@ enum class TLookupState { Closed, Browse, Edit, Insert };
 // The enabled commands. Value is false while the table chooser is open.
 struct TLookupCommands {
     bool New = false, Edit = false, Save = false, Cancel = false, Delete = false;
-    bool Detail = false, Print = false, Rules = false, Report = false, ShowInactive = false;
-    bool TableProperties = false;
+    bool Detail = false, Print = false, ShowInactive = false;
 };
-TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, unsigned Rights, TLookupState State);
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State);
 
 // The record mode shown in the status bar: "View", "Edit" or "New".
 QString ModeText(TLookupState State);

@@ -3,6 +3,7 @@
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellWindows.h"
@@ -56,6 +57,8 @@ using namespace kest::lookups;
 
 namespace {
 
+const QString placementSection = QStringLiteral("LookupAdminView");
+
 QPointer<TLookupForm>& singleWindow()
 {
     static QPointer<TLookupForm> window;
@@ -98,11 +101,13 @@ TLookupForm::TLookupForm(QWidget* parent)
     buildMenus();
     resize(600, 400);
     InitQuorForm(*this, GDlookup);
+    RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
     singleWindow() = this;
 }
 
 TLookupForm::~TLookupForm()
 {
+    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
     clearDetailPanel();
     DataLookup->OnStateChange = {};
     DataLookup->OnDataChange = {};
@@ -1007,7 +1012,7 @@ void TLookupForm::updateState()
     const TLookupState state = State();
     const bool chooser = TablesListBox->isVisible();
     const bool admin = isPeople() && IsAdminUser(currentKey()) && state != TLookupState::Insert;
-    const TLookupCommands c = LookupCommands(!chooser, canEdit_, admin, Permissions.Rights(), state);
+    const TLookupCommands c = LookupCommands(!chooser, canEdit_, admin, state);
     const auto enable = [this](const char* name, bool on) {
         if (auto* action = findChild<QAction*>(QLatin1String(name))) {
             action->setEnabled(on);

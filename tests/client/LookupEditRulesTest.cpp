@@ -4,7 +4,6 @@
 
 #include "client/lookups/LookupEditRules.h"
 
-#include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 
 #include <gtest/gtest.h>
@@ -104,31 +103,28 @@ TEST(LookupEditRules, SearchTextKeepsTo255Characters)
 
 TEST(LookupEditRules, EnabledCommands)
 {
-    const unsigned rules = TQuorPermission::EditRecords | TQuorPermission::EditRules;
     struct Row {
         const char* name;
         bool value, canEdit, adminRow;
-        unsigned rights;
         TLookupState state;
-        bool edit, del, detail, props;
+        bool edit, del, detail;
     } rows[] = {
-        {"editor browsing", true, true, false, rules, TLookupState::Browse, true, true, true, true},
-        {"below the table's level", true, false, false, TQuorPermission::EditRecords, TLookupState::Browse, false,
-         false, true, false},
-        {"ADMIN row", true, true, true, rules, TLookupState::Browse, true, false, true, true},
-        {"chooser open", false, true, false, rules, TLookupState::Browse, false, false, false, true},
-        {"no table", true, true, false, rules, TLookupState::Closed, false, false, false, true},
+        {"editor browsing", true, true, false, TLookupState::Browse, true, true, true},
+        {"below the table's level", true, false, false, TLookupState::Browse, false, false, true},
+        {"ADMIN row", true, true, true, TLookupState::Browse, true, false, true},
+        {"chooser open", false, true, false, TLookupState::Browse, false, false, false},
+        {"no table", true, true, false, TLookupState::Closed, false, false, false},
     };
     for (const Row& r : rows) {
-        const TLookupCommands c = LookupCommands(r.value, r.canEdit, r.adminRow, r.rights, r.state);
+        const TLookupCommands c = LookupCommands(r.value, r.canEdit, r.adminRow, r.state);
         EXPECT_EQ(c.New, r.edit) << r.name;
         EXPECT_EQ(c.Edit, r.edit) << r.name;
         EXPECT_EQ(c.Save, r.edit) << r.name;
         EXPECT_EQ(c.Cancel, r.edit) << r.name;
         EXPECT_EQ(c.Delete, r.del) << r.name;
         EXPECT_EQ(c.Detail, r.detail) << r.name;
+        EXPECT_EQ(c.Print, r.detail) << r.name;
         EXPECT_EQ(c.ShowInactive, r.detail) << r.name;
-        EXPECT_EQ(c.TableProperties, r.props) << r.name;
     }
     EXPECT_EQ(TitleText(TLookupState::Insert, "x"), "New");
     EXPECT_EQ(TitleText(TLookupState::Edit, "Open"), "Open");
