@@ -519,3 +519,15 @@ TEST_F(LookupEditor, TablesKeptInTheSharedTableShowOnlyTheirOwnRows)
     ASSERT_TRUE(kest::lookups::LocateLookupRow(shared, second, QStringLiteral("red")));
     EXPECT_EQ(shared.Fields(0)->AsString(), second.Name());
 }
+
+TEST_F(LookupEditor, SavingTheLoggedInPersonReloadsTheSession)
+{
+    TLookupForm& editor = open(tblPeople, QStringLiteral("TESTER"));
+    ASSERT_EQ(editor.State(), TLookupState::Browse);
+    editor.EditButtonClick();
+    editor.Table().FieldByName(fld_First_Name)->SetAsString(QStringLiteral("Terry"));
+    editor.Table().FieldByName(fld_Last_Name)->SetAsString(QStringLiteral("Ester"));
+    ASSERT_TRUE(editor.SaveButtonClick());
+    EXPECT_EQ(LoginInfo.UserID, "TESTER");
+    EXPECT_EQ(LoginInfo.FullName, "Terry Ester");
+}
