@@ -20,6 +20,8 @@
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
+#include "controls/tabs/IndexTabs.h"
+#include "data/settings/IniMemo.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -102,12 +104,19 @@ TLookupForm::TLookupForm(QWidget* parent)
     resize(600, 400);
     InitQuorForm(*this, GDlookup);
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    const bool indexButtons =
+        FormInfo.Registry != nullptr && FormInfo.Registry->ReadBool(placementSection, QStringLiteral("IndexButtons"), false);
+    IndexTabs->setVisible(indexButtons);
+    findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(indexButtons);
     singleWindow() = this;
 }
 
 TLookupForm::~TLookupForm()
 {
     SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    if (FormInfo.Registry != nullptr) {
+        FormInfo.Registry->WriteBool(placementSection, QStringLiteral("IndexButtons"), !IndexTabs->isHidden());
+    }
     clearDetailPanel();
     DataLookup->OnStateChange = {};
     DataLookup->OnDataChange = {};
@@ -226,7 +235,16 @@ void TLookupForm::buildWidgets()
             SelectRow(row);
         }
     });
-    listLayout->addWidget(GDlookup, 1);
+    auto* listRow = new QHBoxLayout();
+    listRow->setSpacing(0);
+    IndexTabs = new TIndexTabs(frameList);
+    IndexTabs->setObjectName(QStringLiteral("IndexTabs"));
+    IndexTabs->SetFlat(true);
+    IndexTabs->SetHotTrack(true);
+    IndexTabs->OnButtonClick = [this](QWidget*, int, const QString& caption) { IndexTabsButtonClick(caption); };
+    listRow->addWidget(IndexTabs);
+    listRow->addWidget(GDlookup, 1);
+    listLayout->addLayout(listRow, 1);
     frameList->setFixedWidth(200);
     bodyLayout->addWidget(frameList);
 
@@ -290,6 +308,9 @@ void TLookupForm::buildMenus()
         ShowInactiveCheckBoxClick();
     });
     showInactive1_->setCheckable(true);
+    QAction* indexBar = item(view, QStringLiteral("IndexBar1"), QStringLiteral("&Index Bar"), {}, [this] { IndexBarClick(); });
+    indexBar->setCheckable(true);
+    indexBar->setStatusTip(QStringLiteral("Shows or hides the letter Index buttons"));
     item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] {
         if (State() == TLookupState::Browse) {
             reloadRows(currentKey());
@@ -810,6 +831,27 @@ void TLookupForm::GDLookupKeyPress(QChar Key)
     if (outcome.Search) {
         exactSearch(search_.Text());
     }
+}
+
+void TLookupForm::IndexTabsButtonClick(const QString& Caption)
+{
+    if (cache_ == nullptr) {
+        return;
+    }
+    GDlookup->setFocus();
+    search_.Clear();
+    StatusText->clear();
+    const int row = NearestRow(rows_, Caption.toUpper());
+    if (row >= 0) {
+        SelectRow(row);
+    }
+}
+
+void TLookupForm::IndexBarClick()
+{
+    const bool show = IndexTabs->isHidden();
+    IndexTabs->setVisible(show);
+    findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(show);
 }
 
 void TLookupForm::exactSearch(const QString& Text)

@@ -20,6 +20,7 @@ class QMenu;
 class QWidget;
 class TDataSource;
 class TFilterTable;
+class TIndexTabs;
 class TQuorTableCache;
 class TRules;
 class TSpeedBtn;
@@ -49,6 +50,11 @@ public:
     void ShowInactiveCheckBoxClick();
     void SendViewClick(int Action);
     void ViewAllClick();
+    // A letter button of the index bar: the list goes to the first key not
+    // below the letter.
+    void IndexTabsButtonClick(const QString& Caption);
+    // Shows or hides the index bar (kept in the per-user settings).
+    void IndexBarClick();
     // A key typed while the record list has the focus.
     void GDLookupKeyPress(QChar Key);
     // Moves to Row of the list; unsaved changes are asked about first.
@@ -76,6 +82,7 @@ public:
     TWin97Button* SetupFieldButton = nullptr;
     QListWidget* TablesListBox = nullptr;
     QListWidget* GDlookup = nullptr;
+    TIndexTabs* IndexTabs = nullptr;
     QWidget* TableDetail = nullptr;
     QLabel* StatusText = nullptr;
     QLabel* ModePanel = nullptr;

@@ -13,6 +13,7 @@
 #include "data/gui/Rules.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormList.h"
+#include "controls/tabs/IndexTabs.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorRevisions.h"
 #include "data/views/FilterTable.h"
@@ -530,4 +531,20 @@ TEST_F(LookupEditor, SavingTheLoggedInPersonReloadsTheSession)
     ASSERT_TRUE(editor.SaveButtonClick());
     EXPECT_EQ(LoginInfo.UserID, "TESTER");
     EXPECT_EQ(LoginInfo.FullName, "Terry Ester");
+}
+
+TEST_F(LookupEditor, IndexBarLettersGoToTheFirstKeyNotBelowThem)
+{
+    TLookupForm& editor = open(tblPriority);
+    EXPECT_TRUE(editor.IndexTabs->isHidden()) << "off by default";
+    editor.IndexBarClick();
+    EXPECT_FALSE(editor.IndexTabs->isHidden());
+    editor.IndexTabsButtonClick(QStringLiteral("z"));
+    EXPECT_EQ(editor.Table().Fields(0)->AsString(), "Z-Closed");
+    // A letter after every key leaves the list where it was.
+    editor.IndexTabsButtonClick(QStringLiteral("~"));
+    EXPECT_EQ(editor.Table().Fields(0)->AsString(), "Z-Closed");
+    delete &editor;
+    // The choice is kept for the next editor.
+    EXPECT_FALSE(open(tblPriority).IndexTabs->isHidden());
 }
