@@ -2,6 +2,7 @@
 
 #include "client/app/AppRoutines.h"
 #include "client/lookups/BadValueForm.h"
+#include "client/lookups/LookupStore.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/forms/QuorForm.h"
 #include "data/gui/ControlUtils.h"
@@ -332,7 +333,7 @@ void QuickAddValue(TTable& Table, TQuorTableCache& Cache, TField*, TLookupResult
             Table.FieldByName(fld_Perm)->SetAsString(QStringLiteral("Guest"));
         }
         try {
-            Table.Post();
+            kest::lookups::PostLookupRow(Table, Cache);
         } catch (const EDBEngineError& e) {
             // Another program added the key after the check above, before
             // it renewed the stamp: what it added decides.
@@ -354,7 +355,6 @@ void QuickAddValue(TTable& Table, TQuorTableCache& Cache, TField*, TLookupResult
             }
             throw;
         }
-        Cache.TouchRevision();
         Result = lvValid;
     } catch (const std::exception& e) {
         cancelPending(Table);
@@ -395,8 +395,7 @@ void MakeValueActive(TTable& Table, TQuorTableCache& Cache, TField*, TLookupResu
         }
         Table.Edit();
         Table.FieldByName(fld_Inactive)->SetAsInteger(0);
-        Table.Post();
-        Cache.TouchRevision();
+        kest::lookups::PostLookupRow(Table, Cache);
         Value = current;
         Result = lvValid;
     } catch (const std::exception& e) {

@@ -53,6 +53,7 @@
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
+#include "client/lookups/LookupForm.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
@@ -348,6 +349,8 @@ void TPevForm::FormCreate()
         RuleControl = new TRuleControl(qApp, LogDatabaseName, [](TTable& t) { return OpenTableChecked(t); });
     }
     FormInfo.Table = &LogTable;
+    // The Admin menu's People and lookup-table items open the editor.
+    InstallLookupEditor();
     if (!InitQuorForm(*this, nullptr)) {
         HaltUnlessTerminated();
     }

@@ -21,6 +21,7 @@
 #include "ListPictures.h"
 #include "ChartPictures.h"
 #include "ReportPictures.h"
+#include "LookupPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -311,6 +312,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeAdmPictures(book, serverDir);
     TakeRulesPictures(book);
     TakeOptionsPictures(book, shell->TabLog);
+    TakeLookupPictures(book);
 
     dateLog.Close();
     WorkData.reset();

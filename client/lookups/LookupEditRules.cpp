@@ -1,0 +1,254 @@
+#include "LookupEditRules.h"
+
+#include "data/services/QuorPermission.h"
+#include "data/tables/KestDB.h"
+
+#include <algorithm>
+
+namespace kest::lookups {
+
+namespace {
+
+bool sameKey(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool keyBefore(const TLookupRow& a, const TLookupRow& b)
+{
+    return a.Key.compare(b.Key, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactive)
+{
+    QVector<TLookupRow> rows;
+    for (const TLookupRow& row : All) {
+        if (ShowInactive || !row.Inactive) {
+            rows.append(row);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), keyBefore);
+    return rows;
+}
+
+int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key)
+{
+    for (int i = 0; i < Rows.size(); ++i) {
+        if (sameKey(Rows[i].Key, Key)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text)
+{
+    const QString upper = Text.toUpper();
+    for (int i = 0; i < Rows.size(); ++i) {
+        if (Rows[i].Key.toUpper() >= upper) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key)
+{
+    TExactFind found;
+    found.Row = ExactRow(VisibleRows(All, ShowInactive), Key);
+    if (found.Row >= 0 || ShowInactive) {
+        return found;
+    }
+    // A retired key typed in active-only mode: the list switches to show
+    // every row, so the user sees the value is there but retired.
+    const QVector<TLookupRow> all = VisibleRows(All, true);
+    const int row = ExactRow(all, Key);
+    if (row >= 0) {
+        found.Row = row;
+        found.TurnShowInactive = true;
+    }
+    return found;
+}
+
+TLookupSearchText::TOutcome TLookupSearchText::Type(QChar Key)
+{
+    const ushort code = Key.unicode();
+    if (code < 32 || code == 255) {
+        return {false, true};
+    }
+    if (text_.size() >= MaxLength) {
+        return {false, true};
+    }
+    text_.append(code >= 'a' && code <= 'z' ? Key.toUpper() : Key);
+    if (text_.size() == MaxLength) {
+        return {false, true};
+    }
+    return {true, false};
+}
+
+TLookupSearchText::TOutcome TLookupSearchText::Backspace()
+{
+    if (text_.isEmpty()) {
+        return {};
+    }
+    text_.chop(1);
+    return {true, false};
+}
+
+bool TLookupSearchText::DropAfterMiss(const QString& FromKey)
+{
+    if (text_.isEmpty() || FromKey.toUpper().startsWith(text_.toUpper())) {
+        return false;
+    }
+    text_.chop(1);
+    return true;
+}
+
+QString TLookupSearchText::StatusLine() const
+{
+    return text_.isEmpty() ? QString() : QStringLiteral("Search for: ") + text_;
+}
+
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State)
+{
+    TLookupCommands c;
+    const bool open = State != TLookupState::Closed;
+    const bool edit = Value && CanEdit && open;
+    c.New = edit;
+    c.Edit = edit;
+    c.Save = edit;
+    c.Cancel = edit;
+    // The ADMIN person is never deleted.
+    c.Delete = edit && !AdminRow;
+    c.Detail = Value && open;
+    c.Print = Value && open;
+    c.ShowInactive = Value && open;
+    return c;
+}
+
+QString ModeText(TLookupState State)
+{
+    switch (State) {
+    case TLookupState::Edit:
+        return QStringLiteral("Edit");
+    case TLookupState::Insert:
+        return QStringLiteral("New");
+    default:
+        return QStringLiteral("View");
+    }
+}
+
+QString TitleText(TLookupState State, const QString& Key)
+{
+    switch (State) {
+    case TLookupState::Insert:
+        return QStringLiteral("New");
+    case TLookupState::Browse:
+    case TLookupState::Edit:
+        return Key;
+    default:
+        return QString();
+    }
+}
+
+QString FormCaption(const QString& Title, const QString& TableLabel)
+{
+    return Title + QStringLiteral(" - ") + TableLabel + QStringLiteral(" Table");
+}
+
+QStringList PermissionGroups()
+{
+    return {QStringLiteral("Guest"), QStringLiteral("User"), QStringLiteral("Admin"), QStringLiteral("System")};
+}
+
+bool IsAdminUser(const QString& UserID)
+{
+    return sameKey(UserID.trimmed(), QStringLiteral("Admin"));
+}
+
+QStringList AssignableGroups(int Level)
+{
+    QStringList groups;
+    for (const QString& group : PermissionGroups()) {
+        if (Permissions.GetGroupLevel(group) <= Level) {
+            groups.append(group);
+        }
+    }
+    return groups;
+}
+
+TLookupRefusal DuplicateValue(const QString& Key, const QString& TableLabel)
+{
+    return {QStringLiteral("Duplicate Value"),
+            QStringLiteral("'") + Key + QStringLiteral("'") + QStringLiteral(" already exists.") + QStringLiteral("\r")
+                + QStringLiteral("This value cannot be added to the '") + TableLabel + QStringLiteral("' table.")};
+}
+
+TLookupRefusal CheckSave(const TLookupSave& Save)
+{
+    if (Save.Key.trimmed().isEmpty()) {
+        return {QStringLiteral("Blank Record"),
+                QStringLiteral("You must supply a value for '") + Save.KeyLabel + QStringLiteral("'.")};
+    }
+    if (Save.IsPeople && IsAdminUser(Save.OldKey) && !sameKey(Save.OldKey, Save.Key)) {
+        return {QStringLiteral("Cannot Rename"), QStringLiteral("The ADMIN user ID cannot be changed.")};
+    }
+    // A key exists once, active or inactive: checked for a new row and for
+    // every edit that changes the key, not only a change of letter case.
+    const bool keyChanged = Save.OldKey.isEmpty() || Save.OldKey.trimmed() != Save.Key.trimmed();
+    if (keyChanged) {
+        for (const TLookupRow& other : Save.Others) {
+            if (sameKey(other.Key.trimmed(), Save.Key.trimmed())) {
+                return DuplicateValue(Save.Key, Save.TableLabel);
+            }
+        }
+    }
+    if (Save.IsPeople && !IsAdminUser(Save.Key) && !sameKey(Save.Group, Save.OldGroup)) {
+        const bool known = PermissionGroups().contains(Save.Group, Qt::CaseInsensitive);
+        if (!known || !AssignableGroups(Save.UserLevel).contains(Save.Group, Qt::CaseInsensitive)) {
+            return {QStringLiteral("Cannot Assign Group"),
+                    QStringLiteral("You cannot assign the group '") + Save.Group
+                        + QStringLiteral("': it is above your own access level.")};
+        }
+    }
+    return {};
+}
+
+QString AdminGroupRepair(const QString& Key, const QString& Group)
+{
+    if (IsAdminUser(Key) && Group != QLatin1String("System")) {
+        return QStringLiteral("System");
+    }
+    return QString();
+}
+
+TDeleteOffer DeleteOffer(bool IsPeople, const QString& Key, bool HasInactiveField, bool RowInactive)
+{
+    if (IsPeople && IsAdminUser(Key)) {
+        return TDeleteOffer::Refuse;
+    }
+    if (!HasInactiveField || RowInactive) {
+        return TDeleteOffer::PlainDelete;
+    }
+    return TDeleteOffer::InactiveOrDelete;
+}
+
+QStringList OutputFields(const QStringList& DataFields, const QStringList& HiddenByRules, bool IsPeople)
+{
+    const QStringList secret{fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info};
+    QStringList fields;
+    for (const QString& field : DataFields) {
+        if (HiddenByRules.contains(field, Qt::CaseInsensitive)) {
+            continue;
+        }
+        if (IsPeople && secret.contains(field, Qt::CaseInsensitive)) {
+            continue;
+        }
+        fields.append(field);
+    }
+    return fields;
+}
+
+} // namespace kest::lookups

@@ -1,0 +1,129 @@
+#pragma once
+// The decisions of the lookup-table editor, without widgets or tables:
+// which commands are enabled, the captions, the incremental search over the
+// shown keys, and the checks made before a value is saved or deleted (blank
+// key, keys that exist once whether active or inactive, the protected ADMIN
+// person, groups above the user's own level). The window asks these and
+// acts on the answers.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace kest::lookups {
+
+// One row of a lookup table as the editor lists it.
+struct TLookupRow {
+    QString Key;
+    bool Inactive = false;
+};
+
+// The rows shown: every row in key order with ShowInactive, else the
+// active ones (a blank flag counts as active) in key order.
+QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactive);
+// The row of Rows whose key is Key (any case), -1 when none.
+int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key);
+// The first row whose upper-cased key is not below Text, -1 when none.
+int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text);
+
+// Where the exact search of the list found Key.
+struct TExactFind {
+    int Row = -1;                 // in the rows shown after the search
+    bool TurnShowInactive = false; // an inactive key in active-only mode
+};
+TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key);
+
+// The text typed into the record list, at most 255 characters.
+class TLookupSearchText {
+public:
+    static constexpr int MaxLength = 255;
+    // What the window does after a key.
+    struct TOutcome {
+        bool Search = false;   // run the exact and nearest search
+        bool Beep = false;
+    };
+    // A typed character: letters a to z in upper case; other control
+    // characters and character 255 beep; the character that brings the text
+    // to 255 is kept but beeps and starts no search; beyond that: beep.
+    TOutcome Type(QChar Key);
+    // Removes the last character; a search follows when one was removed.
+    TOutcome Backspace();
+    // A miss that left the list on FromKey's row: the last character goes
+    // again (true, with a beep) unless FromKey begins with the text.
+    bool DropAfterMiss(const QString& FromKey);
+    void Clear() { text_.clear(); }
+    QString Text() const { return text_; }
+    // "Search for: " + the text; empty for no text.
+    QString StatusLine() const;
+
+private:
+    QString text_;
+};
+
+// Record states as the editor sees them.
+enum class TLookupState { Closed, Browse, Edit, Insert };
+
+// The enabled commands. Value is false while the table chooser is open.
+struct TLookupCommands {
+    bool New = false, Edit = false, Save = false, Cancel = false, Delete = false;
+    bool Detail = false, Print = false, ShowInactive = false;
+};
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State);
+
+// The record mode shown in the status bar: "View", "Edit" or "New".
+QString ModeText(TLookupState State);
+// The title: "New" while inserting, the key while browsing or editing.
+QString TitleText(TLookupState State, const QString& Key);
+// The window's caption: title + " - " + label + " Table".
+QString FormCaption(const QString& Title, const QString& TableLabel);
+
+// The People table's groups, in the order the group combo offers them.
+QStringList PermissionGroups();
+// Whether the user ID names the protected ADMIN person (any case).
+bool IsAdminUser(const QString& UserID);
+// The groups a user of Level may hand out: those at or below it.
+QStringList AssignableGroups(int Level);
+
+// A refusal with its message box texts; an empty Caption means no refusal.
+struct TLookupRefusal {
+    QString Caption;
+    QString Text;
+    bool Refused() const { return !Caption.isEmpty(); }
+};
+
+// What the editor knows of a row it is about to save.
+struct TLookupSave {
+    QString Key;
+    QString KeyLabel;     // the key field's display label
+    QString TableLabel;
+    bool IsPeople = false;
+    QString OldKey;       // the key when the edit began; empty for a new row
+    QString Group;        // People: the group typed
+    QString OldGroup;     // People: the group when the edit began
+    int UserLevel = 0;    // the level of the user who saves
+    // The other rows of the table (active and inactive), without this one.
+    QVector<TLookupRow> Others;
+};
+
+// The checks before a post, in order: a blank key; a key that another row
+// holds in any case and any state, checked whenever the key is new or
+// changed; a group above the user's own level (unless it is the row's
+// unchanged group). A refused ADMIN group is repaired instead (see
+// AdminGroupRepair).
+TLookupRefusal CheckSave(const TLookupSave& Save);
+// "Duplicate Value" with the key and the table label.
+TLookupRefusal DuplicateValue(const QString& Key, const QString& TableLabel);
+// The ADMIN person must stay in group "System": the repaired group, or an
+// empty text when nothing needs repairing.
+QString AdminGroupRepair(const QString& Key, const QString& Group);
+
+// What Delete offers for a row.
+enum class TDeleteOffer { Refuse, PlainDelete, InactiveOrDelete };
+TDeleteOffer DeleteOffer(bool IsPeople, const QString& Key, bool HasInactiveField, bool RowInactive);
+
+// The fields the output commands (View All, Report, Send, Print) hand on:
+// the data fields the rules do not hide, never a People password, settings
+// or profile column.
+QStringList OutputFields(const QStringList& DataFields, const QStringList& HiddenByRules, bool IsPeople);
+
+} // namespace kest::lookups

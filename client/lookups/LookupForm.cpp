@@ -1,0 +1,1175 @@
+#include "LookupForm.h"
+
+#include "client/admin/AboutInfoForm.h"
+#include "client/app/AppRoutines.h"
+#include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
+#include "client/app/QuorFormSetup.h"
+#include "client/app/ShellWindows.h"
+#include "client/app/StartupConfig.h"
+#include "client/app/ThemeGlyph.h"
+#include "client/app/UserSession.h"
+#include "client/app/WindowMessages.h"
+#include "client/detail/ProbViewCommands.h"
+#include "client/lookups/LookupStore.h"
+#include "client/lookups/LookupUtil.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/bars/Win97Button.h"
+#include "controls/dialogs/ErrorForm.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "controls/tabs/IndexTabs.h"
+#include "data/settings/IniMemo.h"
+#include "data/gui/Rules.h"
+#include "data/services/MsgBox.h"
+#include "data/services/QuorPermission.h"
+#include "data/settings/Globals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/views/FilterTable.h"
+#include "data/views/QuorNotify.h"
+#include "platform/db/DBErrors.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/dbui/DBCheckBox.h"
+#include "platform/dbui/DBComboBox.h"
+#include "platform/dbui/DBEdit.h"
+#include "platform/dbui/DBMemo.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Beep.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace kest::lookups;
+
+namespace {
+
+const QString placementSection = QStringLiteral("LookupAdminView");
+
+QPointer<TLookupForm>& singleWindow()
+{
+    static QPointer<TLookupForm> window;
+    return window;
+}
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* known = dynamic_cast<const Exception*>(&e)) {
+        return known->Message;
+    }
+    return QString::fromLocal8Bit(e.what());
+}
+
+bool isKeyViolation(const std::exception& e)
+{
+    const auto* engine = dynamic_cast<const EDBEngineError*>(&e);
+    return engine != nullptr && engine->ErrorCode() == kest::db::errc::KeyViolation;
+}
+
+} // namespace
+
+TLookupForm::TLookupForm(QWidget* parent)
+    : TQuorForm(parent), Looktab(std::make_unique<TFilterTable>()), DataLookup(std::make_unique<TDataSource>())
+{
+    setObjectName(QStringLiteral("LookupForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    kest::forms::setFormKind(this, kest::forms::TFormKind::LookupEditor);
+    setWindowTitle(QStringLiteral("Table Setup"));
+    DataLookup->SetDataSet(Looktab.get());
+    // Typing into a field starts the edit too: the row's key and group as
+    // they were are kept for the save checks.
+    Looktab->BeforeEdit = [this](TDataSet&) {
+        oldKey_ = currentKey();
+        oldGroup_ = isPeople() ? Looktab->FieldByName(fld_Perm)->AsString() : QString();
+    };
+    DataLookup->OnStateChange = [this](TDataSource&) { updateState(); };
+    DataLookup->OnDataChange = [this](TDataSource&, TField*) { updateState(); };
+    buildWidgets();
+    buildMenus();
+    resize(600, 400);
+    InitQuorForm(*this, GDlookup);
+    RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    const bool indexButtons =
+        FormInfo.Registry != nullptr && FormInfo.Registry->ReadBool(placementSection, QStringLiteral("IndexButtons"), false);
+    IndexTabs->setVisible(indexButtons);
+    findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(indexButtons);
+    singleWindow() = this;
+}
+
+TLookupForm::~TLookupForm()
+{
+    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    if (FormInfo.Registry != nullptr) {
+        FormInfo.Registry->WriteBool(placementSection, QStringLiteral("IndexButtons"), !IndexTabs->isHidden());
+    }
+    clearDetailPanel();
+    DataLookup->OnStateChange = {};
+    DataLookup->OnDataChange = {};
+    FormInfo.DataSet = nullptr;
+    FormInfo.Table = nullptr;
+    if (Looktab->Active()) {
+        if (Looktab->State() == dsEdit || Looktab->State() == dsInsert) {
+            Looktab->Cancel();
+        }
+        Looktab->Close();
+    }
+}
+
+TLookupForm* TLookupForm::Instance()
+{
+    return singleWindow().data();
+}
+
+void TLookupForm::buildWidgets()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The tool buttons sit on the panel, which orders and sizes them by
+    // where they were placed; the check box follows the panel.
+    auto* toolRow = new QWidget(client);
+    auto* toolLayout = new QHBoxLayout(toolRow);
+    toolLayout->setContentsMargins(0, 0, 4, 0);
+    auto* tools = new TButtonPanel(toolRow);
+    tools->setObjectName(QStringLiteral("ToolPanel"));
+    tools->setFixedHeight(28);
+    tools->SetSmallWidth(23);
+    tools->SetSmallHeight(22);
+    int x = 4;
+    auto makeButton = [&](const QString& name, const QString& caption, const QString& icon, const QString& hint,
+                          std::function<void()> action) {
+        auto* button = new TSpeedBtn(tools);
+        button->setObjectName(name);
+        button->SetButtonCaption(caption);
+        button->SetGlyph(ThemeGlyph(icon));
+        button->setToolTip(hint.section(u'|', 0, 0));
+        button->setStatusTip(hint.section(u'|', 1));
+        button->OnClick = [action = std::move(action)](TWin97Button&) { action(); };
+        button->move(x, 3);
+        x += 26;
+        return button;
+    };
+    Newbutton = makeButton(QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
+                           QStringLiteral("New|Creates a new record"), [this] { NewbuttonClick(); });
+    EditButton = makeButton(QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
+                            QStringLiteral("Edit|Edits this record"), [this] { EditButtonClick(); });
+    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
+                            QStringLiteral("Save|Saves changes to this record"), [this] { SaveButtonClick(); });
+    cancelButton = makeButton(QStringLiteral("cancelButton"), QStringLiteral(" Cancel "),
+                              QStringLiteral("dialog-cancel"),
+                              QStringLiteral("Cancel changes|Cancels changes to this record"),
+                              [this] { cancelButtonClick(); });
+    DeleteButton = makeButton(QStringLiteral("DeleteButton"), QStringLiteral(" Delete "), QStringLiteral("edit-delete"),
+                              QStringLiteral("Delete Record|Deletes this record"), [this] { DeleteButtonClick(); });
+    DetailButton = makeButton(QStringLiteral("DetailButton"), QStringLiteral("Detail"),
+                              QStringLiteral("document-preview"),
+                              QStringLiteral("Open Detail|Shows the lookup value detail Information"),
+                              [this] { SendViewClick(0); });
+    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
+                             QStringLiteral("Print|Prints the details of the selected value"),
+                             [this] { SendViewClick(1); });
+    ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
+    ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));
+    ShowInactiveCheckBox->setToolTip(QStringLiteral("Shows or hides inactive values"));
+    connect(ShowInactiveCheckBox, &QCheckBox::clicked, this, [this] { ShowInactiveCheckBoxClick(); });
+    toolLayout->addWidget(tools, 1);
+    toolLayout->addWidget(ShowInactiveCheckBox);
+    FormInfo.ToolPanel = tools;
+    layout->addWidget(toolRow);
+
+    TitlePanel = new QLabel(client);
+    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+    TitlePanel->setFixedHeight(35);
+    TitlePanel->setStyleSheet(QStringLiteral("QLabel { color: white; background: palette(dark); font-weight: bold; "
+                                             "font-size: 20px; }"));
+    layout->addWidget(TitlePanel);
+
+    auto* body = new QWidget(client);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* frameList = new QWidget(body);
+    frameList->setObjectName(QStringLiteral("FrameList"));
+    auto* listLayout = new QVBoxLayout(frameList);
+    listLayout->setContentsMargins(2, 2, 2, 2);
+    SetupFieldButton = new TWin97Button(frameList);
+    SetupFieldButton->setObjectName(QStringLiteral("SetupFieldButton"));
+    SetupFieldButton->SetCaption(QStringLiteral("Select Table"));
+    SetupFieldButton->setToolTip(QStringLiteral("Select Table"));
+    SetupFieldButton->setStatusTip(QStringLiteral("Selects a Table to display"));
+    SetupFieldButton->setFixedHeight(24);
+    SetupFieldButton->OnClick = [this](TWin97Button&) { showChooser(); };
+    listLayout->addWidget(SetupFieldButton);
+    TablesListBox = new QListWidget(frameList);
+    TablesListBox->setObjectName(QStringLiteral("TablesListBox"));
+    TablesListBox->setVisible(false);
+    QFont bold = TablesListBox->font();
+    bold.setBold(true);
+    TablesListBox->setFont(bold);
+    connect(TablesListBox, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        auto* cache = static_cast<TQuorTableCache*>(item->data(Qt::UserRole).value<void*>());
+        OpenTable(cache != nullptr ? cache->Name() : QString(), QString());
+    });
+    listLayout->addWidget(TablesListBox);
+    GDlookup = new QListWidget(frameList);
+    GDlookup->setObjectName(QStringLiteral("GDlookup"));
+    GDlookup->installEventFilter(this);
+    connect(GDlookup, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!moving_) {
+            SelectRow(row);
+        }
+    });
+    auto* listRow = new QHBoxLayout();
+    listRow->setSpacing(0);
+    IndexTabs = new TIndexTabs(frameList);
+    IndexTabs->setObjectName(QStringLiteral("IndexTabs"));
+    IndexTabs->SetFlat(true);
+    IndexTabs->SetHotTrack(true);
+    IndexTabs->OnButtonClick = [this](QWidget*, int, const QString& caption) { IndexTabsButtonClick(caption); };
+    listRow->addWidget(IndexTabs);
+    listRow->addWidget(GDlookup, 1);
+    listLayout->addLayout(listRow, 1);
+    frameList->setFixedWidth(200);
+    bodyLayout->addWidget(frameList);
+
+    auto* frameDetail = new QWidget(body);
+    frameDetail->setObjectName(QStringLiteral("FrameDetail"));
+    auto* detailLayout = new QVBoxLayout(frameDetail);
+    detailLayout->setContentsMargins(6, 4, 16, 6);
+    TableDetail = new QWidget(frameDetail);
+    TableDetail->setObjectName(QStringLiteral("TableDetail"));
+    new QFormLayout(TableDetail);
+    TableDetail->setVisible(false);
+    detailLayout->addWidget(TableDetail);
+    detailLayout->addStretch(1);
+    bodyLayout->addWidget(frameDetail, 1);
+    layout->addWidget(body, 1);
+    setCentralWidget(client);
+
+    StatusText = new QLabel(this);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    ModePanel = new QLabel(this);
+    ModePanel->setObjectName(QStringLiteral("ModePanel"));
+    ModePanel->setMinimumWidth(76);
+    ModePanel->setAlignment(Qt::AlignCenter);
+    statusBar()->addWidget(StatusText, 1);
+    statusBar()->addPermanentWidget(ModePanel);
+}
+
+void TLookupForm::buildMenus()
+{
+    auto item = [this](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
+                       std::function<void()> action) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [action = std::move(action)] { action(); });
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    item(file, QStringLiteral("New1"), QStringLiteral("&New"), Qt::Key_Insert, [this] { NewbuttonClick(); });
+    item(file, QStringLiteral("Edit2"), QStringLiteral("&Edit"), Qt::Key_F9, [this] { EditButtonClick(); });
+    item(file, QStringLiteral("Save1"), QStringLiteral("&Save"), Qt::Key_F2, [this] { SaveButtonClick(); });
+    item(file, QStringLiteral("Cancel1"), QStringLiteral("C&ancel"), {}, [this] { cancelButtonClick(); });
+    item(file, QStringLiteral("Delete1"), QStringLiteral("Dele&te"), {}, [this] { DeleteButtonClick(); });
+    file->addSeparator();
+    item(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."), QKeySequence(Qt::CTRL | Qt::Key_D),
+         [this] { SendViewClick(0); });
+    item(file, QStringLiteral("ViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
+    item(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+         [this] { SendViewClick(1); });
+    item(file, QStringLiteral("Send1"), QStringLiteral("Sen&d..."), {}, [this] { SendViewClick(2); });
+    file->addSeparator();
+    item(file, QStringLiteral("ExitItem"), QStringLiteral("&Close"), {}, [this] { close(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View1"));
+    showInactive1_ = item(view, QStringLiteral("ShowInactive1"), QStringLiteral("Show In&active"), {}, [this] {
+        ShowInactiveCheckBox->setChecked(!ShowInactiveCheckBox->isChecked());
+        ShowInactiveCheckBoxClick();
+    });
+    showInactive1_->setCheckable(true);
+    QAction* indexBar = item(view, QStringLiteral("IndexBar1"), QStringLiteral("&Index Bar"), {}, [this] { IndexBarClick(); });
+    indexBar->setCheckable(true);
+    indexBar->setStatusTip(QStringLiteral("Shows or hides the letter Index buttons"));
+    item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] {
+        if (State() == TLookupState::Browse) {
+            reloadRows(currentKey());
+        }
+    });
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
+    admin->setObjectName(QStringLiteral("Admin1"));
+    AddWindowAndHelpMenus(*this);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    item(PopupMenu1, QStringLiteral("SelectTable1"), QStringLiteral("Select Table..."), {}, [this] { showChooser(); });
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("PopNew1"), QStringLiteral("New "), {}, [this] { NewbuttonClick(); });
+    item(PopupMenu1, QStringLiteral("PopEdit1"), QStringLiteral("Edit"), {}, [this] { EditButtonClick(); });
+    item(PopupMenu1, QStringLiteral("PopSave1"), QStringLiteral("Save"), {}, [this] { SaveButtonClick(); });
+    item(PopupMenu1, QStringLiteral("PopCancel1"), QStringLiteral("Cancel"), {}, [this] { cancelButtonClick(); });
+    item(PopupMenu1, QStringLiteral("PopDelete1"), QStringLiteral("Delete"), {}, [this] { DeleteButtonClick(); });
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("PopDetail1"), QStringLiteral("&View Detail..."), {}, [this] { SendViewClick(0); });
+    item(PopupMenu1, QStringLiteral("PopViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
+    item(PopupMenu1, QStringLiteral("PopPrint1"), QStringLiteral("&Print"), {}, [this] { SendViewClick(1); });
+    GDlookup->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GDlookup, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(GDlookup->viewport()->mapToGlobal(at)); });
+}
+
+bool TLookupForm::isPeople() const
+{
+    return cache_ != nullptr && cache_->Name().compare(tblPeople, Qt::CaseInsensitive) == 0;
+}
+
+QString TLookupForm::keyFieldName() const
+{
+    if (cache_ == nullptr || !Looktab->Active()) {
+        return QString();
+    }
+    return Looktab->Fields(KeyFieldIndex(*cache_))->FieldName();
+}
+
+QString TLookupForm::currentKey() const
+{
+    if (cache_ == nullptr || !Looktab->Active() || Looktab->IsEmpty()) {
+        return QString();
+    }
+    return Looktab->Fields(KeyFieldIndex(*cache_))->AsString();
+}
+
+bool TLookupForm::ShowInactive() const
+{
+    return ShowInactiveCheckBox->isChecked();
+}
+
+TLookupState TLookupForm::State() const
+{
+    switch (Looktab->State()) {
+    case dsInactive:
+        return TLookupState::Closed;
+    case dsEdit:
+        return TLookupState::Edit;
+    case dsInsert:
+        return TLookupState::Insert;
+    default:
+        return TLookupState::Browse;
+    }
+}
+
+int TLookupForm::CurrentRow() const
+{
+    return GDlookup->currentRow();
+}
+
+QWidget* TLookupForm::FieldEditor(const QString& FieldName) const
+{
+    for (const auto& [name, editor] : editors_) {
+        if (name.compare(FieldName, Qt::CaseInsensitive) == 0) {
+            return editor.data();
+        }
+    }
+    return nullptr;
+}
+
+void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
+{
+    raise();
+    if (!postPending(false)) {
+        return;
+    }
+    TablesListBox->setVisible(false);
+    if (TableName.isEmpty()) {
+        setWindowTitle(QStringLiteral("Table Setup"));
+        SetupFieldButton->SetCaption(QStringLiteral("Select Table"));
+        clearDetailPanel();
+        Looktab->Close();
+        cache_ = nullptr;
+        GDlookup->clear();
+        GDlookup->setVisible(false);
+        showChooser();
+        show();
+        return;
+    }
+    TLabelledCaches tables;
+    FillLookupTableList(tables);
+    TQuorTableCache* wanted = nullptr;
+    for (const auto& [label, cache] : tables) {
+        if (cache != nullptr && cache->Name().compare(TableName, Qt::CaseInsensitive) == 0) {
+            wanted = cache;
+        }
+    }
+    // People is set up from the Admin menu whether or not the form lists it.
+    if (wanted == nullptr && SharedLookupCache && TableName.compare(tblPeople, Qt::CaseInsensitive) == 0) {
+        wanted = SharedLookupCache->GetTableCache(tblPeople);
+    }
+    if (wanted == nullptr) {
+        if (Looktab->Active()) {
+            selectKey(rows_.isEmpty() ? QString() : rows_.first().Key);
+        }
+        show();
+        return;
+    }
+    switchTable(wanted);
+    show();
+    if (Value.isEmpty()) {
+        selectKey(rows_.isEmpty() ? QString() : rows_.first().Key);
+        return;
+    }
+    const TExactFind found = FindExact(allRows_, ShowInactive(), Value);
+    if (found.TurnShowInactive) {
+        ShowInactiveCheckBox->setChecked(true);
+        ShowInactiveCheckBoxClick();
+    }
+    if (found.Row >= 0) {
+        selectKey(rows_.value(found.Row).Key);
+    } else {
+        const int nearest = NearestRow(rows_, Value);
+        selectKey(nearest >= 0 ? rows_.value(nearest).Key : QString());
+        if (canEdit_) {
+            NewbuttonClick();
+            if (State() == TLookupState::Insert) {
+                Looktab->Fields(KeyFieldIndex(*cache_))->SetAsString(Value);
+            }
+        }
+    }
+    if (QWidget* description = FieldEditor(Looktab->Fields(KeyFieldIndex(*cache_) + 1)->FieldName())) {
+        description->setFocus();
+    }
+}
+
+void TLookupForm::showChooser()
+{
+    if (TablesListBox->isVisible() && GDlookup->isVisible()) {
+        TablesListBox->setVisible(false);
+        updateState();
+        return;
+    }
+    TablesListBox->clear();
+    TLabelledCaches tables;
+    FillLookupTableList(tables);
+    for (const auto& [label, cache] : tables) {
+        auto* entry = new QListWidgetItem(label, TablesListBox);
+        entry->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(cache)));
+        if (cache == cache_) {
+            TablesListBox->setCurrentItem(entry);
+        }
+    }
+    TablesListBox->sortItems();
+    TablesListBox->setVisible(true);
+    TablesListBox->setFocus();
+    updateState();
+}
+
+void TLookupForm::switchTable(TQuorTableCache* Cache)
+{
+    if (Cache == cache_ && Looktab->Active()) {
+        return;
+    }
+    clearDetailPanel();
+    const bool samePhysical = Looktab->Active() && cache_ != nullptr
+                              && cache_->PhysicalName().compare(Cache->PhysicalName(), Qt::CaseInsensitive) == 0;
+    cache_ = Cache;
+    canEdit_ = CanEditLookupTable(Cache->Name());
+    Looktab->TableCache = Cache;
+    if (!samePhysical || Looktab->ReadOnly() == canEdit_) {
+        Looktab->Close();
+        Looktab->SetDatabaseName(MainDatabase ? MainDatabase->DatabaseName() : LogDatabaseName);
+        Looktab->SetTableName(Cache->PhysicalName());
+        Looktab->SetReadOnly(!canEdit_);
+        Looktab->Open();
+    }
+    DataLookup->SetAutoEdit(canEdit_);
+    const QString label = Cache->GetTableLabel();
+    SetupFieldButton->SetCaption(label);
+    setWindowTitle(label + QStringLiteral(" Table"));
+    rules_ = RuleControl != nullptr ? &RuleControl->GetRules(*Looktab) : nullptr;
+    GDlookup->setVisible(true);
+    buildDetailPanel();
+    FormInfo.DataSet = Looktab.get();
+    FormInfo.Table = Looktab.get();
+    reloadRows(QString());
+}
+
+void TLookupForm::reloadRows(const QString& Key)
+{
+    allRows_ = ReadLookupRows(Looktab->DatabaseName(), *cache_);
+    rows_ = VisibleRows(allRows_, ShowInactive());
+    moving_ = true;
+    GDlookup->clear();
+    for (const TLookupRow& row : rows_) {
+        auto* entry = new QListWidgetItem(row.Key, GDlookup);
+        if (row.Inactive) {
+            entry->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        }
+    }
+    moving_ = false;
+    selectKey(Key.isEmpty() && !rows_.isEmpty() ? rows_.first().Key : Key);
+}
+
+void TLookupForm::selectKey(const QString& Key)
+{
+    const int row = ExactRow(rows_, Key);
+    moving_ = true;
+    GDlookup->setCurrentRow(row);
+    moving_ = false;
+    if (row >= 0 && State() == TLookupState::Browse) {
+        (void)LocateLookupRow(*Looktab, *cache_, Key);
+    }
+    updateState();
+}
+
+void TLookupForm::SelectRow(int Row)
+{
+    if (cache_ == nullptr || Row < 0 || Row >= rows_.size()) {
+        return;
+    }
+    const QString key = rows_.at(Row).Key;
+    if (!postPending(true)) {
+        // The unsaved row stays shown and selected.
+        selectKey(currentKey());
+        return;
+    }
+    selectKey(key);
+}
+
+bool TLookupForm::postPending(bool Ask)
+{
+    const TLookupState state = State();
+    if (state != TLookupState::Edit && state != TLookupState::Insert) {
+        return true;
+    }
+    Looktab->UpdateRecord();
+    if (Ask && !saveRequested_ && !closingSave_) {
+        if (isMinimized()) {
+            showNormal();
+        }
+        raise();
+        if (ShowMsgBox(QStringLiteral("Confirm Save Changes"), QStringLiteral("Save changes to this record?"),
+                       mtConfirmation, 0, mbYes | mbNo)
+            != kest::IdYes) {
+            Looktab->Cancel();
+            reloadRows(currentKey());
+            return true;
+        }
+    }
+    saveRequested_ = false;
+    if (!checkBeforePost()) {
+        return false;
+    }
+    const QString oldKey = oldKey_;
+    try {
+        PostLookupRow(*Looktab, *cache_);
+    } catch (const std::exception& e) {
+        // Shown, never swallowed: the row stays in edit for the user to mend.
+        if (isKeyViolation(e)) {
+            const TLookupRefusal duplicate = DuplicateValue(currentKey(), cache_->GetTableLabel());
+            ShowErrorBox(duplicate.Caption, duplicate.Text, 636);
+        } else {
+            ShowMsgBox(QStringLiteral("Cannot Save"), messageOf(e), mtError, 0, mbOK);
+        }
+        updateState();
+        return false;
+    }
+    afterPost(oldKey);
+    return true;
+}
+
+bool TLookupForm::checkBeforePost()
+{
+    const int keyIndex = KeyFieldIndex(*cache_);
+    TField* key = Looktab->Fields(keyIndex);
+    if (cache_->InShared()) {
+        Looktab->Fields(0)->SetAsString(cache_->Name());
+    }
+    TLookupSave save;
+    save.Key = key->AsString();
+    save.KeyLabel = key->DisplayLabel();
+    save.TableLabel = cache_->GetTableLabel();
+    save.IsPeople = isPeople();
+    save.OldKey = State() == TLookupState::Insert ? QString() : oldKey_;
+    TField* perm = isPeople() ? Looktab->FindField(fld_Perm) : nullptr;
+    if (perm != nullptr) {
+        save.Group = perm->AsString();
+        save.OldGroup = oldGroup_;
+    }
+    save.UserLevel = Permissions.Level();
+    // Rows read now: another client may have added the key since the list was read.
+    for (const TLookupRow& row : ReadLookupRows(Looktab->DatabaseName(), *cache_)) {
+        if (save.OldKey.isEmpty() || row.Key.compare(save.OldKey, Qt::CaseInsensitive) != 0) {
+            save.Others.append(row);
+        }
+    }
+    const auto refuse = [this](const TLookupRefusal& refusal) {
+        if (refusal.Caption == QLatin1String("Duplicate Value")) {
+            ShowErrorBox(refusal.Caption, refusal.Text, 636);
+        } else {
+            ShowMsgBox(refusal.Caption, refusal.Text, mtError, 0, mbOK);
+        }
+        updateState();
+        return false;
+    };
+    if (const TLookupRefusal refusal = CheckSave(save); refusal.Refused()) {
+        return refuse(refusal);
+    }
+    if (rules_ != nullptr) {
+        StatusText->setText(QStringLiteral("Saving..."));
+        QWidget* missing = rules_->FindMissingRequired(*Looktab);
+        StatusText->clear();
+        if (missing != nullptr) {
+            missing->setFocus();
+            ShowMsgBox(QStringLiteral("Required Field"), rules_->GetRequiredMessage(), mtError, 0, mbOK);
+            return false;
+        }
+    }
+    if (perm != nullptr) {
+        const QString repaired = AdminGroupRepair(save.Key, save.Group);
+        if (!repaired.isEmpty()) {
+            ShowMsgBox(QStringLiteral("Repairing Admin Access"),
+                       QStringLiteral("ADMIN user must have system access. Reseting access."), mtError, 0, mbOK);
+            perm->SetAsString(repaired);
+        }
+    }
+    for (int i = 0; i < Looktab->FieldCount(); ++i) {
+        TField* field = Looktab->Fields(i);
+        if (field->FieldKind() != fkData || !field->IsNull()) {
+            continue;
+        }
+        if (field->FieldName().compare(fld_Inactive, Qt::CaseInsensitive) == 0 || field->DataType() == ftBoolean) {
+            field->SetAsInteger(0);
+        }
+    }
+    return true;
+}
+
+void TLookupForm::afterPost(const QString& OldKey)
+{
+    insertedNew_ = false;
+    const QString key = currentKey();
+    reloadRows(key);
+    if (isPeople()) {
+        if (!OldKey.isEmpty() && OldKey.compare(key, Qt::CaseInsensitive) != 0 && Notifications != nullptr
+            && SystemSettings) {
+            // Rules name people by user ID: everyone reloads them.
+            Notifications->BumpUpdated(*SystemSettings);
+        }
+        if (key.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0) {
+            LoadUserSession(*Looktab);
+        }
+    }
+    if (cache_->Name().compare(tblTarget, Qt::CaseInsensitive) == 0) {
+        BroadcastToViews(this, anTargets, 0);
+        if (ProbForm) {
+            SendAppNotify(ProbForm.data(), anRefreshRecord, 0);
+        }
+    }
+}
+
+void TLookupForm::NewbuttonClick()
+{
+    if (cache_ == nullptr || !canEdit_ || !postPending(false)) {
+        return;
+    }
+    oldKey_.clear();
+    oldGroup_.clear();
+    insertedNew_ = true;
+    Looktab->Insert();
+    if (cache_->InShared()) {
+        Looktab->Fields(0)->SetAsString(cache_->Name());
+    }
+    if (TField* flag = Looktab->FindField(fld_Inactive)) {
+        flag->SetAsInteger(0);
+    }
+    if (isPeople()) {
+        Looktab->FieldByName(fld_Perm)->SetAsString(QStringLiteral("User"));
+    }
+    updateState();
+    if (!editors_.isEmpty() && editors_.first().second) {
+        editors_.first().second->setFocus();
+    }
+}
+
+void TLookupForm::EditButtonClick()
+{
+    if (cache_ == nullptr || !canEdit_ || State() != TLookupState::Browse || Looktab->IsEmpty()) {
+        return;
+    }
+    Looktab->Edit();
+    updateState();
+}
+
+bool TLookupForm::SaveButtonClick()
+{
+    saveRequested_ = true;
+    const bool saved = postPending(false);
+    saveRequested_ = false;
+    return saved;
+}
+
+void TLookupForm::cancelButtonClick()
+{
+    const TLookupState state = State();
+    if (state != TLookupState::Edit && state != TLookupState::Insert) {
+        return;
+    }
+    if (ShowMsgBox(QStringLiteral("Confirm Cancel Changes"), QStringLiteral("Cancel changes to this record?"),
+                   mtConfirmation, 0, mbYes | mbNo)
+        != kest::IdYes) {
+        return;
+    }
+    Looktab->Cancel();
+    insertedNew_ = false;
+    reloadRows(oldKey_);
+}
+
+void TLookupForm::DeleteButtonClick()
+{
+    if (cache_ == nullptr || !canEdit_ || State() != TLookupState::Browse || Looktab->IsEmpty()) {
+        return;
+    }
+    const QString key = currentKey();
+    TField* flag = Looktab->FindField(fld_Inactive);
+    const int row = CurrentRow();
+    try {
+        switch (DeleteOffer(isPeople(), key, flag != nullptr, flag != nullptr && flag->AsInteger() != 0)) {
+        case TDeleteOffer::Refuse:
+            ShowMsgBox(QStringLiteral("Cannot Delete"), QStringLiteral("Cannot delete ADMIN user. Aborting delete."),
+                       mtError, 0, mbOK);
+            return;
+        case TDeleteOffer::PlainDelete:
+            if (ShowMsgBox(QStringLiteral("Confirm Delete Record"),
+                           QStringLiteral("Are you sure you want to delete this record?"), mtConfirmation, 0,
+                           mbYes | mbNo)
+                == kest::IdYes) {
+                DeleteLookupRow(*Looktab, *cache_);
+                reloadRows(rows_.value(row + 1, rows_.value(row - 1)).Key);
+            }
+            return;
+        case TDeleteOffer::InactiveOrDelete: {
+            bool checked = false;
+            const int answer = ShowConfirmBox(
+                QStringLiteral("Confirm Delete Record"),
+                QStringLiteral("You can make the current record inactive\ror permanently delete it losing this "
+                               "information.\r\rIt is recommended that you make the record inactive."),
+                QStringLiteral("Make Inactive"), QStringLiteral("Delete"), QString(), 0, checked, 0);
+            if (answer == kest::IdYes) {
+                EditButtonClick();
+                flag->SetAsInteger(1);
+                SaveButtonClick();
+            } else if (answer == kest::IdNo) {
+                DeleteLookupRow(*Looktab, *cache_);
+                reloadRows(rows_.value(row + 1, rows_.value(row - 1)).Key);
+            }
+            return;
+        }
+        }
+    } catch (const std::exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Delete"), messageOf(e), mtError, 0, mbOK);
+        reloadRows(key);
+    }
+}
+
+void TLookupForm::ShowInactiveCheckBoxClick()
+{
+    if (!Looktab->Active()) {
+        return;
+    }
+    const bool wanted = ShowInactiveCheckBox->isChecked();
+    if (!postPending(false)) {
+        // The filter stays as it was while the row is still in edit.
+        ShowInactiveCheckBox->setChecked(!wanted);
+        return;
+    }
+    showInactive1_->setChecked(wanted);
+    reloadRows(QString());
+}
+
+void TLookupForm::GDLookupKeyPress(QChar Key)
+{
+    if (cache_ == nullptr) {
+        return;
+    }
+    if (Key == QChar(u'\r')) {
+        close();
+        return;
+    }
+    TLookupSearchText::TOutcome outcome;
+    if (Key == QChar(0x1B)) {
+        search_.Clear();
+        selectKey(rows_.isEmpty() ? QString() : rows_.first().Key);
+        StatusText->clear();
+        return;
+    }
+    outcome = Key == QChar(u'\b') ? search_.Backspace() : search_.Type(Key);
+    StatusText->setText(search_.StatusLine());
+    if (outcome.Beep) {
+        kest::beep();
+    }
+    if (outcome.Search) {
+        exactSearch(search_.Text());
+    }
+}
+
+void TLookupForm::IndexTabsButtonClick(const QString& Caption)
+{
+    if (cache_ == nullptr) {
+        return;
+    }
+    GDlookup->setFocus();
+    search_.Clear();
+    StatusText->clear();
+    const int row = NearestRow(rows_, Caption.toUpper());
+    if (row >= 0) {
+        SelectRow(row);
+    }
+}
+
+void TLookupForm::IndexBarClick()
+{
+    const bool show = IndexTabs->isHidden();
+    IndexTabs->setVisible(show);
+    findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(show);
+}
+
+void TLookupForm::exactSearch(const QString& Text)
+{
+    const TExactFind found = FindExact(allRows_, ShowInactive(), Text);
+    if (found.TurnShowInactive) {
+        ShowInactiveCheckBox->setChecked(true);
+        ShowInactiveCheckBoxClick();
+    }
+    if (found.Row >= 0) {
+        SelectRow(found.Row);
+        return;
+    }
+    const QString before = currentKey();
+    const int nearest = NearestRow(rows_, Text);
+    if (nearest >= 0) {
+        SelectRow(nearest);
+    }
+    const QString after = currentKey();
+    if (after == before && search_.DropAfterMiss(after)) {
+        kest::beep();
+        StatusText->setText(search_.StatusLine());
+    }
+}
+
+void TLookupForm::outputToView(TFilterTable& Source, const QString& Key, int Action, const QString& Caption)
+{
+    const TDetailViewOpener& opener = DetailViewOpener();
+    if (!opener || cache_ == nullptr) {
+        return;
+    }
+    QStringList data;
+    QStringList hidden;
+    for (int i = 0; i < Source.FieldCount(); ++i) {
+        TField* field = Source.Fields(i);
+        if (field->FieldKind() != fkData) {
+            continue;
+        }
+        data.append(field->FieldName());
+        if (rules_ != nullptr && rules_->HasFlag(field->FieldName(), 1) != 0) {
+            hidden.append(field->FieldName());
+        }
+    }
+    // Only the columns that may be shown are read at all: the People table's
+    // passwords and settings never reach a document, a printer or a mail.
+    TQuery output;
+    output.SetDatabaseName(Source.DatabaseName());
+    QStringList where;
+    if (cache_->InShared()) {
+        where.append(QStringLiteral("LOWER(%1) = :tablename").arg(Source.Fields(0)->FieldName()));
+    }
+    if (!Key.isEmpty()) {
+        where.append(QStringLiteral("LOWER(%1) = :keyvalue").arg(keyFieldName()));
+    } else if (!ShowInactive() && Source.FindField(fld_Inactive) != nullptr) {
+        where.append(QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(fld_Inactive));
+    }
+    output.SetSQL(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                      .arg(OutputFields(data, hidden, isPeople()).join(QStringLiteral(", ")), Source.TableName(),
+                           where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
+                           keyFieldName()));
+    if (cache_->InShared()) {
+        output.ParamByName(QStringLiteral("tablename")).SetAsString(cache_->Name().toLower());
+    }
+    if (!Key.isEmpty()) {
+        output.ParamByName(QStringLiteral("keyvalue")).SetAsString(Key.toLower());
+    }
+    output.Open();
+    for (int i = 0; i < output.FieldCount(); ++i) {
+        if (TField* own = Source.FindField(output.Fields(i)->FieldName())) {
+            output.Fields(i)->SetDisplayLabel(own->DisplayLabel());
+        }
+    }
+    opener(output, Key.isEmpty() ? QString() : output.Fields(KeyFieldIndex(*cache_))->AsString(), QString(), Action, 0,
+           {}, Caption);
+}
+
+void TLookupForm::SendViewClick(int Action)
+{
+    if (cache_ == nullptr || !Looktab->Active() || Looktab->IsEmpty() || !postPending(false)) {
+        return;
+    }
+    const QString key = currentKey();
+    TField* keyField = Looktab->Fields(KeyFieldIndex(*cache_));
+    try {
+        outputToView(*Looktab, key, Action, keyField->DisplayLabel() + QStringLiteral(": ") + key);
+    } catch (const std::exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Show Detail"), messageOf(e), mtError, 0, mbOK);
+    }
+}
+
+void TLookupForm::ViewAllClick()
+{
+    if (cache_ == nullptr || !Looktab->Active() || !postPending(false)) {
+        return;
+    }
+    const QString label = cache_->GetTableLabel();
+    try {
+        outputToView(*Looktab, QString(), 0,
+                     (ShowInactive() ? QStringLiteral("All ") : QStringLiteral("All Active ")) + label);
+    } catch (const std::exception& e) {
+        ShowMsgBox(QStringLiteral("Cannot Show Detail"), messageOf(e), mtError, 0, mbOK);
+    }
+}
+
+void TLookupForm::buildDetailPanel()
+{
+    clearDetailPanel();
+    for (int i = 0; i < Looktab->FieldCount(); ++i) {
+        TField* field = Looktab->Fields(i);
+        field->SetDisplayLabel(TFilterTable::FieldNameToLabel(field->FieldName()));
+    }
+    Looktab->Fields(KeyFieldIndex(*cache_))->SetDisplayLabel(cache_->GetFieldLabel());
+    if (rules_ != nullptr) {
+        // Reads the table's rules (labels, hidden fields) before the panel is laid out.
+        rules_->LoadRules(*Looktab, TableDetail);
+    }
+    auto* form = static_cast<QFormLayout*>(TableDetail->layout());
+    QStringList names;
+    for (int i = KeyFieldIndex(*cache_); i < Looktab->FieldCount(); ++i) {
+        TField* field = Looktab->Fields(i);
+        if (field->FieldKind() == fkData && (rules_ == nullptr || rules_->HasFlag(field->FieldName(), 1) == 0)) {
+            names.append(field->FieldName());
+        }
+    }
+    // The password columns and the settings texts are kept by the options
+    // dialog; they never show here.
+    names = OutputFields(names, {}, isPeople());
+    for (const QString& name : names) {
+        TField* field = Looktab->FieldByName(name);
+        QWidget* editor = nullptr;
+        if (isPeople() && name.compare(fld_Perm, Qt::CaseInsensitive) == 0) {
+            auto* combo = new TDBComboBox(TableDetail);
+            combo->SetItems(PermissionGroups());
+            combo->SetDataSource(DataLookup.get());
+            combo->SetDataField(name);
+            editor = combo;
+        } else if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
+            auto* check = new TDBCheckBox(TableDetail);
+            check->setText(field->DisplayLabel());
+            check->SetValueChecked(QStringLiteral("1"));
+            check->SetValueUnchecked(QStringLiteral("0"));
+            check->SetDataSource(DataLookup.get());
+            check->SetDataField(name);
+            editor = check;
+        } else if (field->DataType() == ftMemo) {
+            auto* memo = new TDBMemo(TableDetail);
+            memo->SetDataSource(DataLookup.get());
+            memo->SetDataField(name);
+            memo->setMaximumHeight(80);
+            editor = memo;
+        } else {
+            auto* edit = new TDBEdit(TableDetail);
+            edit->SetDataSource(DataLookup.get());
+            edit->SetDataField(name);
+            editor = edit;
+        }
+        editor->setObjectName(QStringLiteral("Edit") + name);
+        form->addRow(qobject_cast<QCheckBox*>(editor) != nullptr ? QString() : field->DisplayLabel(), editor);
+        editors_.append({name, editor});
+    }
+    if (rules_ != nullptr) {
+        // Binds the editors: required fields, letter case and access levels.
+        rules_->Refresh(*Looktab);
+    }
+    TableDetail->setVisible(true);
+}
+
+void TLookupForm::clearDetailPanel()
+{
+    editors_.clear();
+    auto* form = static_cast<QFormLayout*>(TableDetail->layout());
+    while (form->rowCount() > 0) {
+        form->removeRow(0);
+    }
+}
+
+void TLookupForm::protectAdminFields()
+{
+    const bool protect = isPeople() && Looktab->Active() && IsAdminUser(currentKey())
+                         && State() != TLookupState::Insert;
+    for (const auto& [name, editor] : editors_) {
+        if (editor.isNull()) {
+            continue;
+        }
+        const bool keyField = name.compare(keyFieldName(), Qt::CaseInsensitive) == 0;
+        const bool guarded = keyField || name.compare(fld_Perm, Qt::CaseInsensitive) == 0
+                             || name.compare(fld_Inactive, Qt::CaseInsensitive) == 0;
+        if (auto* control = dynamic_cast<TDBControl*>(editor.data())) {
+            control->SetReadOnly(!canEdit_ || (protect && guarded));
+            SetControlEditColour(editor.data());
+        }
+        if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
+            editor->setEnabled(canEdit_ && !protect);
+        }
+    }
+}
+
+void TLookupForm::updateState()
+{
+    const TLookupState state = State();
+    const bool chooser = TablesListBox->isVisible();
+    const bool admin = isPeople() && IsAdminUser(currentKey()) && state != TLookupState::Insert;
+    const TLookupCommands c = LookupCommands(!chooser, canEdit_, admin, state);
+    const auto enable = [this](const char* name, bool on) {
+        if (auto* action = findChild<QAction*>(QLatin1String(name))) {
+            action->setEnabled(on);
+        }
+    };
+    Newbutton->setEnabled(c.New);
+    EditButton->setEnabled(c.Edit);
+    SaveButton->setEnabled(c.Save);
+    cancelButton->setEnabled(c.Cancel);
+    DeleteButton->setEnabled(c.Delete);
+    DetailButton->setEnabled(c.Detail);
+    PrintButton->setEnabled(c.Print);
+    ShowInactiveCheckBox->setEnabled(c.ShowInactive);
+    for (const char* name : {"New1", "PopNew1"}) {
+        enable(name, c.New);
+    }
+    for (const char* name : {"Edit2", "PopEdit1"}) {
+        enable(name, c.Edit);
+    }
+    for (const char* name : {"Save1", "PopSave1"}) {
+        enable(name, c.Save);
+    }
+    for (const char* name : {"Cancel1", "PopCancel1"}) {
+        enable(name, c.Cancel);
+    }
+    for (const char* name : {"Delete1", "PopDelete1"}) {
+        enable(name, c.Delete);
+    }
+    for (const char* name : {"ViewDetail1", "ViewAll1", "Print1", "Send1", "PopDetail1", "PopViewAll1", "PopPrint1"}) {
+        enable(name, c.Detail);
+    }
+    enable("ShowInactive1", c.ShowInactive);
+    const QString title = TitleText(state, currentKey());
+    TitlePanel->setText(QStringLiteral(" ") + title);
+    ModePanel->setText(state == TLookupState::Closed ? QString() : ModeText(state));
+    if (cache_ != nullptr) {
+        setWindowTitle(FormCaption(title, cache_->GetTableLabel()));
+    }
+    protectAdminFields();
+}
+
+bool TLookupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GDlookup && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (key->key() == Qt::Key_Backspace) {
+            GDLookupKeyPress(QChar(u'\b'));
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            GDLookupKeyPress(QChar(0x1B));
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            GDLookupKeyPress(QChar(u'\r'));
+            return true;
+        }
+        if (text.size() == 1 && text.at(0).isPrint()) {
+            GDLookupKeyPress(text.at(0));
+            return true;
+        }
+    }
+    if (watched == GDlookup && event->type() == QEvent::MouseButtonPress) {
+        search_.Clear();
+        StatusText->clear();
+    }
+    return TQuorForm::eventFilter(watched, event);
+}
+
+void TLookupForm::closeEvent(QCloseEvent* event)
+{
+    search_.Clear();
+    StatusText->clear();
+    const TLookupState state = State();
+    if (state == TLookupState::Edit || state == TLookupState::Insert) {
+        Looktab->UpdateRecord();
+        if (state == TLookupState::Insert && currentKey().isEmpty()) {
+            Looktab->Cancel();
+        } else {
+            const int answer = ConfirmSaveChanges(true, cache_->GetTableLabel(), currentKey(), true);
+            if (answer == kest::IdYes) {
+                closingSave_ = true;
+                const bool saved = postPending(false);
+                closingSave_ = false;
+                if (!saved) {
+                    event->ignore();
+                    return;
+                }
+            } else if (answer == kest::IdNo) {
+                Looktab->Cancel();
+            } else {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    clearDetailPanel();
+    Looktab->Close();
+    TQuorForm::closeEvent(event);
+}
+
+void ShowLookupEditor(const QString& TableName, QWidget* Button, const QString& Value)
+{
+    Q_UNUSED(Button);
+    TLookupForm* editor = TLookupForm::Instance();
+    if (editor == nullptr) {
+        editor = new TLookupForm();
+    }
+    editor->OpenTable(TableName, Value);
+}
+
+void InstallLookupEditor()
+{
+    SetLookupEditorHandler(
+        [](const QString& TableName, const QString& Value) { ShowLookupEditor(TableName, nullptr, Value); });
+    LookupEditorOpener = [](const QString& TableName) { ShowLookupEditor(TableName, nullptr, QString()); };
+}

@@ -1,0 +1,219 @@
+// The lookup-table editor's decisions without a window: the search over the
+// listed keys, the typed search text, the enabled commands, the checks
+// before a save and a delete, and the fields the output commands hand on.
+
+#include "client/lookups/LookupEditRules.h"
+
+#include "data/tables/KestDB.h"
+
+#include <gtest/gtest.h>
+
+using namespace kest::lookups;
+
+namespace {
+
+const QVector<TLookupRow> statusRows{{QStringLiteral("Open"), false},
+                                     {QStringLiteral("closed"), false},
+                                     {QStringLiteral("Archived"), true},
+                                     {QStringLiteral("Hold"), false}};
+
+QStringList keysOf(const QVector<TLookupRow>& rows)
+{
+    QStringList keys;
+    for (const TLookupRow& row : rows) {
+        keys.append(row.Key);
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST(LookupEditRules, ListedRowsAndSearches)
+{
+    EXPECT_EQ(keysOf(VisibleRows(statusRows, false)), (QStringList{"closed", "Hold", "Open"}));
+    EXPECT_EQ(keysOf(VisibleRows(statusRows, true)), (QStringList{"Archived", "closed", "Hold", "Open"}));
+
+    struct Row {
+        const char* name;
+        bool showInactive;
+        QString key;
+        int row;
+        bool turnOn;
+    } rows[] = {
+        {"active key, any case", false, "OPEN", 2, false},
+        {"inactive key in active-only mode turns Show Inactive on", false, "archived", 0, true},
+        {"inactive key already shown", true, "Archived", 0, false},
+        {"no such key", false, "Pending", -1, false},
+        {"a key's beginning is no exact match", false, "Ope", -1, false},
+    };
+    for (const Row& r : rows) {
+        const TExactFind found = FindExact(statusRows, r.showInactive, r.key);
+        EXPECT_EQ(found.Row, r.row) << r.name;
+        EXPECT_EQ(found.TurnShowInactive, r.turnOn) << r.name;
+    }
+
+    const QVector<TLookupRow> active = VisibleRows(statusRows, false);
+    EXPECT_EQ(NearestRow(active, "H"), 1);
+    EXPECT_EQ(NearestRow(active, "c"), 0) << "compared in upper case";
+    EXPECT_EQ(NearestRow(active, "P"), -1) << "past the last key";
+}
+
+TEST(LookupEditRules, SearchTextKeepsTo255Characters)
+{
+    TLookupSearchText search;
+    EXPECT_TRUE(search.Type(u'a').Search);
+    EXPECT_EQ(search.Text(), "A") << "letters are upper-cased";
+    EXPECT_EQ(search.StatusLine(), "Search for: A");
+
+    const struct {
+        const char* name;
+        QChar key;
+        bool search, beep;
+    } refused[] = {{"control character", QChar(7), false, true}, {"character 255", QChar(255), false, true}};
+    for (const auto& r : refused) {
+        const auto outcome = search.Type(r.key);
+        EXPECT_EQ(outcome.Search, r.search) << r.name;
+        EXPECT_EQ(outcome.Beep, r.beep) << r.name;
+        EXPECT_EQ(search.Text(), "A") << r.name;
+    }
+
+    while (search.Text().size() < 254) {
+        ASSERT_TRUE(search.Type(u'1').Search);
+    }
+    auto outcome = search.Type(u'2');
+    EXPECT_EQ(search.Text().size(), 255) << "the 255th character is kept";
+    EXPECT_TRUE(outcome.Beep);
+    EXPECT_FALSE(outcome.Search) << "but starts no search";
+    outcome = search.Type(u'3');
+    EXPECT_EQ(search.Text().size(), 255) << "the 256th is ignored";
+    EXPECT_TRUE(outcome.Beep);
+    EXPECT_FALSE(outcome.Search);
+    EXPECT_TRUE(search.Backspace().Search);
+    EXPECT_EQ(search.Text().size(), 254);
+
+    search.Clear();
+    EXPECT_FALSE(search.Backspace().Search) << "nothing to remove";
+    EXPECT_EQ(search.StatusLine(), QString());
+    search.Type(u'h');
+    search.Type(u'x');
+    EXPECT_FALSE(search.DropAfterMiss("HX-Ray")) << "the row begins with the text";
+    EXPECT_TRUE(search.DropAfterMiss("Hold"));
+    EXPECT_EQ(search.Text(), "H");
+}
+
+TEST(LookupEditRules, EnabledCommands)
+{
+    struct Row {
+        const char* name;
+        bool value, canEdit, adminRow;
+        TLookupState state;
+        bool edit, del, detail;
+    } rows[] = {
+        {"editor browsing", true, true, false, TLookupState::Browse, true, true, true},
+        {"below the table's level", true, false, false, TLookupState::Browse, false, false, true},
+        {"ADMIN row", true, true, true, TLookupState::Browse, true, false, true},
+        {"chooser open", false, true, false, TLookupState::Browse, false, false, false},
+        {"no table", true, true, false, TLookupState::Closed, false, false, false},
+    };
+    for (const Row& r : rows) {
+        const TLookupCommands c = LookupCommands(r.value, r.canEdit, r.adminRow, r.state);
+        EXPECT_EQ(c.New, r.edit) << r.name;
+        EXPECT_EQ(c.Edit, r.edit) << r.name;
+        EXPECT_EQ(c.Save, r.edit) << r.name;
+        EXPECT_EQ(c.Cancel, r.edit) << r.name;
+        EXPECT_EQ(c.Delete, r.del) << r.name;
+        EXPECT_EQ(c.Detail, r.detail) << r.name;
+        EXPECT_EQ(c.Print, r.detail) << r.name;
+        EXPECT_EQ(c.ShowInactive, r.detail) << r.name;
+    }
+    EXPECT_EQ(TitleText(TLookupState::Insert, "x"), "New");
+    EXPECT_EQ(TitleText(TLookupState::Edit, "Open"), "Open");
+    EXPECT_EQ(FormCaption("Open", "Status"), "Open - Status Table");
+    EXPECT_EQ(ModeText(TLookupState::Insert), "New");
+    EXPECT_EQ(ModeText(TLookupState::Browse), "View");
+}
+
+TEST(LookupEditRules, ChecksBeforeSave)
+{
+    const QVector<TLookupRow> others{{"Open", false}, {"Archived", true}};
+    struct Row {
+        const char* name;
+        QString key, oldKey;
+        bool people;
+        QString group, oldGroup;
+        int level;
+        QString caption;
+    } rows[] = {
+        {"new key", "Pending", "", false, "", "", 0, ""},
+        {"blank key", "  ", "", false, "", "", 0, "Blank Record"},
+        {"new key held by an active row", "open", "", false, "", "", 0, "Duplicate Value"},
+        {"new key held by an inactive row", "ARCHIVED", "", false, "", "", 0, "Duplicate Value"},
+        {"edit renames into an inactive key", "archived", "Hold", false, "", "", 0, "Duplicate Value"},
+        {"edit renames into an active key", "Open", "Hold", false, "", "", 0, "Duplicate Value"},
+        {"edit keeps its own key", "Hold", "Hold", false, "", "", 0, ""},
+        {"edit changes only the case of its own key", "HOLD", "Hold", false, "", "", 0, ""},
+        {"ADMIN keeps its ID", "Root", "Admin", true, "System", "System", 2, "Cannot Rename"},
+        {"group at the user's level", "Kim", "", true, "Admin", "", 1, ""},
+        {"group above the user's level", "Kim", "", true, "System", "", 1, "Cannot Assign Group"},
+        {"unknown group", "Kim", "", true, "Boss", "", 2, "Cannot Assign Group"},
+        {"unchanged group above the level", "Kim", "Kim", true, "System", "System", 1, ""},
+        {"ADMIN's group is repaired, not refused", "ADMIN", "ADMIN", true, "User", "System", 1, ""},
+    };
+    for (const Row& r : rows) {
+        TLookupSave save;
+        save.Key = r.key;
+        save.OldKey = r.oldKey;
+        save.KeyLabel = "Status";
+        save.TableLabel = "Status";
+        save.IsPeople = r.people;
+        save.Group = r.group;
+        save.OldGroup = r.oldGroup;
+        save.UserLevel = r.level;
+        save.Others = others;
+        if (r.oldKey == "Hold") {
+            // The row being edited is not among the others.
+            save.Others.append({"Spare", false});
+        }
+        const TLookupRefusal refusal = CheckSave(save);
+        EXPECT_EQ(refusal.Caption, r.caption) << r.name;
+    }
+    EXPECT_EQ(DuplicateValue("open", "Status").Text,
+              "'open' already exists.\rThis value cannot be added to the 'Status' table.");
+
+    EXPECT_EQ(AdminGroupRepair("admin", "User"), "System");
+    EXPECT_EQ(AdminGroupRepair("ADMIN", "System"), QString());
+    EXPECT_EQ(AdminGroupRepair("Kim", "User"), QString());
+    EXPECT_EQ(AssignableGroups(1), (QStringList{"Guest", "User", "Admin"}));
+    EXPECT_EQ(AssignableGroups(-1), (QStringList{"Guest"}));
+}
+
+TEST(LookupEditRules, DeleteOffers)
+{
+    struct Row {
+        const char* name;
+        bool people;
+        QString key;
+        bool hasFlag, inactive;
+        TDeleteOffer offer;
+    } rows[] = {
+        {"active value", false, "Open", true, false, TDeleteOffer::InactiveOrDelete},
+        {"inactive value", false, "Open", true, true, TDeleteOffer::PlainDelete},
+        {"table without a flag", false, "Open", false, false, TDeleteOffer::PlainDelete},
+        {"the ADMIN person", true, "admin", true, false, TDeleteOffer::Refuse},
+        {"a value named Admin outside People", false, "Admin", true, false, TDeleteOffer::InactiveOrDelete},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(DeleteOffer(r.people, r.key, r.hasFlag, r.inactive), r.offer) << r.name;
+    }
+}
+
+TEST(LookupEditRules, OutputLeavesSecretsAndHiddenFieldsOut)
+{
+    kest::restoreDeclaredNames();
+    const QStringList people{fld_Name, fld_First_Name, fld_Password, fld_Password_Hash, fld_Email,
+                             fld_Profile_Info, fld_Settings, fld_Inactive};
+    EXPECT_EQ(OutputFields(people, {fld_Email}, true),
+              (QStringList{fld_Name, fld_First_Name, fld_Inactive}));
+    const QStringList status{fld_STATUS, fldDescription_, fld_Inactive};
+    EXPECT_EQ(OutputFields(status, {}, false), status);
+}
