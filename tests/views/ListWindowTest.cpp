@@ -146,9 +146,9 @@ TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
     EXPECT_EQ(form->Grid->GetRow(), view_.RecNum() - 1);
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
     EXPECT_FALSE(form->Save1->isEnabled());
-    for (QAction* later : {form->Properties1, form->Find1, form->Details1}) {
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
-    }
+    EXPECT_FALSE(form->Properties1->isEnabled());
+    EXPECT_TRUE(form->Find1->isEnabled());
+    EXPECT_TRUE(form->Details1->isEnabled());
 }
 
 TEST_F(ListWindow, CrosstabSummarisesTheViewAndIgnoresRecordChanges)

@@ -87,6 +87,7 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
     setAttribute(Qt::WA_DeleteOnClose);
     kest::forms::setFormKind(this, IsList ? kest::forms::TFormKind::List : kest::forms::TFormKind::Crosstab);
     buildWidgets();
+    buildListCommands();
     resize(520, 360);
 
     tabLog_ = std::make_unique<TTable>();
@@ -331,6 +332,7 @@ void TCrossTabForm::setButtons()
     }
     PropertiesButton->setEnabled(false);
     FindBtn->setEnabled(false);
+    UpdateListCommands();
 }
 
 void TCrossTabForm::titlePanelChange()

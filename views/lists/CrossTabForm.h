@@ -73,6 +73,34 @@ public:
     // What a window message asks; only a visible window acts.
     void WMAppNotify(int Code);
 
+    // ---- commands (ListWindowCommands.cpp) ----
+    // The _ID text of the current row; empty without rows.
+    QString CurrentID() const;
+    // Enables the commands for the user, the mode and the current row.
+    void UpdateListCommands();
+    // Open Work Request, double click, Enter: the request in the detail
+    // window (list), the current cell's records (crosstab).
+    void ShowDetails();
+    void NewButtonClick();
+    void ViewDetail1Click();
+    void PrintDetailClick();
+    // View All Detail (Action 0) and Send (2).
+    void SendViewAllDetail(int Action);
+    void FindBtnClick();
+    // The project tree on the current request; nothing on a row without a number.
+    void TreeButtonClick();
+    void ShowChangeHistory(bool Show);
+    void Crosstab1Click();
+    void Reload1Click();
+    void PrinterSetup1Click();
+    void Font1Click();
+    void BoldFont1Click();
+    void SetTitle();
+    // A click in the grid: the detail window, project tree and history follow.
+    void UpdateDetails();
+    void PopupOpenPopup();
+    bool Portrait = true;
+
     TFilterDBGrid* Grid = nullptr;
     TTitleFrame* TitlePanel = nullptr;
     TKestStatusPanel* StatusPanel = nullptr;
@@ -103,6 +131,8 @@ protected:
 
 private:
     void buildWidgets();
+    void buildListCommands();
+    void showDetailView(bool AllRecords, int Action);
     void setupMode();
     void setupView(TFilterTable& View);
     void setButtons();
