@@ -466,7 +466,9 @@ void TPevForm::QuickFilterClick()
     }
     bool changed = false;
     if (!QuickFilter->text().startsWith(QLatin1String("Add"))) {
-        quickView_->RemoveFilter(quickField_);
+        while (quickView_->HasFilter(quickField_)) {
+            quickView_->RemoveFilter(quickField_);
+        }
         changed = true;
     } else if (hooks().AddQuickFilter) {
         changed = hooks().AddQuickFilter(*quickView_, quickField_);

@@ -16,6 +16,7 @@
 #include "PrintViewPictures.h"
 #include "ConditionPictures.h"
 #include "ListPictures.h"
+#include "CommandPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -300,6 +301,7 @@ int run(const QString& serverDir, const QString& folder)
 
     TakeRelationPictures(book);
     TakeListPictures(book);
+    TakeCommandPictures(book);
     TakeAdmPictures(book, serverDir);
 
     dateLog.Close();

@@ -578,7 +578,7 @@ bool TCrossTabForm::exportTo(TCrossTabLogic::TSaveTarget Target, const QString& 
         if (Target == TCrossTabLogic::stCsv) {
             (void)ExportCSVFile(View(), FileName);
         } else {
-            ShowDetailView(View(), QString(), FileName, paSave, 0, {}, View().GetTitle());
+            ShowDetailView(View(), QString(), FileName, paSave, 1, {}, View().GetTitle());
         }
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,
