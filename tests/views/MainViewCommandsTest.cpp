@@ -7,14 +7,18 @@
 #include "client/main/ViewWindowHooks.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/grid/FilterDBGrid.h"
+#include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "tests/support/MainWindowClient.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/lists/CrossTabForm.h"
+#include "views/lists/FilterDefForm.h"
+#include "views/lists/KestDBList.h"
 #include "views/lists/ListWindowInstall.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -170,6 +174,37 @@ TEST_F(MainViewCommands, QuickSortAndFilterToggleOnTheHeadersField)
         EXPECT_FALSE(target->HasFilter(fld_Title));
         EXPECT_TRUE(target->ConditionsChanged);
         target->SetViewChanged(false);
+    }
+}
+
+// An added quick filter comes from the condition dialog and narrows the
+// main window's rows at once; Cancel adds nothing.
+TEST_F(MainViewCommands, QuickFilterAddsTheDialogsConditionAndRefreshes)
+{
+    const QString priority = view().FieldByName(fld_PRIORITY)->AsString();
+    const int all = view().RecNum();
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
+    form_->ShowQuickSortFilter(view(), fld_PRIORITY, form_, QPoint(), Qt::RightButton);
+    ASSERT_EQ(form_->QuickFilter->text(), QStringLiteral("Add Filter"));
+    form_->QuickFilter->trigger();
+    EXPECT_FALSE(view().HasFilter(fld_PRIORITY));
+    EXPECT_EQ(view().RecNum(), all);
+
+    dialogs.then([&](QDialog& d) {
+        auto& f = dynamic_cast<TFilterDefForm&>(d);
+        f.ValueList->CellEdited(0, 0, priority);
+        f.MatchWholeBox->setChecked(true);
+        f.OKButtonClick();
+        return f.result();
+    });
+    form_->QuickFilter->trigger();
+    ASSERT_TRUE(view().HasFilter(fld_PRIORITY));
+    EXPECT_TRUE(view().ConditionsChanged);
+    ASSERT_GT(view().RecNum(), 0);
+    EXPECT_LT(view().RecNum(), all);
+    for (FirstRec(view()); !AtEof(view()); NextRec(view())) {
+        EXPECT_EQ(view().FieldByName(fld_PRIORITY)->AsString(), priority);
     }
 }
 

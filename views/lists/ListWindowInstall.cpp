@@ -1,6 +1,7 @@
 #include "ListWindowInstall.h"
 
 #include "CrossTabForm.h"
+#include "QuickFilter.h"
 #include "QuickSearchForm.h"
 
 #include "client/main/ViewWindowHooks.h"
@@ -52,6 +53,7 @@ void installListWindows()
     };
     hooks.QuickFind = [] { return ShowQuickFind(); };
     hooks.SaveViewAs = SaveViewAsList;
+    hooks.AddQuickFilter = AddQuickFilter;
 }
 
 } // namespace kest::views
