@@ -53,6 +53,13 @@ QAction* addCommand(QMenu* Menu, const QString& Name, const QString& Caption, co
     return item;
 }
 
+// A filtered view's table may have rows none of which pass: the view's
+// own count says whether it shows any.
+bool hasRows(TFilterTable* View)
+{
+    return View && View->Active() && View->RecNum() > 0;
+}
+
 const kest::mainwin::TViewWindowHooks& hooks()
 {
     return kest::mainwin::viewWindowHooks();
@@ -270,7 +277,7 @@ QString TPevForm::CurrentID() const
 {
     // The request is named by its _ID field: the grid's first column may
     // show anything the user put there.
-    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
+    if (!hasRows(currentView_)) {
         return {};
     }
     const TField* id = currentView_->FindField(fld_ID);
@@ -281,7 +288,7 @@ void TPevForm::UpdateCommands()
 {
     TMainCommandInput in;
     in.MayEnter = Permissions.Rights() != 0 && Permissions.Level() >= 0;
-    in.HasRecords = currentView_ && currentView_->Active() && !currentView_->IsEmpty();
+    in.HasRecords = hasRows(currentView_);
     in.CurrentID = CurrentID();
     in.ListWindows = bool(hooks().OpenList);
     in.DetailView = bool(DetailViewOpener());
@@ -300,7 +307,7 @@ void TPevForm::UpdateCommands()
 void TPevForm::PopupOpenPopup()
 {
     UpdateCommands();
-    const bool records = currentView_ && currentView_->Active() && !currentView_->IsEmpty();
+    const bool records = hasRows(currentView_);
     const QStringList captions = TMainCommands::PopupCaptions(records, CurrentID());
     const QStringList names{QStringLiteral("Details2"), QStringLiteral("ViewDetail2"), QStringLiteral("PrintDetail2")};
     for (int i = 0; i < names.size(); ++i) {

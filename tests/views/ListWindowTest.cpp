@@ -17,6 +17,7 @@
 #include "views/lists/CrossTabForm.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -264,6 +265,31 @@ TEST_F(ListWindow, AFailedSaveKeepsTheOldFileAndTheChangedFlags)
     EXPECT_FALSE(form->SaveViewFile(tooLong));
     EXPECT_FALSE(QFile::exists(tooLong.left(255)));
     EXPECT_TRUE(form->View().TitleChanged);
+}
+
+// The popup names the current request by its _ID; an empty list offers
+// none of the request items.
+TEST_F(ListWindow, PopupNamesTheRequestAndIsEmptyOnAnEmptyList)
+{
+    TCrossTabForm* full = showList();
+    full->PopupOpenPopup();
+    const QString id = full->View().FieldByName(fld_ID)->AsString();
+    EXPECT_EQ(full->Details1->text(), QStringLiteral("Open ") + id + QStringLiteral("..."));
+    EXPECT_TRUE(full->Details1->isEnabled());
+
+    view_.Filters.AddValue(fld_ID, QStringLiteral("0"))->MatchWhole = true;
+    view_.Reapply();
+    TCrossTabForm* empty = showList();
+    ASSERT_EQ(empty->View().RecNum(), 0);
+    empty->PopupOpenPopup();
+    const QStringList names{"Details1", "ViewDetail2", "PrintDetail2"};
+    const QStringList texts{"Open...", "View Detail...", "Print..."};
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* item = empty->PopupOpen->findChild<QAction*>(names[i]);
+        ASSERT_NE(item, nullptr) << names[i].toStdString();
+        EXPECT_EQ(item->text(), texts[i]);
+        EXPECT_FALSE(item->isEnabled()) << names[i].toStdString();
+    }
 }
 
 TEST_F(ListWindow, AnExportNeverBecomesTheViewsFile)

@@ -48,6 +48,13 @@ QAction* makeItem(QObject* Parent, const QString& Name, const QString& Caption, 
     return item;
 }
 
+// A filtered view's table may have rows none of which pass: the view's
+// own count says whether it shows any.
+bool hasRows(TFilterTable& View)
+{
+    return View.Active() && View.RecNum() > 0;
+}
+
 } // namespace
 
 void TCrossTabForm::buildListCommands()
@@ -267,7 +274,7 @@ QString TCrossTabForm::CurrentID() const
 {
     auto& self = const_cast<TCrossTabForm&>(*this);
     TFilterTable& view = self.View();
-    if (!Logic.IsList() || !view.Active() || view.IsEmpty()) {
+    if (!Logic.IsList() || !hasRows(view)) {
         return {};
     }
     const TField* id = view.FindField(fld_ID);
@@ -280,7 +287,7 @@ void TCrossTabForm::UpdateListCommands()
     in.IsList = Logic.IsList();
     in.WindowEnabled = isEnabled();
     in.PermissionLevel = Permissions.Level();
-    in.HasRecords = View().Active() && !View().IsEmpty();
+    in.HasRecords = hasRows(View());
     in.CurrentID = CurrentID();
     in.WorkRequests = TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
     in.ViewChanged = View().GetViewChanged() || TitlePanel->Changed;
@@ -304,7 +311,7 @@ void TCrossTabForm::PopupOpenPopup()
 {
     UpdateListCommands();
     TListCommandInput in;
-    in.HasRecords = View().Active() && !View().IsEmpty();
+    in.HasRecords = hasRows(View());
     in.CurrentID = CurrentID();
     const QStringList captions = TListCommands::PopupCaptions(in);
     Details1->setText(captions[0]);
