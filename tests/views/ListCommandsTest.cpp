@@ -43,10 +43,30 @@ TEST(ListCommands, EnablingByModePermissionAndRows)
     for (const Case& c : cases) {
         EXPECT_EQ(TListCommands::Enabled(c.in), c.enabled) << c.name;
     }
-    const TListCommandInput everything{true, true, 9, true, "1", true, true, true};
-    for (const QString& later : TListCommands::LaterCommands()) {
-        EXPECT_TRUE(TListCommands::Commands().contains(later)) << later.toStdString();
-        EXPECT_FALSE(TListCommands::Enabled(everything).contains(later)) << later.toStdString();
+}
+
+// Report and chart commands follow their windows' presence, in both modes.
+TEST(ListCommands, ReportAndChartCommandsNeedTheirWindows)
+{
+    const QStringList reports = TListCommands::ReportCommands();
+    const QStringList charts = TListCommands::ChartCommands();
+    for (const bool list : {true, false}) {
+        struct Case {
+            bool reportWindows;
+            bool chartWindows;
+        } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        for (const Case& c : cases) {
+            TListCommandInput in{list, true, 9, true, "1", true, true, true, c.reportWindows, c.chartWindows};
+            const QSet<QString> enabled = TListCommands::Enabled(in);
+            for (const QString& name : reports) {
+                EXPECT_TRUE(TListCommands::Commands().contains(name));
+                EXPECT_EQ(enabled.contains(name), c.reportWindows) << name.toStdString() << " list " << list;
+            }
+            for (const QString& name : charts) {
+                EXPECT_TRUE(TListCommands::Commands().contains(name));
+                EXPECT_EQ(enabled.contains(name), c.chartWindows) << name.toStdString() << " list " << list;
+            }
+        }
     }
 }
 

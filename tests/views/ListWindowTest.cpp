@@ -292,6 +292,34 @@ TEST_F(ListWindow, PopupNamesTheRequestAndIsEmptyOnAnEmptyList)
     }
 }
 
+// Save is offered for each of the view's five changed flags and for a
+// title typed into the panel, and for nothing else.
+TEST_F(ListWindow, SaveIsOfferedForEveryKindOfChange)
+{
+    TCrossTabForm* form = showList();
+    struct Case {
+        const char* name;
+        bool TFilterTable::*flag;
+    } cases[] = {{"sorts", &TFilterTable::SortChanged},
+                 {"record set", &TFilterTable::RecordSetChanged},
+                 {"columns", &TFilterTable::ColumnsChanged},
+                 {"conditions", &TFilterTable::ConditionsChanged},
+                 {"title", &TFilterTable::TitleChanged}};
+    for (const Case& c : cases) {
+        form->View().SetViewChanged(false);
+        form->View().*c.flag = true;
+        form->UpdateListCommands();
+        EXPECT_TRUE(form->Save1->isEnabled()) << c.name;
+    }
+    form->View().SetViewChanged(false);
+    form->UpdateListCommands();
+    EXPECT_FALSE(form->Save1->isEnabled());
+    form->TitlePanel->Changed = true;
+    form->UpdateListCommands();
+    EXPECT_TRUE(form->Save1->isEnabled()) << "title panel";
+    form->TitlePanel->Changed = false;
+}
+
 TEST_F(ListWindow, AnExportNeverBecomesTheViewsFile)
 {
     TCrossTabForm* form = showList();

@@ -93,6 +93,11 @@ public:
     void Crosstab1Click();
     void Reload1Click();
     void PrinterSetup1Click();
+    // Print Default Report (Design false) and Report...: the installed
+    // report window on the view, under the title panel's caption.
+    void PrintReport(bool Design);
+    // The installed chart window on the view.
+    void ChartButtonClick();
     void Font1Click();
     void BoldFont1Click();
     void SetTitle();

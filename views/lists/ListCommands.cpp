@@ -15,10 +15,15 @@ QStringList TListCommands::Commands()
             QStringLiteral("Chart1"),        QStringLiteral("ChartButton")};
 }
 
-QStringList TListCommands::LaterCommands()
+QStringList TListCommands::ReportCommands()
 {
     return {QStringLiteral("PrintReport1"), QStringLiteral("PrintButton"), QStringLiteral("Report1"),
-            QStringLiteral("ReportButton"), QStringLiteral("Chart1"), QStringLiteral("ChartButton")};
+            QStringLiteral("ReportButton")};
+}
+
+QStringList TListCommands::ChartCommands()
+{
+    return {QStringLiteral("Chart1"), QStringLiteral("ChartButton")};
 }
 
 QSet<QString> TListCommands::Enabled(const TListCommandInput& In)
@@ -32,6 +37,12 @@ QSet<QString> TListCommands::Enabled(const TListCommandInput& In)
         }
     };
     add(In.ViewChanged, {"Save1"});
+    for (const QString& name : In.ReportWindows ? ReportCommands() : QStringList()) {
+        on.insert(name);
+    }
+    for (const QString& name : In.ChartWindows ? ChartCommands() : QStringList()) {
+        on.insert(name);
+    }
     if (!In.IsList) {
         return on;
     }

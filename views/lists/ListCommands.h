@@ -17,6 +17,8 @@ struct TListCommandInput {
     bool WorkRequests = true;     // the view is over the work-request table
     bool ViewChanged = false;     // any of the view's five changed flags, or the title panel's
     bool DetailView = false;      // the detail view is installed
+    bool ReportWindows = false;   // report windows are installed
+    bool ChartWindows = false;    // chart windows are installed
 };
 
 class TListCommands {
@@ -25,9 +27,10 @@ public:
     static QStringList Commands();
     // Those of Commands() enabled for In.
     static QSet<QString> Enabled(const TListCommandInput& In);
-    // Commands that open a report or chart window: present, disabled until
-    // those windows exist.
-    static QStringList LaterCommands();
+    // Commands that open a report window, and a chart window: present,
+    // enabled only once those windows are installed.
+    static QStringList ReportCommands();
+    static QStringList ChartCommands();
     // The popup's first three captions (list windows).
     static QStringList PopupCaptions(const TListCommandInput& In);
 };

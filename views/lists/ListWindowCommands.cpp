@@ -5,6 +5,7 @@
 #include "CrossTabForm.h"
 #include "ListCommands.h"
 #include "QuickSearchForm.h"
+#include "ViewWindowOpeners.h"
 
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
@@ -56,6 +57,22 @@ bool hasRows(TFilterTable& View)
 }
 
 } // namespace
+
+namespace kest::views {
+
+TReportOpener& ReportOpener()
+{
+    static TReportOpener opener;
+    return opener;
+}
+
+TChartOpener& ChartOpener()
+{
+    static TChartOpener opener;
+    return opener;
+}
+
+} // namespace kest::views
 
 void TCrossTabForm::buildListCommands()
 {
@@ -113,7 +130,8 @@ void TCrossTabForm::buildListCommands()
              QStringLiteral("Print|Prints the Work Request"), [this] { PrintDetailClick(); });
     }
     item(file, afterSave, QStringLiteral("PrintReport1"), QStringLiteral("&Print Default Report"),
-         QStringLiteral("Print|Prints a Report of the current view"), {}, QKeySequence(Qt::CTRL | Qt::Key_P));
+         QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintReport(false); },
+         QKeySequence(Qt::CTRL | Qt::Key_P));
     file->insertSeparator(afterSave);
     if (list) {
         item(file, afterSave, QStringLiteral("Send1"), QStringLiteral("Sen&d..."),
@@ -169,9 +187,9 @@ void TCrossTabForm::buildListCommands()
              QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstab1Click(); });
     }
     item(tools, nullptr, QStringLiteral("Report1"), QStringLiteral("&Report..."),
-         QStringLiteral("Open Report|Open a Report from the current view"), {});
+         QStringLiteral("Open Report|Open a Report from the current view"), [this] { PrintReport(true); });
     item(tools, nullptr, QStringLiteral("Chart1"), QStringLiteral("Char&t..."),
-         QStringLiteral("Open Chart|Charts summary data for trend analysis"), {});
+         QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
     if (list) {
         tools->addSeparator();
         item(tools, nullptr, QStringLiteral("ProjectTree1"), QStringLiteral("&Project Tree..."),
@@ -201,11 +219,11 @@ void TCrossTabForm::buildListCommands()
                QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstab1Click(); });
     }
     button(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-           QStringLiteral("Print|Prints a Report of the current view"), [] {});
+           QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintReport(false); });
     button(QStringLiteral("ReportButton"), QStringLiteral("Report"), QStringLiteral("document-edit"),
-           QStringLiteral("Open Report|Open a Report from the current view"), [] {});
+           QStringLiteral("Open Report|Open a Report from the current view"), [this] { PrintReport(true); });
     button(QStringLiteral("ChartButton"), QStringLiteral("Chart"), QStringLiteral("office-chart-bar"),
-           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [] {});
+           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
     const std::tuple<const char*, const char*, const char*, void (TFilterDBGrid::*)()> moves[] = {
         {"btnFirst", "go-first", "First Record Set|Displays first set of records", &TFilterDBGrid::GotoFirst},
         {"BtnPriorPage", "go-previous", "Prior Record Set|Displays prior set of records", &TFilterDBGrid::PageUp},
@@ -292,6 +310,8 @@ void TCrossTabForm::UpdateListCommands()
     in.WorkRequests = TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
     in.ViewChanged = View().GetViewChanged() || TitlePanel->Changed;
     in.DetailView = true;
+    in.ReportWindows = bool(kest::views::ReportOpener());
+    in.ChartWindows = bool(kest::views::ChartOpener());
     const QSet<QString> enabled = TListCommands::Enabled(in);
     for (const QString& name : TListCommands::Commands()) {
         const bool on = enabled.contains(name);
@@ -413,6 +433,22 @@ void TCrossTabForm::Reload1Click()
     utils_->ClearTargetCache();
     View().Reapply();
     Redisplay();
+}
+
+void TCrossTabForm::PrintReport(bool Design)
+{
+    if (kest::views::ReportOpener()) {
+        const char* button = Design ? "ReportButton" : "PrintButton";
+        kest::views::ReportOpener()(View(), TitlePanel->caption(), findChild<TSpeedBtn*>(QString::fromLatin1(button)),
+                                    Portrait, Design);
+    }
+}
+
+void TCrossTabForm::ChartButtonClick()
+{
+    if (kest::views::ChartOpener()) {
+        kest::views::ChartOpener()(View(), findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
+    }
 }
 
 void TCrossTabForm::PrinterSetup1Click()
