@@ -23,6 +23,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCursor>
@@ -37,6 +38,14 @@ TViewWindowHooks& viewWindowHooks()
     static TViewWindowHooks hooks;
     return hooks;
 }
+
+namespace {
+// A test's installed windows do not reach the next test.
+[[maybe_unused]] const bool hooksReset = [] {
+    kest::addSeamReset([] { viewWindowHooks() = {}; });
+    return true;
+}();
+} // namespace
 
 } // namespace kest::mainwin
 

@@ -55,7 +55,6 @@ protected:
             }
         }
         form_->QuickSortFilt->hide();
-        kest::mainwin::viewWindowHooks() = {};
     }
     TFilterTable& view() { return *form_->CurrentView(); }
     QAction* action(const char* name) { return form_->findChild<QAction*>(QString::fromLatin1(name)); }

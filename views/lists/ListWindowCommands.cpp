@@ -28,6 +28,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/AppUtils.h"
 #include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
 #include "platform/ui/Dialogs.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -71,6 +72,16 @@ TChartOpener& ChartOpener()
     static TChartOpener opener;
     return opener;
 }
+
+namespace {
+[[maybe_unused]] const bool openersReset = [] {
+    kest::addSeamReset([] {
+        ReportOpener() = nullptr;
+        ChartOpener() = nullptr;
+    });
+    return true;
+}();
+} // namespace
 
 } // namespace kest::views
 
