@@ -5,6 +5,7 @@
 #include "client/main/MainWindowSetup.h"
 #include "views/charts/ChartForm.h"
 #include "views/reports/PrtImage.h"
+#include "views/lists/ListWindowInstall.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/mail/SaveNotifier.h"
 #include "views/options/OptsForm.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     kest::views::installDetailView();
     kest::views::installChartWindows();
     kest::views::installReportWindows();
+    kest::views::installListWindows();
     InstallSaveNotifier();
     InstallUserOptions();
     return kest::shell::RunProgram(TKestApplication::arguments());

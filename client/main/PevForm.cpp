@@ -1,5 +1,6 @@
 #include "PevForm.h"
 
+#include "MainCommands.h"
 #include "MainWindowPictures.h"
 #include "TabCommands.h"
 #include "TabProfile.h"
@@ -205,6 +206,7 @@ void TPevForm::buildMenus()
     NewRequest1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(NewRequest1, &QAction::triggered, this, &TPevForm::NewItemClick);
     NewButton->OnClick = [this](TWin97Button&) { NewItemClick(); };
+    buildFileCommands(file);
     file->addSeparator();
     Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."),
                      QStringLiteral("Log in as another user"));
@@ -294,6 +296,7 @@ void TPevForm::buildMenus()
     QAction* history = addItem(tools, QStringLiteral("ChangeHistory1"), QStringLiteral("Change &History..."),
                                QStringLiteral("Open History|Shows the history of edits made to the work request"));
     connect(history, &QAction::triggered, this, [this] { ShowChangeHistory(true); });
+    buildViewCommands(tools);
 
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
@@ -323,6 +326,7 @@ void TPevForm::buildMenus()
     PopupOpen->addAction(NewTab1);
     PopupOpen->addAction(ModifyTab1);
     PopupOpen->addAction(DeleteTab1);
+    buildPopupCommands();
     Grid->SetPopupMenu(PopupOpen);
     AddWindowAndHelpMenus(*this);
 }
@@ -929,9 +933,7 @@ void TPevForm::UpdateStatusAndPermissions()
         UpdateStatusPanel();
     }
     // A user without any right cannot enter requests.
-    const bool mayEdit = Permissions.Rights() != 0;
-    NewRequest1->setEnabled(mayEdit);
-    NewButton->setEnabled(mayEdit);
+    UpdateCommands();
     EnableAdminMenus(this, true);
 }
 
@@ -943,37 +945,30 @@ void TPevForm::NewItemClick()
 
 void TPevForm::ShowItem()
 {
-    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
-        return;
-    }
-    TField* id = currentView_->FindField(fld_ID);
-    if (!id) {
+    const QString id = CurrentID();
+    if (id.isEmpty()) {
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(nullptr, id->AsString(), true);
+    ShowWorkRequest(nullptr, id, true);
 }
 
 void TPevForm::ShowChangeHistory(bool Show)
 {
-    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
-        return;
-    }
-    if (TField* id = currentView_->FindField(fld_ID)) {
-        ShowChangeHistoryWindow(id->AsString(), Show);
+    const QString id = CurrentID();
+    if (!id.isEmpty()) {
+        ShowChangeHistoryWindow(id, Show);
     }
 }
 
 void TPevForm::UpdateDetail()
 {
-    if (!currentView_ || !currentView_->Active() || currentView_->IsEmpty()) {
+    UpdateCommands();
+    const std::optional<int> number = TMainCommands::RequestNumber(CurrentID());
+    if (!number) {
         return;
     }
-    TField* id = currentView_->FindField(fld_ID);
-    if (!id) {
-        return;
-    }
-    ShowProjectTree(id->AsInteger(), false);
+    ShowProjectTree(*number, false);
     // Only a click in this window moves the history; another window's own
     // record is not taken from under it.
     if (ChangeInfoForm() != nullptr && ChangeInfoForm()->isVisible() && isActiveWindow()) {

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -137,6 +138,41 @@ public:
     // Enter in the grid).
     void ShowItem();
 
+    // ---- views and documents (MainViewCommands.cpp) ----
+    // The _ID text of the current row; empty without rows.
+    QString CurrentID() const;
+    // Enables every command for the user, the current row and the installed windows.
+    void UpdateCommands();
+    void ViewDetailClick();
+    void PrintDetail1Click();
+    void ViewAllDetail1Click();
+    void Send1Click();
+    void OpenListView();
+    void SaveAsClick();
+    void List1Click();
+    void Crosstabs1Click();
+    void FindBtnClick();
+    // The project tree on the current request; nothing on a row without a number.
+    void TreeButtonClick();
+    // The Data Properties dialog for the current tab at Page.
+    void ShowTabDataProperties(int Page);
+    void PrinterSetup1Click();
+    void Font1Click();
+    void BoldFontClick();
+    // The header's quick menu (right button) for FieldName of View.
+    void ShowQuickSortFilter(TFilterTable& View, const QString& FieldName, QWidget* Owner, QPoint Global,
+                             Qt::MouseButton Button);
+    void QuickSortClick();
+    void QuickFilterClick();
+    // The popup's "Open", "View Detail" and "Print" captions and enabling.
+    void PopupOpenPopup();
+
+    QMenu* QuickSortFilt = nullptr;
+    QAction* QuickSort = nullptr;
+    QAction* QuickFilter = nullptr;
+    QAction* BoldFont1 = nullptr;
+    QAction* BoldFont2 = nullptr;
+
     // ---- user ----
     // "Log In...": the save-tabs question first (Cancel stops), then the
     // log-in dialog again; after a log-in the window follows the new user.
@@ -186,6 +222,14 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    // The file, tools, format and data commands and their buttons, the
+    // popup's items and the quick menu (MainViewCommands.cpp).
+    void buildFileCommands(QMenu* File);
+    void buildViewCommands(QMenu* Tools);
+    void buildPopupCommands();
+    // Sends code 3 to Owner, or refreshes this window's view when it is Owner.
+    void clickFormsRefreshButton(QWidget* Owner);
+    void showDetailView(bool AllRecords, int Action);
     void FormCreate();
     void openLogTable();
     void readColumnList();
@@ -206,5 +250,10 @@ private:
     // The last session the window has seen.
     loginInformation prevLogin_;
     QColor ditherHighlight_;
+    bool printPortrait_ = true;
+    // The quick menu's window, view and field.
+    QPointer<QWidget> quickOwner_;
+    TFilterTable* quickView_ = nullptr;
+    QString quickField_;
     bool destroying_ = false;
 };

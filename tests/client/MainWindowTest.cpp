@@ -30,6 +30,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/MainWindowClient.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "client/app/WindowMessages.h"
 #include "tools/NewServer.h"
@@ -49,51 +50,9 @@
 namespace {
 
 using kest::test::ClientFixture;
+using kest::test::MainWindowClient;
 using kest::test::ScriptedBoxes;
 using kest::test::ScriptedDialogs;
-
-// People who may log in here: TESTER (of Group) logs in automatically.
-void addPeople(ClientFixture& c, const QString& group)
-{
-    c.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
-                QStringLiteral("TESTER"));
-    kest::restoreDeclaredNames();
-}
-
-// A client with its main window: shell, data module, log-in, window.
-class MainWindowClient {
-public:
-    explicit MainWindowClient(const QString& group = QStringLiteral("User"), int requests = 0) : client_(requests)
-    {
-        addPeople(client_, group);
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        // The welcome window is a start-up courtesy these cases do not look at.
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        loggedIn_ = RunLogin(false);
-    }
-    ~MainWindowClient()
-    {
-        form_.reset();
-        WorkData.reset();
-    }
-    bool loggedIn() const { return loggedIn_; }
-    TPevForm& open()
-    {
-        form_ = std::make_unique<TPevForm>();
-        return *form_;
-    }
-    TPevForm* form() const { return form_.get(); }
-    ClientFixture& fixture() { return client_; }
-    TSplashForm& shell() { return *client_.shell(); }
-
-private:
-    ClientFixture client_;
-    std::unique_ptr<TPevForm> form_;
-    bool loggedIn_ = false;
-};
 
 QStringList visibleColumns(TDataSet& view)
 {

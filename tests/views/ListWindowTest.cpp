@@ -17,6 +17,7 @@
 #include "views/lists/CrossTabForm.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
@@ -146,11 +147,10 @@ TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
     EXPECT_EQ(form->Grid->GetRow(), view_.RecNum() - 1);
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
     EXPECT_FALSE(form->Save1->isEnabled());
-    // Data Properties is there for a shown view; a list row opens nothing yet.
+    // Data Properties, Find and the row's detail work on a shown list.
     EXPECT_TRUE(form->Properties1->isEnabled());
-    for (QAction* later : {form->Find1, form->Details1}) {
-        EXPECT_FALSE(later->isEnabled()) << later->objectName().toStdString();
-    }
+    EXPECT_TRUE(form->Find1->isEnabled());
+    EXPECT_TRUE(form->Details1->isEnabled());
 }
 
 TEST_F(ListWindow, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
@@ -266,6 +266,59 @@ TEST_F(ListWindow, AFailedSaveKeepsTheOldFileAndTheChangedFlags)
     EXPECT_FALSE(form->SaveViewFile(tooLong));
     EXPECT_FALSE(QFile::exists(tooLong.left(255)));
     EXPECT_TRUE(form->View().TitleChanged);
+}
+
+// The popup names the current request by its _ID; an empty list offers
+// none of the request items.
+TEST_F(ListWindow, PopupNamesTheRequestAndIsEmptyOnAnEmptyList)
+{
+    TCrossTabForm* full = showList();
+    full->PopupOpenPopup();
+    const QString id = full->View().FieldByName(fld_ID)->AsString();
+    EXPECT_EQ(full->Details1->text(), QStringLiteral("Open ") + id + QStringLiteral("..."));
+    EXPECT_TRUE(full->Details1->isEnabled());
+
+    view_.Filters.AddValue(fld_ID, QStringLiteral("0"))->MatchWhole = true;
+    view_.Reapply();
+    TCrossTabForm* empty = showList();
+    ASSERT_EQ(empty->View().RecNum(), 0);
+    empty->PopupOpenPopup();
+    const QStringList names{"Details1", "ViewDetail2", "PrintDetail2"};
+    const QStringList texts{"Open...", "View Detail...", "Print..."};
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* item = empty->PopupOpen->findChild<QAction*>(names[i]);
+        ASSERT_NE(item, nullptr) << names[i].toStdString();
+        EXPECT_EQ(item->text(), texts[i]);
+        EXPECT_FALSE(item->isEnabled()) << names[i].toStdString();
+    }
+}
+
+// Save is offered for each of the view's five changed flags and for a
+// title typed into the panel, and for nothing else.
+TEST_F(ListWindow, SaveIsOfferedForEveryKindOfChange)
+{
+    TCrossTabForm* form = showList();
+    struct Case {
+        const char* name;
+        bool TFilterTable::*flag;
+    } cases[] = {{"sorts", &TFilterTable::SortChanged},
+                 {"record set", &TFilterTable::RecordSetChanged},
+                 {"columns", &TFilterTable::ColumnsChanged},
+                 {"conditions", &TFilterTable::ConditionsChanged},
+                 {"title", &TFilterTable::TitleChanged}};
+    for (const Case& c : cases) {
+        form->View().SetViewChanged(false);
+        form->View().*c.flag = true;
+        form->UpdateListCommands();
+        EXPECT_TRUE(form->Save1->isEnabled()) << c.name;
+    }
+    form->View().SetViewChanged(false);
+    form->UpdateListCommands();
+    EXPECT_FALSE(form->Save1->isEnabled());
+    form->TitlePanel->Changed = true;
+    form->UpdateListCommands();
+    EXPECT_TRUE(form->Save1->isEnabled()) << "title panel";
+    form->TitlePanel->Changed = false;
 }
 
 TEST_F(ListWindow, AnExportNeverBecomesTheViewsFile)

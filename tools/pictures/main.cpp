@@ -22,6 +22,7 @@
 #include "ChartPictures.h"
 #include "ReportPictures.h"
 #include "LookupPictures.h"
+#include "CommandPictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -309,6 +310,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeChartPictures(book);
     TakeReportPictures(book);
     TakeDataPropPictures(book);
+    TakeCommandPictures(book);
     TakeAdmPictures(book, serverDir);
     TakeRulesPictures(book);
     TakeOptionsPictures(book, shell->TabLog);

@@ -89,6 +89,7 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
     setAttribute(Qt::WA_DeleteOnClose);
     kest::forms::setFormKind(this, IsList ? kest::forms::TFormKind::List : kest::forms::TFormKind::Crosstab);
     buildWidgets();
+    buildListCommands();
     resize(520, 360);
 
     tabLog_ = std::make_unique<TTable>();
@@ -353,6 +354,7 @@ void TCrossTabForm::setButtons()
     Details1->setEnabled(!Logic.IsList() && shown && View().RecNum() > 0);
     Find1->setEnabled(false);
     FindBtn->setEnabled(false);
+    UpdateListCommands();
 }
 
 void TCrossTabForm::titlePanelChange()
@@ -599,7 +601,7 @@ bool TCrossTabForm::exportTo(TCrossTabLogic::TSaveTarget Target, const QString& 
         if (Target == TCrossTabLogic::stCsv) {
             (void)ExportCSVFile(View(), FileName);
         } else {
-            ShowDetailView(View(), QString(), FileName, paSave, 0, {}, View().GetTitle());
+            ShowDetailView(View(), QString(), FileName, paSave, 1, {}, View().GetTitle());
         }
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,

@@ -76,6 +76,39 @@ public:
     // Sorts, 1 Filters, 2 Columns, 3 Records, 4 Table).
     void ShowProperties(int Page);
 
+    // ---- commands (ListWindowCommands.cpp) ----
+    // The _ID text of the current row; empty without rows.
+    QString CurrentID() const;
+    // Enables the commands for the user, the mode and the current row.
+    void UpdateListCommands();
+    // Open Work Request, double click, Enter: the request in the detail
+    // window (list), the current cell's records (crosstab).
+    void ShowDetails();
+    void NewButtonClick();
+    void ViewDetail1Click();
+    void PrintDetailClick();
+    // View All Detail (Action 0) and Send (2).
+    void SendViewAllDetail(int Action);
+    void FindBtnClick();
+    // The project tree on the current request; nothing on a row without a number.
+    void TreeButtonClick();
+    void ShowChangeHistory(bool Show);
+    void Crosstab1Click();
+    void Reload1Click();
+    void PrinterSetup1Click();
+    // Print Default Report (Design false) and Report...: the installed
+    // report window on the view, under the title panel's caption.
+    void PrintReport(bool Design);
+    // The installed chart window on the view.
+    void ChartButtonClick();
+    void Font1Click();
+    void BoldFont1Click();
+    void SetTitle();
+    // A click in the grid: the detail window, project tree and history follow.
+    void UpdateDetails();
+    void PopupOpenPopup();
+    bool Portrait = true;
+
     TFilterDBGrid* Grid = nullptr;
     TTitleFrame* TitlePanel = nullptr;
     TKestStatusPanel* StatusPanel = nullptr;
@@ -106,6 +139,8 @@ protected:
 
 private:
     void buildWidgets();
+    void buildListCommands();
+    void showDetailView(bool AllRecords, int Action);
     void setupMode();
     void setupView(TFilterTable& View);
     void setButtons();

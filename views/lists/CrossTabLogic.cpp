@@ -137,6 +137,5 @@ QStringList TCrossTabLogic::RemovedControls() const
 
 QStringList TCrossTabLogic::LaterCommands()
 {
-    return {QStringLiteral("Properties1"), QStringLiteral("PropertiesButton"), QStringLiteral("Find1"),
-            QStringLiteral("FindBtn"), QStringLiteral("Details1")};
+    return {QStringLiteral("Properties1"), QStringLiteral("PropertiesButton")};
 }

@@ -1,0 +1,42 @@
+#pragma once
+// The main window's commands without widgets: which are enabled for the
+// user, the current row and the windows the program has installed; the
+// grid popup's captions; the request a row stands for; and the captions of
+// the header's quick sort and filter. The list and crosstab windows share
+// the popup captions.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// What the enabling depends on.
+struct TMainCommandInput {
+    bool MayEnter = false;        // the user may enter requests (a Guest may not)
+    bool HasRecords = false;      // the current view has rows
+    QString CurrentID;            // the current row's _ID field, as text
+    bool ListWindows = false;     // list, crosstab, view-file and Find windows installed
+    bool DetailView = false;      // the detail view installed
+    bool DataProperties = false;  // the Data Properties dialog installed
+};
+
+class TMainCommands {
+public:
+    // The object names of the window's commands, menu items and buttons.
+    static QStringList Commands();
+    // Those of Commands() that are enabled for In.
+    static QSet<QString> Enabled(const TMainCommandInput& In);
+    // Commands that open a report or chart window: present, disabled until
+    // those windows exist.
+    static QStringList LaterCommands();
+
+    // The popup's open, view-detail and print captions: with records they
+    // name the request ("Open 12..."), without they end in "...".
+    static QStringList PopupCaptions(bool HasRecords, const QString& ID);
+    // The request number of a row's _ID text; none for a row without one.
+    static std::optional<int> RequestNumber(const QString& IDText);
+
+    // The quick menu's captions for a field the view sorts or filters on.
+    static QString QuickSortCaption(bool Sorted);
+    static QString QuickFilterCaption(bool Filtered);
+};
