@@ -1,6 +1,7 @@
 // Kestup, the client updater.
 
-#include "data/settings/KestParam.h"
+#include "UpdateClientForm.h"
+#include "platform/sys/Seams.h"
 #include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>
@@ -9,11 +10,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     kest::setUpProgram();
-
-    TKestParam params;
-    params.SetItems({"/L", "/Args"});
-    params.onMatch = [](TKestParam&, bool&) {};
-    // False only when a handler stopped the walk; the handlers act on their own switches.
-    (void)params.Parse();
-    return 0;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        // Nobody can answer a box without a screen: it goes to standard error.
+        kest::setMessageBoxHandler({});
+    }
+    TUpdateClientForm form;
+    return form.FormCreate(QCoreApplication::arguments());
 }

@@ -3,6 +3,8 @@
 #include "ShellState.h"
 #include "UserTempDir.h"
 
+#include "client/admin/Installer.h"
+
 #include "data/services/DataSeams.h"
 #include "data/services/FileUtils.h"
 #include "data/services/MsgBox.h"
@@ -116,21 +118,12 @@ void updateWhenOutOfDate()
         return;
     }
     InstallMode = 1;
-    QStringList arguments{QStringLiteral("/L"), ProgramDir};
-    const QStringList own = QCoreApplication::arguments().mid(1);
-    if (!own.isEmpty()) {
-        arguments << QStringLiteral("/Args") << own;
-    }
-    const kest::StartResult updater =
-        kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("Kestup")), arguments, ServerDir);
-    if (!updater.started) {
-        const kest::StartResult setup = kest::startProgram(QDir(ServerDir).filePath(QStringLiteral("setup")), {}, ServerDir);
-        if (!setup.started) {
-            ShowMsgBox(QStringLiteral("Update Error"),
-                       QStringLiteral("A newer Kest is on the server, but neither Kestup nor setup could be "
-                                      "started:\r") + updater.message,
-                       mtError, 0, mbOK);
-        }
+    const kest::StartResult started = RunInstaller();
+    if (!started.started) {
+        ShowMsgBox(QStringLiteral("Update Error"),
+                   QStringLiteral("A newer Kest is on the server, but neither Kestup nor setup could be "
+                                  "started:\r") + started.message,
+                   mtError, 0, mbOK);
     }
     kest::halt(0);
 }

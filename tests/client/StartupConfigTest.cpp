@@ -209,7 +209,7 @@ TEST(StartupConfig, SelfUpdateStartsKestupOnlyForANewerServerClient)
         }
         ASSERT_EQ(starts.starts().size(), 1);
         EXPECT_EQ(starts.starts()[0].program, QDir(QFileInfo(client.serverDir()).absoluteFilePath()).filePath("Kestup"));
-        EXPECT_EQ(starts.starts()[0].arguments.mid(0, 2), QStringList({"/L", install}));
+        EXPECT_EQ(starts.starts()[0].arguments, QStringList({"/L", install})) << "shared-directory mode passes nothing on";
         EXPECT_EQ(InstallMode, 1);
     }
     {
