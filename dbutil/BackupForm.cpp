@@ -1,6 +1,7 @@
 #include "BackupForm.h"
 
 #include "BackupRun.h"
+#include "SqlSetupPage.h"
 #include "data/settings/IniMemo.h"
 #include "platform/sys/Seams.h"
 
@@ -12,10 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
 namespace {
 QPushButton* bottomButton(const QString& caption, const char* name, QWidget* parent)
@@ -83,11 +87,13 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     compLayout->addWidget(CompactCheck);
     compLayout->addStretch();
     pages_->addWidget(comp);
-    for (const char* name : {"ShutPage", "SQLPage"}) {
+    for (const char* name : {"ShutPage"}) {
         auto* p = new QWidget(pages_);
         p->setObjectName(QLatin1String(name));
         pages_->addWidget(p);
     }
+    sqlPage_ = new TSqlSetupPage(run_, state_.settingsFile, state_.DataDir, pages_);
+    pages_->addWidget(sqlPage_);
 
     WorkLabel = new QLabel(this);
     WorkLabel->setObjectName(QStringLiteral("WorkLabel"));
@@ -138,6 +144,32 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     };
     run_.enableRunControls = [this](bool enabled) { EnableRunControls(enabled); };
 
+    state_.sqlUploadEnabled = [this] { return sqlPage_->uploadEnabled(); };
+    sqlPage_->actionChanged = [this] {
+        if (page_ == SQLPage) {
+            DoitButton->setEnabled(!run_.busy() && state_.actionEnabled(page_));
+        }
+    };
+    sqlPage_->highlight = [this](const QString& table) { WorkLabel->setText(table); };
+    sqlPage_->progress = [this](qint64 done, qint64 total) {
+        Progbar->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+        Progbar->setValue(int(std::min<qint64>(done, INT_MAX)));
+        // Cancel and repaints are taken between batches of rows.
+        QCoreApplication::processEvents();
+    };
+    sqlPage_->activeChanged = [this](bool sqlActive) {
+        // In SQL mode Backup and Compact/Repair have no task.
+        state_.useSql = sqlActive;
+        const QSignalBlocker blocker(Choices);
+        Choices->clear();
+        for (const TAdmTask& task : state_.tasks()) {
+            auto* item = new QListWidgetItem(task.caption, Choices);
+            item->setData(Qt::UserRole, int(task.page));
+            if (task.page == page_) {
+                Choices->setCurrentItem(item);
+            }
+        }
+    };
     connect(Choices, &QListWidget::currentRowChanged, this, [this] { ChoicesChange(); });
     connect(PathEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         state_.backupFolder = text;
@@ -214,6 +246,16 @@ void TBackupForm::DoAction()
 {
     if (page_ == BackPage) {
         DoBackup();
+    } else if (page_ == SQLPage) {
+        DoUpload();
+    }
+}
+
+void TBackupForm::DoUpload()
+{
+    sqlPage_->UploadToSQL();
+    if (run_.unattended()) {
+        Timer->start();
     }
 }
 
@@ -267,6 +309,10 @@ void TBackupForm::TimerTick()
     }
     if (run_.finished()) {
         kest::halt(run_.exitCode());
+    }
+    if (page_ == SQLPage) {
+        DoUpload();
+        return;
     }
     if (line_.compact) {
         // Compact and repair are not part of this build: the run is refused.

@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TSqlSetupPage;
 
 class TBackupForm : public QWidget {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     // Runs the current page's action.
     void DoAction();
     void DoBackup();
+    // The SQL Setup page's action: the upload.
+    void DoUpload();
+    TSqlSetupPage* sqlPage() const { return sqlPage_; }
     void CancelButtonClick();
     void ShowLogButtonClick();
     // The run timer of an unattended run: starts the run, or ends the
@@ -64,4 +68,5 @@ private:
     QPushButton* DoitButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QTimer* Timer = nullptr;
+    TSqlSetupPage* sqlPage_ = nullptr;
 };

@@ -79,6 +79,9 @@ QString TBackupFormState::actionCaption(TAdmPage page, bool CompactChecked)
 
 bool TBackupFormState::actionEnabled(TAdmPage page) const
 {
+    if (page == SQLPage) {
+        return sqlUploadEnabled && sqlUploadEnabled();
+    }
     return page == BackPage && !backupFolder.isEmpty();
 }
 

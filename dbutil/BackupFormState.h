@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct TAdmTask {
     TAdmPage page;
@@ -34,6 +35,9 @@ public:
     bool dailyBackup = false;
     bool haltOnError = false;
     QString lastBackupText;
+
+    // Whether the SQL Setup page's upload may run (set by that page).
+    std::function<bool()> sqlUploadEnabled;
 
     // The tasks of the task list, in order.
     QList<TAdmTask> tasks() const;

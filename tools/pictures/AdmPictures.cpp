@@ -11,4 +11,6 @@ void TakeAdmPictures(PictureBook& book, const QString& ServerDir)
     book.Take(QStringLiteral("adm-backup"), form);
     form.ShowPage(CompRepPage);
     book.Take(QStringLiteral("adm-compact-repair"), form);
+    form.ShowPage(SQLPage);
+    book.Take(QStringLiteral("adm-sql-setup"), form);
 }
