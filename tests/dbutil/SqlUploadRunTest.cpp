@@ -197,3 +197,22 @@ TEST(SqlUploadRun, RefusesInSQLModeWithOtherProgramsConnectedAndWhenReplaceIsDec
     EXPECT_TRUE(text.contains("The SQL database is the active database."));
     EXPECT_TRUE(text.contains("Other programs are connected to the SQL database:"));
 }
+
+TEST(SqlUploadRun, CancelStopsTheRunAndKeepsLoadedAtZero)
+{
+    UploadSite site;
+    SKIP_WITHOUT_SQL_SERVER(site.scratch);
+    site.tables = QStringList{tblLog, tblPeople};
+    TIniMemo settings(site.settingsFile);
+    site.run.setUnattended(true);
+    kest::test::ScriptedBoxes boxes;
+    TSqlUploadRun upload = site.upload(settings);
+    // Cancel is clicked while the first table's rows are copied.
+    upload.progress = [&](qint64, qint64) { site.run.CancelButtonClick(); };
+    EXPECT_EQ(upload.UploadToSQL(), TRunOutcome::Aborted);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(TIniMemo(site.settingsFile).ReadInteger("Settings", "SQLLoaded", 1), 0);
+    // The table being copied was rolled back whole; the next one never began.
+    EXPECT_FALSE(site.dest->catalogue().tableExists(tblLog));
+    EXPECT_FALSE(site.dest->catalogue().tableExists(tblPeople));
+}
