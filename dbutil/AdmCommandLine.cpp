@@ -45,7 +45,8 @@ TAdmCommandLine TAdmCommandLine::parse(const QStringList& arguments)
     (void)params.Parse();
     if (result.compact) {
         result.pageNumber = 2;
-    } else if (result.autorun) {
+    } else if (result.autorun && result.pageNumber != 4) {
+        // An unattended run backs up, or uploads with "/T 4".
         result.pageNumber = 1;
     }
     return result;
@@ -58,6 +59,8 @@ TAdmPage startPage(int pageNumber, bool useSql)
         page = CompRepPage;
     } else if (pageNumber == 3) {
         page = ShutPage;
+    } else if (pageNumber == 4) {
+        page = SQLPage;
     }
     if (useSql && page < ShutPage) {
         page = ShutPage;

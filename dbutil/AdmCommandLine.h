@@ -14,7 +14,7 @@ struct TAdmCommandLine {
     bool stopOnError = false; // "/Stoponerror", "/S"
     bool compact = false;   // "/Compact", "/C", and "/Repair", "/R"
     bool repair = false;    // "/Repair", "/R": verify and repair without compacting
-    int pageNumber = 1;     // "/T", "/Tab": 1 Backup, 2 Compact/Repair, 3 Shutdown
+    int pageNumber = 1;     // "/T", "/Tab": 1 Backup, 2 Compact/Repair, 3 Shutdown, 4 SQL Setup
 
     // Reads Arguments (program name first). Unknown switches are reported
     // and skipped; a value switch given last reports "Required Argument
@@ -26,6 +26,6 @@ struct TAdmCommandLine {
 enum TAdmPage { BackPage = 0, CompRepPage = 1, ShutPage = 2, SQLPage = 3 };
 
 // The page a command line's page number opens: 1 (and 0) Backup, 2
-// Compact/Repair, 3 Shutdown; other numbers Backup. In SQL mode the
+// Compact/Repair, 3 Shutdown, 4 SQL Setup; other numbers Backup. In SQL mode the
 // pages before Shutdown have no task, so they become Shutdown.
 TAdmPage startPage(int pageNumber, bool useSql);

@@ -4,6 +4,7 @@
 #include "CompactRun.h"
 #include "ShutdownPage.h"
 #include "TabFixForm.h"
+#include "SqlSetupPage.h"
 #include "data/settings/IniMemo.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
@@ -16,10 +17,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSignalBlocker>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
 
 namespace {
 QPushButton* bottomButton(const QString& caption, const char* name, QWidget* parent)
@@ -94,9 +98,8 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     pages_->addWidget(comp);
     ShutdownPage = new TShutdownPage(state_.settingsFile, pages_);
     pages_->addWidget(ShutdownPage);
-    auto* sqlPage = new QWidget(pages_);
-    sqlPage->setObjectName(QStringLiteral("SQLPage"));
-    pages_->addWidget(sqlPage);
+    sqlPage_ = new TSqlSetupPage(run_, state_.settingsFile, state_.DataDir, pages_);
+    pages_->addWidget(sqlPage_);
 
     // Shared by the Backup and Compact/Repair runs: shown under either page.
     HaltOnErrorBox = new QCheckBox(QStringLiteral(" S&top on Error"), this);
@@ -178,6 +181,32 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     };
     run_.enableRunControls = [this](bool enabled) { EnableRunControls(enabled); };
 
+    state_.sqlUploadEnabled = [this] { return sqlPage_->uploadEnabled(); };
+    sqlPage_->actionChanged = [this] {
+        if (page_ == SQLPage) {
+            DoitButton->setEnabled(!run_.busy() && state_.actionEnabled(page_));
+        }
+    };
+    sqlPage_->highlight = [this](const QString& table) { WorkLabel->setText(table); };
+    sqlPage_->progress = [this](qint64 done, qint64 total) {
+        Progbar->setRange(0, int(std::min<qint64>(total, INT_MAX)));
+        Progbar->setValue(int(std::min<qint64>(done, INT_MAX)));
+        // Cancel and repaints are taken between batches of rows.
+        QCoreApplication::processEvents();
+    };
+    sqlPage_->activeChanged = [this](bool sqlActive) {
+        // In SQL mode Backup and Compact/Repair have no task.
+        state_.useSql = sqlActive;
+        const QSignalBlocker blocker(Choices);
+        Choices->clear();
+        for (const TAdmTask& task : state_.tasks()) {
+            auto* item = new QListWidgetItem(task.caption, Choices);
+            item->setData(Qt::UserRole, int(task.page));
+            if (task.page == page_) {
+                Choices->setCurrentItem(item);
+            }
+        }
+    };
     connect(Choices, &QListWidget::currentRowChanged, this, [this] { ChoicesChange(); });
     connect(PathEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
         state_.backupFolder = text;
@@ -269,6 +298,16 @@ void TBackupForm::DoAction()
         DoPack();
     } else if (page_ == ShutPage) {
         ShutdownPage->ApplyShutdown();
+    } else if (page_ == SQLPage) {
+        DoUpload();
+    }
+}
+
+void TBackupForm::DoUpload()
+{
+    sqlPage_->UploadToSQL();
+    if (run_.unattended()) {
+        Timer->start();
     }
 }
 
@@ -351,6 +390,10 @@ void TBackupForm::TimerTick()
     }
     if (run_.finished()) {
         kest::halt(run_.exitCode());
+    }
+    if (page_ == SQLPage) {
+        DoUpload();
+        return;
     }
     if (line_.compact && !state_.useSql) {
         DoPack();

@@ -21,6 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TSqlSetupPage;
 
 class TBackupForm : public QWidget {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     void DoBackup();
     // The compact/repair run of the Compact/Repair page.
     void DoPack();
+    // The SQL Setup page's action: the upload.
+    void DoUpload();
+    TSqlSetupPage* sqlPage() const { return sqlPage_; }
     void CancelButtonClick();
     void ShowLogButtonClick();
     // The run timer of an unattended run: starts the run, or ends the
@@ -74,4 +78,5 @@ private:
     QPushButton* DoitButton = nullptr;
     QPushButton* CancelButton = nullptr;
     QTimer* Timer = nullptr;
+    TSqlSetupPage* sqlPage_ = nullptr;
 };

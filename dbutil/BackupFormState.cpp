@@ -84,6 +84,7 @@ bool TBackupFormState::actionEnabled(TAdmPage page) const
     switch (page) {
     case BackPage: return !backupFolder.isEmpty();
     case CompRepPage: return true;
+    case SQLPage: return sqlUploadEnabled && sqlUploadEnabled();
     default: return false;
     }
 }

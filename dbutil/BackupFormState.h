@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 struct TAdmTask {
     TAdmPage page;
@@ -35,6 +36,9 @@ public:
     bool haltOnError = false;
     QString lastBackupText;
     QString lastCompactText;
+
+    // Whether the SQL Setup page's upload may run (set by that page).
+    std::function<bool()> sqlUploadEnabled;
 
     // The tasks of the task list, in order.
     QList<TAdmTask> tasks() const;

@@ -7,6 +7,7 @@
 #include "tests/dbutil/DamagedTables.h"
 #include "tests/dbutil/NewSite.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/dbutil/SqlScratchDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,4 +159,40 @@ TEST(KestAdmProgram, SecondStartHandsOverToTheFirst)
         EXPECT_FALSE(QFile::exists(QDir(server).filePath("Database.log")));
     }
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
+{
+    SqlScratchDatabase scratch;
+    SKIP_WITHOUT_SQL_SERVER(scratch);
+    const struct {
+        const char* name;
+        QString database;
+        int exitCode;
+        QString logPart;
+        int loaded;
+    } cases[] = {
+        {"upload completes", scratch.name(), 0, "Upload Completed", 1},
+        {"no such SQL database", "kest_no_such_database", 1, "The SQL database is not connected.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString server = makeServer(folder.file("server"));
+        {
+            TIniMemo ini(QDir(server).filePath("KestSys.ini"));
+            ini.WriteString("Settings", "Driver", "POSTGRESQL");
+            ini.WriteString("POSTGRESQL", "ServerName", SqlScratchDatabase::serverName());
+            ini.WriteString("POSTGRESQL", "DatabaseName", c.database);
+            ini.WriteString("POSTGRESQL", "UserName", SqlScratchDatabase::param("user"));
+            ini.WriteString("POSTGRESQL", "HostName", "scheduler");
+        }
+        const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/T", "4"});
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("Upload")) << run.errors.toStdString();
+        const QString log = readAll(QDir(server).filePath("Database.log"));
+        EXPECT_TRUE(log.contains(c.logPart)) << log.toStdString();
+        EXPECT_EQ(TIniMemo(QDir(server).filePath("KestSys.ini")).ReadInteger("Settings", "SQLLoaded", 0), c.loaded);
+    }
 }

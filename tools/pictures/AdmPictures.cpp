@@ -61,4 +61,7 @@ void TakeAdmPictures(PictureBook& book, const QString& ServerDir)
     TBtnBottomDlg errors({{1, 1, QStringLiteral("row 201 missing from index kest_log_1")},
                           {2, 2, QStringLiteral("non-unique entry in index kest_log_0")}});
     book.Take(QStringLiteral("adm-table-errors"), errors);
+
+    form.ShowPage(SQLPage);
+    book.Take(QStringLiteral("adm-sql-setup"), form);
 }

@@ -5,5 +5,5 @@
 
 class PictureBook;
 
-// The utility's window on ServerDir: the Backup and the Compact/Repair page.
+// The utility's window on ServerDir: the Backup, the Compact/Repair and the SQL Setup page.
 void TakeAdmPictures(PictureBook& book, const QString& ServerDir);

@@ -1,0 +1,82 @@
+// The SQL Setup page inside the utility's window on a real server
+// directory: what the typed values enable, and the active database switch
+// asking first and rebuilding the task list.
+
+#include "data/settings/IniMemo.h"
+#include "dbutil/BackupForm.h"
+#include "dbutil/SqlSetupPage.h"
+#include "tests/dbutil/NewSite.h"
+#include "tests/support/TestSeams.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kest::test::TempFolder;
+
+QStringList taskTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) {
+        out.append(list->item(i)->text());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SqlSetupPage, TypedValuesEnableConnectAndTheSwitchAsksFirst)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const QString ini = QDir(server).filePath("KestSys.ini");
+    TIniMemo(ini).WriteInteger("Settings", "SQLLoaded", 1);
+    TAdmCommandLine line;
+    line.serverDir = server;
+    line.pageNumber = 4;
+    TBackupForm form(line, server);
+    ASSERT_EQ(form.page(), SQLPage);
+    auto* connect = form.findChild<QPushButton*>("TestConnectBtn");
+    auto* doit = form.findChild<QPushButton*>("DoitButton");
+    auto* sql = form.findChild<QPushButton*>("SQLBtn");
+    auto* standard = form.findChild<QPushButton*>("StandardBtn");
+    ASSERT_TRUE(connect && doit && sql && standard);
+    EXPECT_EQ(doit->text(), "Upload SQL DB");
+    EXPECT_FALSE(connect->isEnabled());
+    form.findChild<QLineEdit*>("SQLHostEdit")->setText("pc1");
+    form.findChild<QLineEdit*>("SQLServerEdit")->setText("db.example");
+    form.findChild<QLineEdit*>("DatabaseEdit")->setText("kest");
+    EXPECT_FALSE(connect->isEnabled());
+    form.findChild<QLineEdit*>("SQLUserEdit")->setText("adm");
+    EXPECT_TRUE(connect->isEnabled());
+    // Not connected: nothing to upload to.
+    EXPECT_FALSE(doit->isEnabled());
+    EXPECT_EQ(form.findChild<QLineEdit*>("ConnectedEdit")->text(), "Not Connected");
+    EXPECT_TRUE(sql->isEnabled());   // an upload completed once
+
+    auto* choices = form.findChild<QListWidget*>("Choices");
+    {
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdNo);
+        sql->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Set SQL Database Active");
+        EXPECT_TRUE(standard->isChecked());
+        EXPECT_FALSE(sql->isChecked());
+        EXPECT_FALSE(TIniMemo(ini).ReadBool("Settings", "UseSQL", true));
+        EXPECT_EQ(taskTexts(choices).size(), 4);
+    }
+    {
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdYes);
+        sql->click();
+        EXPECT_TRUE(sql->isChecked());
+        EXPECT_FALSE(standard->isChecked());
+        EXPECT_TRUE(TIniMemo(ini).ReadBool("Settings", "UseSQL", false));
+        EXPECT_EQ(taskTexts(choices), (QStringList{" Shutdown", " SQL Setup"}));
+    }
+}
