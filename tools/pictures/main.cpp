@@ -11,6 +11,7 @@
 #include "AdmPictures.h"
 #include "NotePictures.h"
 #include "RulesPictures.h"
+#include "FormLayoutPictures.h"
 #include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
@@ -305,6 +306,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeChartPictures(book);
     TakeAdmPictures(book, serverDir);
     TakeRulesPictures(book);
+    TakeFormLayoutPictures(book);
 
     dateLog.Close();
     WorkData.reset();
