@@ -11,9 +11,11 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/LogFormDefault.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -242,6 +244,21 @@ void TCustWorkForm::EnterAvailable(int Row)
     UpdateButtons();
 }
 
+bool TCustWorkForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == AvailListBox) {
+            EnterAvailable();
+        }
+        for (int c = 0; c < 4; ++c) {
+            if (watched == ListBox[c]) {
+                EnterColumn(c);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool TCustWorkForm::IsChanged() const
 {
     return logic_->IsChanged(LogFormColumns);
@@ -287,7 +304,10 @@ void TCustWorkForm::showExample()
 
 void TCustWorkForm::MoveFieldClick(QListWidget* Source)
 {
-    const bool adding = Source == nullptr || Source == AvailListBox;
+    if (Source == nullptr) {
+        return;
+    }
+    const bool adding = Source == AvailListBox;
     if (adding && !AddButton->isEnabled()) {
         return;
     }
@@ -401,10 +421,10 @@ bool TCustWorkForm::ApplyChanges()
         try {
             // One locked, atomic change of the shared file: other clients' keys stay.
             SystemSettings->WriteAll([] { SaveLogFormLayout(*SystemSettings); });
-        } catch (const std::exception& e) {
+        } catch (const Exception& e) {
             LogFormColumns = oldColumns;
             LogFormFields = oldFields;
-            ShowErrorBox(QStringLiteral("Cannot Apply"), QString::fromUtf8(e.what()), 0);
+            ShowErrorBox(QStringLiteral("Cannot Apply"), e.Message, 0);
             return false;
         }
     }

@@ -61,6 +61,10 @@ public:
     // whether to save; Cancel closes without asking.
     void reject() override;
 
+protected:
+    // Focus entering a column makes it current; entering Available Fields leaves none.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showLists();
     void showExample();

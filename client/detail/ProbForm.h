@@ -207,9 +207,6 @@ public:
     // colours (at creation and when the desktop's colours change).
     void ApplyColours();
 
-    // Saves a request being edited, then opens the form layout dialog
-    // (ProbFormCustomize.cpp); the new layout comes back through anRules.
-    void CustomizeClick();
     // Commands other parts of the program build; they stay here as slots.
     void NotImplementedCommand();
 

@@ -12,6 +12,7 @@
 #include "platform/dbui/DBCheckBox.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QMenu>
 #include <QPalette>
@@ -392,7 +393,8 @@ QPushButton* TTableDetail::AddButton(const QString& Caption, int& Top)
 
 void TTableDetail::Relayout()
 {
-    if (!active_) {
+    // Without a source there is nothing to lay out (a resize must not clear).
+    if (!active_ || datasource_ == nullptr) {
         return;
     }
     if (rows_.isEmpty()) {
@@ -441,8 +443,10 @@ void TTableDetail::Relayout()
 
 void TTableDetail::ClearControls()
 {
+    // Shown again as it was, with or without a source: a panel that hid
+    // itself for want of a source would stay invisible once it got one.
+    HiddenWhile hidden(*this);
     {
-        HiddenWhile hidden(*this);
         if (cursorImage_ != nullptr && cursorImage_->parent() == content_) {
             cursorImage_->setParent(nullptr);
         }
@@ -454,9 +458,6 @@ void TTableDetail::ClearControls()
             delete *it;
         }
         rows_.clear();
-    }
-    if (datasource_ == nullptr) {
-        hide();
     }
 }
 

@@ -9,8 +9,11 @@
 // Every label, editor and button is a child of the panel's content widget
 // and is freed by the panel when it clears.
 
+#include "controls/edits/KestImage.h"
+
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -22,7 +25,6 @@ class QPushButton;
 class TDataSet;
 class TDataSource;
 class TField;
-class TKestImage;
 class TKestLabel;
 
 enum detailOption { SizeLabels = 1, SizeFields = 2, FixedSizedFields = 4, UseMemoforEdit = 8 };

@@ -2,6 +2,7 @@
 
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/LogFormDefault.h"
 #include "data/tables/SQLNames.h"
 
 #include <algorithm>

@@ -135,10 +135,7 @@ void MakeNumberedNames(const QString& Prefix, const QString& Separator, const QS
 // Reads the form layout from section "LogForm": exactly four lines, each
 // "key=fields"; any other count, or a line without "=", keeps the layout.
 void LoadLogFormLayout(TIniMemo& Settings);
-// The four default columns of the form (the standard fields, four to a
-// column), lower case; what LogFormColumns holds before a layout is read.
-QStringList DefaultLogFormColumns();
-// Makes section "LogForm" hold LogFormColumns as "Col0".."Col3" alone; nothing
+// Writes LogFormColumns as "Col0".."Col3" of section "LogForm"; nothing
 // unless there are exactly four columns.
 void SaveLogFormLayout(TIniMemo& Settings);
 // Whether the field (case ignored) is placed on the work-request form.

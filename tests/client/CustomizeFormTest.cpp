@@ -6,8 +6,10 @@
 
 #include "client/admin/AddColForm.h"
 #include "client/admin/CustWorkForm.h"
+#include "client/detail/ProbCustomize.h"
 #include "client/app/WindowMessages.h"
 #include "controls/edits/QuorListBox.h"
+#include "controls/forms/FormList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "data/services/QuorPermission.h"
 #include "platform/sys/IniFile.h"
@@ -67,7 +69,7 @@ TEST(CustomizeForm, NeedsTheEditRulesRight)
     TProbForm& form = client.show(openRequest());
     EXPECT_FALSE(form.Customize1->isEnabled());
     // The strict dialog runner fails the case if any dialog opens.
-    form.CustomizeClick();
+    CustomizeClick(form);
     EXPECT_FALSE(ShowCustomizeForm(form.TabLog));
     EXPECT_EQ(client.beeps, 2);
 }
@@ -101,7 +103,7 @@ TEST(CustomizeForm, ApplyStoresTheLayoutAndRebuildsTheDetailForm)
         EXPECT_TRUE(c.SelectColumn(1));
         return int(QDialog::Accepted);
     });
-    form.CustomizeClick();
+    CustomizeClick(form);
     EXPECT_EQ(dialogs.shownCount(), 2);
 
     EXPECT_TRUE(layoutKey(1).endsWith(u';' + text1.toLower())) << layoutKey(1).toStdString();
@@ -120,7 +122,7 @@ TEST(CustomizeForm, ARequiredFieldStaysOnTheForm)
     for (const QString& field : {fld_OWNER, number1, marker1}) {
         addRequiredRule(field);
     }
-    SendAppNotify(&form, anRules);
+    ::SendAppNotify(&form, anRules);
     // A malformed layout written by hand is ignored when the dialog re-reads the file.
     const QStringList before = LogFormColumns;
     for (int i = 0; i < 5; ++i) {
@@ -163,7 +165,7 @@ TEST(CustomizeForm, ARequiredFieldStaysOnTheForm)
         return int(QDialog::Accepted);
     });
     dialogs.then(box).then(column(3)).then(box).then(column(2));
-    form.CustomizeClick();
+    CustomizeClick(form);
     EXPECT_EQ(captions, (QStringList{"Cannot Remove", "Cannot Apply"}));
     EXPECT_GE(client.beeps, 2);
     EXPECT_TRUE(layoutKey(3).endsWith(u';' + number1.toLower())) << layoutKey(3).toStdString();

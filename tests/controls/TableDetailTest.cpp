@@ -30,6 +30,7 @@ protected:
         parts.FieldByName("Urgent")->SetDisplayLabel(QStringLiteral("A very long check box caption"));
         panel.resize(500, 400);
         panel.show();
+        panel.resize(520, 400);   // a resize without a source leaves the panel shown and empty
     }
     int charWidth() const { return QFontMetrics(panel.Content()->font()).horizontalAdvance(u'W'); }
 
@@ -40,6 +41,8 @@ protected:
 
 TEST_F(TableDetailTest, EachFieldGetsTheEditorOfItsKind)
 {
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.CountRows(), 0);
     panel.SetDatasource(&source);
     ASSERT_EQ(panel.GetRowCount(), 6);
     const int row = panel.RowHeight();
