@@ -11,6 +11,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/views/FilterTable.h"
 #include "data/tables/LogFormDefault.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -51,6 +52,13 @@ TLayoutField::Kind kindOf(TFieldType type)
     }
 }
 
+// A field's label; one the rules never named reads as its name made readable.
+QString labelOf(const TField& field)
+{
+    const QString label = field.DisplayLabel();
+    return label == field.FieldName() ? TFilterTable::FieldNameToLabel(label) : label;
+}
+
 // The layout fields LogTable has, with the dialog's captions.
 QList<TLayoutField> layoutFields(TDataSet& logTable)
 {
@@ -60,12 +68,12 @@ QList<TLayoutField> layoutFields(TDataSet& logTable)
         if (field == nullptr) {
             continue;
         }
-        TLayoutField f{field->FieldName(), field->DisplayLabel(), kindOf(field->DataType()), {}};
+        TLayoutField f{field->FieldName(), labelOf(*field), kindOf(field->DataType()), {}};
         for (const QString& pair : std::as_const(LogFormPairs)) {
             const qsizetype eq = pair.indexOf(u'=');
             if (eq > 0 && pair.left(eq).compare(name, Qt::CaseInsensitive) == 0) {
                 if (TField* other = logTable.FindField(pair.mid(eq + 1))) {
-                    f.PairLabel = other->DisplayLabel();
+                    f.PairLabel = labelOf(*other);
                     f.Caption += u'/' + f.PairLabel;
                 }
             }
