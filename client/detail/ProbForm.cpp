@@ -1,3 +1,4 @@
+#include "ProbCustomize.h"
 #include "ProbForm.h"
 #include "ProbNotes.h"
 #include "ProbSatellites.h"
@@ -628,7 +629,7 @@ void TProbForm::FormCreate(int RequestedID)
     BackupRem1 = findChild<QAction*>(QStringLiteral("BackupRem1"));
     if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
         Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
-        connect(Customize1, &QAction::triggered, this, &TProbForm::NotImplementedCommand);
+        connect(Customize1, &QAction::triggered, this, [this] { CustomizeClick(*this); });
     }
     BindRulesCommand(*this, [this]() -> TDataSet* { return &TabLog; }, QStringLiteral("Work Request"));
     if (TextMenu != nullptr) {

@@ -2,6 +2,7 @@
 
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/LogFormDefault.h"
 #include "data/tables/SQLNames.h"
 
 #include <algorithm>
@@ -198,6 +199,27 @@ void MakeNumberedNames(const QString& Prefix, const QString& Separator, const QS
     }
 }
 
+namespace {
+
+QStringList standardFormFields()
+{
+    return {fld_STATUS,  fld_Ext_Status, fld_Ext_Ref_ID, fld_Customer, fld_Product,
+            fld_Target,  fld_Project,    fld_Nxt_Action, fld_AUTHOR,   fld_CO_OWNER,
+            fld_OWNER,   fld_CLOSED_BY,  fld_Req_Type,   fld_Int_Ref_ID, fld_Est_Effort};
+}
+
+} // namespace
+
+QStringList DefaultLogFormColumns()
+{
+    const QStringList standard = standardFormFields();
+    QStringList columns;
+    for (int column = 0; column < 4; ++column) {
+        columns.append(standard.mid(column * 4, 4).join(u';').toLower());
+    }
+    return columns;
+}
+
 void ApplySQLFieldNames()
 {
     for (const MutableName& name : mutableNames()) {
@@ -206,9 +228,7 @@ void ApplySQLFieldNames()
         }
     }
 
-    const QStringList standard{fld_STATUS,  fld_Ext_Status, fld_Ext_Ref_ID, fld_Customer, fld_Product,
-                               fld_Target,  fld_Project,    fld_Nxt_Action, fld_AUTHOR,   fld_CO_OWNER,
-                               fld_OWNER,   fld_CLOSED_BY,  fld_Req_Type,   fld_Int_Ref_ID, fld_Est_Effort};
+    const QStringList standard = standardFormFields();
     QStringList custom;
     const struct { const QString& base; int count; } customs[] = {
         {customText, customTextCount}, {customNumber, customNumberCount},
@@ -219,10 +239,7 @@ void ApplySQLFieldNames()
         custom += text.split(u'\n');
     }
     LayoutFields = lowerCased(standard + custom);
-    LogFormColumns.clear();
-    for (int column = 0; column < 4; ++column) {
-        LogFormColumns.append(standard.mid(column * 4, 4).join(u';').toLower());
-    }
+    LogFormColumns = DefaultLogFormColumns();
     LogFormPairs = QStringList{fld_Est_Effort + u'=' + fld_Act_Effort, fld_Act_Effort + u'=' + fld_Est_Effort};
     FixedLookupFields = QStringList{fld_OWNER,    fld_CO_OWNER, fld_CLOSED_BY, fld_AUTHOR,
                                     fld_Customer, fld_STATUS,   fld_Target,    fld_PRIORITY}
@@ -267,6 +284,8 @@ void SaveLogFormLayout(TIniMemo& Settings)
     if (LogFormColumns.size() != 4) {
         return;
     }
+    // A section of any other length is ignored by the reader: stray keys go first.
+    Settings.EraseSection(QStringLiteral("LogForm"));
     for (int i = 0; i < 4; ++i) {
         Settings.WriteString(QStringLiteral("LogForm"), QStringLiteral("Col%1").arg(i), LogFormColumns.at(i));
     }

@@ -12,6 +12,7 @@
 #include "NotePictures.h"
 #include "RulesPictures.h"
 #include "OptionsPictures.h"
+#include "FormLayoutPictures.h"
 #include "MailPictures.h"
 #include "PictureBook.h"
 #include "RelationPictures.h"
@@ -315,6 +316,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeRulesPictures(book);
     TakeOptionsPictures(book, shell->TabLog);
     TakeLookupPictures(book);
+    TakeFormLayoutPictures(book);
 
     dateLog.Close();
     WorkData.reset();
