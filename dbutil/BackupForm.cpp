@@ -263,6 +263,13 @@ void TBackupForm::ShowPage(TAdmPage page)
     HaltOnErrorBox->setVisible(page == BackPage || page == CompRepPage);
     DoitButton->setText(TBackupFormState::actionCaption(page, CompactCheck->isChecked()));
     DoitButton->setEnabled(run_.busy() ? false : state_.actionEnabled(page));
+    // A page shown from code marks its task in the list too, so the title names it.
+    for (int row = 0; row < Choices->count(); ++row) {
+        if (Choices->item(row)->data(Qt::UserRole).toInt() == int(page) && Choices->currentRow() != row) {
+            const QSignalBlocker blocker(Choices);
+            Choices->setCurrentRow(row);
+        }
+    }
     const QListWidgetItem* item = Choices->currentItem();
     title_->setText(state_.titleText(item ? item->text() : QString()));
     if (!run_.busy()) {

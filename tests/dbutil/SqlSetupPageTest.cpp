@@ -40,6 +40,11 @@ TEST(SqlSetupPage, TypedValuesEnableConnectAndTheSwitchAsksFirst)
     line.pageNumber = 4;
     TBackupForm form(line, server);
     ASSERT_EQ(form.page(), SQLPage);
+    // A page shown from code marks its task, so the list and the title agree.
+    form.ShowPage(CompRepPage);
+    EXPECT_EQ(form.findChild<QListWidget*>("Choices")->currentItem()->text(), " Compact/Repair");
+    form.ShowPage(SQLPage);
+    EXPECT_EQ(form.findChild<QListWidget*>("Choices")->currentItem()->text(), " SQL Setup");
     auto* connect = form.findChild<QPushButton*>("TestConnectBtn");
     auto* doit = form.findChild<QPushButton*>("DoitButton");
     auto* sql = form.findChild<QPushButton*>("SQLBtn");
