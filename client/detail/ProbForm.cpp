@@ -433,6 +433,9 @@ void TProbForm::buildMenus()
     file->setObjectName(QStringLiteral("File1"));
     ViewDetail1 = addItem(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."),
                           QStringLiteral("Open Detail|Shows the Work Request detail information"));
+    PrinterSetup1 = addItem(file, QStringLiteral("PrinterSetup1"), QStringLiteral("Printer Se&t&up..."),
+                            QStringLiteral("Setup Printer|Selects printer and printer options"));
+    connect(PrinterSetup1, &QAction::triggered, this, &TProbForm::PrinterSetup1Click);
     Print1 = addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Print|Prints the Work Request"));
     QMenu* send = file->addMenu(QStringLiteral("Sen&d To"));
     send->setObjectName(QStringLiteral("SendMenu"));

@@ -234,6 +234,11 @@ public:
     void ToFile1Click();
     void ToApplication1Click();
     void ToClipboard1Click();
+    // The printer's page set-up, opened in the window's orientation, which
+    // keeps what the user chose there for the next time.
+    void PrinterSetup1Click();
+    QAction* PrinterSetup1 = nullptr;
+    bool Portrait = true;
     // Opens the project tree of the shown request.
     void TreeButtonClick();
 

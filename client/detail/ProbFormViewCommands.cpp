@@ -8,6 +8,7 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/MailRule.h"
 #include "controls/bars/SpeedBtn.h"
+#include "data/gui/PrinterSetup.h"
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
@@ -56,6 +57,11 @@ void TProbForm::Print1Click()
 void TProbForm::MailButtonClick()
 {
     runViewCommand(static_cast<int>(TViewCommand::Mail));
+}
+
+void TProbForm::PrinterSetup1Click()
+{
+    (void)ExecutePrinterSetup(Portrait);
 }
 
 void TProbForm::ToFile1Click()

@@ -48,6 +48,10 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPageLayout>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -660,3 +664,39 @@ TEST(DetailWindow, ARestoredZoomSizesTheRelatedRowsAndColumns)
 }
 
 } // namespace
+
+// The page set-up opens in the window's orientation and the window keeps
+// what the user turned it to for the next time; a cancelled set-up keeps it.
+TEST(DetailWindow, PrinterSetupKeepsTheWindowsOrientation)
+{
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    TProbForm& form = client.show(QStringLiteral("2"));
+    ASSERT_NE(form.PrinterSetup1, nullptr);
+    EXPECT_EQ(form.PrinterSetup1->text(), "Printer Se&t&up...");
+    QList<QPageLayout::Orientation> seen;
+    auto step = [&seen](std::optional<QPageLayout::Orientation> chosen, int result) {
+        return [&seen, chosen, result](QDialog& d) {
+            auto* dialog = qobject_cast<QPageSetupDialog*>(&d);
+            if (!dialog) {
+                return int(QDialog::Rejected);
+            }
+            seen.append(dialog->printer()->pageLayout().orientation());
+            if (chosen) {
+                dialog->printer()->setPageOrientation(*chosen);
+            }
+            return result;
+        };
+    };
+    kest::test::ScriptedDialogs dialogs;
+    dialogs.then(step(QPageLayout::Landscape, QDialog::Accepted));
+    dialogs.then(step(std::nullopt, QDialog::Rejected));
+    dialogs.then(step(std::nullopt, QDialog::Accepted));
+    form.PrinterSetup1->trigger();
+    EXPECT_FALSE(form.Portrait);
+    form.PrinterSetup1->trigger();
+    EXPECT_FALSE(form.Portrait);
+    form.PrinterSetup1->trigger();
+    EXPECT_EQ(seen, (QList<QPageLayout::Orientation>{QPageLayout::Portrait, QPageLayout::Landscape,
+                                                     QPageLayout::Landscape}));
+}
