@@ -167,10 +167,10 @@ TEST(StandardMenus, AdminToolsAndHelpItems)
     // The detail window keeps its own Admin items after the standard ones:
     // Customize, then the lookup table's properties.
     TProbForm& detail = c.detail();
-    const QStringList admin = captions(menuOf(detail, "Admin1"));
-    ASSERT_GE(admin.size(), 2);
-    EXPECT_EQ(admin[admin.size() - 2], "&Customize Work Request...");
-    EXPECT_TRUE(admin.constLast().endsWith(QStringLiteral("&Table Properties..."))) << admin.constLast().toStdString();
+    const QStringList adminItems = captions(menuOf(detail, "Admin1"));
+    ASSERT_GE(adminItems.size(), 2);
+    EXPECT_EQ(adminItems[adminItems.size() - 2], "&Customize Work Request...");
+    EXPECT_TRUE(adminItems.constLast().endsWith(QStringLiteral("&Table Properties..."))) << adminItems.constLast().toStdString();
     EXPECT_EQ(detail.DBUtility1, detail.findChild<QAction*>(QStringLiteral("DBUtility1")));
 }
 
