@@ -638,6 +638,7 @@ void TProbForm::FormCreate(int RequestedID)
     if (TextMenu != nullptr) {
         BindTextMenuRules(*TextMenu, TabLog, QStringLiteral("Work Request"));
     }
+    buildTableCommands();
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
     auto busy = std::make_unique<FormBusy>(*this);

@@ -187,6 +187,18 @@ public:
     // active key of its table.
     void InfoClick(QWidget* Control = nullptr);
 
+    // ---- lookup tables of the active combo (ProbTableCommands.cpp) ----
+    // The lookup editor on the active lookup combo's table, positioned on
+    // its text; nothing when the active control is no lookup combo.
+    void TableButtonClick();
+    // The table-properties dialog for the last active lookup combo's table.
+    void TablePropertiesClick();
+    // Shows, enables and captions both table-properties items for the
+    // active control.
+    void UpdateTableMenuItems();
+    QAction* TableProperties1 = nullptr;  // Admin menu
+    QAction* TableProperties2 = nullptr;  // text menu
+
     // ---- next-action date ----
     void IncDate();
     void DecDate();
@@ -279,6 +291,10 @@ private:
     void buildMenus();
     // The items and handlers of ProbFormTools.cpp.
     void buildToolCommands(QMenu* Tools);
+    // The table items of the Admin and text menus (ProbTableCommands.cpp).
+    void buildTableCommands();
+    void updateTableMenuItems(QWidget* Control);
+    QPointer<QWidget> lastLookupCombo_;
     // The items and handlers of ProbFormViewCommands.cpp.
     void buildViewCommands(QMenu* Tools);
     void runViewCommand(int Command);

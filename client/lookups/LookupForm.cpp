@@ -103,6 +103,7 @@ TLookupForm::TLookupForm(QWidget* parent)
     buildMenus();
     resize(600, 400);
     InitQuorForm(*this, GDlookup);
+    buildTableCommands();
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
     const bool indexButtons =
         FormInfo.Registry != nullptr && FormInfo.Registry->ReadBool(placementSection, QStringLiteral("IndexButtons"), false);

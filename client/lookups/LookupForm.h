@@ -55,6 +55,12 @@ public:
     void IndexTabsButtonClick(const QString& Caption);
     // Shows or hides the index bar (kept in the per-user settings).
     void IndexBarClick();
+    // The field rules editor on the shown table, on the focused field.
+    void RulesClick();
+    // The table-properties dialog for the shown table.
+    void TableProperties();
+    // The usage notes of the focused field.
+    void Notes1Click();
     // A key typed while the record list has the focus.
     void GDLookupKeyPress(QChar Key);
     // Moves to Row of the list; unsaved changes are asked about first.
@@ -95,6 +101,8 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    // The rules, table-properties and usage-notes items (LookupTableCommands.cpp).
+    void buildTableCommands();
     void switchTable(TQuorTableCache* Cache);
     void showChooser();
     // Posts a pending edit (asking first when Ask is set); errors are shown.

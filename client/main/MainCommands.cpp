@@ -18,12 +18,6 @@ QStringList TMainCommands::Commands()
             QStringLiteral("PrintDetail2"),   QStringLiteral("DataProperties1")};
 }
 
-QStringList TMainCommands::LaterCommands()
-{
-    return {QStringLiteral("PrintReport1"), QStringLiteral("PrintButton"), QStringLiteral("Report1"),
-            QStringLiteral("ReportDesignButton"), QStringLiteral("Chart1"), QStringLiteral("ChartButton")};
-}
-
 QSet<QString> TMainCommands::Enabled(const TMainCommandInput& In)
 {
     QSet<QString> on{QStringLiteral("PrinterSetup1")};
@@ -42,6 +36,8 @@ QSet<QString> TMainCommands::Enabled(const TMainCommandInput& In)
     add(In.HasRecords && In.DetailView, {"ViewAllDetail1", "Send1"});
     add(In.ListWindows, {"OpenView1", "OpenButton", "SaveAs1", "SaveButton", "List1", "ListButton", "Crosstab1",
                          "CrosstabButton", "Find1", "FindBtn"});
+    add(In.ReportWindows, {"PrintReport1", "PrintButton", "Report1", "ReportDesignButton"});
+    add(In.ChartWindows, {"Chart1", "ChartButton"});
     add(In.DataProperties, {"Sort1", "SortButton", "Filter1", "FilterButton", "Columns1", "ColsButton", "Records1",
                             "RecsButton", "DataProperties1"});
     return on;

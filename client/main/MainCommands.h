@@ -18,6 +18,8 @@ struct TMainCommandInput {
     bool ListWindows = false;     // list, crosstab, view-file and Find windows installed
     bool DetailView = false;      // the detail view installed
     bool DataProperties = false;  // the Data Properties dialog installed
+    bool ReportWindows = false;   // the report window installed
+    bool ChartWindows = false;    // the chart window installed
 };
 
 class TMainCommands {
@@ -26,9 +28,6 @@ public:
     static QStringList Commands();
     // Those of Commands() that are enabled for In.
     static QSet<QString> Enabled(const TMainCommandInput& In);
-    // Commands that open a report or chart window: present, disabled until
-    // those windows exist.
-    static QStringList LaterCommands();
 
     // The popup's open, view-detail and print captions: with records they
     // name the request ("Open 12..."), without they end in "...".

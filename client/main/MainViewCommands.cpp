@@ -18,6 +18,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormList.h"
+#include "controls/tabs/QuorTabControl.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/services/QuorPermission.h"
@@ -127,9 +128,9 @@ void TPevForm::buildFileCommands(QMenu* File)
          QStringLiteral("Setup Printer|Selects printer and printer options"), {}, &TPevForm::PrinterSetup1Click);
     item(QStringLiteral("PrintDetail1"), QStringLiteral("P&rint Work Request"),
          QStringLiteral("Print|Prints the Work Request"), {}, &TPevForm::PrintDetail1Click);
-    // The report window comes later: present, disabled.
-    addCommand(File, QStringLiteral("PrintReport1"), QStringLiteral("&Print Default Report"),
-               QStringLiteral("Print|Prints a Report of the current view"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    item(QStringLiteral("PrintReport1"), QStringLiteral("&Print Default Report"),
+         QStringLiteral("Print|Prints a Report of the current view"), QKeySequence(Qt::CTRL | Qt::Key_P),
+         &TPevForm::PrintButtonClick);
     File->addSeparator();
     item(QStringLiteral("Send1"), QStringLiteral("Sen&d..."),
          QStringLiteral("Mail Document|Sends this information to mail recipient(s)"), {}, &TPevForm::Send1Click);
@@ -144,15 +145,15 @@ void TPevForm::buildFileCommands(QMenu* File)
            QStringLiteral("Save List As|Save to a List, CSV (Comma delimited), or HTML file"),
            [this] { SaveAsClick(); });
     button(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-           QStringLiteral("Print|Prints a Report of the current view"), [] {});
+           QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintButtonClick(); });
     button(QStringLiteral("ListButton"), QStringLiteral("List"), QStringLiteral("view-list-details"),
            QStringLiteral("Open List|Opens a List using the current tab"), [this] { List1Click(); });
     button(QStringLiteral("CrosstabButton"), QStringLiteral("Crosstab"), QStringLiteral("table"),
            QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstabs1Click(); });
     button(QStringLiteral("ReportDesignButton"), QStringLiteral("Report"), QStringLiteral("document-edit"),
-           QStringLiteral("Open Report|Open a Report from the current view"), [] {});
+           QStringLiteral("Open Report|Open a Report from the current view"), [this] { ReportDesigner1Click(); });
     button(QStringLiteral("ChartButton"), QStringLiteral("Chart"), QStringLiteral("office-chart-bar"),
-           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [] {});
+           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
     button(QStringLiteral("FindBtn"), QStringLiteral("Find"), QStringLiteral("edit-find"),
            QStringLiteral("Find|Shows all matching records"), [this] { FindBtnClick(); });
     button(QStringLiteral("TreeButton"), QStringLiteral("Project"), QStringLiteral("view-list-tree"),
@@ -192,9 +193,9 @@ void TPevForm::buildViewCommands(QMenu* Tools)
     insert(QStringLiteral("Crosstab1"), QStringLiteral("&Crosstab..."),
            QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstabs1Click(); });
     insert(QStringLiteral("Report1"), QStringLiteral("&Report..."),
-           QStringLiteral("Open Report|Open a Report from the current view"), {});
+           QStringLiteral("Open Report|Open a Report from the current view"), [this] { ReportDesigner1Click(); });
     insert(QStringLiteral("Chart1"), QStringLiteral("Char&t..."),
-           QStringLiteral("Open Chart|Charts summary data for trend analysis"), {});
+           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
     Tools->insertSeparator(history);
     insert(QStringLiteral("Find1"), QStringLiteral("&Find..."), QStringLiteral("Find|Shows all matching records"),
            [this] { FindBtnClick(); });
@@ -302,6 +303,8 @@ void TPevForm::UpdateCommands()
     in.ListWindows = bool(hooks().OpenList);
     in.DetailView = bool(DetailViewOpener());
     in.DataProperties = bool(hooks().ShowDataProperties);
+    in.ReportWindows = bool(hooks().OpenReport);
+    in.ChartWindows = bool(hooks().OpenChart);
     const QSet<QString> enabled = TMainCommands::Enabled(in);
     for (const QString& name : TMainCommands::Commands()) {
         const bool on = enabled.contains(name);
@@ -411,8 +414,35 @@ void TPevForm::TreeButtonClick()
 
 void TPevForm::ShowTabDataProperties(int Page)
 {
-    if (hooks().ShowDataProperties && currentView_) {
-        hooks().ShowDataProperties(*currentView_, Page);
+    if (!hooks().ShowDataProperties || !currentView_ || State.InTabChange) {
+        return;
+    }
+    const QString label = TabList.GetTabLabel(NoteBook->TabIndex());
+    const qsizetype dash = label.indexOf(QStringLiteral(" -"));
+    hooks().ShowDataProperties(this, QStringLiteral("KestView") + (dash < 0 ? label : label.left(dash)), *currentView_,
+                               Page);
+}
+
+void TPevForm::PrintButtonClick()
+{
+    if (hooks().OpenReport && currentView_) {
+        hooks().OpenReport(*currentView_, currentView_->GetTitle(), findChild<TSpeedBtn*>(QStringLiteral("PrintButton")),
+                           printPortrait_, false);
+    }
+}
+
+void TPevForm::ReportDesigner1Click()
+{
+    if (hooks().OpenReport && currentView_) {
+        hooks().OpenReport(*currentView_, currentView_->GetTitle(),
+                           findChild<TSpeedBtn*>(QStringLiteral("ReportDesignButton")), printPortrait_, true);
+    }
+}
+
+void TPevForm::ChartButtonClick()
+{
+    if (hooks().OpenChart && currentView_) {
+        hooks().OpenChart(*currentView_, findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
     }
 }
 

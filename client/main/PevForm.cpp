@@ -728,6 +728,8 @@ void TPevForm::SelectTab(int Index)
     if (StatusPanel->CaptionPanel() == nullptr || StatusPanel->CaptionPanel()->Text().isEmpty()) {
         UpdateStatusAndPermissions();
     }
+    // A Data Properties dialog left open follows the tab.
+    ShowTabDataProperties(-1);
     State.TabsLocked = false;
 }
 

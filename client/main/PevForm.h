@@ -156,6 +156,10 @@ public:
     void TreeButtonClick();
     // The Data Properties dialog for the current tab at Page.
     void ShowTabDataProperties(int Page);
+    // Report and chart of the current view.
+    void PrintButtonClick();
+    void ReportDesigner1Click();
+    void ChartButtonClick();
     void PrinterSetup1Click();
     void Font1Click();
     void BoldFontClick();

@@ -27,9 +27,15 @@ struct TViewWindowHooks {
     // Save As: asks for a file and writes View as a list file, CSV, text,
     // RTF or HTML; true when a file was written.
     std::function<bool(TFilterTable& View, TSpeedBtn* Button)> SaveViewAs;
-    // The Data Properties dialog on View at Page (0 sorts, 1 filters, 2
-    // columns, 3 records).
-    std::function<void(TFilterTable& View, int Page)> ShowDataProperties;
+    // A report window on View under Title (Design), or the default report
+    // printed at once; Portrait is the page orientation it starts with.
+    std::function<QWidget*(TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool Portrait, bool Design)>
+        OpenReport;
+    // A chart window summarising View.
+    std::function<QWidget*(TFilterTable& View, TSpeedBtn* Button)> OpenChart;
+    // The Data Properties dialog for Owner, under Title, on View at Page (0
+    // sorts, 1 filters, 2 columns, 3 records, -1 reload keeping the page).
+    std::function<void(QWidget* Owner, const QString& Title, TFilterTable& View, int Page)> ShowDataProperties;
     // The condition dialog for a quick filter on FieldName of View: true
     // when a condition was added.
     std::function<bool(TFilterTable& View, const QString& FieldName)> AddQuickFilter;

@@ -27,6 +27,8 @@ TEST(MainCommands, EnablingFollowsUserRowAndInstalledWindows)
                                          "Crosstab1", "CrosstabButton", "Find1", "FindBtn"});
     const QSet<QString> properties = names({"Sort1", "SortButton", "Filter1", "FilterButton", "Columns1",
                                             "ColsButton", "Records1", "RecsButton", "DataProperties1"});
+    const QSet<QString> reports = names({"PrintReport1", "PrintButton", "Report1", "ReportDesignButton"});
+    const QSet<QString> charts = names({"Chart1", "ChartButton"});
     const QSet<QString> always = names({"PrinterSetup1"});
     const QSet<QString> entry = names({"NewRequest1", "NewButton"});
     struct Case {
@@ -41,15 +43,17 @@ TEST(MainCommands, EnablingFollowsUserRowAndInstalledWindows)
         {"guest on a request", {false, true, "12", true, true, false}, always + request + detail + all + windows},
         {"a row without a number", {true, true, "", true, true, false}, always + entry + all + windows},
         {"no detail view", {true, true, "7", false, false, false}, always + entry + request},
+        {"report window only", {true, false, "", false, false, false, true, false}, always + entry + reports},
+        {"chart window only, as a guest", {false, true, "3", false, false, false, false, true},
+         always + request + charts},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TMainCommands::Enabled(c.in), c.enabled) << c.name;
     }
-    // Report and chart windows come later: never enabled.
-    TMainCommandInput everything{true, true, "1", true, true, true};
-    for (const QString& later : TMainCommands::LaterCommands()) {
-        EXPECT_TRUE(TMainCommands::Commands().contains(later)) << later.toStdString();
-        EXPECT_FALSE(TMainCommands::Enabled(everything).contains(later)) << later.toStdString();
+    for (const QSet<QString>& set : {reports, charts}) {
+        for (const QString& name : set) {
+            EXPECT_TRUE(TMainCommands::Commands().contains(name)) << name.toStdString();
+        }
     }
 }
 

@@ -164,9 +164,13 @@ TEST(StandardMenus, AdminToolsAndHelpItems)
                            "&About..."}));
     EXPECT_FALSE(c.main->findChild<QAction*>(QStringLiteral("HelpContents1"))->isEnabled()) << "no help file";
 
-    // The detail window keeps its own Admin item after the standard ones.
+    // The detail window keeps its own Admin items after the standard ones:
+    // Customize, then the lookup table's properties.
     TProbForm& detail = c.detail();
-    EXPECT_EQ(captions(menuOf(detail, "Admin1")).constLast(), "&Customize Work Request...");
+    const QStringList adminItems = captions(menuOf(detail, "Admin1"));
+    ASSERT_GE(adminItems.size(), 2);
+    EXPECT_EQ(adminItems[adminItems.size() - 2], "&Customize Work Request...");
+    EXPECT_TRUE(adminItems.constLast().endsWith(QStringLiteral("&Table Properties..."))) << adminItems.constLast().toStdString();
     EXPECT_EQ(detail.DBUtility1, detail.findChild<QAction*>(QStringLiteral("DBUtility1")));
 }
 

@@ -24,6 +24,7 @@ TEST(ListCommands, EnablingByModePermissionAndRows)
                                          "ChangeHistory1", "ViewDetail1", "DetailButton", "ViewDetail2",
                                          "PrintDetail1", "PrintDetail2"});
     const QSet<QString> all = names({"ViewAllDetail1", "ViewAllDetail2", "Send1"});
+    const QSet<QString> drill = names({"ViewDetail1", "DetailButton", "ViewDetail2"}) + all;
     // IsList, WindowEnabled, PermissionLevel, HasRecords, CurrentID, WorkRequests, ViewChanged, DetailView.
     struct Case {
         const char* name;
@@ -37,8 +38,10 @@ TEST(ListCommands, EnablingByModePermissionAndRows)
         {"row without a number", {true, true, 0, true, "", true, false, true}, always + entry + all},
         {"another table's rows", {true, true, 0, true, "5", false, false, true}, always + entry + all},
         {"changed list", {true, true, 0, false, "", true, true, true}, always + entry + names({"Save1"})},
-        {"crosstab", {false, true, 0, true, "", true, false, true}, {}},
-        {"changed crosstab", {false, true, 0, true, "", true, true, true}, names({"Save1"})},
+        {"crosstab", {false, true, 0, true, "", true, false, true}, drill},
+        {"changed crosstab", {false, true, 0, true, "", true, true, true}, drill + names({"Save1"})},
+        {"empty crosstab", {false, true, 0, false, "", true, false, true}, {}},
+        {"crosstab without the detail view", {false, true, 0, true, "", true, false, false}, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TListCommands::Enabled(c.in), c.enabled) << c.name;

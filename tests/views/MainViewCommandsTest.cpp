@@ -89,7 +89,7 @@ TEST_F(MainViewCommands, ListAndCrosstabOpenOnTheCurrentView)
     ASSERT_EQ(windows.size(), 2);
     TCrossTabForm* crosstab = windows[0]->Logic.IsList() ? windows[1] : windows[0];
     EXPECT_EQ(crosstab->Crosstab.SourceCount, view().RecNum());
-    // Report and chart windows come later.
+    // Without the report and chart windows their commands stay off.
     for (const char* later : {"PrintReport1", "Report1", "Chart1"}) {
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     }

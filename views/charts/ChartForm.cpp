@@ -34,7 +34,9 @@
 #include "platform/ui/Dialogs.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/CrossTabLogic.h"
+#include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
+#include "views/lists/ViewWindowOpeners.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -320,6 +322,16 @@ void TChartForm::buildMenus()
     Records1->setObjectName(QStringLiteral("Records1"));
     Table1 = data->addAction(QStringLiteral("&Table..."));
     Table1->setObjectName(QStringLiteral("Table1"));
+    for (const auto& [item, page] : {std::pair{Filter1, 1}, std::pair{Records1, 3}, std::pair{Table1, 4}}) {
+        connect(item, &QAction::triggered, this, [this, page] { ShowProperties(page); });
+    }
+}
+
+void TChartForm::ShowProperties(int Page)
+{
+    if (Crosstab.Active()) {
+        ShowDataProperties(this, QStringLiteral("Chart"), Crosstab, 7, Page, DefaultColumnList, &Crosstab);
+    }
 }
 
 void TChartForm::showEvent(QShowEvent* event)
@@ -356,6 +368,7 @@ void TChartForm::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    CloseDataPropertiesFor(this);
     if (props_) {
         props_->close();
     }
@@ -380,9 +393,8 @@ void TChartForm::setButtons()
     const bool changed = Logic.SettingsChanged || Crosstab.GetViewChanged();
     Save1->setEnabled(changed);
     SaveButton->setEnabled(changed);
-    // Data Properties is not built yet: its commands are present, never enabled.
-    for (QAction* later : {Filter1, Records1, Table1}) {
-        later->setEnabled(false);
+    for (QAction* data : {Filter1, Records1, Table1}) {
+        data->setEnabled(Crosstab.Active());
     }
 }
 
@@ -850,6 +862,9 @@ namespace kest::views {
 
 void installChartWindows()
 {
+    ChartOpener() = [](TFilterTable& View, TCrosstab* Crosstab, TSpeedBtn* Button) -> QWidget* {
+        return Crosstab ? ShowChartWindow(Button, *Crosstab) : ShowChartWindow(Button, View);
+    };
     OpenChartFile = [](const QString& FileName) -> QWidget* {
         QPointer<TChartForm> form = new TChartForm();
         form->OpenChartFile(FileName);

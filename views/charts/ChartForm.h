@@ -64,6 +64,9 @@ public:
     void RebuildChart();
     void ByRows();
     void ByCols();
+    // The Data Properties dialog on the chart's crosstab at Page (1 filters,
+    // 3 records, 4 table).
+    void ShowProperties(int Page);
     void RefreshCrosstab();
     void UpdateChartCaption();
     // The series drawn last.

@@ -44,6 +44,9 @@ QSet<QString> TListCommands::Enabled(const TListCommandInput& In)
         on.insert(name);
     }
     if (!In.IsList) {
+        // The cell's and the source's records, and the summary by mail.
+        add(In.HasRecords && In.DetailView,
+            {"ViewDetail1", "DetailButton", "ViewDetail2", "ViewAllDetail1", "ViewAllDetail2", "Send1"});
         return on;
     }
     const bool request =

@@ -3,6 +3,7 @@
 // header's quick sort and filter. Their enabling is TListCommands'.
 
 #include "CrossTabForm.h"
+#include "DrillDownList.h"
 #include "ListCommands.h"
 #include "QuickSearchForm.h"
 #include "ViewWindowOpeners.h"
@@ -124,13 +125,15 @@ void TCrossTabForm::buildListCommands()
              QStringLiteral("Open Work Request|Opens the current Work Request"), [this] { ShowDetails(); },
              QKeySequence(Qt::CTRL | Qt::Key_W));
         file->insertSeparator(Open1);
-        item(file, Open1, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."),
-             QStringLiteral("Open Detail|Shows the Work Request detail information"), [this] { ViewDetail1Click(); },
-             QKeySequence(Qt::CTRL | Qt::Key_D));
-        item(file, Open1, QStringLiteral("ViewAllDetail1"), QStringLiteral("View All Deta&il..."),
-             QStringLiteral("Shows the detail for all the Work Requests"), [this] { SendViewAllDetail(0); });
-        file->insertSeparator(Open1);
     }
+    // In a crosstab these show the current cell's and the source's records.
+    const QString detailHint = list ? QStringLiteral("Open Detail|Shows the Work Request detail information")
+                                    : QStringLiteral("Open Cell Detail|Shows the Work Request detail for the current cell");
+    item(file, Open1, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."), detailHint,
+         [this] { ViewDetail1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
+    item(file, Open1, QStringLiteral("ViewAllDetail1"), QStringLiteral("View All Deta&il..."),
+         QStringLiteral("Shows the detail for all the Work Requests"), [this] { SendViewAllDetail(0); });
+    file->insertSeparator(Open1);
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* afterSave = Close1;
     file->insertSeparator(afterSave);
@@ -144,12 +147,9 @@ void TCrossTabForm::buildListCommands()
          QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintReport(false); },
          QKeySequence(Qt::CTRL | Qt::Key_P));
     file->insertSeparator(afterSave);
-    if (list) {
-        item(file, afterSave, QStringLiteral("Send1"), QStringLiteral("Sen&d..."),
-             QStringLiteral("Mail Document|Sends this information to mail recipient(s)"),
-             [this] { SendViewAllDetail(2); });
-        file->insertSeparator(afterSave);
-    }
+    item(file, afterSave, QStringLiteral("Send1"), QStringLiteral("Sen&d..."),
+         QStringLiteral("Mail Document|Sends this information to mail recipient(s)"), [this] { SendViewAllDetail(2); });
+    file->insertSeparator(afterSave);
     Close1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     Close1->setStatusTip(QStringLiteral("Closes this window"));
 
@@ -400,6 +400,10 @@ void TCrossTabForm::showDetailView(bool AllRecords, int Action)
 
 void TCrossTabForm::ViewDetail1Click()
 {
+    if (!Logic.IsList()) {
+        (void)ShowCellDetail(*this);
+        return;
+    }
     showDetailView(false, 0);
 }
 
@@ -410,7 +414,13 @@ void TCrossTabForm::PrintDetailClick()
 
 void TCrossTabForm::SendViewAllDetail(int Action)
 {
-    showDetailView(true, Action);
+    if (Logic.IsList()) {
+        showDetailView(true, Action);
+    } else if (Action == 2) {
+        SendCrosstab(*this);
+    } else {
+        (void)ShowAllDetail(*this);
+    }
 }
 
 void TCrossTabForm::FindBtnClick()
@@ -458,7 +468,8 @@ void TCrossTabForm::PrintReport(bool Design)
 void TCrossTabForm::ChartButtonClick()
 {
     if (kest::views::ChartOpener()) {
-        kest::views::ChartOpener()(View(), findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
+        kest::views::ChartOpener()(View(), Logic.IsList() ? nullptr : &Crosstab,
+                                   findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
     }
 }
 

@@ -1,11 +1,14 @@
 #include "ListWindowInstall.h"
 
 #include "CrossTabForm.h"
+#include "DataPropForm.h"
 #include "QuickFilter.h"
 #include "QuickSearchForm.h"
+#include "ViewWindowOpeners.h"
 
 #include "client/main/ViewWindowHooks.h"
 #include "controls/bars/SpeedBtn.h"
+#include "data/settings/StartupGlobals.h"
 #include "data/views/CheckedOpen.h"
 
 #include <memory>
@@ -54,6 +57,27 @@ void installListWindows()
     hooks.QuickFind = [] { return ShowQuickFind(); };
     hooks.SaveViewAs = SaveViewAsList;
     hooks.AddQuickFilter = AddQuickFilter;
+    hooks.ShowDataProperties = [](QWidget* Owner, const QString& Title, TFilterTable& View, int Page) {
+        // Page -1 only reloads a dialog the user left open.
+        if (Page < 0 && !(DataPropForm() && DataPropForm()->isVisible())) {
+            return;
+        }
+        ShowDataProperties(Owner, Title, View, 3, Page, DefaultColumnList, nullptr);
+    };
+    // The report and chart windows are installed before the list windows;
+    // the main window offers what the list windows offer.
+    if (ReportOpener()) {
+        hooks.OpenReport = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool Portrait,
+                              bool Design) -> QWidget* {
+            bool portrait = Portrait;
+            return ReportOpener()(View, Title, Button, portrait, Design);
+        };
+    }
+    if (ChartOpener()) {
+        hooks.OpenChart = [](TFilterTable& View, TSpeedBtn* Button) -> QWidget* {
+            return ChartOpener()(View, nullptr, Button);
+        };
+    }
 }
 
 } // namespace kest::views

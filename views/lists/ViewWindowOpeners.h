@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class TCrosstab;
 class TFilterTable;
 class TSpeedBtn;
 
@@ -16,8 +17,9 @@ namespace kest::views {
 // once. Portrait is the window's page orientation, which the report may change.
 using TReportOpener =
     std::function<QWidget*(TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool& Portrait, bool Design)>;
-// A chart of View.
-using TChartOpener = std::function<QWidget*(TFilterTable& View, TSpeedBtn* Button)>;
+// A chart of Crosstab when given (a crosstab window charts its own
+// summary), else of View.
+using TChartOpener = std::function<QWidget*(TFilterTable& View, TCrosstab* Crosstab, TSpeedBtn* Button)>;
 
 TReportOpener& ReportOpener();
 TChartOpener& ChartOpener();

@@ -31,6 +31,7 @@
 #include "platform/ui/Beep.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/ViewFileKind.h"
+#include "views/lists/ViewWindowOpeners.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QCloseEvent>
@@ -966,6 +967,8 @@ QWidget* OpenReportFileWindow(const QString& FileName)
 void installReportWindows()
 {
     OpenReportFile = [](const QString& FileName) { return OpenReportFileWindow(FileName); };
+    ReportOpener() = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool& Portrait,
+                        bool Design) -> QWidget* { return ShowReportDesigner(View, Title, Button, Portrait, Design); };
 }
 
 } // namespace kest::views

@@ -1,0 +1,170 @@
+// The windows installed at program start reach each other: the main
+// window's report, chart and Data menu commands, a crosstab window's chart
+// and detail commands, and the chart window's Data menu open the right
+// window on the right data.
+
+#include "client/app/RecordSets.h"
+#include "data/views/Crosstab.h"
+#include "data/views/FilterTable.h"
+#include "tests/support/MainWindowClient.h"
+#include "views/charts/ChartForm.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/ListWindowInstall.h"
+#include "views/reports/PrtImage.h"
+#include "views/templates/DetailViewInstall.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace kest::test {
+namespace {
+
+class ViewWindowWiring : public ::testing::Test {
+protected:
+    ViewWindowWiring() : client_(QStringLiteral("User"), 12) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(client_.loggedIn());
+        // In the program's order: report and chart windows before the lists.
+        kest::views::installDetailView();
+        kest::views::installChartWindows();
+        kest::views::installReportWindows();
+        kest::views::installListWindows();
+        form_ = &client_.open();
+        ApplyRecordSet(view(), 4);
+        form_->RefreshView(2);
+        ASSERT_GT(view().RecNum(), 0);
+        view().SetViewChanged(false);
+        form_->UpdateCommands();
+    }
+    void TearDown() override
+    {
+        if (TDataPropForm* props = DataPropForm()) {
+            props->hide();
+        }
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TCrossTabForm*>(w) || qobject_cast<TChartForm*>(w) || qobject_cast<TPrtImage*>(w) ||
+                qobject_cast<TPrintViewForm*>(w)) {
+                windows << w;
+            }
+        }
+        for (const QPointer<QWidget>& w : windows) {
+            if (auto* list = qobject_cast<TCrossTabForm*>(w.data())) {
+                list->View().SetViewChanged(false);
+            } else if (auto* chart = qobject_cast<TChartForm*>(w.data())) {
+                chart->Logic.SettingsChanged = false;
+                chart->Crosstab.SetViewChanged(false);
+            } else if (auto* report = qobject_cast<TPrtImage*>(w.data())) {
+                report->View().SetViewChanged(false);
+            }
+            delete w.data();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TFilterTable& view() { return *form_->CurrentView(); }
+    static QWidget* pageWidget(TDataPropForm& Props, int Page)
+    {
+        const QList<QWidget*> pages{Props.SortPage, Props.FilterPage, Props.ColsPage, Props.RecPage, Props.TabDefPage};
+        return pages[Page];
+    }
+    QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(QString::fromLatin1(name)); }
+    template <class T> QList<T*> shown() const
+    {
+        QList<T*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) {
+                found << t;
+            }
+        }
+        return found;
+    }
+
+    MainWindowClient client_;
+    TPevForm* form_ = nullptr;
+};
+
+TEST_F(ViewWindowWiring, MainWindowOpensReportAndChartOnTheCurrentView)
+{
+    for (const char* name : {"PrintReport1", "Report1", "Chart1"}) {
+        EXPECT_TRUE(action(form_, name)->isEnabled()) << name;
+    }
+    action(form_, "Report1")->trigger();
+    const QList<TPrtImage*> reports = shown<TPrtImage>();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0]->View().RecNum(), view().RecNum());
+
+    action(form_, "Chart1")->trigger();
+    const QList<TChartForm*> charts = shown<TChartForm>();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->Crosstab.SourceCount, view().RecNum());
+}
+
+// Sort, Filter, Columns and Records open Data Properties on the tab's view
+// at their page, titled after the tab.
+TEST_F(ViewWindowWiring, MainWindowDataMenuOpensDataPropertiesAtItsPage)
+{
+    const std::pair<const char*, int> items[] = {{"Sort1", 0}, {"Filter1", 1}, {"Columns1", 2}, {"Records1", 3}};
+    for (const auto& [name, page] : items) {
+        ASSERT_TRUE(action(form_, name)->isEnabled()) << name;
+        action(form_, name)->trigger();
+        TDataPropForm* props = DataPropForm();
+        ASSERT_NE(props, nullptr) << name;
+        EXPECT_TRUE(props->isVisible()) << name;
+        EXPECT_EQ(props->OwnerForm.data(), form_) << name;
+        EXPECT_EQ(props->NoteBook->currentWidget(), pageWidget(*props, page)) << name;
+        EXPECT_TRUE(props->windowTitle().contains(QStringLiteral("KestView"))) << props->windowTitle().toStdString();
+        props->hide();
+    }
+}
+
+TEST_F(ViewWindowWiring, CrosstabWindowChartsItsCrosstabAndShowsItsDetail)
+{
+    action(form_, "Crosstab1")->trigger();
+    const QList<TCrossTabForm*> crosstabs = shown<TCrossTabForm>();
+    ASSERT_EQ(crosstabs.size(), 1);
+    TCrossTabForm& crosstab = *crosstabs[0];
+    crosstab.UpdateListCommands();
+    for (const char* name : {"Chart1", "ViewDetail1", "ViewAllDetail1", "Send1"}) {
+        EXPECT_TRUE(action(&crosstab, name)->isEnabled()) << name;
+    }
+
+    action(&crosstab, "Chart1")->trigger();
+    const QList<TChartForm*> charts = shown<TChartForm>();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->Crosstab.RowFieldName, crosstab.Crosstab.RowFieldName);
+    EXPECT_EQ(charts[0]->Crosstab.ColumnFieldName, crosstab.Crosstab.ColumnFieldName);
+    EXPECT_EQ(charts[0]->Crosstab.SourceCount, crosstab.Crosstab.SourceCount);
+
+    action(&crosstab, "ViewAllDetail1")->trigger();
+    const QList<TPrintViewForm*> details = shown<TPrintViewForm>();
+    ASSERT_EQ(details.size(), 1);
+    EXPECT_TRUE(details[0]->windowTitle().endsWith(QStringLiteral(" - Detail")))
+        << details[0]->windowTitle().toStdString();
+}
+
+TEST_F(ViewWindowWiring, ChartWindowDataMenuOpensDataPropertiesOnItsCrosstab)
+{
+    action(form_, "Chart1")->trigger();
+    const QList<TChartForm*> charts = shown<TChartForm>();
+    ASSERT_EQ(charts.size(), 1);
+    TChartForm& chart = *charts[0];
+    const std::pair<const char*, int> items[] = {{"Filter1", 1}, {"Records1", 3}, {"Table1", 4}};
+    for (const auto& [name, page] : items) {
+        ASSERT_TRUE(action(&chart, name)->isEnabled()) << name;
+        action(&chart, name)->trigger();
+        TDataPropForm* props = DataPropForm();
+        ASSERT_NE(props, nullptr) << name;
+        EXPECT_EQ(props->OwnerForm.data(), &chart) << name;
+        EXPECT_EQ(props->NoteBook->currentWidget(), pageWidget(*props, page)) << name;
+        props->hide();
+    }
+}
+
+} // namespace
+} // namespace kest::test
