@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTest>
 #include <csignal>
+#include "controls/bars/SpeedBtn.h"
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -151,6 +152,27 @@ TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
     EXPECT_TRUE(form->Properties1->isEnabled());
     EXPECT_TRUE(form->Find1->isEnabled());
     EXPECT_TRUE(form->Details1->isEnabled());
+}
+
+// Autosize Columns, its Size button and the grid follow each other, from
+// either side, and the grid's columns are laid out again.
+TEST_F(ListWindow, AutosizeColumnsMenuAndSizeButtonFollowEachOther)
+{
+    TCrossTabForm* form = showList();
+    ASSERT_NE(form->SizeButton, nullptr);
+    EXPECT_TRUE(form->Grid->SqueezeColumns());
+    EXPECT_TRUE(form->SizeButton->Down());
+    const int squeezed = form->Grid->GetContentWidth();
+    form->AutosizeColumns1->trigger();
+    EXPECT_FALSE(form->Grid->SqueezeColumns());
+    EXPECT_FALSE(form->SizeButton->Down());
+    EXPECT_FALSE(form->AutosizeColumns1->isChecked());
+    EXPECT_NE(form->Grid->GetContentWidth(), squeezed);
+    form->SizeButton->Click();
+    EXPECT_TRUE(form->Grid->SqueezeColumns());
+    EXPECT_TRUE(form->SizeButton->Down());
+    EXPECT_TRUE(form->AutosizeColumns1->isChecked());
+    EXPECT_EQ(form->Grid->GetContentWidth(), squeezed);
 }
 
 TEST_F(ListWindow, CrosstabSummarisesTheViewAndIgnoresRecordChanges)

@@ -305,6 +305,10 @@ void TCrossTabForm::showEvent(QShowEvent* event)
         placed_ = true;
         RestoreFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
         Grid->IniOpen(FormInfo.Registry, Logic.ViewKind());
+        if (SizeButton) {
+            SizeButton->SetDown(Grid->SqueezeColumns());
+            AutosizeColumns1->setChecked(Grid->SqueezeColumns());
+        }
         Grid->SetOptions(Grid->Options() | (Logic.IsList() ? gridFixedCol | GridUseMarker : gridFixedCol));
         FitWidth = FormInfo.Registry == nullptr ||
                    FormInfo.Registry->ReadBool(Logic.ViewKind(), QStringLiteral("FitPage"), true);

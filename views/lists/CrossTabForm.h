@@ -124,6 +124,10 @@ public:
     QAction* Close1 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* FitWidth1 = nullptr;
+    // Autosize Columns and its Size button follow each other and the grid.
+    QAction* AutosizeColumns1 = nullptr;
+    TSpeedBtn* SizeButton = nullptr;
+    void AutoSizeClick(bool On);
     QAction* Properties1 = nullptr;
     QAction* Find1 = nullptr;
     QAction* Details1 = nullptr;

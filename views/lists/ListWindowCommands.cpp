@@ -187,6 +187,14 @@ void TCrossTabForm::buildListCommands()
                 [this, lines, opt = option] { lines->setChecked((Grid->Options() & opt) != 0); });
     }
 
+    format->addSeparator();
+    AutosizeColumns1 = item(format, nullptr, QStringLiteral("AutosizeColumns1"), QStringLiteral("&Autosize Columns"),
+                            QStringLiteral("Autosize Columns|Sets autosize or standard column widths"), {});
+    AutosizeColumns1->setCheckable(true);
+    connect(AutosizeColumns1, &QAction::triggered, this, [this](bool on) { AutoSizeClick(on); });
+    connect(format, &QMenu::aboutToShow, AutosizeColumns1,
+            [this] { AutosizeColumns1->setChecked(Grid->SqueezeColumns()); });
+
     // Tools, before Data.
     auto* tools = new QMenu(QStringLiteral("&Tools"), this);
     tools->setObjectName(QStringLiteral("Tools1"));
@@ -235,6 +243,13 @@ void TCrossTabForm::buildListCommands()
            QStringLiteral("Open Report|Open a Report from the current view"), [this] { PrintReport(true); });
     button(QStringLiteral("ChartButton"), QStringLiteral("Chart"), QStringLiteral("office-chart-bar"),
            QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
+    SizeButton = button(QStringLiteral("SizeButton"), QStringLiteral("Size"), QStringLiteral("zoom-fit-width"),
+                        QStringLiteral("Autosize Columns|Sets autosize or standard column widths"),
+                        [this] { AutoSizeClick(!Grid->SqueezeColumns()); });
+    SizeButton->SetGroupIndex(1);
+    SizeButton->SetAllowAllUp(true);
+    SizeButton->SetDown(Grid->SqueezeColumns());
+    AutosizeColumns1->setChecked(Grid->SqueezeColumns());
     const std::tuple<const char*, const char*, const char*, void (TFilterDBGrid::*)()> moves[] = {
         {"btnFirst", "go-first", "First Record Set|Displays first set of records", &TFilterDBGrid::GotoFirst},
         {"BtnPriorPage", "go-previous", "Prior Record Set|Displays prior set of records", &TFilterDBGrid::PageUp},
@@ -521,4 +536,12 @@ void TCrossTabForm::UpdateDetails()
     if (ChangeInfoForm() != nullptr && ChangeInfoForm()->isVisible() && isActiveWindow()) {
         ShowChangeHistory(false);
     }
+}
+
+void TCrossTabForm::AutoSizeClick(bool On)
+{
+    AutosizeColumns1->setChecked(On);
+    SizeButton->SetDown(On);
+    Grid->SetSqueezeColumns(On);
+    Redisplay();
 }
