@@ -77,3 +77,26 @@ private:
     QPointer<QFrame> rightBevel_;
     QTimer* repeatTimer_ = nullptr;
 };
+
+// Holds a tool button down while the command it started runs, and lets it
+// up at the end, also when the command throws or the button is gone.
+class TButtonHeldDown {
+public:
+    explicit TButtonHeldDown(TSpeedBtn* Button) : button_(Button)
+    {
+        if (button_) {
+            button_->SetDown(true);
+        }
+    }
+    ~TButtonHeldDown()
+    {
+        if (button_) {
+            button_->SetDown(false);
+        }
+    }
+    TButtonHeldDown(const TButtonHeldDown&) = delete;
+    TButtonHeldDown& operator=(const TButtonHeldDown&) = delete;
+
+private:
+    QPointer<TSpeedBtn> button_;
+};

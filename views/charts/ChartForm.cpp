@@ -59,25 +59,6 @@ namespace {
 
 const QString kKind = QStringLiteral("Chart");
 
-class ButtonDown {
-public:
-    explicit ButtonDown(TSpeedBtn* Button) : button_(Button)
-    {
-        if (button_) {
-            button_->SetDown(true);
-        }
-    }
-    ~ButtonDown()
-    {
-        if (button_) {
-            button_->SetDown(false);
-        }
-    }
-
-private:
-    QPointer<TSpeedBtn> button_;
-};
-
 void takeLogLabels(TDataSet& DataSet)
 {
     if (LogRules) {
@@ -413,7 +394,7 @@ bool TChartForm::beginShow(TSpeedBtn* Button)
 
 bool TChartForm::ShowChart(TFilterTable& Source, TSpeedBtn* Button)
 {
-    ButtonDown down(Button);
+    TButtonHeldDown down(Button);
     if (!beginShow(Button)) {
         return false;
     }
@@ -441,7 +422,7 @@ bool TChartForm::ShowChart(TFilterTable& Source, TSpeedBtn* Button)
 
 bool TChartForm::ShowChart(TCrosstab& Source, TSpeedBtn* Button)
 {
-    ButtonDown down(Button);
+    TButtonHeldDown down(Button);
     if (!beginShow(Button)) {
         return false;
     }
@@ -463,7 +444,7 @@ bool TChartForm::ShowChart(TCrosstab& Source, TSpeedBtn* Button)
 
 void TChartForm::BuildCrosstab(bool Rebuild)
 {
-    ButtonDown down(RefreshButton);
+    TButtonHeldDown down(RefreshButton);
     SetFormBusy(*this, true);
     if (Rebuild) {
         TWaitCursor wait;
@@ -633,7 +614,7 @@ void TChartForm::PaintChart(QPainter& Painter, const QRectF& Target)
 
 void TChartForm::PrintChart(QPrinter& Printer)
 {
-    ButtonDown down(PrintButton);
+    TButtonHeldDown down(PrintButton);
     TWaitCursor wait;
     Printer.setPageOrientation(Logic.Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
     QPainter painter(&Printer);
@@ -706,7 +687,7 @@ void TChartForm::ReadChartSettings(TIniMemo& Memo)
 
 bool TChartForm::WriteChartFile(const QString& FileName)
 {
-    ButtonDown down(SaveButton);
+    TButtonHeldDown down(SaveButton);
     TWaitCursor wait;
     bool written = false;
     try {
@@ -738,7 +719,7 @@ bool TChartForm::SaveClick(bool SaveAs)
     if (!Logic.SaveNeedsDialog(SaveAs)) {
         return WriteChartFile(Logic.ChartFileName);
     }
-    ButtonDown down(SaveButton);
+    TButtonHeldDown down(SaveButton);
     if (!SaveDialog) {
         SaveDialog = new TQuorSavedlg(this);
         SaveDialog->setObjectName(QStringLiteral("SaveDialog"));

@@ -48,25 +48,6 @@
 namespace {
 
 // Holds a tool button down for the length of a load or a save.
-class ButtonDown {
-public:
-    explicit ButtonDown(TSpeedBtn* Button) : button_(Button)
-    {
-        if (button_) {
-            button_->SetDown(true);
-        }
-    }
-    ~ButtonDown()
-    {
-        if (button_) {
-            button_->SetDown(false);
-        }
-    }
-
-private:
-    QPointer<TSpeedBtn> button_;
-};
-
 // The work-request table's labels (and hidden fields), as the main
 // window's rules give them; without a main window the labels stay.
 void takeLogLabels(TDataSet& DataSet)
@@ -384,7 +365,7 @@ void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedB
         return;
     }
     busy_ = true;
-    ButtonDown down(Button);
+    TButtonHeldDown down(Button);
     Grid->SetDatasource(nullptr);
     clearDisplay();
     Logic.CurrentFile.clear();
@@ -411,7 +392,7 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
         kest::beep();
         return;
     }
-    ButtonDown down(Button);
+    TButtonHeldDown down(Button);
     Crosstab.SetTitle(QString());
     Crosstab.TitleChanged = false;
     UpdateDocumentCaption();
@@ -439,7 +420,7 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
 
 void TCrossTabForm::Rebuild()
 {
-    ButtonDown down(RefreshButton);
+    TButtonHeldDown down(RefreshButton);
     if (!Crosstab.TitleChanged) {
         takeLogLabels(Crosstab.SourceDataSet());
     }
@@ -490,7 +471,7 @@ void TCrossTabForm::Redisplay()
     font.setBold(font.pointSizeF() < 11);
     TitlePanel->setFont(font);
     TitlePanel->AdjustHeight();
-    ButtonDown down(RefreshButton);
+    TButtonHeldDown down(RefreshButton);
     UpdateDocumentCaption();
     bool ready = true;
     if (Logic.IsList() && !list_.Active()) {
@@ -570,7 +551,7 @@ bool TCrossTabForm::SaveClick(bool SaveAs)
 
 bool TCrossTabForm::SaveViewAs()
 {
-    ButtonDown down(saveButton);
+    TButtonHeldDown down(saveButton);
     if (!SaveDialog) {
         SaveDialog = new TQuorSavedlg(this);
         SaveDialog->setObjectName(QStringLiteral("SaveDialog"));
@@ -620,7 +601,7 @@ bool TCrossTabForm::exportTo(TCrossTabLogic::TSaveTarget Target, const QString& 
 
 bool TCrossTabForm::SaveViewFile(const QString& FileName)
 {
-    ButtonDown down(saveButton);
+    TButtonHeldDown down(saveButton);
     TWaitCursor wait;
     if (!kest::views::ViewFileNameFits(FileName)) {
         ShowMsgBox(QStringLiteral("Cannot Save"),
@@ -810,7 +791,7 @@ QWidget* OpenViewFile(TSpeedBtn* Button, TFilterTable* /*View*/, int Kind)
     const int kind = std::clamp(Kind & 0x7F, 0, 3);
     QString chosen;
     {
-        ButtonDown down(Button);
+        TButtonHeldDown down(Button);
         QFileDialog dialog;
         dialog.setObjectName(QStringLiteral("OpenDialog"));
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
