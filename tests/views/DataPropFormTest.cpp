@@ -17,9 +17,15 @@
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/DrillDownList.h"
+#include "views/lists/FilterDefForm.h"
+#include "views/lists/KestDBList.h"
+#include "views/lists/QuorCondition.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QPointer>
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -294,6 +300,55 @@ TEST_F(DataPropForm, DraggingColumnsKeepsTheFixedColumnFirst)
     EXPECT_TRUE(dialog->DropOn(dialog->FieldList, cols, belowLines(dialog->FieldList)));
     EXPECT_EQ(rowsOf(cols), before);
     EXPECT_EQ(dialog->FieldList->findItems(field, Qt::MatchExactly).size(), 1);
+}
+
+TEST_F(DataPropForm, AFieldDroppedOnTheConditionsTargetsTheLineUnderTheMouse)
+{
+    TCrossTabForm* list = track(CreateListWindow());
+    list->ShowList(view_, QStringLiteral("Requests"), nullptr);
+    list->View().Filters.AddValue(fld_STATUS, QStringLiteral("A"))->Level = 1;
+    list->View().Filters.AddValue(fld_STATUS, QStringLiteral("B"))->Level = 1;
+    list->ShowProperties(TDataPropLogic::FilterPage);
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    TQuorCondition* outline = dialog->QuorCondition;
+    ASSERT_EQ(outline->Model().Count(), 2);
+    const auto shape = [outline] {
+        QStringList out;
+        for (const TFilteritem* item : outline->Model().Items()) {
+            out << QStringLiteral("%1:%2").arg(item->value(0)).arg(item->Level);
+        }
+        return out;
+    };
+
+    // The new condition is ANDed under the line it was dropped on, or under
+    // the last line when dropped below the lines.
+    ScriptedDialogs dialogs;
+    // The editor's target box lists a blank entry, then the lines.
+    const auto andValue = [](const char* value, int offeredTarget) {
+        return [value, offeredTarget](QDialog& d) {
+            auto& f = dynamic_cast<TFilterDefForm&>(d);
+            EXPECT_EQ(f.FilterBox->currentIndex(), offeredTarget + 1) << value;
+            f.AndButton->setChecked(true);
+            f.ValueList->CellEdited(0, 0, QString::fromLatin1(value));
+            f.OKButtonClick();
+            return f.result();
+        };
+    };
+    select(dialog->FieldList, label(fld_PRIORITY));
+    dialogs.then(andValue("N", 0));
+    EXPECT_TRUE(dialog->DropOn(outline, dialog->FieldList, lineCentre(outline, 0)));
+    EXPECT_EQ(shape(), (QStringList{"A:1", "N:2", "B:1"}));
+    dialogs.then(andValue("M", 2));
+    EXPECT_TRUE(dialog->DropOn(outline, dialog->FieldList, QPoint(5, outline->viewport()->height() - 2)));
+    EXPECT_EQ(shape(), (QStringList{"A:1", "N:2", "B:1", "M:2"}));
+    EXPECT_TRUE(dialog->Logic.FiltersChanged);
+
+    // A line dropped on the field list is deleted.
+    outline->setCurrentItem(outline->topLevelItem(0));
+    EXPECT_TRUE(dialog->DropOn(dialog->FieldList, outline, QPoint(5, 5)));
+    EXPECT_EQ(shape(), (QStringList{"N:1", "B:1", "M:2"}));
+    EXPECT_TRUE(dialog->ApplyButton->isEnabled());
 }
 
 TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
