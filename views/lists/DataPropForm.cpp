@@ -277,6 +277,7 @@ void TDataPropForm::buildWidgets()
     connect(HelpButton, &QPushButton::clicked, this, [] {
         ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0, mbOK);
     });
+    setupDragDrop();
 }
 
 QWidget* TDataPropForm::buildTablePage()
@@ -403,6 +404,7 @@ void TDataPropForm::showSorts(int Select)
 void TDataPropForm::showColumns(int Select)
 {
     fillList(flds, Logic.ShownColumns(), Select);
+    markFixedColumns();
 }
 
 void TDataPropForm::showRecordSets()
@@ -749,6 +751,9 @@ void TDataPropForm::reject()
 
 bool TDataPropForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (dragEvent(Watched, Event)) {
+        return true;
+    }
     if (Watched == FieldList && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(Event)->key();
         const bool add = NoteBook->currentIndex() <= TDataPropLogic::FilterPage && Addbutton->isEnabled();

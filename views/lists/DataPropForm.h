@@ -99,6 +99,14 @@ public:
     void OKButtonClick();
     void CancelButtonClick();
 
+    // Drag and drop between the field list and the page's list. Target and
+    // Source are FieldList, SortOutline, QuorCondition or flds; Pos is in
+    // Target's viewport. The dragged entry is Source's current one.
+    // CanDrop: whether Target takes it there; DropOn: does the drop and
+    // gives whether anything changed.
+    bool CanDrop(QWidget* Target, QWidget* Source, const QPoint& Pos) const;
+    bool DropOn(QWidget* Target, QWidget* Source, const QPoint& Pos);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -117,6 +125,11 @@ private:
     void readTablePage();
     void setColButtons();
     QString selectedFieldName() const;
+    // DataPropFormDrag.cpp
+    void setupDragDrop();
+    bool dragEvent(QObject* Watched, QEvent* Event);
+    void markFixedColumns();
+    int lineAt(QWidget* List, const QPoint& Pos) const;
 
     QVBoxLayout* pageLeft_[3] = {};
     QWidget* sharedButtons_ = nullptr;

@@ -713,3 +713,44 @@ TDataPropLogic::TApplyResult TDataPropLogic::Apply(const std::function<void(int 
     clearFlags();
     return arApplied;
 }
+
+// ---- drag and drop ------------------------------------------------------------
+
+int TDataPropLogic::DropSortField(const QString& Name, int Line)
+{
+    const int at = Line < 0 || Line >= sorts_.size() ? int(sorts_.size()) : Line;
+    if (!AddSortField(Name, at + 1)) {
+        return -1;
+    }
+    SortsChanged = true;
+    return at;
+}
+
+int TDataPropLogic::DropSortLine(int From, int Line)
+{
+    const int to = Line < 0 || Line >= sorts_.size() ? int(sorts_.size()) - 1 : Line;
+    if (From == to || !MoveSort(From + 1, to + 1)) {
+        return -1;
+    }
+    return to;
+}
+
+int TDataPropLogic::DropColumnField(const QString& Name, int Line)
+{
+    if (!ColumnDropTarget(Line)) {
+        return -1;
+    }
+    return ShowColumn(Name, true, Line);
+}
+
+int TDataPropLogic::DropColumn(int From, int Line)
+{
+    if (!ColumnDropTarget(Line)) {
+        return -1;
+    }
+    const int to = Line < 0 || Line >= shown_.size() ? int(shown_.size()) - 1 : Line;
+    if (From == to || !MoveColumn(From, to)) {
+        return -1;
+    }
+    return to;
+}

@@ -82,6 +82,12 @@ public:
     void ClearSorts();
     // Moves line From to line To (both from 1); false when either is outside.
     bool MoveSort(int From, int To);
+    // Drag and drop on the sort list. Line is the line under the mouse
+    // (from 0), -1 below the lines (the end). The available field Name is
+    // added at Line; line From is moved to Line. Each gives the new line's
+    // index, or -1 when nothing changed.
+    int DropSortField(const QString& Name, int Line);
+    int DropSortLine(int From, int Line);
 
     // ---- Filters page ----
     // The fields a condition may be put on (memos too).
@@ -104,6 +110,13 @@ public:
     void DefaultColumns();
     bool HasDefaultColumns() const { return !defaultColumns_.isEmpty(); }
     bool MoveColumn(int From, int To);
+    // Drag and drop on the shown columns, Line as for the sort list: a
+    // fixed column is no drop target; an available field is inserted at
+    // Line, shown column From is moved there. The new index, or -1 when
+    // the drop is refused.
+    bool ColumnDropTarget(int Line) const { return Line < 0 || Line >= FixedColumns(); }
+    int DropColumnField(const QString& Name, int Line);
+    int DropColumn(int From, int Line);
     // Drops unapplied column changes: the lists as the view has them.
     void ReloadColumns();
 
