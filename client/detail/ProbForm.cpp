@@ -380,6 +380,8 @@ void TProbForm::buildPages()
                                QStringLiteral("Log_Desc_Date"), fld_DESC_DATE));
     Log_DESCRIPT = memo(DescPage, QStringLiteral("Log_DESCRIPT"), &DataLog, fld_DESCRIPTION);
     desc->addWidget(Log_DESCRIPT, 1);
+    toolButton(DescPage, ShowDescButton, QStringLiteral("ShowDescButton"), QStringLiteral("Show"),
+               QStringLiteral("zoom-in"));
 
     QVBoxLayout* notes = page(NotesPage, QStringLiteral("NotesPage"), QStringLiteral("Notes"));
     notes->addLayout(authorLine(NotesPage, &Datacomments, QStringLiteral("Com_UPDATED_BY"), fldLogCmt_UPDATED_BY,
@@ -390,12 +392,19 @@ void TProbForm::buildPages()
                QStringLiteral("list-add"));
     toolButton(NotesPage, DeleteMemoButton, QStringLiteral("DeleteMemoButton"), QStringLiteral("Delete"),
                QStringLiteral("list-remove"));
+    toolButton(NotesPage, ShowNoteButton, QStringLiteral("ShowNoteButton"), QStringLiteral("Show"),
+               QStringLiteral("zoom-in"));
 
     QVBoxLayout* res = page(ResPage, QStringLiteral("ResPage"), QStringLiteral("Resolution"));
     res->addLayout(authorLine(ResPage, &DataLog, QStringLiteral("Log_Res_Author"), fld_Res_Author,
                               QStringLiteral("Log_Res_Update"), fld_Res_Update));
     Log_RESOLUTION = memo(ResPage, QStringLiteral("Log_RESOLUTION"), &DataLog, fld_Resolution);
     res->addWidget(Log_RESOLUTION, 1);
+    toolButton(ResPage, ShowResButton, QStringLiteral("ShowResButton"), QStringLiteral("Show"),
+               QStringLiteral("zoom-in"));
+    ShowDescButton->OnClick = [this](TWin97Button&) { ShowDescription(); };
+    ShowNoteButton->OnClick = [this](TWin97Button&) { ShowNote(); };
+    ShowResButton->OnClick = [this](TWin97Button&) { ShowResolution(); };
 
     QVBoxLayout* rel = page(RelPage, QStringLiteral("RelPage"), QStringLiteral("Related"));
     auto* relGrid = RelGrid = new QTableWidget(0, 3, RelPage);

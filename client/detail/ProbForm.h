@@ -234,6 +234,11 @@ public:
     // Opens the viewer of Memo (a double click on it); only a beep for the
     // note memo while the request is new.
     void viewMemoShow(TKestDBMemo* Memo);
+    // The "Show" buttons of the Description, Notes and Resolution pages.
+    void ShowDescription() { viewMemoShow(Log_DESCRIPT); }
+    void ShowNote() { viewMemoShow(Com_COMMENT); }
+    void ShowResolution() { viewMemoShow(Log_RESOLUTION); }
+    TSpeedBtn *ShowDescButton = nullptr, *ShowNoteButton = nullptr, *ShowResButton = nullptr;
 
     // ---- the detail view, the project tree (ProbFormViewCommands.cpp) ----
     QAction *ToApplication1 = nullptr, *ToClipboard1 = nullptr, *ToFile1 = nullptr, *ProjectTree1 = nullptr;

@@ -13,6 +13,7 @@
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ViewMemoForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "client/detail/ProbSearch.h"
 #include "controls/combos/KestLookupList.h"
 #include "client/main/PevForm.h"
@@ -290,10 +291,18 @@ TEST_F(DetailTools, HistoryMemoAndSystemInformationCommandsOpenTheirWindows)
     QTest::mouseDClick(form_->Log_DESCRIPT->viewport(), Qt::LeftButton);
     ASSERT_FALSE(form_->MemoViewers[0].isNull());
     EXPECT_EQ(form_->MemoViewers[0]->memoText->toPlainText(), form_->Log_DESCRIPT->toPlainText());
+    // The pages' Show buttons do the same, one viewer per memo.
+    form_->ShowResButton->Click();
+    ASSERT_FALSE(form_->MemoViewers[2].isNull());
+    EXPECT_EQ(form_->MemoViewers[2]->memoText->toPlainText(), form_->Log_RESOLUTION->toPlainText());
+    TViewMemoForm* description = form_->MemoViewers[0];
+    form_->ShowDescButton->Click();
+    EXPECT_EQ(form_->MemoViewers[0].data(), description);
     form_->NewRecord();
     QTest::mouseDClick(form_->Com_COMMENT->viewport(), Qt::LeftButton);
+    form_->ShowNoteButton->Click();
     EXPECT_TRUE(form_->MemoViewers[1].isNull());
-    EXPECT_EQ(beeps_, 1);
+    EXPECT_EQ(beeps_, 2);
 }
 
 } // namespace
