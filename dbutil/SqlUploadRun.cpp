@@ -131,8 +131,8 @@ TRunOutcome TSqlUploadRun::UploadToSQL()
             // Clients fill it; it starts empty.
             TTableCreate create;
             create.SetDatabase(dest);
-            const kest::TableSpec spec = kest::currentStructure(tblRevTable);
-            create.Describe(tblRevTable, kest::engineFieldDefs(spec), kest::engineIndexDefs(spec));
+            const kest::TableSpec structure = kest::currentStructure(tblRevTable);
+            create.Describe(tblRevTable, kest::engineFieldDefs(structure), kest::engineIndexDefs(structure));
             kest::db::TransactionGuard transaction(*dest);
             create.CreateDescribedTable(true);
             create.CreateDescribedIndexes(true);

@@ -140,9 +140,9 @@ TEST(SqlTableBuilder, BuildsEveryTableOfTheCurrentStructure)
     create.SetDatabase(dest.get());
     for (const QString& table : kest::structuredTables()) {
         SCOPED_TRACE(table.toStdString());
-        const kest::TableSpec spec = kest::currentStructure(table);
-        const TFieldDefs fields = kest::engineFieldDefs(spec);
-        const TIndexDefs indexes = kest::engineIndexDefs(spec);
+        const kest::TableSpec structure = kest::currentStructure(table);
+        const TFieldDefs fields = kest::engineFieldDefs(structure);
+        const TIndexDefs indexes = kest::engineIndexDefs(structure);
         create.Describe(table, fields, indexes);
         create.CreateDescribedTable(true);
         create.CreateDescribedIndexes(true);
