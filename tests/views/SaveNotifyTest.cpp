@@ -137,6 +137,11 @@ TEST_F(SaveNotify, RecipientEntries)
         } else {
             EXPECT_EQ(envelopeOf(QStringLiteral("Rule")), r.envelope);
             EXPECT_EQ(skipped(), 0);
+            // Rendered and attached by the detail view, named after the request.
+            const auto got = receivedWith(subject(QStringLiteral("Rule")).toUtf8());
+            ASSERT_TRUE(got);
+            ASSERT_FALSE(got->attachments.isEmpty());
+            EXPECT_EQ(got->attachments[0].first, QStringLiteral("Req") + request_ + QStringLiteral(".htm"));
         }
     }
     EXPECT_EQ(CurrentNotify, nullptr);
@@ -198,8 +203,11 @@ TEST_F(SaveNotify, FieldValuesAreSingleAddressesAndFailedSendsAreReported)
     boxes.setDefaultAnswer(kest::IdOk);
     saveWithOwner(QStringLiteral("PEER"));
     EXPECT_EQ(envelopeOf(QStringLiteral("After")), QStringList{"after@example.org"});
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("Refused")) + "\": "));
+    // The detail view reports the failed mail; the save reports the rule.
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].caption, "Mail Not Sent");
+    EXPECT_EQ(boxes.shown()[1].caption, "Notification Not Sent");
+    EXPECT_TRUE(boxes.shown()[1].text.contains(subject(QStringLiteral("Refused")) + "\": "));
     EXPECT_EQ(trace_.count(QStringLiteral("Notify\tSMTP Mail Sent")), 1) << "the refused mail is not traced as sent";
 }
 
@@ -210,4 +218,21 @@ TEST_F(SaveNotify, SwitchedOffNothingIsEvaluated)
     QStringList notify = trace_.filter(QRegularExpression(QStringLiteral("^(Check Notif|Notify|Mail)")));
     ASSERT_EQ(notify.size(), 1) << notify.join(u'|').toStdString();
     EXPECT_TRUE(notify[0].startsWith("Check Notifications\t"));
+}
+
+// With notification mail switched off in the user's settings, every
+// matching rule fails, and the user gets one report that says so.
+TEST_F(SaveNotify, MailSwitchedOffIsReportedOnce)
+{
+    MailInfo.NotifyType = 0;
+    storeRules({{subject(QStringLiteral("One")), QStringLiteral("a@b.c")},
+                {subject(QStringLiteral("Two")), QStringLiteral("x@y.z")}});
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdOk);
+    saveWithOwner(QStringLiteral("PEER"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Notification Not Sent");
+    EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("One")) + "\": Mail is disabled."));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(subject(QStringLiteral("Two")) + "\": Mail is disabled."));
+    EXPECT_FALSE(receivedWith(subject(QStringLiteral("One")).toUtf8(), 1));
 }

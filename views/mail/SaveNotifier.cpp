@@ -5,7 +5,6 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/NotifySettings.h"
 #include "client/app/StartupConfig.h"
-#include "client/app/UserTempDir.h"
 #include "client/detail/SaveNotifyHook.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -14,12 +13,9 @@
 #include "data/views/QuorNotifyList.h"
 #include "platform/db/Field.h"
 #include "platform/mail/MailProgram.h"
-#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
+#include "views/templates/DetailMail.h"
 #include "views/templates/PrintViewForm.h"
-#include "views/templates/TemplateImages.h"
-
-#include <QFile>
 
 namespace {
 
@@ -104,73 +100,14 @@ void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule)
 {
     const CurrentRule current(Rule);
     TraceLine(notifyTopic, QStringLiteral("Call Send Notification"));
-    MailNotification(TabLog, GetWorkRequestTitle(TabLog));
-}
-
-void MailNotification(TFilterTable& TabLog, const QString& Caption)
-{
-    const TQuorNotify* rule = CurrentNotify;
-    if (rule == nullptr) {
-        throw ELogicError(QStringLiteral("No notification rule is being sent."));
-    }
-    const int kind = MailInfo.NotifyType;
-    if (kind != 1 && kind != 2) {
+    // The detail view would show "Mail Disabled" once per rule and return as
+    // if it had sent; as a failure of the rule it reaches the one report.
+    if (!kest::views::MailKindUsable(MailInfo, true, kest::mail::MAPIAvailable())) {
         throw Exception(QStringLiteral("Mail is disabled."));
     }
-    if (rule->Recipients.isEmpty()) {
-        throw Exception(QStringLiteral("No email address is defined for the notification."));
-    }
-
-    TPrintViewForm form;
-    TPrintViewLogic& logic = form.Logic;
-    logic.Action = paNotify;
-    logic.Layout = 1;
-    logic.RecordKey = TabLog.Fields(0)->AsString();
-    logic.Caption = Caption;
-    logic.RequestedTemplate = TemplateInfo.NotifyTemplate;
-    form.PrintDetail1.SetTemplateDir(PrintTemplateDir);
-    form.SetSource(TabLog);
-    if (!form.TimerShowInfo()) {
-        throw Exception(QStringLiteral("The notification could not be rendered."));
-    }
-
-    const QString dir = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
-    const QString file = TPrintViewLogic::MakeOpenFile(dir, QStringLiteral("Req") + logic.RecordKey,
-                                                       form.PrintDetail1.TemplateExtension());
-    QStringList attachments;
-    QStringList lines = form.PrintDetail1.Output;
-    if (TemplateInfo.NotifyImages) {
-        kest::views::ListLocalImages(lines, attachments, form.PrintDetail1.TemplateDir());
-        attachments.sort();
-        attachments.removeDuplicates();
-    } else {
-        QStringList stripped;
-        kest::views::StripLocalImages(lines, stripped);
-        lines = stripped;
-    }
-    kest::writeFileAtomically(file, lines.join(u'\n').toUtf8());
-    attachments.prepend(file);
-
-    const QString text = TemplateInfo.NotifyAttach ? QStringLiteral(" ") : QString();
-    const QString subject = rule->AddTitle ? rule->Subject + Caption : rule->Subject;
-    TraceLine(notifyTopic, QStringLiteral("Send Notification"));
-    if (kind == 2) {
-        SendMailSMTP(rule->Recipients.join(u'\n'), subject, text, false, &attachments);
-        TraceLine(notifyTopic, QStringLiteral("SMTP Mail Sent"));
-    } else {
-        kest::mail::TEmail email;
-        email.ShowDialog = false;
-        email.Recipient = rule->Recipients;
-        email.Subject = subject;
-        email.Text = text;
-        email.Attachment = attachments;
-        const int result = email.Send();
-        if (result != kest::mail::SUCCESS_SUCCESS) {
-            throw Exception(QStringLiteral("The mail program refused the message (code %1).").arg(result));
-        }
-        TraceLine(notifyTopic, QStringLiteral("Mapi Mail Sent"));
-    }
-    QFile::remove(file);
+    // The view is never shown for a notification, so there is nothing for
+    // an edit callback to do.
+    ShowDetailView(TabLog, TabLog.Fields(0)->AsString(), QString(), paNotify, 1, {}, GetWorkRequestTitle(TabLog));
 }
 
 void InstallSaveNotifier()

@@ -2,10 +2,10 @@
 // Notification on save: after the detail window has saved a work request,
 // the notification rules that match it mail the people they name. A rule's
 // recipient entries are mail addresses, user IDs or "[field]" references to
-// the saved request; each matching rule's mail is rendered through the
-// notification template and sent without a window. A rule that fails does
-// not stop the others, and the user is told which ones failed; the request
-// stays saved whatever happens here.
+// the saved request; each matching rule's mail goes through the detail view
+// as its notification mail. A rule that fails does not stop the others, and
+// the user is told which ones failed; the request stays saved whatever
+// happens here.
 
 #include <QString>
 
@@ -27,15 +27,11 @@ void CheckNotifications(TFilterTable& TabLog, const QString& Caption);
 // refused with an Exception.
 void ResolveRecipient(TDataSet& TabLog, QString& Address, QString& Result);
 
-// Sends Rule's mail for TabLog's current request: CurrentNotify is the rule
-// while it is sent. Throws what the send throws.
+// Sends Rule's mail for TabLog's current request through the detail view
+// (notification mail, rendered with the notification template, sent without
+// a window); CurrentNotify is the rule while it is sent. Throws what the
+// send throws, after the view has shown "Mail Not Sent".
 void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule);
-
-// Renders TabLog's current request through the notification template and
-// mails it to CurrentNotify's recipients by the notification transport of
-// the mail settings (SMTP or the desktop mail program), without a window.
-// The rendered file is deleted after a successful send and kept after a failure.
-void MailNotification(TFilterTable& TabLog, const QString& Caption);
 
 // Makes the detail window's saves run CheckNotifications.
 void InstallSaveNotifier();

@@ -5,6 +5,7 @@
 #include "RtfReader.h"
 #include "TemplateImages.h"
 
+#include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/StartupConfig.h"
@@ -26,6 +27,7 @@
 #include "data/views/CheckedOpen.h"
 #include "data/views/Crosstab.h"
 #include "data/views/QuorNotify.h"
+#include "platform/mail/HttpClient.h"
 #include "platform/mail/MailProgram.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
@@ -37,42 +39,39 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-// Pictures of HTML output come from the template folder only; web
-// addresses are not fetched.
+// The viewer asks its owner for every picture.
 class TemplateBrowser : public QTextBrowser {
 public:
     explicit TemplateBrowser(QWidget* parent) : QTextBrowser(parent) {}
-    QString Root;
+    std::function<QByteArray(const QString& Source)> OnImageRequest;
 
     QVariant loadResource(int type, const QUrl& name) override
     {
-        if (type != QTextDocument::ImageResource) {
+        if (type != QTextDocument::ImageResource || !OnImageRequest) {
             return {};
         }
-        const QString source = name.toString();
-        if (kest::views::IsWebAddress(source)) {
-            return {};
-        }
-        const QString path = kest::views::TemplatePicturePath(Root, source);
-        if (path.isEmpty()) {
-            return {};
-        }
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QVariant(file.readAll()) : QVariant();
+        // Never nothing: given no picture (or bytes that are none), the
+        // document loads the file the source names itself, from anywhere.
+        const QImage image = QImage::fromData(OnImageRequest(name.toString()));
+        return QVariant(QPixmap::fromImage(image.isNull() ? kest::views::NoPicture() : image));
     }
 };
 
@@ -191,6 +190,7 @@ void TPrintViewForm::buildWidgets()
     RichEdit1->setFrameStyle(QFrame::NoFrame);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* browser = new TemplateBrowser(frame);
+    browser->OnImageRequest = [this](const QString& source) { return HTMLViewerImageRequest(source); };
     HTMLViewer = browser;
     HTMLViewer->setObjectName(QStringLiteral("HTMLViewer"));
     HTMLViewer->setFrameStyle(QFrame::NoFrame);
@@ -437,8 +437,7 @@ void TPrintViewForm::UpdateEdit()
     }
     StatusPanel->ShowText(QStringLiteral("Loading..."));
     if (PrintDetail1.TemplateKind == tkHTML) {
-        static_cast<TemplateBrowser*>(HTMLViewer)->Root = PrintDetail1.TemplateDir();
-        HTMLViewer->setHtml(OutputText());
+        loadHtml();
         HTMLViewer->show();
         RichEdit1->hide();
     } else {
@@ -454,6 +453,63 @@ void TPrintViewForm::UpdateEdit()
         RichEdit1->show();
     }
     StatusPanel->ShowText(QString());
+}
+
+void TPrintViewForm::loadHtml()
+{
+    Pictures.TemplateDir = PrintDetail1.TemplateDir();
+    const QString html = OutputText();
+    // The web pictures are fetched before the viewer first lays the
+    // document out, so it never keeps a picture as missing.
+    QStringList sources;
+    if (Logic.ShowsWebPictures()) {
+        QTextDocument parsed;
+        parsed.setHtml(html);
+        sources = Pictures.Unfetched(parsed);
+    }
+    if (sources.isEmpty()) {
+        HTMLViewer->setHtml(html);
+        return;
+    }
+    HTMLViewerProcessing(true);
+    struct Done {
+        TPrintViewForm* form;
+        ~Done() { form->HTMLViewerProcessing(false); }
+    } done{this};
+    if (!TagHTTP) {
+        TagHTTP = std::make_unique<kest::mail::THttpClient>();
+        TagHTTP->TimeoutSeconds = kest::views::HtmlPictureLimits.TimeoutSeconds;
+        TagHTTP->MaxBytes = kest::views::HtmlPictureLimits.MaxBytes;
+    }
+    for (const QString& source : sources) {
+        // A picture that cannot be fetched is left out without a word.
+        const kest::mail::THttpResult got = TagHTTP->Get(kest::views::WebPictureUrl(source));
+        Pictures.SetFetched(source, got.Ok, got.Body);
+    }
+    HTMLViewer->setHtml(html);
+}
+
+QByteArray TPrintViewForm::HTMLViewerImageRequest(const QString& Source)
+{
+    return Pictures.Picture(Source);
+}
+
+void TPrintViewForm::HTMLViewerProcessing(bool Busy)
+{
+    if (Busy) {
+        StatusPanel->ShowText(QStringLiteral("Loading..."));
+    }
+    SetFormBusy(*this, Busy);
+}
+
+void TPrintViewForm::closeEvent(QCloseEvent* event)
+{
+    // A picture fetch is waiting with this window on its stack.
+    if (FormInfo.BusyDepth > 0) {
+        event->ignore();
+        return;
+    }
+    TQuorForm::closeEvent(event);
 }
 
 bool TPrintViewForm::ShowsHtml() const

@@ -4,6 +4,7 @@
 // copied. ShowDetailView is its one entry point; the window's decisions
 // live in TPrintViewLogic.
 
+#include "HtmlPictures.h"
 #include "PrintDetail.h"
 #include "PrintViewLogic.h"
 
@@ -28,6 +29,9 @@ class TQuorRichEdit;
 class TQuorStatus;
 class TQuorTableCache;
 class TSpeedBtn;
+namespace kest::mail {
+class THttpClient;
+}
 
 class TPrintViewForm : public TQuorForm {
     Q_OBJECT
@@ -73,6 +77,15 @@ public:
     QString OutputText() const;
     // True when the HTML viewer, not the rich edit, shows the output.
     bool ShowsHtml() const;
+    // The HTML viewer's request for the picture Source: see THtmlPictures.
+    QByteArray HTMLViewerImageRequest(const QString& Source);
+    // While the viewer works (Busy): "Loading..." in the message panel and
+    // the window busy; it cannot be closed until Busy ends.
+    void HTMLViewerProcessing(bool Busy);
+    // The pictures of the HTML output: fetched web pictures, the template folder.
+    kest::views::THtmlPictures Pictures;
+    // Fetches web pictures; made on first use with HtmlPictureLimits.
+    std::unique_ptr<kest::mail::THttpClient> TagHTTP;
 
     // Mails Output as an attached file (Action 3: silently, to
     // NotifyRecipients). A failure shows "Mail Not Sent", keeps the file and
@@ -118,10 +131,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildWidgets();
     void templateListChange();
+    void loadHtml();
     TDataSet* findRelatedDataSet(const QString& Name);
 
     QStringList visibleFields_;

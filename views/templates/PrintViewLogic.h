@@ -67,6 +67,9 @@ public:
     // Renderer options for an HTML template rendering every record: the list
     // table with links; list only for crosstabs and list templates.
     TpOptions RenderOptions(const QString& TemplateFile) const;
+    // True for the actions whose HTML output the viewer shows, prints or
+    // copies (0, 1, 6): only they fetch the output's web pictures.
+    bool ShowsWebPictures() const { return Action == paShow || Action == paPrint || Action == paCopy; }
     // True when the list table's header cells get a minimum width.
     bool UsesMinColWidth(const QString& TemplateFile) const;
     // A new, empty file in Dir for a document opened in another program:
