@@ -4,7 +4,6 @@
 
 #include "client/app/AppRoutines.h"
 #include "client/app/NotifySettings.h"
-#include "client/app/StartupConfig.h"
 #include "client/detail/SaveNotifyHook.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
