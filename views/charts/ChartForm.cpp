@@ -385,10 +385,13 @@ bool TChartForm::event(QEvent* event)
         WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && props_ && props_->isVisible()) {
-        props_->raise();
-        props_->activateWindow();
-        return true;
+    if (event->type() == QEvent::WindowActivate) {
+        if (props_ && props_->isVisible()) {
+            props_->raise();
+            props_->activateWindow();
+            return true;
+        }
+        UpdateUserPanel(*this);
     }
     return TQuorForm::event(event);
 }
