@@ -608,6 +608,30 @@ TEST_F(ChartWindow, ReadingTheSourceShowsItsProgressAndHidesItAfter)
     }
 }
 
+TEST_F(ChartWindow, AReadThatFailsHalfWayTakesTheProgressAway)
+{
+    TChartForm* form = showChart();
+    ASSERT_TRUE(form->Crosstab.Active());
+    TFilterTable::NotifyEvent change = form->Crosstab.OnPercentChange;
+    form->Crosstab.OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        throw EDatabaseError(QStringLiteral("The disk went away."));
+    };
+    // When the failure is shown the bar is gone; after it, the hourglass.
+    bool stillReading = true;
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog&) {
+        stillReading = form->StatusPanel->InProgress();
+        return int(QDialog::Accepted);
+    });
+    form->RefreshCrosstab();
+    ASSERT_EQ(dialogs.shownCount(), 1);
+    EXPECT_FALSE(stillReading);
+    EXPECT_FALSE(form->Progress().Shown());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    form->Crosstab.OnPercentChange = change;
+}
+
 TEST_F(ChartWindow, HelpSaysItIsNotInstalledAndTheStandardMenusAreThere)
 {
     TChartForm* form = showChart();

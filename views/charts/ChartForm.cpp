@@ -525,6 +525,11 @@ void TChartForm::BuildCrosstab(bool Rebuild)
             failure.Caption = QStringLiteral("Cannot Create Chart");
             failure.Text = e.Message;
         }
+        // A read that failed half way never said it stopped: the bar goes
+        // (and the hourglass with it) before the failure is shown.
+        if (progress_.Stop()) {
+            StatusPanel->EndProgress();
+        }
         if (!built) {
             ShowErrorBox(failure);
         }
