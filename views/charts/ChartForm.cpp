@@ -6,11 +6,11 @@
 
 #include "client/app/AppRoutines.h"
 #include "client/app/BarToggles.h"
-#include "client/app/MenuUtil.h"
-#include "client/app/RecordSets.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/RecordSets.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
