@@ -195,6 +195,9 @@ bool TCrosstab::Build()
 void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
 {
     TFilterTable& src = *source_;
+    // The source's progress count says how many of its records were read,
+    // whichever way they are read below.
+    src.ProgressCount = 0;
     if (src.OnPercentStart) {
         src.OnPercentStart(src);
     }
@@ -231,6 +234,7 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
                 if (!test || src.Filters.Matches()) {
                     collectRecord(r, c, v, colField->DataType(), rowField->DataType());
                 }
+                ++src.ProgressCount;
                 if (src.OnPercentChange) {
                     src.OnPercentChange(src);
                 }
@@ -274,6 +278,7 @@ void TCrosstab::collectGroups(TField* rowField, TField* colField, TField* sumFie
     src.OpenViewQuery(q, fields, false, row + QStringLiteral(", ") + col);
     for (q.First(); !q.Eof(); q.Next()) {
         const int n = q.Fields(2)->AsInteger();
+        src.ProgressCount += n;
         if (!summed) {
             addGroup(q.Fields(0), q.Fields(1), colField->DataType(), rowField->DataType(), n, n, 1, 1);
         } else {

@@ -3,6 +3,9 @@
 // changes, and the Chart Properties dialog driving the window.
 
 #include "client/app/WindowMessages.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/combos/QuorIncCombo.h"
+#include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -15,6 +18,7 @@
 #include "views/charts/ChartForm.h"
 #include "views/charts/GraphProps.h"
 #include "views/lists/CrossTabForm.h"
+#include "views/lists/DataPropForm.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -25,6 +29,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -95,6 +103,10 @@ protected:
     }
     void TearDown() override
     {
+        if (TDataPropForm* dialog = ::DataPropForm()) {
+            dialog->Logic.CloseMode = TDataPropLogic::cmDiscard;
+            delete dialog;
+        }
         for (QPointer<TChartForm>& form : windows_) {
             if (form) {
                 form->Logic.SettingsChanged = false;
@@ -494,6 +506,145 @@ TEST_F(ChartWindow, ThePropertiesDialogChangesTheChartAtOnce)
     EXPECT_TRUE(form->isEnabled());
     ASSERT_TRUE(form->WriteChartFile(file("props.qkc")));
     EXPECT_TRUE(sectionOf(file("props.qkc"), "Chart").contains(QStringLiteral("GradientDirection=0")));
+}
+
+TEST_F(ChartWindow, DataPropertiesEditTheChartsCrosstabAndTheChartIsReadAgain)
+{
+    TChartForm* form = showChart();
+    ASSERT_TRUE(form->Crosstab.Active()) << form->Crosstab.BuildError.toStdString();
+    ASSERT_TRUE(form->Table1->isEnabled());
+    ASSERT_TRUE(form->TableButton->isEnabled());
+
+    // Menu, tool button and popup each open the dialog at their page; the
+    // chart's dialog has no Sorts or Columns page.
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        int page;
+    };
+    for (const Case& c : {Case{"Filter...", [form] { form->Filter1->trigger(); }, TDataPropLogic::FilterPage},
+                          Case{"Recs", [form] { form->RecsButton->Click(); }, TDataPropLogic::RecPage},
+                          Case{"popup", [form] { form->PopupDataProperties1->trigger(); }, TDataPropLogic::TabDefPage}}) {
+        c.open();
+        TDataPropForm* dialog = ::DataPropForm();
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(dialog->OwnerForm.data(), form) << c.name;
+        EXPECT_EQ(dialog->NoteBook->currentIndex(), c.page) << c.name;
+    }
+    TDataPropForm* dialog = ::DataPropForm();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data Properties - Chart"));
+    EXPECT_FALSE(dialog->NoteBook->isTabVisible(TDataPropLogic::SortPage));
+    EXPECT_FALSE(dialog->NoteBook->isTabVisible(TDataPropLogic::ColsPage));
+
+    // Another column field: the crosstab is built again and the chart read
+    // from it, its columns now the status values.
+    const QString status = form->TabSource().FieldByName(fld_STATUS)->DisplayLabel();
+    dialog->ColCombo->SetItemIndex(dialog->ColCombo->Items().indexOf(status));
+    dialog->CrossComboChange();
+    ASSERT_TRUE(dialog->ApplyButton->isEnabled());
+    form->Logic.SettingsChanged = false;
+    dialog->ApplyChanges();
+    EXPECT_EQ(form->Crosstab.ColumnFieldName, fld_STATUS);
+    ASSERT_TRUE(form->Crosstab.Active());
+    EXPECT_TRUE(form->Logic.SettingsChanged);
+    EXPECT_EQ(form->Plan().LabelAxisTitle, status);
+    ASSERT_FALSE(form->Plan().Series.isEmpty());
+    EXPECT_EQ(form->Plan().Series.first().Points.size(), ReadChartTable(form->Crosstab).Columns.size());
+    EXPECT_TRUE(form->SaveButton->isEnabled());
+
+    // Refresh makes every field of the crosstab new: the open dialog lists those.
+    form->RefreshCrosstab();
+    ASSERT_FALSE(dialog->Logic.ShownColumns().isEmpty());
+    EXPECT_EQ(dialog->Logic.ShownColumns()[0].Field, form->Crosstab.Fields(0));
+
+    // Closing the window closes the dialog it owns.
+    dialog->show();
+    form->Logic.SettingsChanged = false;
+    form->Crosstab.SetViewChanged(false);
+    form->close();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ChartWindow, ReadingTheSourceShowsItsProgressAndHidesItAfter)
+{
+    TChartForm* form = showChart();
+    ASSERT_TRUE(form->Crosstab.Active());
+    ASSERT_GT(form->TabSource().RecNum(), 1);
+    struct Seen {
+        bool inProgress;
+        QString text;
+        int maximum;
+        int position;
+    };
+    QList<Seen> seen;
+    TFilterTable::NotifyEvent change = form->Crosstab.OnPercentChange;
+    ASSERT_TRUE(change);
+    form->Crosstab.OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        QProgressBar* bar = form->StatusPanel->ProgressBar();
+        seen.append({form->StatusPanel->InProgress(), form->StatusPanel->LastText(), bar ? bar->maximum() : -1,
+                     form->Progress().Position()});
+    };
+    // Both ways of reading: grouped by the server, and record by record
+    // when a condition is tested on each row.
+    for (bool filtered : {false, true}) {
+        seen.clear();
+        if (filtered) {
+            form->TabSource().Filters.AddRange(fld_ID, QStringLiteral("0"), QStringLiteral("99999999"));
+        }
+        const int records = form->TabSource().RecNum();
+        form->RefreshCrosstab();
+        ASSERT_FALSE(seen.isEmpty()) << filtered;
+        for (const Seen& s : seen) {
+            EXPECT_TRUE(s.inProgress) << filtered;
+            EXPECT_EQ(s.text, QStringLiteral("Reading...")) << filtered;
+            EXPECT_EQ(s.maximum, records) << filtered;
+        }
+        // The bar ends full: every record read was counted.
+        EXPECT_EQ(seen.last().position, records) << filtered;
+        EXPECT_FALSE(form->StatusPanel->InProgress()) << filtered;
+        EXPECT_FALSE(form->StatusPanel->ProgressBar()->isVisible()) << filtered;
+        EXPECT_FALSE(form->Progress().Shown()) << filtered;
+    }
+}
+
+TEST_F(ChartWindow, AReadThatFailsHalfWayTakesTheProgressAway)
+{
+    TChartForm* form = showChart();
+    ASSERT_TRUE(form->Crosstab.Active());
+    TFilterTable::NotifyEvent change = form->Crosstab.OnPercentChange;
+    form->Crosstab.OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        throw EDatabaseError(QStringLiteral("The disk went away."));
+    };
+    // When the failure is shown the bar is gone; after it, the hourglass.
+    bool stillReading = true;
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog&) {
+        stillReading = form->StatusPanel->InProgress();
+        return int(QDialog::Accepted);
+    });
+    form->RefreshCrosstab();
+    ASSERT_EQ(dialogs.shownCount(), 1);
+    EXPECT_FALSE(stillReading);
+    EXPECT_FALSE(form->Progress().Shown());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    form->Crosstab.OnPercentChange = change;
+}
+
+TEST_F(ChartWindow, HelpSaysItIsNotInstalledAndTheStandardMenusAreThere)
+{
+    TChartForm* form = showChart();
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdOk);
+    form->activateWindow();
+    QTest::keyClick(form, Qt::Key_F1);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text, QStringLiteral("Help is not installed."));
+    for (const char* menu : {"Tools1", "Window", "Help1"}) {
+        EXPECT_NE(form->findChild<QMenu*>(QLatin1String(menu)), nullptr) << menu;
+    }
+    EXPECT_NE(form->findChild<QAction*>(QStringLiteral("About1")), nullptr);
 }
 
 } // namespace

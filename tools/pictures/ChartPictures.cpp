@@ -7,8 +7,11 @@
 #include "platform/ui/Dialogs.h"
 #include "views/charts/ChartForm.h"
 #include "views/charts/GraphProps.h"
+#include "views/lists/DataPropForm.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QThread>
 #include <QPointer>
 #include <QTabWidget>
 #include <memory>
@@ -44,6 +47,34 @@ void TakeChartPictures(PictureBook& Book)
     });
     chart->PropertiesButtonClick();
     kest::setDialogRunner({});
+
+    // Data Properties of the chart: the Filters, Records and Table pages.
+    for (int page : {TDataPropLogic::FilterPage, TDataPropLogic::RecPage, TDataPropLogic::TabDefPage}) {
+        chart->ShowProperties(page);
+        if (TDataPropForm* dialog = DataPropForm()) {
+            Book.Take(QStringLiteral("chart-data-properties-") + QString::number(page), *dialog);
+        }
+    }
+    if (TDataPropForm* dialog = DataPropForm()) {
+        dialog->Logic.CloseMode = TDataPropLogic::cmDiscard;
+        delete dialog;
+    }
+
+    // Half way through a slow read: the status bar's bar shows after half a
+    // second, so the picture waits that long once.
+    TFilterTable::NotifyEvent change = chart->Crosstab.OnPercentChange;
+    bool taken = false;
+    chart->Crosstab.OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        if (!taken && chart->Progress().Position() * 2 >= chart->Progress().Maximum()) {
+            taken = true;
+            QThread::msleep(600);
+            QCoreApplication::processEvents();
+            Book.Take(QStringLiteral("chart-reading"), *chart);
+        }
+    };
+    chart->RefreshCrosstab();
+    chart->Crosstab.OnPercentChange = change;
     chart->Logic.SettingsChanged = false;
     chart->Crosstab.SetViewChanged(false);
     delete chart.data();

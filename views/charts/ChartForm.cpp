@@ -5,9 +5,12 @@
 #include "GraphProps.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/RecordSets.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -58,6 +61,9 @@
 namespace {
 
 const QString kKind = QStringLiteral("Chart");
+const QString kFilterHint = QStringLiteral("Filter|Modifies the number of items by filtering");
+const QString kRecordsHint = QStringLiteral("Records|Selects the initial set of items before filters are applied");
+const QString kTableHint = QStringLiteral("Table Properties|Defines the Data Table row, column and calculation");
 
 void takeLogLabels(TDataSet& DataSet)
 {
@@ -101,6 +107,21 @@ TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
     }
     TabSource().SetReadOnly(true);
     Crosstab.OnSortorFilter = [this](TFilterTable&) { setButtons(); };
+    // The crosstab hands these to its source view while it reads it.
+    Crosstab.OnPercentStart = [this](TFilterTable&) {
+        progress_.Start(TabSource().RecNum());
+        StatusPanel->BeginProgress(TChartProgress::Caption(), progress_.Maximum());
+    };
+    Crosstab.OnPercentChange = [this](TFilterTable&) {
+        if (progress_.Change(TabSource().ProgressCount)) {
+            StatusPanel->SetProgress(progress_.Position());
+        }
+    };
+    Crosstab.OnPercentStop = [this](TFilterTable&) {
+        if (progress_.Stop()) {
+            StatusPanel->EndProgress();
+        }
+    };
     StatusPanel->SetTable(&Crosstab);
     InitQuorForm(*this, ChartView);
     UpdateChartCaption();
@@ -171,6 +192,12 @@ void TChartForm::buildWidgets()
     PropsButton = makeButton(QStringLiteral("PropsButton"), QStringLiteral("Props"),
                              QStringLiteral("document-properties"),
                              QStringLiteral("Chart Properties|Sets the Chart type and format options"));
+    FilterButton = makeButton(QStringLiteral("FilterButton"), QStringLiteral("Filter"), QStringLiteral("view-filter"),
+                              kFilterHint);
+    RecsButton = makeButton(QStringLiteral("RecsButton"), QStringLiteral("Recs"), QStringLiteral("view-list-text"),
+                            kRecordsHint);
+    TableButton = makeButton(QStringLiteral("TableButton"), QStringLiteral("Table"), QStringLiteral("insert-table"),
+                             kTableHint);
     OpenButton->OnClick = [this](TWin97Button&) {
         OpenViewFile(OpenButton, &Crosstab, 2);
         Logic.SettingsChanged = false;
@@ -184,6 +211,9 @@ void TChartForm::buildWidgets()
     LabelsButton->OnClick = [this](TWin97Button&) { ValueLabels1->trigger(); };
     LegendButton->OnClick = [this](TWin97Button&) { ChartLegend1->trigger(); };
     PropsButton->OnClick = [this](TWin97Button&) { PropertiesButtonClick(); };
+    FilterButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::FilterPage); };
+    RecsButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::RecPage); };
+    TableButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::TabDefPage); };
 
     ChartView = new QChartView(client);
     ChartView->setObjectName(QStringLiteral("ChartView"));
@@ -294,23 +324,48 @@ void TChartForm::buildMenus()
     ChartProperties1 = add(format, QStringLiteral("ChartProperties1"), QStringLiteral("Chart &Properties..."),
                            QStringLiteral("Sets the Chart type and format options"), [this] { PropertiesButtonClick(); });
 
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    tools->menuAction()->setStatusTip(QStringLiteral("Change hint settings"));
+
     QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
     data->setObjectName(QStringLiteral("Data1"));
     data->setStatusTip(QStringLiteral("Change included items or calculations of the data"));
-    Filter1 = data->addAction(QStringLiteral("&Filter..."));
-    Filter1->setObjectName(QStringLiteral("Filter1"));
-    Records1 = data->addAction(QStringLiteral("&Records..."));
-    Records1->setObjectName(QStringLiteral("Records1"));
-    Table1 = data->addAction(QStringLiteral("&Table..."));
-    Table1->setObjectName(QStringLiteral("Table1"));
-    for (const auto& [item, page] : {std::pair{Filter1, 1}, std::pair{Records1, 3}, std::pair{Table1, 4}}) {
-        connect(item, &QAction::triggered, this, [this, page] { ShowProperties(page); });
-    }
+    Filter1 = add(data, QStringLiteral("Filter1"), QStringLiteral("&Filter..."), kFilterHint,
+                  [this] { ShowProperties(TDataPropLogic::FilterPage); });
+    Records1 = add(data, QStringLiteral("Records1"), QStringLiteral("&Records..."), kRecordsHint,
+                   [this] { ShowProperties(TDataPropLogic::RecPage); });
+    Table1 = add(data, QStringLiteral("Table1"), QStringLiteral("&Table..."), kTableHint,
+                 [this] { ShowProperties(TDataPropLogic::TabDefPage); });
+
+    AddWindowAndHelpMenus(*this);
+    findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->setStatusTip(QStringLiteral("Open the selected window"));
+    findChild<QMenu*>(QStringLiteral("Help1"))->menuAction()->setStatusTip(QStringLiteral("Displays information about Kest"));
+    // F1 asks for the window's help topic.
+    ChartHelp1 = new QAction(this);
+    ChartHelp1->setObjectName(QStringLiteral("ChartHelp1"));
+    ChartHelp1->setShortcut(QKeySequence::HelpContents);
+    ChartHelp1->setShortcutContext(Qt::WindowShortcut);
+    addAction(ChartHelp1);
+    connect(ChartHelp1, &QAction::triggered, this, [] { ShowWhatsThisHelp(TChartLogic::HelpContext); });
+
+    // The chart's popup: its properties and its data's.
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupChartProperties1 = add(PopupMenu, QStringLiteral("PopupChartProperties1"), QStringLiteral("Chart &Properties..."),
+                                QStringLiteral("Sets the Chart type and format options"),
+                                [this] { PropertiesButtonClick(); });
+    PopupDataProperties1 = add(PopupMenu, QStringLiteral("PopupDataProperties1"), QStringLiteral("&Data Properties..."),
+                               kTableHint, [this] { ShowProperties(TDataPropLogic::TabDefPage); });
+    ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ChartView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { PopupMenu->popup(ChartView->mapToGlobal(At)); });
 }
 
 void TChartForm::ShowProperties(int Page)
 {
-    if (Crosstab.Active()) {
+    // Shortcuts reach a busy window too: the crosstab may be half built.
+    if (isEnabled() && Crosstab.Active()) {
         ShowDataProperties(this, QStringLiteral("Chart"), Crosstab, 7, Page, DefaultColumnList, &Crosstab);
     }
 }
@@ -330,10 +385,13 @@ bool TChartForm::event(QEvent* event)
         WMAppNotify(static_cast<TAppNotifyEvent*>(event)->Code());
         return true;
     }
-    if (event->type() == QEvent::WindowActivate && props_ && props_->isVisible()) {
-        props_->raise();
-        props_->activateWindow();
-        return true;
+    if (event->type() == QEvent::WindowActivate) {
+        if (props_ && props_->isVisible()) {
+            props_->raise();
+            props_->activateWindow();
+            return true;
+        }
+        UpdateUserPanel(*this);
     }
     return TQuorForm::event(event);
 }
@@ -361,7 +419,13 @@ void TChartForm::setButtons()
     if (!isEnabled()) {
         return;
     }
+    // The record set the chart's records come from, and who is logged in.
+    if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+        StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+    }
+    StatusPanel->SetCaptionIndex(GetRecordSetIndex(TabSource()));
     StatusPanel->UpdateRecordInfo();
+    UpdateUserPanel(*this);
     const TChartSettings& s = Logic.Settings;
     ChartLegend1->setChecked(s.Legend);
     LegendButton->SetDown(s.Legend);
@@ -374,8 +438,12 @@ void TChartForm::setButtons()
     const bool changed = Logic.SettingsChanged || Crosstab.GetViewChanged();
     Save1->setEnabled(changed);
     SaveButton->setEnabled(changed);
-    for (QAction* data : {Filter1, Records1, Table1}) {
-        data->setEnabled(Crosstab.Active());
+    const bool hasData = Crosstab.Active();
+    for (QAction* data : {Filter1, Records1, Table1, PopupDataProperties1}) {
+        data->setEnabled(hasData);
+    }
+    for (TSpeedBtn* data : {FilterButton, RecsButton, TableButton}) {
+        data->setEnabled(hasData);
     }
 }
 
@@ -457,11 +525,19 @@ void TChartForm::BuildCrosstab(bool Rebuild)
             failure.Caption = QStringLiteral("Cannot Create Chart");
             failure.Text = e.Message;
         }
+        // A read that failed half way never said it stopped: the bar goes
+        // (and the hourglass with it) before the failure is shown.
+        if (progress_.Stop()) {
+            StatusPanel->EndProgress();
+        }
         if (!built) {
             ShowErrorBox(failure);
         }
         takeLogLabels(TabSource());
         setDefaultChartTitle();
+        // The crosstab's fields are new: a Data Properties dialog shown for
+        // this window lists them.
+        RefillDataPropertiesFor(this);
     }
     if (Crosstab.Active() && Crosstab.Sorts.isEmpty()) {
         // The biggest rows first: by the totals, or by the column that held

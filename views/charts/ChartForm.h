@@ -5,6 +5,7 @@
 // TChartLogic and the series in PlanChart; this class wires the widgets.
 
 #include "ChartLogic.h"
+#include "ChartProgress.h"
 #include "ChartSeries.h"
 
 #include "controls/forms/QuorForm.h"
@@ -18,6 +19,7 @@ class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
 class QImage;
+class QMenu;
 class QPainter;
 class QPrinter;
 class QRectF;
@@ -71,6 +73,8 @@ public:
     void UpdateChartCaption();
     // The series drawn last.
     const TChartPlan& Plan() const { return plan_; }
+    // The "Reading..." progress of the crosstab's last read.
+    const TChartProgress& Progress() const { return progress_; }
 
     // The setters of the Chart Properties dialog: each stores its setting
     // and draws the chart again.
@@ -118,6 +122,9 @@ public:
     TSpeedBtn* LabelsButton = nullptr;
     TSpeedBtn* LegendButton = nullptr;
     TSpeedBtn* PropsButton = nullptr;
+    TSpeedBtn* FilterButton = nullptr;
+    TSpeedBtn* RecsButton = nullptr;
+    TSpeedBtn* TableButton = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
@@ -135,6 +142,11 @@ public:
     QAction* Filter1 = nullptr;
     QAction* Records1 = nullptr;
     QAction* Table1 = nullptr;
+    // F1: the window's help topic.
+    QAction* ChartHelp1 = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* PopupChartProperties1 = nullptr;
+    QAction* PopupDataProperties1 = nullptr;
     QPointer<TQuorSavedlg> SaveDialog;
 
 protected:
@@ -155,6 +167,7 @@ private:
     template <class T> void setSetting(T TChartSettings::*Member, T Value);
 
     TChartPlan plan_;
+    TChartProgress progress_;
     std::unique_ptr<TTable> tabLog_;
     std::unique_ptr<TTable> tabRelate_;
     std::unique_ptr<TMyAppUtils> utils_;

@@ -14,6 +14,9 @@ public:
     // Where the save dialog's file type (from 1) sends the chart.
     enum TSaveTarget { stChartFile = 1, stCsv, stBitmap, stSvg, stPdf, stGif };
 
+    // The chart window's help topic.
+    static constexpr int HelpContext = 560;
+
     TChartSettings Settings = DefaultChartSettings();
     // A setting changed since the chart was loaded or saved.
     bool SettingsChanged = false;

@@ -3,6 +3,7 @@
 #include "ChartForm.h"
 #include "GraphPropsLogic.h"
 
+#include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
 #include "platform/ui/Dialogs.h"
 
@@ -78,9 +79,8 @@ TGraphProps::TGraphProps(TChartForm& Chart, QWidget* parent) : QDialog(parent ? 
     OKButton = named(buttons->addButton(QDialogButtonBox::Ok), "OKButton");
     auto* help = named(buttons->addButton(QDialogButtonBox::Help), "HelpButton");
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(help, &QPushButton::clicked, this, [] {
-        ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0, mbOK);
-    });
+    connect(help, &QPushButton::clicked, this,
+            [this] { ShowWhatsThisHelp(TGraphPropsLogic::PageHelpContext(NoteBook->currentIndex())); });
     layout->addWidget(buttons);
     setFixedSize(sizeHint().expandedTo(QSize(290, 282)));
 }

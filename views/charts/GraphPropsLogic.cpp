@@ -2,6 +2,8 @@
 
 #include "ChartSettings.h"
 
+#include <iterator>
+
 namespace {
 
 const int kBarStyles[] = {0, 6, 1, 2, 3, 4, 5};
@@ -99,4 +101,10 @@ int TGraphPropsLogic::ItemOfBarStyle(int BarStyle)
         }
     }
     return 0;
+}
+
+int TGraphPropsLogic::PageHelpContext(int Page)
+{
+    static constexpr int contexts[] = {544, 580, 614, 568};
+    return Page >= 0 && Page < int(std::size(contexts)) ? contexts[Page] : 0;
 }

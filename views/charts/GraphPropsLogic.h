@@ -50,6 +50,9 @@ public:
     };
     static TBackground Background(int ChartType, bool AxisVisible, bool Gradient);
 
+    // The help topic of page Page (Type, Title, Labels, Background); 0 for none.
+    static int PageHelpContext(int Page);
+
     // "Rectangle", "Rect. Gradient", "Pyramid", ... in the list's order,
     // and the bar style number of each entry and back.
     static QStringList BarStyleNames();
