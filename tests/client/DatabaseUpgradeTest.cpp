@@ -1,0 +1,512 @@
+// The structure upgrade over real old databases: the work-request tables
+// and the lookup tables in two folders, made with the old structure, and
+// rebuilt into a third.
+
+#include "client/admin/DatabaseUpgrade.h"
+#include "client/admin/UpdateDBForm.h"
+#include "client/app/StartupConfig.h"
+#include "data/services/PasswordHash.h"
+#include "data/settings/Globals.h"
+#include "data/settings/IniMemo.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/tables/OldStructure.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/TableCreator.h"
+#include "data/tables/TableRebuilder.h"
+#include "data/views/CheckedOpen.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kest::FieldType;
+using kest::TableSpec;
+
+// A level-0 server: folders Log and Lookups with every old table, settings
+// at level 0 with a [TableAccess] section, and the target folder Database.
+class DatabaseUpgrade : public ::testing::Test {
+public:
+    DatabaseUpgrade()
+    {
+        kest::restoreDeclaredNames();
+        ApplySQLFieldNames();
+        ServerDir = folder_.path();
+        DatabaseDir = folder_.file("Database");
+        LogDatabaseName = "OldLog";
+        LookupsDatabaseName = "OldLookups";
+        DatabaseLevel = 0;
+        logDb_ = makeDatabase("OldLog", "Log");
+        lookupsDb_ = makeDatabase("OldLookups", "Lookups");
+        for (const QString& table : kest::levelZeroTables()) {
+            makeOldTable(table);
+        }
+        insert("OldLookups", "People", {{"_Name", "ADMIN"}, {"_Perm", "System"}, {"_Password", legacy("secret")}});
+        insert("OldLookups", "People", {{"_Name", "BOB"}, {"_Perm", "User"}, {"_Password", legacy("bob")}});
+        insert("OldLookups", "People",
+               {{"_Name", "OLDADMIN"}, {"_Perm", "Admin"}, {"_Password", legacy("old")}, {"_Inactive", true}});
+        insert("OldLog", "Log", {{"_ID", 1}, {"_Title", "dated"}, {"_Target", dateText(QDate(2026, 3, 4))}});
+        insert("OldLog", "Log", {{"_ID", 2}, {"_Title", "undated"}, {"_Target", "Spring release"}});
+        insert("OldLog", "LogAtt", {{"_ID", 1}, {"_Name", "a.txt"}});
+        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_TITLE"}, {"CharCase", 1}});
+        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_PRIORITY"}});
+        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_Ext_Status"}});
+        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"LookupTab", "People"}});
+        insert("OldLog", "RulesReq",
+               {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}, {"MasterFld", "_STATUS"}});
+
+        SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
+        SystemSettings->WriteInteger("Settings", "DatabaseLevel", 0);
+        SystemSettings->WriteString("TableAccess", "Status", "2");
+        SystemSettings->WriteString("TableAccess", "Project", "1");
+    }
+    ~DatabaseUpgrade() override
+    {
+        SystemSettings.reset();
+        DatabaseLevel = 0;
+        ServerDir.clear();
+        DatabaseDir.clear();
+        LogDatabaseName.clear();
+        LookupsDatabaseName.clear();
+        kest::restoreDeclaredNames();
+    }
+
+    static QVariant legacy(const QString& password)
+    {
+        const QByteArray bytes = kest::legacyPasswordBytes(password);
+        return PasswordHash(kest::PasswordHashSeed, bytes, quint16(bytes.size()));
+    }
+    static QString dateText(const QDate& d) { return d.toString(kest::db::formatSettings().shortDate); }
+
+    std::unique_ptr<TDatabase> makeDatabase(const QString& alias, const QString& sub)
+    {
+        QDir(folder_.path()).mkpath(sub);
+        auto db = std::make_unique<TDatabase>();
+        db->SetDatabaseName(alias);
+        db->SetDirectory(folder_.file(sub));
+        db->CreateDatabase(kest::db::JournalMode::WriteAhead);
+        return db;
+    }
+    // The old table in its folder. The engine takes no column named by an
+    // SQL keyword, so Rules keeps its default under the name the column
+    // has after the upgrade, less the final underscore.
+    void makeOldTable(const QString& table, const std::function<void(TableSpec&)>& change = nullptr)
+    {
+        TableSpec spec = kest::levelZeroStructure(table);
+        for (kest::FieldSpec& f : spec.Fields) {
+            if (f.Name == "Default") {
+                f.Name = "Default_Value";
+            }
+        }
+        if (change) {
+            change(spec);
+        }
+        TDatabase& db = kest::levelZeroFolder(table) == "Lookups" ? *lookupsDb_ : *logDb_;
+        TTable t;
+        t.SetDatabaseName(db.DatabaseName());
+        t.SetTableName(table);
+        if (t.Exists()) {
+            t.DeleteTable();
+        }
+        kest::createTable(db, spec);
+    }
+    static void insert(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
+    {
+        TTable t;
+        t.SetDatabaseName(db);
+        t.SetTableName(table);
+        t.Open();
+        t.Append();
+        for (const auto& [name, value] : values) {
+            t.FieldByName(name)->SetValue(value);
+        }
+        t.Post();
+    }
+    // The upgrade as CheckDatabaseUpgrade decides it at level 0.
+    std::unique_ptr<TDatabaseUpgrade> decided()
+    {
+        auto upgrade = std::make_unique<TDatabaseUpgrade>(0);
+        upgrade->HasTableCache = [](const QString& name) { return kest::levelZeroFolder(name) == "Lookups"; };
+        people_.SetTableName(tblPeople);
+        people_.SetDatabaseName(LogDatabaseName);
+        upgrade->SetPeople(people_);
+        upgrade->SetLevelFlags();
+        upgrade->CreateTables(nullptr, nullptr);
+        return upgrade;
+    }
+    static QStringList targetTables()
+    {
+        TDatabase db;
+        db.SetDatabaseName("Check");
+        db.SetDirectory(DatabaseDir);
+        QStringList names;
+        if (QFileInfo::exists(QDir(DatabaseDir).filePath("kestdata.sqlite"))) {
+            db.Open();
+            db.GetTableNames(names);
+        }
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+    // Rows of a target table as "field=value" texts for the named fields.
+    static QStringList rows(const QString& table, const QStringList& fields)
+    {
+        TDatabase db;
+        db.SetDatabaseName("Check");
+        db.SetDirectory(DatabaseDir);
+        db.Open();
+        TTable t;
+        t.SetDatabaseName("Check");
+        t.SetTableName(table);
+        t.Open();
+        QStringList out;
+        for (t.First(); !t.Eof(); t.Next()) {
+            QStringList values;
+            for (const QString& f : fields) {
+                values.append(t.FieldByName(f)->AsString());
+            }
+            out.append(values.join('|'));
+        }
+        return out;
+    }
+    static TTable* structureOf(TTable& t, const QString& table)
+    {
+        t.SetDatabaseName("Check");
+        t.SetTableName(table);
+        t.UpdateFieldDefs();
+        t.UpdateIndexDefs();
+        return &t;
+    }
+    QStringList levelSettings() const
+    {
+        TIniMemo ini(folder_.file("KestSys.ini"));
+        QStringList access, info;
+        ini.ReadSectionValues("TableAccess", access);
+        ini.ReadSectionValues("TableInfo", info);
+        return {ini.ReadString("Settings", "DatabaseLevel"), access.join(','), info.join(',')};
+    }
+
+    kest::test::TempFolder folder_;
+    std::unique_ptr<TDatabase> logDb_;
+    std::unique_ptr<TDatabase> lookupsDb_;
+    TTable people_;
+};
+
+std::string describe(const TFieldDef& d)
+{
+    return QStringLiteral("%1 %2(%3)%4").arg(d.Name()).arg(int(d.DataType())).arg(d.Size()).arg(d.Required() ? " required" : "").toStdString();
+}
+
+TEST_F(DatabaseUpgrade, OldDatabaseBecomesTheCurrentStructure)
+{
+    kest::test::ScriptedBoxes boxes;
+    boxes.answer(kest::IdYes);   // use mixed case titles
+    auto upgrade = decided();
+    EXPECT_TRUE(upgrade->UpgradePeople);
+    ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+    EXPECT_TRUE(upgrade->Upgraded);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].caption, "Use Mixed Case");
+    EXPECT_EQ(boxes.shown()[1].caption, "Update Complete");
+    upgrade.reset();
+
+    // Every table of the current structure, under the column names, with
+    // exactly the new fields and indexes (LogAtt's one primary key among them).
+    QStringList expected = AllTables + QStringList{tblLookups};
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(targetTables(), expected);
+    TDatabase check;
+    check.SetDatabaseName("Check");
+    check.SetDirectory(DatabaseDir);
+    check.Open();
+    for (const QString& table : kest::levelZeroTables()) {
+        SCOPED_TRACE(table.toStdString());
+        TableSpec now = kest::currentStructure(table);
+        if (table == tblRules) {
+            continue;   // its default column was made under another name, checked below
+        }
+        TTable t;
+        structureOf(t, table);
+        const TFieldDefs want = kest::engineFieldDefs(now);
+        ASSERT_EQ(t.FieldDefs().Count(), want.Count());
+        for (int i = 0; i < want.Count(); ++i) {
+            EXPECT_EQ(describe(t.FieldDefs().Items(i)), describe(want.Items(i)));
+        }
+        ASSERT_EQ(t.IndexDefs().Count(), now.Indexes.size());
+        for (int i = 0; i < t.IndexDefs().Count(); ++i) {
+            EXPECT_EQ(t.IndexDefs().Items(i).Fields(), now.Indexes[i].Fields);
+        }
+    }
+
+    // Records: a date target fills the date and is rewritten in the fixed
+    // form; other text leaves the date empty.
+    EXPECT_EQ(rows(tblLog, {fld_ID, fld_Target, fld_Target_Date, fld_Approved}),
+              QStringList({"1|2026-03-04 00:00:00|" + QDate(2026, 3, 4).toString(kest::db::formatSettings().shortDate) + "|0",
+                           "2|Spring release||0"}));
+    // Rules: names converted, the priority and external-status lookups
+    // set, mixed case chosen; the conditions' names converted too.
+    const QStringList rules = rows(tblRules, {fldFieldName, fldLookupTab, fldCharCase});
+    EXPECT_TRUE(rules.contains("Ext_Status_|ExtStat|0")) << rules.join(' ').toStdString();
+    EXPECT_TRUE(rules.contains("OWNER_|People|0")) << rules.join(' ').toStdString();
+    EXPECT_TRUE(rules.contains("PRIORITY_|Priority|0")) << rules.join(' ').toStdString();
+    EXPECT_TRUE(rules.contains("TITLE_||0")) << rules.join(' ').toStdString();
+    EXPECT_EQ(rows(tblRulesReq, {fldFieldName, fldMasterFld}), QStringList{"OWNER_|STATUS_"});
+
+    // The old folders are only read.
+    TTable old;
+    old.SetDatabaseName("OldLog");
+    old.SetTableName(tblLog);
+    old.UpdateFieldDefs();
+    EXPECT_EQ(old.FieldDefs().Items(0).Name(), "_ID");
+    EXPECT_EQ(levelSettings(), QStringList({"1", "", "Status=2,Project=1"}));
+}
+
+TEST_F(DatabaseUpgrade, FieldConversionRules)
+{
+    const struct {
+        const char* name;
+        TFieldType type;
+        int size;
+        const char* wantName;
+        TFieldType wantType;
+        int wantSize;
+        bool logTable;
+    } cases[] = {
+        {"_Short", ftString, 11, "Short_", ftString, 11, false},
+        {"_Twelve", ftString, 12, "Twelve_", ftString, 20, false},
+        {"_Nineteen", ftString, 19, "Nineteen_", ftString, 20, false},
+        {"_Twenty", ftString, 20, "Twenty_", ftString, 20, false},
+        {"Default", ftString, 60, "Default_Value_", ftString, 60, false},
+        {"_Flag", ftBoolean, 0, "Flag_", ftSmallint, 0, false},
+        {"_Counter", ftAutoInc, 0, "Counter_", ftInteger, 0, false},
+        {"_Title", ftString, 40, "Title_", ftString, 60, true},
+        {"_Title", ftString, 50, "Title_", ftString, 50, true},
+        {"_Title", ftString, 40, "Title_", ftString, 40, false},
+    };
+    TDatabaseUpgrade upgrade(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTableRebuilder rebuilder;
+        TTable dest;
+        TFieldDefs src;
+        const TFieldDef& source = src.Add(c.name, c.type, c.size, true);
+        TFieldDef* made = nullptr;
+        if (c.logTable) {
+            upgrade.CreateLogField(rebuilder, made, source, dest);
+        } else {
+            upgrade.ConvertFieldDef(rebuilder, made, source, dest);
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Name(), c.wantName);
+        EXPECT_EQ(made->DataType(), c.wantType);
+        EXPECT_EQ(made->Size(), c.wantSize);
+        EXPECT_TRUE(made->Required());
+        EXPECT_EQ(rebuilder.FieldMap, QStringList{QString(c.name) + "=" + c.wantName});
+    }
+    const struct {
+        int size;
+        const char* text;
+    } targets[] = {{20, "2026-03-04 00:00:00"}, {19, "2026-03-04 00:00:00"}, {15, "2026-03-04"}, {9, ""}};
+    for (const auto& t : targets) {
+        EXPECT_EQ(TDatabaseUpgrade::TargetText(QDate(2026, 3, 4), t.size), t.text) << t.size;
+    }
+}
+
+// Fields the old tables have already are not added a second time; a
+// Lookups table the site made is kept, and RevTable is made anyway.
+TEST_F(DatabaseUpgrade, ExistingFieldsAndLookupsAreKept)
+{
+    makeOldTable(tblLog, [](TableSpec& s) {
+        s.Fields.insert(13, {"_Target_Date", FieldType::Date});
+        s.Fields.append({"Text1_", FieldType::String, 30});
+    });
+    insert("OldLog", "Log", {{"_ID", 7}, {"_Target", "soon"}, {"_Target_Date", QDate(2026, 1, 2)}});
+    makeOldTable(tblPeople, [](TableSpec& s) { s.Fields.append({"_Settings", FieldType::Memo, 1}); });
+    {
+        QDir().mkpath(DatabaseDir);
+        TDatabase target;
+        target.SetDatabaseName("Pre");
+        target.SetDirectory(DatabaseDir);
+        target.CreateDatabase(kest::db::JournalMode::WriteAhead);
+        kest::createTable(target, kest::currentStructure(tblLookups));
+        insert("Pre", tblLookups, {{fldTable_, "Area"}, {fldField_, "North"}});
+    }
+    kest::test::ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdNo);
+    auto upgrade = decided();
+    ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+    upgrade.reset();
+
+    EXPECT_EQ(rows(tblLookups, {fldTable_, fldField_}), QStringList{"Area|North"});
+    EXPECT_TRUE(rows(tblRevTable, {fldName_}).isEmpty());
+    TDatabase check;
+    check.SetDatabaseName("Check");
+    check.SetDirectory(DatabaseDir);
+    check.Open();
+    for (const QString& table : {tblLog, tblPeople}) {
+        TTable t;
+        structureOf(t, table);
+        QStringList names;
+        for (int i = 0; i < t.FieldDefs().Count(); ++i) {
+            names.append(t.FieldDefs().Items(i).Name().toLower());
+        }
+        EXPECT_EQ(names.removeDuplicates(), 0) << table.toStdString();
+    }
+    TTable log;
+    structureOf(log, tblLog);
+    EXPECT_EQ(log.FieldDefs().Items(log.FieldDefs().IndexOf("Text1_")).Size(), 30);
+    // A date the table kept itself stays when the target text is no date.
+    EXPECT_EQ(rows(tblLog, {fld_ID, fld_Target_Date}).last(),
+              "7|" + QDate(2026, 1, 2).toString(kest::db::formatSettings().shortDate));
+}
+
+// A failing step ends the upgrade: nothing is left in the target, the level
+// and the access settings stay, and the next attempt succeeds.
+TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
+{
+    const struct {
+        const char* name;
+        std::function<void(DatabaseUpgrade&)> breakIt;
+        std::function<void(DatabaseUpgrade&)> mend;
+        const char* message;
+    } cases[] = {
+        {"a later table is missing",
+         [](DatabaseUpgrade& f) {
+             TTable t;
+             t.SetDatabaseName("OldLog");
+             t.SetTableName(tblLogRel);
+             t.DeleteTable();
+         },
+         [](DatabaseUpgrade& f) { f.makeOldTable(tblLogRel); }, "The table update did not complete"},
+        {"the rules conditions cannot be converted",
+         [](DatabaseUpgrade& f) {
+             f.makeOldTable(tblRulesReq, [](TableSpec& s) { s.Fields.removeIf([](auto& x) { return x.Name == "MasterFld"; }); });
+             insert("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
+         },
+         [](DatabaseUpgrade& f) {
+             f.makeOldTable(tblRulesReq);
+             insert("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
+         },
+         "The field names kept in the rules"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt(*this);
+        {
+            kest::test::ScriptedBoxes boxes;
+            boxes.setDefaultAnswer(kest::IdNo);
+            auto upgrade = decided();
+            EXPECT_FALSE(upgrade->Upgrade(*SystemSettings));
+            EXPECT_FALSE(upgrade->Upgraded);
+            ASSERT_FALSE(boxes.shown().isEmpty());
+            EXPECT_EQ(boxes.shown().last().caption, "Update Failed");
+            EXPECT_TRUE(boxes.shown().last().text.contains(c.message)) << boxes.shown().last().text.toStdString();
+        }
+        EXPECT_EQ(targetTables(), QStringList());
+        EXPECT_EQ(levelSettings(), QStringList({"0", "Status=2,Project=1", ""}));
+        c.mend(*this);
+    }
+    kest::test::ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdNo);
+    auto upgrade = decided();
+    EXPECT_TRUE(upgrade->Upgrade(*SystemSettings));
+    EXPECT_EQ(levelSettings()[0], "1");
+}
+
+TEST_F(DatabaseUpgrade, OnlyAnAdminOrSystemUserMayUpgrade)
+{
+    auto upgrade = decided();
+    const struct {
+        const char* user;
+        const char* password;
+        bool allowed;
+    } cases[] = {
+        {"ADMIN", "secret", true}, {"admin ", "secret", true}, {"ADMIN", "wrong", false},
+        {"BOB", "bob", false},     {"OLDADMIN", "old", false},  {"NOBODY", "", false}, {"", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(upgrade->CheckAdminLogin(c.user, c.password), c.allowed) << c.user << "/" << c.password;
+    }
+    TTable people;
+    people.SetDatabaseName("OldLookups");
+    people.SetTableName(tblPeople);
+    people.EmptyTable();
+    EXPECT_TRUE(upgrade->CheckAdminLogin("ANYONE", "")) << "a site without people";
+}
+
+// The check the People table's first opening runs, through the dialog.
+TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
+{
+    people_.SetTableName(tblPeople);
+    people_.SetDatabaseName(LogDatabaseName);
+    SharedLookupCache = nullptr;
+    // Without the lookup cache every table would be looked for with the
+    // work-request tables; the cache of a real start knows the lookups.
+    auto cache = std::make_unique<TQuorLookupCache>();
+    for (const QString& t : kest::levelZeroTables()) {
+        if (kest::levelZeroFolder(t) == "Lookups") {
+            cache->RegisterTable(t, t, QString(), nullptr, 0);
+        }
+    }
+    SharedLookupCache = std::move(cache);
+
+    {
+        // A People table of the current structure at level 1: nothing to do.
+        QDir(folder_.path()).mkpath("Current");
+        TDatabase current;
+        current.SetDatabaseName("Current");
+        current.SetDirectory(folder_.file("Current"));
+        current.CreateDatabase(kest::db::JournalMode::WriteAhead);
+        kest::createTable(current, kest::currentStructure(tblPeople));
+        DatabaseLevel = 1;
+        TTable people;
+        people.SetDatabaseName("Current");
+        people.SetTableName(tblPeople);
+        EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people), kest::NoUpgradeNeeded) << "no dialog at level 1";
+        EXPECT_EQ(people.DatabaseName(), "Current");
+    }
+
+    DatabaseLevel = 0;
+    {
+        kest::test::ScriptedDialogs dialogs;
+        dialogs.then([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Upgrade Database");
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people_), kest::NotUpgraded);
+        EXPECT_EQ(targetTables(), QStringList()) << "Cancel changes no table";
+        EXPECT_EQ(DatabaseLevel, 0);
+    }
+    {
+        kest::test::ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(kest::IdNo);
+        kest::test::ScriptedDialogs dialogs;
+        dialogs.then([](QDialog& d) {
+            d.findChild<QLineEdit*>("UserEdit")->setText("BOB");
+            d.findChild<QLineEdit*>("PasswordEdit")->setText("bob");
+            d.findChild<QPushButton*>("UpdateButton")->click();
+            EXPECT_FALSE(d.isHidden() && d.result() == QDialog::Accepted) << "a User may not upgrade";
+            EXPECT_TRUE(d.findChild<QPushButton*>("UpdateButton")->isEnabled());
+            d.findChild<QLineEdit*>("UserEdit")->setText("ADMIN");
+            d.findChild<QLineEdit*>("PasswordEdit")->setText("secret");
+            d.findChild<QPushButton*>("UpdateButton")->click();
+            return d.result();
+        });
+        EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people_), kest::Upgraded);
+        EXPECT_EQ(DatabaseLevel, 1);
+        ASSERT_GE(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown().first().caption, "Upgrade Database");
+        EXPECT_EQ(boxes.shown().last().caption, "Update Complete");
+    }
+    EXPECT_EQ(levelSettings()[0], "1");
+    SharedLookupCache.reset();
+}
+
+} // namespace
