@@ -266,6 +266,7 @@ void TDatabaseUpgrade::ConvertFieldDef(TTableRebuilder& Rebuilder, TFieldDef*& F
         size = 20;
     } else if (type == ftBoolean) {
         type = ftSmallint;
+        booleanFields_.append(name);
     } else if (type == ftAutoInc) {
         type = ftInteger;
     }
@@ -378,10 +379,24 @@ bool TDatabaseUpgrade::rebuild(TTable& Table, const std::function<void(TTableReb
         ConvertFieldDef(rebuilder, def, src, dest);
     };
     rebuilder.BeforeCreateTable = [this](TTable& src, TTable& dest) { TableRebuilderBeforeCreateTable(src, dest); };
+    // An empty Boolean meant No; as a number it must read 0, or the row
+    // falls out of every "active rows" range of a lookup table.
+    booleanFields_.clear();
+    rebuilder.OnCopyRecord = [this](TTable& t) { zeroEmptyBooleans(t); };
     if (setUp) {
         setUp(rebuilder);
     }
     return rebuilder.Rebuild();
+}
+
+void TDatabaseUpgrade::zeroEmptyBooleans(TTable& Table) const
+{
+    for (const QString& name : booleanFields_) {
+        TField* f = Table.FindField(name);
+        if (f != nullptr && f->IsNull()) {
+            f->SetAsInteger(0);
+        }
+    }
 }
 
 bool TDatabaseUpgrade::CreateRevTable()
@@ -568,7 +583,10 @@ bool TDatabaseUpgrade::Upgrade(TIniMemo& Settings)
                     CreateLogField(r, def, src, dest);
                 };
                 r.AfterCreateField = [this](TTable& t, TFieldDef& d, int& fno) { LogAfterCreateField(t, d, fno); };
-                r.OnCopyRecord = [this](TTable& t) { RebuildLogCopyRecord(t); };
+                r.OnCopyRecord = [this](TTable& t) {
+                    zeroEmptyBooleans(t);
+                    RebuildLogCopyRecord(t);
+                };
             });
         }
         if (ok && UpgradeAttach && attach_ != nullptr) {

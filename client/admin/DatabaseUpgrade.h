@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,6 +110,7 @@ private:
     bool rebuild(TTable& Table, const std::function<void(TTableRebuilder&)>& setUp);
     void openTarget();
     bool inLookups(const QString& TableName) const;
+    void zeroEmptyBooleans(TTable& Table) const;
 
     int level_;
     TTable* people_ = nullptr;
@@ -117,4 +119,5 @@ private:
     std::map<QString, std::unique_ptr<TTable>> tables_;   // by lower-case name
     std::unique_ptr<TDatabase> target_;
     bool targetDateAdded_ = false;
+    QStringList booleanFields_;   // of the table being rebuilt, under their new names
 };

@@ -15,9 +15,11 @@
 #include "data/tables/TableCreator.h"
 #include "data/tables/TableRebuilder.h"
 #include "data/views/CheckedOpen.h"
+#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
@@ -30,6 +32,48 @@ namespace {
 
 using kest::FieldType;
 using kest::TableSpec;
+
+// An old table made in the database. The engine takes no column named by
+// an SQL keyword, so Rules keeps its default under the name the column has
+// after the upgrade, less the final underscore.
+void createOldTable(TDatabase& db, const QString& table, const std::function<void(TableSpec&)>& change = nullptr)
+{
+    TableSpec spec = kest::levelZeroStructure(table);
+    for (kest::FieldSpec& f : spec.Fields) {
+        if (f.Name == "Default") {
+            f.Name = "Default_Value";
+        }
+    }
+    if (change) {
+        change(spec);
+    }
+    TTable t;
+    t.SetDatabaseName(db.DatabaseName());
+    t.SetTableName(table);
+    if (t.Exists()) {
+        t.DeleteTable();
+    }
+    kest::createTable(db, spec);
+}
+
+void insert(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
+{
+    TTable t;
+    t.SetDatabaseName(db);
+    t.SetTableName(table);
+    t.Open();
+    t.Append();
+    for (const auto& [name, value] : values) {
+        t.FieldByName(name)->SetValue(value);
+    }
+    t.Post();
+}
+
+QVariant legacy(const QString& password)
+{
+    const QByteArray bytes = kest::legacyPasswordBytes(password);
+    return PasswordHash(kest::PasswordHashSeed, bytes, quint16(bytes.size()));
+}
 
 // A level-0 server: folders Log and Lookups with every old table, settings
 // at level 0 with a [TableAccess] section, and the target folder Database.
@@ -79,11 +123,6 @@ public:
         kest::restoreDeclaredNames();
     }
 
-    static QVariant legacy(const QString& password)
-    {
-        const QByteArray bytes = kest::legacyPasswordBytes(password);
-        return PasswordHash(kest::PasswordHashSeed, bytes, quint16(bytes.size()));
-    }
     static QString dateText(const QDate& d) { return d.toString(kest::db::formatSettings().shortDate); }
 
     std::unique_ptr<TDatabase> makeDatabase(const QString& alias, const QString& sub)
@@ -95,40 +134,9 @@ public:
         db->CreateDatabase(kest::db::JournalMode::WriteAhead);
         return db;
     }
-    // The old table in its folder. The engine takes no column named by an
-    // SQL keyword, so Rules keeps its default under the name the column
-    // has after the upgrade, less the final underscore.
     void makeOldTable(const QString& table, const std::function<void(TableSpec&)>& change = nullptr)
     {
-        TableSpec spec = kest::levelZeroStructure(table);
-        for (kest::FieldSpec& f : spec.Fields) {
-            if (f.Name == "Default") {
-                f.Name = "Default_Value";
-            }
-        }
-        if (change) {
-            change(spec);
-        }
-        TDatabase& db = kest::levelZeroFolder(table) == "Lookups" ? *lookupsDb_ : *logDb_;
-        TTable t;
-        t.SetDatabaseName(db.DatabaseName());
-        t.SetTableName(table);
-        if (t.Exists()) {
-            t.DeleteTable();
-        }
-        kest::createTable(db, spec);
-    }
-    static void insert(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
-    {
-        TTable t;
-        t.SetDatabaseName(db);
-        t.SetTableName(table);
-        t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) {
-            t.FieldByName(name)->SetValue(value);
-        }
-        t.Post();
+        createOldTable(kest::levelZeroFolder(table) == "Lookups" ? *lookupsDb_ : *logDb_, table, change);
     }
     // The upgrade as CheckDatabaseUpgrade decides it at level 0.
     std::unique_ptr<TDatabaseUpgrade> decided()
@@ -250,6 +258,8 @@ TEST_F(DatabaseUpgrade, OldDatabaseBecomesTheCurrentStructure)
     EXPECT_EQ(rows(tblLog, {fld_ID, fld_Target, fld_Target_Date, fld_Approved}),
               QStringList({"1|2026-03-04 00:00:00|" + QDate(2026, 3, 4).toString(kest::db::formatSettings().shortDate) + "|0",
                            "2|Spring release||0"}));
+    // Empty Booleans read No.
+    EXPECT_EQ(rows(tblPeople, {fld_Name, fld_Inactive}), QStringList({"ADMIN|0", "BOB|0", "OLDADMIN|1"}));
     // Rules: names converted, the priority and external-status lookups
     // set, mixed case chosen; the conditions' names converted too.
     const QStringList rules = rows(tblRules, {fldFieldName, fldLookupTab, fldCharCase});
@@ -507,6 +517,93 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
     }
     EXPECT_EQ(levelSettings()[0], "1");
     SharedLookupCache.reset();
+}
+
+// A server directory of the old structure: its current database goes, the
+// old folders Log and Lookups take the tables, the settings say level 0.
+void makeLevelZeroServer(const QString& serverDir)
+{
+    QDir(QDir(serverDir).filePath("Database")).removeRecursively();
+    for (const char* folder : {"Log", "Lookups"}) {
+        QDir(serverDir).mkpath(folder);
+        TDatabase db;
+        db.SetDatabaseName(QStringLiteral("Old") + folder);
+        db.SetDirectory(QDir(serverDir).filePath(folder));
+        db.CreateDatabase(kest::db::JournalMode::WriteAhead);
+        for (const QString& table : kest::levelZeroTables()) {
+            if (kest::levelZeroFolder(table) == folder) {
+                createOldTable(db, table);
+            }
+        }
+        if (QLatin1String(folder) == "Lookups") {
+            insert(db.DatabaseName(), "People", {{"_Name", "ADMIN"}, {"_Perm", "System"}, {"_Password", legacy("secret")}});
+        } else {
+            insert(db.DatabaseName(), "Log", {{"_ID", 1}, {"_Title", "old request"}, {"_PRIORITY", "1"}});
+        }
+    }
+    TIniMemo ini(QDir(serverDir).filePath("KestSys.ini"));
+    ini.WriteAll([&] {
+        ini.WriteInteger("Settings", "DatabaseLevel", 0);
+        ini.WriteString("TableAccess", "Status", "2");
+    });
+}
+
+kest::test::ScriptedDialogs::Step clickUpgrade(const QString& user, const QString& password)
+{
+    return [user, password](QDialog& d) {
+        d.findChild<QLineEdit*>("UserEdit")->setText(user);
+        d.findChild<QLineEdit*>("PasswordEdit")->setText(password);
+        d.findChild<QPushButton*>("UpdateButton")->click();
+        return d.result();
+    };
+}
+
+// The client started on an old server: a refused upgrade ends it and
+// changes nothing, so the next start offers the upgrade again; an upgrade
+// leaves the client working on the new database.
+TEST(DatabaseUpgradeStart, OldServerIsUpgradedAtTheFirstPeopleOpen)
+{
+    kest::test::ClientFixture client;
+    makeLevelZeroServer(client.serverDir());
+    client.start();
+    ASSERT_EQ(DatabaseLevel, 0);
+    {
+        kest::test::ScriptedDialogs dialogs;
+        dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
+        kest::test::ExpectHalt expectHalt;
+        try {
+            (void)OpenPeopleTable();
+            ADD_FAILURE() << "the program did not end";
+        } catch (const kest::test::HaltRequested& h) {
+            EXPECT_EQ(h.exitCode, 1);
+        }
+        EXPECT_EQ(dialogs.shownCount(), 1);
+    }
+    client.stop();
+    EXPECT_FALSE(QFileInfo::exists(QDir(client.serverDir()).filePath("Database/kestdata.sqlite")));
+    EXPECT_EQ(TIniMemo(client.settingsFile()).ReadString("Settings", "DatabaseLevel"), "0");
+
+    client.start();
+    ASSERT_EQ(DatabaseLevel, 0);
+    kest::test::ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdNo);
+    kest::test::ScriptedDialogs dialogs;
+    dialogs.then(clickUpgrade("ADMIN", "secret"));
+    ASSERT_TRUE(OpenPeopleTable());
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    EXPECT_EQ(DatabaseLevel, 1);
+    ASSERT_NE(MainDatabase, nullptr);
+    EXPECT_EQ(QFileInfo(MainDatabase->Directory()).canonicalFilePath(),
+              QFileInfo(QDir(client.serverDir()).filePath("Database")).canonicalFilePath());
+    TFilterTable& people = *LoginInfo.PeopleTable;
+    EXPECT_EQ(people.DatabaseName(), LogDatabaseName);
+    ASSERT_TRUE(people.Active());
+    EXPECT_EQ(people.FieldByName(fld_Name)->AsString(), "ADMIN");
+    EXPECT_NE(people.FindField(fld_Password_Hash), nullptr);
+    TIniMemo ini(client.settingsFile());
+    EXPECT_EQ(ini.ReadString("Settings", "DatabaseLevel"), "1");
+    EXPECT_EQ(ini.ReadString("TableInfo", "Status"), "2");
+    EXPECT_EQ(ini.FindSection("TableAccess"), -1);
 }
 
 } // namespace
