@@ -551,6 +551,69 @@ void TDatabaseUpgrade::MoveTableAccess(TIniMemo& Settings)
     Settings.EraseSection(QStringLiteral("TableAccess"));
 }
 
+bool TDatabaseUpgrade::runSteps()
+{
+    bool ok = true;
+    kest::db::TransactionGuard transaction(*target_);
+    if (level_ <= 0) {
+        TTable lookups;
+        lookups.SetDatabaseName(TargetAlias);
+        lookups.SetTableName(tblLookups);
+        // The shared lookup table a site made already stays as it is.
+        ok = CreateRevTable() && (lookups.Exists() || CreateLookupsTable());
+    }
+    if (ok && UpgradePeople && people_ != nullptr) {
+        ok = rebuild(*people_, [this](TTableRebuilder& r) {
+            r.AfterCreateField = [this](TTable& t, TFieldDef& d, int& fno) { PeopleAfterCreateField(t, d, fno); };
+        });
+    }
+    if (ok && (UpgradeLog || AddUserFields) && log_ != nullptr) {
+        targetDateAdded_ = false;
+        ok = rebuild(*log_, [this](TTableRebuilder& r) {
+            r.CreateField = [this, &r](TFieldDef*& def, const TFieldDef& src, TTable& dest, int) {
+                CreateLogField(r, def, src, dest);
+            };
+            r.AfterCreateField = [this](TTable& t, TFieldDef& d, int& fno) { LogAfterCreateField(t, d, fno); };
+            r.OnCopyRecord = [this](TTable& t) {
+                zeroEmptyBooleans(t);
+                RebuildLogCopyRecord(t);
+            };
+        });
+    }
+    if (ok && UpgradeAttach && attach_ != nullptr) {
+        ok = rebuild(*attach_, [this](TTableRebuilder& r) {
+            r.OnIndexCreate = [this](TTable& t) { AttachIndexCreate(t); };
+        });
+    }
+    // Every other table in the order of the dictionary; the first failure
+    // ends the upgrade, as it would leave the database half made.
+    for (const QString& name : AllTables) {
+        if (!ok) {
+            break;
+        }
+        const auto it = tables_.find(name.toLower());
+        if (it != tables_.end() && it->second.get() != log_ && it->second.get() != attach_) {
+            ok = rebuild(*it->second, nullptr);
+        }
+    }
+    if (ok && !UpgradeRulesData()) {
+        ok = false;
+        ShowMsgBox(QStringLiteral("Update Failed"),
+                   QStringLiteral("The field names kept in the rules could not be converted.\r\rError:\r\r") +
+                       RulesError + QStringLiteral("\r"),
+                   mtInformation, 0, mbOK);
+    }
+    if (ok) {
+        try {
+            transaction.commit();
+        } catch (const Exception& e) {
+            ok = false;
+            ShowMsgBox(QStringLiteral("Update Failed"), e.Message, mtError, 0, mbOK);
+        }
+    }
+    return ok;
+}
+
 bool TDatabaseUpgrade::Upgrade(TIniMemo& Settings)
 {
     Upgraded = false;
@@ -561,65 +624,12 @@ bool TDatabaseUpgrade::Upgrade(TIniMemo& Settings)
                    QStringLiteral("The database folder cannot be made:\r\r") + e.Message, mtError, 0, mbOK);
         return false;
     }
-    bool ok = true;
-    {
-        kest::db::TransactionGuard transaction(*target_);
-        if (level_ <= 0) {
-            TTable lookups;
-            lookups.SetDatabaseName(TargetAlias);
-            lookups.SetTableName(tblLookups);
-            // The shared lookup table a site made already stays as it is.
-            ok = CreateRevTable() && (lookups.Exists() || CreateLookupsTable());
-        }
-        if (ok && UpgradePeople && people_ != nullptr) {
-            ok = rebuild(*people_, [this](TTableRebuilder& r) {
-                r.AfterCreateField = [this](TTable& t, TFieldDef& d, int& fno) { PeopleAfterCreateField(t, d, fno); };
-            });
-        }
-        if (ok && (UpgradeLog || AddUserFields) && log_ != nullptr) {
-            targetDateAdded_ = false;
-            ok = rebuild(*log_, [this](TTableRebuilder& r) {
-                r.CreateField = [this, &r](TFieldDef*& def, const TFieldDef& src, TTable& dest, int) {
-                    CreateLogField(r, def, src, dest);
-                };
-                r.AfterCreateField = [this](TTable& t, TFieldDef& d, int& fno) { LogAfterCreateField(t, d, fno); };
-                r.OnCopyRecord = [this](TTable& t) {
-                    zeroEmptyBooleans(t);
-                    RebuildLogCopyRecord(t);
-                };
-            });
-        }
-        if (ok && UpgradeAttach && attach_ != nullptr) {
-            ok = rebuild(*attach_, [this](TTableRebuilder& r) {
-                r.OnIndexCreate = [this](TTable& t) { AttachIndexCreate(t); };
-            });
-        }
-        // Every other table in the order of the dictionary; the first failure
-        // ends the upgrade, as it would leave the database half made.
-        for (const QString& name : AllTables) {
-            if (!ok) {
-                break;
-            }
-            const auto it = tables_.find(name.toLower());
-            if (it != tables_.end() && it->second.get() != log_ && it->second.get() != attach_) {
-                ok = rebuild(*it->second, nullptr);
-            }
-        }
-        if (ok && !UpgradeRulesData()) {
-            ok = false;
-            ShowMsgBox(QStringLiteral("Update Failed"),
-                       QStringLiteral("The field names kept in the rules could not be converted.\r\rError:\r\r") +
-                           RulesError + QStringLiteral("\r"),
-                       mtInformation, 0, mbOK);
-        }
-        if (ok) {
-            try {
-                transaction.commit();
-            } catch (const Exception& e) {
-                ok = false;
-                ShowMsgBox(QStringLiteral("Update Failed"), e.Message, mtError, 0, mbOK);
-            }
-        }
+    bool ok = false;
+    try {
+        ok = runSteps();
+    } catch (const Exception& e) {
+        // Whatever the steps left in the target was rolled back.
+        ShowMsgBox(QStringLiteral("Update Failed"), e.Message, mtError, 0, mbOK);
     }
     if (!ok) {
         return false;

@@ -107,6 +107,8 @@ public:
     QString RulesError;
 
 private:
+    // Steps 2 to 7 in one transaction of the target; true when all succeeded and it committed.
+    bool runSteps();
     bool rebuild(TTable& Table, const std::function<void(TTableRebuilder&)>& setUp);
     void openTarget();
     bool inLookups(const QString& TableName) const;
