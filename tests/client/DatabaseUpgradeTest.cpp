@@ -163,7 +163,7 @@ public:
         names.sort(Qt::CaseInsensitive);
         return names;
     }
-    // Rows of a target table as "field=value" texts for the named fields.
+    // Rows of a target table: the named fields' texts joined by "|".
     static QStringList rows(const QString& table, const QStringList& fields)
     {
         TDatabase db;
@@ -184,13 +184,13 @@ public:
         }
         return out;
     }
-    static TTable* structureOf(TTable& t, const QString& table)
+    // Reads the structure of a target table into t (database "Check" open).
+    static void structureOf(TTable& t, const QString& table)
     {
         t.SetDatabaseName("Check");
         t.SetTableName(table);
         t.UpdateFieldDefs();
         t.UpdateIndexDefs();
-        return &t;
     }
     QStringList levelSettings() const
     {
@@ -236,10 +236,7 @@ TEST_F(DatabaseUpgrade, OldDatabaseBecomesTheCurrentStructure)
     check.Open();
     for (const QString& table : kest::levelZeroTables()) {
         SCOPED_TRACE(table.toStdString());
-        TableSpec now = kest::currentStructure(table);
-        if (table == tblRules) {
-            continue;   // its default column was made under another name, checked below
-        }
+        const TableSpec now = kest::currentStructure(table);
         TTable t;
         structureOf(t, table);
         const TFieldDefs want = kest::engineFieldDefs(now);
