@@ -20,6 +20,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/OldServer.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
@@ -33,47 +34,10 @@ namespace {
 using kest::FieldType;
 using kest::TableSpec;
 
-// An old table made in the database. The engine takes no column named by
-// an SQL keyword, so Rules keeps its default under the name the column has
-// after the upgrade, less the final underscore.
-void createOldTable(TDatabase& db, const QString& table, const std::function<void(TableSpec&)>& change = nullptr)
-{
-    TableSpec spec = kest::levelZeroStructure(table);
-    for (kest::FieldSpec& f : spec.Fields) {
-        if (f.Name == "Default") {
-            f.Name = "Default_Value";
-        }
-    }
-    if (change) {
-        change(spec);
-    }
-    TTable t;
-    t.SetDatabaseName(db.DatabaseName());
-    t.SetTableName(table);
-    if (t.Exists()) {
-        t.DeleteTable();
-    }
-    kest::createTable(db, spec);
-}
+using kest::test::createOldTable;
+using kest::test::insertRow;
 
-void insert(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
-{
-    TTable t;
-    t.SetDatabaseName(db);
-    t.SetTableName(table);
-    t.Open();
-    t.Append();
-    for (const auto& [name, value] : values) {
-        t.FieldByName(name)->SetValue(value);
-    }
-    t.Post();
-}
-
-QVariant legacy(const QString& password)
-{
-    const QByteArray bytes = kest::legacyPasswordBytes(password);
-    return PasswordHash(kest::PasswordHashSeed, bytes, quint16(bytes.size()));
-}
+using kest::test::legacyPassword;
 
 // A level-0 server: folders Log and Lookups with every old table, settings
 // at level 0 with a [TableAccess] section, and the target folder Database.
@@ -93,18 +57,18 @@ public:
         for (const QString& table : kest::levelZeroTables()) {
             makeOldTable(table);
         }
-        insert("OldLookups", "People", {{"_Name", "ADMIN"}, {"_Perm", "System"}, {"_Password", legacy("secret")}});
-        insert("OldLookups", "People", {{"_Name", "BOB"}, {"_Perm", "User"}, {"_Password", legacy("bob")}});
-        insert("OldLookups", "People",
-               {{"_Name", "OLDADMIN"}, {"_Perm", "Admin"}, {"_Password", legacy("old")}, {"_Inactive", true}});
-        insert("OldLog", "Log", {{"_ID", 1}, {"_Title", "dated"}, {"_Target", dateText(QDate(2026, 3, 4))}});
-        insert("OldLog", "Log", {{"_ID", 2}, {"_Title", "undated"}, {"_Target", "Spring release"}});
-        insert("OldLog", "LogAtt", {{"_ID", 1}, {"_Name", "a.txt"}});
-        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_TITLE"}, {"CharCase", 1}});
-        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_PRIORITY"}});
-        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_Ext_Status"}});
-        insert("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"LookupTab", "People"}});
-        insert("OldLog", "RulesReq",
+        insertRow("OldLookups", "People", {{"_Name", "ADMIN"}, {"_Perm", "System"}, {"_Password", legacyPassword("secret")}});
+        insertRow("OldLookups", "People", {{"_Name", "BOB"}, {"_Perm", "User"}, {"_Password", legacyPassword("bob")}});
+        insertRow("OldLookups", "People",
+               {{"_Name", "OLDADMIN"}, {"_Perm", "Admin"}, {"_Password", legacyPassword("old")}, {"_Inactive", true}});
+        insertRow("OldLog", "Log", {{"_ID", 1}, {"_Title", "dated"}, {"_Target", dateText(QDate(2026, 3, 4))}});
+        insertRow("OldLog", "Log", {{"_ID", 2}, {"_Title", "undated"}, {"_Target", "Spring release"}});
+        insertRow("OldLog", "LogAtt", {{"_ID", 1}, {"_Name", "a.txt"}});
+        insertRow("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_TITLE"}, {"CharCase", 1}});
+        insertRow("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_PRIORITY"}});
+        insertRow("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_Ext_Status"}});
+        insertRow("OldLog", "Rules", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"LookupTab", "People"}});
+        insertRow("OldLog", "RulesReq",
                {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}, {"MasterFld", "_STATUS"}});
 
         SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
@@ -334,7 +298,7 @@ TEST_F(DatabaseUpgrade, ExistingFieldsAndLookupsAreKept)
         s.Fields.insert(13, {"_Target_Date", FieldType::Date});
         s.Fields.append({"Text1_", FieldType::String, 30});
     });
-    insert("OldLog", "Log", {{"_ID", 7}, {"_Target", "soon"}, {"_Target_Date", QDate(2026, 1, 2)}});
+    insertRow("OldLog", "Log", {{"_ID", 7}, {"_Target", "soon"}, {"_Target_Date", QDate(2026, 1, 2)}});
     makeOldTable(tblPeople, [](TableSpec& s) { s.Fields.append({"_Settings", FieldType::Memo, 1}); });
     {
         QDir().mkpath(DatabaseDir);
@@ -343,7 +307,7 @@ TEST_F(DatabaseUpgrade, ExistingFieldsAndLookupsAreKept)
         target.SetDirectory(DatabaseDir);
         target.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createTable(target, kest::currentStructure(tblLookups));
-        insert("Pre", tblLookups, {{fldTable_, "Area"}, {fldField_, "North"}});
+        insertRow("Pre", tblLookups, {{fldTable_, "Area"}, {fldField_, "North"}});
     }
     kest::test::ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdNo);
@@ -395,11 +359,11 @@ TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
         {"the rules conditions cannot be converted",
          [](DatabaseUpgrade& f) {
              f.makeOldTable(tblRulesReq, [](TableSpec& s) { s.Fields.removeIf([](auto& x) { return x.Name == "MasterFld"; }); });
-             insert("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
+             insertRow("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
          },
          [](DatabaseUpgrade& f) {
              f.makeOldTable(tblRulesReq);
-             insert("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
+             insertRow("OldLog", "RulesReq", {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}});
          },
          "The field names kept in the rules"},
     };
@@ -516,35 +480,6 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
     SharedLookupCache.reset();
 }
 
-// A server directory of the old structure: its current database goes, the
-// old folders Log and Lookups take the tables, the settings say level 0.
-void makeLevelZeroServer(const QString& serverDir)
-{
-    QDir(QDir(serverDir).filePath("Database")).removeRecursively();
-    for (const char* folder : {"Log", "Lookups"}) {
-        QDir(serverDir).mkpath(folder);
-        TDatabase db;
-        db.SetDatabaseName(QStringLiteral("Old") + folder);
-        db.SetDirectory(QDir(serverDir).filePath(folder));
-        db.CreateDatabase(kest::db::JournalMode::WriteAhead);
-        for (const QString& table : kest::levelZeroTables()) {
-            if (kest::levelZeroFolder(table) == folder) {
-                createOldTable(db, table);
-            }
-        }
-        if (QLatin1String(folder) == "Lookups") {
-            insert(db.DatabaseName(), "People", {{"_Name", "ADMIN"}, {"_Perm", "System"}, {"_Password", legacy("secret")}});
-        } else {
-            insert(db.DatabaseName(), "Log", {{"_ID", 1}, {"_Title", "old request"}, {"_PRIORITY", "1"}});
-        }
-    }
-    TIniMemo ini(QDir(serverDir).filePath("KestSys.ini"));
-    ini.WriteAll([&] {
-        ini.WriteInteger("Settings", "DatabaseLevel", 0);
-        ini.WriteString("TableAccess", "Status", "2");
-    });
-}
-
 kest::test::ScriptedDialogs::Step clickUpgrade(const QString& user, const QString& password)
 {
     return [user, password](QDialog& d) {
@@ -561,7 +496,7 @@ kest::test::ScriptedDialogs::Step clickUpgrade(const QString& user, const QStrin
 TEST(DatabaseUpgradeStart, OldServerIsUpgradedAtTheFirstPeopleOpen)
 {
     kest::test::ClientFixture client;
-    makeLevelZeroServer(client.serverDir());
+    kest::test::makeLevelZeroServer(client.serverDir());
     client.start();
     ASSERT_EQ(DatabaseLevel, 0);
     {
