@@ -640,7 +640,10 @@ bool TDatabaseUpgrade::Upgrade(TIniMemo& Settings)
         Settings.WriteAll([&] {
             MoveTableAccess(Settings);
             if (otherDir) {
-                Settings.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"), TargetDir);
+                // Relative inside the server directory, which may be reached by other paths elsewhere.
+                const QString relative = QDir(ServerDir).relativeFilePath(TargetDir);
+                Settings.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"),
+                                     relative.startsWith(QStringLiteral("..")) ? TargetDir : relative);
             }
             Settings.WriteInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 1);
         });

@@ -391,6 +391,26 @@ TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
     EXPECT_EQ(levelSettings()[0], "1");
 }
 
+// The next start at level 1 looks for the database in [Settings]
+// DatabasePath ("Database" when missing): a target elsewhere is written there.
+TEST_F(DatabaseUpgrade, TargetOutsideTheDefaultFolderIsRecorded)
+{
+    const struct {
+        const char* target;
+        const char* path;
+    } cases[] = {{"Database", ""}, {"Data/Database", "Data/Database"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        TIniMemo(folder_.file("KestSys.ini")).WriteInteger("Settings", "DatabaseLevel", 0);
+        DatabaseDir = folder_.file(c.target);
+        kest::test::ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(kest::IdNo);
+        auto upgrade = decided();
+        ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+        EXPECT_EQ(TIniMemo(folder_.file("KestSys.ini")).ReadString("Settings", "DatabasePath"), c.path);
+    }
+}
+
 TEST_F(DatabaseUpgrade, OnlyAnAdminOrSystemUserMayUpgrade)
 {
     auto upgrade = decided();
@@ -449,6 +469,20 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
         kest::test::ScriptedDialogs dialogs;
         dialogs.then([](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Upgrade Database");
+            // Backup starts the database utility on its backup page and
+            // leaves the dialog open; a utility that cannot start is told.
+            kest::test::ProgramStartRecorder starts;
+            d.findChild<QPushButton*>("BackupBtn")->click();
+            EXPECT_EQ(d.result(), 0);
+            EXPECT_TRUE(d.findChild<QPushButton*>("UpdateButton")->isEnabled());
+            EXPECT_EQ(starts.starts().size(), 1);
+            if (!starts.starts().isEmpty()) {
+                EXPECT_EQ(starts.starts()[0].arguments.mid(4), QStringList({"/T", "1"}));
+            }
+            kest::test::ProgramStartRecorder failing(false);
+            kest::test::ScriptedBoxes boxes;
+            d.findChild<QPushButton*>("BackupBtn")->click();
+            EXPECT_EQ(boxes.shown().size(), 1);
             return int(QDialog::Rejected);
         });
         EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people_), kest::NotUpgraded);
