@@ -54,12 +54,6 @@ bool hasEitherName(TTable& table, const QString& columnName, const QString& decl
     return table.FieldDefs().IndexOf(columnName) >= 0 || table.FieldDefs().IndexOf(declaredName) >= 0;
 }
 
-TField* fieldOf(TTable& table, const QString& columnName, const QString& declaredName)
-{
-    TField* f = table.FindField(columnName);
-    return f != nullptr ? f : table.FindField(declaredName);
-}
-
 bool isTable(const TTable* t, const QString& name)
 {
     return t != nullptr && sameName(QFileInfo(t->TableName()).completeBaseName(), name);
@@ -179,21 +173,6 @@ void TDatabaseUpgrade::CreateTables(TTable* Log, TTable* LogAtt)
             attach_ = table;
         }
     }
-}
-
-TTable* TDatabaseUpgrade::Table(const QString& TableName) const
-{
-    if (sameName(TableName, tblLog)) {
-        return log_;
-    }
-    if (sameName(TableName, tblLogAtt)) {
-        return attach_;
-    }
-    if (sameName(TableName, tblPeople)) {
-        return people_;
-    }
-    const auto it = tables_.find(TableName.toLower());
-    return it == tables_.end() ? nullptr : it->second.get();
 }
 
 bool TDatabaseUpgrade::CheckAdminLogin(const QString& UserID, const QString& Password) const

@@ -8,7 +8,8 @@
 // upgrade that fails at any step leaves no table behind and the level as it
 // was, so the next start offers it again.
 //     TDatabaseUpgrade upgrade(DatabaseLevel);
-//     upgrade.SetPeople(people); upgrade.CreateTables(nullptr, nullptr); ... upgrade.Upgrade();
+//     upgrade.SetPeople(people); upgrade.SetLevelFlags(); upgrade.CreateTables(nullptr, nullptr);
+//     if (upgrade.CheckAdminLogin(id, password)) { upgrade.Upgrade(*SystemSettings); }
 
 #include <QPointer>
 #include <QString>
@@ -62,8 +63,6 @@ public:
     // RevTable, on the lookups or the work-request database; Log and LogAtt
     // are the given tables when not null.
     void CreateTables(TTable* Log, TTable* LogAtt);
-    // The table object of a table (case ignored), or null.
-    TTable* Table(const QString& TableName) const;
 
     // Whether UserID and Password name an active user of the Admin or
     // System group in the old People table; a People table without rows
