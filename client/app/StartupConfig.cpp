@@ -4,6 +4,7 @@
 #include "UserTempDir.h"
 
 #include "client/admin/Installer.h"
+#include "client/admin/UpdateDBForm.h"
 
 #include "data/services/DataSeams.h"
 #include "data/services/FileUtils.h"
@@ -91,6 +92,7 @@ void installDataHooks()
     kest::setFilterTableNamesHook([](QStringList& names) { ConvertFieldNames(names); });
     kest::setFilterTableLinesHook([](QStringList& lines) { ConvertFieldNameValues(lines); });
     kest::setFilterTableDatabaseHook([](TFilterTable& table) { SetMainDatabaseName(table); });
+    kest::setDatabaseUpgradeCheckHook(CheckDatabaseUpgrade);
     kest::setCreateDatabasesHook([] {
         CreateDatabases();
         return MainDatabase.get();

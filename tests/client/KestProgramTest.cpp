@@ -4,6 +4,7 @@
 // message instead of waiting on a box nobody can answer.
 
 #include "tests/support/ClientFixture.h"
+#include "tests/support/OldServer.h"
 
 #include "data/settings/IniMemo.h"
 #include "tools/NewServer.h"
@@ -150,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                         return QStringList{"/Halt", "5"};
                     },
                     true, 1, "install/KestSys.ini"},
+        // A run that reached the log-in would end at stage 5; on an old
+        // database it waits at the upgrade dialog instead.
+        ProgramCase{"OldServerWaitsAtTheUpgradeDialog",
+                    [](ClientFixture& c, QString&) {
+                        kest::test::makeLevelZeroServer(c.serverDir());
+                        return QStringList{"/P", c.serverDir(), "/Halt", "5"};
+                    },
+                    false, 0, {}},
         ProgramCase{"SwitchWithoutValueEnds",
                     [](ClientFixture& c, QString&) { return withServer(c, {"/Halt"}); }, true, 1,
                     "Required Argument Missing"}),

@@ -24,6 +24,7 @@
 #include "ReportPictures.h"
 #include "LookupPictures.h"
 #include "CommandPictures.h"
+#include "UpgradePictures.h"
 
 #include "client/admin/AboutInfoForm.h"
 #include "client/dialogs/AboutBox.h"
@@ -317,6 +318,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeOptionsPictures(book, shell->TabLog);
     TakeLookupPictures(book);
     TakeFormLayoutPictures(book);
+    TakeUpgradePictures(book);
 
     dateLog.Close();
     WorkData.reset();
