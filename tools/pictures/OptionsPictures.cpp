@@ -21,6 +21,7 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     urgent->AddTitle = true;
     urgent->SetMailTo(QStringLiteral("[owner_]; helpdesk@example.org"));
     urgent->Conditions.AddValue(fld_PRIORITY, QStringLiteral("1-Urgent"));
+    urgent->Conditions.AddValue(fld_STATUS, QStringLiteral("Open"));
     TQuorNotify* closed = rules.Add();
     closed->Subject = QStringLiteral("Request closed");
     closed->SetMailTo(QStringLiteral("[author_]"));
@@ -43,5 +44,8 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     urgent->Conditions.BindDataSet(&LogTable);
     const QStringList roles{QStringLiteral("Owner=owner_"), QStringLiteral("Author=author_")};
     TNotifyForm editor(nullptr, urgent, &LogTable, true, {}, {}, roles);
+    // A field chosen, ready to be added or dragged onto a condition.
+    editor.FieldList->setCurrentRow(0);
+    editor.SetButtons();
     Book.Take(QStringLiteral("notification-editor"), editor);
 }
