@@ -44,8 +44,5 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     urgent->Conditions.BindDataSet(&LogTable);
     const QStringList roles{QStringLiteral("Owner=owner_"), QStringLiteral("Author=author_")};
     TNotifyForm editor(nullptr, urgent, &LogTable, true, {}, {}, roles);
-    // A field chosen, ready to be added or dragged onto a condition.
-    editor.FieldList->setCurrentRow(0);
-    editor.SetButtons();
     Book.Take(QStringLiteral("notification-editor"), editor);
 }
