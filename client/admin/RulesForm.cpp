@@ -1,6 +1,7 @@
 #include "RulesForm.h"
 
 #include "RequireForm.h"
+#include "RulesReport.h"
 #include "TablePropForm.h"
 
 #include "client/app/EditUtil.h"
@@ -19,6 +20,7 @@
 #include "controls/edits/KestLabel.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/edits/QuorListBox.h"
+#include "controls/forms/FormKind.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorUniqueID.h"
 #include "data/views/FilterTable.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +62,7 @@ TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
     setObjectName(QStringLiteral("RulesForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Rules"));
+    kest::forms::setFormKind(this, kest::forms::TFormKind::RulesEditor);
     bindTables();
     buildWidgets();
     buildMenus();
@@ -66,10 +70,14 @@ TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
     InitQuorForm(*this, FieldList);
     FormInfo.DataSet = ruleTab_.get();
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    LoadControlFont(FormInfo.Registry, placementSection, FieldList);
+    MandList->setFont(FieldList->font());
+    setMinimumTrackSize();
 }
 
 TRulesForm::~TRulesForm()
 {
+    SaveControlFont(FormInfo.Registry, placementSection, FieldList);
     SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
     FormInfo.DataSet = nullptr;
     // The controls let go of their sources before the tables go.
@@ -155,6 +163,8 @@ void TRulesForm::buildWidgets()
                               QStringLiteral("Cancel changes|Cancels changes to this record"));
     DeleteButton = makeButton("DeleteButton", QStringLiteral("Delete"), QStringLiteral("edit-delete"),
                               QStringLiteral("Delete Record|Deletes this record"));
+    ReportButton = makeButton("ReportButton", QStringLiteral("Report"), QStringLiteral("document-print-preview"),
+                              QStringLiteral("Open Report|Open a Report from the current view"));
     TableProp1 = makeButton("TableProp1", QStringLiteral("Props"), QStringLiteral("document-properties"), QString());
     propsLeft_ = TableProp1->x();
     Newbutton->OnClick = [this](TWin97Button&) { NewEditClick(); };
@@ -163,6 +173,7 @@ void TRulesForm::buildWidgets()
     cancelButton->OnClick = [this](TWin97Button&) { CancelClick(); };
     DeleteButton->OnClick = [this](TWin97Button&) { DeleteClick(); };
     TableProp1->OnClick = [this](TWin97Button&) { TableProp1Click(); };
+    ReportButton->OnClick = [this](TWin97Button&) { ReportClick(); };
     layout->addWidget(ToolPanel);
 
     auto* body = new QWidget(client);
@@ -297,6 +308,8 @@ void TRulesForm::buildWidgets()
     MandList->setMinimumHeight(60);
     grid->addWidget(MandList, row, 0, 1, 2);
     auto* mandButtons = new QWidget(rulesPanel);
+    mandButtons->setObjectName(QStringLiteral("ReqToolPanel"));
+    ReqToolPanel = mandButtons;
     auto* mandLayout = new QVBoxLayout(mandButtons);
     mandLayout->setContentsMargins(0, 0, 0, 0);
     mandNewButton = new QPushButton(QStringLiteral("New"), mandButtons);
@@ -404,7 +417,35 @@ void TRulesForm::buildMenus()
     BoldFont1 = addMenuItem(format, "BoldFont1", QStringLiteral("&Bold Font"),
                             QStringLiteral("Sets bold or regular characters"));
     BoldFont1->setCheckable(true);
-    connect(BoldFont1, &QAction::triggered, this, [this] { ToggleFormBold(*this, {BoldFont1}); });
+    connect(BoldFont1, &QAction::triggered, this, [this] {
+        ToggleFormBold(*this, {BoldFont1});
+        FieldList->setFont(AccessEdit->font());
+        MandList->setFont(AccessEdit->font());
+    });
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    tools->setToolTip(QStringLiteral("Open Report"));
+    Report1 = addMenuItem(tools, "Report1", QStringLiteral("&Report..."),
+                          QStringLiteral("Open Report|Open a Report from the current view"));
+    connect(Report1, &QAction::triggered, this, [this] { ReportClick(); });
     AddWindowAndHelpMenus(*this);
 }
 
+
+void TRulesForm::setMinimumTrackSize()
+{
+    // The field list beside the whole rules panel, and the panel's height
+    // between the tool panel and the status bar, with a small margin.
+    auto* rulesPanel = findChild<QWidget*>(QStringLiteral("RulesPanel"));
+    QWidget* left = FieldList->parentWidget();
+    const QLayout* body = left->parentWidget()->layout();
+    const int frame = body->contentsMargins().left() + body->contentsMargins().right() + body->spacing();
+    FormInfo.MinTrackWidth = frame + left->minimumSizeHint().width() + rulesPanel->minimumSizeHint().width() + 4
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    FormInfo.MinTrackHeight = menuBar()->sizeHint().height() + ToolPanel->height()
+        + rulesPanel->minimumSizeHint().height() + StatusPanel->sizeHint().height() + 8;
+    ApplyTrackLimits();
+    // A saved placement that is larger stays as the user left it.
+    resize(std::max(width(), FormInfo.MinTrackWidth), std::max(height(), FormInfo.MinTrackHeight));
+}

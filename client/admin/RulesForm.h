@@ -75,6 +75,13 @@ public:
     void ShowNotesButtonClick();
     void TablePropBtnClick();
     void TableProp1Click();
+    // Report button and Tools > Report...: the report designer on a view
+    // of this table's rules; nothing while no report window is installed.
+    void ReportClick();
+    // Run when the window becomes active: the lookup tables and the rules
+    // are read again (other users may have changed them), unless a rule is
+    // being edited.
+    void FormActivate();
 
     QString TableName() const { return tableName_; }
     bool IsLogTable() const { return isLogTable_; }
@@ -88,6 +95,7 @@ public:
     TSpeedBtn* SaveButton = nullptr;
     TSpeedBtn* cancelButton = nullptr;
     TSpeedBtn* DeleteButton = nullptr;
+    TSpeedBtn* ReportButton = nullptr;
     TSpeedBtn* TableProp1 = nullptr;
     TKestLabel* FieldPanel = nullptr;
     TQuorListBox* FieldList = nullptr;
@@ -104,6 +112,7 @@ public:
     TQuorDBIncCombo* CaseEdit = nullptr;
     TQuorDBIncCombo* RequireEdit = nullptr;
     QLabel* MandHeader = nullptr;
+    QWidget* ReqToolPanel = nullptr;
     TQuorListBox* MandList = nullptr;
     QPushButton* mandNewButton = nullptr;
     QPushButton* MandEditButton = nullptr;
@@ -116,8 +125,10 @@ public:
     QAction* Delete1 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* BoldFont1 = nullptr;
+    QAction* Report1 = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -139,6 +150,9 @@ private:
     bool ruleFlag(int Mask) const;
     bool locateCondition();
     void sendUpdateMessage();
+    void reloadRules();
+    void applyHints();
+    void setMinimumTrackSize();
 
     std::unique_ptr<TTable> ruleTab_;
     std::unique_ptr<TDataSource> dataRule_;

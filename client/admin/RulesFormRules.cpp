@@ -2,11 +2,13 @@
 // selected rule, saving, deleting and the conditions.
 #include "RequireForm.h"
 #include "RulesForm.h"
+#include "RulesReport.h"
 #include "TablePropForm.h"
 
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/WaitCursor.h"
+#include "client/app/BarToggles.h"
 #include "client/app/WindowMessages.h"
 #include "client/detail/ViewMemoForm.h"
 #include "controls/bars/ButtonPanel.h"
@@ -18,6 +20,9 @@
 #include "controls/edits/KestLabel.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/edits/QuorListBox.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "controls/forms/QuorHints.h"
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -202,6 +207,9 @@ bool TRulesForm::OpenTable(TDataSet& Source, const QString& Title, const QString
     setEditRights((Permissions.Rights() & TQuorPermission::EditRules) != 0);
     FieldListClick();
     updateButtons();
+    ReportButton->setEnabled(RulesReportAvailable());
+    Report1->setEnabled(RulesReportAvailable());
+    applyHints();
     show();
     raise();
     return true;
@@ -705,6 +713,55 @@ void TRulesForm::sendUpdateMessage()
     }
     const FormBusy busy(*this);
     NotifyTableWindows(inTab_.get(), anRules);
+    // The lookup editor names the work-request fields by their rule labels.
+    if (isLogTable_) {
+        for (const QPointer<QWidget>& w : kest::forms::forms()) {
+            if (!w.isNull() && kest::forms::formKind(w) == kest::forms::TFormKind::LookupEditor) {
+                SendAppNotify(w, anTableLabel);
+            }
+        }
+    }
+}
+
+void TRulesForm::reloadRules()
+{
+    if (IsEditing(ruleTab_.get())) {
+        return;
+    }
+    ruleTab_->Refresh();
+    RefillFieldList();
+    const TRuleFieldEntry* entry = SelectedEntry();
+    filling_ = true;
+    ShowRuleState(entry != nullptr && seekRule(entry->FieldName));
+    filling_ = false;
+    UpdateCaption();
+    updateButtons();
+}
+
+void TRulesForm::FormActivate()
+{
+    FieldList->viewport()->update();
+    // Another user may have changed the rules or the lookup tables
+    // meanwhile; a rule being edited keeps what the user typed and chose.
+    if (!IsEditing(ruleTab_.get())) {
+        FillLookupTables();
+        reloadRules();
+    }
+    UpdateUserPanel(*this);
+}
+
+void TRulesForm::applyHints()
+{
+    ReqToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+    ShowNotesButton->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+}
+
+void TRulesForm::ReportClick()
+{
+    if (!RulesReportAvailable() || tableName_.isEmpty()) {
+        return;
+    }
+    ShowRulesReport(*ruleTab_, tableName_, FieldPanel->text(), ReportButton);
 }
 
 void TRulesForm::FillLookupTables()
@@ -767,6 +824,16 @@ bool TRulesForm::eventFilter(QObject* watched, QEvent* event)
         ShowNotesButtonClick();
     }
     return TQuorForm::eventFilter(watched, event);
+}
+
+bool TRulesForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type() && static_cast<TAppNotifyEvent*>(event)->Code() == anHints) {
+        applyHints();
+    } else if (event->type() == QEvent::WindowActivate && ruleTab_->Active() && inTab_->Active()) {
+        FormActivate();
+    }
+    return TQuorForm::event(event);
 }
 
 void TRulesForm::closeEvent(QCloseEvent* event)

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QStandardPaths>
 
-QPixmap ThemeGlyph(const QString& Name)
+QPixmap ThemeGlyph(const QString& Name, int Size)
 {
     // A platform without a desktop (headless) searches no system icon
     // folders; the installed themes are in the data folders' "icons".
@@ -23,5 +23,5 @@ QPixmap ThemeGlyph(const QString& Name)
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("breeze"));
     }
-    return QIcon::fromTheme(Name).pixmap(16, 16);
+    return QIcon::fromTheme(Name).pixmap(Size, Size);
 }

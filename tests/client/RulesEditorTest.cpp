@@ -9,6 +9,13 @@
 #include "client/admin/RequireForm.h"
 #include "client/admin/RulesForm.h"
 #include "client/app/PopUpTextMenu.h"
+#include "client/app/WindowMessages.h"
+#include "client/lookups/LookupForm.h"
+#include "client/main/ViewWindowHooks.h"
+#include "controls/forms/FormKind.h"
+#include "controls/forms/FormList.h"
+#include "controls/forms/QuorForm.h"
+#include "controls/forms/QuorHints.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/QuorIncCombo.h"
@@ -293,6 +300,9 @@ TEST_F(RulesAdmin, TheEditRulesRightIsCheckedAtEveryWrite)
     putRule({fld_Title, QStringLiteral("Subject"), 0, 2});
     putRule({fld_STATUS, QStringLiteral("State")});
     TRulesForm& f = open(fld_Title);
+    f.MandRuleTab().Append();
+    f.MandRuleTab().FieldByName(fldMasterFld)->SetAsString(fld_STATUS);
+    f.MandRuleTab().Post();
     f.NewEditClick();
     ASSERT_EQ(f.RuleTab().State(), dsEdit);
     f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Heading"));
@@ -309,6 +319,10 @@ TEST_F(RulesAdmin, TheEditRulesRightIsCheckedAtEveryWrite)
     const int before = conditionCount();
     EXPECT_THROW(f.RuleTab().Delete(), EAbort);
     EXPECT_EQ(storedLabel(fld_Title), "Subject");
+    // Nor is a condition deleted.
+    ASSERT_FALSE(f.MandRuleTab().IsEmpty());
+    EXPECT_THROW(f.MandRuleTab().Delete(), EAbort);
+    EXPECT_EQ(conditionCount(), before);
     f.MandRuleTab().Append();
     f.MandRuleTab().FieldByName(fldMasterFld)->SetAsString(fld_STATUS);
     EXPECT_THROW(f.MandRuleTab().Post(), EAbort);
@@ -405,6 +419,192 @@ TEST_F(RulesAdmin, UsageNotesFollowTheFieldsRule)
     NotesWindow()->close();
     ASSERT_NE(NotesWindow(), nullptr);
     EXPECT_FALSE(NotesWindow()->isVisible());
+}
+
+// Records the window messages a window receives.
+class MessageLog : public QObject {
+public:
+    explicit MessageLog(QWidget* window) { window->installEventFilter(this); }
+    QList<int> codes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == TAppNotifyEvent::type()) {
+            codes.append(static_cast<TAppNotifyEvent*>(event)->Code());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QWidget* lookupEditor()
+{
+    for (const QPointer<QWidget>& w : kest::forms::forms()) {
+        if (!w.isNull() && kest::forms::formKind(w) == kest::forms::TFormKind::LookupEditor) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(RulesAdmin, ReportListsThisTablesRulesByField)
+{
+    putRule({fld_STATUS, QStringLiteral("State"), 0, 0, QStringLiteral("notes")});
+    putRule({fld_Title, QStringLiteral("Subject")});
+    {
+        // A rule of another table stays out of the report.
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("PRODUCT"));
+        rules.FieldByName(fldFieldName)->SetAsString(QStringLiteral("CODE"));
+        rules.Post();
+    }
+    // Without a report window the command is off.
+    {
+        TRulesForm& f = open(fld_Title);
+        EXPECT_FALSE(f.ReportButton->isEnabled());
+        EXPECT_FALSE(f.Report1->isEnabled());
+        delete RulesEditor();
+    }
+
+    struct Seen {
+        QString title;
+        QStringList rows;
+        QStringList visible;
+        bool design = false;
+        QWidget* button = nullptr;
+    } seen;
+    auto& hooks = kest::mainwin::viewWindowHooks();
+    const auto installed = hooks.OpenReport;
+    hooks.OpenReport = [&seen](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool, bool Design) -> QWidget* {
+        seen.title = Title;
+        seen.design = Design;
+        seen.button = Button;
+        // The view's rows are its key list, in sort order.
+        EXPECT_TRUE(View.SortOrFilter());
+        for (int i = 0; i < View.RecNum(); ++i) {
+            EXPECT_TRUE(View.GotoKeyIndex(i, 1));
+            seen.rows << View.FieldByName(fldTableName)->AsString() + u'.' + View.FieldByName(fldFieldName)->AsString();
+        }
+        for (int i = 0; i < View.FieldCount(); ++i) {
+            const TField* field = View.Fields(i);
+            if (field->Visible()) {
+                seen.visible << field->FieldName();
+                EXPECT_EQ(field->DisplayLabel(), TFilterTable::FieldNameToLabel(field->FieldName()));
+            }
+        }
+        return Button;
+    };
+    TRulesForm& f = open(fld_Title);
+    EXPECT_TRUE(f.ReportButton->isEnabled());
+    f.Report1->trigger();
+    hooks.OpenReport = installed;
+
+    EXPECT_EQ(seen.title, "Rules for Work Request Fields");
+    EXPECT_TRUE(seen.design);
+    EXPECT_EQ(seen.button, f.ReportButton);
+    QStringList expected{QStringLiteral("LOG.") + fld_STATUS.toUpper(), QStringLiteral("LOG.") + fld_Title.toUpper()};
+    expected.sort();
+    EXPECT_EQ(seen.rows, expected);
+    EXPECT_FALSE(seen.visible.contains(fldTableName, Qt::CaseInsensitive));
+    EXPECT_FALSE(seen.visible.contains(fldHelp, Qt::CaseInsensitive));
+    EXPECT_TRUE(seen.visible.contains(fldFieldName, Qt::CaseInsensitive));
+    EXPECT_TRUE(seen.visible.contains(fldLabel, Qt::CaseInsensitive));
+}
+
+TEST_F(RulesAdmin, WorkRequestRulesSavedTellTheLookupEditor)
+{
+    putRule({fld_Title, QStringLiteral("Subject")});
+    ShowLookupEditor(QStringLiteral("Product"), nullptr, QString());
+    QWidget* editor = lookupEditor();
+    ASSERT_NE(editor, nullptr);
+    MessageLog log(editor);
+
+    TRulesForm& f = open(fld_Title);
+    f.NewEditClick();
+    f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Heading"));
+    f.SaveButtonClick();
+    ASSERT_EQ(storedLabel(fld_Title), "Heading");
+    EXPECT_TRUE(log.codes.contains(anTableLabel));
+
+    // Rules of a lookup table do not rename work-request fields.
+    log.codes.clear();
+    TFilterTable product;
+    product.SetDatabaseName(LogDatabaseName);
+    product.SetTableName(QStringLiteral("Product"));
+    product.TableCache = SharedLookupCache->GetTableCache(QStringLiteral("Product"));
+    product.Open();
+    ASSERT_TRUE(OpenRulesEditor(product, QStringLiteral("Products"), {}));
+    f.NewEditClick();
+    f.RuleTab().FieldByName(fldHint)->SetAsString(QStringLiteral("A hint"));
+    f.SaveButtonClick();
+    EXPECT_FALSE(log.codes.contains(anTableLabel));
+    delete RulesEditor();
+    product.Close();
+    delete editor;
+}
+
+TEST_F(RulesAdmin, ConditionButtonsAndNotesFollowTheToolbarHintOption)
+{
+    TRulesForm& f = open(fld_Title);
+    const bool saved = ToolBarHints;
+    for (const bool on : {false, true}) {
+        ToolBarHints = on;
+        static_cast<void (*)(int)>(NotifyQuorForms)(anHints);
+        EXPECT_EQ(HintShownFor(f.mandNewButton), on);
+        EXPECT_EQ(HintShownFor(f.ShowNotesButton), on);
+    }
+    ToolBarHints = saved;
+}
+
+TEST_F(RulesAdmin, ActivationRereadsTheRulesUnlessOneIsBeingEdited)
+{
+    putRule({fld_Title, QStringLiteral("Subject")});
+    putRule({fld_STATUS, QStringLiteral("State")});
+    TRulesForm& f = open(fld_Title);
+    auto activate = [&f] {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&f, &e);
+    };
+    // Another user renames a field.
+    putRule({fld_Title, QStringLiteral("Heading")});
+    activate();
+    EXPECT_TRUE(listTexts(*f.FieldList).contains(QStringLiteral("Heading")));
+    EXPECT_EQ(f.SelectedEntry()->FieldName, fld_Title);
+    EXPECT_EQ(f.Rules_Label->text(), "Heading");
+
+    // While a rule is edited, what the user typed stays.
+    f.NewEditClick();
+    f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Mine"));
+    putRule({fld_STATUS, QStringLiteral("Condition")});
+    activate();
+    EXPECT_EQ(f.RuleTab().State(), dsEdit);
+    EXPECT_EQ(f.RuleTab().FieldByName(fldLabel)->AsString(), "Mine");
+    EXPECT_FALSE(listTexts(*f.FieldList).contains(QStringLiteral("Condition")));
+    f.RuleTab().Cancel();
+}
+
+TEST_F(RulesAdmin, FieldListFontIsKeptAndTheWindowHasAMinimumSize)
+{
+    {
+        TRulesForm& f = open(fld_Title);
+        EXPECT_GT(f.minimumWidth(), f.FieldList->minimumWidth());
+        EXPECT_GT(f.minimumHeight(), f.MandList->minimumHeight());
+        EXPECT_GE(f.width(), f.minimumWidth());
+        EXPECT_GE(f.height(), f.minimumHeight());
+        QFont font = f.FieldList->font();
+        font.setPointSize(font.pointSize() + 3);
+        font.setItalic(true);
+        f.FieldList->setFont(font);
+        delete RulesEditor();
+    }
+    TRulesForm& f = open(fld_Title);
+    EXPECT_TRUE(f.FieldList->font().italic());
+    EXPECT_EQ(f.MandList->font(), f.FieldList->font());
+    EXPECT_NE(f.Rules_Label->font(), f.FieldList->font()) << "only the field list's font is kept";
 }
 
 } // namespace

@@ -220,3 +220,60 @@ TEST(NotifyEditState, OkNeedsACompleteChangedRule)
     }
     EXPECT_EQ(TNotifyEditState::Caption(QString()), QStringLiteral("Notification Properties - New"));
 }
+
+TEST(NotifyEditState, DropsBetweenTheFieldListAndTheOutline)
+{
+    using Part = TNotifyEditState::DragPart;
+    using Drop = TNotifyEditState::Drop;
+    struct Row {
+        const char* name;
+        bool canEdit;
+        Part source, target;
+        bool fieldSelected, conditionSelected;
+        int line, count;
+        Drop::Kind action;
+        int offered;
+    };
+    const Row rows[] = {
+        {"field on a line: AND with that line", true, Part::FieldList, Part::Outline, true, false, 1, 3, Drop::AddCondition, 1},
+        {"field below the lines: AND with the last", true, Part::FieldList, Part::Outline, true, false, -1, 3, Drop::AddCondition, 2},
+        {"field on an empty outline", true, Part::FieldList, Part::Outline, true, false, -1, 0, Drop::AddCondition, -1},
+        {"no field chosen", true, Part::FieldList, Part::Outline, false, false, 0, 3, Drop::None, -1},
+        {"condition on the field list: removed", true, Part::Outline, Part::FieldList, false, true, -1, 3, Drop::RemoveCondition, -1},
+        {"no condition chosen", true, Part::Outline, Part::FieldList, false, false, -1, 3, Drop::None, -1},
+        {"within the outline: the outline's own move", true, Part::Outline, Part::Outline, false, true, 0, 3, Drop::None, -1},
+        {"field on the field list", true, Part::FieldList, Part::FieldList, true, false, -1, 3, Drop::None, -1},
+        {"read-only: no field drop", false, Part::FieldList, Part::Outline, true, false, 0, 3, Drop::None, -1},
+        {"read-only: no condition drop", false, Part::Outline, Part::FieldList, false, true, -1, 3, Drop::None, -1},
+    };
+    for (const Row& row : rows) {
+        TNotifyEditState s;
+        s.CanEdit = row.canEdit;
+        const Drop d = s.DropFor(row.source, row.target, row.fieldSelected, row.conditionSelected, row.line, row.count);
+        EXPECT_EQ(d.Action, row.action) << row.name;
+        if (row.action == Drop::AddCondition) {
+            EXPECT_EQ(d.Target, row.offered) << row.name;
+        }
+    }
+}
+
+TEST(NotifPageState, ColumnsShareTheListWidth)
+{
+    struct Row {
+        const char* name;
+        int width, scrollBar, items, visibleRows;
+        int subject, condition;
+    };
+    const Row rows[] = {
+        {"all rows visible", 500, 17, 3, 10, 200, 298},
+        {"rounded to whole pixels", 333, 17, 0, 10, 133, 198},
+        {"a scroll bar takes its width", 500, 17, 11, 10, 200, 281},
+        {"exactly full: no scroll bar", 500, 17, 10, 10, 200, 298},
+        {"too narrow never goes negative", 2, 17, 11, 1, 1, 0},
+    };
+    for (const Row& row : rows) {
+        const auto w = TNotifPageState::SizeColumns(row.width, row.scrollBar, row.items, row.visibleRows);
+        EXPECT_EQ(w.Subject, row.subject) << row.name;
+        EXPECT_EQ(w.Condition, row.condition) << row.name;
+    }
+}

@@ -28,6 +28,17 @@
 #include <sqlite3.h>
 
 #include "controls/combos/QuorAddrBox.h"
+#include "data/views/FilterList.h"
+#include "views/lists/FilterDefForm.h"
+#include "views/lists/QuorCondition.h"
+#include "views/lists/KestDBList.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QRadioButton>
 
 using kest::test::DetailClient;
 using kest::test::ScriptedBoxes;
@@ -363,6 +374,156 @@ TEST_F(OptionsDialog, NotificationEditorChecksRecipientsAndStoresRoles)
     EXPECT_FALSE(readOnly.OKButton->isEnabled());
     EXPECT_FALSE(readOnly.AddButton->isEnabled());
     EXPECT_FALSE(readOnly.ClearButton->isEnabled());
+}
+
+namespace {
+
+// The outline's conditions as "value:level", in line order.
+QStringList shape(const TQuorCondition& outline)
+{
+    QStringList out;
+    for (const TFilteritem* item : outline.Model().Items()) {
+        out << QStringLiteral("%1:%2").arg(item->value(0)).arg(item->Level);
+    }
+    return out;
+}
+
+// A condition-dialog step that ANDs a new Priority condition "N" with the
+// condition the editor offered.
+ScriptedDialogs::Step andPriority(const QString& value)
+{
+    return [value](QDialog& d) {
+        auto& f = dynamic_cast<TFilterDefForm&>(d);
+        f.AndButton->setChecked(true);
+        f.ValueList->CellEdited(0, 0, value);
+        f.OKButtonClick();
+        return f.result();
+    };
+}
+
+void focusIn(QWidget* w)
+{
+    QFocusEvent e(QEvent::FocusIn);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+TEST_F(OptionsDialog, NotificationEditorTakesDraggedFieldsAndConditions)
+{
+    open(QStringLiteral("System"));
+    TFilterTable& log = client_->main().LogTable;
+    TQuorNotify rule;
+    rule.Subject = QStringLiteral("Urgent");
+    rule.SetMailTo(QStringLiteral("a@b.c"));
+    for (const QString& value : {QStringLiteral("A"), QStringLiteral("B")}) {
+        TFilteritem* item = rule.Conditions.AddItem();
+        item->FieldName = fld_STATUS;
+        item->append(value);
+        item->Level = 1;
+    }
+    TNotifyForm form(nullptr, &rule, &log, true, {}, {}, {});
+    form.show();
+    TQuorCondition* outline = form.QuorCondition;
+    QListWidget* fields = form.FieldList;
+    ASSERT_EQ(shape(*outline), (QStringList{"A:1", "B:1"}));
+    EXPECT_FALSE(form.OKButton->isEnabled());
+    const auto priority = fields->findItems(log.FieldByName(fld_PRIORITY)->DisplayLabel(), Qt::MatchExactly);
+    ASSERT_EQ(priority.size(), 1);
+    fields->setCurrentItem(priority.first());
+
+    // A field dropped below the lines is ANDed with the last condition,
+    // one dropped on a line with that line's condition.
+    const QPoint below(5, outline->visualItemRect(outline->topLevelItem(outline->topLevelItemCount() - 1)).bottom() + 3);
+    EXPECT_TRUE(form.CanDrop(outline, fields, below));
+    ScriptedDialogs dialogs;
+    dialogs.then(andPriority(QStringLiteral("N")));
+    ASSERT_TRUE(form.DropOn(outline, fields, below));
+    EXPECT_EQ(shape(*outline), (QStringList{"A:1", "B:1", "N:2"}));
+    EXPECT_TRUE(form.OKButton->isEnabled()) << "the conditions changed";
+    fields->setCurrentItem(priority.first());
+    dialogs.then(andPriority(QStringLiteral("M")));
+    ASSERT_TRUE(form.DropOn(outline, fields, outline->visualItemRect(outline->topLevelItem(0)).center()));
+    EXPECT_EQ(shape(*outline), (QStringList{"A:1", "M:2", "B:1", "N:2"}));
+
+    // Enter in the field list adds a condition too.
+    fields->setCurrentItem(priority.first());
+    bool asked = false;
+    dialogs.then([&asked](QDialog&) {
+        asked = true;
+        return int(QDialog::Rejected);
+    });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(fields, &enter);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(outline->Model().Count(), 4);
+
+    // A condition dragged onto the field list is removed; a line dragged
+    // within the outline is left to the outline.
+    outline->setCurrentItem(outline->topLevelItem(0));
+    ASSERT_EQ(outline->Model().Selected(), 0);
+    EXPECT_FALSE(form.CanDrop(outline, outline, below));
+    ASSERT_TRUE(form.DropOn(fields, outline, QPoint(5, 5)));
+    EXPECT_EQ(shape(*outline), (QStringList{"M:1", "B:1", "N:2"}));
+
+    // Entering another control drops the field selection.
+    fields->setCurrentItem(priority.first());
+    EXPECT_TRUE(form.AddButton->isEnabled());
+    focusIn(form.SubjectEdit);
+    EXPECT_EQ(fields->currentItem(), nullptr);
+    EXPECT_FALSE(form.AddButton->isEnabled());
+    EXPECT_FALSE(form.CanDrop(outline, fields, below));
+
+    // Read-only: nothing is dropped.
+    TNotifyForm readOnly(nullptr, &rule, &log, false, {}, {}, {});
+    readOnly.FieldList->setCurrentRow(0);
+    EXPECT_FALSE(readOnly.CanDrop(readOnly.QuorCondition, readOnly.FieldList, QPoint(5, 5)));
+    EXPECT_FALSE(readOnly.DropOn(readOnly.QuorCondition, readOnly.FieldList, QPoint(5, 5)));
+    EXPECT_EQ(rule.Conditions.Count(), 2) << "only OK writes the rule";
+}
+
+TEST_F(OptionsDialog, RuleListSelectionFollowsTheFocusAndColumnsShareItsWidth)
+{
+    open(QStringLiteral("System"));
+    storeRules({QStringLiteral("First"), QStringLiteral("Second")});
+    auto f = form();
+    f->show();
+    f->ItemList->setCurrentRow(TOptsState::NotifPage);
+    QTreeWidget* list = f->ComNotifListView;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->clearSelection();
+    EXPECT_FALSE(f->ModComNotifBtn->isEnabled());
+
+    focusIn(list);
+    ASSERT_EQ(list->selectedItems().size(), 1);
+    EXPECT_EQ(list->selectedItems().first(), list->topLevelItem(0));
+    EXPECT_TRUE(f->ModComNotifBtn->isEnabled());
+    // A selection the user made stays when the list is entered again.
+    list->setCurrentItem(list->topLevelItem(1));
+    focusIn(list);
+    EXPECT_EQ(list->selectedItems().first(), list->topLevelItem(1));
+
+    for (QWidget* w : std::initializer_list<QWidget*>{f->UseCommonBox, f->OKButton, f->ItemList}) {
+        f->ComNotifListView->setCurrentItem(list->topLevelItem(1));
+        focusIn(w);
+        EXPECT_TRUE(list->selectedItems().isEmpty()) << w->objectName().toStdString();
+        EXPECT_FALSE(f->ModComNotifBtn->isEnabled()) << w->objectName().toStdString();
+    }
+
+    const int client = list->width() - 2 * list->frameWidth();
+    EXPECT_EQ(list->header()->sectionSize(0), qRound(client * 0.4));
+    EXPECT_EQ(list->header()->sectionSize(1), client - qRound(client * 0.4) - 2);
+}
+
+TEST_F(OptionsDialog, CategoriesShowPictures)
+{
+    open(QStringLiteral("User"));
+    auto f = form();
+    ASSERT_EQ(f->ItemList->count(), TOptsState::CategoryCaptions().size());
+    for (int i = 0; i < f->ItemList->count(); ++i) {
+        EXPECT_FALSE(f->ItemList->item(i)->icon().isNull()) << i;
+        EXPECT_EQ(f->ItemList->item(i)->sizeHint().height(), 33) << i;
+    }
 }
 
 TEST_F(OptionsDialog, SaveToFileWritesTheSessionsTabs)

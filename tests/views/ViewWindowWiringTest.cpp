@@ -3,7 +3,11 @@
 // and detail commands, and the chart window's Data menu open the right
 // window on the right data.
 
+#include "client/admin/RulesForm.h"
 #include "client/app/RecordSets.h"
+#include "data/tables/KestDB.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "tests/support/MainWindowClient.h"
@@ -103,6 +107,43 @@ TEST_F(ViewWindowWiring, MainWindowOpensReportAndChartOnTheCurrentView)
     const QList<TChartForm*> charts = shown<TChartForm>();
     ASSERT_EQ(charts.size(), 1);
     EXPECT_EQ(charts[0]->Crosstab.SourceCount, view().RecNum());
+}
+
+// The rules editor's Report opens the report window on the rules of its
+// table only.
+TEST_F(ViewWindowWiring, RulesEditorReportOpensTheReportWindowOnItsTablesRules)
+{
+    TTable rules;
+    rules.SetDatabaseName(LogDatabaseName);
+    rules.SetTableName(tblRules);
+    rules.Open();
+    // A rule of the work-request table and one of a lookup table.
+    for (const auto& [table, field] : {std::pair{QStringLiteral("LOG"), fld_Title.toUpper()},
+                                       std::pair{QStringLiteral("PRODUCT"), QStringLiteral("CODE")}}) {
+        if (!rules.Locate(fldTableName + u';' + fldFieldName, QVariantList{table, field}, {})) {
+            rules.Append();
+            rules.FieldByName(fldTableName)->SetAsString(table);
+            rules.FieldByName(fldFieldName)->SetAsString(field);
+            rules.Post();
+        }
+    }
+    int logRules = 0;
+    int others = 0;
+    for (rules.First(); !rules.Eof(); rules.Next()) {
+        (rules.FieldByName(fldTableName)->AsString() == QStringLiteral("LOG") ? logRules : others)++;
+    }
+    rules.Close();
+    ASSERT_GT(logRules, 0);
+    ASSERT_GT(others, 0);
+
+    ASSERT_TRUE(OpenRulesEditor(form_->LogTable, QStringLiteral("Work Request"), QString()));
+    TRulesForm* editor = RulesEditor();
+    ASSERT_TRUE(editor->Report1->isEnabled());
+    editor->Report1->trigger();
+    delete editor;
+    const QList<TPrtImage*> reports = shown<TPrtImage>();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0]->View().RecNum(), logRules);
 }
 
 // Sort, Filter, Columns and Records open Data Properties on the tab's view

@@ -21,6 +21,7 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     urgent->AddTitle = true;
     urgent->SetMailTo(QStringLiteral("[owner_]; helpdesk@example.org"));
     urgent->Conditions.AddValue(fld_PRIORITY, QStringLiteral("1-Urgent"));
+    urgent->Conditions.AddValue(fld_STATUS, QStringLiteral("Open"));
     TQuorNotify* closed = rules.Add();
     closed->Subject = QStringLiteral("Request closed");
     closed->SetMailTo(QStringLiteral("[author_]"));

@@ -5,6 +5,8 @@
 #include "platform/sys/Exceptions.h"
 
 #include <QHash>
+#include <QtMath>
+#include <algorithm>
 
 namespace {
 
@@ -163,4 +165,14 @@ void TNotifPageState::SaveUserChoices(TIniMemo& UserDoc, bool Active, const TNot
         choices.Add()->Assign(*rule);
     }
     choices.SaveUserSettings(UserDoc);
+}
+
+TNotifPageState::ColumnWidths TNotifPageState::SizeColumns(int ClientWidth, int ScrollBarWidth, int Items,
+                                                           int VisibleRows)
+{
+    ColumnWidths w;
+    w.Subject = qRound(ClientWidth * 0.4);
+    w.Condition = ClientWidth - w.Subject - 2 - (Items > VisibleRows ? ScrollBarWidth : 0);
+    w.Condition = std::max(w.Condition, 0);
+    return w;
 }

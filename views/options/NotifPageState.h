@@ -72,6 +72,15 @@ public:
     // The person's choices into their settings document.
     static void SaveUserChoices(TIniMemo& UserDoc, bool Active, const TNotifyRules& Items);
 
+    // The widths of the "Subject" and "Condition" columns in a list of
+    // ClientWidth pixels: 40 % (rounded) and the rest less 2 pixels, less
+    // the vertical scroll bar's ScrollBarWidth when Items exceed VisibleRows.
+    struct ColumnWidths {
+        int Subject = 0;
+        int Condition = 0;
+    };
+    static ColumnWidths SizeColumns(int ClientWidth, int ScrollBarWidth, int Items, int VisibleRows);
+
     // A rule as stored, for comparing two rules (ID, texts, conditions).
     static QString RuleText(const TQuorNotify& Rule);
 

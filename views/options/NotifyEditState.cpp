@@ -53,3 +53,19 @@ QString TNotifyEditState::UnknownText(const QStringList& Names)
     return QStringLiteral("The following names are not valid users:\n\n") + Names.join(QStringLiteral(", ")) +
            QStringLiteral("\n\nThese users cannot be included.\n\n");
 }
+
+TNotifyEditState::Drop TNotifyEditState::DropFor(DragPart Source, DragPart Target, bool FieldSelected,
+                                                 bool ConditionSelected, int Line, int Count) const
+{
+    Drop d;
+    if (!CanEdit || Source == Target) {
+        return d;
+    }
+    if (Source == DragPart::FieldList && FieldSelected) {
+        d.Action = Drop::AddCondition;
+        d.Target = Line >= 0 && Line < Count ? Line : Count - 1;
+    } else if (Source == DragPart::Outline && ConditionSelected) {
+        d.Action = Drop::RemoveCondition;
+    }
+    return d;
+}

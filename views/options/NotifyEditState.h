@@ -35,6 +35,22 @@ public:
     static QString UnknownCaption() { return QStringLiteral("Unknown Recipients"); }
     static QString UnknownText(const QStringList& Names);
 
+    // Drag and drop between the field list and the condition outline.
+    enum class DragPart { FieldList, Outline };
+    struct Drop {
+        enum Kind { None, AddCondition, RemoveCondition } Action = None;
+        int Target = -1;   // AddCondition: the condition (from 0) offered to AND the new one with
+    };
+    // What dropping from Source on Target does. FieldSelected: a field is
+    // chosen; ConditionSelected: a condition line is chosen; Line: the line
+    // under the mouse (from 0), -1 below the lines; Count: the conditions.
+    // A field dropped on the outline adds a condition offered as AND with
+    // the line under the mouse, or the last one below them; a condition
+    // dropped on the field list is removed. Moving lines within the outline
+    // is the outline's own business.
+    Drop DropFor(DragPart Source, DragPart Target, bool FieldSelected, bool ConditionSelected, int Line,
+                 int Count) const;
+
 private:
     QString subject_;
     QString recipients_;

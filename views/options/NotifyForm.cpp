@@ -153,6 +153,7 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowWhatsThisHelp(794); });
+    setupDragDrop();
     SetButtons();
 }
 

@@ -40,6 +40,14 @@ public:
     // The rule OK wrote (the one passed in, or a new one owned by the caller).
     std::unique_ptr<TQuorNotify> TakeNewRule();
 
+    // Drag and drop (see TNotifyEditState::DropFor): what dropping from
+    // Source at Pos of Target would do, and doing it; false when nothing.
+    bool CanDrop(QWidget* Target, QWidget* Source, const QPoint& Pos) const;
+    bool DropOn(QWidget* Target, QWidget* Source, const QPoint& Pos);
+    // Entering any control but the field list and "A&dd Condition" drops
+    // the field selection.
+    void ClearFieldListItem();
+
     QLineEdit* SubjectEdit;
     QCheckBox* AppendTitleCheck;
     QPushButton* SendToBtn;
@@ -54,7 +62,14 @@ public:
     QPushButton* CancelButton;
     QPushButton* HelpButton;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
+    void setupDragDrop();
+    TNotifyEditState::Drop dropFor(QWidget* Target, QWidget* Source, const QPoint& Pos) const;
+    int lineAt(const QPoint& Pos) const;
+
     TNotifyEditState state_;
     TQuorNotify* rule_;
     TFilterTable* table_;

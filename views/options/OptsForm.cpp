@@ -147,6 +147,8 @@ TOptsForm::TOptsForm(QWidget* Parent) : QDialog(Parent)
     connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
     connect(DefaultMailButton, &QPushButton::clicked, this, [this] { DefaultMailButtonClick(); });
     connect(DefaultTemplateButton, &QPushButton::clicked, this, [this] { DefaultTemplateButtonClick(); });
+    setupNotifFocus();
+    setCategoryIcons();
     ItemList->setCurrentRow(0);
 }
 

@@ -76,6 +76,13 @@ public:
     void MoveDownBtnClick();
     void NotifListViewChange(QTreeWidgetItem* Item);
     void SelectRecipients(TQuorAddrBox& AddrBox);
+    // The columns "Subject" and "Condition" share the list's width.
+    void SizeListView();
+    // Entering the rule list with no selection selects its first rule;
+    // entering the category list, a check box of the page or a dialog
+    // button drops the selection.
+    void ComNotifListViewEnter();
+    void ClearListViewFocus();
 
     QListWidget* ItemList;
     QStackedWidget* Notebook;
@@ -127,6 +134,9 @@ public:
     // The defaults of the mail and template pages.
     TInfoGrid* DefaultsGrid;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     QWidget* makePasswordPage();
     QWidget* makeTabPage();
@@ -142,6 +152,8 @@ private:
     void loadNotifications();
     void fillNotifList(int Select);
     void markNotifModified(bool RulesEdited);
+    void setupNotifFocus();
+    void setCategoryIcons();
     QString conditionText(const TQuorNotify& Rule) const;
     QStringList validNames();
 

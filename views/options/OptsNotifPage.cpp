@@ -17,9 +17,12 @@
 #include "views/options/NotifyForm.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QListWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -37,7 +40,7 @@ QWidget* TOptsForm::makeNotifPage()
     ComNotifListView->setRootIsDecorated(false);
     ComNotifListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ComNotifListView->setFixedHeight(250);
-    ComNotifListView->header()->resizeSection(0, 190);
+    ComNotifListView->header()->setStretchLastSection(false);
     auto makeButton = [page](const char* name, const QString& text) {
         auto* b = new QPushButton(text, page);
         b->setObjectName(QString::fromLatin1(name));
@@ -54,14 +57,21 @@ QWidget* TOptsForm::makeNotifPage()
     buttons->addWidget(NewComNotifBtn);
     buttons->addWidget(ModComNotifBtn);
     buttons->addWidget(RemComNotifBtn);
+    buttons->setSpacing(6);
     buttons->addSpacing(6);
     buttons->addWidget(MoveUpBtn);
     buttons->addWidget(MoveDownBtn);
     buttons->addStretch();
+    // The boxes 6 pixels apart, the list and the buttons 10 below, 12
+    // pixels in from the page's sides.
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(12, 2, 12, 0);
+    layout->setSpacing(6);
     layout->addWidget(SendNotificationBox);
     layout->addWidget(UseCommonBox);
+    layout->addSpacing(4);
     layout->addWidget(ComNotifListView);
+    layout->addSpacing(4);
     layout->addLayout(buttons);
     layout->addStretch();
 
@@ -145,6 +155,60 @@ void TOptsForm::fillNotifList(int Select)
         ComNotifListView->setCurrentItem(item);
         item->setSelected(true);
     }
+    SizeListView();
+}
+
+void TOptsForm::SizeListView()
+{
+    QTreeWidget* list = ComNotifListView;
+    const int rowHeight = list->topLevelItemCount() > 0
+        ? std::max(1, list->visualItemRect(list->topLevelItem(0)).height())
+        : std::max(1, list->fontMetrics().height());
+    // The width of the view without its scroll bar, as if none showed.
+    const int clientWidth = list->width() - 2 * list->frameWidth();
+    const int visibleRows = (list->viewport()->height()) / rowHeight;
+    const auto widths = TNotifPageState::SizeColumns(clientWidth, style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                                                     list->topLevelItemCount(), visibleRows);
+    list->header()->resizeSection(0, widths.Subject);
+    list->header()->resizeSection(1, widths.Condition);
+}
+
+void TOptsForm::ComNotifListViewEnter()
+{
+    if (ComNotifListView->selectedItems().isEmpty() && ComNotifListView->topLevelItemCount() > 0) {
+        QTreeWidgetItem* first = ComNotifListView->topLevelItem(0);
+        ComNotifListView->setCurrentItem(first);
+        first->setSelected(true);
+    }
+}
+
+void TOptsForm::ClearListViewFocus()
+{
+    ComNotifListView->clearSelection();
+    ComNotifListView->setCurrentItem(nullptr);
+}
+
+void TOptsForm::setupNotifFocus()
+{
+    ComNotifListView->installEventFilter(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{ItemList, OKButton, CancelButton, HelpButton, UseCommonBox,
+                                                      SendNotificationBox}) {
+        w->installEventFilter(this);
+    }
+}
+
+bool TOptsForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == ComNotifListView) {
+        if (Event->type() == QEvent::FocusIn) {
+            ComNotifListViewEnter();
+        } else if (Event->type() == QEvent::Resize || Event->type() == QEvent::Show) {
+            SizeListView();
+        }
+    } else if (Event->type() == QEvent::FocusIn) {
+        ClearListViewFocus();
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TOptsForm::markNotifModified(bool RulesEdited)

@@ -51,6 +51,16 @@ QStringList TOptsState::CategoryCaptions()
             QStringLiteral(" Notices"),  QStringLiteral(" Templates"),    QStringLiteral(" Hints")};
 }
 
+QStringList TOptsState::CategoryIcons()
+{
+    return {QStringLiteral("dialog-password"),
+            QStringLiteral("tab-new"),
+            QStringLiteral("mail-message-new"),
+            QStringLiteral("preferences-desktop-notification-bell"),
+            QStringLiteral("document-new-from-template"),
+            QStringLiteral("help-hint")};
+}
+
 int TOptsState::HelpContext(int Page)
 {
     static const int contexts[] = {147, 153, 545, 532, 526, 612};

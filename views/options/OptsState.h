@@ -34,6 +34,8 @@ public:
     // The categories in their order; each caption begins with a blank.
     enum Page { PasswordPage, TabSettingsPage, MailSetupPage, NotifPage, TemplatesPage, HintPage };
     static QStringList CategoryCaptions();
+    // The freedesktop icon name of each category, in the same order.
+    static QStringList CategoryIcons();
     static int HelpContext(int Page);
     // "Options - <category> for <ID>"; "New Person" for an empty ID; no
     // category (-1): "Options - <ID>".
