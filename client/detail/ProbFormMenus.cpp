@@ -197,7 +197,11 @@ void TProbForm::UpdateCommandItems()
     state.DiscussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
     for (const QString& name : ProbEnabledNames()) {
         const bool enabled = ProbItemEnabled(name, state).value_or(true);
-        if (auto* item = findChild<QAction*>(name)) {
+        // A submenu is enabled as a widget: its item follows it, and a busy
+        // window that enables its children again leaves it as it is.
+        if (auto* menu = findChild<QMenu*>(name)) {
+            menu->setEnabled(enabled);
+        } else if (auto* item = findChild<QAction*>(name)) {
             item->setEnabled(enabled);
         } else if (auto* control = findChild<QWidget*>(name)) {
             control->setEnabled(enabled);

@@ -8,6 +8,7 @@
 
 #include "client/admin/NotesForm.h"
 #include "client/detail/ProbMenus.h"
+#include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorHints.h"
@@ -194,6 +195,11 @@ TEST(DetailMenus, WindowMenusFollowTheTableWithHints)
         EXPECT_EQ(object->property("statusTip").toString(), GetLongHint(hint));
         EXPECT_EQ(object->property("toolTip").toString(), GetShortHint(hint));
     }
+    // While a menu is open, an item's long hint shows in the status bar.
+    form.MenuSelect(true);
+    form.Print1->showStatusText(&form);
+    EXPECT_EQ(form.StatusPanel->LastText(), QStringLiteral("Prints the Work Request"));
+    form.MenuSelect(false);
     // Standard hints the window replaces with its own.
     EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->statusTip(),
               QStringLiteral("Open the selected window"));
@@ -217,6 +223,8 @@ TEST(DetailMenus, EnablingFollowsModeAndRights)
         EXPECT_EQ(form.EditButton->isEnabled(), c.edit);
         EXPECT_EQ(form.CutButton->isEnabled(), c.edit);
         EXPECT_EQ(form.NewChild1->isEnabled(), c.edit);
+        EXPECT_EQ(form.New1->isEnabled(), c.edit);
+        EXPECT_EQ(form.DuplicateMenu1->isEnabled(), c.edit);
         EXPECT_EQ(form.Print1->isEnabled(), c.record);
         EXPECT_EQ(form.ToClipboard1->isEnabled(), c.record);
         EXPECT_EQ(form.Delete1->isEnabled(), c.rules);
