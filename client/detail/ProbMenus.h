@@ -27,7 +27,7 @@ struct TProbMenuItem {
     bool Checkable = false;
 };
 
-// The whole menu bar in order. The standard menus (Part of every base
+// The whole menu bar in order. The standard menus (shared by every base
 // window) add their items to "Edit1", "View1", "Tools1", "Admin1", "Window"
 // and "Help1" afterwards; the entries here come first.
 const std::vector<TProbMenuItem>& ProbMenuItems();
