@@ -51,7 +51,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -60,14 +59,6 @@ using namespace kest::detail;
 namespace {
 
 const QString Section = QStringLiteral("DetailView");
-
-QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& hint = {})
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    item->setStatusTip(hint);
-    return item;
-}
 
 // A labelled data edit: the caption above, the edit below.
 template <class Edit>
@@ -191,6 +182,8 @@ void TProbForm::buildWidgets()
     x += 6;
     button(CutButton, QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
            QStringLiteral("Cut"));
+    button(CopyButton, QStringLiteral("CopyButton"), QStringLiteral("Copy"), QStringLiteral("edit-copy"),
+           QStringLiteral("Copy"));
     button(pasteButton, QStringLiteral("pasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
            QStringLiteral("Paste"));
     button(FindButton, QStringLiteral("FindButton"), QStringLiteral("Find"), QStringLiteral("edit-find"),
@@ -215,13 +208,13 @@ void TProbForm::buildWidgets()
     button(TreeButton, QStringLiteral("TreeButton"), QStringLiteral("Tree"), QStringLiteral("view-list-tree"),
            QStringLiteral("Open Project Tree"));
     x += 6;
-    button(FirstButton, QStringLiteral("FirstButton"), QStringLiteral("First"), QStringLiteral("go-first"),
+    button(FirstButton, QStringLiteral("btnFirst"), QStringLiteral("First"), QStringLiteral("go-first"),
            QStringLiteral("First Work Request"));
-    button(PriorButton, QStringLiteral("PriorButton"), QStringLiteral("Prior"), QStringLiteral("go-previous"),
+    button(PriorButton, QStringLiteral("BtnPrior"), QStringLiteral("Prior"), QStringLiteral("go-previous"),
            QStringLiteral("Previous Work Request"));
-    button(NextButton, QStringLiteral("NextButton"), QStringLiteral("Next"), QStringLiteral("go-next"),
+    button(NextButton, QStringLiteral("BtnNext"), QStringLiteral("Next"), QStringLiteral("go-next"),
            QStringLiteral("Next Work Request"));
-    button(LastButton, QStringLiteral("LastButton"), QStringLiteral("Last"), QStringLiteral("go-last"),
+    button(LastButton, QStringLiteral("BtnLast"), QStringLiteral("Last"), QStringLiteral("go-last"),
            QStringLiteral("Last Work Request"));
     // The Goto box, at the bar's right end.
     auto* gotoPanel = new QWidget(ToolPanel);
@@ -436,146 +429,6 @@ void TProbForm::buildPages()
     buildPageExtras();
 }
 
-void TProbForm::buildMenus()
-{
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    ViewDetail1 = addItem(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."),
-                          QStringLiteral("Open Detail|Shows the Work Request detail information"));
-    PrinterSetup1 = addItem(file, QStringLiteral("PrinterSetup1"), QStringLiteral("Printer Se&t&up..."),
-                            QStringLiteral("Setup Printer|Selects printer and printer options"));
-    connect(PrinterSetup1, &QAction::triggered, this, &TProbForm::PrinterSetup1Click);
-    Print1 = addItem(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Print|Prints the Work Request"));
-    QMenu* send = file->addMenu(QStringLiteral("Sen&d To"));
-    send->setObjectName(QStringLiteral("SendMenu"));
-    Send1 = send->menuAction();
-    Send1->setObjectName(QStringLiteral("Send1"));
-    Send1->setStatusTip(QStringLiteral("Sends text to a file, Notepad, or to mail recipient(s)"));
-    ToApplication1 = addItem(send, QStringLiteral("ToApplication1"), QStringLiteral("&Application"),
-                             QStringLiteral("Opens the default report using the associated application"));
-    ToClipboard1 = addItem(send, QStringLiteral("ToClipboard1"), QStringLiteral("&Clipboard"),
-                           QStringLiteral("Sends text to the Clipboard"));
-    ToFile1 = addItem(send, QStringLiteral("ToFile1"), QStringLiteral("&File"), QStringLiteral("Sends text to a file"));
-    ToMailRecipient1 = addItem(send, QStringLiteral("ToMailRecipient1"), QStringLiteral("&Mail Recipient"),
-                               QStringLiteral("Mail Work Request|Sends Work Request details to mail recipient(s)"));
-    file->addSeparator();
-    Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."), QStringLiteral("Log in as another user"));
-    connect(Login1, &QAction::triggered, this, &TProbForm::Login1Click);
-    QAction* close = addItem(file, QStringLiteral("Close1"), QStringLiteral("&Close"));
-    connect(close, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    Undo1 = addItem(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"));
-    Cut1 = addItem(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"));
-    Copy1 = addItem(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"));
-    Paste1 = addItem(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"));
-    edit->addSeparator();
-    Find1 = addItem(edit, QStringLiteral("Find1"), QStringLiteral("&Find..."));
-    FindNext1 = addItem(edit, QStringLiteral("FindNext1"), QStringLiteral("Find &Next"));
-    FindPrior1 = addItem(edit, QStringLiteral("FindPrior1"), QStringLiteral("Find &Prior"));
-    Replace1 = addItem(edit, QStringLiteral("Replace1"), QStringLiteral("&Replace..."));
-
-    QMenu* record = menuBar()->addMenu(QStringLiteral("&Record"));
-    record->setObjectName(QStringLiteral("Record1"));
-    New1 = addItem(record, QStringLiteral("New1"), ButtonState(TProbCommand::New, TProbMode::View, 1).Caption,
-                   QStringLiteral("Creates a new Work Request"));
-    New1->setShortcut(QKeySequence(Qt::Key_Insert));
-    New1->setStatusTip(QStringLiteral("New Work Request|Creates a new Work Request"));
-    NewPeer1 = addItem(record, QStringLiteral("NewPeer1"), QStringLiteral("New P&eer "),
-                       QStringLiteral("Creates a new child Work Request that is a peer of the current request"));
-    NewPeer1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
-    NewChild1 = addItem(record, QStringLiteral("NewChild1"), QStringLiteral("New &Child"),
-                        QStringLiteral("Creates a new child Work Request that is a child of the current request"));
-    NewChild1->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert));
-    NewParent1 = addItem(record, QStringLiteral("NewParent1"), QStringLiteral("New &Parent "),
-                         QStringLiteral("Creates a new child Work Request that is a parent of the current request"));
-    NewParent1->setVisible(false);
-    QMenu* duplicates = record->addMenu(QStringLiteral("&Duplicate Work Request"));
-    duplicates->setObjectName(QStringLiteral("DuplicateMenu"));
-    DuplicateMenu1 = duplicates->menuAction();
-    DuplicateMenu1->setObjectName(QStringLiteral("DuplicateMenu1"));
-    DuplicateMenu1->setStatusTip(QStringLiteral("Creates a new copy of the Work Request with or without relationships"));
-    Duplicate1 = addItem(duplicates, QStringLiteral("Duplicate1"), QStringLiteral("&Duplicate Work Request"),
-                         QStringLiteral("Creates a new copy of the Work Request"));
-    DuplicatePeer1 = addItem(duplicates, QStringLiteral("DuplicatePeer1"), QStringLiteral("Duplicate as &Peer"),
-                             QStringLiteral("Creates a new copy of the Work Request that is a peer"));
-    DuplicatePeer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    DuplicateChild1 = addItem(duplicates, QStringLiteral("DuplicateChild1"), QStringLiteral("Duplicate as &Child"),
-                              QStringLiteral("Creates a new copy of the Work Request that is a child"));
-    DuplicateChild1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Insert));
-    DuplicateParent1 = addItem(duplicates, QStringLiteral("DuplicateParent1"), QStringLiteral("Duplicate as &Parent"),
-                               QStringLiteral("Creates a new copy of the Work Request that is a parent"));
-    DuplicateParent1->setVisible(false);
-    for (auto [item, kind] : {std::pair{NewPeer1, 0}, {NewChild1, 1}, {NewParent1, 2}}) {
-        connect(item, &QAction::triggered, this, [this, kind] { NewRelated(kind); });
-    }
-    for (auto [item, tag] : {std::pair{Duplicate1, -1}, {DuplicatePeer1, 0}, {DuplicateChild1, 1}, {DuplicateParent1, 2}}) {
-        connect(item, &QAction::triggered, this, [this, tag] { Duplicate1Click(tag); });
-    }
-    editRecord1 = addItem(record, QStringLiteral("editRecord1"), ButtonState(TProbCommand::Edit, TProbMode::View, 1).Caption);
-    editRecord1->setShortcut(QKeySequence(Qt::Key_F9));
-    Save1 = addItem(record, QStringLiteral("Save1"), ButtonState(TProbCommand::Save, TProbMode::View, 1).Caption);
-    Save1->setShortcut(QKeySequence(Qt::Key_F2));
-    Cancel1 = addItem(record, QStringLiteral("Cancel1"), ButtonState(TProbCommand::Cancel, TProbMode::View, 1).Caption);
-    Cancel1->setShortcut(QKeySequence(Qt::Key_Escape));
-    Delete1 = addItem(record, QStringLiteral("Delete1"), QStringLiteral("De&lete Work Request"));
-    record->addSeparator();
-    SetFlags1 = addItem(record, QStringLiteral("SetFlags1"), QStringLiteral("&Flags..."));
-    Discuss1 = addItem(record, QStringLiteral("Discuss1"), QStringLiteral("D&iscuss..."));
-    Refresh1 = addItem(record, QStringLiteral("Refresh1"), QStringLiteral("Re&fresh"));
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    record->addSeparator();
-    First1 = addItem(record, QStringLiteral("First1"), QStringLiteral("F&irst"));
-    Previous1 = addItem(record, QStringLiteral("Previous1"), QStringLiteral("Pre&vious"));
-    Next1 = addItem(record, QStringLiteral("Next1"), QStringLiteral("Ne&xt"));
-    Last1 = addItem(record, QStringLiteral("Last1"), QStringLiteral("La&st"));
-    Goto1 = addItem(record, QStringLiteral("Goto1"), QStringLiteral("&Goto..."));
-    Goto1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    Zoom1 = view->addMenu(QStringLiteral("&Zoom"));
-    Zoom1->setObjectName(QStringLiteral("Zoom1"));
-    FormInfo.ZoomMenu = Zoom1;
-    for (const auto& [name, caption] : {std::pair{"Z100", "&100%"}, {"Z125", "1&25%"}, {"Z150", "1&50%"},
-                                        {"Z175", "1&75%"}}) {
-        QAction* z = addItem(Zoom1, QLatin1String(name), QLatin1String(caption));
-        z->setCheckable(true);
-        connect(z, &QAction::triggered, this, [this, z] { ZoomClick(z); });
-    }
-    BoldFont1 = addItem(view, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"));
-    BoldFont1->setCheckable(true);
-    connect(BoldFont1, &QAction::triggered, this, &TProbForm::BoldFont1Click);
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("Tools1"));
-    buildToolCommands(tools);
-
-    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
-    admin->setObjectName(QStringLiteral("Admin1"));
-    AddWindowAndHelpMenus(*this);
-
-    // The mode commands and navigation.
-    auto bind = [this](QAction* item, TSpeedBtn* b, void (TProbForm::*handler)()) {
-        connect(item, &QAction::triggered, this, handler);
-        if (b) {
-            b->OnClick = [this, handler](TWin97Button&) { (this->*handler)(); };
-        }
-    };
-    bind(New1, Newbutton, &TProbForm::NewRecord);
-    bind(editRecord1, EditButton, &TProbForm::EditButtonClick);
-    bind(Save1, SaveButton, &TProbForm::SaveButtonClick);
-    bind(Cancel1, CancelButton, &TProbForm::CancelButton1Click);
-    bind(First1, FirstButton, &TProbForm::First1Click);
-    bind(Previous1, PriorButton, &TProbForm::Previous1Click);
-    bind(Next1, NextButton, &TProbForm::Next1Click);
-    bind(Last1, LastButton, &TProbForm::Last1Click);
-    bind(Goto1, nullptr, &TProbForm::Goto1Click);
-    bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
-    buildViewCommands(tools);
-}
-
 void TProbForm::NotImplementedCommand() {}
 
 void TProbForm::openTables()
@@ -639,15 +492,13 @@ void TProbForm::FormCreate(int RequestedID)
     // The standard Admin menu is built by now; the window's own item follows it.
     DBUtility1 = findChild<QAction*>(QStringLiteral("DBUtility1"));
     BackupRem1 = findChild<QAction*>(QStringLiteral("BackupRem1"));
-    if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
-        Customize1 = addItem(admin, QStringLiteral("Customize1"), QStringLiteral("&Customize Work Request..."));
-        connect(Customize1, &QAction::triggered, this, [this] { CustomizeClick(*this); });
-    }
+    buildAdminItems();
     BindRulesCommand(*this, [this]() -> TDataSet* { return &TabLog; }, QStringLiteral("Work Request"));
     if (TextMenu != nullptr) {
         BindTextMenuRules(*TextMenu, TabLog, QStringLiteral("Work Request"));
     }
     buildTableCommands();
+    applyHints();
     InitStatusBar(*StatusPanel);
     RestoreFormPlacement(*this, FormInfo.Registry, Section, true);
     auto busy = std::make_unique<FormBusy>(*this);

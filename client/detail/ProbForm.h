@@ -103,7 +103,8 @@ public:
     TSpeedBtn *FirstButton = nullptr, *PriorButton = nullptr, *NextButton = nullptr, *LastButton = nullptr;
     TSpeedBtn *AddCommentButton = nullptr, *DeleteMemoButton = nullptr, *AddRelButton = nullptr, *OleAdd = nullptr;
     TSpeedBtn *FlagButton = nullptr, *DiscussBtn = nullptr, *ClearMarkButton = nullptr, *PrintButton = nullptr;
-    TSpeedBtn *MailButton = nullptr, *CutButton = nullptr, *pasteButton = nullptr, *FindButton = nullptr;
+    TSpeedBtn *MailButton = nullptr, *CutButton = nullptr, *CopyButton = nullptr, *pasteButton = nullptr,
+             *FindButton = nullptr;
     TSpeedBtn *FindNextButton = nullptr, *FindPriorButton = nullptr, *ChangeButton = nullptr,
              *TreeButton = nullptr;
 
@@ -124,6 +125,18 @@ public:
             *Next1 = nullptr, *Last1 = nullptr, *Goto1 = nullptr, *Login1 = nullptr, *Customize1 = nullptr,
             *BoldFont1 = nullptr, *DBUtility1 = nullptr, *BackupRem1 = nullptr;
     QMenu* Zoom1 = nullptr;
+
+    // ---- menu bar, hints and enabling (ProbFormMenus.cpp) ----
+    QAction *NewWorkRequest1 = nullptr, *SelectAll1 = nullptr, *LargeButtons1 = nullptr, *Close1 = nullptr,
+            *Notes1 = nullptr;
+    // Enables every menu item and tool button the command table decides,
+    // for the present mode, rights and settings.
+    void UpdateCommandItems();
+    // Opening the Edit menu: its items follow the focused control.
+    void Edit1Click();
+    void Close1Click();
+    // The usage notes of the active control's field, brought to the front.
+    void Notes1Click();
 
     // ---- window state ----
     // The save rules bound to TabLog's events.
@@ -294,14 +307,20 @@ private:
     void buildWidgets();
     void buildPages();
     void buildMenus();
+    // "&Customize Work Request..." after the Admin menu's rules item.
+    void buildAdminItems();
+    // Every menu, item and tool button gets its hint from the hint table.
+    void applyHints();
+    // What the window last asked EnableRecordCommands for.
+    bool recordCommandsAsked_ = true;
     // The items and handlers of ProbFormTools.cpp.
-    void buildToolCommands(QMenu* Tools);
+    void buildToolCommands();
     // The table items of the Admin and text menus (ProbTableCommands.cpp).
     void buildTableCommands();
     void updateTableMenuItems(QWidget* Control);
     QPointer<QWidget> lastLookupCombo_;
     // The items and handlers of ProbFormViewCommands.cpp.
-    void buildViewCommands(QMenu* Tools);
+    void buildViewCommands();
     void runViewCommand(int Command);
     bool toolEventFilter(QObject* watched, QEvent* event);
     void FormCreate(int RequestedID);

@@ -190,44 +190,39 @@ void TProbForm::updateModeButtons()
 
 void TProbForm::setFindCommands(bool Enabled)
 {
+    // Off around a search; on again as the command table says.
+    if (Enabled) {
+        UpdateCommandItems();
+        return;
+    }
     for (QAction* a : {Find1, FindNext1, FindPrior1, Replace1}) {
-        a->setEnabled(Enabled);
+        a->setEnabled(false);
     }
     for (TSpeedBtn* b : {FindButton, FindNextButton, FindPriorButton}) {
-        b->setEnabled(Enabled);
+        b->setEnabled(false);
     }
 }
 
 void TProbForm::EnableRecordCommands(bool Enabled)
 {
+    recordCommandsAsked_ = Enabled;
     const bool discussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
     const TRecordCommands r = RecordCommands(Enabled, Permissions.Rights(), discussProtected, IsMailEnabled());
     Com_COMMENT->SetReadOnly(r.NoteReadOnly);
-    for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, AddRelButton, FlagButton, OleAdd, PrintButton}) {
+    for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, AddRelButton, OleAdd}) {
         b->setEnabled(r.Enabled);
     }
-    for (QAction* a : {SetFlags1, Print1, ViewDetail1, Send1, Refresh1}) {
-        a->setEnabled(r.Enabled);
-    }
-    DiscussBtn->setEnabled(r.Discuss);
-    Discuss1->setEnabled(r.Enabled);
-    MailButton->setEnabled(r.Mail);
-    ToMailRecipient1->setEnabled(r.Mail);
+    UpdateCommandItems();
 }
 
 void TProbForm::ApplyRights()
 {
     const TProbRights r = RightsFor(Permissions.Rights(), Permissions.Level());
-    for (QAction* a : {New1, NewPeer1, NewChild1, NewParent1, DuplicateMenu1, editRecord1, Save1, Cancel1, Undo1, Cut1, Paste1, Replace1, Discuss1,
-                       SetFlags1}) {
-        a->setEnabled(r.EditCommands);
-    }
-    for (TSpeedBtn* b : {Newbutton, EditButton, SaveButton, CancelButton, CutButton, pasteButton, DiscussBtn,
-                         FlagButton, AddCommentButton, DeleteMemoButton, ClearMarkButton, AddRelButton}) {
+    // The menu items and the tool bar follow the command table (below, with
+    // the record commands); the page buttons follow the rights here.
+    for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, ClearMarkButton, AddRelButton}) {
         b->setEnabled(r.EditCommands);
     }
-    Delete1->setEnabled(r.Delete);
-    Customize1->setEnabled(r.Delete);
     EnableAdminMenus(this, true);
 
     // The tables are opened again only when their read-only state must change.

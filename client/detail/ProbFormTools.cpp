@@ -18,16 +18,10 @@
 #include <QMenu>
 #include <QShortcut>
 
-void TProbForm::buildToolCommands(QMenu* Tools)
+void TProbForm::buildToolCommands()
 {
     Search = std::make_unique<TProbSearch>(*this);
-    Find1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    FindNext1->setShortcut(QKeySequence(Qt::Key_F3));
-    FindPrior1->setShortcut(QKeySequence(Qt::Key_F4));
-    Replace1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // Hidden items take no shortcuts: the window holds F3 and F4 itself.
-    FindNext1->setVisible(false);
-    FindPrior1->setVisible(false);
     connect(new QShortcut(FindNext1->shortcut(), this), &QShortcut::activated, this, [this] { Search->FindNext1Click(); });
     connect(new QShortcut(FindPrior1->shortcut(), this), &QShortcut::activated, this,
             [this] { Search->FindPrior1Click(); });
@@ -39,15 +33,8 @@ void TProbForm::buildToolCommands(QMenu* Tools)
     FindNextButton->OnClick = [this](TWin97Button&) { Search->FindNext1Click(); };
     FindPriorButton->OnClick = [this](TWin97Button&) { Search->FindPrior1Click(); };
 
-    Delete1->setStatusTip(
-        QStringLiteral("Delete Work Request|Permanently deletes the Work Request (Restricted to System Users)"));
     connect(Delete1, &QAction::triggered, this, &TProbForm::Delete1Click);
-
-    ChangeHistory1 = Tools->addAction(QStringLiteral("Change &History..."));
-    ChangeHistory1->setObjectName(QStringLiteral("ChangeHistory1"));
-    ChangeHistory1->setStatusTip(QStringLiteral("Open History|Shows the history of edits made to the work request"));
     connect(ChangeHistory1, &QAction::triggered, this, &TProbForm::ChangeHistory1Click);
-    ChangeButton->setStatusTip(ChangeHistory1->statusTip().section(u'|', 1));
     ChangeButton->OnClick = [this](TWin97Button&) { ChangeHistory1Click(); };
 
     // A double click on a memo opens its viewer; the memo's text area gets it.
@@ -80,6 +67,10 @@ void TProbForm::Delete1Click()
 
 void TProbForm::ChangeHistory1Click()
 {
+    // A request being entered has no history yet.
+    if (Mode() == TProbMode::New) {
+        return;
+    }
     ShowChangeHistoryWindow(log_ID->text(), true);
 }
 

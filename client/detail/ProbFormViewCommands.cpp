@@ -14,15 +14,11 @@
 #include "platform/db/Field.h"
 
 #include <QAction>
-#include <QKeySequence>
-#include <QMenu>
 
 using namespace kest::detail;
 
-void TProbForm::buildViewCommands(QMenu* Tools)
+void TProbForm::buildViewCommands()
 {
-    ViewDetail1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-    Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     const std::pair<QAction*, TViewCommand> items[] = {
         {ViewDetail1, TViewCommand::ViewDetail},       {Print1, TViewCommand::Print},
         {ToMailRecipient1, TViewCommand::Mail},        {ToFile1, TViewCommand::ToFile},
@@ -33,14 +29,7 @@ void TProbForm::buildViewCommands(QMenu* Tools)
     }
     PrintButton->OnClick = [this](TWin97Button&) { Print1Click(); };
     MailButton->OnClick = [this](TWin97Button&) { MailButtonClick(); };
-    PrintButton->setStatusTip(QStringLiteral("Print|Prints the Work Request"));
-    MailButton->setStatusTip(QStringLiteral("Mail Work Request|Sends Work Request details to mail recipient(s)"));
-
-    ProjectTree1 = Tools->addAction(QStringLiteral("&Project Tree..."));
-    ProjectTree1->setObjectName(QStringLiteral("ProjectTree1"));
-    ProjectTree1->setStatusTip(QStringLiteral("Open Project Tree|Opens tree view of related work requests"));
     connect(ProjectTree1, &QAction::triggered, this, &TProbForm::TreeButtonClick);
-    TreeButton->setStatusTip(ProjectTree1->statusTip().section(u'|', 1));
     TreeButton->OnClick = [this](TWin97Button&) { TreeButtonClick(); };
 }
 

@@ -12,6 +12,7 @@
 #include "data/settings/Globals.h"
 #include "data/tables/QuorTableCache.h"
 
+#include <QAction>
 #include <QMenu>
 
 namespace {
@@ -33,8 +34,12 @@ void TProbForm::buildTableCommands()
 {
     const QString hint = QStringLiteral("Changes the Lookup Table access permission");
     if (auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"))) {
-        TableProperties1 = admin->addAction(QStringLiteral("&Table Properties..."));
+        // After "&Customize Work Request...", where the window put it.
+        TableProperties1 = new QAction(QStringLiteral("&Table Properties..."), admin);
         TableProperties1->setObjectName(QStringLiteral("TableProperties1"));
+        const QList<QAction*> items = admin->actions();
+        const qsizetype at = items.indexOf(Customize1);
+        admin->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, TableProperties1);
         TableProperties1->setStatusTip(hint);
         connect(TableProperties1, &QAction::triggered, this, &TProbForm::TablePropertiesClick);
         connect(admin, &QMenu::aboutToShow, this, &TProbForm::UpdateTableMenuItems);

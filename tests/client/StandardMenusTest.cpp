@@ -164,13 +164,16 @@ TEST(StandardMenus, AdminToolsAndHelpItems)
                            "&About..."}));
     EXPECT_FALSE(c.main->findChild<QAction*>(QStringLiteral("HelpContents1"))->isEnabled()) << "no help file";
 
-    // The detail window keeps its own Admin items after the standard ones:
+    // The detail window keeps its own Admin items after the rules item:
     // Customize, then the lookup table's properties.
     TProbForm& detail = c.detail();
     const QStringList adminItems = captions(menuOf(detail, "Admin1"));
-    ASSERT_GE(adminItems.size(), 2);
-    EXPECT_EQ(adminItems[adminItems.size() - 2], "&Customize Work Request...");
-    EXPECT_TRUE(adminItems.constLast().endsWith(QStringLiteral("&Table Properties..."))) << adminItems.constLast().toStdString();
+    const qsizetype rulesItem = adminItems.indexOf(QStringLiteral("R&ules..."));
+    ASSERT_GE(rulesItem, 0);
+    ASSERT_GE(adminItems.size(), rulesItem + 3);
+    EXPECT_EQ(adminItems[rulesItem + 1], "&Customize Work Request...");
+    EXPECT_TRUE(adminItems[rulesItem + 2].endsWith(QStringLiteral("&Table Properties...")))
+        << adminItems[rulesItem + 2].toStdString();
     EXPECT_EQ(detail.DBUtility1, detail.findChild<QAction*>(QStringLiteral("DBUtility1")));
 }
 

@@ -46,6 +46,7 @@
 #include "client/app/ShellWindows.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbSearch.h"
+#include "DetailMenuPictures.h"
 #include "controls/combos/KestLookupList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/edits/KestDBEdit.h"
@@ -286,6 +287,7 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-view"), QStringLiteral("view")),
         detailWindow(QStringLiteral("detail-edit"), QStringLiteral("edit")),
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
+        {QStringLiteral("detail-menus"), detailMenus},
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
         {QStringLiteral("detail-notes"), notesWindow},

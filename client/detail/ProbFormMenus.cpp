@@ -1,0 +1,244 @@
+// The detail window's menu bar, built from its menu table, the hints of
+// its menus, items and tool buttons, and the enabling of its commands.
+
+#include "ProbForm.h"
+#include "ProbCustomize.h"
+#include "ProbMenus.h"
+
+#include "client/admin/NotesForm.h"
+#include "client/app/EditUtil.h"
+#include "client/app/MailRule.h"
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/forms/QuorHints.h"
+#include "data/gui/ControlUtils.h"
+#include "data/gui/Rules.h"
+#include "data/services/QuorPermission.h"
+#include "data/tables/KestDB.h"
+#include "platform/ui/Beep.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace kest::detail;
+
+void TProbForm::buildMenus()
+{
+    QHash<QString, QMenu*> menus;
+    for (const TProbMenuItem& row : ProbMenuItems()) {
+        if (row.Menu.isEmpty()) {
+            QMenu* menu = menuBar()->addMenu(row.Caption);
+            menu->setObjectName(row.Name);
+            menu->menuAction()->setObjectName(row.Name);
+            menus.insert(row.Name, menu);
+            continue;
+        }
+        QMenu* menu = menus.value(row.Menu);
+        if (row.Name.isEmpty()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* item = nullptr;
+        if (row.SubMenu) {
+            QMenu* sub = menu->addMenu(row.Caption);
+            sub->setObjectName(row.Name);
+            menus.insert(row.Name, sub);
+            item = sub->menuAction();
+        } else {
+            item = menu->addAction(row.Caption);
+        }
+        item->setObjectName(row.Name);
+        item->setShortcut(row.Shortcut);
+        item->setCheckable(row.Checkable);
+        item->setVisible(!row.Hidden);
+    }
+    const std::pair<const char*, QAction**> members[] = {
+        {"New1", &New1},
+        {"NewWorkRequest1", &NewWorkRequest1},
+        {"NewPeer1", &NewPeer1},
+        {"NewChild1", &NewChild1},
+        {"NewParent1", &NewParent1},
+        {"DuplicateMenu1", &DuplicateMenu1},
+        {"Duplicate1", &Duplicate1},
+        {"DuplicatePeer1", &DuplicatePeer1},
+        {"DuplicateChild1", &DuplicateChild1},
+        {"DuplicateParent1", &DuplicateParent1},
+        {"ViewDetail1", &ViewDetail1},
+        {"editRecord1", &editRecord1},
+        {"Save1", &Save1},
+        {"Cancel1", &Cancel1},
+        {"Delete1", &Delete1},
+        {"PrinterSetup1", &PrinterSetup1},
+        {"Print1", &Print1},
+        {"Send1", &Send1},
+        {"ToApplication1", &ToApplication1},
+        {"ToClipboard1", &ToClipboard1},
+        {"ToFile1", &ToFile1},
+        {"ToMailRecipient1", &ToMailRecipient1},
+        {"Login1", &Login1},
+        {"Close1", &Close1},
+        {"Undo1", &Undo1},
+        {"Cut1", &Cut1},
+        {"Copy1", &Copy1},
+        {"Paste1", &Paste1},
+        {"SelectAll1", &SelectAll1},
+        {"Find1", &Find1},
+        {"FindNext1", &FindNext1},
+        {"FindPrior1", &FindPrior1},
+        {"Replace1", &Replace1},
+        {"LargeButtons1", &LargeButtons1},
+        {"Refresh1", &Refresh1},
+        {"BoldFont1", &BoldFont1},
+        {"Goto1", &Goto1},
+        {"First1", &First1},
+        {"Previous1", &Previous1},
+        {"Next1", &Next1},
+        {"Last1", &Last1},
+        {"Discuss1", &Discuss1},
+        {"SetFlags1", &SetFlags1},
+        {"ProjectTree1", &ProjectTree1},
+        {"ChangeHistory1", &ChangeHistory1},
+        {"Notes1", &Notes1},
+    };
+    for (const auto& [name, member] : members) {
+        *member = findChild<QAction*>(QLatin1String(name));
+    }
+    Zoom1 = menus.value(QStringLiteral("Zoom1"));
+    FormInfo.ZoomMenu = Zoom1;
+    for (QAction* z : Zoom1->actions()) {
+        connect(z, &QAction::triggered, this, [this, z] { ZoomClick(z); });
+    }
+    connect(BoldFont1, &QAction::triggered, this, &TProbForm::BoldFont1Click);
+    ToolPanel->SetBigButtonMenuItem(LargeButtons1);
+
+    connect(PrinterSetup1, &QAction::triggered, this, &TProbForm::PrinterSetup1Click);
+    connect(Login1, &QAction::triggered, this, &TProbForm::Login1Click);
+    connect(Close1, &QAction::triggered, this, &TProbForm::Close1Click);
+    connect(Notes1, &QAction::triggered, this, &TProbForm::Notes1Click);
+    for (auto [item, kind] : {std::pair{NewPeer1, 0}, {NewChild1, 1}, {NewParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, kind] { NewRelated(kind); });
+    }
+    for (auto [item, tag] : {std::pair{Duplicate1, -1}, {DuplicatePeer1, 0}, {DuplicateChild1, 1}, {DuplicateParent1, 2}}) {
+        connect(item, &QAction::triggered, this, [this, tag] { Duplicate1Click(tag); });
+    }
+    // Opening the Edit menu enables its items for the focused control; once
+    // it closes the items follow the rights again (their shortcuts stay usable).
+    QMenu* edit = menus.value(QStringLiteral("Edit1"));
+    connect(edit, &QMenu::aboutToShow, this, &TProbForm::Edit1Click);
+    connect(edit, &QMenu::aboutToHide, this, &TProbForm::UpdateCommandItems);
+    // The clipboard buttons run their menu items, whose command the standard
+    // Edit menu binds.
+    CutButton->OnClick = [this](TWin97Button&) { Cut1->trigger(); };
+    CopyButton->OnClick = [this](TWin97Button&) { Copy1->trigger(); };
+    pasteButton->OnClick = [this](TWin97Button&) { Paste1->trigger(); };
+
+    // The mode commands and navigation.
+    auto bind = [this](QAction* item, TSpeedBtn* b, void (TProbForm::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+        if (b) {
+            b->OnClick = [this, handler](TWin97Button&) { (this->*handler)(); };
+        }
+    };
+    bind(NewWorkRequest1, Newbutton, &TProbForm::NewRecord);
+    bind(editRecord1, EditButton, &TProbForm::EditButtonClick);
+    bind(Save1, SaveButton, &TProbForm::SaveButtonClick);
+    bind(Cancel1, CancelButton, &TProbForm::CancelButton1Click);
+    bind(First1, FirstButton, &TProbForm::First1Click);
+    bind(Previous1, PriorButton, &TProbForm::Previous1Click);
+    bind(Next1, NextButton, &TProbForm::Next1Click);
+    bind(Last1, LastButton, &TProbForm::Last1Click);
+    bind(Goto1, nullptr, &TProbForm::Goto1Click);
+    bind(Refresh1, nullptr, &TProbForm::Refresh1Click);
+    buildToolCommands();
+    buildViewCommands();
+}
+
+void TProbForm::buildAdminItems()
+{
+    auto* admin = findChild<QMenu*>(QStringLiteral("Admin1"));
+    if (admin == nullptr) {
+        return;
+    }
+    // The window's own item follows the standard menu's rules item.
+    QAction* rules = findChild<QAction*>(QStringLiteral("Rules1"));
+    const QList<QAction*> items = admin->actions();
+    const qsizetype at = items.indexOf(rules);
+    QAction* before = at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr;
+    Customize1 = new QAction(QStringLiteral("&Customize Work Request..."), admin);
+    Customize1->setObjectName(QStringLiteral("Customize1"));
+    admin->insertAction(before, Customize1);
+    connect(Customize1, &QAction::triggered, this, [this] { CustomizeClick(*this); });
+}
+
+void TProbForm::applyHints()
+{
+    for (const QString& name : ProbHintNames()) {
+        const QString hint = ProbHint(name);
+        if (auto* item = findChild<QAction*>(name)) {
+            item->setToolTip(GetShortHint(hint));
+            item->setStatusTip(GetLongHint(hint));
+        } else if (auto* control = findChild<QWidget*>(name)) {
+            control->setToolTip(GetShortHint(hint));
+            control->setStatusTip(GetLongHint(hint));
+        }
+    }
+}
+
+void TProbForm::UpdateCommandItems()
+{
+    TProbCommandState state;
+    state.Mode = Mode();
+    state.Rights = Permissions.Rights();
+    state.RecordCommands = recordCommandsAsked_;
+    state.MailEnabled = IsMailEnabled();
+    state.DiscussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
+    for (const QString& name : ProbEnabledNames()) {
+        const bool enabled = ProbItemEnabled(name, state).value_or(true);
+        // A submenu is enabled as a widget: its item follows it, and a busy
+        // window that enables its children again leaves it as it is.
+        if (auto* menu = findChild<QMenu*>(name)) {
+            menu->setEnabled(enabled);
+        } else if (auto* item = findChild<QAction*>(name)) {
+            item->setEnabled(enabled);
+        } else if (auto* control = findChild<QWidget*>(name)) {
+            control->setEnabled(enabled);
+        }
+    }
+}
+
+void TProbForm::Edit1Click()
+{
+    UpdateEditMenu(*this, true);
+    // Without any right nothing can be changed, whatever the control allows.
+    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands) {
+        for (QAction* item : {Undo1, Cut1, Paste1}) {
+            item->setEnabled(false);
+        }
+    }
+}
+
+void TProbForm::Close1Click()
+{
+    close();
+}
+
+void TProbForm::Notes1Click()
+{
+    QWidget* control = FormInfo.ActiveEditControl;
+    if (control == nullptr || !isAncestorOf(control)) {
+        control = focusWidget();
+    }
+    const TField* field = control != nullptr ? GetControlField(control) : nullptr;
+    if (field == nullptr || !TabLog.Active()) {
+        kest::beep();
+        return;
+    }
+    ShowFieldNotes(TabLog, *field);
+    if (QWidget* notes = NotesWindow()) {
+        notes->raise();
+        notes->activateWindow();
+    }
+}

@@ -1,0 +1,325 @@
+#include "ProbMenus.h"
+
+namespace kest::detail {
+
+namespace {
+
+TProbMenuItem bar(const char* Name, const char* Caption)
+{
+    return {QString(), QLatin1String(Name), QLatin1String(Caption), {}, true};
+}
+
+TProbMenuItem sub(const char* Menu, const char* Name, const char* Caption)
+{
+    return {QLatin1String(Menu), QLatin1String(Name), QLatin1String(Caption), {}, true};
+}
+
+TProbMenuItem item(const char* Menu, const char* Name, const char* Caption, QKeySequence Shortcut = {})
+{
+    return {QLatin1String(Menu), QLatin1String(Name), QLatin1String(Caption), Shortcut};
+}
+
+TProbMenuItem hidden(TProbMenuItem Item)
+{
+    Item.Hidden = true;
+    return Item;
+}
+
+TProbMenuItem checkable(TProbMenuItem Item)
+{
+    Item.Checkable = true;
+    return Item;
+}
+
+TProbMenuItem separator(const char* Menu)
+{
+    return {QLatin1String(Menu), QString(), QString(), {}};
+}
+
+std::vector<TProbMenuItem> makeMenuItems()
+{
+    return {
+        bar("File1", "&File"),
+        sub("File1", "New1", "&New"),
+        item("New1", "NewWorkRequest1", "New Work &Request", QKeySequence(Qt::Key_Insert)),
+        item("New1", "NewPeer1", "New P&eer ", QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
+        item("New1", "NewChild1", "New &Child", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert)),
+        hidden(item("New1", "NewParent1", "New &Parent ")),
+        sub("File1", "DuplicateMenu1", "Dupl&icate"),
+        item("DuplicateMenu1", "Duplicate1", "&Duplicate Work Request"),
+        item("DuplicateMenu1", "DuplicatePeer1", "Duplicate as &Peer", QKeySequence(Qt::CTRL | Qt::Key_Insert)),
+        item("DuplicateMenu1", "DuplicateChild1", "Duplicate as &Child", QKeySequence(Qt::ALT | Qt::Key_Insert)),
+        hidden(item("DuplicateMenu1", "DuplicateParent1", "Duplicate as &Parent")),
+        item("File1", "ViewDetail1", "&View Detail...", QKeySequence(Qt::CTRL | Qt::Key_D)),
+        separator("File1"),
+        item("File1", "editRecord1", "&Edit", QKeySequence(Qt::Key_F9)),
+        item("File1", "Save1", "&Save", QKeySequence(Qt::Key_F2)),
+        item("File1", "Cancel1", "C&ancel", QKeySequence(Qt::Key_Escape)),
+        item("File1", "Delete1", "Dele&te"),
+        separator("File1"),
+        item("File1", "PrinterSetup1", "Printer Se&t&up..."),
+        item("File1", "Print1", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)),
+        sub("File1", "Send1", "Sen&d To"),
+        item("Send1", "ToApplication1", "&Application"),
+        item("Send1", "ToClipboard1", "&Clipboard"),
+        item("Send1", "ToFile1", "&File"),
+        item("Send1", "ToMailRecipient1", "&Mail Recipient"),
+        separator("File1"),
+        item("File1", "Login1", "&Log In..."),
+        item("File1", "Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_F4)),
+
+        bar("Edit1", "&Edit"),
+        item("Edit1", "Undo1", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+        separator("Edit1"),
+        item("Edit1", "Cut1", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)),
+        item("Edit1", "Copy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
+        item("Edit1", "Paste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
+        item("Edit1", "SelectAll1", "Select A&ll", QKeySequence(Qt::CTRL | Qt::Key_A)),
+        separator("Edit1"),
+        item("Edit1", "Find1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)),
+        hidden(item("Edit1", "FindNext1", "Find &Next", QKeySequence(Qt::Key_F3))),
+        hidden(item("Edit1", "FindPrior1", "Find &Prior", QKeySequence(Qt::Key_F4))),
+        item("Edit1", "Replace1", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H)),
+
+        bar("View1", "&View"),
+        checkable(item("View1", "ToolBar1", "&Toolbar")),
+        checkable(item("View1", "StatusBar1", "Status &Bar")),
+        hidden(checkable(item("View1", "LargeButtons1", "&Large Buttons"))),
+        separator("View1"),
+        sub("View1", "Zoom1", "&Zoom"),
+        checkable(item("Zoom1", "Z100", "&100%")),
+        checkable(item("Zoom1", "Z125", "1&25%")),
+        checkable(item("Zoom1", "Z150", "1&50%")),
+        checkable(item("Zoom1", "Z175", "1&75%")),
+        separator("View1"),
+        item("View1", "Refresh1", "&Refresh", QKeySequence(Qt::Key_F5)),
+
+        bar("Format1", "F&ormat"),
+        checkable(item("Format1", "BoldFont1", "&Bold Font")),
+
+        bar("Record1", "Re&cord"),
+        item("Record1", "Goto1", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G)),
+        separator("Record1"),
+        item("Record1", "First1", "&First"),
+        item("Record1", "Previous1", "&Prior", QKeySequence(Qt::Key_PageUp)),
+        item("Record1", "Next1", "&Next", QKeySequence(Qt::Key_PageDown)),
+        item("Record1", "Last1", "&Last"),
+
+        bar("Tools1", "&Tools"),
+        item("Tools1", "Discuss1", "&Discuss..."),
+        item("Tools1", "SetFlags1", "&Flags..."),
+        separator("Tools1"),
+        item("Tools1", "ProjectTree1", "&Project Tree..."),
+        item("Tools1", "ChangeHistory1", "Change &History..."),
+
+        bar("Admin1", "&Admin"),
+        bar("Window", "&Window"),
+        bar("Help1", "&Help"),
+        item("Help1", "Notes1", "Usage &Notes..."),
+        separator("Help1"),
+    };
+}
+
+struct Hint {
+    const char* Name;
+    const char* Text;
+};
+
+constexpr Hint Hints[] = {
+    {"File1", "Create, edit, save, send, log in, or close Work Request"},
+    {"Edit1", "Cut, copy, or paste selection"},
+    {"View1", "Change display options"},
+    {"Format1", "Format data display settings"},
+    {"Record1", "Advance to selected request"},
+    {"Tools1", "Open Project Tree or Set Flags"},
+    {"Admin1", "Set up field values, field rules, and register users."},
+    {"Window", "Open the selected window"},
+    {"Help1", "Displays Usage Notes or information about Kest"},
+    {"New1", "New Work Request|Creates a new Work Request"},
+    {"NewWorkRequest1", "New Work Request|Creates a new Work Request"},
+    {"NewPeer1", "Creates a new child Work Request that is a peer of the current request"},
+    {"NewChild1", "Creates a new child Work Request that is a child of the current request"},
+    {"NewParent1", "Creates a new child Work Request that is a parent of the current request"},
+    {"DuplicateMenu1", "Creates a new copy of the Work Request with or without relationships"},
+    {"Duplicate1", "Creates a new copy of the Work Request"},
+    {"DuplicatePeer1", "Creates a new copy of the Work Request that is a peer"},
+    {"DuplicateChild1", "Creates a new copy of the Work Request that is a child"},
+    {"DuplicateParent1", "Creates a new copy of the Work Request that is a parent"},
+    {"Newbutton", "New|Creates a new record"},
+    {"ViewDetail1", "Open Detail|Shows the Work Request detail information"},
+    {"editRecord1", "Edit|Edits this record"},
+    {"EditButton", "Edit|Edits this record"},
+    {"Save1", "Save|Saves changes to this record"},
+    {"SaveButton", "Save|Saves changes to this record"},
+    {"Cancel1", "Cancel changes|Cancels changes to this record"},
+    {"CancelButton", "Cancel changes|Cancels changes to this record"},
+    {"Delete1", "Delete Work Request|Permanently deletes the Work Request (Restricted to System Users)"},
+    {"PrinterSetup1", "Setup Printer|Selects printer and printer options"},
+    {"Print1", "Print|Prints the Work Request"},
+    {"PrintButton", "Print|Prints the Work Request"},
+    {"Login1", "Log in as another user"},
+    {"Close1", "Close|Closes this window"},
+    {"CutButton", "Cut|Cuts the selection and puts it on the Clipboard"},
+    {"CopyButton", "Copy|Copies the selection and puts it on the Clipboard"},
+    {"pasteButton", "Paste|Inserts the contents of the Clipboard"},
+    {"Refresh1", "Refresh|Refreshes the current view"},
+    {"Find1", "Find|Search for a record with the specified text"},
+    {"FindButton", "Find|Search for a record with the specified text"},
+    {"FindNext1", "Find Next|Search forward for the next matching record"},
+    {"FindNextButton", "Find Next|Search forward for the next matching record"},
+    {"FindPrior1", "Find Prior|Searches backward for the next matching record"},
+    {"FindPriorButton", "Find Prior|Searches backward for the next matching record"},
+    {"GotoID", "Enter ID|Type Work Request ID and press enter"},
+    {"Send1", "Sends text to a file, Notepad, or to mail recipient(s)"},
+    {"ToFile1", "Sends text to a file"},
+    {"MailButton", "Mail Work Request|Sends Work Request details to mail recipient(s)"},
+    {"ToMailRecipient1", "Mail Work Request|Sends Work Request details to mail recipient(s)"},
+    {"ToApplication1", "Opens the default report using the associated application"},
+    {"ToClipboard1", "Sends text to the Clipboard"},
+    {"Notes1", "Shows Usage Notes"},
+    {"SetFlags1", "Flag Note|Add or edit a note for specific \"Flagged\" people"},
+    {"FlagButton", "Flag Note|Add or edit a note for specific \"Flagged\" people"},
+    {"Discuss1", "Discuss Note|Add or clear a note for group discussion"},
+    {"DiscussBtn", "Discuss Note|Add or clear a note for group discussion"},
+    {"TreeButton", "Open Project Tree|Opens tree view of related work requests"},
+    {"ProjectTree1", "Open Project Tree|Opens tree view of related work requests"},
+    {"ChangeHistory1", "Open History|Shows the history of edits made to the work request"},
+    {"ChangeButton", "Open History|Shows the history of edits made to the work request"},
+    {"DateDetailsBtn", "Opens work request date details"},
+    {"btnFirst", "First Record|Move to the first record"},
+    {"BtnPrior", "Prior Record|Move to the prior record"},
+    {"BtnNext", "Next Record|Move to the next record"},
+    {"BtnLast", "Last Record|Move to the last record"},
+};
+
+// How a command's enabling is decided.
+enum class Rule {
+    Always,       // nothing disables it
+    AnyRight,     // the edit commands: any right
+    Related,      // new related and duplicate: any right, not while a new request is entered
+    Record,       // the record commands: asked for, saved request, Edit Records right
+    Discuss,      // a record command whose field must not be protected
+    Mail,         // a record command that needs mail enabled
+    Find,         // not while a new request is entered
+    Replace,      // Find, and any right
+    EditRules,    // the Edit Rules right
+    SavedRequest, // a request that exists (tree and history)
+};
+
+struct Enabling {
+    const char* Name;
+    Rule How;
+};
+
+constexpr Enabling Enablings[] = {
+    {"New1", Rule::AnyRight},          {"NewWorkRequest1", Rule::AnyRight},  {"Newbutton", Rule::AnyRight},
+    {"NewPeer1", Rule::Related},       {"NewChild1", Rule::Related},         {"NewParent1", Rule::Related},
+    {"DuplicateMenu1", Rule::Related}, {"Duplicate1", Rule::Related},        {"DuplicatePeer1", Rule::Related},
+    {"DuplicateChild1", Rule::Related}, {"DuplicateParent1", Rule::Related},
+    {"ViewDetail1", Rule::Record},     {"editRecord1", Rule::AnyRight},      {"EditButton", Rule::AnyRight},
+    {"Save1", Rule::AnyRight},         {"SaveButton", Rule::AnyRight},       {"Cancel1", Rule::AnyRight},
+    {"CancelButton", Rule::AnyRight},  {"Delete1", Rule::EditRules},         {"PrinterSetup1", Rule::Always},
+    {"Print1", Rule::Record},          {"PrintButton", Rule::Record},        {"Send1", Rule::Record},
+    {"ToApplication1", Rule::Record},  {"ToClipboard1", Rule::Record},       {"ToFile1", Rule::Record},
+    {"ToMailRecipient1", Rule::Mail},  {"MailButton", Rule::Mail},           {"Login1", Rule::Always},
+    {"Close1", Rule::Always},          {"Undo1", Rule::AnyRight},            {"Cut1", Rule::AnyRight},
+    {"CutButton", Rule::AnyRight},     {"Copy1", Rule::Always},              {"CopyButton", Rule::Always},
+    {"Paste1", Rule::AnyRight},        {"pasteButton", Rule::AnyRight},      {"SelectAll1", Rule::Always},
+    {"Find1", Rule::Find},             {"FindButton", Rule::Find},           {"FindNext1", Rule::Find},
+    {"FindNextButton", Rule::Find},    {"FindPrior1", Rule::Find},           {"FindPriorButton", Rule::Find},
+    {"Replace1", Rule::Replace},       {"Refresh1", Rule::Record},           {"BoldFont1", Rule::Always},
+    {"Goto1", Rule::Always},           {"First1", Rule::Always},             {"Previous1", Rule::Always},
+    {"Next1", Rule::Always},           {"Last1", Rule::Always},              {"Discuss1", Rule::Record},
+    {"DiscussBtn", Rule::Discuss},     {"SetFlags1", Rule::Record},          {"FlagButton", Rule::Record},
+    {"ProjectTree1", Rule::SavedRequest}, {"TreeButton", Rule::SavedRequest}, {"ChangeHistory1", Rule::SavedRequest},
+    {"ChangeButton", Rule::SavedRequest}, {"Customize1", Rule::EditRules},   {"Notes1", Rule::Always},
+};
+
+bool decide(Rule How, const TProbCommandState& s)
+{
+    const TProbRights rights = RightsFor(s.Rights, 0);
+    // A new request waits for its save before the record commands work.
+    const TRecordCommands record =
+        RecordCommands(s.RecordCommands && RecordCommandsWanted(s.Mode), s.Rights, s.DiscussProtected, s.MailEnabled);
+    switch (How) {
+    case Rule::Always:
+        return true;
+    case Rule::AnyRight:
+        return rights.EditCommands;
+    case Rule::Related:
+        return rights.EditCommands && s.Mode != TProbMode::New;
+    case Rule::Record:
+        return record.Enabled;
+    case Rule::Discuss:
+        return record.Discuss;
+    case Rule::Mail:
+        return record.Mail;
+    case Rule::Find:
+        return FindEnabled(s.Mode);
+    case Rule::Replace:
+        return FindEnabled(s.Mode) && rights.EditCommands;
+    case Rule::EditRules:
+        return rights.Delete;
+    case Rule::SavedRequest:
+        return s.Mode != TProbMode::New;
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<TProbMenuItem>& ProbMenuItems()
+{
+    static const std::vector<TProbMenuItem> items = makeMenuItems();
+    return items;
+}
+
+const TProbMenuItem* FindProbMenuItem(const QString& Name)
+{
+    for (const TProbMenuItem& i : ProbMenuItems()) {
+        if (!Name.isEmpty() && i.Name == Name) {
+            return &i;
+        }
+    }
+    return nullptr;
+}
+
+QString ProbHint(const QString& Name)
+{
+    for (const Hint& h : Hints) {
+        if (Name == QLatin1String(h.Name)) {
+            return QString::fromLatin1(h.Text);
+        }
+    }
+    return {};
+}
+
+std::vector<QString> ProbHintNames()
+{
+    std::vector<QString> names;
+    for (const Hint& h : Hints) {
+        names.push_back(QLatin1String(h.Name));
+    }
+    return names;
+}
+
+std::optional<bool> ProbItemEnabled(const QString& Name, const TProbCommandState& State)
+{
+    for (const Enabling& e : Enablings) {
+        if (Name == QLatin1String(e.Name)) {
+            return decide(e.How, State);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<QString> ProbEnabledNames()
+{
+    std::vector<QString> names;
+    for (const Enabling& e : Enablings) {
+        names.push_back(QLatin1String(e.Name));
+    }
+    return names;
+}
+
+} // namespace kest::detail
