@@ -251,4 +251,19 @@ QStringList OutputFields(const QStringList& DataFields, const QStringList& Hidde
     return fields;
 }
 
+QString AllValuesTitle(bool ShowInactive, const QString& TableLabel)
+{
+    return (ShowInactive ? QStringLiteral("All ") : QStringLiteral("All Active ")) + TableLabel;
+}
+
+bool OptionsEnabled(bool PersonInactive, int UserLevel, bool CanEdit)
+{
+    return !PersonInactive && UserLevel >= 0 && CanEdit;
+}
+
+QString TablePropsCaption(const QString& TableLabel, bool Popup)
+{
+    return TableLabel + (Popup ? QStringLiteral(" Table Properties...") : QStringLiteral(" &Table Properties..."));
+}
+
 } // namespace kest::lookups
