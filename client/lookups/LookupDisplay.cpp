@@ -16,6 +16,7 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/views/DBIUtils.h"
+#include "data/views/FilterList.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
@@ -126,11 +127,13 @@ void TLookupForm::fillReportTable(TFilterTable& Report)
             field->SetDisplayLabel(own->DisplayLabel());
         }
     }
+    Report.Filters.ClearItems();
+    Report.Filters.BindDataSet(&Report);
     if (cache_->InShared()) {
-        Report.Filters.AddValue(Looktab->Fields(0)->FieldName(), cache_->Name());
+        Report.Filters.AddValue(Looktab->Fields(0)->FieldName(), cache_->Name())->MatchWhole = true;
     }
     if (!ShowInactive() && Report.FindField(fld_Inactive) != nullptr) {
-        Report.Filters.AddValue(fld_Inactive, QStringLiteral("0"));
+        Report.Filters.AddRange(fld_Inactive, QStringLiteral("0"), QStringLiteral("0"));
     }
     Report.SetSortOrFilter(true);
 }

@@ -1078,6 +1078,7 @@ void TLookupForm::updateState()
         setWindowTitle(FormCaption(title, cache_->GetTableLabel()));
     }
     protectAdminFields();
+    UpdateOptionsButton();
 }
 
 bool TLookupForm::eventFilter(QObject* watched, QEvent* event)

@@ -217,3 +217,22 @@ TEST(LookupEditRules, OutputLeavesSecretsAndHiddenFieldsOut)
     const QStringList status{fld_STATUS, fldDescription_, fld_Inactive};
     EXPECT_EQ(OutputFields(status, {}, false), status);
 }
+
+TEST(LookupEditRules, PersonOptionsNeedAnActivePersonAndAnEditingUser)
+{
+    struct Row {
+        const char* name;
+        bool inactive;
+        int level;
+        bool canEdit;
+        bool enabled;
+    } rows[] = {
+        {"active person, user may edit", false, 0, true, true},
+        {"retired person", true, 2, true, false},
+        {"guest", false, -1, true, false},
+        {"no right to edit People", false, 1, false, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(OptionsEnabled(r.inactive, r.level, r.canEdit), r.enabled) << r.name;
+    }
+}
