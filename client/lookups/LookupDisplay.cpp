@@ -10,6 +10,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/TableDetail.h"
 #include "controls/grid/FilterDBGrid.h"
+#include "controls/tabs/IndexTabs.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -23,6 +24,8 @@
 
 #include <QAction>
 #include <QFontDialog>
+
+#include <algorithm>
 
 using namespace kest::lookups;
 
@@ -59,12 +62,23 @@ void TLookupForm::restoreFieldVisibility()
     Looktab->Fields(key)->SetDisplayWidth(20);
 }
 
+void TLookupForm::formSize()
+{
+    auto* frame = findChild<QWidget*>(QStringLiteral("FrameList"));
+    if (frame == nullptr) {
+        return;
+    }
+    const int letters = IndexTabs->isHidden() ? 0 : IndexTabs->sizeHint().width();
+    frame->setFixedWidth(std::max(120, GDlookup->GetContentWidth() + 6) + letters);
+}
+
 void TLookupForm::Refresh1Click()
 {
     if (cache_ == nullptr || State() != TLookupState::Browse) {
         return;
     }
     reloadRows(currentKey());
+    formSize();
 }
 
 void TLookupForm::Font1Click()

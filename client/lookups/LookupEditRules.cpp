@@ -125,6 +125,8 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupS
     c.Detail = Value && open;
     c.Print = Value && open;
     c.ShowInactive = Value && open;
+    c.Report = Value && open;
+    c.Rules = Value && open;
     return c;
 }
 

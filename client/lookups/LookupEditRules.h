@@ -67,6 +67,8 @@ enum class TLookupState { Closed, Browse, Edit, Insert };
 struct TLookupCommands {
     bool New = false, Edit = false, Save = false, Cancel = false, Delete = false;
     bool Detail = false, Print = false, ShowInactive = false;
+    // The report designer, the field rules and the table's properties.
+    bool Report = false, Rules = false;
 };
 TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State);
 

@@ -274,7 +274,7 @@ void TLookupForm::buildWidgets()
     listRow->addWidget(IndexTabs);
     listRow->addWidget(GDlookup, 1);
     listLayout->addLayout(listRow, 1);
-    frameList->setFixedWidth(200);
+    frameList->setFixedWidth(160);
     bodyLayout->addWidget(frameList);
 
     auto* frameDetail = new QWidget(body);
@@ -338,6 +338,15 @@ void TLookupForm::buildMenus()
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
+    // The shared commands act on the focused editor (bound by the standard menus).
+    item(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] {});
+    edit->addSeparator();
+    item(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] {});
+    item(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] {});
+    item(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {});
+    edit->addSeparator();
+    item(edit, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {});
+    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, canEdit_); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
     showInactive1_ = item(view, QStringLiteral("ShowInactive1"), QStringLiteral("Show In&active"), {}, [this] {
@@ -564,6 +573,7 @@ void TLookupForm::switchTable(TQuorTableCache* Cache)
     FormInfo.Table = Looktab.get();
     setTableRange();
     reloadRows(QString());
+    formSize();
 }
 
 void TLookupForm::reloadRows(const QString& Key)
@@ -860,6 +870,7 @@ void TLookupForm::ShowInactiveCheckBoxClick()
     showInactive1_->setChecked(wanted);
     setTableRange();
     reloadRows(QString());
+    formSize();
 }
 
 void TLookupForm::GDLookupKeyPress(QChar Key)
@@ -909,6 +920,7 @@ void TLookupForm::IndexBarClick()
     findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(show);
     findChild<QAction*>(QStringLiteral("PopIndexBar1"))->setChecked(show);
     SetupFieldButton->SetMargin(show ? 24 : 2);
+    formSize();
 }
 
 void TLookupForm::exactSearch(const QString& Text)
@@ -1052,6 +1064,11 @@ void TLookupForm::updateState()
     DetailButton->setEnabled(c.Detail);
     PrintButton->setEnabled(c.Print);
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
+    ReportButton->setEnabled(c.Report);
+    RulesButton->setEnabled(c.Rules);
+    TableProp1->setEnabled(c.Rules);
+    enable("Report1", c.Report);
+    enable("Rules1", c.Rules);
     for (const char* name : {"New1", "PopNew1"}) {
         enable(name, c.New);
     }

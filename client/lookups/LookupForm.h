@@ -166,6 +166,8 @@ private:
     // The shown values as a read-only copy for the report designer.
     void fillReportTable(TFilterTable& Report);
     QList<QAction*> boldItems() const;
+    // The list frame as wide as the keys (and the letter buttons when shown).
+    void formSize();
     void updateState();
     void protectAdminFields();
     void exactSearch(const QString& Text);

@@ -125,6 +125,8 @@ TEST(LookupEditRules, EnabledCommands)
         EXPECT_EQ(c.Detail, r.detail) << r.name;
         EXPECT_EQ(c.Print, r.detail) << r.name;
         EXPECT_EQ(c.ShowInactive, r.detail) << r.name;
+        EXPECT_EQ(c.Report, r.detail) << r.name;
+        EXPECT_EQ(c.Rules, r.detail) << r.name;
     }
     EXPECT_EQ(TitleText(TLookupState::Insert, "x"), "New");
     EXPECT_EQ(TitleText(TLookupState::Edit, "Open"), "Open");
