@@ -68,7 +68,7 @@ void TLookupForm::formSize()
     if (frame == nullptr) {
         return;
     }
-    const int letters = IndexTabs->isHidden() ? 0 : IndexTabs->sizeHint().width();
+    const int letters = IndexTabs->isHidden() ? 0 : IndexTabs->width();
     frame->setFixedWidth(std::max(120, GDlookup->GetContentWidth() + 6) + letters);
 }
 

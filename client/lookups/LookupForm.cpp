@@ -270,6 +270,7 @@ void TLookupForm::buildWidgets()
     IndexTabs->setObjectName(QStringLiteral("IndexTabs"));
     IndexTabs->SetFlat(true);
     IndexTabs->SetHotTrack(true);
+    IndexTabs->setFixedWidth(24);
     IndexTabs->OnButtonClick = [this](QWidget*, int, const QString& caption) { IndexTabsButtonClick(caption); };
     listRow->addWidget(IndexTabs);
     listRow->addWidget(GDlookup, 1);
