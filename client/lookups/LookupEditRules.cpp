@@ -125,6 +125,8 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupS
     c.Detail = Value && open;
     c.Print = Value && open;
     c.ShowInactive = Value && open;
+    c.Report = Value && open;
+    c.Rules = Value && open;
     return c;
 }
 
@@ -249,6 +251,21 @@ QStringList OutputFields(const QStringList& DataFields, const QStringList& Hidde
         fields.append(field);
     }
     return fields;
+}
+
+QString AllValuesTitle(bool ShowInactive, const QString& TableLabel)
+{
+    return (ShowInactive ? QStringLiteral("All ") : QStringLiteral("All Active ")) + TableLabel;
+}
+
+bool OptionsEnabled(bool PersonInactive, int UserLevel, bool CanEdit)
+{
+    return !PersonInactive && UserLevel >= 0 && CanEdit;
+}
+
+QString TablePropsCaption(const QString& TableLabel, bool Popup)
+{
+    return TableLabel + (Popup ? QStringLiteral(" Table Properties...") : QStringLiteral(" &Table Properties..."));
 }
 
 } // namespace kest::lookups

@@ -67,6 +67,8 @@ enum class TLookupState { Closed, Browse, Edit, Insert };
 struct TLookupCommands {
     bool New = false, Edit = false, Save = false, Cancel = false, Delete = false;
     bool Detail = false, Print = false, ShowInactive = false;
+    // The report designer, the field rules and the table's properties.
+    bool Report = false, Rules = false;
 };
 TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State);
 
@@ -125,5 +127,16 @@ TDeleteOffer DeleteOffer(bool IsPeople, const QString& Key, bool HasInactiveFiel
 // the data fields the rules do not hide, never a People password, settings
 // or profile column.
 QStringList OutputFields(const QStringList& DataFields, const QStringList& HiddenByRules, bool IsPeople);
+// The title of View All and of reports: "All Active " + label while
+// inactive values are left out, else "All " + label.
+QString AllValuesTitle(bool ShowInactive, const QString& TableLabel);
+
+// Whether the People "Options..." button may be used: the person is not
+// retired, the user is above Guest (level 0 or more) and may edit People.
+bool OptionsEnabled(bool PersonInactive, int UserLevel, bool CanEdit);
+
+// Captions of the table-properties items: label + " &Table Properties..."
+// in the Admin and text menus, label + " Table Properties..." in the pop-up.
+QString TablePropsCaption(const QString& TableLabel, bool Popup);
 
 } // namespace kest::lookups

@@ -3,6 +3,7 @@
 #include "client/admin/AboutInfoForm.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
+#include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
@@ -12,11 +13,17 @@
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
 #include "client/detail/ProbViewCommands.h"
+#include "client/main/PevForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/Win97Button.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/forms/TableDetail.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/GridHeader.h"
+#include "controls/grid/MyStringGrid.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -28,6 +35,7 @@
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
+#include "data/views/DBIUtils.h"
 #include "data/views/FilterTable.h"
 #include "data/views/QuorNotify.h"
 #include "platform/db/DBErrors.h"
@@ -101,6 +109,7 @@ TLookupForm::TLookupForm(QWidget* parent)
     DataLookup->OnDataChange = [this](TDataSource&, TField*) { updateState(); };
     buildWidgets();
     buildMenus();
+    setupDetailPanel();
     resize(600, 400);
     InitQuorForm(*this, GDlookup);
     buildTableCommands();
@@ -109,12 +118,16 @@ TLookupForm::TLookupForm(QWidget* parent)
         FormInfo.Registry != nullptr && FormInfo.Registry->ReadBool(placementSection, QStringLiteral("IndexButtons"), false);
     IndexTabs->setVisible(indexButtons);
     findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(indexButtons);
+    findChild<QAction*>(QStringLiteral("PopIndexBar1"))->setChecked(indexButtons);
+    LoadControlFont(FormInfo.Registry, placementSection, GDlookup);
+    CheckBoldMenuItems(GDlookup, boldItems());
     singleWindow() = this;
 }
 
 TLookupForm::~TLookupForm()
 {
     SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    SaveControlFont(FormInfo.Registry, placementSection, GDlookup);
     if (FormInfo.Registry != nullptr) {
         FormInfo.Registry->WriteBool(placementSection, QStringLiteral("IndexButtons"), !IndexTabs->isHidden());
     }
@@ -186,6 +199,14 @@ void TLookupForm::buildWidgets()
     PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
                              QStringLiteral("Print|Prints the details of the selected value"),
                              [this] { SendViewClick(1); });
+    ReportButton = makeButton(QStringLiteral("ReportButton"), QStringLiteral("Report"), QStringLiteral("x-office-document"),
+                              QStringLiteral("Open Report|Open a Report from the current view"),
+                              [this] { ReportButtonClick(); });
+    RulesButton = makeButton(QStringLiteral("RulesButton"), QStringLiteral("Rules"), QStringLiteral("configure"),
+                             QStringLiteral("Set Up Field Rules|Modifies the database field attributes and permissions"),
+                             [this] { RulesClick(); });
+    TableProp1 = makeButton(QStringLiteral("TableProp1"), QStringLiteral("Props"), QStringLiteral("document-properties"),
+                            QStringLiteral("Table Properties"), [this] { TableProperties(); });
     ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
     ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));
     ShowInactiveCheckBox->setToolTip(QStringLiteral("Shows or hides inactive values"));
@@ -228,37 +249,51 @@ void TLookupForm::buildWidgets()
         OpenTable(cache != nullptr ? cache->Name() : QString(), QString());
     });
     listLayout->addWidget(TablesListBox);
-    GDlookup = new QListWidget(frameList);
+    // The list moves the table itself only through SelectRow, which asks
+    // about unsaved changes and posts them with the save checks.
+    GDlookup = new TFilterDBGrid(frameList);
     GDlookup->setObjectName(QStringLiteral("GDlookup"));
-    GDlookup->installEventFilter(this);
-    connect(GDlookup, &QListWidget::currentRowChanged, this, [this](int row) {
+    GDlookup->SetOptions(gridRowLines | RowSelect);
+    GDlookup->SetSqueezeColumns(false);
+    GDlookup->SetGridVisible(true);
+    GDlookup->Header()->hide();
+    GDlookup->InnerGrid()->installEventFilter(this);
+    GDlookup->InnerGrid()->viewport()->installEventFilter(this);
+    GDlookup->OnClick = [this](TFilterDBGrid& Grid) {
         if (!moving_) {
-            SelectRow(row);
+            SelectRow(ExactRow(rows_, Grid.CurrentKey()));
         }
-    });
+    };
     auto* listRow = new QHBoxLayout();
     listRow->setSpacing(0);
     IndexTabs = new TIndexTabs(frameList);
     IndexTabs->setObjectName(QStringLiteral("IndexTabs"));
     IndexTabs->SetFlat(true);
     IndexTabs->SetHotTrack(true);
+    IndexTabs->setFixedWidth(24);
     IndexTabs->OnButtonClick = [this](QWidget*, int, const QString& caption) { IndexTabsButtonClick(caption); };
     listRow->addWidget(IndexTabs);
     listRow->addWidget(GDlookup, 1);
     listLayout->addLayout(listRow, 1);
-    frameList->setFixedWidth(200);
+    frameList->setFixedWidth(160);
     bodyLayout->addWidget(frameList);
 
     auto* frameDetail = new QWidget(body);
     frameDetail->setObjectName(QStringLiteral("FrameDetail"));
     auto* detailLayout = new QVBoxLayout(frameDetail);
     detailLayout->setContentsMargins(6, 4, 16, 6);
-    TableDetail = new QWidget(frameDetail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    TableDetail = new TTableDetail(frameDetail);
     TableDetail->setObjectName(QStringLiteral("TableDetail"));
-    new QFormLayout(TableDetail);
+    TableDetail->setFrameShape(QFrame::NoFrame);
     TableDetail->setVisible(false);
-    detailLayout->addWidget(TableDetail);
-    detailLayout->addStretch(1);
+    detailLayout->addWidget(TableDetail, 1);
+    ShowNotesButton = new TSpeedBtn(this);
+    ShowNotesButton->setObjectName(QStringLiteral("ShowNotesButton"));
+    ShowNotesButton->SetGlyph(ThemeGlyph(QStringLiteral("document-edit")));
+    ShowNotesButton->setToolTip(QStringLiteral("Show Memo Window"));
+    ShowNotesButton->setFixedSize(22, 22);
+    ShowNotesButton->OnClick = [this](TWin97Button&) { ShowNotesButtonClick(); };
     bodyLayout->addWidget(frameDetail, 1);
     layout->addWidget(body, 1);
     setCentralWidget(client);
@@ -294,6 +329,8 @@ void TLookupForm::buildMenus()
     item(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."), QKeySequence(Qt::CTRL | Qt::Key_D),
          [this] { SendViewClick(0); });
     item(file, QStringLiteral("ViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
+    item(file, QStringLiteral("PrinterSetup1"), QStringLiteral("Printer Set&up..."), {}, [this] { PrinterSetup1Click(); })
+        ->setStatusTip(QStringLiteral("Selects printer and printer options"));
     item(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
          [this] { SendViewClick(1); });
     item(file, QStringLiteral("Send1"), QStringLiteral("Sen&d..."), {}, [this] { SendViewClick(2); });
@@ -302,6 +339,15 @@ void TLookupForm::buildMenus()
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
+    // The shared commands act on the focused editor (bound by the standard menus).
+    item(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] {});
+    edit->addSeparator();
+    item(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] {});
+    item(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] {});
+    item(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {});
+    edit->addSeparator();
+    item(edit, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {});
+    connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, canEdit_); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
     showInactive1_ = item(view, QStringLiteral("ShowInactive1"), QStringLiteral("Show In&active"), {}, [this] {
@@ -312,13 +358,18 @@ void TLookupForm::buildMenus()
     QAction* indexBar = item(view, QStringLiteral("IndexBar1"), QStringLiteral("&Index Bar"), {}, [this] { IndexBarClick(); });
     indexBar->setCheckable(true);
     indexBar->setStatusTip(QStringLiteral("Shows or hides the letter Index buttons"));
-    item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] {
-        if (State() == TLookupState::Browse) {
-            reloadRows(currentKey());
-        }
-    });
+    item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] { Refresh1Click(); });
+    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
+    format->setObjectName(QStringLiteral("Format1"));
+    item(format, QStringLiteral("Font1"), QStringLiteral("&Font..."), {}, [this] { Font1Click(); })
+        ->setStatusTip(QStringLiteral("Changes appearence of the characters"));
+    QAction* bold = item(format, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"), {}, [this] { BoldFont1Click(); });
+    bold->setCheckable(true);
+    bold->setStatusTip(QStringLiteral("Sets bold or regular characters"));
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
+    item(tools, QStringLiteral("Report1"), QStringLiteral("&Report..."), {}, [this] { ReportButtonClick(); })
+        ->setStatusTip(QStringLiteral("Open a Report from the current view"));
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
     AddWindowAndHelpMenus(*this);
@@ -326,6 +377,9 @@ void TLookupForm::buildMenus()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     item(PopupMenu1, QStringLiteral("SelectTable1"), QStringLiteral("Select Table..."), {}, [this] { showChooser(); });
+    QAction* popIndexBar =
+        item(PopupMenu1, QStringLiteral("PopIndexBar1"), QStringLiteral("Index Bar"), {}, [this] { IndexBarClick(); });
+    popIndexBar->setCheckable(true);
     PopupMenu1->addSeparator();
     item(PopupMenu1, QStringLiteral("PopNew1"), QStringLiteral("New "), {}, [this] { NewbuttonClick(); });
     item(PopupMenu1, QStringLiteral("PopEdit1"), QStringLiteral("Edit"), {}, [this] { EditButtonClick(); });
@@ -336,9 +390,11 @@ void TLookupForm::buildMenus()
     item(PopupMenu1, QStringLiteral("PopDetail1"), QStringLiteral("&View Detail..."), {}, [this] { SendViewClick(0); });
     item(PopupMenu1, QStringLiteral("PopViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
     item(PopupMenu1, QStringLiteral("PopPrint1"), QStringLiteral("&Print"), {}, [this] { SendViewClick(1); });
-    GDlookup->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(GDlookup, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(GDlookup->viewport()->mapToGlobal(at)); });
+    PopupMenu1->addSeparator();
+    item(PopupMenu1, QStringLiteral("PopFont1"), QStringLiteral("Font..."), {}, [this] { Font1Click(); });
+    QAction* popBold = item(PopupMenu1, QStringLiteral("BoldFont2"), QStringLiteral("Bold Font"), {}, [this] { BoldFont1Click(); });
+    popBold->setCheckable(true);
+    GDlookup->SetPopupMenu(PopupMenu1);
 }
 
 bool TLookupForm::isPeople() const
@@ -383,7 +439,7 @@ TLookupState TLookupForm::State() const
 
 int TLookupForm::CurrentRow() const
 {
-    return GDlookup->currentRow();
+    return ExactRow(rows_, currentKey());
 }
 
 QWidget* TLookupForm::FieldEditor(const QString& FieldName) const
@@ -409,7 +465,7 @@ void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
         clearDetailPanel();
         Looktab->Close();
         cache_ = nullptr;
-        GDlookup->clear();
+        GDlookup->ClearRows();
         GDlookup->setVisible(false);
         showChooser();
         show();
@@ -506,13 +562,19 @@ void TLookupForm::switchTable(TQuorTableCache* Cache)
     DataLookup->SetAutoEdit(canEdit_);
     const QString label = Cache->GetTableLabel();
     SetupFieldButton->SetCaption(label);
+    TableProp1->setToolTip(label + QStringLiteral(" Table Properties"));
     setWindowTitle(label + QStringLiteral(" Table"));
     rules_ = RuleControl != nullptr ? &RuleControl->GetRules(*Looktab) : nullptr;
+    // People rows are greyed by their user type, the others when retired.
+    GDlookup->Display.InactiveFieldName = isPeople() ? QStringLiteral("_User_Type") : fld_Inactive;
+    GDlookup->SetDatasource(DataLookup.get());
     GDlookup->setVisible(true);
     buildDetailPanel();
     FormInfo.DataSet = Looktab.get();
     FormInfo.Table = Looktab.get();
+    setTableRange();
     reloadRows(QString());
+    formSize();
 }
 
 void TLookupForm::reloadRows(const QString& Key)
@@ -520,12 +582,8 @@ void TLookupForm::reloadRows(const QString& Key)
     allRows_ = ReadLookupRows(Looktab->DatabaseName(), *cache_);
     rows_ = VisibleRows(allRows_, ShowInactive());
     moving_ = true;
-    GDlookup->clear();
-    for (const TLookupRow& row : rows_) {
-        auto* entry = new QListWidgetItem(row.Key, GDlookup);
-        if (row.Inactive) {
-            entry->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
-        }
+    if (State() == TLookupState::Browse) {
+        GDlookup->RefreshData();
     }
     moving_ = false;
     selectKey(Key.isEmpty() && !rows_.isEmpty() ? rows_.first().Key : Key);
@@ -534,12 +592,12 @@ void TLookupForm::reloadRows(const QString& Key)
 void TLookupForm::selectKey(const QString& Key)
 {
     const int row = ExactRow(rows_, Key);
-    moving_ = true;
-    GDlookup->setCurrentRow(row);
-    moving_ = false;
     if (row >= 0 && State() == TLookupState::Browse) {
         (void)LocateLookupRow(*Looktab, *cache_, Key);
     }
+    moving_ = true;
+    GDlookup->GotoCurrentRecord();
+    moving_ = false;
     updateState();
 }
 
@@ -679,6 +737,12 @@ void TLookupForm::afterPost(const QString& OldKey)
         }
         if (key.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0) {
             LoadUserSession(*Looktab);
+            if (optionsChanged_) {
+                optionsChanged_ = false;
+                if (auto* pev = qobject_cast<TPevForm*>(PevForm.data())) {
+                    pev->LoadTabSettings();
+                }
+            }
         }
     }
     if (cache_->Name().compare(tblTarget, Qt::CaseInsensitive) == 0) {
@@ -805,7 +869,9 @@ void TLookupForm::ShowInactiveCheckBoxClick()
         return;
     }
     showInactive1_->setChecked(wanted);
+    setTableRange();
     reloadRows(QString());
+    formSize();
 }
 
 void TLookupForm::GDLookupKeyPress(QChar Key)
@@ -839,7 +905,7 @@ void TLookupForm::IndexTabsButtonClick(const QString& Caption)
     if (cache_ == nullptr) {
         return;
     }
-    GDlookup->setFocus();
+    GDlookup->SetFocus();
     search_.Clear();
     StatusText->clear();
     const int row = NearestRow(rows_, Caption.toUpper());
@@ -853,6 +919,9 @@ void TLookupForm::IndexBarClick()
     const bool show = IndexTabs->isHidden();
     IndexTabs->setVisible(show);
     findChild<QAction*>(QStringLiteral("IndexBar1"))->setChecked(show);
+    findChild<QAction*>(QStringLiteral("PopIndexBar1"))->setChecked(show);
+    SetupFieldButton->SetMargin(show ? 24 : 2);
+    formSize();
 }
 
 void TLookupForm::exactSearch(const QString& Text)
@@ -950,82 +1019,9 @@ void TLookupForm::ViewAllClick()
     }
     const QString label = cache_->GetTableLabel();
     try {
-        outputToView(*Looktab, QString(), 0,
-                     (ShowInactive() ? QStringLiteral("All ") : QStringLiteral("All Active ")) + label);
+        outputToView(*Looktab, QString(), 0, AllValuesTitle(ShowInactive(), label));
     } catch (const std::exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Show Detail"), messageOf(e), mtError, 0, mbOK);
-    }
-}
-
-void TLookupForm::buildDetailPanel()
-{
-    clearDetailPanel();
-    for (int i = 0; i < Looktab->FieldCount(); ++i) {
-        TField* field = Looktab->Fields(i);
-        field->SetDisplayLabel(TFilterTable::FieldNameToLabel(field->FieldName()));
-    }
-    Looktab->Fields(KeyFieldIndex(*cache_))->SetDisplayLabel(cache_->GetFieldLabel());
-    if (rules_ != nullptr) {
-        // Reads the table's rules (labels, hidden fields) before the panel is laid out.
-        rules_->LoadRules(*Looktab, TableDetail);
-    }
-    auto* form = static_cast<QFormLayout*>(TableDetail->layout());
-    QStringList names;
-    for (int i = KeyFieldIndex(*cache_); i < Looktab->FieldCount(); ++i) {
-        TField* field = Looktab->Fields(i);
-        if (field->FieldKind() == fkData && (rules_ == nullptr || rules_->HasFlag(field->FieldName(), 1) == 0)) {
-            names.append(field->FieldName());
-        }
-    }
-    // The password columns and the settings texts are kept by the options
-    // dialog; they never show here.
-    names = OutputFields(names, {}, isPeople());
-    for (const QString& name : names) {
-        TField* field = Looktab->FieldByName(name);
-        QWidget* editor = nullptr;
-        if (isPeople() && name.compare(fld_Perm, Qt::CaseInsensitive) == 0) {
-            auto* combo = new TDBComboBox(TableDetail);
-            combo->SetItems(PermissionGroups());
-            combo->SetDataSource(DataLookup.get());
-            combo->SetDataField(name);
-            editor = combo;
-        } else if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
-            auto* check = new TDBCheckBox(TableDetail);
-            check->setText(field->DisplayLabel());
-            check->SetValueChecked(QStringLiteral("1"));
-            check->SetValueUnchecked(QStringLiteral("0"));
-            check->SetDataSource(DataLookup.get());
-            check->SetDataField(name);
-            editor = check;
-        } else if (field->DataType() == ftMemo) {
-            auto* memo = new TDBMemo(TableDetail);
-            memo->SetDataSource(DataLookup.get());
-            memo->SetDataField(name);
-            memo->setMaximumHeight(80);
-            editor = memo;
-        } else {
-            auto* edit = new TDBEdit(TableDetail);
-            edit->SetDataSource(DataLookup.get());
-            edit->SetDataField(name);
-            editor = edit;
-        }
-        editor->setObjectName(QStringLiteral("Edit") + name);
-        form->addRow(qobject_cast<QCheckBox*>(editor) != nullptr ? QString() : field->DisplayLabel(), editor);
-        editors_.append({name, editor});
-    }
-    if (rules_ != nullptr) {
-        // Binds the editors: required fields, letter case and access levels.
-        rules_->Refresh(*Looktab);
-    }
-    TableDetail->setVisible(true);
-}
-
-void TLookupForm::clearDetailPanel()
-{
-    editors_.clear();
-    auto* form = static_cast<QFormLayout*>(TableDetail->layout());
-    while (form->rowCount() > 0) {
-        form->removeRow(0);
     }
 }
 
@@ -1069,6 +1065,11 @@ void TLookupForm::updateState()
     DetailButton->setEnabled(c.Detail);
     PrintButton->setEnabled(c.Print);
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
+    ReportButton->setEnabled(c.Report);
+    RulesButton->setEnabled(c.Rules);
+    TableProp1->setEnabled(c.Rules);
+    enable("Report1", c.Report);
+    enable("Rules1", c.Rules);
     for (const char* name : {"New1", "PopNew1"}) {
         enable(name, c.New);
     }
@@ -1095,11 +1096,17 @@ void TLookupForm::updateState()
         setWindowTitle(FormCaption(title, cache_->GetTableLabel()));
     }
     protectAdminFields();
+    UpdateOptionsButton();
 }
 
 bool TLookupForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == GDlookup && event->type() == QEvent::KeyPress) {
+    const bool list = GDlookup != nullptr && (watched == GDlookup->InnerGrid() || watched == GDlookup->InnerGrid()->viewport());
+    if (watched == MemoControl.data() && event->type() == QEvent::MouseButtonDblClick) {
+        ShowNotesButtonClick();
+        return true;
+    }
+    if (list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         if (key->key() == Qt::Key_Backspace) {
@@ -1119,7 +1126,7 @@ bool TLookupForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == GDlookup && event->type() == QEvent::MouseButtonPress) {
+    if (list && event->type() == QEvent::MouseButtonPress) {
         search_.Clear();
         StatusText->clear();
     }

@@ -17,13 +17,21 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPushButton;
 class QWidget;
 class TDataSource;
+class TDBCheckBox;
+class TField;
+class TFilterDBGrid;
 class TFilterTable;
 class TIndexTabs;
+class TKestComboEdit;
+class TKestDBMemo;
 class TQuorTableCache;
 class TRules;
 class TSpeedBtn;
+class TTableDetail;
+class TViewMemoForm;
 class TWin97Button;
 
 class TLookupForm : public TQuorForm {
@@ -50,6 +58,24 @@ public:
     void ShowInactiveCheckBoxClick();
     void SendViewClick(int Action);
     void ViewAllClick();
+    // The report designer on the shown values (inactive ones only while
+    // shown), sorted by key; People's secret columns are never among them.
+    void ReportButtonClick();
+    // The printer set-up dialog; it sets the page orientation.
+    void PrinterSetup1Click();
+    // The font dialog for the list; the field panel follows it.
+    void Font1Click();
+    // Bold on or off for every editing control of the window.
+    void BoldFont1Click();
+    // Reads the list again (not while a row is being edited).
+    void Refresh1Click();
+    // People: the user options dialog for the selected person.
+    void ShowPersonOptions();
+    // People: "Options..." is enabled for an active person when the user
+    // may edit People and is above Guest.
+    void UpdateOptionsButton();
+    // The memo window for the memo of the field panel.
+    void ShowNotesButtonClick();
     // A letter button of the index bar: the list goes to the first key not
     // below the letter.
     void IndexTabsButtonClick(const QString& Caption);
@@ -63,15 +89,17 @@ public:
     void Notes1Click();
     // A key typed while the record list has the focus.
     void GDLookupKeyPress(QChar Key);
-    // Moves to Row of the list; unsaved changes are asked about first.
+    // Moves to Row of Rows(); unsaved changes are asked about first.
     void SelectRow(int Row);
+    // The page orientation for printing and reports.
+    bool Portrait() const { return portrait_; }
 
     // The shown table's cache; null while the chooser alone is shown.
     TQuorTableCache* Cache() const { return cache_; }
     bool CanEdit() const { return canEdit_; }
     bool ShowInactive() const;
     kest::lookups::TLookupState State() const;
-    // The rows listed and the current one (-1 for none).
+    // The rows listed (in key order) and the current one (-1 for none).
     const QVector<kest::lookups::TLookupRow>& Rows() const { return rows_; }
     int CurrentRow() const;
     const kest::lookups::TLookupSearchText& SearchText() const { return search_; }
@@ -87,14 +115,27 @@ public:
     QLabel* TitlePanel = nullptr;
     TWin97Button* SetupFieldButton = nullptr;
     QListWidget* TablesListBox = nullptr;
-    QListWidget* GDlookup = nullptr;
+    TFilterDBGrid* GDlookup = nullptr;
     TIndexTabs* IndexTabs = nullptr;
-    QWidget* TableDetail = nullptr;
+    TTableDetail* TableDetail = nullptr;
+    // The People group combo, "Options..." button and the "_Inactive" check
+    // box of the field panel, and the memo beside which ShowNotesButton
+    // stands; null when the shown table has none.
+    QPointer<TKestComboEdit> PermCombo;
+    QPointer<QPushButton> OptionsButton;
+    QPointer<TDBCheckBox> InactiveControl;
+    QPointer<TKestDBMemo> MemoControl;
+    TSpeedBtn* ShowNotesButton = nullptr;
     QLabel* StatusText = nullptr;
     QLabel* ModePanel = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
+    // Window messages: anRules rebuilds the field panel with the rules
+    // read again; anTableLabel renews the table button.
+    void WMAppNotify(int Code, qint64 Param);
+
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -112,8 +153,21 @@ private:
     void afterPost(const QString& OldKey);
     void reloadRows(const QString& Key);
     void selectKey(const QString& Key);
+    // The field panel (LookupPanel.cpp).
     void buildDetailPanel();
     void clearDetailPanel();
+    void setupDetailPanel();
+    void tableDetailBeforeFieldCreate(TField& Field, int& Kind);
+    void tableDetailAfterFieldCreate(TField& Field, QWidget* Control, int& Top);
+    // Which rows the list shows: the inactive ones only with Show Inactive.
+    void setTableRange();
+    // Only the key column shows in the list.
+    void restoreFieldVisibility();
+    // The shown values as a read-only copy for the report designer.
+    void fillReportTable(TFilterTable& Report);
+    QList<QAction*> boldItems() const;
+    // The list frame as wide as the keys (and the letter buttons when shown).
+    void formSize();
     void updateState();
     void protectAdminFields();
     void exactSearch(const QString& Text);
@@ -131,6 +185,9 @@ private:
     bool closingSave_ = false;
     bool insertedNew_ = false;
     bool moving_ = false;
+    bool portrait_ = true;
+    bool optionsChanged_ = false;
+    QPointer<TViewMemoForm> memoViewer_;
     QString oldKey_;
     QString oldGroup_;
     QVector<kest::lookups::TLookupRow> allRows_;

@@ -6,12 +6,19 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RulesForm.h"
 #include "client/admin/TablePropForm.h"
+#include "client/app/WindowMessages.h"
+#include "controls/forms/FormList.h"
+#include "controls/bars/Win97Button.h"
+#include "data/gui/Rules.h"
+#include "data/tables/KestDB.h"
 #include "data/gui/ControlUtils.h"
+#include "client/lookups/LookupEditRules.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 
 void TLookupForm::buildTableCommands()
@@ -31,6 +38,26 @@ void TLookupForm::buildTableCommands()
             admin->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, props);
             connect(props, &QAction::triggered, this, &TLookupForm::TableProperties);
         }
+    }
+    PopupMenu1->addSeparator();
+    QAction* popupProps = PopupMenu1->addAction(QStringLiteral("Table Properties..."));
+    popupProps->setObjectName(QStringLiteral("PopupPropsItem"));
+    connect(popupProps, &QAction::triggered, this, &TLookupForm::TableProperties);
+    // The items name the shown table when their menu opens.
+    const auto setupTablePopups = [this] {
+        const QString label = cache_ != nullptr ? cache_->GetTableLabel() : QString();
+        if (auto* item = findChild<QAction*>(QStringLiteral("AdminPropsItem"))) {
+            item->setText(kest::lookups::TablePropsCaption(label, false));
+            item->setEnabled(cache_ != nullptr);
+        }
+        if (auto* item = findChild<QAction*>(QStringLiteral("PopupPropsItem"))) {
+            item->setText(kest::lookups::TablePropsCaption(label, true));
+            item->setEnabled(cache_ != nullptr);
+        }
+    };
+    connect(PopupMenu1, &QMenu::aboutToShow, this, setupTablePopups);
+    if (admin != nullptr) {
+        connect(admin, &QMenu::aboutToShow, this, setupTablePopups);
     }
     if (QMenu* help = findChild<QMenu*>(QStringLiteral("Help1"))) {
         QAction* notes = new QAction(QStringLiteral("Usage &Notes..."), help);
@@ -53,8 +80,41 @@ void TLookupForm::RulesClick()
 
 void TLookupForm::TableProperties()
 {
-    // A new label shows in the title at once.
     if (cache_ != nullptr && ShowTableProperties(cache_->Name())) {
+        SendAppNotify(this, anRules, 0);
+    }
+}
+
+bool TLookupForm::event(QEvent* event)
+{
+    if (event->type() == TAppNotifyEvent::type()) {
+        auto* e = static_cast<TAppNotifyEvent*>(event);
+        WMAppNotify(e->Code(), e->Param());
+    }
+    return TQuorForm::event(event);
+}
+
+void TLookupForm::WMAppNotify(int Code, qint64 Param)
+{
+    Q_UNUSED(Param);
+    if (cache_ == nullptr || !Looktab->Active()) {
+        return;
+    }
+    if (Code == anRules && isVisible()) {
+        // A row that cannot be saved keeps the panel as it is.
+        if (!postPending(false)) {
+            return;
+        }
+        if (rules_ != nullptr) {
+            rules_->Loaded = false;
+        }
+        buildDetailPanel();
+        reloadRows(QString());
+        setWindowTitle(cache_->GetTableLabel() + QStringLiteral(" Table"));
+        SetupFieldButton->SetCaption(cache_->GetTableLabel());
+        updateState();
+    } else if (Code == anTableLabel) {
+        SetupFieldButton->SetCaption(cache_->GetTableLabel());
         updateState();
     }
 }

@@ -125,6 +125,8 @@ TEST(LookupEditRules, EnabledCommands)
         EXPECT_EQ(c.Detail, r.detail) << r.name;
         EXPECT_EQ(c.Print, r.detail) << r.name;
         EXPECT_EQ(c.ShowInactive, r.detail) << r.name;
+        EXPECT_EQ(c.Report, r.detail) << r.name;
+        EXPECT_EQ(c.Rules, r.detail) << r.name;
     }
     EXPECT_EQ(TitleText(TLookupState::Insert, "x"), "New");
     EXPECT_EQ(TitleText(TLookupState::Edit, "Open"), "Open");
@@ -216,4 +218,23 @@ TEST(LookupEditRules, OutputLeavesSecretsAndHiddenFieldsOut)
               (QStringList{fld_Name, fld_First_Name, fld_Inactive}));
     const QStringList status{fld_STATUS, fldDescription_, fld_Inactive};
     EXPECT_EQ(OutputFields(status, {}, false), status);
+}
+
+TEST(LookupEditRules, PersonOptionsNeedAnActivePersonAndAnEditingUser)
+{
+    struct Row {
+        const char* name;
+        bool inactive;
+        int level;
+        bool canEdit;
+        bool enabled;
+    } rows[] = {
+        {"active person, user may edit", false, 0, true, true},
+        {"retired person", true, 2, true, false},
+        {"guest", false, -1, true, false},
+        {"no right to edit People", false, 1, false, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(OptionsEnabled(r.inactive, r.level, r.canEdit), r.enabled) << r.name;
+    }
 }

@@ -10,6 +10,13 @@
 #include "client/lookups/LookupForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
+#include "client/lookups/PersonOptions.h"
+#include "client/main/ViewWindowHooks.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/forms/TableDetail.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/MyStringGrid.h"
+#include "platform/dbui/DBCheckBox.h"
 #include "data/gui/Rules.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormList.h"
@@ -28,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kest::test;
 using kest::lookups::TLookupState;
@@ -547,4 +555,182 @@ TEST_F(LookupEditor, IndexBarLettersGoToTheFirstKeyNotBelowThem)
     delete &editor;
     // The choice is kept for the next editor.
     EXPECT_FALSE(open(tblPriority).IndexTabs->isHidden());
+}
+
+namespace {
+
+// The keys the list grid shows, in its order.
+QStringList gridKeys(TLookupForm& editor)
+{
+    QStringList keys;
+    const int rows = editor.GDlookup->InnerGrid()->model()->rowCount();
+    for (int r = 0; r < rows; ++r) {
+        keys.append(editor.GDlookup->GetCell(0, r));
+    }
+    return keys;
+}
+
+QStringList keysOf(const QVector<kest::lookups::TLookupRow>& rows)
+{
+    QStringList keys;
+    for (const auto& row : rows) {
+        keys.append(row.Key);
+    }
+    return keys;
+}
+
+} // namespace
+
+TEST_F(LookupEditor, TheListGridShowsTheKeysOfTheShownRows)
+{
+    TLookupForm& editor = open(tblPriority);
+    struct Row {
+        const char* name;
+        bool showInactive;
+        bool hasZulu2;
+    } rows[] = {{"active only", false, false}, {"with inactive values", true, true}};
+    for (const Row& r : rows) {
+        if (editor.ShowInactive() != r.showInactive) {
+            editor.ShowInactiveCheckBox->click();
+        }
+        QStringList keys = gridKeys(editor);
+        QStringList listed = keysOf(editor.Rows());
+        keys.sort(Qt::CaseInsensitive);
+        listed.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(keys, listed) << r.name;
+        EXPECT_EQ(keys.contains("ZULU2"), r.hasZulu2) << r.name;
+        EXPECT_EQ(editor.Table().FieldByName(fld_Inactive)->Visible(), false) << r.name << ": only the key is listed";
+    }
+
+    // A click on a row shows that row; with unsaved changes it asks first.
+    editor.ShowInactiveCheckBox->click();
+    TMyStringGrid* grid = editor.GDlookup->InnerGrid();
+    const int zulu = gridKeys(editor).indexOf("ZULU");
+    ASSERT_GE(zulu, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(zulu, 0)).center());
+    EXPECT_EQ(editor.Table().Fields(0)->AsString(), "ZULU");
+    editor.EditButtonClick();
+    setKey(editor, QStringLiteral("ZULU9"));
+    boxes.answer(kest::IdNo);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().text, "Save changes to this record?");
+    EXPECT_EQ(editor.Table().Fields(0)->AsString(), gridKeys(editor).value(0));
+    EXPECT_FALSE(storedRows(tblPriority).contains("ZULU9"));
+}
+
+TEST_F(LookupEditor, PeoplePanelHasTheGroupComboAndOptionsButNoSecrets)
+{
+    TLookupForm& editor = open(tblPeople, QStringLiteral("TESTER"));
+    TTableDetail& panel = *editor.TableDetail;
+    for (const QString& secret : {fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info}) {
+        EXPECT_EQ(panel.FindFieldControl(secret), nullptr) << secret.toStdString();
+    }
+    ASSERT_FALSE(editor.PermCombo.isNull());
+    EXPECT_EQ(editor.PermCombo->Items(), (QStringList{"Guest", "User", "Admin", "System"}));
+    ASSERT_FALSE(editor.OptionsButton.isNull());
+    EXPECT_EQ(editor.OptionsButton->text(), "Options...");
+    EXPECT_GT(editor.OptionsButton->y(), editor.PermCombo->y()) << "below the group";
+    ASSERT_FALSE(editor.InactiveControl.isNull());
+    EXPECT_TRUE(editor.OptionsButton->isEnabled());
+
+    // A retired person has no options to set.
+    editor.EditButtonClick();
+    editor.Table().FieldByName(fld_Inactive)->SetAsInteger(1);
+    ASSERT_TRUE(editor.SaveButtonClick());
+    editor.OpenTable(tblPeople, QStringLiteral("TESTER"));
+    EXPECT_FALSE(editor.OptionsButton->isEnabled());
+
+    // Other tables have neither.
+    editor.OpenTable(tblPriority, QString());
+    EXPECT_TRUE(editor.PermCombo.isNull());
+    EXPECT_TRUE(editor.OptionsButton.isNull());
+    EXPECT_NE(panel.FindFieldControl(fldDescription_), nullptr);
+}
+
+TEST_F(LookupEditor, PersonOptionsAreSavedThroughTheEditorsChecks)
+{
+    // Stands in for the options dialog: it edits the person's row and
+    // leaves it in edit mode, as the dialog does for another person.
+    struct Row {
+        const char* name;
+        bool confirmed;
+        QString group;
+        QString stored;
+    } rows[] = {
+        {"cancelled: nothing stored", false, "Admin", "System"},
+        {"confirmed: stored", true, "Admin", "Admin"},
+    };
+    TLookupForm& editor = open(tblPeople, QStringLiteral("PEER"));
+    ASSERT_EQ(storedGroup("PEER"), "System");
+    for (const Row& r : rows) {
+        QString shownFor;
+        SetPersonOptionsHandler([&](TDataSet& People, const QString& UserID, bool&) {
+            shownFor = UserID;
+            People.Edit();
+            People.FieldByName(fld_Perm)->SetAsString(r.group);
+            return r.confirmed;
+        });
+        editor.OpenTable(tblPeople, QStringLiteral("PEER"));
+        editor.ShowPersonOptions();
+        SetPersonOptionsHandler({});
+        EXPECT_EQ(shownFor, "PEER") << r.name;
+        EXPECT_EQ(editor.State(), TLookupState::Browse) << r.name;
+        EXPECT_EQ(storedGroup("PEER"), r.stored) << r.name;
+    }
+}
+
+TEST_F(LookupEditor, ReportsShowTheListedValuesWithoutSecrets)
+{
+    struct Shown {
+        QStringList visible;
+        int records = 0;
+        QString title;
+        bool design = false;
+    };
+    QList<Shown> shown;
+    auto& hook = kest::mainwin::viewWindowHooks().OpenReport;
+    const auto saved = hook;
+    hook = [&shown](TFilterTable& View, const QString& Title, TSpeedBtn*, bool, bool Design) -> QWidget* {
+        Shown s{{}, 0, Title, Design};
+        View.Open();
+        for (int i = 0; i < View.FieldCount(); ++i) {
+            if (View.Fields(i)->Visible()) {
+                s.visible.append(View.Fields(i)->FieldName());
+            }
+        }
+        View.SetSortOrFilter(true);
+        s.records = View.RecNum();
+        shown.append(s);
+        return nullptr;
+    };
+    TLookupForm& editor = open(tblPeople, QStringLiteral("TESTER"));
+    editor.ReportButtonClick();
+    editor.OpenTable(tblPriority, QString());
+    const int active = editor.Rows().size();
+    editor.ReportButtonClick();
+    editor.ShowInactiveCheckBox->click();
+    editor.ReportButtonClick();
+    hook = saved;
+    ASSERT_EQ(shown.size(), 3);
+    for (const QString& secret : {fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info}) {
+        EXPECT_FALSE(shown[0].visible.contains(secret, Qt::CaseInsensitive)) << secret.toStdString();
+    }
+    EXPECT_TRUE(shown[0].visible.contains(fld_First_Name, Qt::CaseInsensitive));
+    EXPECT_TRUE(shown[0].design);
+    EXPECT_EQ(shown[1].records, active) << "inactive values left out";
+    EXPECT_EQ(shown[1].title, editor.Cache()->GetTableLabel() + " Table");
+    EXPECT_EQ(shown[2].records, active + 1) << shown[1].records;
+}
+
+TEST_F(LookupEditor, BoldFontReachesTheListAndTheFieldPanel)
+{
+    TLookupForm& editor = open(tblPriority);
+    const bool before = editor.GDlookup->font().bold();
+    editor.BoldFont1Click();
+    EXPECT_EQ(editor.GDlookup->font().bold(), !before);
+    EXPECT_EQ(editor.TableDetail->FindFieldControl(fldDescription_)->font().bold(), !before);
+    EXPECT_EQ(editor.findChild<QAction*>("BoldFont1")->isChecked(), !before);
+    editor.BoldFont1Click();
+    EXPECT_EQ(editor.GDlookup->font().bold(), before);
 }

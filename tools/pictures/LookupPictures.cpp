@@ -3,6 +3,8 @@
 #include "PictureBook.h"
 
 #include "client/lookups/LookupForm.h"
+
+#include <QCheckBox>
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 
@@ -12,10 +14,18 @@ void TakeLookupPictures(PictureBook& book)
     const QString group = Permissions.GroupName();
     Permissions.SetGroup(QStringLiteral("System"));
     auto* editor = new TLookupForm();
+    // Wide enough for the field column of the panel.
+    editor->resize(780, 440);
     editor->OpenTable(tblPriority, QString());
     book.Take(QStringLiteral("lookup-priority"), *editor);
+    editor->ShowInactiveCheckBox->click();
+    editor->IndexBarClick();
+    book.Take(QStringLiteral("lookup-priority-inactive-letters"), *editor);
+    editor->IndexBarClick();
     editor->OpenTable(tblPeople, QStringLiteral("Admin"));
     book.Take(QStringLiteral("lookup-people"), *editor);
+    editor->OpenTable(QString(), QString());
+    book.Take(QStringLiteral("lookup-table-chooser"), *editor);
     delete editor;
     Permissions.SetGroup(group);
 }

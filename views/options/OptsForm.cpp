@@ -5,6 +5,8 @@
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/MenuUtil.h"
+#include "client/lookups/LookupForm.h"
+#include "client/lookups/PersonOptions.h"
 #include "client/main/PevForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/InfoGrid.h"
@@ -742,6 +744,14 @@ bool TOptsForm::OKButtonClick()
 
 void InstallUserOptions()
 {
+    // The lookup editor's People "Options...": another person's options,
+    // left in edit mode for the editor to save with its own checks.
+    SetPersonOptionsHandler([](TDataSet& People, const QString& UserID, bool& TabProfileChanged) {
+        TOptsForm form(TLookupForm::Instance());
+        const bool confirmed = form.ShowForUser(People, UserID, false);
+        TabProfileChanged = form.TabProfileChanged;
+        return confirmed;
+    });
     SetUserOptionsHandler([] {
         if (LoginInfo.PeopleTable == nullptr) {
             return;
