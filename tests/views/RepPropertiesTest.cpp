@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,39 @@ TEST_F(RepPropertiesDialog, ApplyStoresCheckedValuesOnly)
     EXPECT_EQ(settings_.LeftMargin, QStringLiteral("1"));
     EXPECT_FALSE(settings_.ColLines);
     EXPECT_EQ(settings_.HeadFoot.Header.Blocks[1].Lines, QStringList({"Weekly", "by owner"}));
+}
+
+// Each header and footer memo shows its lines where its block prints them:
+// left, centred or right.
+TEST_F(RepPropertiesDialog, MemosAlignTheirLinesAsTheirBlocks)
+{
+    struct Case {
+        int memo;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {{0, Qt::AlignLeft}, {1, Qt::AlignHCenter}, {2, Qt::AlignRight},
+                          {3, Qt::AlignLeft}, {4, Qt::AlignHCenter}, {5, Qt::AlignRight}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(dialog_.Memos[size_t(c.memo)]->objectName().toStdString());
+        QPlainTextEdit* memo = dialog_.Memos[size_t(c.memo)];
+        dialog_.NoteBook->setCurrentIndex(c.memo < 3 ? 3 : 4);
+        memo->setPlainText(QStringLiteral("X"));
+        QApplication::processEvents();
+        EXPECT_EQ(memo->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, c.alignment);
+        // Where the line is drawn: the X's ink in the left, middle or right third.
+        const QImage shot = memo->viewport()->grab().toImage();
+        int inkLeft = shot.width();
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 128) {
+                    inkLeft = std::min(inkLeft, x);
+                }
+            }
+        }
+        ASSERT_LT(inkLeft, shot.width()) << "the line is drawn";
+        const int third = inkLeft * 3 / shot.width();
+        EXPECT_EQ(third, c.alignment == Qt::AlignLeft ? 0 : c.alignment == Qt::AlignHCenter ? 1 : 2) << inkLeft;
+    }
 }
 
 } // namespace

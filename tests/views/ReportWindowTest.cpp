@@ -9,6 +9,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/AppUtils.h"
+#include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
@@ -16,9 +17,15 @@
 #include "views/reports/PrtImage.h"
 #include "views/reports/ReportPainter.h"
 #include "views/lists/CrossTabForm.h"
+#include "controls/edits/QuorListBox.h"
+#include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -561,6 +568,127 @@ TEST_F(ReportWindow, TheSystemsFormatIsTheDefaultAndKeepsTheTitle)
     EXPECT_EQ(w->Settings.HeadFoot.Footer.Blocks[1].Lines, QStringList{QStringLiteral("Page <$page#>")});
     EXPECT_EQ(w->Settings.HeadFoot.Header.Blocks[1].Lines, QStringList{QStringLiteral("Requests by ID")});
     EXPECT_FALSE(w->PageImage().isNull());
+}
+
+TEST_F(ReportWindow, APrintOnlyReportPrintsWithoutAWindowAndSaysSo)
+{
+    if (Printer().outputFormat() != QPrinter::PdfFormat) {
+        GTEST_SKIP() << "this system has a printer";
+    }
+    const QString pdf = file(QStringLiteral("printonly.pdf"));
+    ScriptedDialogs dialogs;
+    dialogs.then([pdf](QDialog& d) {
+        dynamic_cast<TQuorSavedlg&>(d).selectFile(pdf);
+        return int(QDialog::Accepted);
+    });
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    QWidget bar;
+    auto* button = new TSpeedBtn(&bar);
+    EXPECT_EQ(kest::views::ShowReportDesigner(view_, QStringLiteral("Requests by ID"), button, true, false), nullptr);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Printed"));
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Report Printed"));
+    EXPECT_GE(pdfPages(pdf), 1);
+    EXPECT_TRUE(pdfPageText(pdf, 1).contains(QStringLiteral("Requests by ID")));
+    EXPECT_FALSE(button->Down()) << "the caller's button is let up";
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<TPrtImage*>(w), nullptr) << "no report window is left";
+    }
+}
+
+TEST_F(ReportWindow, PriorAndNextPageOnWhileHeld)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 5);
+    ASSERT_EQ(w->Logic.PageCount(), 5);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QPoint inside(5, 5);
+    QTest::mousePress(w->BtnNext, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->Logic.PageNumber() >= 3; }, 3000)) << "held Next repeats";
+    QTest::mouseRelease(w->BtnNext, Qt::LeftButton, {}, inside);
+    const int reached = w->Logic.PageNumber();
+    QTest::mousePress(w->BtnPrior, Qt::LeftButton, {}, inside);
+    EXPECT_TRUE(QTest::qWaitFor([w, reached] { return w->Logic.PageNumber() <= reached - 2; }, 3000))
+        << "held Prior repeats";
+    QTest::mouseRelease(w->BtnPrior, Qt::LeftButton, {}, inside);
+
+    // First and Last go once.
+    EXPECT_EQ(w->btnFirst->RepeatInterval(), 0);
+    EXPECT_EQ(w->BtnLast->RepeatInterval(), 0);
+}
+
+TEST_F(ReportWindow, DataPropertiesChangesAreReadIntoTheReport)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 10);
+    w->LastPage();
+    ASSERT_GT(w->Logic.PageNumber(), 1);
+    w->Sort1->trigger();
+    TDataPropForm* props = DataPropForm();
+    ASSERT_NE(props, nullptr);
+    ASSERT_EQ(props->OwnerForm.data(), w);
+    props->ClearClick();
+    const QString label = w->View().FieldByName(fld_Title)->DisplayLabel();
+    const QList<QListWidgetItem*> found = props->FieldList->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    props->FieldList->setCurrentItem(found.first());
+    props->AddClick();
+    ASSERT_TRUE(props->ApplyButton->isEnabled());
+    props->ApplyButton->click();
+
+    EXPECT_EQ(w->View().Sorts, QStringList{fld_Title});
+    EXPECT_EQ(view_.Sorts, QStringList{fld_ID}) << "the caller's view is left alone";
+    EXPECT_EQ(w->Logic.PageNumber(), 1) << "the report starts again on page 1";
+    EXPECT_TRUE(w->Save1->isEnabled()) << "the changed view can be saved";
+    // The report's pages follow the new order.
+    QStringList byId;
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+        byId << view_.FieldByName(fld_ID)->AsString();
+    }
+    view_.Sorts = {fld_Title};
+    view_.SetSortOrFilter(true);
+    QStringList expected;
+    for (FirstRec(view_); !AtEof(view_); NextRec(view_)) {
+        expected << view_.FieldByName(fld_ID)->AsString();
+    }
+    ASSERT_NE(expected, byId) << "the titles must sort differently from the IDs";
+    const QString pdf = file(QStringLiteral("sorted.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    ASSERT_TRUE(w->PrintReport(printer));
+    QStringList printed;
+    const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+[A-Za-z]"));
+    for (int page = 1; page <= 3; ++page) {
+        for (const QString& l : pdfPageText(pdf, page).split(u'\n')) {
+            if (const QRegularExpressionMatch m = line.match(l); m.hasMatch()) {
+                printed << m.captured(1);
+            }
+        }
+    }
+    EXPECT_EQ(printed, expected);
+    props->Logic.CloseMode = TDataPropLogic::cmDiscard;
+    props->hide();
+}
+
+TEST_F(ReportWindow, SendMailsTheReportsRecordsThroughTheDetailView)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Send1->isEnabled());
+    const int mailType = MailInfo.MailType;
+    MailInfo.MailType = 0;
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    w->Send1->trigger();
+    MailInfo.MailType = mailType;
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Mail Disabled"));
 }
 
 TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)

@@ -16,6 +16,7 @@
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ListWindowInstall.h"
 #include "views/reports/PrtImage.h"
+#include "controls/bars/SpeedBtn.h"
 #include "views/templates/DetailViewInstall.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -205,6 +206,66 @@ TEST_F(ViewWindowWiring, ChartWindowDataMenuOpensDataPropertiesOnItsCrosstab)
         EXPECT_EQ(props->NoteBook->currentWidget(), pageWidget(*props, page)) << name;
         props->hide();
     }
+}
+
+// A list report has no Table command; a crosstab report's popup opens the
+// Table page; Chart charts the report's own data.
+TEST_F(ViewWindowWiring, ReportWindowDataAndChartCommandsWorkOnTheReportsView)
+{
+    action(form_, "Report1")->trigger();
+    QList<TPrtImage*> reports = shown<TPrtImage>();
+    ASSERT_EQ(reports.size(), 1);
+    TPrtImage& list = *reports[0];
+    EXPECT_EQ(action(&list, "Table1"), nullptr);
+    EXPECT_EQ(list.findChild<TSpeedBtn*>(QStringLiteral("TableButton")), nullptr);
+    const std::pair<const char*, int> items[] = {
+        {"Sort1", 0}, {"Filter1", 1}, {"Columns1", 2}, {"Records1", 3}, {"DataProperties1", 0}};
+    for (const auto& [name, page] : items) {
+        ASSERT_TRUE(action(&list, name)->isEnabled()) << name;
+        action(&list, name)->trigger();
+        TDataPropForm* props = DataPropForm();
+        ASSERT_NE(props, nullptr) << name;
+        EXPECT_TRUE(props->isVisible()) << name;
+        EXPECT_EQ(props->OwnerForm.data(), &list) << name;
+        EXPECT_EQ(props->Logic.View(), &list.View()) << "the report's own copy, not the main window's view";
+        EXPECT_EQ(props->NoteBook->currentWidget(), pageWidget(*props, page)) << name;
+        props->hide();
+    }
+    ASSERT_TRUE(action(&list, "Chart1")->isEnabled());
+    action(&list, "Chart1")->trigger();
+    QList<TChartForm*> charts = shown<TChartForm>();
+    ASSERT_EQ(charts.size(), 1);
+    EXPECT_EQ(charts[0]->Crosstab.SourceCount, list.View().RecNum());
+
+    action(form_, "Crosstab1")->trigger();
+    const QList<TCrossTabForm*> crosstabs = shown<TCrossTabForm>();
+    ASSERT_EQ(crosstabs.size(), 1);
+    TCrossTabForm& crosstab = *crosstabs[0];
+    action(&crosstab, "Report1")->trigger();
+    TPrtImage* summary = nullptr;
+    for (TPrtImage* r : shown<TPrtImage>()) {
+        if (r->IsCrosstab()) {
+            summary = r;
+        }
+    }
+    ASSERT_NE(summary, nullptr);
+    ASSERT_NE(action(summary, "Table1"), nullptr);
+    action(summary, "DataProperties1")->trigger();
+    TDataPropForm* props = DataPropForm();
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->OwnerForm.data(), summary);
+    EXPECT_EQ(props->NoteBook->currentWidget(), pageWidget(*props, 4));
+    EXPECT_EQ(props->Logic.Crosstab(), &static_cast<TCrosstab&>(summary->View()));
+    props->hide();
+
+    const QPointer<TChartForm> listChart = charts[0];
+    action(summary, "Chart1")->trigger();
+    charts = shown<TChartForm>();
+    ASSERT_EQ(charts.size(), 2);
+    TChartForm* chart = charts[0] == listChart ? charts[1] : charts[0];
+    EXPECT_EQ(chart->Crosstab.RowFieldName, crosstab.Crosstab.RowFieldName);
+    EXPECT_EQ(chart->Crosstab.ColumnFieldName, crosstab.Crosstab.ColumnFieldName);
+    EXPECT_EQ(chart->Crosstab.SourceCount, crosstab.Crosstab.SourceCount);
 }
 
 } // namespace

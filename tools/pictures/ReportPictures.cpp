@@ -4,6 +4,7 @@
 
 #include "client/main/PevForm.h"
 #include "data/views/FilterTable.h"
+#include "views/lists/CrossTabForm.h"
 #include "views/reports/PrtImage.h"
 #include "views/reports/RepProperties.h"
 
@@ -34,4 +35,21 @@ void TakeReportPictures(PictureBook& Book)
     report->ReportProperties->close();
     report->View().SetViewChanged(false);
     delete report.data();
+
+    // A crosstab report has the Table command besides Sort, Filter, Cols and Recs.
+    QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
+    crosstab->ShowCrosstab(view, nullptr);
+    if (crosstab->Crosstab.Active()) {
+        QPointer<TPrtImage> summary =
+            kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Requests by owner"), nullptr, false, true);
+        if (summary) {
+            summary->resize(980, 760);
+            summary->SetFitMode(true);
+            Book.Take(QStringLiteral("report-window-crosstab"), *summary);
+            summary->View().SetViewChanged(false);
+            delete summary.data();
+        }
+    }
+    crosstab->View().SetViewChanged(false);
+    delete crosstab.data();
 }

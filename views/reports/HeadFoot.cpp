@@ -75,6 +75,17 @@ QFont ZoomedFont(const TFontSetting& Font, int Zoom)
     return font;
 }
 
+Qt::Alignment BlockTextAlignment(int Alignment)
+{
+    if (Alignment == 1) {
+        return Qt::AlignRight;
+    }
+    if (Alignment == 2) {
+        return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
 HeaderFooterBlock::HeaderFooterBlock(int Alignment) : Alignment(Alignment)
 {
     Font.Font = QFont(QStringLiteral("Arial"), 10);

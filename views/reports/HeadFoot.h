@@ -30,6 +30,10 @@ inline constexpr int TokenCount = 8;
 // A font at Zoom percent of its size, in black (the colour is the page's).
 QFont ZoomedFont(const TFontSetting& Font, int Zoom);
 
+// The text alignment of a block's Alignment (0 left, 1 right, 2 centre);
+// left for any other value.
+Qt::Alignment BlockTextAlignment(int Alignment);
+
 // One block of lines with its alignment (0 left, 1 right, 2 centre).
 class HeaderFooterBlock {
 public:

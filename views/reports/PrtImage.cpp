@@ -30,6 +30,7 @@
 #include "platform/sys/Seams.h"
 #include "platform/ui/Beep.h"
 #include "views/lists/CrossTabForm.h"
+#include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
 #include "views/lists/ViewWindowOpeners.h"
 #include "views/templates/PrintViewForm.h"
@@ -93,6 +94,7 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
     setupView(crosstabView_.SourceDataSet());
     buildWidgets();
     buildMenus();
+    buildDataCommands();
     resize(720, 560);
     Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
     ReportProperties = new TRepProperties(this);
@@ -111,6 +113,7 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
 
 TPrtImage::~TPrtImage()
 {
+    releaseDataProperties();
     if (FormInfo.Registry) {
         FormInfo.Registry->WriteBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), PagePanel->isVisible());
     }
@@ -276,7 +279,7 @@ void TPrtImage::buildMenus()
                  [this] { PrintClick(); });
     Print1->setShortcut(QKeySequence::Print);
     add(file, "Send1", QStringLiteral("S&end..."), QStringLiteral("Mail Document|Sends this information to mail recipient(s)"),
-        [this] { ShowDetailView(View(), QString(), QString(), paMail, 1, {}, View().GetTitle()); });
+        [this] { SendViewClick(); });
     file->addSeparator();
     Close1 = add(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"), [this] { close(); });
     connect(file, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(View().GetViewChanged()); });
@@ -360,7 +363,7 @@ void TPrtImage::updatePageButtons()
     Center1->setChecked(Settings.CenterReport);
     Zoom100->setChecked(!fitMode_);
     FitPage1->setChecked(fitMode_);
-    Save1->setEnabled(View().GetViewChanged());
+    UpdateCommands();
     PageInfo->setText(Logic.PageInfoText());
     PageStat->setText(Logic.PageStatText());
 }
@@ -595,6 +598,7 @@ bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Por
         return false;
     }
     painter_ = std::make_unique<TReportPainter>(View(), Settings);
+    fitCommandsToKind();
     StatusPanel->SetTable(&View());
     View().OnSortorFilter = [this](TFilterTable&) { StatusPanel->UpdateRecordInfo(); };
     HeaderFooterBlock& centre = Settings.HeadFoot.Header.Blocks[1];
@@ -659,6 +663,7 @@ bool TPrtImage::LoadReportFile(const QString& FileName)
     Logic.CurrentFile = FileName;
     View().SetViewChanged(false);
     painter_ = std::make_unique<TReportPainter>(View(), Settings);
+    fitCommandsToKind();
     StatusPanel->SetTable(&View());
     if (isHidden()) {
         ShowFormCascaded(*this);
@@ -855,6 +860,8 @@ void TPrtImage::WMAppNotify(int Code)
         if (crosstab_) {
             crosstabView_.ClearVisibleColumns();
             (void)TryBuildCrosstab(crosstabView_);
+            // The rebuilt crosstab has new fields: an open dialog reads them again.
+            RefillDataPropertiesFor(this);
         } else {
             View().SetSortOrFilter(!View().Sorts.isEmpty() || !(View().Filters.Count() == 0));
         }
@@ -923,6 +930,7 @@ void TPrtImage::closeEvent(QCloseEvent* event)
         return;
     }
     ReportProperties->close();
+    CloseDataPropertiesFor(this);
     event->accept();
 }
 

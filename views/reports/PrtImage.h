@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QLabel;
 class QPrinter;
 class QScrollArea;
@@ -87,6 +88,18 @@ public:
     // Shows the printer's name, or that there is none (reports then go to PDF).
     void SetPrinterInfo();
 
+    // The Data Properties dialog on Page (0 Sorts, 1 Filters, 2 Columns,
+    // 3 Records, 4 Table, -1 keep the page) for the report's view; what it
+    // applies comes back as a window message and the report reads its data again.
+    void ShowDataPropertiesPage(int Page);
+    // A chart window on the report's data: a crosstab report's crosstab, or
+    // the list report's view.
+    void ChartButtonClick();
+    // Mails the view's records through the detail view.
+    void SendViewClick();
+    // Enables the commands of TReportCommands for the window's state.
+    void UpdateCommands();
+
     // The page drawn last (null before one) and the text shown instead of a
     // page (empty while a page shows).
     const QImage& PageImage() const { return page_; }
@@ -129,6 +142,22 @@ public:
     QAction* Prior1 = nullptr;
     QAction* Next1 = nullptr;
     QAction* Last1 = nullptr;
+    TSpeedBtn* SortButton = nullptr;
+    TSpeedBtn* FilterButton = nullptr;
+    TSpeedBtn* ColsButton = nullptr;
+    TSpeedBtn* RecsButton = nullptr;
+    // Crosstab reports only: a list report's window has no Table command.
+    QPointer<TSpeedBtn> TableButton;
+    TSpeedBtn* ChartButton = nullptr;
+    QAction* Send1 = nullptr;
+    QAction* Chart1 = nullptr;
+    QAction* Sort1 = nullptr;
+    QAction* Filter1 = nullptr;
+    QAction* Columns1 = nullptr;
+    QAction* Records1 = nullptr;
+    QPointer<QAction> Table1;
+    QAction* DataProperties1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     QPointer<TQuorSavedlg> SaveDialog;
     TRepProperties* ReportProperties = nullptr;
 
@@ -141,6 +170,13 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    // The Tools and Data menus, their buttons and the page's popup menu.
+    void buildDataCommands();
+    // Fits the commands to the report's kind once it is known: a list
+    // report loses the Table command.
+    void fitCommandsToKind();
+    // Lets the Data Properties dialog go of this window's view.
+    void releaseDataProperties();
     void setupView(TFilterTable& View);
     void updatePageButtons();
     void showNotice(const QString& Text);

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,6 +182,13 @@ QWidget* TRepProperties::buildLines()
     return page;
 }
 
+void TRepProperties::setMemoAlignment(QPlainTextEdit* Memo, int Alignment)
+{
+    QTextOption option = Memo->document()->defaultTextOption();
+    option.setAlignment(BlockTextAlignment(Alignment));
+    Memo->document()->setDefaultTextOption(option);
+}
+
 QWidget* TRepProperties::buildBlocks(bool Header)
 {
     auto* page = new QWidget;
@@ -201,6 +210,8 @@ QWidget* TRepProperties::buildBlocks(bool Header)
         memo->setToolTip(hints[b].arg(part.toLower()));
         memo->installEventFilter(this);
         Memos[size_t(index)] = memo;
+        // Each memo shows its lines as its block prints them.
+        setMemoAlignment(memo, HeaderFooter(Header).Blocks[size_t(blockOfMemo[b])].Alignment);
         column->addWidget(memo);
         memos->addLayout(column);
     }
@@ -294,6 +305,7 @@ void TRepProperties::showInEditors()
         const HeaderFooterBlock& block = part.Blocks[size_t(blockOfMemo[m % 3])];
         Memos[size_t(m)]->setPlainText(block.Lines.join(u'\n'));
         Memos[size_t(m)]->setFont(block.Font.Font);
+        setMemoAlignment(Memos[size_t(m)], block.Alignment);
     }
 }
 

@@ -66,6 +66,7 @@ private:
     void chooseFont(QLabel* Sample);
     void chooseMemoFont();
     void showInEditors();
+    static void setMemoAlignment(QPlainTextEdit* Memo, int Alignment);
     void takeFromEditors();
 
     QPointer<QWidget> report_;

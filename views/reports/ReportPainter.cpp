@@ -1,5 +1,7 @@
 #include "ReportPainter.h"
 
+#include "data/views/FilterNavigation.h"
+
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
@@ -44,8 +46,9 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
         widths_.insert(field->FieldName(), widthOf(field->DisplayLabel()));
         widestTexts_.insert(field->FieldName(), field->DisplayLabel());
     }
-    view_.First();
-    while (!view_.Eof()) {
+    // Along the view (its sorts and filters), not the table underneath.
+    FirstRec(view_);
+    while (!AtEof(view_)) {
         for (int f = 0; f < fields; ++f) {
             const TField* field = view_.Fields(f);
             QString text = CellText(*field);
@@ -58,7 +61,7 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
                 widestTexts_.insert(field->FieldName(), text);
             }
         }
-        view_.Next();
+        NextRec(view_);
     }
     widthsMeasured_ = true;
 }
@@ -166,9 +169,10 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     hf.PageNumber = Page;
     hf.PageCount = PageCount;
 
-    view_.First();
+    // Pages follow the view's order and leave out what its filters leave out.
+    FirstRec(view_);
     if (Page > 1 && LinesPerPage > 0) {
-        view_.MoveBy((Page - 1) * LinesPerPage);
+        MoveRecBy(view_, (Page - 1) * LinesPerPage);
     }
 
     // Page head: header, column titles, the line under them.
@@ -202,7 +206,7 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     const int footerHeight = hf.Footer.GetHeight(device, Metrics.Zoom);
     const int limit = Metrics.PageHeight - Metrics.BottomMargin - Metrics.LineHeight - footerHeight;
     int count = 0;
-    while ((Printing || y < limit) && !view_.Eof() && count < LinesPerPage) {
+    while ((Printing || y < limit) && !AtEof(view_) && count < LinesPerPage) {
         if (Printing || y + Metrics.LineHeight <= Metrics.PageHeight - Metrics.BottomMargin) {
             Painter.setPen(lineColour(Metrics));
             for (int c = 0; c < ColumnField.size(); ++c) {
@@ -225,7 +229,7 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
             Painter.drawLine(BoxLeft, BoxBottom, BoxRight, BoxBottom);
         }
         ++count;
-        view_.Next();
+        NextRec(view_);
     }
     LinesOnPage = count;
 
