@@ -106,7 +106,8 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
-        locks_ = db_->openTableLocks(info_->name, exclusive_);
+        // The use travels with the first page's read; InternalOpened has its answer.
+        locks_ = db_->openTableLocks(info_->name, exclusive_, true);
         applyOrder();
     } catch (...) {
         locks_.reset();
@@ -119,6 +120,11 @@ void TTable::InternalOpen()
         const QVariantList key = masterKey();
         tableCursor_->setRange(key, key);
     }
+}
+
+void TTable::InternalOpened()
+{
+    locks_->settleUse();
 }
 
 QVariantList TTable::masterKey() const

@@ -116,6 +116,7 @@ public:
 
 protected:
     void InternalOpen() override;
+    void InternalOpened() override;
     void InternalClose() override;
     void InternalEdit() override;
     void InternalPost() override;
