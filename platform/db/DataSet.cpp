@@ -43,7 +43,6 @@ void TDataSet::Open()
         bof_ = true;
         eof_ = !cursor_->first();
         readCurrent();
-        InternalOpened();
     } catch (...) {
         cursor_.reset();
         InternalClose();

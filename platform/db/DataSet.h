@@ -134,8 +134,6 @@ public:
 protected:
     // Opens the cursor and fills FieldDefs.
     virtual void InternalOpen() = 0;
-    // After the first record was read, still part of opening: a throw closes again.
-    virtual void InternalOpened() {}
     virtual void InternalClose() = 0;
     // Re-reads the current record before an edit; throws when it is gone.
     virtual void InternalEdit() {}

@@ -245,9 +245,9 @@ void TDatabase::GetTableNames(QStringList& list)
     list = connection().tableNames();
 }
 
-std::unique_ptr<RecordLocks> TDatabase::openTableLocks(const QString& table, bool exclusive, bool answerLater)
+std::unique_ptr<RecordLocks> TDatabase::openTableLocks(const QString& table, bool exclusive)
 {
-    if (auto locks = connection().serverLocks(table, exclusive, answerLater)) {
+    if (auto locks = connection().serverLocks(table, exclusive)) {
         return locks;
     }
     if (!tableUses_) {

@@ -73,10 +73,8 @@ public:
     kest::db::Catalogue& catalogue();
     // A table object's use of a table and its record locks: kept by the
     // server where the driver has them, else in lock files beside the
-    // database. EDBEngineError TableBusy as kest::db::RecordLocks says; with
-    // answerLater from settleUse, which the caller must call before relying on it.
-    [[nodiscard]] std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive,
-                                                                       bool answerLater = false);
+    // database. EDBEngineError TableBusy as kest::db::RecordLocks says.
+    [[nodiscard]] std::unique_ptr<kest::db::RecordLocks> openTableLocks(const QString& table, bool exclusive);
     // The programs using a table, most locks first.
     QList<kest::db::LockHolder> lockHolders(const QString& table);
     // The live programs connected to this database, one entry each: from the

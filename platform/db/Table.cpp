@@ -106,8 +106,14 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
-        // The use travels with the first page's read; InternalOpened has its answer.
-        locks_ = db_->openTableLocks(info_->name, exclusive_, true);
+        // Where the server keeps the use, it travels with the first page's
+        // read, and the answer is taken right after that read.
+        locks_ = db_->connection().serverLocks(info_->name, exclusive_, true);
+        if (locks_) {
+            tableCursor_->afterFirstRead([locks = locks_.get()] { locks->settleUse(); });
+        } else {
+            locks_ = db_->openTableLocks(info_->name, exclusive_);
+        }
         applyOrder();
     } catch (...) {
         locks_.reset();
@@ -120,11 +126,6 @@ void TTable::InternalOpen()
         const QVariantList key = masterKey();
         tableCursor_->setRange(key, key);
     }
-}
-
-void TTable::InternalOpened()
-{
-    locks_->settleUse();
 }
 
 QVariantList TTable::masterKey() const

@@ -116,7 +116,6 @@ public:
 
 protected:
     void InternalOpen() override;
-    void InternalOpened() override;
     void InternalClose() override;
     void InternalEdit() override;
     void InternalPost() override;
