@@ -99,10 +99,17 @@ struct Fixture {
     }
 };
 
-Fixture& fx(int rows)
+// The databases made so far, by size; emptied at the end of main, while
+// the engine's session (made after this map) still stands.
+std::map<int, std::unique_ptr<Fixture>>& fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> made;
-    auto& f = made[rows];
+    return made;
+}
+
+Fixture& fx(int rows)
+{
+    auto& f = fixtures()[rows];
     if (!f) {
         f = std::make_unique<Fixture>(rows);
     }
@@ -381,5 +388,7 @@ int main(int argc, char** argv)
             rows.push_back({op + suffix, std::string("Engine_") + op + suffix, std::string("Plain_") + op + suffix});
         }
     }
-    return kest::bench::runWithRatios(argc, argv, "engine", rows);
+    const int code = kest::bench::runWithRatios(argc, argv, "engine", rows);
+    fixtures().clear();
+    return code;
 }
