@@ -1,6 +1,6 @@
 // Times the engine's table operations beside plain SQLite code doing the
-// same work on the same file of 100,000 rows (KEST_BENCH_REQUESTS sets
-// another number), and prints engine / plain ratios.
+// same work on the same file, at several table sizes in one run (see
+// sizes()), and prints engine / plain ratios.
 
 #include "RatioMain.h"
 #include "platform/db/Database.h"
@@ -17,29 +17,46 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-const int kRows = [] {
+// The table sizes measured: KEST_BENCH_REQUESTS alone when set, else
+// 10,000 and 100,000 rows, and 1,000,000 with KEST_BENCH_1M=1.
+std::vector<int> sizes()
+{
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("KEST_BENCH_REQUESTS", &ok);
-    return ok && n >= 1000 ? n : 100000;
-}();
+    if (ok && n >= 1000) {
+        return {n};
+    }
+    std::vector<int> out{10000, 100000};
+    if (qgetenv("KEST_BENCH_1M") == "1") {
+        out.push_back(1000000);
+    }
+    return out;
+}
 const char* const kStatuses[] = {"Open", "Closed", "Hold", "Review", "Fixed"};
 
+QString aliasOf(int rows)
+{
+    return QStringLiteral("Bench%1").arg(rows);
+}
+
+// A database of its own per size, open under aliasOf(rows).
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<TDatabase> db;
     sqlite3* plain = nullptr;
 
-    Fixture()
+    explicit Fixture(int rows)
     {
         db = std::make_unique<TDatabase>();
-        db->SetDatabaseName("Bench");
+        db->SetDatabaseName(aliasOf(rows));
         db->SetDirectory(dir.path());
         db->CreateDatabase(kest::db::JournalMode::WriteAhead);
         TTable t;
-        t.SetDatabaseName("Bench");
+        t.SetDatabaseName(aliasOf(rows));
         t.SetTableName("Log");
         t.FieldDefs().Add("ID", ftInteger, 0, true);
         t.FieldDefs().Add("Status", ftString, 10);
@@ -58,7 +75,7 @@ struct Fixture {
         sqlite3_stmt* ins = nullptr;
         sqlite3_prepare_v2(plain, "INSERT INTO Log VALUES (?, ?, ?, ?, ?, ?, ?, ?)", -1, &ins, nullptr);
         std::mt19937 rng(7);
-        for (int i = 1; i <= kRows; ++i) {
+        for (int i = 1; i <= rows; ++i) {
             const std::string owner = "user" + std::to_string(rng() % 50);
             const std::string title = "Work request number " + std::to_string(i);
             const std::string date = "2026-0" + std::to_string(1 + rng() % 9) + "-1" + std::to_string(rng() % 10);
@@ -82,16 +99,28 @@ struct Fixture {
     }
 };
 
-Fixture& fx()
+// The databases made so far, by size; emptied at the end of main, while
+// the engine's session (made after this map) still stands.
+std::map<int, std::unique_ptr<Fixture>>& fixtures()
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    return made;
 }
 
-std::unique_ptr<TTable> openTable(const QString& index = QString())
+Fixture& fx(int rows)
 {
+    auto& f = fixtures()[rows];
+    if (!f) {
+        f = std::make_unique<Fixture>(rows);
+    }
+    return *f;
+}
+
+std::unique_ptr<TTable> openTable(int rows, const QString& index = QString())
+{
+    fx(rows);
     auto t = std::make_unique<TTable>();
-    t->SetDatabaseName("Bench");
+    t->SetDatabaseName(aliasOf(rows));
     t->SetTableName("Log");
     t->SetIndexName(index);
     t->Open();
@@ -118,11 +147,11 @@ void readRow(sqlite3_stmt* s)
     benchmark::DoNotOptimize(sqlite3_column_double(s, 7));
 }
 
-sqlite3_stmt* prepare(const char* sql)
+sqlite3_stmt* prepare(int rows, const char* sql)
 {
     sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(fx().plain, sql, -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(fx().plain));
+    if (sqlite3_prepare_v2(fx(rows).plain, sql, -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(fx(rows).plain));
         std::abort();
     }
     return s;
@@ -134,9 +163,10 @@ const char* const kSelect = "SELECT rowid, ID, Status, Owner, Priority, Title, O
 
 void Engine_Open40(benchmark::State& state)
 {
-    fx();
+    const int rows = int(state.range(0));
+    fx(rows);
     for (auto _ : state) {
-        auto t = openTable();
+        auto t = openTable(rows);
         for (int i = 0; i < 40; ++i) {
             readRecord(*t);
             t->Next();
@@ -146,10 +176,11 @@ void Engine_Open40(benchmark::State& state)
 
 void Plain_Open40(benchmark::State& state)
 {
-    fx();
+    const int rows = int(state.range(0));
+    fx(rows);
     const std::string sql = std::string(kSelect) + " ORDER BY ID, rowid";
     for (auto _ : state) {
-        sqlite3_stmt* s = prepare(sql.c_str());
+        sqlite3_stmt* s = prepare(rows, sql.c_str());
         for (int i = 0; i < 40 && sqlite3_step(s) == SQLITE_ROW; ++i) {
             readRow(s);
         }
@@ -161,7 +192,8 @@ void Plain_Open40(benchmark::State& state)
 
 void Engine_Next1000(benchmark::State& state)
 {
-    auto t = openTable("ByStatus");
+    const int rows = int(state.range(0));
+    auto t = openTable(rows, "ByStatus");
     for (auto _ : state) {
         t->First();
         for (int i = 0; i < 1000; ++i) {
@@ -173,8 +205,9 @@ void Engine_Next1000(benchmark::State& state)
 
 void Plain_Next1000(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     const std::string sql = std::string(kSelect) + " ORDER BY Status, Owner, rowid";
-    sqlite3_stmt* s = prepare(sql.c_str());
+    sqlite3_stmt* s = prepare(rows, sql.c_str());
     for (auto _ : state) {
         sqlite3_step(s);
         for (int i = 0; i < 1000 && sqlite3_step(s) == SQLITE_ROW; ++i) {
@@ -189,21 +222,23 @@ void Plain_Next1000(benchmark::State& state)
 
 void Engine_FindKey(benchmark::State& state)
 {
-    auto t = openTable();
+    const int rows = int(state.range(0));
+    auto t = openTable(rows);
     std::mt19937 rng(1);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(t->FindKey({int(1 + rng() % kRows)}));
+        benchmark::DoNotOptimize(t->FindKey({int(1 + rng() % rows)}));
         readRecord(*t);
     }
 }
 
 void Plain_FindKey(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     const std::string sql = std::string(kSelect) + " WHERE ID = ? ORDER BY ID, rowid LIMIT 1";
-    sqlite3_stmt* s = prepare(sql.c_str());
+    sqlite3_stmt* s = prepare(rows, sql.c_str());
     std::mt19937 rng(1);
     for (auto _ : state) {
-        sqlite3_bind_int(s, 1, int(1 + rng() % kRows));
+        sqlite3_bind_int(s, 1, int(1 + rng() % rows));
         if (sqlite3_step(s) == SQLITE_ROW) {
             readRow(s);
         }
@@ -216,7 +251,8 @@ void Plain_FindKey(benchmark::State& state)
 
 void Engine_RangeCount(benchmark::State& state)
 {
-    auto t = openTable("ByStatus");
+    const int rows = int(state.range(0));
+    auto t = openTable(rows, "ByStatus");
     int i = 0;
     for (auto _ : state) {
         t->SetRange({kStatuses[i % 5]}, {kStatuses[i % 5]});
@@ -227,9 +263,10 @@ void Engine_RangeCount(benchmark::State& state)
 
 void Plain_RangeCount(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     const std::string sql = std::string(kSelect) + " WHERE Status = ? ORDER BY Status, Owner, rowid LIMIT 1";
-    sqlite3_stmt* first = prepare(sql.c_str());
-    sqlite3_stmt* count = prepare("SELECT COUNT(*) FROM Log WHERE Status = ?");
+    sqlite3_stmt* first = prepare(rows, sql.c_str());
+    sqlite3_stmt* count = prepare(rows, "SELECT COUNT(*) FROM Log WHERE Status = ?");
     int i = 0;
     for (auto _ : state) {
         sqlite3_bind_text(first, 1, kStatuses[i % 5], -1, SQLITE_STATIC);
@@ -251,22 +288,24 @@ void Plain_RangeCount(benchmark::State& state)
 
 void Engine_RecNoMiddle(benchmark::State& state)
 {
-    auto t = openTable("ByStatus");
+    const int rows = int(state.range(0));
+    auto t = openTable(rows, "ByStatus");
     std::mt19937 rng(3);
     for (auto _ : state) {
-        t->Locate("ID", int(kRows * 2 / 5 + rng() % (kRows / 5)), {});
+        t->Locate("ID", int(rows * 2 / 5 + rng() % (rows / 5)), {});
         benchmark::DoNotOptimize(t->RecNo());
     }
 }
 
 void Plain_RecNoMiddle(benchmark::State& state)
 {
+    const int rows = int(state.range(0));
     const std::string sql = std::string(kSelect) + " WHERE ID = ? LIMIT 1";
-    sqlite3_stmt* find = prepare(sql.c_str());
-    sqlite3_stmt* count = prepare("SELECT COUNT(*) FROM Log WHERE (Status, Owner, rowid) < (?, ?, ?)");
+    sqlite3_stmt* find = prepare(rows, sql.c_str());
+    sqlite3_stmt* count = prepare(rows, "SELECT COUNT(*) FROM Log WHERE (Status, Owner, rowid) < (?, ?, ?)");
     std::mt19937 rng(3);
     for (auto _ : state) {
-        sqlite3_bind_int(find, 1, int(kRows * 2 / 5 + rng() % (kRows / 5)));
+        sqlite3_bind_int(find, 1, int(rows * 2 / 5 + rng() % (rows / 5)));
         sqlite3_step(find);
         readRow(find);
         const std::string status(reinterpret_cast<const char*>(sqlite3_column_text(find, 2)));
@@ -288,7 +327,8 @@ void Plain_RecNoMiddle(benchmark::State& state)
 
 void Engine_Post(benchmark::State& state)
 {
-    auto t = openTable();
+    const int rows = int(state.range(0));
+    auto t = openTable(rows);
     if (!t->FindKey({5000})) {
         state.SkipWithError("the demo table has no record 5000");
         return;
@@ -303,7 +343,8 @@ void Engine_Post(benchmark::State& state)
 
 void Plain_Post(benchmark::State& state)
 {
-    sqlite3_stmt* upd = prepare("UPDATE Log SET Title = ? WHERE rowid = ?");
+    const int rows = int(state.range(0));
+    sqlite3_stmt* upd = prepare(rows, "UPDATE Log SET Title = ? WHERE rowid = ?");
     int n = 0;
     for (auto _ : state) {
         const std::string title = "Edited title " + std::to_string(++n);
@@ -315,30 +356,39 @@ void Plain_Post(benchmark::State& state)
     sqlite3_finalize(upd);
 }
 
-BENCHMARK(Engine_Open40);
-BENCHMARK(Plain_Open40);
-BENCHMARK(Engine_Next1000);
-BENCHMARK(Plain_Next1000);
-BENCHMARK(Engine_FindKey);
-BENCHMARK(Plain_FindKey);
-BENCHMARK(Engine_RangeCount);
-BENCHMARK(Plain_RangeCount);
-BENCHMARK(Engine_RecNoMiddle);
-BENCHMARK(Plain_RecNoMiddle);
-BENCHMARK(Engine_Post);
-BENCHMARK(Plain_Post);
+void sized(benchmark::internal::Benchmark* b)
+{
+    for (int rows : sizes()) {
+        b->Arg(rows);
+    }
+}
+
+BENCHMARK(Engine_Open40)->Apply(sized);
+BENCHMARK(Plain_Open40)->Apply(sized);
+BENCHMARK(Engine_Next1000)->Apply(sized);
+BENCHMARK(Plain_Next1000)->Apply(sized);
+BENCHMARK(Engine_FindKey)->Apply(sized);
+BENCHMARK(Plain_FindKey)->Apply(sized);
+BENCHMARK(Engine_RangeCount)->Apply(sized);
+BENCHMARK(Plain_RangeCount)->Apply(sized);
+BENCHMARK(Engine_RecNoMiddle)->Apply(sized);
+BENCHMARK(Plain_RecNoMiddle)->Apply(sized);
+BENCHMARK(Engine_Post)->Apply(sized);
+BENCHMARK(Plain_Post)->Apply(sized);
 
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return kest::bench::runWithRatios(argc, argv, "engine", {
-        {"Open40", "Engine_Open40", "Plain_Open40"},
-        {"Next1000", "Engine_Next1000", "Plain_Next1000"},
-        {"FindKey", "Engine_FindKey", "Plain_FindKey"},
-        {"RangeCount", "Engine_RangeCount", "Plain_RangeCount"},
-        {"RecNoMiddle", "Engine_RecNoMiddle", "Plain_RecNoMiddle"},
-        {"Post", "Engine_Post", "Plain_Post"},
-    });
+    std::vector<kest::bench::RatioRow> rows;
+    for (const char* op : {"Open40", "Next1000", "FindKey", "RangeCount", "RecNoMiddle", "Post"}) {
+        for (int n : sizes()) {
+            const std::string suffix = "/" + std::to_string(n);
+            rows.push_back({op + suffix, std::string("Engine_") + op + suffix, std::string("Plain_") + op + suffix});
+        }
+    }
+    const int code = kest::bench::runWithRatios(argc, argv, "engine", rows);
+    fixtures().clear();
+    return code;
 }

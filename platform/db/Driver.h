@@ -91,6 +91,9 @@ public:
     // succeeds; on: false withdraws a request not carried out yet. A driver
     // that releases them only through unlockAll keeps them until then.
     virtual void unlockAtCommit(bool on) { (void)on; }
+    // For use taken with its answer left to come (see Connection::serverLocks):
+    // waits for it where it has not come yet; TableBusy when it was refused.
+    virtual void settleUse() {}
 };
 
 // A prepared statement. Parameters are numbered from 0. Values are bound and
@@ -172,9 +175,11 @@ public:
     // exclusive: TableBusy while another program has it open, and the other
     // way round) and its record locks. Null: the engine's lock files beside
     // the database directory serve instead.
-    virtual std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive)
+    // With answerLater the use may be asked for ahead of the connection's
+    // next statement, in its trip; RecordLocks::settleUse then gives the answer.
+    virtual std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive, bool answerLater = false)
     {
-        (void)table, (void)exclusive;
+        (void)table, (void)exclusive, (void)answerLater;
         return nullptr;
     }
     // The programs using the table as the server knows them, most locks

@@ -106,7 +106,14 @@ void TTable::InternalOpen()
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
     try {
-        locks_ = db_->openTableLocks(info_->name, exclusive_);
+        // Where the server keeps the use, it travels with the first page's
+        // read, and the answer is taken right after that read.
+        locks_ = db_->connection().serverLocks(info_->name, exclusive_, true);
+        if (locks_) {
+            tableCursor_->afterFirstRead([locks = locks_.get()] { locks->settleUse(); });
+        } else {
+            locks_ = db_->openTableLocks(info_->name, exclusive_);
+        }
         applyOrder();
     } catch (...) {
         locks_.reset();

@@ -325,7 +325,19 @@ bool TableCursor::first()
     clearWindow();
     atStart_ = true;
     firstRecNo_ = 1;
-    if (!fetchForward()) {
+    bool found = false;
+    try {
+        found = fetchForward();
+    } catch (...) {
+        if (auto settle = std::exchange(afterFirstRead_, nullptr)) {
+            settle();
+        }
+        throw;
+    }
+    if (auto settle = std::exchange(afterFirstRead_, nullptr)) {
+        settle();
+    }
+    if (!found) {
         return false;
     }
     pos_ = 0;

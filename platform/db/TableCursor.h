@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace kest::db {
@@ -26,6 +27,10 @@ public:
 
     // Drops the open statements; moving on restarts them after the window.
     void releaseStreams() override;
+
+    // Called once after the next move to the first row has read (or failed
+    // to): what was sent ahead of that read has its answer by then.
+    void afterFirstRead(std::function<void()> settle) { afterFirstRead_ = std::move(settle); }
 
     // The sort order (without the row identity, which is always last).
     // Keeps the current row; ends a range (its keys were of the old order).
@@ -175,6 +180,7 @@ private:
     };
     Page forwardPage_, backwardPage_;
     quint64 seen_ = 0;
+    std::function<void()> afterFirstRead_;
     int count_ = -1;
     quint64 countSeen_ = 0;
 

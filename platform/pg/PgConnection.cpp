@@ -1048,9 +1048,9 @@ bool PgConnection::copyRows(const QString& table, const QStringList& columns, co
     return true;
 }
 
-std::unique_ptr<RecordLocks> PgConnection::serverLocks(const QString& table, bool exclusive)
+std::unique_ptr<RecordLocks> PgConnection::serverLocks(const QString& table, bool exclusive, bool answerLater)
 {
-    return std::make_unique<PgRecordLocks>(*this, table, exclusive);
+    return std::make_unique<PgRecordLocks>(*this, table, exclusive, answerLater);
 }
 
 bool PgConnection::serverLockHolders(const QString& table, QList<LockHolder>* holders)

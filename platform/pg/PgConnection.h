@@ -44,7 +44,7 @@ public:
 
     // COPY ... FROM STDIN in the text format.
     [[nodiscard]] bool copyRows(const QString& table, const QStringList& columns, const RowSource& next) override;
-    std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive) override;
+    std::unique_ptr<RecordLocks> serverLocks(const QString& table, bool exclusive, bool answerLater = false) override;
     bool serverLockHolders(const QString& table, QList<LockHolder>* holders) override;
     // The database's client connections, user and host from their application names.
     bool serverSessions(QList<SessionInfo>* sessions) override;

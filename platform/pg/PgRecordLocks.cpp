@@ -81,20 +81,73 @@ const QString kHoldersQuery = QStringLiteral(
 
 } // namespace
 
-PgRecordLocks::PgRecordLocks(PgConnection& c, const QString& table, bool exclusive)
+PgRecordLocks::PgRecordLocks(PgConnection& c, const QString& table, bool exclusive, bool answerLater)
     : c_(c), table_(table), key_(tableKey(c, table)), exclusive_(exclusive)
 {
-    if (!tryLock(c_, exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared", key_, 0)) {
+    const char* function = exclusive ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared";
+    if (answerLater) {
+        // The server takes the lock before the statement it goes ahead of;
+        // the answer is kept apart from this object, which may go first.
+        c_.relink();
+        pendingUse_ = std::make_shared<PendingUse>();
+        c_.sendFirst(QByteArray("SELECT ") + function + "($1::int4, $2::int4)",
+                     {QByteArray::number(key_), QByteArray::number(0)},
+                     [pending = pendingUse_, &c](const pg_result* r) {
+                         if (r == nullptr || PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) == 0) {
+                             pending->state = PendingUse::Failed;
+                         } else {
+                             pending->state = PQgetvalue(r, 0, 0)[0] == 't' ? PendingUse::Taken : PendingUse::Refused;
+                             pending->link = c.link();
+                         }
+                     });
+        link_ = c_.link();
+        return;
+    }
+    if (!tryLock(c_, function, key_, 0)) {
         throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table));
     }
     link_ = c_.link();
     useHeld_ = true;
 }
 
+void PgRecordLocks::settleUse()
+{
+    if (!pendingUse_) {
+        return;
+    }
+    if (pendingUse_->state == PendingUse::Waiting) {
+        c_.flushFirst();
+    }
+    const auto pending = std::exchange(pendingUse_, nullptr);
+    switch (pending->state) {
+    case PendingUse::Taken:
+        link_ = pending->link;
+        useHeld_ = true;
+        return;
+    case PendingUse::Refused:
+        throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table_));
+    default:
+        // Its statement failed or never went (a lost link): asked again on
+        // its own, so that the caller hears why, or holds the use after all.
+        if (!tryLock(c_, exclusive_ ? "pg_try_advisory_lock" : "pg_try_advisory_lock_shared", key_, 0)) {
+            throw EDBEngineError(errc::TableBusy, QStringLiteral("Table is busy.\nTable: %1").arg(table_));
+        }
+        link_ = c_.link();
+        useHeld_ = true;
+    }
+}
+
 PgRecordLocks::~PgRecordLocks()
 {
     c_.dropAtCommit(this);
     try {
+        if (pendingUse_ && pendingUse_->state == PendingUse::Waiting) {
+            c_.flushFirst();
+        }
+        if (pendingUse_ && pendingUse_->state == PendingUse::Taken) {
+            link_ = pendingUse_->link;
+            useHeld_ = true;
+        }
         unlockAll();
         if (useHeld_) {
             release(exclusive_ ? "pg_advisory_unlock" : "pg_advisory_unlock_shared", 0);
@@ -136,6 +189,7 @@ bool PgRecordLocks::release(const char* function, int sub, int ms)
 
 void PgRecordLocks::lockRow(qint64 rowId)
 {
+    settleUse();
     // Reconnecting first clears the program's notes of the lost link's
     // locks, which would otherwise refuse this row in its own name.
     c_.relink();
@@ -186,6 +240,7 @@ void PgRecordLocks::refuse(qint64 rowId, bool own)
 
 void PgRecordLocks::lockRowAndRead(qint64 rowId, const std::function<void()>& read)
 {
+    settleUse();
     c_.relink();
     forgetLost();
     const auto key = qMakePair(key_, rowId);

@@ -4,6 +4,8 @@
 
 #include "platform/db/Driver.h"
 
+#include <memory>
+
 namespace kest::db {
 
 class PgConnection;
@@ -12,7 +14,9 @@ class PgRecordLocks : public RecordLocks {
 public:
     // Takes the table's use lock (shared, or exclusive when asked);
     // EDBEngineError TableBusy when another client's use is in the way.
-    PgRecordLocks(PgConnection& c, const QString& table, bool exclusive);
+    // With answerLater the lock goes ahead of the connection's next
+    // statement, in its trip, and settleUse gives the answer.
+    PgRecordLocks(PgConnection& c, const QString& table, bool exclusive, bool answerLater = false);
     ~PgRecordLocks() override;
     PgRecordLocks(const PgRecordLocks&) = delete;
     PgRecordLocks& operator=(const PgRecordLocks&) = delete;
@@ -22,6 +26,7 @@ public:
     void unlockAll() override;
     int lockCount() const override { return int(rows_.size()); }
     void unlockAtCommit(bool on) override;
+    void settleUse() override;
 
     // The programs holding the table's use or record locks, from the
     // server's lock and activity views, most locks first.
@@ -47,6 +52,12 @@ private:
     // The link the locks below were taken on (see PgConnection::link).
     quint64 link_ = 0;
     bool useHeld_ = false;
+    // The answer to a use lock sent ahead of another statement, while it is owed.
+    struct PendingUse {
+        enum { Waiting, Taken, Refused, Failed } state = Waiting;
+        quint64 link = 0;
+    };
+    std::shared_ptr<PendingUse> pendingUse_;
     QList<qint64> rows_;
 };
 

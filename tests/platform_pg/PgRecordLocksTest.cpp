@@ -166,3 +166,37 @@ TEST_F(PgRecordLocksTest, EditOfARowDeletedMeanwhileHoldsNoLock)
         EXPECT_EQ(h.locks, 0) << h.user.toStdString();
     }
 }
+
+TEST_F(PgRecordLocksTest, OpenThatIsRefusedOrFailsAfterItsUseWentAheadHoldsNoUse)
+{
+    // The use goes to the server with the first page's read; an exclusive
+    // open meets theirs, or its read fails behind a taken use, and keeps nothing.
+    const auto exclusive = [](const QString& alias) {
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(alias);
+        t->SetTableName(QStringLiteral("Req"));
+        t->SetExclusive(true);
+        return t;
+    };
+    auto theirs = table(QStringLiteral("Theirs"));
+    auto mine = exclusive(QStringLiteral("Mine"));
+    EXPECT_EQ(engineCode([&] { mine->Open(); }), errc::TableBusy);
+    EXPECT_FALSE(mine->Active());
+    theirs.reset();
+
+    // Their transaction holds the table against reads; my read gives up.
+    theirs_->StartTransaction();
+    run(theirs_->connection(), QStringLiteral("LOCK TABLE Req IN ACCESS EXCLUSIVE MODE"));
+    run(mine_->connection(), QStringLiteral("SET lock_timeout = 200"));
+    EXPECT_NE(engineCode([&] { mine->Open(); }), 0);
+    EXPECT_FALSE(mine->Active());
+    theirs_->Rollback();
+    run(mine_->connection(), QStringLiteral("SET lock_timeout = 0"));
+
+    auto theirsAlone = exclusive(QStringLiteral("Theirs"));
+    theirsAlone->Open();
+    EXPECT_EQ(engineCode([&] { table(QStringLiteral("Mine")); }), errc::TableBusy);
+    theirsAlone.reset();
+    mine->Open();
+    EXPECT_EQ(mine->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("first"));
+}
