@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QFontDialog>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -47,7 +48,15 @@ void TLookupForm::setTableRange()
             // The primary index starts with the table name.
             Looktab->SetRange({shared}, {shared});
         }
+    } else if (shared.isEmpty()) {
+        // A blank flag counts as active, as the search takes it: the range
+        // runs from the blank flags (which sort first) to 0, so rows of an
+        // upgraded table, whose flags were never set, are listed too.
+        Looktab->SetIndexName(idx_ALL_IDX);
+        Looktab->SetRange({QVariant()}, {0});
     } else {
+        // The shared table's rows of other tables lie between its blank
+        // and its 0 flags in this order, so only flag 0 can be ranged.
         SetInactiveRange(*Looktab, shared, 0);
     }
     Looktab->ClearCountCache();
@@ -70,6 +79,21 @@ void TLookupForm::formSize()
     }
     const int letters = IndexTabs->isHidden() ? 0 : IndexTabs->width();
     frame->setFixedWidth(std::max(120, GDlookup->GetContentWidth() + 6) + letters);
+    if (isMinimized() || isMaximized()) {
+        showNormal();
+    }
+    const QScreen* shown = screen();
+    if (shown == nullptr) {
+        return;
+    }
+    // The frame's margins (title bar, borders) stay on screen with it.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const QRect fitted = FitToScreen(outer, shown->availableGeometry());
+    if (fitted != outer) {
+        setGeometry(fitted.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                    inner.right() - outer.right(), inner.bottom() - outer.bottom()));
+    }
 }
 
 void TLookupForm::Refresh1Click()

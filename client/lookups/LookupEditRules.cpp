@@ -268,4 +268,19 @@ QString TablePropsCaption(const QString& TableLabel, bool Popup)
     return TableLabel + (Popup ? QStringLiteral(" Table Properties...") : QStringLiteral(" &Table Properties..."));
 }
 
+QRect FitToScreen(const QRect& Frame, const QRect& Screen)
+{
+    QRect r = Frame;
+    r.setWidth(std::min(r.width(), Screen.width()));
+    if (r.right() > Screen.right()) {
+        r.moveRight(Screen.right());
+    }
+    // The last row the window may use lies 5 pixels above the bottom.
+    const int lastRow = Screen.bottom() - 5;
+    if (r.bottom() > lastRow) {
+        r.setBottom(std::max(r.top(), lastRow));
+    }
+    return r;
+}
+
 } // namespace kest::lookups

@@ -6,6 +6,7 @@
 // person, groups above the user's own level). The window asks these and
 // acts on the answers.
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -138,5 +139,11 @@ bool OptionsEnabled(bool PersonInactive, int UserLevel, bool CanEdit);
 // Captions of the table-properties items: label + " &Table Properties..."
 // in the Admin and text menus, label + " Table Properties..." in the pop-up.
 QString TablePropsCaption(const QString& TableLabel, bool Popup);
+
+// Where the sized window goes: Frame (its outer rectangle) no wider than
+// Screen (the available area), moved left when its right edge passes the
+// screen's, and its height cut so that it ends 5 pixels above the screen's
+// bottom.
+QRect FitToScreen(const QRect& Frame, const QRect& Screen);
 
 } // namespace kest::lookups

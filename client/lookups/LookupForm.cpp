@@ -112,7 +112,18 @@ TLookupForm::TLookupForm(QWidget* parent)
     setupDetailPanel();
     resize(600, 400);
     InitQuorForm(*this, GDlookup);
+    // The Show Inactive check box stands beside the tool buttons and goes
+    // with them; the status line is the window's own.
+    const QPair<const char*, QWidget*> bars[] = {{"ToolBar1", findChild<QWidget*>(QStringLiteral("ToolRow"))},
+                                                 {"StatusBar1", statusBar()}};
+    for (const auto& [name, bar] : bars) {
+        QAction* item = findChild<QAction*>(QLatin1String(name));
+        item->setCheckable(true);
+        item->setChecked(!bar->isHidden());
+        connect(item, &QAction::triggered, bar, [item, bar = bar] { bar->setVisible(item->isChecked()); });
+    }
     buildTableCommands();
+    buildTextMenu();
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
     const bool indexButtons =
         FormInfo.Registry != nullptr && FormInfo.Registry->ReadBool(placementSection, QStringLiteral("IndexButtons"), false);
@@ -159,6 +170,7 @@ void TLookupForm::buildWidgets()
     // The tool buttons sit on the panel, which orders and sizes them by
     // where they were placed; the check box follows the panel.
     auto* toolRow = new QWidget(client);
+    toolRow->setObjectName(QStringLiteral("ToolRow"));
     auto* toolLayout = new QHBoxLayout(toolRow);
     toolLayout->setContentsMargins(0, 0, 4, 0);
     auto* tools = new TButtonPanel(toolRow);
@@ -355,9 +367,15 @@ void TLookupForm::buildMenus()
         ShowInactiveCheckBoxClick();
     });
     showInactive1_->setCheckable(true);
+    // The bar items are bound to their bars by the common window set-up.
+    item(view, QStringLiteral("ToolBar1"), QStringLiteral("&Toolbar"), {}, [] {});
+    item(view, QStringLiteral("StatusBar1"), QStringLiteral("Status &Bar"), {}, [] {});
     QAction* indexBar = item(view, QStringLiteral("IndexBar1"), QStringLiteral("&Index Bar"), {}, [this] { IndexBarClick(); });
     indexBar->setCheckable(true);
     indexBar->setStatusTip(QStringLiteral("Shows or hides the letter Index buttons"));
+    QAction* largeButtons = view->addAction(QStringLiteral("&Large Buttons"));
+    largeButtons->setObjectName(QStringLiteral("LargeButtons1"));
+    findChild<TButtonPanel*>(QStringLiteral("ToolPanel"))->SetBigButtonMenuItem(largeButtons);
     item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] { Refresh1Click(); });
     QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
     format->setObjectName(QStringLiteral("Format1"));

@@ -19,6 +19,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QWidget;
+class MyPopUpTextMenu;
 class TDataSource;
 class TDBCheckBox;
 class TField;
@@ -129,6 +130,12 @@ public:
     QLabel* StatusText = nullptr;
     QLabel* ModePanel = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    // The field editors' context menu and its table-properties item.
+    MyPopUpTextMenu* TextMenu = nullptr;
+    QAction* TextPropsItem = nullptr;
+
+    // A double click on a date editor of the field panel: the date picker.
+    void TableDetailDateDblClick(QWidget* Editor);
 
     // Window messages: anRules rebuilds the field panel with the rules
     // read again; anTableLabel renews the table button.
@@ -144,6 +151,10 @@ private:
     void buildMenus();
     // The rules, table-properties and usage-notes items (LookupTableCommands.cpp).
     void buildTableCommands();
+    // The field editors' text menu (LookupTextMenu.cpp).
+    void buildTextMenu();
+    // The field rules editor on the shown table, on Control's field.
+    void rulesFor(QWidget* Control);
     void switchTable(TQuorTableCache* Cache);
     void showChooser();
     // Posts a pending edit (asking first when Ask is set); errors are shown.

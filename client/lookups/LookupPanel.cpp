@@ -4,6 +4,7 @@
 
 #include "LookupForm.h"
 
+#include "client/app/PopUpTextMenu.h"
 #include "client/detail/ViewMemoForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
@@ -43,7 +44,6 @@ void TLookupForm::setupDetailPanel()
     TableDetail->SetMaxFieldWidth(386);
     TableDetail->SetActive(false);
     TableDetail->SetDatasource(DataLookup.get());
-    TableDetail->EditorPopupMenu = PopupMenu1;
     TableDetail->BeforeFieldCreate = [this](TField& Field, int& Kind, int&) { tableDetailBeforeFieldCreate(Field, Kind); };
     TableDetail->AfterFieldCreate = [this](TField& Field, QWidget* Control, int& Top) {
         tableDetailAfterFieldCreate(Field, Control, Top);
@@ -124,6 +124,9 @@ void TLookupForm::tableDetailAfterFieldCreate(TField& Field, QWidget* Control, i
     const QString name = Field.FieldName();
     Control->setObjectName(QStringLiteral("Edit") + name);
     editors_.append({name, Control});
+    if (qobject_cast<TDBCheckBox*>(Control) == nullptr) {
+        AttachTextMenu(Control, TextMenu);
+    }
     if (auto* combo = qobject_cast<TKestComboEdit*>(Control); combo != nullptr && isPeople()
                                                                && name.compare(fld_Perm, Qt::CaseInsensitive) == 0) {
         combo->SetItems(PermissionGroups());

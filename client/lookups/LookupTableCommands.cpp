@@ -73,7 +73,15 @@ void TLookupForm::RulesClick()
     if (cache_ == nullptr || !Looktab->Active()) {
         return;
     }
-    const TField* field = focusWidget() != nullptr ? GetControlField(focusWidget()) : nullptr;
+    rulesFor(focusWidget());
+}
+
+void TLookupForm::rulesFor(QWidget* Control)
+{
+    if (cache_ == nullptr || !Looktab->Active()) {
+        return;
+    }
+    const TField* field = Control != nullptr ? GetControlField(Control) : nullptr;
     (void)OpenRulesEditor(*Looktab, cache_->GetTableLabel(), field != nullptr ? field->FieldName() : QString(),
                           RulesButton);
 }

@@ -238,3 +238,26 @@ TEST(LookupEditRules, PersonOptionsNeedAnActivePersonAndAnEditingUser)
         EXPECT_EQ(OptionsEnabled(r.inactive, r.level, r.canEdit), r.enabled) << r.name;
     }
 }
+
+TEST(LookupEditRules, SizedWindowStaysOnTheScreen)
+{
+    // A 1000 x 700 screen whose available area starts at (0, 0).
+    const QRect screen(0, 0, 1000, 700);
+    struct Row {
+        const char* name;
+        QRect frame;
+        QRect fitted;
+    } rows[] = {
+        {"inside: unchanged", {100, 100, 600, 400}, {100, 100, 600, 400}},
+        {"right edge past the screen: moved left", {700, 50, 600, 400}, {400, 50, 600, 400}},
+        {"wider than the screen: cut and moved to its left edge", {200, 50, 1300, 400}, {0, 50, 1000, 400}},
+        {"bottom past the screen: ends 5 pixels above it", {100, 400, 600, 400}, {100, 400, 600, 295}},
+        {"ends exactly 5 pixels above: unchanged", {100, 295, 600, 400}, {100, 295, 600, 400}},
+        {"both ways at once", {900, 600, 300, 300}, {700, 600, 300, 95}},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(FitToScreen(r.frame, screen), r.fitted) << r.name;
+    }
+    // On a second screen to the right the same rules hold in its own area.
+    EXPECT_EQ(FitToScreen({1900, 100, 400, 300}, {1000, 0, 1000, 700}), QRect(1600, 100, 400, 300));
+}

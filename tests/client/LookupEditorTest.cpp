@@ -12,7 +12,10 @@
 #include "client/lookups/LookupUtil.h"
 #include "client/lookups/PersonOptions.h"
 #include "client/main/ViewWindowHooks.h"
+#include "client/app/PopUpTextMenu.h"
+#include "controls/bars/ButtonPanel.h"
 #include "controls/combos/KestComboEdit.h"
+#include "controls/forms/CalendarForm.h"
 #include "controls/forms/TableDetail.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/MyStringGrid.h"
@@ -30,6 +33,8 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -76,7 +81,8 @@ double storedRevision(const QString& table)
     return stamps.ReadRevision();
 }
 
-void addRow(const QString& table, const QString& key, int inactive)
+// An invalid Inactive leaves the flag blank, as an upgraded table has it.
+void addRow(const QString& table, const QString& key, const QVariant& inactive)
 {
     TTable t;
     t.SetDatabaseName(LogDatabaseName);
@@ -84,7 +90,7 @@ void addRow(const QString& table, const QString& key, int inactive)
     t.Open();
     t.Append();
     t.Fields(0)->SetAsString(key);
-    t.FieldByName(fld_Inactive)->SetAsInteger(inactive);
+    t.FieldByName(fld_Inactive)->SetValue(inactive);
     t.Post();
 }
 
@@ -113,6 +119,20 @@ protected:
     {
         ShowLookupEditor(table, nullptr, value);
         return *TLookupForm::Instance();
+    }
+    // Target is set up in the editor when its field is on the work-request
+    // form and its rule names the table.
+    TLookupForm& openTarget()
+    {
+        const QStringList formFields = LogFormFields;
+        LogFormFields = QStringList{fld_Target.toLower()};
+        auto rule = std::make_unique<PropRec>();
+        rule->LookupTab = tblTarget;
+        LogRules->Props.emplace_back(fld_Target, std::move(rule));
+        TLookupForm& editor = open(tblTarget);
+        LogRules->Props.pop_back();
+        LogFormFields = formFields;
+        return editor;
     }
     void type(TLookupForm& editor, const QString& text)
     {
@@ -469,17 +489,8 @@ TEST_F(LookupEditor, SavingATargetTellsTheViewsAndTheDetailWindow)
     MessageLog views(client.main());
     TProbForm& detail = client.show(openRequest());
     MessageLog shown(detail);
-    // Target is set up here when its field is on the work-request form and
-    // its rule names the table.
     ASSERT_NE(LogRules, nullptr);
-    const QStringList formFields = LogFormFields;
-    LogFormFields = QStringList{fld_Target.toLower()};
-    auto rule = std::make_unique<PropRec>();
-    rule->LookupTab = tblTarget;
-    LogRules->Props.emplace_back(fld_Target, std::move(rule));
-    TLookupForm& editor = open(tblTarget);
-    LogRules->Props.pop_back();
-    LogFormFields = formFields;
+    TLookupForm& editor = openTarget();
     ASSERT_NE(editor.Cache(), nullptr);
     editor.NewbuttonClick();
     setKey(editor, QStringLiteral("Release 9"));
@@ -583,6 +594,8 @@ QStringList keysOf(const QVector<kest::lookups::TLookupRow>& rows)
 
 TEST_F(LookupEditor, TheListGridShowsTheKeysOfTheShownRows)
 {
+    // A blank flag counts as active: listed in both modes.
+    addRow(tblPriority, QStringLiteral("YANKEE"), QVariant());
     TLookupForm& editor = open(tblPriority);
     struct Row {
         const char* name;
@@ -599,6 +612,7 @@ TEST_F(LookupEditor, TheListGridShowsTheKeysOfTheShownRows)
         listed.sort(Qt::CaseInsensitive);
         EXPECT_EQ(keys, listed) << r.name;
         EXPECT_EQ(keys.contains("ZULU2"), r.hasZulu2) << r.name;
+        EXPECT_TRUE(keys.contains("YANKEE")) << r.name;
         EXPECT_EQ(editor.Table().FieldByName(fld_Inactive)->Visible(), false) << r.name << ": only the key is listed";
     }
 
@@ -733,4 +747,69 @@ TEST_F(LookupEditor, BoldFontReachesTheListAndTheFieldPanel)
     EXPECT_EQ(editor.findChild<QAction*>("BoldFont1")->isChecked(), !before);
     editor.BoldFont1Click();
     EXPECT_EQ(editor.GDlookup->font().bold(), before);
+}
+
+TEST_F(LookupEditor, ViewItemsShowAndHideTheBarsAndSizeTheButtons)
+{
+    TLookupForm& editor = open(tblPriority);
+    auto* toolPanel = editor.findChild<TButtonPanel*>(QStringLiteral("ToolPanel"));
+    ASSERT_NE(toolPanel, nullptr);
+    struct Row {
+        const char* item;
+        std::function<bool()> shown;
+    } rows[] = {
+        {"ToolBar1", [&] { return editor.Newbutton->isVisible() && editor.ShowInactiveCheckBox->isVisible(); }},
+        {"StatusBar1", [&] { return editor.StatusText->isVisible(); }},
+        {"LargeButtons1", [&] { return toolPanel->BigButtons(); }},
+    };
+    for (const Row& r : rows) {
+        QAction* item = editor.findChild<QAction*>(QLatin1String(r.item));
+        ASSERT_NE(item, nullptr) << r.item;
+        const bool before = r.shown();
+        EXPECT_EQ(item->isChecked(), before) << r.item;
+        item->trigger();
+        EXPECT_EQ(r.shown(), !before) << r.item;
+        EXPECT_EQ(item->isChecked(), !before) << r.item;
+        item->trigger();
+        EXPECT_EQ(r.shown(), before) << r.item;
+    }
+}
+
+TEST_F(LookupEditor, FieldEditorsHaveTheTextMenuAndDatesTheCalendar)
+{
+    ASSERT_NE(LogRules, nullptr);
+    TLookupForm& editor = openTarget();
+    ASSERT_NE(editor.Cache(), nullptr);
+    const int key = kest::lookups::KeyFieldIndex(*editor.Cache());
+    QWidget* description = editor.FieldEditor(editor.Table().Fields(key + 1)->FieldName());
+    ASSERT_NE(description, nullptr);
+    ASSERT_NE(editor.TextMenu, nullptr);
+    emit description->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_TRUE(editor.TextMenu->isVisible());
+    EXPECT_EQ(editor.TextMenu->Control(), description);
+    EXPECT_EQ(editor.TextPropsItem->text(), editor.Cache()->GetTableLabel() + " &Table Properties...");
+    EXPECT_TRUE(editor.TextPropsItem->isEnabled());
+    editor.TextMenu->hide();
+    // The retired-value check box keeps no text menu.
+    QWidget* flag = editor.FieldEditor(fld_Inactive);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_NE(flag->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QWidget* date = nullptr;
+    for (int i = 0; i < editor.Table().FieldCount() && date == nullptr; ++i) {
+        if (editor.Table().Fields(i)->DataType() == ftDate) {
+            date = editor.FieldEditor(editor.Table().Fields(i)->FieldName());
+        }
+    }
+    ASSERT_NE(date, nullptr) << "the target table has a date field";
+    QTest::mouseDClick(date, Qt::LeftButton);
+    TCalendarForm* picker = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* c = qobject_cast<TCalendarForm*>(w); c != nullptr && c->isVisible()) {
+            picker = c;
+        }
+    }
+    ASSERT_NE(picker, nullptr) << "a double click on a date opens the calendar";
+    EXPECT_EQ(picker->pos(), date->mapToGlobal(QPoint(0, date->height())));
+    picker->hide();
 }

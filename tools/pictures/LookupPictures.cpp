@@ -4,6 +4,7 @@
 
 #include "client/lookups/LookupForm.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
@@ -18,6 +19,11 @@ void TakeLookupPictures(PictureBook& book)
     editor->resize(780, 440);
     editor->OpenTable(tblPriority, QString());
     book.Take(QStringLiteral("lookup-priority"), *editor);
+    if (auto* large = editor->findChild<QAction*>(QStringLiteral("LargeButtons1"))) {
+        large->trigger();
+        book.Take(QStringLiteral("lookup-priority-large-buttons"), *editor);
+        large->trigger();
+    }
     editor->ShowInactiveCheckBox->click();
     editor->IndexBarClick();
     book.Take(QStringLiteral("lookup-priority-inactive-letters"), *editor);
