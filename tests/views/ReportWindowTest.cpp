@@ -2,6 +2,7 @@
 // preview, printing to PDF, the notices when nothing can be drawn, the
 // report file written and opened again, and closing with unsaved changes.
 
+#include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "data/gui/PrinterSetup.h"
@@ -10,6 +11,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/AppUtils.h"
 #include "data/views/FilterNavigation.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -496,6 +499,86 @@ TEST_F(ReportWindow, CrosstabReportsSaveAndOpenAsCrosstabs)
     EXPECT_TRUE(again->IsCrosstab());
     EXPECT_EQ(again->View().RecNum(), crosstab->Crosstab.RecNum());
     EXPECT_FALSE(again->PageImage().isNull());
+    crosstab->View().SetViewChanged(false);
+    delete crosstab.data();
+}
+
+TEST_F(ReportWindow, MeasuringTheColumnsShowsTheReadingBarAndHidesItAfter)
+{
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    struct Seen {
+        bool inProgress;
+        QString text;
+        int maximum;
+        int position;
+    };
+    QList<Seen> seen;
+    TFilterTable::NotifyEvent change = w->View().OnPercentChange;
+    ASSERT_TRUE(change);
+    w->View().OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        QProgressBar* bar = w->StatusPanel->ProgressBar();
+        seen.append({w->StatusPanel->InProgress(), w->StatusPanel->LastText(), bar ? bar->maximum() : -1,
+                     w->Progress().Position()});
+    };
+    w->Refresh();
+    ASSERT_EQ(seen.size(), 25);
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.inProgress);
+        EXPECT_EQ(s.text, QStringLiteral("Reading..."));
+        EXPECT_EQ(s.maximum, 25);
+    }
+    EXPECT_EQ(seen.first().position, 1);
+    EXPECT_EQ(seen.last().position, 25);
+    EXPECT_FALSE(w->StatusPanel->InProgress());
+    EXPECT_FALSE(w->Progress().Shown());
+    EXPECT_FALSE(w->PageImage().isNull());
+
+    // Another zoom re-measures the widest texts kept: no records are read.
+    seen.clear();
+    w->SetFitMode(true);
+    EXPECT_TRUE(seen.isEmpty());
+
+    // A read that fails half-way takes the bar away with it.
+    w->View().OnPercentChange = [&](TFilterTable& table) {
+        change(table);
+        if (table.ProgressCount == 10) {
+            throw EDatabaseError(QStringLiteral("The disk went away."));
+        }
+    };
+    EXPECT_THROW(w->Refresh(), EDatabaseError);
+    EXPECT_FALSE(w->StatusPanel->InProgress());
+    EXPECT_FALSE(w->Progress().Shown());
+    w->View().OnPercentChange = change;
+}
+
+TEST_F(ReportWindow, RefreshingACrosstabReportReadsItsSourceAgain)
+{
+    QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
+    crosstab->ShowCrosstab(view_, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
+    TPrtImage* w = kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Owners"), nullptr, true, true);
+    windows_.append(w);
+    ASSERT_NE(w, nullptr);
+    const int rows = w->View().RecNum();
+    // Which view each read went over, and the bar's end when it stopped.
+    QStringList reads;
+    TFilterTable::NotifyEvent stop = w->View().OnPercentStop;
+    w->View().OnPercentStop = [&](TFilterTable& table) {
+        reads << QStringLiteral("%1 of %2").arg(w->Progress().Position()).arg(w->Progress().Maximum());
+        stop(table);
+    };
+    // Another zoom reads nothing; the Refresh command rebuilds the crosstab
+    // over the source's 25 records, then measures its rows.
+    w->SetFitMode(true);
+    EXPECT_TRUE(reads.isEmpty());
+    w->Refresh1->trigger();
+    EXPECT_TRUE(reads.contains(QStringLiteral("25 of 25"))) << reads.join(u',').toStdString();
+    EXPECT_EQ(reads.last(), QStringLiteral("%1 of %1").arg(rows)) << reads.join(u',').toStdString();
+    EXPECT_FALSE(w->StatusPanel->InProgress());
+    EXPECT_EQ(w->View().RecNum(), rows);
+    EXPECT_FALSE(w->PageImage().isNull());
     crosstab->View().SetViewChanged(false);
     delete crosstab.data();
 }

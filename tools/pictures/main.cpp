@@ -62,6 +62,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
+#include "views/charts/ChartForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -309,6 +310,9 @@ int run(const QString& serverDir, const QString& folder)
     }
     printViewPictures(book);
 
+    // As the program does at start: without a chart opener the list and
+    // report windows grey their Chart commands.
+    kest::views::installChartWindows();
     TakeRelationPictures(book);
     TakeListPictures(book);
     TakeChartPictures(book);

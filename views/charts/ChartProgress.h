@@ -1,7 +1,8 @@
 #pragma once
-// The "Reading..." progress of a chart window while its crosstab reads the
-// source view: when the bar shows, its range and its position. The window
-// passes the crosstab's progress events through it and shows the result.
+// The "Reading..." progress of a window while a view is read (a chart's
+// crosstab reading its source, a report measuring its columns): when the
+// bar shows, its range and its position. The window passes the view's
+// progress events through it and shows the result.
 
 #include <QString>
 

@@ -93,6 +93,11 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
     setupView(list_);
     setupView(crosstabView_.SourceDataSet());
     buildWidgets();
+    // A crosstab hands its events on to its source while it rebuilds, so
+    // the bar also follows that read, over the source's records.
+    for (TFilterTable* view : {&list_, static_cast<TFilterTable*>(&crosstabView_)}) {
+        showProgressOf(*view);
+    }
     buildMenus();
     buildDataCommands();
     resize(720, 560);
@@ -137,6 +142,26 @@ void TPrtImage::setupView(TFilterTable& View)
     View.SetUseQuery(SQLMode);
     View.SetOwner(this);
     View.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+}
+
+void TPrtImage::showProgressOf(TFilterTable& View)
+{
+    View.OnPercentStart = [this](TFilterTable& Read) {
+        // A view sorting or filtering itself reads every record of its
+        // table; its own count is the key list still being built.
+        progress_.Start(Read.ScanDepth > 0 ? Read.RecordCount() : Read.RecNum());
+        StatusPanel->BeginProgress(TChartProgress::Caption(), progress_.Maximum());
+    };
+    View.OnPercentChange = [this](TFilterTable& Read) {
+        if (progress_.Change(Read.ProgressCount)) {
+            StatusPanel->SetProgress(progress_.Position());
+        }
+    };
+    View.OnPercentStop = [this](TFilterTable&) {
+        if (progress_.Stop()) {
+            StatusPanel->EndProgress();
+        }
+    };
 }
 
 void TPrtImage::buildWidgets()
@@ -191,7 +216,7 @@ void TPrtImage::buildWidgets()
     OpenButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenButton, &View(), 3); };
     SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
     PrintButton->OnClick = [this](TWin97Button&) { PrintClick(); };
-    RefreshButton->OnClick = [this](TWin97Button&) { Refresh(); };
+    RefreshButton->OnClick = [this](TWin97Button&) { RefreshClick(); };
     btnFirst->OnClick = [this](TWin97Button&) { FirstPage(); };
     BtnPrior->OnClick = [this](TWin97Button&) { PriorPage(); };
     BtnNext->OnClick = [this](TWin97Button&) { NextPage(); };
@@ -287,7 +312,7 @@ void TPrtImage::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
     Refresh1 = add(view, "Refresh1", QStringLiteral("&Refresh"), QStringLiteral("Refresh Report|Refreshes the report image"),
-                   [this] { Refresh(); });
+                   [this] { RefreshClick(); });
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     Zoom100 = add(view, "N1001", QStringLiteral("&100%"), QStringLiteral("Sets page zoom to 100%"),
                   [this] { SetFitMode(false); });
@@ -496,6 +521,22 @@ void TPrtImage::Refresh()
     tooWideShown_ = false;
     UpdateReportCaption();
     ShowPage(1);
+}
+
+void TPrtImage::RefreshClick()
+{
+    if (busy_) {
+        kest::beep();
+        return;
+    }
+    if (crosstab_ && isVisible()) {
+        // The source's records may have changed since the crosstab was built.
+        if (!TryBuildCrosstab(crosstabView_) && crosstabView_.Active()) {
+            crosstabView_.First();
+        }
+        RefillDataPropertiesFor(this);
+    }
+    Refresh();
 }
 
 void TPrtImage::FirstPage()

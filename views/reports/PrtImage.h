@@ -10,6 +10,7 @@
 #include "ReportSettings.h"
 
 #include "controls/forms/QuorForm.h"
+#include "views/charts/ChartProgress.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 
@@ -63,6 +64,9 @@ public:
     void RedrawCurrentPage();
     // Measures again and shows page 1.
     void Refresh();
+    // The Refresh command: a crosstab report also builds its crosstab again
+    // from the source's records first.
+    void RefreshClick();
     void FirstPage();
     void PriorPage();
     void NextPage();
@@ -104,6 +108,9 @@ public:
     // page (empty while a page shows).
     const QImage& PageImage() const { return page_; }
     QString PreviewNotice() const;
+    // The "Reading..." progress while the records are read to measure the
+    // columns (or a crosstab report's crosstab is rebuilt).
+    const TChartProgress& Progress() const { return progress_; }
 
     TButtonPanel* ToolPanel = nullptr;
     QScrollArea* ScrollBox = nullptr;
@@ -178,6 +185,8 @@ private:
     // Lets the Data Properties dialog go of this window's view.
     void releaseDataProperties();
     void setupView(TFilterTable& View);
+    // The status bar's progress bar follows View's reads.
+    void showProgressOf(TFilterTable& View);
     void updatePageButtons();
     void showNotice(const QString& Text);
     bool exportTo(TReportLogic::TSaveTarget Target, const QString& FileName);
@@ -196,6 +205,7 @@ private:
     std::unique_ptr<TTable> tabLog_;
     std::unique_ptr<TTable> tabRelate_;
     std::unique_ptr<TMyAppUtils> utils_;
+    TChartProgress progress_;
     QImage page_;
     QString notice_;
     bool fitMode_ = false;

@@ -10,6 +10,40 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+namespace {
+
+// Start on construction, a change per record read, the stop on leaving,
+// also when a read fails half-way, so the bar never stays behind.
+class ReadProgress {
+public:
+    explicit ReadProgress(TFilterTable& View) : view_(View)
+    {
+        view_.ProgressCount = 0;
+        fire(view_.OnPercentStart);
+    }
+    ~ReadProgress() { fire(view_.OnPercentStop); }
+    ReadProgress(const ReadProgress&) = delete;
+    ReadProgress& operator=(const ReadProgress&) = delete;
+
+    void Read() const
+    {
+        ++view_.ProgressCount;
+        fire(view_.OnPercentChange);
+    }
+
+private:
+    void fire(const TFilterTable::NotifyEvent& Event) const
+    {
+        if (Event) {
+            Event(view_);
+        }
+    }
+
+    TFilterTable& view_;
+};
+
+} // namespace
+
 TReportPainter::TReportPainter(TFilterTable& View, TReportSettings& Settings) : view_(View), settings_(Settings) {}
 
 QString TReportPainter::CellText(const TField& Field)
@@ -46,6 +80,11 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
         widths_.insert(field->FieldName(), widthOf(field->DisplayLabel()));
         widestTexts_.insert(field->FieldName(), field->DisplayLabel());
     }
+    // The view's progress events drive the window's "Reading..." bar. They
+    // are fired here rather than by switching the view's scanning flag on:
+    // during a scan the calculated fields that are only shown are not
+    // computed, and those are what is being measured.
+    const ReadProgress progress(view_);
     // Along the view (its sorts and filters), not the table underneath.
     FirstRec(view_);
     while (!AtEof(view_)) {
@@ -62,6 +101,7 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
             }
         }
         NextRec(view_);
+        progress.Read();
     }
     widthsMeasured_ = true;
 }

@@ -29,8 +29,9 @@ public:
     static bool LineMarked(const QVariant& Due, const QVariant& Discuss, const QDateTime& Now);
 
     // Column widths (text plus column spacing, at least three "X"). The
-    // first call after ForgetWidths() reads every record; later ones re-measure
-    // the widest text of each column only.
+    // first call after ForgetWidths() reads every record, firing the view's
+    // progress events (start, one change per record, stop); later ones
+    // re-measure the widest text of each column only.
     void MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* Device);
     void ForgetWidths() { widthsMeasured_ = false; }
     bool WidthsMeasured() const { return widthsMeasured_; }
