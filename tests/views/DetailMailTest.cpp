@@ -13,6 +13,7 @@
 #include "data/views/QuorNotify.h"
 #include "platform/db/Field.h"
 #include "platform/mail/MimeBuilder.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Seams.h"
 #include "tests/platform_mail/ReceivedMail.h"
 #include "tests/support/ClientFixture.h"
@@ -158,6 +159,61 @@ TEST_F(DetailMail, NotificationAttachesReqKeyAndRemovesItsFile)
     const auto second = receivedWith((caption_ + QStringLiteral(" only")).toLatin1());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->header("Subject"), caption_ + QStringLiteral(" only"));
+}
+
+// Send Images and Force Attachment of the notification settings: with images
+// the template's local pictures go along and the document keeps its picture
+// tags; without, the local tags are taken out (web ones stay) and only the
+// document goes. Force Attachment makes the text one blank.
+TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
+{
+    const QByteArray picture("\x89PNG\r\n\x1a\n\0\r\n.\nbytes", 18);
+    kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("pic.png")), picture);
+    kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("Pics.htm")),
+                              "<html><body>\n<p>[id] <img src=\"pic.png\"> <img src=\"http://example.org/w.png\"></p>\n"
+                              "</body></html>\n<!-- a -->\n<!-- b -->\n");
+    TemplateInfo.NotifyTemplate = QStringLiteral("Pics.htm");
+    rule_.Recipients = {QStringLiteral("bob@example.org")};
+    struct Case {
+        const char* name;
+        bool images;
+        bool attach;
+        QStringList files;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"pictures and a forced text", true, true, {"Req12345.htm", "pic.png"}, " "},
+        {"document only, empty text", false, false, {"Req12345.htm"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateInfo.NotifyImages = c.images;
+        TemplateInfo.NotifyAttach = c.attach;
+        rule_.AddTitle = false;
+        rule_.Subject = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        notify();
+        const auto got = receivedWith(rule_.Subject.toLatin1());
+        ASSERT_TRUE(got);
+        QStringList names;
+        for (const auto& a : got->attachments) {
+            names.append(a.first);
+        }
+        EXPECT_EQ(names, c.files);
+        ASSERT_FALSE(got->attachments.isEmpty());
+        const QByteArray html = got->attachments[0].second;
+        EXPECT_TRUE(html.contains("<p>12345 ")) << html.toStdString();
+        EXPECT_EQ(html.contains("<img src=\"pic.png\">"), c.images) << html.toStdString();
+        EXPECT_TRUE(html.contains("<img src=\"http://example.org/w.png\">")) << html.toStdString();
+        if (c.images) {
+            ASSERT_EQ(got->attachments.size(), 2);
+            EXPECT_EQ(got->attachments[1].second, picture);
+        }
+        EXPECT_EQ(got->body, QLatin1String(c.body));
+        // The document's file goes; the template's picture stays.
+        EXPECT_TRUE(leftFiles().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(QDir(PrintTemplateDir).filePath(QStringLiteral("pic.png"))));
+    }
+    EXPECT_TRUE(boxes_.shown().isEmpty());
 }
 
 TEST_F(DetailMail, AFailedSendKeepsTheFileAndSaysMailNotSent)

@@ -12,12 +12,14 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/TestSeams.h"
 #include "views/templates/PrintViewForm.h"
 
 #include "controls/bars/SpeedBtn.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -219,6 +221,36 @@ TEST_F(DetailView, EmptyViewsAndMissingRecordsRenderNothing)
     EXPECT_EQ(boxes.shown()[1].caption, QStringLiteral("Not Found"));
     EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Cannot access record: 999"));
     EXPECT_FALSE(QFile::exists(out));
+}
+
+
+// A template folder without templates: the print layout says where it looked
+// and renders nothing; the information layout needs no template file.
+TEST_F(DetailView, AnEmptyTemplateFolderIsReportedAndNothingRenders)
+{
+    ScriptedBoxes boxes;
+    const QString folder = client_.folder() + QStringLiteral("/no-templates");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString saved = PrintTemplateDir;
+    PrintTemplateDir = folder;
+    QPointer<TPrintViewForm> form =
+        ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->TimerShowInfo());
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Not Found"));
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(
+        QStringLiteral("Cannot find any print templates in the template directory:\r") + folder))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(form->PrintDetail1.Output.isEmpty());
+    delete form.data();
+
+    form = ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 2, {}, QStringLiteral("Request 3"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->TimerShowInfo());
+    EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Request 3")));
+    delete form.data();
+    PrintTemplateDir = saved;
 }
 
 } // namespace

@@ -84,6 +84,21 @@ TEST_F(TemplateFixture, RelatedSectionRepeatsPerLinkedRowAndVanishesWhenThereAre
     EXPECT_EQ(html, (QStringList{QStringLiteral("Request 2 has 0"), QStringLiteral("done 2")}));
 }
 
+// A related table counted inside its own section is the linked set being
+// walked: the count must not unlink it (the walk would start over on every
+// row, or run through every request's notes).
+TEST_F(TemplateFixture, RecordCountInsideItsSectionCountsTheLinkedRows)
+{
+    const QStringList lines{QStringLiteral("[log!start]"), QStringLiteral("[logcmt!start]"),
+                            QStringLiteral("Note [logcmt.comment_id] of [logcmt!recordcount]"),
+                            QStringLiteral("[logcmt!end]"), QStringLiteral("[logcmt!recordcount] notes"),
+                            QStringLiteral("[log!end]")};
+    moveTo(1);
+    EXPECT_EQ(render(QStringLiteral("t.txt"), lines),
+              (QStringList{QStringLiteral("Note 1 of 2"), QStringLiteral("Note 2 of 2"), QString(),
+                           QStringLiteral("2 notes")}));
+}
+
 TEST_F(TemplateFixture, FooterSeesTheSectionTableAtItsEndAndTheMainTableAtItsLastRecord)
 {
     moveTo(1);

@@ -157,6 +157,7 @@ void TPrintDetail::Render()
     Output.clear();
     work_.clear();
     source_.clear();
+    openSections_.clear();
     tableStart_ = tableTitle_ = tableTable_ = tableEnd_ = afterTable_ = -1;
     busy_ = true;
     auto* filterTable = dynamic_cast<TFilterTable*>(MainTable);
@@ -284,7 +285,14 @@ void TPrintDetail::RenderRange(TDataSet& Table, const QString& Prefix, int First
                     Output.append(start);
                 }
                 if (viewCount(section) > 0 && endLine > i) {
-                    RenderRange(section, prefix, i + 1, endLine, true);
+                    openSections_.append(&section);
+                    try {
+                        RenderRange(section, prefix, i + 1, endLine, true);
+                    } catch (...) {
+                        openSections_.removeLast();
+                        throw;
+                    }
+                    openSections_.removeLast();
                     sectionTable_ = nullptr;
                     startSeen_ = false;
                     directive_ = false;
@@ -380,7 +388,10 @@ bool TPrintDetail::EvalToken(const QString& Token, QString& Result)
         if (!table) {
             return false;
         }
-        Result = QString::number(table == sectionTable_ || table == MainTable ? viewCount(*table) : linkedCount(*table));
+        // A table inside its own section is linked already: linking it again
+        // would lift its range in the middle of the walk.
+        const bool linked = table == sectionTable_ || table == MainTable || openSections_.contains(table);
+        Result = QString::number(linked ? viewCount(*table) : linkedCount(*table));
         return true;
     }
     if (t.endsWith(QStringLiteral("!start"))) {

@@ -143,6 +143,9 @@ private:
     QString mainPrefix_;
     TDataSet* sectionTable_ = nullptr;
     QString sectionPrefix_;
+    // Tables whose section is being rendered, outermost first: they are
+    // linked already and are counted as they stand.
+    QList<TDataSet*> openSections_;
     bool startSeen_ = false;
     bool directive_ = false;
     int lineIndex_ = 0;

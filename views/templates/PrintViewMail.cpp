@@ -10,6 +10,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
+#include "platform/mail/MailMessage.h"
 #include "platform/mail/MailProgram.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
@@ -97,7 +98,8 @@ void TPrintViewForm::MailButtonClick()
             kest::mail::TEmail email;
             email.ShowDialog = !notification;
             email.Recipient = to.split(u'\n', Qt::SkipEmptyParts);
-            email.Subject = subject.left(255);
+            // Cut on a character boundary, never inside a surrogate pair.
+            email.Subject = kest::mail::HeaderText(subject);
             email.Text = text;
             email.Attachment = attachments;
             // A hand-off that did not happen is a failed mail, not a sent one.
