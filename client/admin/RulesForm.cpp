@@ -14,6 +14,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/combos/QuorDBIncCombo.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
@@ -136,36 +137,27 @@ void TRulesForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
-    int x = 4;
-    auto makeButton = [this, &x](const char* name, const QString& caption, const QString& icon, const QString& hint) {
-        auto* b = new TSpeedBtn(ToolPanel);
-        b->setObjectName(QLatin1String(name));
-        b->SetButtonCaption(caption);
-        b->SetGlyph(ThemeGlyph(icon));
-        b->setToolTip(hint.section(u'|', 0, 0));
-        b->setStatusTip(hint.section(u'|', -1));
-        b->move(x, 3);
-        x += 26;
-        return b;
-    };
-    Newbutton = makeButton("Newbutton", QStringLiteral("New"), QStringLiteral("document-new"),
-                           QStringLiteral("New|Creates a new record"));
-    EditButton = makeButton("EditButton", QStringLiteral("Edit"), QStringLiteral("document-edit"),
-                            QStringLiteral("Edit|Edits this record"));
-    SaveButton = makeButton("SaveButton", QStringLiteral("Save"), QStringLiteral("document-save"),
-                            QStringLiteral("Save|Saves changes to this record"));
-    cancelButton = makeButton("cancelButton", QStringLiteral("Cancel"), QStringLiteral("edit-undo"),
-                              QStringLiteral("Cancel changes|Cancels changes to this record"));
-    DeleteButton = makeButton("DeleteButton", QStringLiteral("Delete"), QStringLiteral("edit-delete"),
-                              QStringLiteral("Delete Record|Deletes this record"));
-    ReportButton = makeButton("ReportButton", QStringLiteral("Report"), QStringLiteral("document-print-preview"),
-                              QStringLiteral("Open Report|Open a Report from the current view"));
-    TableProp1 = makeButton("TableProp1", QStringLiteral("Props"), QStringLiteral("document-properties"), QString());
+    TToolRow tools(ToolPanel);
+    Newbutton = tools.Add(QStringLiteral("Newbutton"), QStringLiteral("New"),
+                          ThemeGlyph(QStringLiteral("document-new")), QStringLiteral("New|Creates a new record"));
+    EditButton = tools.Add(QStringLiteral("EditButton"), QStringLiteral("Edit"),
+                           ThemeGlyph(QStringLiteral("document-edit")), QStringLiteral("Edit|Edits this record"));
+    SaveButton =
+        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
+                  QStringLiteral("Save|Saves changes to this record"));
+    cancelButton =
+        tools.Add(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), ThemeGlyph(QStringLiteral("edit-undo")),
+                  QStringLiteral("Cancel changes|Cancels changes to this record"));
+    DeleteButton =
+        tools.Add(QStringLiteral("DeleteButton"), QStringLiteral("Delete"), ThemeGlyph(QStringLiteral("edit-delete")),
+                  QStringLiteral("Delete Record|Deletes this record"));
+    ReportButton = tools.Add(QStringLiteral("ReportButton"), QStringLiteral("Report"),
+                             ThemeGlyph(QStringLiteral("document-print-preview")),
+                             QStringLiteral("Open Report|Open a Report from the current view"));
+    TableProp1 = tools.Add(QStringLiteral("TableProp1"), QStringLiteral("Props"),
+                           ThemeGlyph(QStringLiteral("document-properties")), QString());
     propsLeft_ = TableProp1->x();
     Newbutton->OnClick = [this](TWin97Button&) { NewEditClick(); };
     EditButton->OnClick = [this](TWin97Button&) { NewEditClick(); };

@@ -12,6 +12,7 @@
 #include "client/app/WaitCursor.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/edits/KestDBMemo.h"
 #include "data/gui/PrinterSetup.h"
 #include "platform/db/DataSet.h"
@@ -89,36 +90,24 @@ void TViewMemoForm::buildWidgets()
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(30);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon, const QString& hint,
-                                 int help) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->SetHelpContext(help);
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->move(x, 5);
-        x += 23;
-        return button;
-    };
-    CutButton = makeButton(QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
-                           QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 27);
-    CopyButton = makeButton(QStringLiteral("CopyButton"), QStringLiteral("Copy"), QStringLiteral("edit-copy"),
-                            QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), 263);
-    PasteButton = makeButton(QStringLiteral("PasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
-                             QStringLiteral("Paste|Inserts the contents of the Clipboard"), 308);
-    x += 6;
-    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
-                            QStringLiteral("Save|Saves changes to this record"), 294);
-    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-                             QStringLiteral("Print|Prints the memo text"), 269);
+    TToolRow tools(ToolPanel, 5, 23);
+    CutButton = tools.Add(QStringLiteral("CutButton"), QStringLiteral("Cut"), ThemeGlyph(QStringLiteral("edit-cut")),
+                          QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 27);
+    CopyButton =
+        tools.Add(QStringLiteral("CopyButton"), QStringLiteral("Copy"), ThemeGlyph(QStringLiteral("edit-copy")),
+                  QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), 263);
+    PasteButton =
+        tools.Add(QStringLiteral("PasteButton"), QStringLiteral("Paste"), ThemeGlyph(QStringLiteral("edit-paste")),
+                  QStringLiteral("Paste|Inserts the contents of the Clipboard"), 308);
+    tools.Skip(6);
+    SaveButton =
+        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
+                  QStringLiteral("Save|Saves changes to this record"), 294);
+    PrintButton =
+        tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"), ThemeGlyph(QStringLiteral("document-print")),
+                  QStringLiteral("Print|Prints the memo text"), 269);
     layout->addWidget(ToolPanel);
 
     memoText = new TKestDBMemo(client);

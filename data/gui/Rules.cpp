@@ -481,6 +481,13 @@ void TRules::ApplyToForm(TDataSet& DataSet)
     }
 }
 
+void takeLogLabels(TDataSet& DataSet)
+{
+    if (LogRules) {
+        LogRules->ApplyFieldLabels(DataSet);
+    }
+}
+
 void TRules::ApplyFieldLabels(TDataSet& DataSet)
 {
     const int keyIndex = TableCache && TableCache->InShared() ? 1 : 0;

@@ -187,3 +187,7 @@ void GetControlValue(QWidget* Control, TDataSet& DataSet, const QString& FieldNa
 // work-request table; null while there are none.
 extern TRuleControl* RuleControl;
 extern TRules* LogRules;
+
+// Gives DataSet's fields the labels and hiding of the work-request table's
+// rules (LogRules); without those rules the fields stay as they are.
+void takeLogLabels(TDataSet& DataSet);

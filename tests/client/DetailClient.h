@@ -17,7 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Beep.h"
-#include "tests/support/ClientFixture.h"
+#include "tests/support/MainWindowClient.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +26,17 @@ namespace kest::test {
 // A logged-in client with its main window; TESTER belongs to Group.
 class DetailClient {
 public:
-    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(requests)
+    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(group, requests)
     {
-        client_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
-                          QStringLiteral("TESTER"));
-        kest::restoreDeclaredNames();
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        loggedIn_ = RunLogin(false);
-        if (loggedIn_) {
-            main_ = std::make_unique<TPevForm>();
+        if (client_.loggedIn()) {
+            client_.open();
         }
         kest::setBeeper([this] { ++beeps; });
     }
-    ~DetailClient()
-    {
-        delete ProbForm.data();
-        main_.reset();
-        WorkData.reset();
-    }
-    bool loggedIn() const { return loggedIn_; }
-    TPevForm& main() { return *main_; }
-    TSplashForm& shell() { return *client_.shell(); }
+    ~DetailClient() { delete ProbForm.data(); }
+    bool loggedIn() const { return client_.loggedIn(); }
+    TPevForm& main() { return *client_.form(); }
+    TSplashForm& shell() { return client_.shell(); }
     // The detail window after ShowWorkRequest(IDText).
     TProbForm& show(const QString& idText)
     {
@@ -60,9 +46,7 @@ public:
     int beeps = 0;
 
 private:
-    ClientFixture client_;
-    std::unique_ptr<TPevForm> main_;
-    bool loggedIn_ = false;
+    MainWindowClient client_;
 };
 
 // The first request of the demo data that is not closed, as the text

@@ -30,7 +30,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Beep.h"
-#include "tests/support/ClientFixture.h"
+#include "tests/support/MainWindowClient.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@
 
 namespace {
 
-using kest::test::ClientFixture;
+using kest::test::MainWindowClient;
 using kest::test::ScriptedBoxes;
 using kest::test::ScriptedDialogs;
 
@@ -52,15 +52,8 @@ class DetailTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client_.addPeople({{QStringLiteral("TESTER"), QStringLiteral("System")}}, QStringLiteral("TESTER"));
-        kest::restoreDeclaredNames();
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        ASSERT_TRUE(RunLogin(false));
-        main_ = std::make_unique<TPevForm>();
+        ASSERT_TRUE(client_.loggedIn());
+        client_.open();
         kest::setBeeper([this] { ++beeps_; });
         for (const auto& [id, ref] : {std::pair{1, "an zz-old"}, {2, "valve"}, {3, "zz-old 3"}}) {
             TQuery q;
@@ -83,8 +76,6 @@ protected:
             form_->TabLog.Cancel();
         }
         delete ProbForm.data();
-        main_.reset();
-        WorkData.reset();
     }
     QWidget* refEditor() { return form_->FormPanel->FindFieldControl(fld_Ext_Ref_ID); }
     // The dialog on the Replace page for the reference, replacing without asking.
@@ -126,8 +117,7 @@ protected:
         return out;
     }
 
-    ClientFixture client_{3};
-    std::unique_ptr<TPevForm> main_;
+    MainWindowClient client_{QStringLiteral("System"), 3};
     TProbForm* form_ = nullptr;
     int historyBefore_ = 0;
     int beeps_ = 0;
@@ -269,14 +259,14 @@ TEST_F(DetailTools, HistoryMemoAndSystemInformationCommandsOpenTheirWindows)
     ASSERT_NE(ChangeInfoForm(), nullptr);
     EXPECT_TRUE(ChangeInfoForm()->isVisible());
     delete ChangeInfoForm();
-    auto* mainHistory = main_->findChild<QAction*>(QStringLiteral("ChangeHistory1"));
+    auto* mainHistory = client_.form()->findChild<QAction*>(QStringLiteral("ChangeHistory1"));
     ASSERT_NE(mainHistory, nullptr);
     mainHistory->trigger();
     ASSERT_NE(ChangeInfoForm(), nullptr);
     EXPECT_TRUE(ChangeInfoForm()->isVisible());
     delete ChangeInfoForm();
 
-    auto* systemInfo = main_->findChild<QAction*>(QStringLiteral("HelpSystemInfo1"));
+    auto* systemInfo = client_.form()->findChild<QAction*>(QStringLiteral("HelpSystemInfo1"));
     ASSERT_NE(systemInfo, nullptr);
     EXPECT_TRUE(systemInfo->isEnabled());
     ScriptedDialogs dialogs;

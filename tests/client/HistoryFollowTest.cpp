@@ -24,7 +24,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
-#include "tests/support/ClientFixture.h"
+#include "tests/support/MainWindowClient.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +35,7 @@
 
 namespace {
 
-using kest::test::ClientFixture;
+using kest::test::MainWindowClient;
 
 // A System user logged in on three demo requests, with the main window and
 // the detail window on request 1.
@@ -43,15 +43,8 @@ class HistoryFollow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client_.addPeople({{QStringLiteral("TESTER"), QStringLiteral("System")}}, QStringLiteral("TESTER"));
-        kest::restoreDeclaredNames();
-        client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
-        ASSERT_TRUE(RunLogin(false));
-        main_ = std::make_unique<TPevForm>();
+        ASSERT_TRUE(client_.loggedIn());
+        client_.open();
         ShowWorkRequest(nullptr, QStringLiteral("1"), true);
         form_ = qobject_cast<TProbForm*>(ProbForm.data());
         ASSERT_NE(form_, nullptr);
@@ -60,8 +53,6 @@ protected:
     {
         delete ChangeInfoForm();
         delete ProbForm.data();
-        main_.reset();
-        WorkData.reset();
     }
     // The request the history window shows, read from its caption.
     static QString shownID()
@@ -79,8 +70,7 @@ protected:
         return names;
     }
 
-    ClientFixture client_{3};
-    std::unique_ptr<TPevForm> main_;
+    MainWindowClient client_{QStringLiteral("System"), 3};
     TProbForm* form_ = nullptr;
 };
 
@@ -125,23 +115,23 @@ TEST_F(HistoryFollow, TheTreeButtonOpensTheProjectTreeOfTheShownRequest)
 
 TEST_F(HistoryFollow, AClickInTheMainGridMovesAVisibleWindowOnly)
 {
-    TFilterTable& view = *main_->CurrentView();
+    TFilterTable& view = *client_.form()->CurrentView();
     ApplyRecordSet(view, 4);   // every request
     view.Reapply();
-    main_->Grid->RefreshData();
+    client_.form()->Grid->RefreshData();
     auto clickOn = [&](int id) {
         ASSERT_TRUE(view.Locate(fld_ID, id, {}));
-        main_->Grid->OnClick(*main_->Grid);
+        client_.form()->Grid->OnClick(*client_.form()->Grid);
     };
 
     clickOn(2);   // no window: none is made
     EXPECT_EQ(ChangeInfoForm(), nullptr);
 
     ShowChangeHistoryWindow(QStringLiteral("1"), true);
-    main_->show();
-    main_->activateWindow();
-    QApplication::setActiveWindow(main_.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main_->isActiveWindow(); }, 2000));
+    client_.form()->show();
+    client_.form()->activateWindow();
+    QApplication::setActiveWindow(client_.form());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.form()->isActiveWindow(); }, 2000));
     clickOn(3);
     EXPECT_EQ(shownID(), "3");
 

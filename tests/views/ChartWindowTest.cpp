@@ -15,6 +15,7 @@
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ViewClientFixture.h"
 #include "views/charts/ChartForm.h"
 #include "views/charts/GraphProps.h"
 #include "views/lists/CrossTabForm.h"
@@ -83,20 +84,11 @@ int distinctColours(const QImage& image)
     return int(colours.size());
 }
 
-class ChartWindow : public ::testing::Test {
+class ChartWindow : public ViewClientFixture {
 protected:
-    ChartWindow() : client_(12) {}
     void SetUp() override
     {
-        client_.start();
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        view_.SetDatabaseName(LogDatabaseName);
-        view_.SetTableName(tblLog);
+        ViewClientFixture::SetUp();
         view_.SetActive(true);
         ASSERT_GT(view_.RecNum(), 0);
         kest::views::installChartWindows();
@@ -116,8 +108,7 @@ protected:
         }
         // Windows that closed themselves go while their client still runs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        view_.Close();
-        utils_.reset();
+        ViewClientFixture::TearDown();
         kest::views::OpenChartFile = nullptr;
     }
     TChartForm* track(QWidget* widget)
@@ -127,13 +118,7 @@ protected:
         return form;
     }
     TChartForm* showChart() { return track(ShowChartWindow(nullptr, view_)); }
-    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
 
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
-    TFilterTable view_;
     QList<QPointer<TChartForm>> windows_;
 };
 

@@ -21,6 +21,7 @@
 #include "views/lists/KestDBList.h"
 #include "views/lists/QuorCondition.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ViewClientFixture.h"
 
 #include <QPointer>
 #include <QComboBox>
@@ -34,20 +35,11 @@
 namespace kest::test {
 namespace {
 
-class DataPropForm : public ::testing::Test {
+class DataPropForm : public ViewClientFixture {
 protected:
-    DataPropForm() : client_(12) {}
     void SetUp() override
     {
-        client_.start();
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        view_.SetDatabaseName(LogDatabaseName);
-        view_.SetTableName(tblLog);
+        ViewClientFixture::SetUp();
         view_.SetTitle(QStringLiteral("Requests"));
         view_.SetActive(true);
     }
@@ -63,8 +55,7 @@ protected:
                 delete form.data();
             }
         }
-        view_.Close();
-        utils_.reset();
+        ViewClientFixture::TearDown();
     }
     TCrossTabForm* track(TCrossTabForm* form)
     {
@@ -79,11 +70,6 @@ protected:
     }
     QString label(const QString& field) { return view_.FieldByName(field)->DisplayLabel(); }
 
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
-    TFilterTable view_;
     QList<QPointer<TCrossTabForm>> windows_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ViewClientFixture.h"
 #include "views/lists/CrossTabForm.h"
 
 #include <QDir>
@@ -73,22 +74,11 @@ int cancelDialog(QDialog&)
     return QDialog::Rejected;
 }
 
-class ListWindow : public ::testing::Test {
+class ListWindow : public ViewClientFixture {
 protected:
-    ListWindow() : client_(12) {}
     void SetUp() override
     {
-        client_.start();
-        // Prepared as the main window prepares its views: calculated
-        // fields and the work-request table's labels.
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        view_.SetDatabaseName(LogDatabaseName);
-        view_.SetTableName(tblLog);
+        ViewClientFixture::SetUp();
         view_.Sorts = {fld_OWNER};
         view_.Filters.BindDataSet(&view_);
         view_.Open();
@@ -108,8 +98,7 @@ protected:
                 delete form.data();
             }
         }
-        view_.Close();
-        utils_.reset();
+        ViewClientFixture::TearDown();
     }
     TCrossTabForm* track(TCrossTabForm* form)
     {
@@ -128,13 +117,7 @@ protected:
         form->ShowCrosstab(view_, nullptr);
         return form;
     }
-    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
 
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
-    TFilterTable view_;
     QList<QPointer<TCrossTabForm>> windows_;
 };
 

@@ -17,6 +17,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormList.h"
@@ -64,13 +65,6 @@ const QString kKind = QStringLiteral("Chart");
 const QString kFilterHint = QStringLiteral("Filter|Modifies the number of items by filtering");
 const QString kRecordsHint = QStringLiteral("Records|Selects the initial set of items before filters are applied");
 const QString kTableHint = QStringLiteral("Table Properties|Defines the Data Table row, column and calculation");
-
-void takeLogLabels(TDataSet& DataSet)
-{
-    if (LogRules) {
-        LogRules->ApplyFieldLabels(DataSet);
-    }
-}
 
 } // namespace
 
@@ -148,56 +142,47 @@ void TChartForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
-                                 const QString& hint, int group = 0) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        if (group != 0) {
-            button->SetGroupIndex(group);
-            button->SetAllowAllUp(true);
-        }
-        button->move(x, 3);
-        x += 26;
-        return button;
-    };
-    OpenButton = makeButton(QStringLiteral("OpenButton"), QStringLiteral("Open"), QStringLiteral("document-open"),
-                            QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
-    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
-                            QStringLiteral("Save Chart|Saves the Chart to a file"));
-    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-                             QStringLiteral("Print|Prints the Chart"));
-    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
-                               QStringLiteral("view-refresh"), QStringLiteral("Refresh Chart|Refresh the Chart image"));
-    ByRowsButton = makeButton(QStringLiteral("ByRowsButton"), QStringLiteral("By Rows"),
-                              QStringLiteral("view-split-top-bottom"),
-                              QStringLiteral("Rows on Axis|Place table data rows on the Chart axis"), 1);
-    ByColsButton = makeButton(QStringLiteral("ByColsButton"), QStringLiteral("By Cols"),
-                              QStringLiteral("view-split-left-right"),
-                              QStringLiteral("Columns on Axis|Place table data columns on the Chart axis"), 1);
-    LabelsButton = makeButton(QStringLiteral("LabelsButton"), QStringLiteral("Labels"), QStringLiteral("tag"),
-                              QStringLiteral("Value Labels|Shows or hides value labels"), 2);
-    LegendButton = makeButton(QStringLiteral("LegendButton"), QStringLiteral("Legend"), QStringLiteral("view-list-details"),
-                              QStringLiteral("Chart Legend|Shows or hides the Chart legend"), 3);
-    PropsButton = makeButton(QStringLiteral("PropsButton"), QStringLiteral("Props"),
-                             QStringLiteral("document-properties"),
-                             QStringLiteral("Chart Properties|Sets the Chart type and format options"));
-    FilterButton = makeButton(QStringLiteral("FilterButton"), QStringLiteral("Filter"), QStringLiteral("view-filter"),
-                              kFilterHint);
-    RecsButton = makeButton(QStringLiteral("RecsButton"), QStringLiteral("Recs"), QStringLiteral("view-list-text"),
-                            kRecordsHint);
-    TableButton = makeButton(QStringLiteral("TableButton"), QStringLiteral("Table"), QStringLiteral("insert-table"),
-                             kTableHint);
+    TToolRow tools(ToolPanel);
+    OpenButton =
+        tools.Add(QStringLiteral("OpenButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
+                  QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
+    SaveButton =
+        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
+                  QStringLiteral("Save Chart|Saves the Chart to a file"));
+    PrintButton = tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"),
+                            ThemeGlyph(QStringLiteral("document-print")), QStringLiteral("Print|Prints the Chart"));
+    RefreshButton =
+        tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
+                  ThemeGlyph(QStringLiteral("view-refresh")), QStringLiteral("Refresh Chart|Refresh the Chart image"));
+    ByRowsButton = tools.Add(QStringLiteral("ByRowsButton"), QStringLiteral("By Rows"),
+                             ThemeGlyph(QStringLiteral("view-split-top-bottom")),
+                             QStringLiteral("Rows on Axis|Place table data rows on the Chart axis"));
+    ByColsButton = tools.Add(QStringLiteral("ByColsButton"), QStringLiteral("By Cols"),
+                             ThemeGlyph(QStringLiteral("view-split-left-right")),
+                             QStringLiteral("Columns on Axis|Place table data columns on the Chart axis"));
+    LabelsButton =
+        tools.Add(QStringLiteral("LabelsButton"), QStringLiteral("Labels"), ThemeGlyph(QStringLiteral("tag")),
+                  QStringLiteral("Value Labels|Shows or hides value labels"));
+    LegendButton = tools.Add(QStringLiteral("LegendButton"), QStringLiteral("Legend"),
+                             ThemeGlyph(QStringLiteral("view-list-details")),
+                             QStringLiteral("Chart Legend|Shows or hides the Chart legend"));
+    PropsButton = tools.Add(QStringLiteral("PropsButton"), QStringLiteral("Props"),
+                            ThemeGlyph(QStringLiteral("document-properties")),
+                            QStringLiteral("Chart Properties|Sets the Chart type and format options"));
+    FilterButton = tools.Add(QStringLiteral("FilterButton"), QStringLiteral("Filter"),
+                             ThemeGlyph(QStringLiteral("view-filter")), kFilterHint);
+    RecsButton = tools.Add(QStringLiteral("RecsButton"), QStringLiteral("Recs"),
+                           ThemeGlyph(QStringLiteral("view-list-text")), kRecordsHint);
+    TableButton = tools.Add(QStringLiteral("TableButton"), QStringLiteral("Table"),
+                            ThemeGlyph(QStringLiteral("insert-table")), kTableHint);
+    for (const auto& [button, group] :
+         {std::pair{ByRowsButton, 1}, {ByColsButton, 1}, {LabelsButton, 2}, {LegendButton, 3}}) {
+        button->SetGroupIndex(group);
+        button->SetAllowAllUp(true);
+    }
     OpenButton->OnClick = [this](TWin97Button&) {
         OpenViewFile(OpenButton, &Crosstab, 2);
         Logic.SettingsChanged = false;

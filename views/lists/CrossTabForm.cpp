@@ -14,6 +14,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/bars/TitleFrame.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
@@ -46,16 +47,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Holds a tool button down for the length of a load or a save.
-// The work-request table's labels (and hidden fields), as the main
-// window's rules give them; without a main window the labels stay.
-void takeLogLabels(TDataSet& DataSet)
-{
-    if (LogRules) {
-        LogRules->ApplyFieldLabels(DataSet);
-    }
-}
 
 QString nameFilter(const QString& Filter)
 {
@@ -150,36 +141,25 @@ void TCrossTabForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
-                                 const QString& hint) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->move(x, 3);
-        x += 26;
-        return button;
-    };
-    OpenViewButton = makeButton(QStringLiteral("OpenViewButton"), QStringLiteral("Open"), QStringLiteral("document-open"),
-                                QStringLiteral("Open|Opens a saved list or crosstab"));
-    saveButton = makeButton(QStringLiteral("saveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
-                            QStringLiteral("Save|Saves the view to a file"));
-    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
-                               QStringLiteral("view-refresh"), QStringLiteral("Refresh|Refreshes the current view"));
-    PropertiesButton = makeButton(QStringLiteral("PropertiesButton"), QStringLiteral("Properties"),
-                                  QStringLiteral("document-properties"),
-                                  QStringLiteral("Data Properties|Change included items, order, or appearence of the data"));
-    FindBtn = makeButton(QStringLiteral("FindBtn"), QStringLiteral("Find"), QStringLiteral("edit-find"),
-                         QStringLiteral("Find|Finds work requests"));
+    TToolRow tools(ToolPanel);
+    OpenViewButton =
+        tools.Add(QStringLiteral("OpenViewButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
+                  QStringLiteral("Open|Opens a saved list or crosstab"));
+    saveButton =
+        tools.Add(QStringLiteral("saveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
+                  QStringLiteral("Save|Saves the view to a file"));
+    RefreshButton =
+        tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
+                  ThemeGlyph(QStringLiteral("view-refresh")), QStringLiteral("Refresh|Refreshes the current view"));
+    PropertiesButton =
+        tools.Add(QStringLiteral("PropertiesButton"), QStringLiteral("Properties"),
+                  ThemeGlyph(QStringLiteral("document-properties")),
+                  QStringLiteral("Data Properties|Change included items, order, or appearence of the data"));
+    FindBtn = tools.Add(QStringLiteral("FindBtn"), QStringLiteral("Find"), ThemeGlyph(QStringLiteral("edit-find")),
+                        QStringLiteral("Find|Finds work requests"));
     OpenViewButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenViewButton, &View(), Logic.IsList() ? 0 : 1); };
     saveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
     RefreshButton->OnClick = [this](TWin97Button&) { WMAppNotify(anFilter); };

@@ -28,9 +28,7 @@ QWidget* renderAll(TFilterTable& View, const QString& Caption)
     if (!OpenTableChecked(View)) {
         return nullptr;
     }
-    if (LogRules) {
-        LogRules->ApplyFieldLabels(View);
-    }
+    takeLogLabels(View);
     return ShowDetailView(View, QString(), QString(), paShow, PrintLayout, {}, Caption);
 }
 

@@ -54,13 +54,6 @@ namespace {
 constexpr double paperShort = 8.5;
 constexpr double paperLong = 11.0;
 
-void takeLogLabels(TDataSet& DataSet)
-{
-    if (LogRules) {
-        LogRules->ApplyFieldLabels(DataSet);
-    }
-}
-
 // Clears a busy flag however the run ends.
 struct BusyGuard {
     bool& flag;
