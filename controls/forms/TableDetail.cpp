@@ -56,6 +56,20 @@ private:
     bool wasVisible_;
 };
 
+// Sets a re-entry flag for a scope and clears it, also when an exception passes:
+//     FlagWhile flag(resizing_);
+//     Relayout();
+class FlagWhile {
+public:
+    explicit FlagWhile(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagWhile() { flag_ = false; }
+    FlagWhile(const FlagWhile&) = delete;
+    FlagWhile& operator=(const FlagWhile&) = delete;
+
+private:
+    bool& flag_;
+};
+
 void givePopup(QWidget* editor, QMenu* menu)
 {
     if (menu == nullptr) {
@@ -358,7 +372,9 @@ void TTableDetail::placeEditor(QWidget* editor, TField* field)
         if (field != nullptr && field->DataType() == ftMemo) {
             r.setHeight(memoHeight_);
         } else if (field != nullptr && maxFieldWidth_ >= 1) {
-            r.setHeight(field->DisplayWidth() * charWidth_ / maxFieldWidth_ * rowHeight_);
+            // A string the owner made a memo although it fits one line would
+            // get no height at all; it keeps one row.
+            r.setHeight(std::max(1, field->DisplayWidth() * charWidth_ / maxFieldWidth_) * rowHeight_);
         }
     } else if (field != nullptr) {
         r.setWidth((options_ & FixedSizedFields) != 0 ? maxFieldWidth_ : fitFieldWidth(*field));
@@ -404,10 +420,7 @@ void TTableDetail::Relayout()
     if (!isVisible()) {
         return;
     }
-    struct Flag {
-        bool& f;
-        ~Flag() { f = false; }
-    } flag{relayouting_ = true};
+    FlagWhile flag(relayouting_);
     HiddenWhile hidden(*this);
     measureLayout();
     top_ = topMargin_;
@@ -503,10 +516,11 @@ void TTableDetail::resizeEvent(QResizeEvent* event)
     if (!active_ || resizing_ || size() == lastSize_) {
         return;
     }
-    resizing_ = true;
+    // The re-entry flag must fall also when a build from here throws, or the
+    // panel would never follow its size again.
+    FlagWhile flag(resizing_);
     Relayout();
     lastSize_ = size();
-    resizing_ = false;
 }
 
 bool TTableDetail::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,6 @@
 // The field-layout panel on a real table: an editor per field kind, the
 // label column, long strings as memos, cut captions, the owner's events
-// and an unknown display field.
+// an unknown display field, and relayouts on resizing and while hidden.
 
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
@@ -13,10 +13,18 @@
 #include "tests/support/ScratchDatabase.h"
 
 #include <QPushButton>
+#include <QResizeEvent>
 
 using namespace kest::test;
 
 namespace {
+
+// Lets a test deliver a resize while the panel is hidden, when Qt would
+// only queue it.
+class ResizablePanel : public TTableDetail {
+public:
+    using TTableDetail::resizeEvent;
+};
 
 class TableDetailTest : public ScratchDatabase {
 protected:
@@ -36,7 +44,7 @@ protected:
 
     TTable& parts = table("Parts");
     TDataSource source{&parts};
-    TTableDetail panel;
+    ResizablePanel panel;
 };
 
 TEST_F(TableDetailTest, EachFieldGetsTheEditorOfItsKind)
@@ -108,7 +116,7 @@ TEST_F(TableDetailTest, CaptionsAreCutToTheLabelColumn)
 TEST_F(TableDetailTest, TheOwnerAddsAButtonAndChangesAKind)
 {
     panel.BeforeFieldCreate = [](TField& f, int& kind, int&) {
-        if (f.FieldName() == QStringLiteral("Summary")) {
+        if (f.FieldName() == QStringLiteral("Summary") || f.FieldName() == QStringLiteral("Code")) {
             kind = dftMemo;
         }
     };
@@ -120,6 +128,9 @@ TEST_F(TableDetailTest, TheOwnerAddsAButtonAndChangesAKind)
     };
     panel.SetDatasource(&source);
     EXPECT_NE(qobject_cast<TKestDBMemo*>(panel.FindFieldControl(QStringLiteral("Summary"))), nullptr);
+    auto* code = qobject_cast<TKestDBMemo*>(panel.FindFieldControl(QStringLiteral("Code")));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->height(), panel.RowHeight()) << "a short string made a memo keeps one row";
     ASSERT_NE(button, nullptr);
     QWidget* name = panel.GetRowControl(0);
     EXPECT_EQ(button->x(), name->x());
@@ -142,6 +153,65 @@ TEST_F(TableDetailTest, AnUnknownDisplayFieldBuildsNothing)
     EXPECT_THROW(panel.SetActive(true), EDatabaseError);
     EXPECT_EQ(panel.CountRows(), 0);
     EXPECT_TRUE(panel.isVisible()) << "the panel is shown again";
+}
+
+TEST_F(TableDetailTest, TheFieldColumnFollowsTheWidthOnlyWithSizeFields)
+{
+    struct Case {
+        const char* name;
+        detailOptionSet options;
+        bool follows;
+    };
+    for (const Case& c : {Case{"sized", SizeLabels | SizeFields, true}, Case{"fixed", SizeLabels, false}}) {
+        panel.SetDatasource(nullptr);
+        panel.resize(520, 400);
+        panel.SetOptions(c.options);
+        panel.SetMaxFieldWidth(200);
+        panel.SetDatasource(&source);
+        const int before = panel.MaxFieldWidth();
+        panel.resize(620, 400);
+        EXPECT_EQ(panel.MaxFieldWidth(), c.follows ? before + 100 : before) << c.name;
+        EXPECT_EQ(panel.FindFieldControl(QStringLiteral("Summary"))->width(), panel.MaxFieldWidth())
+            << c.name << ": the long field fills the column";
+    }
+}
+
+TEST_F(TableDetailTest, AHiddenPanelIsNotLaidOutAgain)
+{
+    panel.SetDatasource(&source);
+    QWidget* notes = panel.FindFieldControl(QStringLiteral("Notes"));
+    const QRect placed = notes->geometry();
+    const int top = panel.RunningTop();
+
+    panel.hide();
+    panel.SetLineSpacing(20);
+    EXPECT_EQ(notes->geometry(), placed);
+    EXPECT_EQ(panel.RunningTop(), top);
+    EXPECT_EQ(panel.GetRowCount(), 6) << "the rows stay";
+
+    panel.show();
+    panel.Relayout();
+    EXPECT_GT(notes->y(), placed.y()) << "shown, the new spacing applies";
+    EXPECT_GT(panel.RunningTop(), top);
+}
+
+TEST_F(TableDetailTest, AFailedBuildOnResizeDoesNotStopLaterResizes)
+{
+    panel.hide();
+    panel.SetActive(false);
+    panel.SetDatasource(&source);
+    panel.DisplayFields().append({QStringLiteral("Missing"), nullptr});
+    EXPECT_THROW(panel.SetActive(true), EDatabaseError);
+
+    panel.resize(600, 300);
+    QResizeEvent failing(panel.size(), QSize(520, 400));
+    EXPECT_THROW(panel.resizeEvent(&failing), EDatabaseError);
+
+    panel.DisplayFields().clear();
+    panel.resize(640, 300);
+    QResizeEvent next(panel.size(), QSize(600, 300));
+    panel.resizeEvent(&next);
+    EXPECT_EQ(panel.GetRowCount(), 6) << "the next resize builds the rows";
 }
 
 } // namespace
