@@ -1,7 +1,9 @@
 #pragma once
 // A logged-in client with its main window, for the detail window's tests:
 // the server directory of ClientFixture with demo requests, TESTER of a
-// chosen group logged in automatically, beeps counted.
+// chosen group logged in automatically, beeps counted. The server keeps
+// its tables in its directory or, with ServerKind::Sql, in a PostgreSQL
+// database of the case's own (available() is false without a test server).
 
 #include "client/app/Login.h"
 #include "client/app/ShellWindows.h"
@@ -26,8 +28,13 @@ namespace kest::test {
 // A logged-in client with its main window; TESTER belongs to Group.
 class DetailClient {
 public:
-    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(requests)
+    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3,
+                          ServerKind kind = ServerKind::Shared)
+        : client_(requests, kind)
     {
+        if (!client_.available()) {
+            return;
+        }
         client_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")}, {QStringLiteral("TESTER"), group}},
                           QStringLiteral("TESTER"));
         kest::restoreDeclaredNames();
@@ -48,7 +55,9 @@ public:
         main_.reset();
         WorkData.reset();
     }
+    bool available() const { return client_.available(); }
     bool loggedIn() const { return loggedIn_; }
+    ClientFixture& fixture() { return client_; }
     TPevForm& main() { return *main_; }
     TSplashForm& shell() { return *client_.shell(); }
     // The detail window after ShowWorkRequest(IDText).
