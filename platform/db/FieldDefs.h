@@ -30,7 +30,16 @@ public:
     void SetFieldNo(int v) { fieldNo_ = v; }
     // Makes a field object of the matching kind on the data set (owned by it).
     TField* CreateField(TDataSet* dataSet) const;
-    bool operator==(const TFieldDef&) const = default;
+    // The server fills this column with its default when an insert leaves
+    // it null (a NOT NULL column with a DEFAULT): the field is then not
+    // required, and a new row that leaves it unassigned gets the default
+    // instead of breaking the constraint. Not part of the structure compared.
+    bool ServerDefault() const { return serverDefault_; }
+    void SetServerDefault(bool v) { serverDefault_ = v; }
+    bool operator==(const TFieldDef& o) const
+    {
+        return name_ == o.name_ && type_ == o.type_ && size_ == o.size_ && required_ == o.required_ && fieldNo_ == o.fieldNo_;
+    }
 
 private:
     QString name_;
@@ -38,6 +47,7 @@ private:
     int size_ = 0;
     bool required_ = false;
     int fieldNo_ = 0;
+    bool serverDefault_ = false;
 };
 
 class TFieldDefs {

@@ -981,16 +981,24 @@ void TableCursor::takeWritten(const Statement& s, int from)
 qint64 TableCursor::insertRow(const QVector<QVariant>& values)
 {
     QStringList names, marks;
+    QVariantList binds;
     for (int i = 0; i < info_->fields.Count(); ++i) {
-        names.append(info_->fields.Items(i).Name());
-        marks.append(QStringLiteral("?"));
+        const TFieldDef& def = info_->fields.Items(i);
+        names.append(def.Name());
+        // A null the column refuses takes the server's default instead.
+        if (def.ServerDefault() && i < values.size() && !values.at(i).isValid()) {
+            marks.append(QStringLiteral("DEFAULT"));
+        } else {
+            marks.append(QStringLiteral("?"));
+            binds.append(i < values.size() ? values.at(i) : QVariant());
+        }
     }
     QVariantList rangeBinds;
     const QString back = returning(rangeBinds);
     auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                             .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), back));
     int at = 0;
-    for (const QVariant& v : values) {
+    for (const QVariant& v : binds) {
         s->bind(at++, v);
     }
     for (const QVariant& v : rangeBinds) {

@@ -1158,8 +1158,8 @@ TFieldDefs PgConnection::readColumns(const QString& table)
 {
     TFieldDefs defs;
     auto r = prepare(QStringLiteral(
-        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), ''), t.typname, a.atttypmod, a.attnotnull "
-        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), ''), t.typname, a.atttypmod, a.attnotnull, "
+        "a.atthasdef FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
         "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> ? ORDER BY a.attnum"));
     r->bind(0, table.toLower());
     r->bind(1, QString::fromLatin1(kRowId));
@@ -1167,8 +1167,12 @@ TFieldDefs PgConnection::readColumns(const QString& table)
         const QString stored = r->value(0, ftString).toString();
         const QString declared = r->value(1, ftString).toString();
         const QString name = declared.compare(stored, Qt::CaseInsensitive) == 0 ? declared : stored;
-        const TFieldDef d = fromCatalogue(name, r->value(2, ftString).toString(), int(r->int64(3)), r->value(4, ftBoolean).toBool());
-        defs.Add(d.Name(), d.DataType(), d.Size(), d.Required());
+        const bool notNull = r->value(4, ftBoolean).toBool();
+        // A NOT NULL column with a default (the upload's Smallint and
+        // Boolean columns) is filled by the server: a new row need not set it.
+        const bool serverDefault = notNull && r->value(5, ftBoolean).toBool();
+        const TFieldDef d = fromCatalogue(name, r->value(2, ftString).toString(), int(r->int64(3)), notNull && !serverDefault);
+        defs.Add(d.Name(), d.DataType(), d.Size(), d.Required()).SetServerDefault(serverDefault);
     }
     return defs;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // A logged-in client with its main window, for the detail window's tests:
 // the server directory of ClientFixture with demo requests, TESTER of a
-// chosen group logged in automatically, beeps counted.
+// chosen group logged in automatically, beeps counted. The server keeps
+// its tables in its directory or, with ServerKind::Sql, in a PostgreSQL
+// database of the case's own (available() is false without a test server).
 
 #include "client/app/Login.h"
 #include "client/app/ShellWindows.h"
@@ -26,7 +28,9 @@ namespace kest::test {
 // A logged-in client with its main window; TESTER belongs to Group.
 class DetailClient {
 public:
-    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3) : client_(group, requests)
+    explicit DetailClient(const QString& group = QStringLiteral("User"), int requests = 3,
+                          ServerKind kind = ServerKind::Shared)
+        : client_(group, requests, kind)
     {
         if (client_.loggedIn()) {
             client_.open();
@@ -34,7 +38,9 @@ public:
         kest::setBeeper([this] { ++beeps; });
     }
     ~DetailClient() { delete ProbForm.data(); }
+    bool available() const { return client_.available(); }
     bool loggedIn() const { return client_.loggedIn(); }
+    ClientFixture& fixture() { return client_.fixture(); }
     TPevForm& main() { return *client_.form(); }
     TSplashForm& shell() { return client_.shell(); }
     // The detail window after ShowWorkRequest(IDText).

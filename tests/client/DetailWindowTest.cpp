@@ -31,6 +31,8 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
+#include "platform/db/DBErrors.h"
+#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -51,6 +53,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPageLayout>
+#include <functional>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,20 @@ int shownID(TProbForm& form)
 {
     return form.TabLog.FieldByName(fld_ID)->AsInteger();
 }
+
+// The window's editing and saving on either kind of server: the tables in
+// the server directory, or in a PostgreSQL database (SQL mode).
+class DetailWindowOnEachServer : public ::testing::TestWithParam<kest::test::ServerKind> {
+protected:
+    void SetUp() override
+    {
+        if (!client.available()) {
+            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        }
+        ASSERT_TRUE(client.loggedIn());
+    }
+    DetailClient client{QStringLiteral("User"), 3, GetParam()};
+};
 
 TEST(DetailWindow, OpensOnTheRequestAndStaysOneWindow)
 {
@@ -143,10 +160,8 @@ TEST(DetailWindow, TheMainWindowOpensTheCurrentRequestAndNewOnes)
     EXPECT_FALSE(form->Find1->isEnabled());
 }
 
-TEST(DetailWindow, ModeButtonsFollowEditSaveAndCancel)
+TEST_P(DetailWindowOnEachServer, ModeButtonsFollowEditSaveAndCancel)
 {
-    DetailClient client;
-    ASSERT_TRUE(client.loggedIn());
     TProbForm& form = client.show(openRequest());
 
     form.CancelButton1Click();
@@ -328,10 +343,8 @@ QStringList storedRows(const QString& sql)
     return result;
 }
 
-TEST(DetailWindow, SavesANewRequestThroughTheSaveRules)
+TEST_P(DetailWindowOnEachServer, SavesANewRequestThroughTheSaveRules)
 {
-    DetailClient client;
-    ASSERT_TRUE(client.loggedIn());
     TProbForm& form = client.show(openRequest());
     const int before = storedRows(QStringLiteral("SELECT MAX(%1) FROM %2").arg(fld_ID, tblLog)).value(0).toInt();
 
@@ -353,6 +366,52 @@ TEST(DetailWindow, SavesANewRequestThroughTheSaveRules)
     EXPECT_EQ(storedRows(QStringLiteral("SELECT %1").arg(fld_UPDATED_BY) + where), QStringList{QStringLiteral("TESTER")});
     EXPECT_FALSE(storedRows(QStringLiteral("SELECT %1").arg(fld_CREATE_DATE) + where).value(0).isEmpty());
     EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = %3").arg(fld_ID, tblLogChg).arg(id)).size(), 1);
+}
+
+// Another program's edit holds the request: the window's Edit is refused
+// with the engine's lock error and the window keeps browsing. Once the
+// other program lets go the window edits, holds the record against the
+// other program until its save, and the other program then reads the save.
+TEST_P(DetailWindowOnEachServer, AnotherProgramsEditLockRefusesTheWindowsEdit)
+{
+    const QString id = openRequest();
+    TProbForm& form = client.show(id);
+    const std::unique_ptr<TDatabase> peerDatabase = client.fixture().openServerDatabase(QStringLiteral("Peer"));
+    TTable peer;
+    peer.SetDatabaseName(peerDatabase->DatabaseName());
+    peer.SetTableName(tblLog);
+    peer.Open();
+    ASSERT_TRUE(peer.Locate(fld_ID, id.toInt(), {}));
+    const auto expectLocked = [](const std::function<void()>& edit, const char* who) {
+        try {
+            edit();
+            ADD_FAILURE() << who << ": the edit was not refused";
+        } catch (const EDBEngineError& e) {
+            EXPECT_EQ(e.ErrorCode(), kest::db::errc::RecordLocked) << who << ": " << e.Message.toStdString();
+        }
+    };
+
+    peer.Edit();
+    expectLocked([&form] { form.EditButtonClick(); }, "the window");
+    EXPECT_EQ(form.Mode(), TProbMode::View);
+    EXPECT_FALSE(form.EditButton->Down());
+    peer.Cancel();
+
+    form.EditButtonClick();
+    ASSERT_EQ(form.Mode(), TProbMode::Edit);
+    expectLocked([&peer] { peer.Edit(); }, "the other program");
+    EXPECT_EQ(peer.State(), dsBrowse);
+    form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Saved once the other let go"));
+    form.SaveButtonClick();
+    ASSERT_EQ(form.Mode(), TProbMode::View);
+
+    peer.Refresh();
+    ASSERT_TRUE(peer.Locate(fld_ID, id.toInt(), {}));
+    EXPECT_EQ(peer.FieldByName(fld_Title)->AsString(), "Saved once the other let go");
+    peer.Edit();
+    EXPECT_EQ(peer.State(), dsEdit);
+    peer.Cancel();
+    peer.Close();
 }
 
 TEST(DetailWindow, ARefusedCheckKeepsTheEdit)
@@ -700,3 +759,7 @@ TEST(DetailWindow, PrinterSetupKeepsTheWindowsOrientation)
     EXPECT_EQ(seen, (QList<QPageLayout::Orientation>{QPageLayout::Portrait, QPageLayout::Landscape,
                                                      QPageLayout::Landscape}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, DetailWindowOnEachServer,
+                         ::testing::Values(kest::test::ServerKind::Shared, kest::test::ServerKind::Sql),
+                         kest::test::serverKindName);

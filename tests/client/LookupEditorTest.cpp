@@ -107,9 +107,16 @@ ScriptedDialogs::Step press(const char* button, QStringList& captions)
 
 class LookupEditor : public ::testing::Test {
 protected:
-    explicit LookupEditor(const QString& group = QStringLiteral("System")) : client(group) {}
+    explicit LookupEditor(const QString& group = QStringLiteral("System"),
+                          kest::test::ServerKind kind = kest::test::ServerKind::Shared)
+        : client(group, 3, kind)
+    {
+    }
     void SetUp() override
     {
+        if (!client.available()) {
+            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        }
         ASSERT_TRUE(client.loggedIn());
         addRow(tblPriority, QStringLiteral("ZULU"), 0);
         addRow(tblPriority, QStringLiteral("ZULU2"), 1);
@@ -154,6 +161,13 @@ protected:
     LookupEditorAsAdmin() : LookupEditor(QStringLiteral("Admin")) {}
 };
 
+// The save rules on either kind of server: the tables in the server
+// directory, or in a PostgreSQL database (SQL mode).
+class LookupEditorOnEachServer : public LookupEditor, public ::testing::WithParamInterface<kest::test::ServerKind> {
+protected:
+    LookupEditorOnEachServer() : LookupEditor(QStringLiteral("System"), GetParam()) {}
+};
+
 } // namespace
 
 TEST_F(LookupEditor, OpeningOnAMissingValueStartsANewRecordWithIt)
@@ -195,7 +209,7 @@ TEST_F(LookupEditor, TypedSearch)
     EXPECT_EQ(client.beeps, 1);
 }
 
-TEST_F(LookupEditor, KeysExistOnceActiveOrInactive)
+TEST_P(LookupEditorOnEachServer, KeysExistOnceActiveOrInactive)
 {
     TLookupForm& editor = open(tblPriority);
     const QMap<QString, int> before = storedRows(tblPriority);
@@ -229,7 +243,7 @@ TEST_F(LookupEditor, KeysExistOnceActiveOrInactive)
     EXPECT_EQ(storedRows(tblPriority), before);
 }
 
-TEST_F(LookupEditor, SavedRowsRenewTheStampAndDeleteOffersMakeInactive)
+TEST_P(LookupEditorOnEachServer, SavedRowsRenewTheStampAndDeleteOffersMakeInactive)
 {
     TLookupForm& editor = open(tblPriority);
     const double stamp = storedRevision(tblPriority);
@@ -265,7 +279,7 @@ TEST_F(LookupEditor, SavedRowsRenewTheStampAndDeleteOffersMakeInactive)
     EXPECT_FALSE(storedRows(tblPriority).contains("Later"));
 }
 
-TEST_F(LookupEditor, TheRowAndItsStampCommitTogether)
+TEST_P(LookupEditorOnEachServer, TheRowAndItsStampCommitTogether)
 {
     TLookupForm& editor = open(tblPriority);
     TQuorRevisions* stamps = SharedLookupCache->Revisions();
@@ -813,3 +827,6 @@ TEST_F(LookupEditor, FieldEditorsHaveTheTextMenuAndDatesTheCalendar)
     EXPECT_EQ(picker->pos(), date->mapToGlobal(QPoint(0, date->height())));
     picker->hide();
 }
+INSTANTIATE_TEST_SUITE_P(Servers, LookupEditorOnEachServer,
+                         ::testing::Values(kest::test::ServerKind::Shared, kest::test::ServerKind::Sql),
+                         kest::test::serverKindName);

@@ -8,6 +8,9 @@
 #include "client/app/StartupConfig.h"
 
 #include "data/services/DataSeams.h"
+#include "data/settings/IniMemo.h"
+#include "dbutil/AdmRun.h"
+#include "dbutil/SqlUploadRun.h"
 #include "data/services/FileUtils.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
@@ -20,13 +23,18 @@
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "platform/pg/PgConnection.h"
+#include "platform/pg/PgDriver.h"
 
 #include <QDir>
 #include "data/gui/Rules.h"
 
 #include <QFile>
 #include <stdexcept>
+#include <QAtomicInteger>
+#include <QRegularExpression>
 #include <QSettings>
+#include <unistd.h>
 
 namespace kest::test {
 
@@ -71,7 +79,28 @@ void resetClientGlobals()
     kest::restoreDeclaredNames();
 }
 
-ClientFixture::ClientFixture(int demoRequests) : programFile_(clientProgram())
+namespace {
+
+QString testServer()
+{
+    return qEnvironmentVariable("KEST_TEST_PG");
+}
+
+// A key of the test server's connection words ("host", "port", "user").
+QString testServerParam(const QString& key)
+{
+    const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(testServer());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace
+
+std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info)
+{
+    return info.param == ServerKind::Sql ? "Sql" : "Shared";
+}
+
+ClientFixture::ClientFixture(int demoRequests, ServerKind kind) : kind_(kind), programFile_(clientProgram())
 {
     resetClientGlobals();
     // The user's settings and private temporary folder live in the case's folder.
@@ -82,14 +111,88 @@ ClientFixture::ClientFixture(int demoRequests) : programFile_(clientProgram())
     options.Directory = serverDir();
     options.DemoRequests = demoRequests;
     kest::tools::makeServerDirectory(options);
+    if (kind_ == ServerKind::Sql && !testServer().isEmpty()) {
+        moveToSql();
+    }
     // The tool converted the names; the client converts them itself.
     kest::restoreDeclaredNames();
+}
+
+void ClientFixture::moveToSql()
+{
+    kest::db::pg::registerDriver();
+    static QAtomicInteger<int> counter;
+    // A database per case: parallel cases never see each other's
+    // connections, locks or rows.
+    const QString name = QStringLiteral("kcli_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    {
+        kest::db::PgConnection admin(testServer());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    }
+    sqlDatabase_ = name;
+    {
+        TIniMemo ini(settingsFile());
+        ini.WriteString(QStringLiteral("Settings"), QStringLiteral("Driver"), QStringLiteral("POSTGRESQL"));
+        ini.WriteString(QStringLiteral("POSTGRESQL"), QStringLiteral("ServerName"),
+                        testServerParam(QStringLiteral("host")) + u':' + testServerParam(QStringLiteral("port")));
+        ini.WriteString(QStringLiteral("POSTGRESQL"), QStringLiteral("DatabaseName"), name);
+        ini.WriteString(QStringLiteral("POSTGRESQL"), QStringLiteral("UserName"), testServerParam(QStringLiteral("user")));
+    }
+    TDatabase source;
+    source.SetDatabaseName(QStringLiteral("UploadSource"));
+    source.SetDirectory(QDir(serverDir()).filePath(kest::tools::DatabaseFolder));
+    source.Open();
+    QStringList tables;
+    source.GetTableNames(tables);
+    tables.sort(Qt::CaseInsensitive);
+    const std::unique_ptr<TDatabase> dest = openServerDatabase(QStringLiteral("UploadDest"));
+    TAdmRun run;
+    run.setUnattended(true);
+    run.runLog().setPath(folder_.file(QStringLiteral("Upload.log")));
+    TIniMemo settings(settingsFile());
+    TSqlUploadRun upload(run);
+    upload.source = &source;
+    upload.dest = dest.get();
+    upload.tables = tables;
+    upload.settings = &settings;
+    if (upload.UploadToSQL() != TRunOutcome::Completed) {
+        throw std::runtime_error("cannot upload the server directory's tables");
+    }
+    dest->Close();
+    source.Close();
+    settings.WriteBool(QStringLiteral("Settings"), QStringLiteral("UseSQL"), true);
+}
+
+std::unique_ptr<TDatabase> ClientFixture::openServerDatabase(const QString& alias) const
+{
+    auto database = std::make_unique<TDatabase>();
+    database->SetDatabaseName(alias);
+    if (sqlDatabase_.isEmpty()) {
+        database->SetDirectory(QDir(serverDir()).filePath(kest::tools::DatabaseFolder));
+    } else {
+        database->SetDriverName(QStringLiteral("POSTGRESQL"));
+        database->Params() << QStringLiteral("SERVER NAME=") + testServerParam(QStringLiteral("host")) + u':' +
+                                  testServerParam(QStringLiteral("port"))
+                           << QStringLiteral("DATABASE NAME=") + sqlDatabase_
+                           << QStringLiteral("USER NAME=") + testServerParam(QStringLiteral("user"));
+    }
+    database->Open();
+    return database;
 }
 
 ClientFixture::~ClientFixture()
 {
     stop();
     resetClientGlobals();
+    if (!sqlDatabase_.isEmpty()) {
+        try {
+            kest::db::PgConnection(testServer())
+                .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sqlDatabase_));
+        } catch (...) {
+            // The test cluster goes away with the run anyway.
+        }
+    }
     if (oldTmpDir_.isNull()) {
         qunsetenv("TMPDIR");
     } else {
@@ -115,12 +218,9 @@ QString ClientFixture::clientProgram()
 void ClientFixture::addPeople(const QList<QPair<QString, QString>>& people, const QString& logsInHere) const
 {
     kest::tools::useColumnNames();
-    TDatabase database;
-    database.SetDatabaseName(QStringLiteral("Arrange"));
-    database.SetDirectory(QDir(serverDir()).filePath(kest::tools::DatabaseFolder));
-    database.Open();
+    const std::unique_ptr<TDatabase> database = openServerDatabase(QStringLiteral("Arrange"));
     TTable table;
-    table.SetDatabaseName(database.DatabaseName());
+    table.SetDatabaseName(database->DatabaseName());
     table.SetTableName(tblPeople);
     table.Open();
     for (const auto& [id, group] : people) {
@@ -132,7 +232,7 @@ void ClientFixture::addPeople(const QList<QPair<QString, QString>>& people, cons
         table.Post();
     }
     table.Close();
-    database.Close();
+    database->Close();
 }
 
 QString ClientFixture::useLocalCopy(const QString& name)

@@ -8,21 +8,38 @@
 //     ClientFixture client;
 //     TSplashForm& shell = client.start();            // "/P <server>"
 //     ... client.serverDir(), MainDatabase, LogTable ...
+//
+// In SQL mode the directory's tables are uploaded into a PostgreSQL
+// database of the case's own on the test server (KEST_TEST_PG), dropped
+// again at the end, and KestSys.ini points the client at it:
+//
+//     ClientFixture client(3, ServerKind::Sql);
+//     if (!client.available()) { GTEST_SKIP() << ...; }
 
 #include "tests/support/TestSeams.h"
 #include "tools/NewServer.h"
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
+class TDatabase;
 class TSplashForm;
 
 namespace kest::test {
 
+// Where the client's tables live: the server directory's own database, or
+// a PostgreSQL database (SQL mode).
+enum class ServerKind { Shared, Sql };
+
+// "Shared" or "Sql", for the names of parameterised cases.
+std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info);
+
 class ClientFixture {
 public:
-    explicit ClientFixture(int demoRequests = 0);
+    explicit ClientFixture(int demoRequests = 0, ServerKind kind = ServerKind::Shared);
     ~ClientFixture();
     ClientFixture(const ClientFixture&) = delete;
     ClientFixture& operator=(const ClientFixture&) = delete;
@@ -31,6 +48,13 @@ public:
     QString folder() const { return folder_.path(); }
     QString serverDir() const;
     QString settingsFile() const;
+    ServerKind kind() const { return kind_; }
+    // False in SQL mode without a test server: nothing was made, the case
+    // skips.
+    bool available() const { return kind_ == ServerKind::Shared || !sqlDatabase_.isEmpty(); }
+    // The server's work-request tables, opened under Alias as a program
+    // would open them (the directory's database, or the SQL database).
+    std::unique_ptr<TDatabase> openServerDatabase(const QString& alias) const;
     // The real client program of the build (a file named "Kest").
     static QString clientProgram();
     // The program file the client runs as: the build's, or after
@@ -57,7 +81,13 @@ public:
     void stop();
 
 private:
+    // Uploads the directory's tables into a new SQL database and switches
+    // the settings to it.
+    void moveToSql();
+
     TempFolder folder_;
+    ServerKind kind_;
+    QString sqlDatabase_;
     QByteArray oldTmpDir_;
     QString programFile_;
     std::unique_ptr<TSplashForm> shell_;

@@ -30,8 +30,13 @@ inline void addPeople(ClientFixture& c, const QString& group)
 // A client with its main window: shell, data module, log-in, window.
 class MainWindowClient {
 public:
-    explicit MainWindowClient(const QString& group = QStringLiteral("User"), int requests = 0) : client_(requests)
+    explicit MainWindowClient(const QString& group = QStringLiteral("User"), int requests = 0,
+                              ServerKind kind = ServerKind::Shared)
+        : client_(requests, kind)
     {
+        if (!client_.available()) {
+            return;
+        }
         addPeople(client_, group);
         client_.start();
         AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
@@ -46,6 +51,8 @@ public:
         form_.reset();
         WorkData.reset();
     }
+    // False when the server kind asked for cannot be had here.
+    bool available() const { return client_.available(); }
     bool loggedIn() const { return loggedIn_; }
     TPevForm& open()
     {

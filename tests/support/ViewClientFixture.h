@@ -1,5 +1,5 @@
 #pragma once
-// A client on twelve demo requests with a view of its work-request table,
+// A client on demo requests (twelve unless told) with a view of its work-request table,
 // prepared as the main window prepares its views (calculated fields and
 // the table's labels), for the tests of the windows that show views.
 // A case's SetUp calls this SetUp, then sets the view up and opens it; its
@@ -20,7 +20,7 @@ namespace kest::test {
 
 class ViewClientFixture : public ::testing::Test {
 protected:
-    ViewClientFixture() : client_(12) {}
+    explicit ViewClientFixture(int requests = 12, ServerKind kind = ServerKind::Shared) : client_(requests, kind) {}
     // Starts the client and points view_ (closed) at the work-request table.
     void SetUp() override;
     // Closes view_ and frees its helpers.

@@ -76,6 +76,7 @@ int cancelDialog(QDialog&)
 
 class ListWindow : public ViewClientFixture {
 protected:
+    explicit ListWindow(int requests = 12, ServerKind kind = ServerKind::Shared) : ViewClientFixture(requests, kind) {}
     void SetUp() override
     {
         ViewClientFixture::SetUp();
@@ -121,14 +122,39 @@ protected:
     QList<QPointer<TCrossTabForm>> windows_;
 };
 
-TEST_F(ListWindow, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
+// The list and crosstab windows on either kind of server: the tables in the
+// server directory, or in a PostgreSQL database (SQL mode); enough
+// requests that the list runs over several pages.
+class ListWindowOnEachServer : public ListWindow, public ::testing::WithParamInterface<ServerKind> {
+protected:
+    ListWindowOnEachServer() : ListWindow(80, GetParam()) {}
+    void SetUp() override
+    {
+        if (!client_.available()) {
+            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        }
+        ListWindow::SetUp();
+    }
+};
+
+TEST_P(ListWindowOnEachServer, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
 {
     TCrossTabForm* form = showList();
     ASSERT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Logic.IsList());
     EXPECT_EQ(form->View().RecNum(), view_.RecNum());
+    // Paging moves the window's record with the selected row.
+    const int rows = form->Grid->RowsPerPage();
+    ASSERT_GT(view_.RecNum(), rows) << "the view runs over more than a page";
+    form->Grid->PageDown();
+    EXPECT_EQ(form->Grid->TopRow(), rows - 1);
+    EXPECT_EQ(form->Grid->GetRow(), rows - 1);
+    EXPECT_EQ(form->Grid->CurrentKey(), form->View().FieldByName(fld_ID)->AsString());
+    form->Grid->PageUp();
+    EXPECT_EQ(form->Grid->TopRow(), 0);
     form->Grid->GotoLast();
     EXPECT_EQ(form->Grid->GetRow(), view_.RecNum() - 1);
+    EXPECT_EQ(form->Grid->CurrentKey(), form->View().FieldByName(fld_ID)->AsString());
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
     EXPECT_FALSE(form->Save1->isEnabled());
     // Data Properties, Find and the row's detail work on a shown list.
@@ -158,7 +184,7 @@ TEST_F(ListWindow, AutosizeColumnsMenuAndSizeButtonFollowEachOther)
     EXPECT_EQ(form->Grid->GetContentWidth(), squeezed);
 }
 
-TEST_F(ListWindow, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
+TEST_P(ListWindowOnEachServer, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
 {
     TCrossTabForm* form = showCrosstab();
     ASSERT_TRUE(form->Crosstab.Active()) << form->Crosstab.BuildError.toStdString();
@@ -383,6 +409,9 @@ TEST_F(ListWindow, ClosingWithChangesAsksAndStaysOpenUnlessSavedOrDropped)
     }
     EXPECT_TRUE(QFile::exists(file("kept.qkl")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, ListWindowOnEachServer, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
 
 } // namespace
 } // namespace kest::test
