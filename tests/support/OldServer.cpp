@@ -14,14 +14,14 @@ namespace kest::test {
 
 void createOldTable(TDatabase& db, const QString& table, const std::function<void(kest::TableSpec&)>& change)
 {
-    kest::TableSpec spec = kest::levelZeroStructure(table);
-    for (kest::FieldSpec& f : spec.Fields) {
+    kest::TableSpec structure = kest::levelZeroStructure(table);
+    for (kest::FieldSpec& f : structure.Fields) {
         if (f.Name == QLatin1String("Default")) {
             f.Name = QStringLiteral("Default_Value");
         }
     }
     if (change) {
-        change(spec);
+        change(structure);
     }
     TTable t;
     t.SetDatabaseName(db.DatabaseName());
@@ -29,7 +29,7 @@ void createOldTable(TDatabase& db, const QString& table, const std::function<voi
     if (t.Exists()) {
         t.DeleteTable();
     }
-    kest::createTable(db, spec);
+    kest::createTable(db, structure);
 }
 
 void insertRow(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
