@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/ViewClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/reports/PrtImage.h"
 #include "views/reports/ReportPainter.h"
@@ -111,20 +112,12 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
-class ReportWindow : public ::testing::Test {
+class ReportWindow : public ViewClientFixture {
 protected:
-    ReportWindow() : client_(25) {}
+    ReportWindow() : ViewClientFixture(25) {}
     void SetUp() override
     {
-        client_.start();
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-        view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        view_.SetDatabaseName(LogDatabaseName);
-        view_.SetTableName(tblLog);
+        ViewClientFixture::SetUp();
         view_.Sorts = {fld_ID};
         view_.Filters.BindDataSet(&view_);
         view_.SetSortOrFilter(true);
@@ -144,8 +137,7 @@ protected:
                 delete w.data();
             }
         }
-        view_.Close();
-        utils_.reset();
+        ViewClientFixture::TearDown();
     }
     TPrtImage* open()
     {
@@ -165,13 +157,6 @@ protected:
         }
         ASSERT_EQ(w.Logic.LinesPerPage(), Lines);
     }
-    QString file(const QString& name) const { return client_.folder() + u'/' + name; }
-
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
-    TFilterTable view_;
     QList<QPointer<TPrtImage>> windows_;
 };
 
