@@ -17,6 +17,7 @@
 #include "client/detail/ProbViewCommands.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/forms/FormList.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -86,17 +87,12 @@ void OpenRequestFromView(TDataSet& DataSet, TQuorTableCache*)
 
 void TPevForm::buildFileCommands(QMenu* File)
 {
-    int x = 82;
-    auto button = [this, &x](const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
+    // The buttons these commands add follow the window's own.
+    TToolRow row(ToolPanel);
+    row.Skip(78);
+    auto button = [&row](const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
                              std::function<void()> Click) {
-        auto* b = new TSpeedBtn(ToolPanel);
-        b->setObjectName(Name);
-        b->SetButtonCaption(Caption);
-        b->SetGlyph(ThemeGlyph(Icon));
-        b->setToolTip(Hint.section(u'|', 0, 0));
-        b->setStatusTip(Hint.section(u'|', -1));
-        b->move(x, 3);
-        x += 26;
+        TSpeedBtn* b = row.Add(Name, Caption, ThemeGlyph(Icon), Hint);
         b->OnClick = [Click = std::move(Click)](TWin97Button&) { Click(); };
         return b;
     };

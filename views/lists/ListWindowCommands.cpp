@@ -22,6 +22,7 @@
 #include "client/main/ViewWindowHooks.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/bars/TitleFrame.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/PrinterSetup.h"
@@ -98,17 +99,12 @@ void TCrossTabForm::buildListCommands()
         }
         return a;
     };
-    int x = 4 + 26 * 5;
-    auto button = [this, &x](const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
+    // The buttons these commands add follow the window's own.
+    TToolRow row(ToolPanel);
+    row.Skip(26 * 5);
+    auto button = [&row](const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
                              std::function<void()> Click) {
-        auto* b = new TSpeedBtn(ToolPanel);
-        b->setObjectName(Name);
-        b->SetButtonCaption(Caption);
-        b->SetGlyph(ThemeGlyph(Icon));
-        b->setToolTip(Hint.section(u'|', 0, 0));
-        b->setStatusTip(Hint.section(u'|', -1));
-        b->move(x, 3);
-        x += 26;
+        TSpeedBtn* b = row.Add(Name, Caption, ThemeGlyph(Icon), Hint);
         b->OnClick = [Click = std::move(Click)](TWin97Button&) { Click(); };
         return b;
     };
