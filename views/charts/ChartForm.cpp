@@ -40,6 +40,7 @@
 #include "views/lists/CrossTabLogic.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
+#include "views/lists/WindowCrosstab.h"
 #include "views/lists/ViewWindowOpeners.h"
 
 #include <QApplication>
@@ -77,23 +78,8 @@ TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
     buildMenus();
     resize(600, 400);
 
-    tabLog_ = std::make_unique<TTable>();
-    tabLog_->SetDatabaseName(LogDatabaseName);
-    tabLog_->SetTableName(tblLog);
-    tabRelate_ = std::make_unique<TTable>();
-    tabRelate_->SetDatabaseName(LogDatabaseName);
-    tabRelate_->SetTableName(tblLogRel);
-    utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
-    TMyAppUtils::RegisterForm(this, utils_.get());
-
-    Crosstab.ColumnFieldName = fld_PRIORITY;
-    Crosstab.RowFieldName = fld_OWNER;
-    Crosstab.TotalsColumn = QStringLiteral("Totals");
-    Crosstab.BlankString = QStringLiteral("Blank");
-    Crosstab.FindTableCache = [](TTable& Source, const QString& FieldName) {
-        return TMyAppUtils::GetFieldCache(Source, FieldName);
-    };
-    Crosstab.onOptionsChange = [](TDataSet&) {};
+    utils_ = NewWindowUtils(this, tabLog_, tabRelate_);
+    SetNewWindowCrosstab(Crosstab);
     for (TFilterTable* view : {static_cast<TFilterTable*>(&Crosstab), &TabSource()}) {
         view->SetUseQuery(SQLMode);
         view->SetOwner(this);

@@ -3,6 +3,7 @@
 #include "DataPropForm.h"
 #include "DrillDownList.h"
 #include "ViewFileKind.h"
+#include "WindowCrosstab.h"
 
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
@@ -64,23 +65,8 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
     buildListCommands();
     resize(520, 360);
 
-    tabLog_ = std::make_unique<TTable>();
-    tabLog_->SetDatabaseName(LogDatabaseName);
-    tabLog_->SetTableName(tblLog);
-    tabRelate_ = std::make_unique<TTable>();
-    tabRelate_->SetDatabaseName(LogDatabaseName);
-    tabRelate_->SetTableName(tblLogRel);
-    utils_ = std::make_unique<TMyAppUtils>(nullptr, tabLog_.get(), tabRelate_.get());
-    TMyAppUtils::RegisterForm(this, utils_.get());
-
-    Crosstab.ColumnFieldName = fld_PRIORITY;
-    Crosstab.RowFieldName = fld_OWNER;
-    Crosstab.TotalsColumn = QStringLiteral("Totals");
-    Crosstab.BlankString = QStringLiteral("Blank");
-    Crosstab.FindTableCache = [](TTable& Source, const QString& FieldName) {
-        return TMyAppUtils::GetFieldCache(Source, FieldName);
-    };
-    Crosstab.onOptionsChange = [](TDataSet&) {};
+    utils_ = NewWindowUtils(this, tabLog_, tabRelate_);
+    SetNewWindowCrosstab(Crosstab);
     setupView(list_);
     setupView(Crosstab.SourceDataSet());
     View().OnSortorFilter = [this](TFilterTable&) { setButtons(); };
