@@ -45,10 +45,10 @@ bool Catalogue::tableExists(const QString& table)
     return !c_.storedTableName(baseName(table)).isEmpty();
 }
 
-std::shared_ptr<const TableInfo> Catalogue::table(const QString& tableName)
+std::shared_ptr<const TableInfo> Catalogue::table(const QString& tableName, Check check)
 {
     const QString name = baseName(tableName);
-    const qint64 schema = c_.schemaVersion();
+    const qint64 schema = check == Check::Heard ? c_.heardSchemaVersion() : c_.schemaVersion();
     if (schema != cacheSchema_) {
         cache_.clear();
         cacheSchema_ = schema;

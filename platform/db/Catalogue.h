@@ -29,7 +29,11 @@ public:
     bool tableExists(const QString& table);
     // The structure of a table; EDBEngineError TableNotFound when there is
     // none, IndexOutOfDate when a declared index is missing from the file.
-    std::shared_ptr<const TableInfo> table(const QString& table);
+    // Heard: as far as the connection has heard of structure changes, with
+    // no trip (see Connection::heardSchemaVersion); the caller then checks
+    // structureChangedSince after its next trip.
+    enum class Check { Server, Heard };
+    std::shared_ptr<const TableInfo> table(const QString& table, Check check = Check::Server);
 
     void createTable(const QString& table, const TFieldDefs& fields, const TIndexDefs& indexes);
     void dropTable(const QString& table);
@@ -45,6 +49,9 @@ public:
     // After rows were written with their autoincrement values given (a bulk
     // load): the next values continue after the highest one in the table.
     void catchUpAutoInc(const QString& table);
+
+    // The structure version the tables last handed out were checked at.
+    qint64 version() const { return cacheSchema_; }
 
     // Drops the table names "X.db" and "X.DB" carry on older code.
     static QString baseName(const QString& table);

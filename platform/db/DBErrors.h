@@ -40,6 +40,7 @@ constexpr int FileNotFound = 8450;
 constexpr int FileExists = 13057;           // a new database where a file is already
 constexpr int NetworkWriteAhead = 13100;    // a write-ahead log reached over a network file system
 constexpr int EngineError = 8706;           // anything else the driver reports
+constexpr int StructureChanged = 13101;     // another program changed a table while it was being opened
 // The fatal set: the engine cannot run at all; the program offers set-up and ends.
 bool isFatal(int code);
 } // namespace kest::db::errc

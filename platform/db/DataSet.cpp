@@ -37,20 +37,34 @@ void TDataSet::Open()
     if (BeforeOpen) {
         BeforeOpen(*this);
     }
-    try {
-        InternalOpen();
-        bindFields();
-        bof_ = true;
-        eof_ = !cursor_->first();
-        readCurrent();
-    } catch (...) {
+    const auto undo = [this] {
         cursor_.reset();
         InternalClose();
         if (defaultFields_) {
             fields_.clear();
             defaultFields_ = false;
         }
-        throw;
+    };
+    // A table whose structure another program changed while it was being
+    // opened is opened again, with the structure as it is now; a few times
+    // at most, as structure changes are rare and brief.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            InternalOpen();
+            bindFields();
+            bof_ = true;
+            eof_ = !cursor_->first();
+            readCurrent();
+            break;
+        } catch (const EDBEngineError& e) {
+            undo();
+            if (e.ErrorCode() != errc::StructureChanged || attempt >= 2) {
+                throw;
+            }
+        } catch (...) {
+            undo();
+            throw;
+        }
     }
     setState(dsBrowse);
     if (AfterOpen) {

@@ -230,6 +230,18 @@ public:
     virtual QList<NativeIndex> nativeIndexes(const QString& table) = 0;
     // Changes whenever any structure in the database changes (any process).
     virtual qint64 schemaVersion() = 0;
+    // The same as far as this program has heard, for a driver that hears
+    // of other programs' structure changes without asking the server: no
+    // trip, but a change committed just now may be heard of only after the
+    // connection's next trip (see structureChangedSince). The default asks.
+    virtual qint64 heardSchemaVersion() { return schemaVersion(); }
+    // True when the driver heard of a structure change since a version
+    // heardSchemaVersion gave; no trip. The default hears of none.
+    virtual bool structureChangedSince(qint64 version)
+    {
+        (void)version;
+        return false;
+    }
     // The name a table is stored under (its case as created); empty when there is none.
     virtual QString storedTableName(const QString& table) = 0;
     // The columns a key violation names, read from the driver's message.

@@ -95,7 +95,8 @@ bool TTable::CanModify() const
 void TTable::InternalOpen()
 {
     db_ = Database();
-    info_ = db_->catalogue().table(tableName_);
+    info_ = db_->catalogue().table(tableName_, Catalogue::Check::Heard);
+    const qint64 checkedAt = db_->catalogue().version();
     fieldDefs_.Clear();
     for (int i = 0; i < info_->fields.Count(); ++i) {
         const TFieldDef& d = info_->fields.Items(i);
@@ -107,10 +108,19 @@ void TTable::InternalOpen()
     tableCursor_ = cursor.get();
     try {
         // Where the server keeps the use, it travels with the first page's
-        // read, and the answer is taken right after that read.
+        // read, and the answer is taken right after that read. A program
+        // that changes a table's structure holds it exclusively; one that
+        // did so just before the use was granted is heard of by then, and
+        // the page read with the old structure is not used.
         locks_ = db_->connection().serverLocks(info_->name, exclusive_, true);
         if (locks_) {
-            tableCursor_->afterFirstRead([locks = locks_.get()] { locks->settleUse(); });
+            tableCursor_->afterFirstRead([locks = locks_.get(), &c = db_->connection(), checkedAt, name = info_->name] {
+                locks->settleUse();
+                if (c.structureChangedSince(checkedAt)) {
+                    throw EDBEngineError(errc::StructureChanged,
+                                         QStringLiteral("The table's structure was changed while it was opened.\nTable: %1").arg(name));
+                }
+            });
         } else {
             locks_ = db_->openTableLocks(info_->name, exclusive_);
         }

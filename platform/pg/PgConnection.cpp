@@ -185,7 +185,10 @@ void PgConnection::setupSession()
            "IF to_regclass('kest_changes') IS NULL THEN "
            "CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
            "END IF; EXCEPTION WHEN duplicate_table OR duplicate_object OR unique_violation THEN NULL; END $$; "
-           "CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)");
+           "CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
+           "LISTEN kest_structure");
+    // Notices sent while there was no link are lost: the structure is read anew.
+    ++structure_;
 }
 
 void PgConnection::relink()
@@ -586,6 +589,9 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     if (changesStructure(word)) {
         forgetPrepared();
+        if (word != "TRUNCATE") {
+            structureChanged();
+        }
     }
     const char* n = PQcmdTuples(res);
     changes_ = (n != nullptr && *n != '\0') ? atoi(n) : 0;
@@ -710,6 +716,10 @@ void PgConnection::transactionCommand(const QString& sql)
     const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     if (rollingBack) {
         atCommit_.clear();
+        if (structureInTransaction_) {
+            // The structure goes back to what it was: read it anew.
+            ++structure_;
+        }
     }
     if (savepoint.match(sql).hasMatch()) {
         if (idle) {
@@ -770,6 +780,7 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         implicitDepth_ = 0;
+        structureInTransaction_ = false;
         // Record locks taken or released inside the transaction.
         recordLocksChanged();
     }
@@ -1578,7 +1589,68 @@ qint64 PgConnection::schemaVersion()
     // The schema is looked up once, not for every catalogue row the scan meets.
     auto r = run(*this, QStringLiteral("SELECT count(*) * 1000003 + coalesce(sum(xmin::text::bigint), 0) FROM pg_class "
                                        "WHERE relnamespace = (SELECT current_schema()::regnamespace)"));
-    return r.row ? r.stmt->int64(0) : 0;
+    const qint64 mark = r.row ? r.stmt->int64(0) : 0;
+    if (mark != catalogueMark_) {
+        catalogueMark_ = mark;
+        ++structure_;
+    }
+    return structure_;
+}
+
+qint64 PgConnection::heardSchemaVersion()
+{
+    // Every program of the system that changes structure notifies the
+    // others when its change commits, and the server hands the notice to
+    // each of them before it answers anything that began after that commit.
+    // Outside a transaction the notices heard so far serve: no trip. Inside
+    // one the server holds them back until it ends; the catalogue is read.
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE && lead_.isEmpty() && !broken_) {
+        takeNotices();
+        return structure_;
+    }
+    return schemaVersion();
+}
+
+void PgConnection::structureChanged()
+{
+    // Every connected program hears of it when the change commits; a
+    // rolled-back one tells nobody.
+    ++structure_;
+    structureInTransaction_ = structureInTransaction_ || inTransaction();
+    try {
+        simple("SELECT pg_notify('kest_structure', current_schema())");
+    } catch (const EDBEngineError&) {
+        // Inside a transaction the lost link took the change with it. A
+        // change made on its own stood, and the others hear of it only
+        // when they next read the catalogue itself: the notice cannot
+        // travel in the change's own statement, since some structure
+        // statements refuse to run in a transaction.
+    }
+}
+
+bool PgConnection::structureChangedSince(qint64 version)
+{
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE && lead_.isEmpty()) {
+        takeNotices();
+    }
+    return structure_ != version;
+}
+
+void PgConnection::takeNotices()
+{
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK || PQconsumeInput(conn_) == 0) {
+        return;
+    }
+    // The notices name the schema whose structure changed: programs of
+    // other databases kept on the same server are not this one's concern.
+    QList<QByteArray> schemas;
+    while (PGnotify* n = PQnotifies(conn_)) {
+        schemas.append(QByteArray(n->extra));
+        PQfreemem(n);
+    }
+    if (!schemas.isEmpty() && schemas.contains(currentSchema().toUtf8())) {
+        ++structure_;
+    }
 }
 
 QString PgConnection::storedTableName(const QString& table)

@@ -59,6 +59,8 @@ public:
     QList<NativeIndex> nativeIndexes(const QString& table) override;
     void noteTableChange(const QString& table) override;
     qint64 schemaVersion() override;
+    qint64 heardSchemaVersion() override;
+    bool structureChangedSince(qint64 version) override;
     QString storedTableName(const QString& table) override;
     QStringList keyViolationColumns(const QString& nativeMessage) const override;
     TFieldDef resultField(const Statement& s, int column, const QVariantList& rawValues) override;
@@ -161,6 +163,11 @@ private:
     // After a failed statement inside a transaction: back to the statement's savepoint.
     void undoStatement(bool guarded);
     void simple(const QByteArray& sql);
+    // Takes the structure-change notices the server has sent so far
+    // without waiting for any; each moves structure_ on.
+    void takeNotices();
+    // After a statement of this connection changed structure.
+    void structureChanged();
     void ensureDomains(const QStringList& typeNames);
     void setupSession();
     // BEGIN, COMMIT, ROLLBACK, SAVEPOINT, RELEASE: with the engine's
@@ -215,6 +222,16 @@ private:
     bool broken_ = false;
     int brokenDepth_ = 0;
     QHash<quint64, TFieldDef> columns_;
+    // The structure version: moved on by every notice of a structure change
+    // from any program (see heardSchemaVersion), by a changed catalogue
+    // fingerprint (see schemaVersion), by this connection's own structure
+    // statements and their undoing, and by each new link.
+    qint64 structure_ = 0;
+    // The catalogue's fingerprint last read (-1: none yet).
+    qint64 catalogueMark_ = -1;
+    // A structure statement ran in the transaction now open: undoing it
+    // changes the structure back.
+    bool structureInTransaction_ = false;
     qint64 columnsSchema_ = -1;
     QHash<unsigned int, unsigned int> baseTypes_;
     QString schema_;
