@@ -1590,6 +1590,7 @@ qint64 PgConnection::schemaVersion()
     auto r = run(*this, QStringLiteral("SELECT count(*) * 1000003 + coalesce(sum(xmin::text::bigint), 0) FROM pg_class "
                                        "WHERE relnamespace = (SELECT current_schema()::regnamespace)"));
     const qint64 mark = r.row ? r.stmt->int64(0) : 0;
+    catalogueRead_.start();
     if (mark != catalogueMark_) {
         catalogueMark_ = mark;
         ++structure_;
@@ -1604,7 +1605,11 @@ qint64 PgConnection::heardSchemaVersion()
     // each of them before it answers anything that began after that commit.
     // Outside a transaction the notices heard so far serve: no trip. Inside
     // one the server holds them back until it ends; the catalogue is read.
-    if (PQtransactionStatus(conn_) == PQTRANS_IDLE && lead_.isEmpty() && !broken_) {
+    // A change made with other tools sends no notice: the catalogue is read
+    // again when it was last read a while ago.
+    constexpr qint64 kCatalogueRereadMs = 2000;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE && lead_.isEmpty() && !broken_ && catalogueRead_.isValid()
+        && catalogueRead_.elapsed() < kCatalogueRereadMs) {
         takeNotices();
         return structure_;
     }

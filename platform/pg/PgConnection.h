@@ -6,6 +6,7 @@
 #include "platform/db/Driver.h"
 
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -227,8 +228,9 @@ private:
     // fingerprint (see schemaVersion), by this connection's own structure
     // statements and their undoing, and by each new link.
     qint64 structure_ = 0;
-    // The catalogue's fingerprint last read (-1: none yet).
+    // The catalogue's fingerprint last read (-1: none yet), and since when.
     qint64 catalogueMark_ = -1;
+    QElapsedTimer catalogueRead_;
     // A structure statement ran in the transaction now open: undoing it
     // changes the structure back.
     bool structureInTransaction_ = false;

@@ -11,6 +11,7 @@
 #include "platform/db/TableRestructure.h"
 #include "platform/db/Driver.h"
 
+#include <QThread>
 #include <libpq-fe.h>
 
 using namespace kest::db;
@@ -152,4 +153,19 @@ TEST_F(PgStructureNoticeTest, ChangesInAnotherSchemaOnTheSameServerAreNotHeard)
     EXPECT_EQ(myFields().size(), 2);
     EXPECT_FALSE(mine_->connection().structureChangedSince(heard));
     stranger->exec(QStringLiteral("DROP SCHEMA %1_other CASCADE").arg(schema_));
+}
+
+TEST_F(PgStructureNoticeTest, AChangeMadeWithAnotherToolIsSeenWithinSeconds)
+{
+    // Such a change sends no notice; the catalogue is read again after a while.
+    ASSERT_EQ(myFields().size(), 2);
+    const QByteArray info = qgetenv("KEST_TEST_PG") + " options='-c search_path=" + schema_.toUtf8() + "'";
+    PGconn* other = PQconnectdb(info.constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
+    PGresult* r = PQexec(other, "ALTER TABLE req ADD COLUMN added_elsewhere INTEGER");
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(other);
+    PQclear(r);
+    PQfinish(other);
+    QThread::msleep(2100);
+    EXPECT_EQ(myFields(), (QStringList{QStringLiteral("ID"), QStringLiteral("Memo"), QStringLiteral("added_elsewhere")}));
 }
