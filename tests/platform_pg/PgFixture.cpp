@@ -1,6 +1,8 @@
 #include "PgFixture.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
 #include "platform/pg/PgDriver.h"
 
 #include <QAtomicInteger>
@@ -60,6 +62,24 @@ std::unique_ptr<TDatabase> PgFixture::database(const QString& alias, const QStri
     db->Params() << QStringLiteral("SCHEMA=") + schema_ << extraParams;
     db->Open();
     return db;
+}
+
+void PgFixture::createReqTable(const QString& alias, const QList<int>& ids, const QString& memo) const
+{
+    TTable t;
+    t.SetDatabaseName(alias);
+    t.SetTableName(QStringLiteral("Req"));
+    t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
+    t.FieldDefs().Add(QStringLiteral("Memo"), ftString, 40);
+    t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
+    t.CreateTable();
+    t.Open();
+    for (int id : ids) {
+        t.Append();
+        t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        t.FieldByName(QStringLiteral("Memo"))->SetAsString(memo);
+        t.Post();
+    }
 }
 
 void PgFixture::killConnection(qint64 pid)

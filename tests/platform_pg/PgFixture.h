@@ -23,6 +23,9 @@ protected:
     // An open database object under the alias on the fixture's schema,
     // through the registered POSTGRESQL driver (a program's own connection).
     std::unique_ptr<TDatabase> database(const QString& alias, const QStringList& extraParams = {}) const;
+    // Makes the table "Req" (ID primary key, Memo of 40) through the program
+    // under the alias, with a row per id whose Memo is memo.
+    void createReqTable(const QString& alias, const QList<int>& ids, const QString& memo) const;
     // Ends another client's connection from the server side, as a server
     // restart or a dropped network would.
     void killConnection(qint64 pid);

@@ -41,18 +41,7 @@ protected:
         }
         relay_ = std::make_unique<TcpRelay>(kest::test::testServerHost(), kest::test::testServerPort());
         mine_ = database(QStringLiteral("Mine"), kShortLiveness);
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Mine"));
-        t.SetTableName(QStringLiteral("Req"));
-        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        t.FieldDefs().Add(QStringLiteral("Memo"), ftString, 40);
-        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
-        t.CreateTable();
-        t.Open();
-        t.Append();
-        t.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
-        t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("first"));
-        t.Post();
+        createReqTable(QStringLiteral("Mine"), {1}, QStringLiteral("first"));
     }
     void TearDown() override
     {

@@ -25,20 +25,7 @@ protected:
         }
         mine_ = database(QStringLiteral("Mine"));
         theirs_ = database(QStringLiteral("Theirs"));
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Mine"));
-        t.SetTableName(QStringLiteral("Req"));
-        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        t.FieldDefs().Add(QStringLiteral("Memo"), ftString, 40);
-        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
-        t.CreateTable();
-        t.Open();
-        for (int id : {1, 2}) {
-            t.Append();
-            t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-            t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("first"));
-            t.Post();
-        }
+        createReqTable(QStringLiteral("Mine"), {1, 2}, QStringLiteral("first"));
     }
     void TearDown() override
     {

@@ -29,18 +29,7 @@ protected:
         }
         mine_ = database(QStringLiteral("Mine"));
         theirs_ = database(QStringLiteral("Theirs"));
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Theirs"));
-        t.SetTableName(QStringLiteral("Req"));
-        t.FieldDefs().Add(QStringLiteral("ID"), ftInteger);
-        t.FieldDefs().Add(QStringLiteral("Memo"), ftString, 40);
-        t.IndexDefs().Add(QString(), QStringLiteral("ID"), ixPrimary);
-        t.CreateTable();
-        t.Open();
-        t.Append();
-        t.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
-        t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("kept"));
-        t.Post();
+        createReqTable(QStringLiteral("Theirs"), {1}, QStringLiteral("kept"));
     }
     void TearDown() override
     {
@@ -61,6 +50,13 @@ protected:
         }
         EXPECT_EQ(t.FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("kept"));
         return names;
+    }
+
+    // A libpq connection to the test schema, as another tool would make.
+    PGconn* rawConnection() const
+    {
+        const QByteArray info = qgetenv("KEST_TEST_PG") + " options='-c search_path=" + schema_.toUtf8() + "'";
+        return PQconnectdb(info.constData());
     }
 
     std::unique_ptr<TDatabase> mine_;
@@ -108,8 +104,7 @@ TEST_F(PgStructureNoticeTest, AnOpenThatBeginsBeforeTheNoticeArrivesReadsTheNewS
                        .toLongLong();
     }
     ASSERT_NE(tableKey, 0);
-    const QByteArray info = qgetenv("KEST_TEST_PG") + " options='-c search_path=" + schema_.toUtf8() + "'";
-    PGconn* other = PQconnectdb(info.constData());
+    PGconn* other = rawConnection();
     ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
     const auto exec = [other](const QByteArray& sql) {
         PGresult* r = PQexec(other, sql.constData());
@@ -144,10 +139,12 @@ TEST_F(PgStructureNoticeTest, ChangesInAnotherSchemaOnTheSameServerAreNotHeard)
 {
     // Another database of the system kept on the same server changes its
     // own tables; this one's catalogue stays as it is, and opens keep working.
-    ASSERT_EQ(myFields().size(), 2);
     auto stranger = connect();
     stranger->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1_other").arg(schema_));
     stranger->exec(QStringLiteral("SET search_path TO %1_other").arg(schema_));
+    // Made from this schema, the new one's notice was this schema's; it is
+    // heard by the open's trip at the latest.
+    ASSERT_EQ(myFields().size(), 2);
     const qint64 heard = mine_->connection().heardSchemaVersion();
     stranger->exec(QStringLiteral("CREATE TABLE Elsewhere (ID INTEGER)"));
     EXPECT_EQ(myFields().size(), 2);
@@ -159,8 +156,7 @@ TEST_F(PgStructureNoticeTest, AChangeMadeWithAnotherToolIsSeenWithinSeconds)
 {
     // Such a change sends no notice; the catalogue is read again after a while.
     ASSERT_EQ(myFields().size(), 2);
-    const QByteArray info = qgetenv("KEST_TEST_PG") + " options='-c search_path=" + schema_.toUtf8() + "'";
-    PGconn* other = PQconnectdb(info.constData());
+    PGconn* other = rawConnection();
     ASSERT_EQ(PQstatus(other), CONNECTION_OK) << PQerrorMessage(other);
     PGresult* r = PQexec(other, "ALTER TABLE req ADD COLUMN added_elsewhere INTEGER");
     EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(other);
