@@ -12,7 +12,7 @@ TButtonPanel* NewToolPanel(QWidget* Parent)
     return panel;
 }
 
-TToolRow::TToolRow(TButtonPanel* Panel, int Top, int Step) : panel_(Panel), top_(Top), step_(Step) {}
+TToolRow::TToolRow(TButtonPanel* Panel, int Top, int Step, int Left) : panel_(Panel), top_(Top), step_(Step), x_(Left) {}
 
 TSpeedBtn* TToolRow::Add(const QString& Name, const QString& Caption, const QPixmap& Glyph, const QString& Hint,
                          int HelpContext)

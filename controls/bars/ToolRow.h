@@ -19,9 +19,9 @@ TButtonPanel* NewToolPanel(QWidget* Parent);
 
 class TToolRow {
 public:
-    // Buttons go on Panel at height Top, the first at x = 4, each next one
-    // Step pixels to the right of the one before.
-    explicit TToolRow(TButtonPanel* Panel, int Top = 3, int Step = 26);
+    // Buttons go on Panel at height Top, the first at x = Left, each next
+    // one Step pixels to the right of the one before.
+    explicit TToolRow(TButtonPanel* Panel, int Top = 3, int Step = 26, int Left = 4);
 
     // A new speed button on the bar (the bar owns it) named Name, with
     // Caption for big-button mode and Glyph; Hint is "tool tip|status text".
@@ -35,5 +35,5 @@ private:
     TButtonPanel* panel_;
     int top_;
     int step_;
-    int x_ = 4;
+    int x_;
 };

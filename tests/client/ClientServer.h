@@ -105,15 +105,7 @@ protected:
     // Appends one row to a table of the work-request database: field name, value.
     void addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
     {
-        TTable t;
-        t.SetDatabaseName(LogDatabaseName);
-        t.SetTableName(table);
-        t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) {
-            t.FieldByName(name)->SetValue(value);
-        }
-        t.Post();
+        kest::test::insertRow(LogDatabaseName, table, values);
     }
     // The rows of a query, each one's columns joined by ",".
     QStringList rows(const QString& sql)

@@ -20,6 +20,7 @@
 #include "platform/db/Table.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/ScratchDatabase.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 #include "tools/NewServer.h"
@@ -129,15 +130,7 @@ protected:
 
     void addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
     {
-        TTable t;
-        t.SetDatabaseName(LogDatabaseName);
-        t.SetTableName(table);
-        t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) {
-            t.FieldByName(name)->SetValue(value);
-        }
-        t.Post();
+        kest::test::insertRow(LogDatabaseName, table, values);
     }
     // A lookup combo on Form for the field, with the table's cache.
     TKestDBComboEdit* comboOn(QWidget& Form, const QString& Field, const QString& Table)

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "tests/support/ScratchDatabase.h"
 #include "tests/support/TestSeams.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,7 @@ protected:
     // Appends one row; fields not named stay null.
     void add(const QString& table, const FieldValues& values)
     {
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Main"));
-        t.SetTableName(table);
-        t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) {
-            t.FieldByName(name)->SetValue(value);
-        }
-        t.Post();
+        kest::test::insertRow(QStringLiteral("Main"), table, values);
     }
     void addRequest(int id, const FieldValues& values = {})
     {

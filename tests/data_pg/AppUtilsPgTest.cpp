@@ -53,15 +53,7 @@ protected:
 
     void add(const QString& table, const FieldValues& values)
     {
-        TTable t;
-        t.SetDatabaseName(QStringLiteral("Main"));
-        t.SetTableName(table);
-        t.Open();
-        t.Append();
-        for (const auto& [name, value] : values) {
-            t.FieldByName(name)->SetValue(value);
-        }
-        t.Post();
+        kest::test::insertRow(QStringLiteral("Main"), table, values);
     }
 
     std::unique_ptr<TDatabase> main_;

@@ -32,19 +32,6 @@ void createOldTable(TDatabase& db, const QString& table, const std::function<voi
     kest::createTable(db, structure);
 }
 
-void insertRow(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values)
-{
-    TTable t;
-    t.SetDatabaseName(db);
-    t.SetTableName(table);
-    t.Open();
-    t.Append();
-    for (const auto& [name, value] : values) {
-        t.FieldByName(name)->SetValue(value);
-    }
-    t.Post();
-}
-
 QVariant legacyPassword(const QString& password)
 {
     const QByteArray bytes = kest::legacyPasswordBytes(password);
@@ -54,7 +41,7 @@ QVariant legacyPassword(const QString& password)
 void makeLevelZeroServer(const QString& serverDir)
 {
     QDir(QDir(serverDir).filePath(QStringLiteral("Database"))).removeRecursively();
-    for (const QString folder : {QStringLiteral("Log"), QStringLiteral("Lookups")}) {
+    for (const QString& folder : {QStringLiteral("Log"), QStringLiteral("Lookups")}) {
         QDir(serverDir).mkpath(folder);
         TDatabase db;
         db.SetDatabaseName(QStringLiteral("Old") + folder);

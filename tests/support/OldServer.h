@@ -4,6 +4,7 @@
 // to level 0.
 
 #include "data/tables/TableStructures.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include <QList>
 #include <QPair>
@@ -20,8 +21,6 @@ namespace kest::test {
 // by an SQL keyword, so Rules keeps its default under the name the column
 // has after the upgrade, less the final underscore.
 void createOldTable(TDatabase& db, const QString& table, const std::function<void(kest::TableSpec&)>& change = nullptr);
-// Appends one row to the table of the database alias, field by field.
-void insertRow(const QString& db, const QString& table, const QList<QPair<QString, QVariant>>& values);
 // The stored legacy form of a password (the old People table's value).
 QVariant legacyPassword(const QString& password);
 // Turns a server directory made by the project's tool into an old one: its

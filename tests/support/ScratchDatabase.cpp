@@ -95,6 +95,19 @@ std::unique_ptr<TDatabase> ScratchDatabase::openAgain(const QString& alias) cons
     return db;
 }
 
+void insertRow(const QString& Alias, const QString& Table, const QList<std::pair<QString, QVariant>>& Values)
+{
+    TTable t;
+    t.SetDatabaseName(Alias);
+    t.SetTableName(Table);
+    t.Open();
+    t.Append();
+    for (const auto& [name, value] : Values) {
+        t.FieldByName(name)->SetValue(value);
+    }
+    t.Post();
+}
+
 void makeTable(const QString& Alias, const QString& Name, const QList<TableField>& Fields, const QList<TableIndex>& Indexes)
 {
     TTable t;

@@ -52,6 +52,9 @@ struct TableIndex {
 // Makes the table Name on the open database Alias.
 void makeTable(const QString& Alias, const QString& Name, const QList<TableField>& Fields,
                const QList<TableIndex>& Indexes = {});
+// Appends one row to the table of the database alias, field by field
+// (fields not named stay null).
+void insertRow(const QString& Alias, const QString& Table, const QList<std::pair<QString, QVariant>>& Values);
 
 class ScratchDatabase : public ::testing::Test {
 protected:

@@ -138,10 +138,6 @@ bool TDataPropForm::DropOn(QWidget* Target, QWidget* Source, const QPoint& Pos)
 
 bool TDataPropForm::dragEvent(QObject* Watched, QEvent* Event)
 {
-    const QEvent::Type type = Event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
-        return false;
-    }
     QAbstractItemView* target = nullptr;
     for (QAbstractItemView* view :
          std::initializer_list<QAbstractItemView*>{FieldList, SortOutline, QuorCondition, flds}) {
@@ -149,26 +145,12 @@ bool TDataPropForm::dragEvent(QObject* Watched, QEvent* Event)
             target = view;
         }
     }
-    auto* drop = static_cast<QDropEvent*>(Event);
-    auto* source = qobject_cast<QWidget*>(drop->source());
-    if (target == nullptr || (target == QuorCondition && source == QuorCondition)) {
-        return false;
-    }
-    const QPoint pos = drop->position().toPoint();
-    if (type == QEvent::Drop) {
-        (void)DropOn(target, source, pos);
-        // The lists are rebuilt from the logic; the drag's source keeps its items.
-        drop->setDropAction(Qt::IgnoreAction);
-        drop->accept();
-        return true;
-    }
-    auto* move = static_cast<QDragMoveEvent*>(Event);
-    // Entering is judged without a line; each move checks the line under the mouse.
-    const bool ok = CanDrop(target, source, type == QEvent::DragEnter ? QPoint(-1, -1) : pos);
-    if (ok) {
-        move->acceptProposedAction();
-    } else {
-        move->ignore();
-    }
-    return true;
+    return RouteFormDrag(
+        Event, target, QuorCondition,
+        // Entering is judged without a line; each move checks the line under the mouse.
+        [this, target](QWidget* source, const QPoint& at, bool entering) {
+            return CanDrop(target, source, entering ? QPoint(-1, -1) : at);
+        },
+        // The lists are rebuilt from the logic.
+        [this, target](QWidget* source, const QPoint& at) { (void)DropOn(target, source, at); });
 }

@@ -176,3 +176,32 @@ void TQuorCondition::dropEvent(QDropEvent* event)
         // The box has told the user; the list is as it was.
     }
 }
+
+bool RouteFormDrag(QEvent* Event, QWidget* Target, const TQuorCondition* Outline,
+                   const std::function<bool(QWidget* Source, const QPoint& At, bool Entering)>& CanDrop,
+                   const std::function<void(QWidget* Source, const QPoint& At)>& DropOn)
+{
+    const QEvent::Type type = Event->type();
+    if (Target == nullptr || (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)) {
+        return false;
+    }
+    auto* drop = static_cast<QDropEvent*>(Event);
+    auto* source = qobject_cast<QWidget*>(drop->source());
+    if (Target == Outline && source == Outline) {
+        return false;
+    }
+    const QPoint pos = drop->position().toPoint();
+    if (type == QEvent::Drop) {
+        DropOn(source, pos);
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+    }
+    auto* move = static_cast<QDragMoveEvent*>(Event);
+    if (CanDrop(source, pos, type == QEvent::DragEnter)) {
+        move->acceptProposedAction();
+    } else {
+        move->ignore();
+    }
+    return true;
+}

@@ -63,3 +63,13 @@ private:
     ConditionOutline model_;
     QList<QTreeWidgetItem*> lines_;
 };
+
+// Routes a drag over one of a form's lists (Target; null: none of them) to
+// the form's checks: entering and moving ask CanDrop (Entering: the drag
+// just came in), a drop runs DropOn and leaves the drag's source its items,
+// as the form rebuilds its lists itself. Lines dragged within Outline are
+// regrouped by the outline itself. False when the event is no drag the
+// form handles.
+bool RouteFormDrag(QEvent* Event, QWidget* Target, const TQuorCondition* Outline,
+                   const std::function<bool(QWidget* Source, const QPoint& At, bool Entering)>& CanDrop,
+                   const std::function<void(QWidget* Source, const QPoint& At)>& DropOn);

@@ -119,29 +119,10 @@ bool TNotifyForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched != FieldList->viewport() && Watched != QuorCondition->viewport()) {
         return false;
     }
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
-        return false;
-    }
-    auto* drop = static_cast<QDropEvent*>(Event);
-    auto* source = qobject_cast<QWidget*>(drop->source());
     QWidget* target = Watched == FieldList->viewport() ? static_cast<QWidget*>(FieldList) : QuorCondition;
-    // Lines dragged within the outline are regrouped by the outline itself.
-    if (target == QuorCondition && source == QuorCondition) {
-        return false;
-    }
-    const QPoint pos = drop->position().toPoint();
-    if (type == QEvent::Drop) {
-        (void)DropOn(target, source, pos);
-        // The lists are rebuilt from the rule's copies; the drag's source keeps its items.
-        drop->setDropAction(Qt::IgnoreAction);
-        drop->accept();
-        return true;
-    }
-    auto* move = static_cast<QDragMoveEvent*>(Event);
-    if (CanDrop(target, source, pos)) {
-        move->acceptProposedAction();
-    } else {
-        move->ignore();
-    }
-    return true;
+    return RouteFormDrag(
+        Event, target, QuorCondition,
+        [this, target](QWidget* source, const QPoint& at, bool) { return CanDrop(target, source, at); },
+        // The lists are rebuilt from the rule's copies.
+        [this, target](QWidget* source, const QPoint& at) { (void)DropOn(target, source, at); });
 }

@@ -12,6 +12,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -163,47 +164,37 @@ void TPrtImage::buildWidgets()
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& icon, const QString& hint, int gap = 0) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(name);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        x += gap;
-        button->move(x, 3);
-        x += 24;
-        return button;
-    };
-    OpenButton = makeButton(QStringLiteral("OpenButton"), QStringLiteral("document-open"),
-                            QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
-    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("document-save"),
-                            QStringLiteral("Save Report|Saves the report to a file"));
-    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("document-print"),
-                             QStringLiteral("Print|Prints a Report of the current view"));
-    RefreshButton = makeButton(QStringLiteral("RefreshButton"), QStringLiteral("view-refresh"),
-                               QStringLiteral("Refresh Report|Refreshes the report image"));
-    btnFirst = makeButton(QStringLiteral("btnFirst"), QStringLiteral("go-first"),
-                          QStringLiteral("First Page|Displays the first page"), 8);
-    BtnPrior = makeButton(QStringLiteral("BtnPrior"), QStringLiteral("go-previous"),
-                          QStringLiteral("Prior Page|Displays the prior page"));
-    BtnNext = makeButton(QStringLiteral("BtnNext"), QStringLiteral("go-next"),
-                         QStringLiteral("Next Page|Displays the next page"));
-    BtnLast = makeButton(QStringLiteral("BtnLast"), QStringLiteral("go-last"),
-                         QStringLiteral("Last Page|Displays the last page"));
-    PortraitButton = makeButton(QStringLiteral("PortraitButton"), QStringLiteral("document-page-setup"),
-                                QStringLiteral("Portrait|Sets the page format to portrait"), 8);
-    LandscapeButton = makeButton(QStringLiteral("LandscapeButton"), QStringLiteral("object-rotate-right"),
-                                 QStringLiteral("Landscape|Sets the page format to landscape"));
-    PropsButton = makeButton(QStringLiteral("PropsButton"), QStringLiteral("document-properties"),
-                             QStringLiteral("Report Properties|Sets page format options"), 8);
+    TToolRow tools(ToolPanel, 3, 24);
+    OpenButton = tools.Add(QStringLiteral("OpenButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
+                           QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
+    SaveButton = tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
+                           QStringLiteral("Save Report|Saves the report to a file"));
+    PrintButton = tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"), ThemeGlyph(QStringLiteral("document-print")),
+                            QStringLiteral("Print|Prints a Report of the current view"));
+    RefreshButton = tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"), ThemeGlyph(QStringLiteral("view-refresh")),
+                              QStringLiteral("Refresh Report|Refreshes the report image"));
+    tools.Skip(8);
+    btnFirst = tools.Add(QStringLiteral("btnFirst"), QStringLiteral("First"), ThemeGlyph(QStringLiteral("go-first")),
+                         QStringLiteral("First Page|Displays the first page"));
+    BtnPrior = tools.Add(QStringLiteral("BtnPrior"), QStringLiteral("Prior"), ThemeGlyph(QStringLiteral("go-previous")),
+                         QStringLiteral("Prior Page|Displays the prior page"));
+    BtnNext = tools.Add(QStringLiteral("BtnNext"), QStringLiteral("Next"), ThemeGlyph(QStringLiteral("go-next")),
+                        QStringLiteral("Next Page|Displays the next page"));
+    BtnLast = tools.Add(QStringLiteral("BtnLast"), QStringLiteral("Last"), ThemeGlyph(QStringLiteral("go-last")),
+                        QStringLiteral("Last Page|Displays the last page"));
+    tools.Skip(8);
+    PortraitButton = tools.Add(QStringLiteral("PortraitButton"), QStringLiteral("Portrait"),
+                               ThemeGlyph(QStringLiteral("document-page-setup")),
+                               QStringLiteral("Portrait|Sets the page format to portrait"));
+    LandscapeButton = tools.Add(QStringLiteral("LandscapeButton"), QStringLiteral("Landscape"),
+                                ThemeGlyph(QStringLiteral("object-rotate-right")),
+                                QStringLiteral("Landscape|Sets the page format to landscape"));
+    tools.Skip(8);
+    PropsButton = tools.Add(QStringLiteral("PropsButton"), QStringLiteral("Props"), ThemeGlyph(QStringLiteral("document-properties")),
+                            QStringLiteral("Report Properties|Sets page format options"));
     PortraitButton->SetGroupIndex(1);
     LandscapeButton->SetGroupIndex(1);
     OpenButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenButton, &View(), 3); };

@@ -7,6 +7,7 @@
 #include "client/app/ThemeGlyph.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "data/settings/StartupGlobals.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewWindowOpeners.h"
@@ -58,26 +59,17 @@ void TPrtImage::buildDataCommands()
     menuBar()->insertMenu(pageMenu, data);
 
     // The buttons follow Report Properties, in the menus' order.
-    int x = PropsButton->x() + 24 + 8;
-    auto button = [this, &x](const char* Name, const QString& Caption, const QString& Icon, const QString& Hint,
-                             int Gap = 0) {
-        auto* b = new TSpeedBtn(ToolPanel);
-        b->setObjectName(QLatin1String(Name));
-        b->SetButtonCaption(Caption);
-        b->SetGlyph(ThemeGlyph(Icon));
-        b->setToolTip(Hint.section(u'|', 0, 0));
-        b->setStatusTip(Hint.section(u'|', 1));
-        x += Gap;
-        b->move(x, 3);
-        x += 24;
-        return b;
+    TToolRow row(ToolPanel, 3, 24, PropsButton->x() + 24 + 8);
+    const auto button = [&row](const char* Name, const QString& Caption, const QString& Icon, const QString& Hint) {
+        return row.Add(QLatin1String(Name), Caption, ThemeGlyph(Icon), Hint);
     };
     TableButton = button("TableButton", QStringLiteral("Table"), QStringLiteral("table"), hints[4]);
     SortButton = button("SortButton", QStringLiteral("Sort"), QStringLiteral("view-sort-ascending"), hints[0]);
     FilterButton = button("FilterButton", QStringLiteral("Filter"), QStringLiteral("view-filter"), hints[1]);
     ColsButton = button("ColsButton", QStringLiteral("Cols"), QStringLiteral("view-split-left-right"), hints[2]);
     RecsButton = button("RecsButton", QStringLiteral("Recs"), QStringLiteral("view-list-text"), hints[3]);
-    ChartButton = button("ChartButton", QStringLiteral("Chart"), QStringLiteral("office-chart-bar"), chartHint, 8);
+    row.Skip(8);
+    ChartButton = button("ChartButton", QStringLiteral("Chart"), QStringLiteral("office-chart-bar"), chartHint);
 
     const std::pair<QAction*, TSpeedBtn*> pages[] = {
         {Sort1, SortButton}, {Filter1, FilterButton}, {Columns1, ColsButton}, {Records1, RecsButton}, {Table1, TableButton}};
