@@ -12,9 +12,14 @@ void ViewClientFixture::SetUp()
     tabRelate_.SetDatabaseName(LogDatabaseName);
     tabRelate_.SetTableName(tblLogRel);
     utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-    view_.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-    view_.SetDatabaseName(LogDatabaseName);
-    view_.SetTableName(tblLog);
+    prepare(view_);
+}
+
+void ViewClientFixture::prepare(TFilterTable& view)
+{
+    view.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
+    view.SetDatabaseName(LogDatabaseName);
+    view.SetTableName(tblLog);
 }
 
 void ViewClientFixture::TearDown()

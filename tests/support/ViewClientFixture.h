@@ -25,6 +25,9 @@ protected:
     void SetUp() override;
     // Closes view_ and frees its helpers.
     void TearDown() override;
+    // Points a view (closed) at the work-request table, to be prepared on
+    // opening as the main window prepares its views.
+    void prepare(TFilterTable& view);
     // A file named Name in the case's folder.
     QString file(const QString& name) const { return client_.folder() + u'/' + name; }
 

@@ -12,7 +12,7 @@
 #include "data/views/Crosstab.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
-#include "tests/support/ClientFixture.h"
+#include "tests/support/ViewClientFixture.h"
 #include "views/lists/ConditionOutline.h"
 #include "views/lists/DataPropLogic.h"
 
@@ -21,18 +21,12 @@
 namespace kest::test {
 namespace {
 
-class DataPropLogic : public ::testing::Test {
+class DataPropLogic : public ViewClientFixture {
 protected:
-    DataPropLogic() : client_(12) {}
     void SetUp() override
     {
-        client_.start();
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
-        prepare(view_);
+        ViewClientFixture::SetUp();
+        view_.Filters.BindDataSet(&view_);
         view_.Sorts = {fld_OWNER};
         view_.SetSortOrFilter(true);
         view_.SetActive(true);
@@ -40,21 +34,14 @@ protected:
         crosstab_.ColumnFieldName = fld_STATUS;
         crosstab_.TotalsColumn = QStringLiteral("Totals");
         prepare(crosstab_.SourceDataSet());
+        crosstab_.SourceDataSet().Filters.BindDataSet(&crosstab_.SourceDataSet());
         crosstab_.SourceDataSet().Open();
         ASSERT_TRUE(crosstab_.Build()) << crosstab_.BuildError.toStdString();
     }
     void TearDown() override
     {
-        view_.Close();
         crosstab_.DeleteResultTable();
-        utils_.reset();
-    }
-    void prepare(TFilterTable& view)
-    {
-        view.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        view.SetDatabaseName(LogDatabaseName);
-        view.SetTableName(tblLog);
-        view.Filters.BindDataSet(&view);
+        ViewClientFixture::TearDown();
     }
     // Logic loaded for the list view or the crosstab, its conditions in outline_.
     void load(TDataPropLogic& logic, bool crosstab, int flags = 3)
@@ -74,11 +61,6 @@ protected:
         };
     }
 
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
-    TFilterTable view_;
     TCrosstab crosstab_;
     ConditionOutline outline_;
 };

@@ -9,7 +9,7 @@
 #include "data/views/Crosstab.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
-#include "tests/support/ClientFixture.h"
+#include "tests/support/ViewClientFixture.h"
 #include "views/lists/DrillDown.h"
 
 #include <QTableView>
@@ -18,17 +18,12 @@
 namespace kest::test {
 namespace {
 
-class DrillDown : public ::testing::Test {
+class DrillDown : public ViewClientFixture {
 protected:
-    DrillDown() : client_(40) {}
+    DrillDown() : ViewClientFixture(40) {}
     void SetUp() override
     {
-        client_.start();
-        tabLog_.SetDatabaseName(LogDatabaseName);
-        tabLog_.SetTableName(tblLog);
-        tabRelate_.SetDatabaseName(LogDatabaseName);
-        tabRelate_.SetTableName(tblLogRel);
-        utils_ = std::make_unique<TMyAppUtils>(nullptr, &tabLog_, &tabRelate_);
+        ViewClientFixture::SetUp();
         // Values a drill-down by displayed text gets wrong: empty owners, an
         // owner named "Blank", a state in other case, a number shown rounded.
         TTable log;
@@ -54,7 +49,6 @@ protected:
         set(8, fld_STATUS, state.toLower());
         log.Close();
     }
-    void TearDown() override { utils_.reset(); }
 
     // A crosstab over every work request.
     std::unique_ptr<TCrosstab> crosstab(const QString& row, const QString& column, XTabSummaryType type = xtCount,
@@ -68,11 +62,8 @@ protected:
         x->BlankAsZero = blankAsZero;
         x->TotalsColumn = QStringLiteral("Totals");
         x->SetOptions(0);
-        TFilterTable& source = x->SourceDataSet();
-        source.SetDatabaseName(LogDatabaseName);
-        source.SetTableName(tblLog);
-        source.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
-        source.Open();
+        prepare(x->SourceDataSet());
+        x->SourceDataSet().Open();
         EXPECT_TRUE(x->Build()) << x->BuildError.toStdString();
         return x;
     }
@@ -112,11 +103,6 @@ protected:
         view.Close();
         return count;
     }
-
-    ClientFixture client_;
-    TTable tabLog_;
-    TTable tabRelate_;
-    std::unique_ptr<TMyAppUtils> utils_;
 };
 
 TEST_F(DrillDown, EveryCountCellDrillsDownToExactlyItsCount)

@@ -145,6 +145,20 @@ protected:
         windows_.append(w);
         return w;
     }
+    // A report of the view's crosstab, shown in the crosstab window it
+    // returns; null (and a failure) when the crosstab did not build.
+    TPrtImage* openCrosstabReport(QPointer<TCrossTabForm>& crosstab)
+    {
+        crosstab = CreateCrosstabWindow();
+        crosstab->ShowCrosstab(view_, nullptr);
+        if (!crosstab->Crosstab.Active()) {
+            ADD_FAILURE() << crosstab->Crosstab.BuildError.toStdString();
+            return nullptr;
+        }
+        TPrtImage* w = kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Owners"), nullptr, true, true);
+        windows_.append(w);
+        return w;
+    }
     // Row spacing that gives exactly Lines record lines a page.
     static void linesAPage(TPrtImage& w, int Lines)
     {
@@ -459,11 +473,8 @@ TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndCounted)
 
 TEST_F(ReportWindow, CrosstabReportsSaveAndOpenAsCrosstabs)
 {
-    QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
-    crosstab->ShowCrosstab(view_, nullptr);
-    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
-    TPrtImage* w = kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Owners"), nullptr, true, true);
-    windows_.append(w);
+    QPointer<TCrossTabForm> crosstab;
+    TPrtImage* w = openCrosstabReport(crosstab);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->IsCrosstab());
     EXPECT_EQ(w->View().RecNum(), crosstab->Crosstab.RecNum());
@@ -540,11 +551,8 @@ TEST_F(ReportWindow, MeasuringTheColumnsShowsTheReadingBarAndHidesItAfter)
 
 TEST_F(ReportWindow, RefreshingACrosstabReportReadsItsSourceAgain)
 {
-    QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
-    crosstab->ShowCrosstab(view_, nullptr);
-    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
-    TPrtImage* w = kest::views::ShowReportDesigner(crosstab->Crosstab, QStringLiteral("Owners"), nullptr, true, true);
-    windows_.append(w);
+    QPointer<TCrossTabForm> crosstab;
+    TPrtImage* w = openCrosstabReport(crosstab);
     ASSERT_NE(w, nullptr);
     const int rows = w->View().RecNum();
     // Which view each read went over, and the bar's end when it stopped.
