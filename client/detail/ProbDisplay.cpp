@@ -13,12 +13,12 @@ QString CaptionText(bool Open, TProbMode Mode, const QString& ID, const TPending
     if (Mode != TProbMode::New) {
         return QStringLiteral("Work Request ") + ID;
     }
-    if (!Pending.isPending()) {
+    if (!Pending.IsSet()) {
         return QStringLiteral("New Work Request");
     }
     static const char* const kinds[] = {"Peer of ", "Child of ", "Parent of "};
     const int kind = Pending.Kind >= 0 && Pending.Kind <= 2 ? Pending.Kind : 0;
-    return QLatin1String(kinds[kind]) + Pending.Source + QStringLiteral(" - ") + Title;
+    return QLatin1String(kinds[kind]) + Pending.SourceID + QStringLiteral(" - ") + Title;
 }
 
 TMarker FlagMarker(int Flag, const QString& FlaggedByName)

@@ -3,6 +3,7 @@
 // editors: the caption, the page captions, the note label, the marker
 // panels' hints and the Days Open hint. Plain functions of plain values.
 
+#include "PendingRelation.h"
 #include "ProbModes.h"
 
 #include <QList>
@@ -10,15 +11,6 @@
 #include <QString>
 
 namespace kest::detail {
-
-// A request being entered as a relative of another (the kind 0 peer, 1
-// child, 2 parent); Source empty when there is none.
-struct TPendingRelation {
-    QString Source;
-    int Kind = 0;
-    bool isPending() const { return !Source.isEmpty(); }
-    void clear() { Source.clear(); Kind = 0; }
-};
 
 // The window caption (GetCaptionText): "Work Request" while the table is
 // closed, "Work Request " + ID while browsing or editing, "New Work

@@ -24,10 +24,9 @@ using namespace kest::detail;
 
 QString TProbForm::GetCaptionText(const QString& Title) const
 {
-    const ::TPendingRelation& source = SaveRules ? SaveRules->PendingRelation() : ::TPendingRelation();
-    const kest::detail::TPendingRelation pending{source.SourceID, source.Kind};
+    const TPendingRelation& pending = SaveRules ? SaveRules->PendingRelation() : TPendingRelation();
     return CaptionText(TabLog.Active(), ProbModeOf(TabLog.State()), log_ID ? log_ID->text() : QString(), pending,
-                       Title.isEmpty() && pending.isPending() ? source.SourceTitle : Title);
+                       Title.isEmpty() && pending.IsSet() ? pending.SourceTitle : Title);
 }
 
 int TProbForm::intField(const QString& Name) const

@@ -12,6 +12,7 @@
 // A post is one transaction: the record, its change row and a pending
 // relationship are stored together or not at all.
 
+#include "PendingRelation.h"
 #include "platform/db/DBTypes.h"
 
 #include <QDateTime>
@@ -87,14 +88,6 @@ public:
     // Frees the memo viewers that are visible.
     virtual void FreeMemoViewers() = 0;
     virtual void Beep() = 0;
-};
-
-// A request being made as a relative or duplicate of another.
-struct TPendingRelation {
-    QString SourceID;     // at most 20 characters; empty: none pending
-    QString SourceTitle;
-    int Kind = 0;         // 0 peer, 1 child of the source, 2 parent of it
-    bool IsSet() const { return !SourceID.isEmpty(); }
 };
 
 class TRequestSave {

@@ -3,10 +3,10 @@
 // inside the borders, the borders are filled with FrameColor, and without
 // DefaultDrawing the panel draws its bevels and its caption itself.
 
+#include "BevelCut.h"
+
 #include <QWidget>
 #include <functional>
-
-enum TBevelCut { bvNone, bvLowered, bvRaised };
 
 class TFrame : public QWidget {
 public:

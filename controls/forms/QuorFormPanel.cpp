@@ -12,12 +12,6 @@
 
 namespace {
 
-// Check boxes carry their own caption and get no label.
-bool isCheckBoxField(const TField& field)
-{
-    return field.DataType() == ftSmallint || field.DataType() == ftBoolean;
-}
-
 template <class T>
 void freeAll(QList<QPointer<T>>& list)
 {

@@ -22,11 +22,6 @@
 
 namespace {
 
-bool isCheckBoxField(const TField& field)
-{
-    return field.DataType() == ftSmallint || field.DataType() == ftBoolean;
-}
-
 bool isDateField(const TField& field)
 {
     return field.DataType() == ftDate || field.DataType() == ftDateTime;

@@ -19,15 +19,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-bool isFilterListEmpty(const TFilterTable& t)
-{
-    return t.Filters.Count() == 0;
-}
-
-} // namespace
-
 TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -303,7 +294,7 @@ void TFilterDBGrid::ApplySortsAndFilters()
     if (BlockRefresh || table_ == nullptr) {
         return;
     }
-    table_->SetSortOrFilter(!table_->Sorts.isEmpty() || !isFilterListEmpty(*table_));
+    table_->SetSortOrFilter(!table_->Sorts.isEmpty() || table_->Filters.Count() != 0);
     RefreshData();
 }
 

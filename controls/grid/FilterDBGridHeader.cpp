@@ -21,11 +21,6 @@ namespace {
 
 constexpr int kGridLineWidth = 1;
 
-bool isFilterListEmpty(const TFilterTable& t)
-{
-    return t.Filters.Count() == 0;
-}
-
 } // namespace
 
 // ---- font and sizes -----------------------------------------------------------
@@ -238,7 +233,7 @@ void TFilterDBGrid::HeaderClick(int X)
     try {
         headerSort_.Click(*table_, f->FieldName());
         // Setting the mode rescans the view.
-        table_->SetSortOrFilter(!table_->Sorts.isEmpty() || !isFilterListEmpty(*table_));
+        table_->SetSortOrFilter(!table_->Sorts.isEmpty() || table_->Filters.Count() != 0);
         table_->SortChanged = true;
         sortModeSeen_ = table_->SortOrFilter();
     } catch (...) {

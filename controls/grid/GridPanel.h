@@ -1,9 +1,9 @@
 #pragma once
 
+#include "controls/edits/BevelCut.h"
+
 #include <QColor>
 #include <QFrame>
-
-enum TPanelBevel { bvNone, bvLowered, bvRaised, bvSpace };
 
 // The panel a floating control can sit in. Clicks anywhere on it go to
 // its control.

@@ -167,6 +167,8 @@ struct TFieldListEntry {
 // when MaxSize is -2; never BLOBs, never fields tagged 0x8000 (never
 // shown), and layout fields only when they are on the work-request form.
 void FillFieldList(TDataSet& DataSet, QList<TFieldListEntry>& Strings, int MaxSize);
+// The position of the field named Name (case ignored) in a picker's list, or -1.
+int IndexOfFieldEntry(const QList<TFieldListEntry>& Entries, const QString& Name);
 
 namespace kest {
 

@@ -70,3 +70,13 @@ void FillFieldList(TDataSet& DataSet, QList<TFieldListEntry>& Strings, int MaxSi
         Strings.append({field->DisplayLabel(), field});
     }
 }
+
+int IndexOfFieldEntry(const QList<TFieldListEntry>& Entries, const QString& Name)
+{
+    for (int i = 0; i < Entries.size(); ++i) {
+        if (Entries[i].Field->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}

@@ -92,7 +92,7 @@ TableSpec levelZeroStructure(const QString& tableName)
         // alone, with a single-field index (named after its field) on the
         // request's ID; the upgrade keys them by the request's ID and number.
         const_cast<FieldSpec*>(tableSpec.field(fld_Attach_ID))->Type = FieldType::AutoInc;
-        tableSpec.Indexes = {{QString(), fld_Attach_ID, ixPrimary | ixUnique},
+        tableSpec.Indexes = {{QString(), fld_Attach_ID, idxPrimary | idxUnique},
                         {fldLogAtt_ID, fldLogAtt_ID, 0}};
     }
     return tableSpec;

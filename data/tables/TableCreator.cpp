@@ -33,16 +33,16 @@ TIndexOptions engineIndexOptions(unsigned options)
 {
     // The two option sets number their bits differently; map them by name.
     TIndexOptions result;
-    if (options & kest::ixPrimary) {
+    if (options & kest::idxPrimary) {
         result |= ::ixPrimary;
     }
-    if (options & kest::ixUnique) {
+    if (options & kest::idxUnique) {
         result |= ::ixUnique;
     }
-    if (options & kest::ixCaseInsensitive) {
+    if (options & kest::idxCaseInsensitive) {
         result |= ::ixCaseInsensitive;
     }
-    if (options & kest::ixDescending) {
+    if (options & kest::idxDescending) {
         result |= ::ixDescending;
     }
     return result;

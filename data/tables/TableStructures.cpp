@@ -44,8 +44,8 @@ TableSpec lookupTable(const QString& table, const QString& key, QList<FieldSpec>
     tableSpec.Fields += extra;
     tableSpec.Fields += QList<FieldSpec>{f(fldSort_, FieldType::Float), f(fldNotes_, FieldType::Memo, 10),
                                     f(fld_Inactive, FieldType::Smallint)};
-    tableSpec.Indexes = {{QString(), key, ixPrimary | ixUnique | ixCaseInsensitive},
-                    {idx_ALL_IDX, joined({fld_Inactive, key}), ixUnique | ixCaseInsensitive}};
+    tableSpec.Indexes = {{QString(), key, idxPrimary | idxUnique | idxCaseInsensitive},
+                    {idx_ALL_IDX, joined({fld_Inactive, key}), idxUnique | idxCaseInsensitive}};
     return tableSpec;
 }
 
@@ -102,11 +102,11 @@ TableSpec logTable()
     // Each record set ranges over one person column and the priority (open
     // requests sort between "" and "Z"); the ID makes the order stable.
     tableSpec.Indexes = {
-        {QString(), fld_ID, ixPrimary | ixUnique},
-        {idx_OWNER_IDX, joined({fld_OWNER, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
-        {idx_COWNER_IDX, joined({fld_CO_OWNER, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
-        {idx_CLOSER_IDX, joined({fld_CLOSED_BY, fld_PRIORITY, fld_ID}), ixCaseInsensitive},
-        {idx_PRI_IDX, joined({fld_PRIORITY, fld_ID}), ixCaseInsensitive},
+        {QString(), fld_ID, idxPrimary | idxUnique},
+        {idx_OWNER_IDX, joined({fld_OWNER, fld_PRIORITY, fld_ID}), idxCaseInsensitive},
+        {idx_COWNER_IDX, joined({fld_CO_OWNER, fld_PRIORITY, fld_ID}), idxCaseInsensitive},
+        {idx_CLOSER_IDX, joined({fld_CLOSED_BY, fld_PRIORITY, fld_ID}), idxCaseInsensitive},
+        {idx_PRI_IDX, joined({fld_PRIORITY, fld_ID}), idxCaseInsensitive},
     };
     return tableSpec;
 }
@@ -132,8 +132,8 @@ TableSpec peopleTable()
         f(fld_Profile_Type, FieldType::Smallint),
         f(fld_Inactive, FieldType::Smallint),
     }, {}};
-    tableSpec.Indexes = {{QString(), fld_Name, ixPrimary | ixUnique | ixCaseInsensitive},
-                    {idx_ALL_IDX, joined({fld_Inactive, fld_Name}), ixUnique | ixCaseInsensitive}};
+    tableSpec.Indexes = {{QString(), fld_Name, idxPrimary | idxUnique | idxCaseInsensitive},
+                    {idx_ALL_IDX, joined({fld_Inactive, fld_Name}), idxUnique | idxCaseInsensitive}};
     return tableSpec;
 }
 
@@ -171,66 +171,66 @@ TableSpec currentStructure(const QString& tableName)
                  f(fldProtected, T::Smallint), f(fldCharCase, T::Smallint), f(fldLookupTab, T::String, TableNameSize),
                  f(fldDefault, T::String, TitleSize), f(fldLabel, T::String, FieldNameSize),
                  f(fldHint, T::String, 255), f(fldHelp, T::Memo, 1)},
-                {{QString(), joined({fldTableName, fldFieldName}), ixPrimary | ixUnique | ixCaseInsensitive}}};
+                {{QString(), joined({fldTableName, fldFieldName}), idxPrimary | idxUnique | idxCaseInsensitive}}};
     }
     if (is("RulesReq")) {
         return {tblRulesReq,
                 {f(fldTableName, T::String, TableNameSize, true), f(fldFieldName, T::String, FieldNameSize, true),
                  f(fldID, T::Integer, 0, true), f(fldMasterFld, T::String, FieldNameSize), f(fldType, T::Smallint),
                  f(fldRelation, T::Smallint), f(fldValue, T::String, TitleSize)},
-                {{QString(), joined({fldTableName, fldFieldName, fldID}), ixPrimary | ixUnique | ixCaseInsensitive}}};
+                {{QString(), joined({fldTableName, fldFieldName, fldID}), idxPrimary | idxUnique | idxCaseInsensitive}}};
     }
     if (is("LogAtt")) {
         return {tblLogAtt,
                 {f(fldLogAtt_ID, T::Integer, 0, true), f(fld_Attach_ID, T::Integer, 0, true),
                  f(fld_Attach_Date, T::DateTime), f(fld_Updated_By, T::String, UserIdSize),
                  f(fld_Name, T::String, 255), f(fld_Type, T::Smallint), f(fld_Object, T::Blob, 1)},
-                {{QString(), joined({fldLogAtt_ID, fld_Attach_ID}), ixPrimary | ixUnique}}};
+                {{QString(), joined({fldLogAtt_ID, fld_Attach_ID}), idxPrimary | idxUnique}}};
     }
     if (is("LogCmt")) {
         return {tblLogCmt,
                 {f(fld_ID, T::Integer, 0, true), f(fld_COMMENT_ID, T::Integer, 0, true), f(fld_Comment_Type, T::Smallint),
                  f(fld_Comment_Date, T::DateTime), f(fldLogCmt_UPDATED_BY, T::String, UserIdSize),
                  f(fld_Comments, T::Memo, 240), f(fld_Recipients, T::Memo, 1)},
-                {{QString(), joined({fld_ID, fld_COMMENT_ID}), ixPrimary | ixUnique}}};
+                {{QString(), joined({fld_ID, fld_COMMENT_ID}), idxPrimary | idxUnique}}};
     }
     if (is("LogRel")) {
         return {tblLogRel,
                 {f(fld_ID, T::Integer, 0, true), f(fld_Relation, T::Smallint, 0, true), f(fld_OTHER_ID, T::Integer, 0, true)},
-                {{QString(), joined({fld_ID, fld_Relation, fld_OTHER_ID}), ixPrimary | ixUnique}}};
+                {{QString(), joined({fld_ID, fld_Relation, fld_OTHER_ID}), idxPrimary | idxUnique}}};
     }
     if (is("LogChg")) {
         return {tblLogChg,
                 {f(fld_ID, T::Integer, 0, true), f(fld_Change_Id, T::Integer, 0, true), f(fld_UPDATED, T::DateTime),
                  f(fld_UPDATED_BY, T::String, UserIdSize), f(fld_Change_Info, T::Memo, 1)},
-                {{QString(), joined({fld_ID, fld_Change_Id}), ixPrimary | ixUnique},
-                 {idx_CHANGE_IDX, fld_Change_Id, ixUnique}}};
+                {{QString(), joined({fld_ID, fld_Change_Id}), idxPrimary | idxUnique},
+                 {idx_CHANGE_IDX, fld_Change_Id, idxUnique}}};
     }
     if (is("SysInfo")) {
         return {tblSysInfo,
                 {f(fld_Name, T::String, UserIdSize, true), f(fld_Net_Login, T::String, NetLoginSize),
                  f(fldConnected, T::Integer), f(fldConn_Time, T::DateTime), f(fldConn_last, T::DateTime),
                  f(fldConnects, T::Integer)},
-                {{QString(), fld_Name, ixPrimary | ixUnique | ixCaseInsensitive}}};
+                {{QString(), fld_Name, idxPrimary | idxUnique | idxCaseInsensitive}}};
     }
     if (is("Login")) {
         return {tblLogin,
                 {f(fld_Net_Login, T::String, NetLoginSize, true), f(fld_Name, T::String, UserIdSize, true),
                  f(fldConn_Time, T::DateTime), f(fldConnected, T::Integer)},
-                {{QString(), joined({fld_Net_Login, fld_Name}), ixPrimary | ixUnique | ixCaseInsensitive}}};
+                {{QString(), joined({fld_Net_Login, fld_Name}), idxPrimary | idxUnique | idxCaseInsensitive}}};
     }
     if (is("RevTable")) {
         return {tblRevTable,
                 {f(fldName_, T::String, TableNameSize, true), f(fldRevision_, T::Float), f(fldInfo_, T::Memo, 1)},
-                {{QString(), fldName_, ixPrimary | ixUnique | ixCaseInsensitive}}};
+                {{QString(), fldName_, idxPrimary | idxUnique | idxCaseInsensitive}}};
     }
     if (is("Lookups")) {
         return {tblLookups,
                 {f(fldTable_, T::String, 20, true), f(fldField_, T::String, 20, true),
                  f(fldDescription_, T::String, TitleSize), f(fldSort_, T::Float), f(fldNotes_, T::Memo, 10),
                  f(fld_Inactive, T::Smallint)},
-                {{QString(), joined({fldTable_, fldField_}), ixPrimary | ixUnique | ixCaseInsensitive},
-                 {idx_ALL_IDX, joined({fld_Inactive, fldTable_, fldField_}), ixUnique | ixCaseInsensitive}}};
+                {{QString(), joined({fldTable_, fldField_}), idxPrimary | idxUnique | idxCaseInsensitive},
+                 {idx_ALL_IDX, joined({fld_Inactive, fldTable_, fldField_}), idxUnique | idxCaseInsensitive}}};
     }
     if (is("Project")) {
         return lookupTable(tblProject, fld_Project);

@@ -23,7 +23,9 @@ struct FieldSpec {
     bool UserId = false;   // holds a People user ID
 };
 
-enum IndexOption : unsigned { ixPrimary = 1, ixUnique = 2, ixCaseInsensitive = 4, ixDescending = 8 };
+// Named apart from the engine's own index options (TIndexOption), which number
+// their bits differently, so that neither hides the other inside namespace kest.
+enum IndexOption : unsigned { idxPrimary = 1, idxUnique = 2, idxCaseInsensitive = 4, idxDescending = 8 };
 
 struct IndexSpec {
     QString Name;       // empty for the primary index

@@ -24,30 +24,18 @@ const QString kSection = QStringLiteral("Crosstab");
 const QString kSourcePrefix = QStringLiteral("Crosstab_Source");
 const QChar kKeySep = QChar(1);
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftBoolean || t == ftAutoInc;
-}
 
-bool isFloatType(TFieldType t)
-{
-    return t == ftFloat || t == ftCurrency || t == ftBCD;
-}
 
-bool isDateType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
-}
 
 bool ordersByNumber(TFieldType t)
 {
-    return isIntegerType(t) || isFloatType(t) || isDateType(t);
+    return isOrdinalType(t) || isFloatType(t) || isDateType(t);
 }
 
 // The number a column text orders by; texts that do not convert order as 0.
 double typedValue(const QString& text, TFieldType type)
 {
-    if (isIntegerType(type)) {
+    if (isOrdinalType(type)) {
         return double(text.trimmed().toLongLong());
     }
     if (isFloatType(type)) {
@@ -149,7 +137,7 @@ bool TCrosstab::Build()
         src.SetScanning(false);
 
         const bool floats = SummaryType == xtAverage
-            || (SummaryType != xtCount && !isIntegerType(sumField->DataType()));
+            || (SummaryType != xtCount && !isOrdinalType(sumField->DataType()));
         if (options_ & MakeAllColumns) {
             addLookupColumns(colField);
         }

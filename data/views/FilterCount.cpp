@@ -22,10 +22,6 @@ constexpr qint64 kGapSeconds = 600;
 // More gaps than this mean numbering jumps, not writers in flight.
 constexpr int kMaxGaps = 64;
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
-}
 
 void bindAll(TQuery& q, const kest::SqlWhere& where)
 {

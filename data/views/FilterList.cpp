@@ -41,20 +41,8 @@ namespace {
 using kest::SqlDialect;
 using kest::SqlWhere;
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftBoolean;
-}
 
-bool isFloatType(TFieldType t)
-{
-    return t == ftFloat || t == ftCurrency || t == ftBCD;
-}
 
-bool isDateType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime;
-}
 
 bool isTextType(TFieldType t)
 {
@@ -312,7 +300,7 @@ bool TFilteritem::MatchRange() const
             const int c = compareCodePoints(firstCodePoints(text, codePointCount(hi)), hi);
             result = ExcludeEnd ? c < 0 : c <= 0;
         }
-    } else if (isIntegerType(type)) {
+    } else if (isOrdinalType(type)) {
         const auto lo = integerBound(start);
         const auto hi = integerBound(end);
         if (Field->IsNull()) {
@@ -354,7 +342,7 @@ bool TFilteritem::CanUseSQL() const
         if (isTextType(type)) {
             return !ownText;
         }
-        return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || isFloatType(type);
+        return isIntegerType(type) || isFloatType(type);
     }
     // Values are matched against the field's text: only where the server
     // writes the same text as the field does.
@@ -398,11 +386,11 @@ void TFilteritem::RangeSQL(SqlWhere& Where, QString& Text, const SqlDialect& Dia
         if (parts.isEmpty()) {
             parts << QStringLiteral("1 = 1");
         }
-    } else if (isIntegerType(type) || isFloatType(type)) {
+    } else if (isOrdinalType(type) || isFloatType(type)) {
         const QString f = fieldName(*this);
         QVariant lo;
         QVariant hi;
-        if (isIntegerType(type)) {
+        if (isOrdinalType(type)) {
             if (auto v = integerBound(start)) {
                 lo = *v;
             }

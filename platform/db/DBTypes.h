@@ -48,6 +48,28 @@ inline bool isScalarType(TFieldType t)
     }
 }
 
+// A whole-number type (not a flag).
+inline bool isIntegerType(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+}
+
+// A whole number or a flag: both are read and compared as integers.
+inline bool isOrdinalType(TFieldType t)
+{
+    return isIntegerType(t) || t == ftBoolean;
+}
+
+inline bool isFloatType(TFieldType t)
+{
+    return t == ftFloat || t == ftCurrency || t == ftBCD;
+}
+
+inline bool isDateType(TFieldType t)
+{
+    return t == ftDate || t == ftTime || t == ftDateTime;
+}
+
 enum TFieldKind { fkData, fkCalculated };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields };

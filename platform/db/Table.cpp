@@ -28,10 +28,6 @@ void changeCounted(TDatabase& db, const QStringList& tables, const std::function
     together.commit();
 }
 
-bool isIntegerType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
-}
 
 } // namespace
 

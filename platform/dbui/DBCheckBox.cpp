@@ -5,6 +5,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+bool isCheckBoxField(const TField& field)
+{
+    return field.DataType() == ftSmallint || field.DataType() == ftBoolean;
+}
+
 namespace {
 
 bool listed(const QString& values, const QString& text)

@@ -10,6 +10,12 @@
 
 #include <QCheckBox>
 
+class TField;
+
+// A field the forms show as a check box (with its own caption, no label):
+// a flag or a small integer.
+bool isCheckBoxField(const TField& field);
+
 class TDBCheckBox : public QCheckBox, public TDBControl {
     Q_OBJECT
     Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)

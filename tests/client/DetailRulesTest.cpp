@@ -253,10 +253,10 @@ TEST(DetailDisplay, CaptionByStateAndRelation)
     EXPECT_EQ(CaptionText(true, M::View, QStringLiteral("7"), none, {}), "Work Request 7");
     EXPECT_EQ(CaptionText(true, M::Edit, QStringLiteral("7"), none, {}), "Work Request 7");
     EXPECT_EQ(CaptionText(true, M::New, QString(), none, {}), "New Work Request");
-    const TPendingRelation child{QStringLiteral("12"), 1};
+    const TPendingRelation child{QStringLiteral("12"), QString(), 1};
     EXPECT_EQ(CaptionText(true, M::New, QString(), child, QStringLiteral("Printer jam")), "Child of 12 - Printer jam");
-    EXPECT_EQ(CaptionText(true, M::New, QString(), {QStringLiteral("3"), 0}, {}), "Peer of 3 - ");
-    EXPECT_EQ(CaptionText(true, M::New, QString(), {QStringLiteral("3"), 2}, QStringLiteral("t")), "Parent of 3 - t");
+    EXPECT_EQ(CaptionText(true, M::New, QString(), {QStringLiteral("3"), QString(), 0}, {}), "Peer of 3 - ");
+    EXPECT_EQ(CaptionText(true, M::New, QString(), {QStringLiteral("3"), QString(), 2}, QStringLiteral("t")), "Parent of 3 - t");
 }
 
 TEST(DetailDisplay, MarkerHints)

@@ -2,6 +2,7 @@
 // listed keys, the typed search text, the enabled commands, the checks
 // before a save and a delete, and the fields the output commands hand on.
 
+#include "LookupRowKeys.h"
 #include "client/lookups/LookupEditRules.h"
 
 #include "data/tables/KestDB.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace kest::lookups;
+using kest::test::keysOf;
 
 namespace {
 
@@ -16,15 +18,6 @@ const QVector<TLookupRow> statusRows{{QStringLiteral("Open"), false},
                                      {QStringLiteral("closed"), false},
                                      {QStringLiteral("Archived"), true},
                                      {QStringLiteral("Hold"), false}};
-
-QStringList keysOf(const QVector<TLookupRow>& rows)
-{
-    QStringList keys;
-    for (const TLookupRow& row : rows) {
-        keys.append(row.Key);
-    }
-    return keys;
-}
 
 } // namespace
 

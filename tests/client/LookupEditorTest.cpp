@@ -4,6 +4,7 @@
 // shown and leave nothing half written.
 
 #include "DetailClient.h"
+#include "LookupRowKeys.h"
 
 #include "client/app/WindowMessages.h"
 #include "client/detail/ProbViewCommands.h"
@@ -591,15 +592,6 @@ QStringList gridKeys(TLookupForm& editor)
     const int rows = editor.GDlookup->InnerGrid()->model()->rowCount();
     for (int r = 0; r < rows; ++r) {
         keys.append(editor.GDlookup->GetCell(0, r));
-    }
-    return keys;
-}
-
-QStringList keysOf(const QVector<kest::lookups::TLookupRow>& rows)
-{
-    QStringList keys;
-    for (const auto& row : rows) {
-        keys.append(row.Key);
     }
     return keys;
 }

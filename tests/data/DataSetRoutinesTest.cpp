@@ -98,7 +98,7 @@ TEST_F(DataSetRoutines, SetPrimaryIndexOrdersByThePrimaryIndex)
     // Where the database names the primary index, the table takes that name.
     kest::TableSpec named = kest::currentStructure(tblLogCmt);
     named.Name = QStringLiteral("Notes2");
-    named.Indexes.append({QStringLiteral("NOTES2_PRIMARY"), fld_ID + u';' + fld_COMMENT_ID, kest::ixUnique});
+    named.Indexes.append({QStringLiteral("NOTES2_PRIMARY"), fld_ID + u';' + fld_COMMENT_ID, kest::idxUnique});
     create(named);
     TTable& other = table(QStringLiteral("Notes2"));
     SetPrimaryIndex(other, true);
@@ -144,7 +144,7 @@ TEST_F(DataSetRoutines, FillFieldListBySizeTypeTagAndForm)
                             {QStringLiteral("Notes"), FieldType::Memo, 10},
                             {QStringLiteral("Pic"), FieldType::Blob, 1},
                             {QStringLiteral("Secret"), FieldType::String, 5}},
-                           {{QString(), QStringLiteral("Seq"), kest::ixPrimary | kest::ixUnique}}});
+                           {{QString(), QStringLiteral("Seq"), kest::idxPrimary | kest::idxUnique}}});
     TTable& t = table(QStringLiteral("Pick"));
     t.Open();
     t.FieldByName(QStringLiteral("Short"))->SetDisplayLabel(QStringLiteral("Short text"));

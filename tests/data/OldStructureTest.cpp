@@ -88,7 +88,7 @@ TableSpec upgraded(const TableSpec& old)
         // password hash, which the upgrade has to add as well.
         insertAfter(tableSpec.Fields, fld_Password, {{fld_Password_Hash, FieldType::String, 128}});
     } else if (old.Name == tblLogAtt) {
-        tableSpec.Indexes = {{QString(), fldLogAtt_ID + u';' + fld_Attach_ID, kest::ixPrimary | kest::ixUnique}};
+        tableSpec.Indexes = {{QString(), fldLogAtt_ID + u';' + fld_Attach_ID, kest::idxPrimary | kest::idxUnique}};
     }
     return tableSpec;
 }

@@ -95,9 +95,9 @@ TEST_F(TableCreator, EveryTableReadsBackAsDeclared)
 // differently; every combination must map by meaning.
 TEST_F(TableCreator, IndexOptionsMapByMeaning)
 {
-    EXPECT_EQ(kest::engineIndexOptions(kest::ixPrimary | kest::ixUnique), TIndexOptions(::ixPrimary | ::ixUnique));
-    EXPECT_EQ(kest::engineIndexOptions(kest::ixCaseInsensitive), TIndexOptions(::ixCaseInsensitive));
-    EXPECT_EQ(kest::engineIndexOptions(kest::ixDescending), TIndexOptions(::ixDescending));
+    EXPECT_EQ(kest::engineIndexOptions(kest::idxPrimary | kest::idxUnique), TIndexOptions(::ixPrimary | ::ixUnique));
+    EXPECT_EQ(kest::engineIndexOptions(kest::idxCaseInsensitive), TIndexOptions(::ixCaseInsensitive));
+    EXPECT_EQ(kest::engineIndexOptions(kest::idxDescending), TIndexOptions(::ixDescending));
     EXPECT_EQ(kest::engineIndexOptions(0), TIndexOptions());
 }
 

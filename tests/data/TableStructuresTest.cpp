@@ -48,12 +48,12 @@ TEST_F(TableStructures, EveryTableIsWellFormed)
 
         // One primary index, first; every index field exists; primary fields are required.
         ASSERT_FALSE(tableSpec.Indexes.isEmpty()) << t;
-        EXPECT_TRUE(tableSpec.Indexes.first().Options & kest::ixPrimary) << t;
+        EXPECT_TRUE(tableSpec.Indexes.first().Options & kest::idxPrimary) << t;
         EXPECT_TRUE(tableSpec.Indexes.first().Name.isEmpty()) << t;
         QSet<QString> indexNames;
         for (qsizetype i = 0; i < tableSpec.Indexes.size(); ++i) {
             const kest::IndexSpec& index = tableSpec.Indexes[i];
-            EXPECT_EQ(bool(index.Options & kest::ixPrimary), i == 0) << t << " index " << i;
+            EXPECT_EQ(bool(index.Options & kest::idxPrimary), i == 0) << t << " index " << i;
             if (i > 0) {
                 EXPECT_EQ(SQLColumnName(index.Name), index.Name) << t;
                 EXPECT_FALSE(indexNames.contains(index.Name.toLower())) << t;
@@ -99,7 +99,7 @@ TEST_F(TableStructures, WhatOtherPartsOfTheProgramRelyOn)
     const TableSpec lookups = kest::currentStructure("Lookups");
     EXPECT_EQ(lookups.Indexes[1].Name, "ALL_IDX_");
     EXPECT_EQ(lookups.Indexes[1].Fields, "Inactive_;Table_;Field_");
-    EXPECT_EQ(lookups.Indexes[1].Options, unsigned(kest::ixUnique | kest::ixCaseInsensitive));
+    EXPECT_EQ(lookups.Indexes[1].Options, unsigned(kest::idxUnique | kest::idxCaseInsensitive));
 
     const TableSpec att = kest::currentStructure("LogAtt");
     ASSERT_EQ(att.Indexes.size(), 1);

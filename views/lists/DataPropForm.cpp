@@ -68,16 +68,6 @@ QStringList labelsOf(const QList<TFieldListEntry>& Entries)
     return labels;
 }
 
-int indexOfName(const QList<TFieldListEntry>& Entries, const QString& Name)
-{
-    for (int i = 0; i < Entries.size(); ++i) {
-        if (Entries[i].Field->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
 TDataPropForm::TDataPropForm(QWidget* parent) : QDialog(parent)
@@ -424,9 +414,9 @@ void TDataPropForm::showTablePage()
     RowCombo->SetItems(labelsOf(Logic.CrossFields()));
     ColCombo->SetItems(labelsOf(Logic.CrossFields()));
     SumField->SetItems(labelsOf(Logic.SumFields()));
-    RowCombo->SetItemIndex(indexOfName(Logic.CrossFields(), t.RowField));
-    ColCombo->SetItemIndex(indexOfName(Logic.CrossFields(), t.ColumnField));
-    SumField->SetItemIndex(std::max(indexOfName(Logic.SumFields(), t.SummaryField), 0));
+    RowCombo->SetItemIndex(IndexOfFieldEntry(Logic.CrossFields(), t.RowField));
+    ColCombo->SetItemIndex(IndexOfFieldEntry(Logic.CrossFields(), t.ColumnField));
+    SumField->SetItemIndex(std::max(IndexOfFieldEntry(Logic.SumFields(), t.SummaryField), 0));
     SumType->SetItemIndex(t.SummaryType);
     IncludeLookupBox->setChecked(t.IncludeAllColumns);
     IncludeLookupBox->setEnabled(Logic.LookupColumns());

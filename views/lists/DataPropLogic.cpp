@@ -25,19 +25,9 @@ void sortByLabel(QList<TFieldListEntry>& List)
     });
 }
 
-int indexOfName(const QList<TFieldListEntry>& List, const QString& Name)
-{
-    for (int i = 0; i < List.size(); ++i) {
-        if (List[i].Field->FieldName().compare(Name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 QString labelOf(const QList<TFieldListEntry>& List, const QString& Name)
 {
-    const int i = indexOfName(List, Name);
+    const int i = IndexOfFieldEntry(List, Name);
     return i < 0 ? QString() : List[i].Label;
 }
 
@@ -218,7 +208,7 @@ QStringList TDataPropLogic::SortLines() const
 
 bool TDataPropLogic::AddSortField(const QString& Name, int Position)
 {
-    const int i = indexOfName(sortChoices_, Name);
+    const int i = IndexOfFieldEntry(sortChoices_, Name);
     if (i < 0) {
         return false;
     }
@@ -270,7 +260,7 @@ void TDataPropLogic::ReloadColumns()
     for (const TFieldListEntry& e : std::as_const(inOrder)) {
         if (e.Field->Visible()) {
             shown_.append(e);
-            columnChoices_.removeAt(indexOfName(columnChoices_, e.Field->FieldName()));  // listed: found
+            columnChoices_.removeAt(IndexOfFieldEntry(columnChoices_, e.Field->FieldName()));  // listed: found
         }
     }
     sortByLabel(columnChoices_);
@@ -278,7 +268,7 @@ void TDataPropLogic::ReloadColumns()
 
 int TDataPropLogic::ShowColumn(const QString& Name, bool AtIndex, int Index)
 {
-    const int i = indexOfName(columnChoices_, Name);
+    const int i = IndexOfFieldEntry(columnChoices_, Name);
     if (i < 0) {
         return -1;
     }
@@ -694,7 +684,7 @@ TDataPropLogic::TApplyResult TDataPropLogic::Apply(const std::function<void(int 
             columnChoices_ = entriesOf(*view_, choiceNames);
             fillChoices(sortChoices_, *view_, -1);
             for (const TFieldListEntry& e : std::as_const(sorts_)) {
-                const int i = indexOfName(sortChoices_, e.Field->FieldName());
+                const int i = IndexOfFieldEntry(sortChoices_, e.Field->FieldName());
                 if (i >= 0) {
                     sortChoices_.removeAt(i);
                 }
