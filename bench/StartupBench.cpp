@@ -25,7 +25,7 @@
 #include "client/app/StartupConfig.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/WorkData.h"
-#include "client/main/MainWindowSetup.h"
+#include "client/program/ClientAssembly.h"
 #include "client/main/PevForm.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -93,7 +93,7 @@ struct Site : kest::bench::DemoDatabase {
         // The tool converted the dictionary's names; the client converts them itself.
         kest::restoreDeclaredNames();
         kest::shell::prepareProgram();
-        kest::mainwin::installMainWindow();
+        kest::program::assembleClient();
         kest::setDialogRunner(
             [](QDialog&) -> int { fail("the start asked for a dialog: the automatic log-in failed"); });
     }

@@ -11,13 +11,12 @@
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "tests/support/MainWindowClient.h"
+#include "client/program/ClientAssembly.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
-#include "views/lists/ListWindowInstall.h"
 #include "views/reports/PrtImage.h"
 #include "controls/bars/SpeedBtn.h"
-#include "views/templates/DetailViewInstall.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QApplication>
@@ -35,11 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client_.loggedIn());
-        // In the program's order: report and chart windows before the lists.
-        kest::views::installDetailView();
-        kest::views::installChartWindows();
-        kest::views::installReportWindows();
-        kest::views::installListWindows();
+        kest::program::assembleClient();
         form_ = &client_.open();
         ApplyRecordSet(view(), 4);
         form_->RefreshView(2);
