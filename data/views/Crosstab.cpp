@@ -24,9 +24,6 @@ const QString kSection = QStringLiteral("Crosstab");
 const QString kSourcePrefix = QStringLiteral("Crosstab_Source");
 const QChar kKeySep = QChar(1);
 
-
-
-
 bool ordersByNumber(TFieldType t)
 {
     return isOrdinalType(t) || isFloatType(t) || isDateType(t);

@@ -22,7 +22,6 @@ constexpr qint64 kGapSeconds = 600;
 // More gaps than this mean numbering jumps, not writers in flight.
 constexpr int kMaxGaps = 64;
 
-
 void bindAll(TQuery& q, const kest::SqlWhere& where)
 {
     for (int i = 0; i < where.values.size(); ++i) {

@@ -41,9 +41,6 @@ namespace {
 using kest::SqlDialect;
 using kest::SqlWhere;
 
-
-
-
 bool isTextType(TFieldType t)
 {
     return t == ftString || t == ftMemo;

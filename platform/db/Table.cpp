@@ -28,7 +28,6 @@ void changeCounted(TDatabase& db, const QStringList& tables, const std::function
     together.commit();
 }
 
-
 } // namespace
 
 TTable::TTable() = default;
