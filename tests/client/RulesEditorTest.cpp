@@ -463,6 +463,9 @@ TEST_F(RulesAdmin, ReportListsThisTablesRulesByField)
         rules.Post();
     }
     // Without a report window the command is off.
+    auto& hooks = kest::mainwin::viewWindowHooks();
+    const auto installed = hooks.OpenReport;
+    hooks.OpenReport = {};
     {
         TRulesForm& f = open(fld_Title);
         EXPECT_FALSE(f.ReportButton->isEnabled());
@@ -477,8 +480,6 @@ TEST_F(RulesAdmin, ReportListsThisTablesRulesByField)
         bool design = false;
         QWidget* button = nullptr;
     } seen;
-    auto& hooks = kest::mainwin::viewWindowHooks();
-    const auto installed = hooks.OpenReport;
     hooks.OpenReport = [&seen](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool, bool Design) -> QWidget* {
         seen.title = Title;
         seen.design = Design;

@@ -1,5 +1,7 @@
 #include "ClientFixture.h"
 
+#include "client/program/ClientAssembly.h"
+
 #include "client/app/ControlledExit.h"
 #include "client/app/MainWindowHook.h"
 #include "client/app/ShellState.h"
@@ -103,6 +105,9 @@ std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info)
 ClientFixture::ClientFixture(int demoRequests, ServerKind kind) : kind_(kind), programFile_(clientProgram())
 {
     resetClientGlobals();
+    // The client as the program puts it together; a case that needs a fake
+    // replaces one piece after this.
+    kest::program::assembleClient();
     // The user's settings and private temporary folder live in the case's folder.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.file(QStringLiteral("config")));
     oldTmpDir_ = qgetenv("TMPDIR");

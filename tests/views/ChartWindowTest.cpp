@@ -91,7 +91,6 @@ protected:
         ViewClientFixture::SetUp();
         view_.SetActive(true);
         ASSERT_GT(view_.RecNum(), 0);
-        kest::views::installChartWindows();
     }
     void TearDown() override
     {

@@ -15,7 +15,6 @@
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/FilterDefForm.h"
 #include "views/lists/KestDBList.h"
-#include "views/lists/ListWindowInstall.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +32,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client_.loggedIn());
-        kest::views::installListWindows();
         form_ = &client_.open();
         ApplyRecordSet(view(), 4);
         form_->RefreshView(2);
@@ -76,6 +74,10 @@ protected:
 
 TEST_F(MainViewCommands, ListAndCrosstabOpenOnTheCurrentView)
 {
+    // Without the report and chart windows their commands stay off.
+    auto& hooks = kest::mainwin::viewWindowHooks();
+    hooks.OpenReport = {};
+    hooks.OpenChart = {};
     form_->UpdateCommands();
     ASSERT_TRUE(action("List1")->isEnabled());
     action("List1")->trigger();
@@ -89,7 +91,6 @@ TEST_F(MainViewCommands, ListAndCrosstabOpenOnTheCurrentView)
     ASSERT_EQ(windows.size(), 2);
     TCrossTabForm* crosstab = windows[0]->Logic.IsList() ? windows[1] : windows[0];
     EXPECT_EQ(crosstab->Crosstab.SourceCount, view().RecNum());
-    // Without the report and chart windows their commands stay off.
     for (const char* later : {"PrintReport1", "Report1", "Chart1"}) {
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     }

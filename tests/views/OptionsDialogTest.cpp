@@ -313,7 +313,6 @@ TEST_F(OptionsDialog, UnknownPersonIsRefused)
 TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
 {
     open(QStringLiteral("User"));
-    InstallUserOptions();
     ScriptedDialogs dialogs;
     QString caption;
     dialogs.then([&](QDialog& d) {

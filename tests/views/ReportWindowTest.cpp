@@ -330,9 +330,7 @@ TEST_F(ReportWindow, ReportFilesOpenAgainAndExportsNeverBecomeTheName)
     EXPECT_FALSE(QDir(client_.folder()).entryList(QDir::Files).join(u' ').contains(QStringLiteral(".tmp")));
 
     // Through the client's open-file routine, as the Open commands reach it.
-    kest::views::installReportWindows();
     auto* again = qobject_cast<TPrtImage*>(kest::views::OpenViewFileNamed(qkr));
-    kest::views::OpenReportFile = nullptr;
     windows_.append(again);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Logic.CurrentFile, qkr);

@@ -48,7 +48,6 @@ protected:
         MailInfo.SMTPServer = smtpServer();
         MailInfo.SMTPTimout = 10;
         TemplateInfo.NotifyImages = false;
-        InstallSaveNotifier();
         kest::setTraceSink([this](const QString& line) { trace_ << line.section(u'\t', 1); });
         request_ = kest::test::openRequest();
     }

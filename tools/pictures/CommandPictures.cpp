@@ -5,9 +5,7 @@
 #include "client/main/PevForm.h"
 #include "data/views/FilterTable.h"
 #include "views/lists/CrossTabForm.h"
-#include "views/lists/ListWindowInstall.h"
 #include "views/lists/QuickSearchForm.h"
-#include "views/templates/DetailViewInstall.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -36,8 +34,6 @@ QMenu* menuNamed(QWidget& Window, const char* Name)
 
 void TakeCommandPictures(PictureBook& Book)
 {
-    kest::views::installListWindows();
-    kest::views::installDetailView();
     const auto main = std::make_unique<TPevForm>();
     for (const char* name : {"File1", "Tools1", "Data1", "PopupOpen"}) {
         takeMenu(Book, QStringLiteral("main-menu-") + QString::fromLatin1(name).toLower(), menuNamed(*main, name));

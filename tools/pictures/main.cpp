@@ -32,6 +32,7 @@
 #include "client/app/KestApplication.h"
 #include "client/app/Login.h"
 #include "client/app/ProgramBody.h"
+#include "client/program/ClientAssembly.h"
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
@@ -62,7 +63,6 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "data/views/DBIUtils.h"
-#include "views/charts/ChartForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -245,6 +245,7 @@ int run(const QString& serverDir, const QString& folder)
     QTemporaryDir userFolder;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder.filePath(QStringLiteral("config")));
     kest::shell::prepareProgram();
+    kest::program::assembleClient();
     AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
     ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
 
@@ -310,9 +311,6 @@ int run(const QString& serverDir, const QString& folder)
     }
     printViewPictures(book);
 
-    // As the program does at start: without a chart opener the list and
-    // report windows grey their Chart commands.
-    kest::views::installChartWindows();
     TakeRelationPictures(book);
     TakeListPictures(book);
     TakeChartPictures(book);
