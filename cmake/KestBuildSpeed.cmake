@@ -2,20 +2,19 @@
 #
 # Called once at the end of the top-level list. Most of a cold build went
 # into parsing the same Qt, standard-library and GoogleTest headers again
-# for every source file, so every target of several sources gets:
-#   - a precompiled header (cmake/pch) that fits what it links: Qt Core
-#     only, Qt Widgets, and the test programs' GoogleTest on top;
-#   - a unity build: its sources compiled in batches of KEST_UNITY_BATCH
-#     files (0 turns unity builds off, for finding a clash or for editing
-#     one file at a time).
+# for every source file, so:
+#   - every target of three or more sources is a unity build, its sources
+#     compiled in batches of KEST_UNITY_BATCH files (0 turns unity builds
+#     off, for finding a clash or for editing one file at a time);
+#   - a target of more than two batches also gets a precompiled header
+#     (cmake/pch) that fits what it links: Qt Core only, Qt Widgets, and the
+#     test programs' GoogleTest on top; a smaller one parses its headers
+#     once or twice anyway;
 #   - the test programs and their support libraries compile their own
 #     sources at -Og without debug information (outside Debug builds): the
 #     code under test keeps the programs' optimisation, and the tests' own
-#     code, most of it expanded macros, compiles in half the time.
-# Targets of one or two sources gain nothing from a precompiled header or
-# a unity build and are left as they are; targets of up to two batches get
-# no precompiled header. Where lld is installed, every
-# program links with it.
+#     code, most of it expanded macros, compiles in half the time;
+#   - every program links with lld where it is installed.
 
 set(KEST_UNITY_BATCH 8 CACHE STRING "Source files per unity batch (0: no unity build)")
 set(KEST_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
@@ -88,8 +87,7 @@ function(kest_speed_up_build)
     endif()
     if(KEST_UNITY_BATCH GREATER 0)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KEST_UNITY_BATCH})
-      # A target of one or two batches parses its headers once or twice
-      # anyway: making its precompiled header would cost as much as it saves.
+      # Making the precompiled header would cost as much as it saves.
       math(EXPR two_batches "2 * ${KEST_UNITY_BATCH}")
       if(NOT count GREATER two_batches)
         continue()

@@ -1,6 +1,7 @@
-// Precompiled for every target: the standard library and the Qt Core
-// headers nearly every source file pulls in. Parsing these once per target
-// instead of once per file is most of the build's time.
+// Precompiled for the larger targets (cmake/KestBuildSpeed.cmake): the
+// standard library and the Qt Core headers nearly every source file pulls
+// in. Parsing these once per target instead of once per file saves most of
+// the build's time.
 #pragma once
 
 #include <algorithm>
