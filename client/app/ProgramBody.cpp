@@ -71,12 +71,11 @@ void prepareProgram()
     }
 }
 
-int RunProgram(const QStringList& Arguments)
+TSplashForm* StartProgram(const QStringList& Arguments)
 {
     QApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Kest"));
     AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
-    ProgramFile = QCoreApplication::applicationFilePath();
     TSplashForm* splash = nullptr;
     try {
         // Not owned by anyone: the shell lives for the whole run.
@@ -108,8 +107,7 @@ int RunProgram(const QStringList& Arguments)
         if (HaltStage == 5 || HaltStage == 6) {
             kest::halt(0);
         }
-        QApplication::exec();
-        TraceLine(QStringLiteral("halt"), QStringLiteral("Application run complete"));
+        return splash;
     } catch (const kest::HaltException&) {
         throw;
     } catch (...) {
@@ -119,6 +117,21 @@ int RunProgram(const QStringList& Arguments)
         } else {
             HandleAppException(error, {});
         }
+    }
+    kest::halt(0);
+}
+
+int RunProgram(const QStringList& Arguments)
+{
+    ProgramFile = QCoreApplication::applicationFilePath();
+    TSplashForm* splash = StartProgram(Arguments);
+    try {
+        QApplication::exec();
+        TraceLine(QStringLiteral("halt"), QStringLiteral("Application run complete"));
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (...) {
+        splash->AppException(std::current_exception());
     }
     kest::halt(0);
 }

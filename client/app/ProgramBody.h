@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class TSplashForm;
+
 namespace kest::shell {
 
 // What the program sets up before its body: the settings identity, the
@@ -13,6 +15,12 @@ namespace kest::shell {
 // never wait when nobody can answer them (a headless run writes them to
 // standard error).
 void prepareProgram();
+
+// The program up to its message loop: the shell on the command line
+// Arguments (program name first), the data module, the log-in and the main
+// window, run as ProgramFile. Gives the shell, which nobody owns; every
+// run that ends before the loop goes through the halt seam instead.
+TSplashForm* StartProgram(const QStringList& Arguments);
 
 // Runs the program on the command line Arguments (program name first).
 // Every path ends through the halt seam: 0 for a normal end, a refused

@@ -343,23 +343,6 @@ private:
     TProbMode shownMode_ = TProbMode::View;
 };
 
-// What the info button asks the detail view to show: the lookup table
-// positioned on the row, shown (action 0) in the single-record layout (2).
-struct TInfoDetail {
-    QString TableName;
-    QString Key;
-    QString Caption;   // the table's label + ": " + the key
-    int Action = 0;
-    int Layout = 2;
-    // The lookup table's own field rules, loaded for the shown table; none
-    // without the program's rule object.
-    TRules* Rules = nullptr;
-};
-// The detail view installs itself with SetInfoDetailHandler; until then the
-// info button does nothing. An empty handler restores that.
-using TInfoDetailHandler = std::function<void(TDataSet& Table, const TInfoDetail& Detail)>;
-void SetInfoDetailHandler(TInfoDetailHandler Handler);
-
 // Opens the detail window on a request: "-1" a new request, "0" the one it
 // shows, any other text a request ID. Button (may be none) is held down
 // meanwhile; Show brings the window to the front (shown when hidden).

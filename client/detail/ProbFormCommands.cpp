@@ -35,6 +35,7 @@
 #include "data/views/CheckedOpen.h"
 #include "data/views/AppUtils.h"
 #include "data/tables/QuorTableCache.h"
+#include "client/lookups/LookupOutput.h"
 #include "client/lookups/LookupUtil.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
@@ -621,26 +622,6 @@ void TProbForm::closeEvent(QCloseEvent* event)
 
 // ---- info button ----
 
-namespace {
-
-TInfoDetailHandler& infoDetailHandler()
-{
-    static TInfoDetailHandler handler;
-    return handler;
-}
-
-[[maybe_unused]] const bool infoDetailHandlerReset = [] {
-    kest::addSeamReset([] { infoDetailHandler() = nullptr; });
-    return true;
-}();
-
-} // namespace
-
-void SetInfoDetailHandler(TInfoDetailHandler Handler)
-{
-    infoDetailHandler() = std::move(Handler);
-}
-
 void TProbForm::InfoClick(QWidget* Control)
 {
     auto* combo = qobject_cast<TKestDBComboEdit*>(Control != nullptr ? Control : QApplication::focusWidget());
@@ -662,14 +643,19 @@ void TProbForm::InfoClick(QWidget* Control)
     if (!OpenTableChecked(table) || !LocateLookupValue(table, cache, key)) {
         return;
     }
-    TInfoDetail detail{cache.Name(), key, cache.GetTableLabel() + QStringLiteral(": ") + key};
+    // The lookup table's own rules (labels, hidden and protected fields)
+    // govern what the detail view shows of its row.
+    TRules* rules = nullptr;
     if (RuleControl) {
-        // The lookup table's own rules (labels, hidden and protected
-        // fields) govern what the detail view shows of its row.
-        detail.Rules = &RuleControl->GetRules(table);
-        detail.Rules->LoadRules(table, nullptr);
+        rules = &RuleControl->GetRules(table);
+        rules->LoadRules(table, nullptr);
     }
-    if (const TInfoDetailHandler& handler = infoDetailHandler()) {
-        handler(table, detail);
-    }
+    TLookupOutput output;
+    output.Key = key;
+    output.Action = 0;
+    output.Layout = 2;
+    output.Caption = cache.GetTableLabel() + QStringLiteral(": ") + key;
+    // Edit in the view opens the lookup editor on the row.
+    output.EditCallback = [name = cache.Name(), key](TDataSet&, TQuorTableCache*) { ShowLookupSetup(name, key); };
+    ShowLookupRows(table, cache, rules, output);
 }

@@ -1,8 +1,11 @@
 #include "IntroForm.h"
 
+#include "client/detail/ProbForm.h"
+#include "client/lookups/LookupUtil.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/KestDB.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -66,11 +69,11 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 
     connect(workRequest, &QPushButton::clicked, this, [this] {
         leaveTop();
-        emit newWorkRequest();
+        ShowWorkRequest(nullptr, QStringLiteral("-1"), true);
     });
     connect(people, &QPushButton::clicked, this, [this] {
         leaveTop();
-        emit registerPeople();
+        ShowLookupSetup(tblPeople, QString());
     });
     connect(help, &QPushButton::clicked, this, [this] {
         leaveTop();

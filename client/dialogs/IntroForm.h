@@ -22,12 +22,6 @@ public:
     // never left of or above the screen's origin.
     static QPoint CentredOver(const QRect& Owner, const QSize& Size);
 
-signals:
-    // "New Work Request" and "Register People": the main window opens the
-    // detail window on a new request and the lookup editor on People.
-    void newWorkRequest();
-    void registerPeople();
-
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

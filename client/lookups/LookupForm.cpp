@@ -12,8 +12,8 @@
 #include "client/app/ThemeGlyph.h"
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
-#include "client/detail/ProbViewCommands.h"
 #include "client/main/PevForm.h"
+#include "client/lookups/LookupOutput.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/ButtonPanel.h"
@@ -967,53 +967,15 @@ void TLookupForm::exactSearch(const QString& Text)
 
 void TLookupForm::outputToView(TFilterTable& Source, const QString& Key, int Action, const QString& Caption)
 {
-    const TDetailViewOpener& opener = DetailViewOpener();
-    if (!opener || cache_ == nullptr) {
+    if (cache_ == nullptr) {
         return;
     }
-    QStringList data;
-    QStringList hidden;
-    for (int i = 0; i < Source.FieldCount(); ++i) {
-        TField* field = Source.Fields(i);
-        if (field->FieldKind() != fkData) {
-            continue;
-        }
-        data.append(field->FieldName());
-        if (rules_ != nullptr && rules_->HasFlag(field->FieldName(), 1) != 0) {
-            hidden.append(field->FieldName());
-        }
-    }
-    // Only the columns that may be shown are read at all: the People table's
-    // passwords and settings never reach a document, a printer or a mail.
-    TQuery output;
-    output.SetDatabaseName(Source.DatabaseName());
-    QStringList where;
-    if (cache_->InShared()) {
-        where.append(QStringLiteral("LOWER(%1) = :tablename").arg(Source.Fields(0)->FieldName()));
-    }
-    if (!Key.isEmpty()) {
-        where.append(QStringLiteral("LOWER(%1) = :keyvalue").arg(keyFieldName()));
-    } else if (!ShowInactive() && Source.FindField(fld_Inactive) != nullptr) {
-        where.append(QStringLiteral("(%1 IS NULL OR %1 = 0)").arg(fld_Inactive));
-    }
-    output.SetSQL(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(OutputFields(data, hidden, isPeople()).join(QStringLiteral(", ")), Source.TableName(),
-                           where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND ")),
-                           keyFieldName()));
-    if (cache_->InShared()) {
-        output.ParamByName(QStringLiteral("tablename")).SetAsString(cache_->Name().toLower());
-    }
-    if (!Key.isEmpty()) {
-        output.ParamByName(QStringLiteral("keyvalue")).SetAsString(Key.toLower());
-    }
-    output.Open();
-    for (int i = 0; i < output.FieldCount(); ++i) {
-        if (TField* own = Source.FindField(output.Fields(i)->FieldName())) {
-            output.Fields(i)->SetDisplayLabel(own->DisplayLabel());
-        }
-    }
-    opener(output, Key.isEmpty() ? QString() : output.Fields(KeyFieldIndex(*cache_))->AsString(), QString(), Action, 0,
-           {}, Caption);
+    TLookupOutput output;
+    output.Key = Key;
+    output.WithInactive = ShowInactive();
+    output.Action = Action;
+    output.Caption = Caption;
+    ShowLookupRows(Source, *cache_, rules_, output);
 }
 
 void TLookupForm::SendViewClick(int Action)

@@ -281,10 +281,18 @@ void TPevForm::buildPopupCommands()
 
 QString TPevForm::CurrentID() const
 {
-    // The request is named by its _ID field: the grid's first column may
-    // show anything the user put there.
     if (!hasRows(currentView_)) {
         return {};
+    }
+    // The request of the row the user selected: the grid does not move the
+    // view's record, so the ID comes from the row's own ID cell. The user
+    // decides which column shows what, so the cell is found by its field.
+    const int row = Grid->GetRow();
+    for (int c = 0; row >= 0 && c < Grid->GetColCount(); ++c) {
+        const TField* shown = Grid->ColumnField(c);
+        if (shown != nullptr && shown->FieldName().compare(fld_ID, Qt::CaseInsensitive) == 0) {
+            return Grid->GetCell(c, row);
+        }
     }
     const TField* id = currentView_->FindField(fld_ID);
     return id ? id->AsString() : QString();

@@ -23,6 +23,7 @@
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/BackupReminder.h"
+#include "client/app/PlacementGeometry.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
@@ -68,6 +69,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <algorithm>
 #include <QVBoxLayout>
 #include <qdrawutil.h>
 
@@ -194,6 +196,10 @@ void TPevForm::buildWidgets()
         // The views carry the work-request table's calculated fields, the markers among them.
         Table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
         Table.OnSortorFilter = [this](TFilterTable&) { SetSortFilterButtons(); };
+        // A tab of one's own requests opens on the user who opens it and is
+        // saved without a user, so a shared profile serves everybody.
+        Table.BeforeIniOpenRange = &OpenOwnRange;
+        Table.BeforeIniSaveRange = &SaveOwnRange;
     };
 }
 
@@ -566,10 +572,21 @@ void TPevForm::FitWindowToGrid()
     const int frames = 2 * FrameGrid->frameWidth() + 6 + FrameTab->contentsMargins().left() +
                        FrameTab->contentsMargins().right();
     const int width = Grid->GetContentWidth() + frames + NoteBook->StripWidth();
-    if (width > 0 && width != centralWidget()->width()) {
-        resize(width, height());
-        Grid->UpdateHeader();
+    if (width <= 0 || width == centralWidget()->width() || isMaximized() || isFullScreen()) {
+        return;
     }
+    // Never wider than the screen, and pulled left rather than past its
+    // right edge; the window manager's frame counts too.
+    QRect bounds = geometry();
+    bounds.setWidth(width + (this->width() - centralWidget()->width()));
+    if (const QScreen* shown = screen()) {
+        const int frame = frameGeometry().width() - geometry().width();
+        QRect area = shown->availableGeometry();
+        area.setWidth(std::max(area.width() - frame, 1));
+        bounds = kest::placement::FittedWidthBounds(area, geometry(), bounds.width());
+    }
+    setGeometry(bounds);
+    Grid->UpdateHeader();
 }
 
 void TPevForm::SetTitleFont()

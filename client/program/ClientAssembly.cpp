@@ -1,6 +1,7 @@
 #include "ClientAssembly.h"
 
 #include "client/main/MainWindowSetup.h"
+#include "data/views/AppUtils.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/ListWindowInstall.h"
 #include "views/mail/SaveNotifier.h"
@@ -12,6 +13,10 @@ namespace kest::program {
 
 void assembleClient()
 {
+    // The views' scans compute the calculated fields (Days Open, Due Date,
+    // ...) that a sort or filter names, each table with its own window's
+    // helper.
+    TMyAppUtils::InstallFilterTableHooks(nullptr);
     kest::mainwin::installMainWindow();
     kest::views::installDetailView();
     // The list windows offer what the report and chart windows offer, so

@@ -499,6 +499,11 @@ QString TFilterDBGrid::GetCell(int Col, int Row) const
     return r == nullptr ? QString() : r->Cells.value(Col);
 }
 
+TField* TFilterDBGrid::ColumnField(int Col) const
+{
+    return model_->Rows().ColumnField(Col);
+}
+
 int TFilterDBGrid::GetColCount() const
 {
     return model_->columnCount();

@@ -109,6 +109,8 @@ public:
 
     // ---- rows and cells (rows are numbers of the view, from 0) ----
     QString GetCell(int Col, int Row) const;
+    // The field column Col shows; null past the last column.
+    TField* ColumnField(int Col) const;
     int GetColCount() const;
     int GetCol() const;
     int GetRow() const;

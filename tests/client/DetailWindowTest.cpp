@@ -11,6 +11,7 @@
 #include "client/app/WindowMessages.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ProbForm.h"
+#include "client/detail/ProbViewCommands.h"
 #include "client/main/PevForm.h"
 
 #include "OtherUser.h"
@@ -575,7 +576,7 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     cache->FillList(active, 0);
     ASSERT_FALSE(active.isEmpty());
 
-    // The lookup table's own rules protect its key field.
+    // The lookup table's own rules hide its description.
     {
         TTable rules;
         rules.SetDatabaseName(LogDatabaseName);
@@ -583,28 +584,40 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
         rules.Open();
         rules.Append();
         rules.FieldByName(fldTableName)->SetAsString(cache->Name().toUpper());
-        rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
-        rules.FieldByName(fldProtected)->SetAsInteger(1);
+        rules.FieldByName(fldFieldName)->SetAsString(fldDescription_);
+        rules.FieldByName(fldFlags)->SetAsInteger(1);
         rules.Post();
     }
-    QList<TInfoDetail> shown;
-    QString rowKey;
-    bool keyProtected = false;
-    SetInfoDetailHandler([&](TDataSet& Table, const TInfoDetail& Detail) {
-        shown.append(Detail);
-        rowKey = Table.FieldByName(fld_PRIORITY)->AsString();
-        keyProtected = Detail.Rules != nullptr && Detail.Rules->IsProtected(fld_PRIORITY);
+    struct Shown {
+        QString key, caption, rowKey;
+        int action = -1, layout = -1;
+        QStringList columns;
+        bool editable = false;
+    };
+    QList<Shown> shown;
+    // The detail view replaced after assembly: what the button hands it.
+    SetDetailViewOpener([&](TDataSet& DataSet, const QString& RecordKey, const QString&, int Action, int Layout,
+                            std::function<void(TDataSet&, TQuorTableCache*)> Edit, const QString& Caption) {
+        Shown s{RecordKey, Caption, DataSet.FieldByName(fld_PRIORITY)->AsString(), Action, Layout, {}, bool(Edit)};
+        for (int i = 0; i < DataSet.FieldCount(); ++i) {
+            s.columns << DataSet.Fields(i)->FieldName();
+        }
+        EXPECT_EQ(DataSet.RecordCount(), 1);
+        shown.append(s);
     });
     const QString key = active.first();
     form.Log_PRIORITY->setText(key.toLower());
     form.InfoClick(form.Log_PRIORITY);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].Key, key.toLower());
-    EXPECT_EQ(rowKey, key) << "the table is positioned on the shown row";
-    EXPECT_EQ(shown[0].Caption, cache->GetTableLabel() + QStringLiteral(": ") + key.toLower());
-    EXPECT_EQ(shown[0].Action, 0);
-    EXPECT_EQ(shown[0].Layout, 2);
-    EXPECT_TRUE(keyProtected) << "the view gets the lookup table's rules, not the work requests'";
+    EXPECT_EQ(shown[0].key, key) << "the row's own key";
+    EXPECT_EQ(shown[0].rowKey, key) << "the data set holds the shown row";
+    EXPECT_EQ(shown[0].caption, cache->GetTableLabel() + QStringLiteral(": ") + key.toLower());
+    EXPECT_EQ(shown[0].action, 0);
+    EXPECT_EQ(shown[0].layout, 2);
+    EXPECT_TRUE(shown[0].editable);
+    EXPECT_TRUE(shown[0].columns.contains(fld_PRIORITY, Qt::CaseInsensitive));
+    EXPECT_FALSE(shown[0].columns.contains(fldDescription_, Qt::CaseInsensitive))
+        << "the view gets the lookup table's rules, not the work requests'";
 
     // Text that is no key, an empty combo and an editor that is no lookup combo show nothing.
     form.Log_PRIORITY->setText(QStringLiteral("Nowhere"));

@@ -119,9 +119,16 @@ TEST_F(HistoryFollow, AClickInTheMainGridMovesAVisibleWindowOnly)
     ApplyRecordSet(view, 4);   // every request
     view.Reapply();
     client_.form()->Grid->RefreshData();
+    // A click selects the row showing the request; the view's record stays.
     auto clickOn = [&](int id) {
-        ASSERT_TRUE(view.Locate(fld_ID, id, {}));
-        client_.form()->Grid->OnClick(*client_.form()->Grid);
+        TFilterDBGrid& grid = *client_.form()->Grid;
+        int row = 0;
+        while (!grid.GetCell(0, row).isNull() && grid.GetCell(0, row) != QString::number(id)) {
+            ++row;
+        }
+        ASSERT_FALSE(grid.GetCell(0, row).isNull()) << "no row shows " << id;
+        grid.SetRow(row);
+        grid.OnClick(grid);
     };
 
     clickOn(2);   // no window: none is made

@@ -167,19 +167,15 @@ TEST_F(StartupNotices, TheWelcomeSettingAndButtons)
     EXPECT_TRUE(AppInfo.Registry->ReadBool("Settings", "ShowIntro", false));
     EXPECT_TRUE(IntroAtStartup);
 
-    // Each button gives up the place on top before what it opens appears.
-    QSignalSpy newRequest(w, &TIntroForm::newWorkRequest);
-    QSignalSpy people(w, &TIntroForm::registerPeople);
-    w->findChild<QPushButton*>("WorkRequestBtn")->click();
-    EXPECT_EQ(newRequest.count(), 1);
-    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    w->findChild<QPushButton*>("peopleBtn")->click();
-    EXPECT_EQ(people.count(), 1);
+    // Each button gives up the place on top before what it opens appears
+    // (what the other two open is a journey of the assembled client).
+    ASSERT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     kest::test::ScriptedBoxes boxes;
     boxes.answer(kest::IdOk);
     w->findChild<QPushButton*>("HelpBtn")->click();
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, "Help is not installed.");
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -4,6 +4,8 @@
 
 #include "client/app/ControlledExit.h"
 #include "client/app/MainWindowHook.h"
+#include "client/app/ProgramBody.h"
+#include "client/app/WorkData.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/SplashForm.h"
@@ -32,6 +34,7 @@
 #include "data/gui/Rules.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <stdexcept>
 #include <QAtomicInteger>
 #include <QRegularExpression>
@@ -102,7 +105,7 @@ std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info)
     return info.param == ServerKind::Sql ? "Sql" : "Shared";
 }
 
-ClientFixture::ClientFixture(int demoRequests, ServerKind kind) : kind_(kind), programFile_(clientProgram())
+void ClientFixture::assembleInFolder()
 {
     resetClientGlobals();
     // The client as the program puts it together; a case that needs a fake
@@ -112,6 +115,18 @@ ClientFixture::ClientFixture(int demoRequests, ServerKind kind) : kind_(kind), p
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder_.file(QStringLiteral("config")));
     oldTmpDir_ = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(folder_.path()));
+}
+
+ClientFixture::ClientFixture(const Attach& server)
+    : kind_(ServerKind::Shared), attachedServer_(server.serverDir), programFile_(clientProgram())
+{
+    assembleInFolder();
+    kest::db::pg::registerDriver();
+}
+
+ClientFixture::ClientFixture(int demoRequests, ServerKind kind) : kind_(kind), programFile_(clientProgram())
+{
+    assembleInFolder();
     kest::tools::NewServerOptions options;
     options.Directory = serverDir();
     options.DemoRequests = demoRequests;
@@ -207,6 +222,9 @@ ClientFixture::~ClientFixture()
 
 QString ClientFixture::serverDir() const
 {
+    if (!attachedServer_.isEmpty()) {
+        return attachedServer_;
+    }
     return folder_.file(QStringLiteral("Server"));
 }
 
@@ -263,8 +281,44 @@ TSplashForm& ClientFixture::start(const QStringList& extra, bool withServerPath)
     return *shell_;
 }
 
+TSplashForm* ClientFixture::startProgram(const QStringList& extra)
+{
+    stop();
+    ProgramFile = programFile_;
+    QStringList arguments{programFile_, QStringLiteral("/P"), serverDir()};
+    try {
+        programStarted_ = true;
+        shell_.reset(kest::shell::StartProgram(arguments + extra));
+    } catch (const kest::HaltException&) {
+        ADD_FAILURE() << "the client ended during its start";
+    }
+    return shell_.get();
+}
+
+QString ClientFixture::userSettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvin"), QStringLiteral("Kest"))
+        .fileName();
+}
+
+void ClientFixture::logInAutomatically(const QString& userID, bool welcome)
+{
+    QDir().mkpath(QFileInfo(userSettingsFile()).absolutePath());
+    TIniMemo settings(userSettingsFile());
+    settings.WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), userID);
+    settings.WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+    settings.WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), welcome);
+}
+
 void ClientFixture::stop()
 {
+    if (programStarted_) {
+        // The program's own windows go before the shell, as when it ends.
+        programStarted_ = false;
+        delete ProbForm.data();
+        delete PevForm.data();
+        WorkData.reset();
+    }
     shell_.reset();
     kest::shell::ReleaseDatabases();
     Session().SetNetFileDir(QString());

@@ -40,6 +40,12 @@ std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info);
 class ClientFixture {
 public:
     explicit ClientFixture(int demoRequests = 0, ServerKind kind = ServerKind::Shared);
+    // Another client of an existing server directory (made by a fixture of
+    // another process): settings and temporary folder of its own.
+    struct Attach {
+        QString serverDir;
+    };
+    explicit ClientFixture(const Attach& server);
     ~ClientFixture();
     ClientFixture(const ClientFixture&) = delete;
     ClientFixture& operator=(const ClientFixture&) = delete;
@@ -74,6 +80,17 @@ public:
     // Extra (or exactly "Kest" + Extra with withServerPath false), which
     // configures the client. The shell lives until the fixture goes.
     TSplashForm& start(const QStringList& extra = {}, bool withServerPath = true);
+    // Starts the client as the program does on "Kest /P <server>" + Extra:
+    // the shell, the data module, the log-in and the main window (PevForm,
+    // which the fixture closes with the shell). Gives the shell; fails the
+    // case when the program ended instead.
+    TSplashForm* startProgram(const QStringList& extra = {});
+    // The per-user settings file the client reads and writes.
+    static QString userSettingsFile();
+    // The settings with which UserID logs in by himself (he needs this
+    // machine's network login in People) and no welcome window opens
+    // unless Welcome.
+    static void logInAutomatically(const QString& userID, bool welcome = false);
     TSplashForm* shell() const { return shell_.get(); }
 
     // Ends the client as the program does: the shell goes, the databases
@@ -85,12 +102,17 @@ private:
     // the settings to it.
     void moveToSql();
 
+    // Prepares the program-wide state and the case's folders.
+    void assembleInFolder();
+
     TempFolder folder_;
     ServerKind kind_;
+    QString attachedServer_;
     QString sqlDatabase_;
     QByteArray oldTmpDir_;
     QString programFile_;
     std::unique_ptr<TSplashForm> shell_;
+    bool programStarted_ = false;
 };
 
 // The program-wide state of the client back to how a program starts.

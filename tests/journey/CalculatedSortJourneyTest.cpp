@@ -1,0 +1,139 @@
+// Sorting a tab on a calculated field, as a user does it: the Days Open
+// column added in Data Properties, then a click on its header, or a sort
+// chosen in Data Properties. The rows come in the order an SQL ORDER BY of
+// the same computed value gives, on either kind of server.
+
+#include "JourneyClient.h"
+
+#include "controls/edits/QuorListBox.h"
+#include "controls/tabs/QuorTabControl.h"
+#include "platform/sys/Seams.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/DataPropLogic.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace kest::test {
+namespace {
+
+class CalculatedSort : public ::testing::TestWithParam<ServerKind> {};
+
+// Opening and closing dates that give every request its own age in days,
+// in an order that is neither the IDs' nor the opening dates'.
+void arrangeAges(JourneyClient& client)
+{
+    struct Age {
+        int id;
+        int openedDaysAgo;
+        int closedDaysAgo;   // 0: still open
+    };
+    const Age ages[] = {{1, 10, 0}, {2, 40, 0}, {3, 20, 0}, {4, 100, 85}, {5, 5, 0}, {6, 30, 1}};
+    const QDateTime now = kest::now();
+    for (const Age& a : ages) {
+        const QVariant closed = a.closedDaysAgo == 0 ? QVariant() : QVariant(now.addDays(-a.closedDaysAgo));
+        client.exec([] { return QStringLiteral("update %1 set %2 = :opened, %3 = :closed where %4 = :id")
+                             .arg(tblLog, fld_OPEN_DATE, fld_CLOSE_DATE, fld_ID); },
+                    {{QStringLiteral("opened"), now.addDays(-a.openedDaysAgo).addSecs(-3600)},
+                     {QStringLiteral("closed"), closed},
+                     {QStringLiteral("id"), a.id}});
+    }
+}
+
+// The IDs in the order of an ORDER BY of the age in days, computed by the
+// database itself.
+QStringList idsByAge(JourneyClient& client, ServerKind kind)
+{
+    const QString now = kest::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return client.column([kind, now] {
+        const QString age = kind == ServerKind::Sql
+                                ? QStringLiteral("coalesce(%1, timestamp '%3') - %2")
+                                : QStringLiteral("julianday(coalesce(%1, '%3')) - julianday(%2)");
+        return QStringLiteral("select %1 from %2 order by %3")
+            .arg(fld_ID, tblLog, age.arg(fld_CLOSE_DATE, fld_OPEN_DATE, now));
+    });
+}
+
+// Opens Data Properties on the current tab from the grid's menu.
+TDataPropForm& openDataProperties(TPevForm& main)
+{
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
+    TDataPropForm* dialog = ::DataPropForm();
+    EXPECT_NE(dialog, nullptr);
+    return *dialog;
+}
+
+void chooseField(TDataPropForm& dialog, const QString& label)
+{
+    const auto found = dialog.FieldList->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << label.toStdString();
+    dialog.FieldList->setCurrentItem(found.first());
+}
+
+void turnToPage(TDataPropForm& dialog, int page)
+{
+    QTabBar* bar = dialog.NoteBook->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    ASSERT_EQ(dialog.NoteBook->currentIndex(), page);
+}
+
+// The "All Requests" tab of the site's default profile.
+TPevForm* allRequests(JourneyClient& client)
+{
+    TPevForm* main = client.start();
+    if (main == nullptr) {
+        return nullptr;
+    }
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    return main;
+}
+
+TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
+{
+    JourneyClient client(6, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
+    arrangeAges(client);
+    TPevForm* main = allRequests(client);
+    ASSERT_NE(main, nullptr);
+    const QString daysOpen = main->CurrentView()->FieldByName(fld_Days_Open)->DisplayLabel();
+
+    TDataPropForm& dialog = openDataProperties(*main);
+    turnToPage(dialog, TDataPropLogic::ColsPage);
+    chooseField(dialog, daysOpen);
+    dialog.AddColsButton->click();
+    dialog.OKButton->click();
+    QApplication::processEvents();
+
+    clickHeader(*main->Grid, fld_Days_Open);
+    EXPECT_EQ(shownColumn(*main->Grid, fld_ID), idsByAge(client, GetParam()));
+    EXPECT_EQ(main->CurrentView()->Sorts, QStringList{fld_Days_Open});
+}
+
+TEST_P(CalculatedSort, ADataPropertiesSortOnDaysOpenSortsByTheComputedAge)
+{
+    JourneyClient client(6, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
+    arrangeAges(client);
+    TPevForm* main = allRequests(client);
+    ASSERT_NE(main, nullptr);
+    const QString daysOpen = main->CurrentView()->FieldByName(fld_Days_Open)->DisplayLabel();
+
+    TDataPropForm& dialog = openDataProperties(*main);
+    turnToPage(dialog, TDataPropLogic::SortPage);
+    chooseField(dialog, daysOpen);
+    dialog.Addbutton->click();
+    dialog.OKButton->click();
+    QApplication::processEvents();
+
+    EXPECT_EQ(shownColumn(*main->Grid, fld_ID), idsByAge(client, GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, CalculatedSort, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
+
+} // namespace
+} // namespace kest::test

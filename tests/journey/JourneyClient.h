@@ -1,0 +1,217 @@
+#pragma once
+// The client as its users meet it: the program's own start (shell, data
+// module, log-in, main window) on a server directory made by the project's
+// tool, where TESTER (a User) and PEER (a System user) may log in, and
+// small helpers that act on the real widgets with real events.
+//
+//     JourneyClient client(10);
+//     TPevForm* main = client.start();        // TESTER logs in by himself
+
+#include "client/app/ShellWindows.h"
+#include "client/main/PevForm.h"
+#include "controls/grid/FilterDBGrid.h"
+#include "controls/grid/GridHeader.h"
+#include "controls/grid/MyStringGrid.h"
+#include "data/tables/KestDB.h"
+#include "data/views/DBIUtils.h"
+#include "data/views/FilterTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "tests/support/ClientFixture.h"
+#include "tools/NewServer.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QMenu>
+#include <QTest>
+#include <QVariant>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kest::test {
+
+class JourneyClient {
+public:
+    explicit JourneyClient(int requests = 0, ServerKind kind = ServerKind::Shared) : fixture_(requests, kind)
+    {
+        if (fixture_.available()) {
+            fixture_.addPeople({{QStringLiteral("PEER"), QStringLiteral("System")},
+                                {QStringLiteral("TESTER"), QStringLiteral("User")}},
+                               QStringLiteral("TESTER"));
+            kest::restoreDeclaredNames();
+        }
+    }
+    bool available() const { return fixture_.available(); }
+    ClientFixture& fixture() { return fixture_; }
+
+    // Starts the program with User logged in by himself (he gets this
+    // machine's network login); the main window, or none when it did not
+    // open. Welcome: the welcome window opens too.
+    TPevForm* start(const QString& user = QStringLiteral("TESTER"), bool welcome = false)
+    {
+        exec([] {
+                 return QStringLiteral("update %1 set %2 = case when %3 = :user then :login else '' end")
+                     .arg(tblPeople, fld_Net_Login, fld_Name);
+             },
+             {{QStringLiteral("user"), user}, {QStringLiteral("login"), GetNetUserName()}});
+        ClientFixture::logInAutomatically(user, welcome);
+        fixture_.startProgram();
+        QApplication::processEvents();
+        return qobject_cast<TPevForm*>(PevForm.data());
+    }
+    // Ends the program's windows and shell, as closing it does.
+    void stop() { fixture_.stop(); }
+
+    // The statements below are made by Sql while the dictionary's names are
+    // the tables' column names (the client converts them only while it runs).
+    using SqlText = std::function<QString()>;
+
+    // Runs a statement on the server's tables, as an administrator's tool
+    // would; the client need not run.
+    void exec(const SqlText& sql, const QList<QPair<QString, QVariant>>& params = {})
+    {
+        withColumnNames([&](const QString& alias) {
+            TQuery q;
+            q.SetDatabaseName(alias);
+            q.SetSQL(sql());
+            for (const auto& [name, value] : params) {
+                q.ParamByName(name).SetValue(value);
+            }
+            q.ExecSQL();
+        });
+    }
+    // The first column of every row a query gives, as text.
+    QStringList column(const SqlText& sql, const QList<QPair<QString, QVariant>>& params = {})
+    {
+        QStringList values;
+        withColumnNames([&](const QString& alias) {
+            TQuery q;
+            q.SetDatabaseName(alias);
+            q.SetSQL(sql());
+            for (const auto& [name, value] : params) {
+                q.ParamByName(name).SetValue(value);
+            }
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                values << q.Fields(0)->AsString();
+            }
+        });
+        return values;
+    }
+
+    // Runs Work while the dictionary's names are the tables' column names.
+    static void inColumnNames(const std::function<void()>& work)
+    {
+        const bool running = PevForm != nullptr;
+        if (!running) {
+            kest::tools::useColumnNames();
+        }
+        work();
+        if (!running) {
+            kest::restoreDeclaredNames();
+        }
+    }
+
+private:
+    void withColumnNames(const std::function<void(const QString& alias)>& work)
+    {
+        inColumnNames([&] {
+            const std::unique_ptr<TDatabase> database = fixture_.openServerDatabase(QStringLiteral("Journey"));
+            work(database->DatabaseName());
+            database->Close();
+        });
+    }
+
+    ClientFixture fixture_;
+};
+
+// The header section of the grid's column that shows Field.
+inline int columnOf(TFilterDBGrid& grid, const QString& field)
+{
+    const QAbstractItemModel* model = grid.InnerGrid()->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        // Right of the images that the first column may carry.
+        const int x = grid.Header()->sectionViewportPosition(c) + grid.Header()->sectionSize(c) - 3;
+        if (TField* f = grid.HeaderFieldAt(x); f != nullptr && f->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+            return c;
+        }
+    }
+    return -1;
+}
+
+// A left click on the header button of Field's column.
+inline void clickHeader(TFilterDBGrid& grid, const QString& field)
+{
+    const int c = columnOf(grid, field);
+    ASSERT_GE(c, 0) << "no column shows " << field.toStdString();
+    const QPoint at(grid.Header()->sectionViewportPosition(c) + grid.Header()->sectionSize(c) - 3,
+                    grid.Header()->height() / 2);
+    QTest::mouseClick(grid.Header()->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+// The texts the grid shows in Field's column, top to bottom.
+inline QStringList shownColumn(TFilterDBGrid& grid, const QString& field)
+{
+    QStringList texts;
+    const int c = columnOf(grid, field);
+    for (int r = 0; c >= 0 && !grid.GetCell(c, r).isNull(); ++r) {
+        texts << grid.GetCell(c, r);
+    }
+    return texts;
+}
+
+// A double click on row Row of the grid, in its second column.
+inline void doubleClickRow(TFilterDBGrid& grid, int row)
+{
+    TMyStringGrid& rows = *grid.InnerGrid();
+    QTest::mouseDClick(rows.viewport(), Qt::LeftButton, {},
+                       QPoint(rows.columnViewportPosition(1) + 5, rows.rowViewportPosition(row) + 3));
+    QApplication::processEvents();
+}
+
+// A left click on tab Index of a tab strip.
+inline void clickTab(QWidget& strip, const QRect& tabRect)
+{
+    ASSERT_FALSE(tabRect.isEmpty()) << "no such tab";
+    const QPoint at = tabRect.center();
+    QWidget* target = strip.childAt(at);
+    if (target == nullptr) {
+        target = &strip;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&strip, at));
+    QApplication::processEvents();
+}
+
+// The item of Menu captioned Caption (accelerators ignored), triggered as a
+// click on it does.
+inline void clickMenuItem(QMenu& menu, const QString& caption)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text().remove(u'&') == caption) {
+            ASSERT_TRUE(action->isEnabled()) << caption.toStdString() << " is disabled";
+            action->trigger();
+            QApplication::processEvents();
+            return;
+        }
+    }
+    FAIL() << "no menu item " << caption.toStdString();
+}
+
+// Lets the program's timers and events run until Done holds or Seconds
+// pass; whether it held.
+inline bool waitUntil(const std::function<bool()>& done, int seconds = 20)
+{
+    const QDeadlineTimer deadline(seconds * 1000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+} // namespace kest::test

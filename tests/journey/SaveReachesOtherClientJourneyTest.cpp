@@ -1,0 +1,93 @@
+// Two clients of one server: a request retitled and saved in a second
+// client (a program of its own, driven through its detail window) shows its
+// new title in the first client's open tab without the user doing anything.
+
+#include "JourneyClient.h"
+
+#include "client/app/KestApplication.h"
+#include "client/detail/ProbForm.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/edits/KestDBEdit.h"
+#include "controls/tabs/QuorTabControl.h"
+#include "tests/support/ChildProcess.h"
+
+#include <QApplication>
+
+namespace kest::test {
+namespace {
+
+// The second client. Arguments: the server directory, the request's ID and
+// its new title. Exit code 0 once the request is saved.
+KEST_TEST_CHILD(secondClientRetitles)
+{
+    static int argc = 1;
+    static char name[] = "Kest";
+    static char* argv[] = {name, nullptr};
+    TKestApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    ClientFixture client(ClientFixture::Attach{args.at(0)});
+    ClientFixture::logInAutomatically(QStringLiteral("TESTER"));
+    client.startProgram();
+    auto* main = qobject_cast<TPevForm*>(PevForm.data());
+    if (main == nullptr) {
+        return 2;
+    }
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    const int row = int(shownColumn(*main->Grid, fld_ID).indexOf(args.at(1)));
+    if (row < 0) {
+        return 3;
+    }
+    doubleClickRow(*main->Grid, row);
+    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    if (detail == nullptr || detail->TabLog.FieldByName(fld_ID)->AsString() != args.at(1)) {
+        return 4;
+    }
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    if (detail->Mode() != TProbMode::Edit) {
+        return 5;
+    }
+    detail->Log_TITLE->setFocus();
+    detail->Log_TITLE->selectAll();
+    QTest::keyClicks(detail->Log_TITLE, args.at(2));
+    if (detail->Log_TITLE->text() != args.at(2)) {
+        return 6;
+    }
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    const bool saved = detail->Mode() == TProbMode::View;
+    client.stop();
+    return saved ? 0 : 7;
+}
+
+class SaveReachesOtherClient : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(SaveReachesOtherClient, TheOpenTabShowsTheNewTitle)
+{
+    JourneyClient client(5, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
+    // Request 2 is open, so any user may edit it.
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'New', %3 = null, %4 = null where %5 = 2")
+                         .arg(tblLog, fld_STATUS, fld_CLOSE_DATE, fld_CLOSED_BY, fld_ID); });
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    const int row = int(shownColumn(*main->Grid, fld_ID).indexOf(QStringLiteral("2")));
+    ASSERT_GE(row, 0);
+    const QString title = QStringLiteral("Retitled in another client");
+    ASSERT_NE(shownColumn(*main->Grid, fld_Title).at(row), title);
+
+    const ChildResult other =
+        runChild(QStringLiteral("secondClientRetitles"), {client.fixture().serverDir(), QStringLiteral("2"), title});
+    ASSERT_EQ(other.exitCode, 0) << other.output.toStdString() << other.errors.toStdString();
+
+    EXPECT_TRUE(waitUntil([&] { return shownColumn(*main->Grid, fld_Title).value(row) == title; }, 30))
+        << "the tab shows " << shownColumn(*main->Grid, fld_Title).value(row).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, SaveReachesOtherClient,
+                         ::testing::Values(ServerKind::Shared, ServerKind::Sql), serverKindName);
+
+} // namespace
+} // namespace kest::test

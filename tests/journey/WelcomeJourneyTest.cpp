@@ -1,0 +1,66 @@
+// The welcome window that greets a user at start-up: "New Work Request"
+// opens the detail window on a new request, "Register People" the lookup
+// editor on People.
+
+#include "JourneyClient.h"
+
+#include "client/detail/ProbForm.h"
+#include "client/dialogs/IntroForm.h"
+#include "client/lookups/LookupForm.h"
+#include "data/tables/QuorTableCache.h"
+
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QPushButton>
+
+namespace kest::test {
+namespace {
+
+template <class Window>
+Window* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(w); window != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* welcomeButton(const QString& name)
+{
+    auto* welcome = shownWindow<TIntroForm>();
+    EXPECT_NE(welcome, nullptr) << "the welcome window is open";
+    return welcome != nullptr ? welcome->findChild<QPushButton*>(name) : nullptr;
+}
+
+TEST(Welcome, ItsButtonsOpenANewRequestAndThePeopleEditor)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    ASSERT_NE(client.start(QStringLiteral("PEER"), true), nullptr);
+
+    QPushButton* newRequest = welcomeButton(QStringLiteral("WorkRequestBtn"));
+    ASSERT_NE(newRequest, nullptr);
+    QTest::mouseClick(newRequest, Qt::LeftButton);
+    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(detail->Mode(), TProbMode::New);
+    ScriptedBoxes boxes;
+    boxes.answer(IdYes);
+    QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
+    EXPECT_EQ(detail->Mode(), TProbMode::View);
+
+    QPushButton* people = welcomeButton(QStringLiteral("peopleBtn"));
+    ASSERT_NE(people, nullptr);
+    QTest::mouseClick(people, Qt::LeftButton);
+    auto* editor = shownWindow<TLookupForm>();
+    ASSERT_NE(editor, nullptr) << "the lookup editor opened";
+    ASSERT_NE(editor->Cache(), nullptr);
+    EXPECT_EQ(editor->Cache()->Name().compare(tblPeople, Qt::CaseInsensitive), 0);
+    delete editor;
+}
+
+} // namespace
+} // namespace kest::test
