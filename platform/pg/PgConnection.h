@@ -1,5 +1,6 @@
 #pragma once
 // SQL mode: one connection to a PostgreSQL database through libpq.
+// Its definitions are spread over PgConnection*.cpp, one concern a file.
 
 #include "PgDriver.h"
 #include "PgSql.h"

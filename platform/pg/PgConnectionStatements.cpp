@@ -1,0 +1,266 @@
+// PgConnection: executing statements (each guarded by a savepoint inside
+// a transaction), and the statement texts kept prepared on the server.
+#include "PgConnection.h"
+
+#include "PgDialect.h"
+#include "PgStatement.h"
+#include "platform/db/DBErrors.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <vector>
+
+namespace kest::db {
+
+namespace {
+
+bool isTransactionControl(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PREPARE\\s+TRANSACTION)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+// The statement's first word in capitals.
+QByteArray firstWord(const QByteArray& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n' || sql[i] == '\r' || sql[i] == '(')) {
+        ++i;
+    }
+    qsizetype j = i;
+    while (j < sql.size() && ((sql[j] >= 'A' && sql[j] <= 'Z') || (sql[j] >= 'a' && sql[j] <= 'z'))) {
+        ++j;
+    }
+    return sql.mid(i, j - i).toUpper();
+}
+
+bool readsOrWritesRows(const QByteArray& word)
+{
+    return word == "SELECT" || word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "WITH";
+}
+
+bool changesStructure(const QByteArray& word)
+{
+    return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "DO" || word == "COMMENT" || word == "TRUNCATE";
+}
+
+// Most statement texts a connection keeps prepared on the server.
+constexpr int kMostPrepared = 400;
+
+} // namespace
+
+std::shared_ptr<Statement> PgConnection::prepare(const QString& sql)
+{
+    const QString text = pg::fromServerDialect(sql);
+    pg::CreateTable create;
+    if (madeByText(text, &create)) {
+        return std::make_shared<PgStatement>(*this, createFromText(create));
+    }
+    return std::make_shared<PgStatement>(*this, text);
+}
+
+void PgConnection::exec(const QString& sql)
+{
+    if (isTransactionControl(sql)) {
+        transactionCommand(sql);
+        return;
+    }
+    const QString text = pg::fromServerDialect(sql);
+    pg::CreateTable create;
+    if (madeByText(text, &create)) {
+        runDdl(createFromText(create));
+        noteWrite();
+        return;
+    }
+    runDdl(text);
+}
+
+void PgConnection::runDdl(const QString& sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    PQclear(execParams(utf8, -1, nullptr, nullptr, nullptr, nullptr));
+}
+
+pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                                    const int* lengths, const int* formats)
+{
+    // A failed statement spoils the whole transaction on this server; a
+    // savepoint around each statement keeps the rest of it usable, so the
+    // caller can correct and retry as on the other driver. A transaction
+    // the engine began itself for one group of writes (a post, see
+    // transactionCommand) needs none: a failure there undoes the group.
+    relink();
+    sendBumps();
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS || !lead_.isEmpty();
+    const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
+    if (guard) {
+        try {
+            simple("SAVEPOINT kest_stmt");
+        } catch (const EDBEngineError&) {
+            noteLoss(true);
+            throw;
+        }
+    }
+    const QByteArray word = firstWord(sql);
+    // A text run again is prepared on the server once, so it is planned
+    // once, as a program of its own would do it. Keyed with the parameter
+    // types, which a prepared statement keeps.
+    QByteArray key;
+    Prepared* prepared = nullptr;
+    if (count >= 0 && readsOrWritesRows(word)) {
+        key = sql;
+        key.append(char(0)).append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
+        prepared = preparedFor(key);
+    }
+    PGresult* res = nullptr;
+    if (prepared != nullptr && prepared->name.isEmpty()) {
+        if (!lead_.isEmpty()) {
+            flushLead();
+        }
+        if (!first_.isEmpty()) {
+            flushFirst();
+        }
+        const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
+        if (PQsendPrepare(conn_, name.constData(), sql.constData(), count, types) == 1) {
+            res = awaitResults(sql, inTransaction);
+        }
+        if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+            PQclear(res);
+            res = nullptr;
+            prepared->name = name;
+        }
+    }
+    if (res == nullptr) {
+        const QByteArray* name = prepared != nullptr ? &prepared->name : nullptr;
+        res = (lead_.isEmpty() && first_.isEmpty()) || count < 0 ? call(sql, count, types, values, lengths, formats, name)
+                                                                  : callWithLead(sql, count, types, values, lengths, formats, name);
+    }
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        // What failed is run unprepared next time: a statement the server
+        // can no longer run as prepared (a table's columns changed type
+        // under it) is tried once more at once where nothing was spoilt.
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        const bool stale = prepared != nullptr && !prepared->name.isEmpty() && state != nullptr
+            && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
+        if (prepared != nullptr) {
+            prepared_.remove(key);
+        }
+        noteLoss(inTransaction);
+        try {
+            undoStatement(guard);
+        } catch (...) {
+            PQclear(res);
+            throw;
+        }
+        if (stale && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_INERROR) {
+            PQclear(res);
+            return execParams(sql, count, types, values, lengths, formats);
+        }
+        checked(res, sql);
+    }
+    if (guard) {
+        simple("RELEASE SAVEPOINT kest_stmt");
+    }
+    if (changesStructure(word)) {
+        forgetPrepared();
+        if (word != "TRUNCATE") {
+            structureChanged();
+        }
+    }
+    const char* n = PQcmdTuples(res);
+    changes_ = (n != nullptr && *n != '\0') ? atoi(n) : 0;
+    return res;
+}
+
+PgConnection::Prepared* PgConnection::preparedFor(const QByteArray& key)
+{
+    auto it = prepared_.find(key);
+    if (it == prepared_.end()) {
+        if (prepared_.size() >= kMostPrepared) {
+            // Texts seen once (with a literal that changes, say) make room.
+            prepared_.removeIf([](const auto& p) { return p.value().name.isEmpty(); });
+            if (prepared_.size() >= kMostPrepared) {
+                return nullptr;
+            }
+        }
+        it = prepared_.insert(key, Prepared{});
+    }
+    // A text seen once is run unprepared: many are never run again.
+    if (it->name.isEmpty() && ++it->uses < 2) {
+        return nullptr;
+    }
+    return &*it;
+}
+
+QByteArray PgConnection::named(const QByteArray& sql, int count)
+{
+    QByteArray key = sql;
+    key.append(char(1)).append(QByteArray::number(count));
+    auto it = prepared_.constFind(key);
+    if (it != prepared_.constEnd() && !it->name.isEmpty()) {
+        return it->name;
+    }
+    if (prepared_.size() >= kMostPrepared || PQstatus(conn_) != CONNECTION_OK) {
+        return {};
+    }
+    const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
+    const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    PGresult* r = PQsendPrepare(conn_, name.constData(), sql.constData(), count, nullptr) == 1 ? awaitResults(sql, inTransaction) : nullptr;
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    PQclear(r);
+    if (!ok) {
+        return {};
+    }
+    prepared_.insert(key, Prepared{name, 2});
+    return name;
+}
+
+bool PgConnection::sendNamed(const QByteArray& sql, const QByteArray& name, const QByteArrayList& values)
+{
+    std::vector<const char*> v;
+    for (const QByteArray& value : values) {
+        v.push_back(value.constData());
+    }
+    return (name.isEmpty() ? PQsendQueryParams(conn_, sql.constData(), int(v.size()), nullptr, v.data(), nullptr, nullptr, 0)
+                           : PQsendQueryPrepared(conn_, name.constData(), int(v.size()), v.data(), nullptr, nullptr, 0))
+        == 1;
+}
+
+void PgConnection::forgetPrepared()
+{
+    // A structure change may change what a prepared text reads; the
+    // server forgets them too, outside the transaction (it cannot undo it).
+    const bool any = std::any_of(prepared_.cbegin(), prepared_.cend(), [](const Prepared& p) { return !p.name.isEmpty(); });
+    prepared_.clear();
+    if (any) {
+        simple("DEALLOCATE ALL");
+    }
+}
+
+qint64 PgConnection::lastInsertRowId()
+{
+    // Only identity columns draw from sequences on this connection, so the
+    // last value drawn is the row identity of the last insert. Before any
+    // insert the server has none to give.
+    // The failure is caught here, so it must not spoil a transaction.
+    forceGuard_ = true;
+    try {
+        auto r = run(*this, QStringLiteral("SELECT lastval()"));
+        forceGuard_ = false;
+        return r.row ? r.stmt->int64(0) : 0;
+    } catch (const EDBEngineError&) {
+        forceGuard_ = false;
+        return 0;
+    }
+}
+
+int PgConnection::changes()
+{
+    return changes_;
+}
+
+} // namespace kest::db
