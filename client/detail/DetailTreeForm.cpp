@@ -165,9 +165,10 @@ void TDetailTreeForm::OutlineClick()
     if (Building || tree_.IsHeaderLine(line) || (tree_.PeersIndex() > 0 && line >= tree_.PeersIndex()) || !ProbForm) {
         return;
     }
-    ShowWorkRequest(nullptr, tree_.LineID(line), false);
+    const kest::TRequestRef clicked = kest::TRequestRef::fromIDText(tree_.LineID(line));
+    ShowWorkRequest(nullptr, clicked, false);
     // The detail window follows the click; the tree follows it back.
-    const int id = tree_.LineID(line).toInt();
+    const int id = clicked.requestID();
     if (id != tree_.CurrentID()) {
         Rebuild(id);
     }
@@ -179,7 +180,7 @@ void TDetailTreeForm::GotoRelated()
     if (tree_.IsHeaderLine(line)) {
         return;
     }
-    ShowWorkRequest(nullptr, tree_.LineID(line), true);
+    ShowWorkRequest(nullptr, kest::TRequestRef::fromIDText(tree_.LineID(line)), true);
 }
 
 void TDetailTreeForm::AddRelButtonClick()

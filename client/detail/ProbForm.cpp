@@ -105,14 +105,14 @@ QHBoxLayout* authorLine(QWidget* page, TDataSource* source, const QString& autho
 
 } // namespace
 
-TProbForm::TProbForm(int RequestedID, QWidget* parent) : TQuorForm(parent)
+TProbForm::TProbForm(kest::TRequestRef Requested, QWidget* parent) : TQuorForm(parent)
 {
     setObjectName(QStringLiteral("ProbForm"));
     kest::forms::setFormKind(this, kest::forms::TFormKind::Detail);
     ProbForm = this;
     buildWidgets();
     buildMenus();
-    FormCreate(RequestedID);
+    FormCreate(Requested);
 }
 
 TProbForm::~TProbForm()
@@ -483,7 +483,7 @@ void TProbForm::openTables()
     TMyAppUtils::ApplyLogFieldVisibility(TabLog);
 }
 
-void TProbForm::FormCreate(int RequestedID)
+void TProbForm::FormCreate(kest::TRequestRef Requested)
 {
     if (kest::isTerminating()) {
         return;
@@ -529,21 +529,21 @@ void TProbForm::FormCreate(int RequestedID)
     };
     ApplyRights();
 
-    if (RequestedID == -1) {
+    if (Requested.isNew()) {
         try {
             NewRecord();
         } catch (...) {
             // A new request that cannot start leaves the window on the first one.
         }
-    } else if (RequestedID != 0) {
-        GotoRequest(RequestedID);
+    } else if (Requested.isID()) {
+        GotoRequest(Requested.requestID());
     }
     LastSeenChange = LastChangeID;
     setWindowTitle(GetCaptionText({}));
     RefreshDisplay();
     Notebook->SetActivePage(DescPage);
     StatusPanel->ShowText(QString());
-    currentIDText_ = log_ID->text();
+    displayedID_ = ShownRequestID();
     updateModeButtons();
     Ready = true;
     ApplyColours();

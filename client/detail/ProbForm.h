@@ -9,6 +9,8 @@
 #include "ProbModes.h"
 #include "RequestSave.h"
 
+#include "client/app/RequestRef.h"
+
 #include "controls/forms/QuorForm.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
@@ -49,10 +51,10 @@ class TProbForm : public TQuorForm, public TRequestSaveHost {
     Q_OBJECT
     friend class TProbSearch;   // turns the find commands off around a search
 public:
-    // Builds the window on request RequestedID (-1 a new request; an ID
-    // that is not found leaves the first record) and shows it (FormCreate).
-    // A table that cannot be opened ends the program.
-    explicit TProbForm(int RequestedID, QWidget* parent = nullptr);
+    // Builds the window on Requested (a new request, or an ID; an ID that
+    // is not found, like current(), leaves the first record) and shows it
+    // (FormCreate). A table that cannot be opened ends the program.
+    explicit TProbForm(kest::TRequestRef Requested, QWidget* parent = nullptr);
     // Keeps zoom, bold font, the last ID and the placement (FormDestroy).
     ~TProbForm() override;
 
@@ -176,6 +178,9 @@ public:
     void Refresh1Click();
     // Positions on ID with a key search; false (record kept) when absent.
     bool GotoRequest(int ID);
+    // The ID field of the shown record; 0 when none is shown or the shown
+    // one is not written yet.
+    int ShownRequestID() const;
 
     // ---- display ----
     QString GetCaptionText(const QString& Title) const;
@@ -323,7 +328,7 @@ private:
     void buildViewCommands();
     void runViewCommand(int Command);
     bool toolEventFilter(QObject* watched, QEvent* event);
-    void FormCreate(int RequestedID);
+    void FormCreate(kest::TRequestRef Requested);
     void openTables();
     void updateModeButtons();
     void applyMode(TProbMode Mode);
@@ -337,13 +342,14 @@ private:
     QString fullNameOf(const QString& UserID) const;
     int intField(const QString& Name) const;
 
-    QString currentIDText_;
+    // The ID the display was last refreshed for (ShownRequestID then).
+    int displayedID_ = 0;
     // While the window's own save runs the shell's change poll.
     bool pollingOwnChange_ = false;
     TProbMode shownMode_ = TProbMode::View;
 };
 
-// Opens the detail window on a request: "-1" a new request, "0" the one it
-// shows, any other text a request ID. Button (may be none) is held down
-// meanwhile; Show brings the window to the front (shown when hidden).
-void ShowWorkRequest(TSpeedBtn* Button, const QString& IDText, bool Show);
+// Opens the detail window on Request: a new request, the one it shows, or
+// a request ID. Button (may be none) is held down meanwhile; Show brings
+// the window to the front (shown when hidden).
+void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show);

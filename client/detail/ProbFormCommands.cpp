@@ -293,6 +293,15 @@ bool TProbForm::GotoRequest(int ID)
     return TabLog.Locate(fld_ID, ID, {});
 }
 
+int TProbForm::ShownRequestID() const
+{
+    if (!TabLog.Active() || TabLog.IsEmpty()) {
+        return 0;
+    }
+    const TField* id = TabLog.FindField(fld_ID);
+    return id && !id->IsNull() ? id->AsInteger() : 0;
+}
+
 void TProbForm::Goto1Click()
 {
     GotoID->setFocus();
@@ -337,15 +346,15 @@ void TProbForm::Refresh1Click()
 
 void TProbForm::DataLogpdoxDataChange()
 {
-    const QString id = log_ID->text();
-    if (id == currentIDText_) {
+    const int id = ShownRequestID();
+    if (id == displayedID_) {
         return;
     }
     if (Ready) {
         RefreshDisplay();
         Notebook->SetActivePage(DescPage);
     }
-    currentIDText_ = id;
+    displayedID_ = id;
     updateModeButtons();
 }
 

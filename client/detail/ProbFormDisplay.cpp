@@ -118,7 +118,7 @@ void TProbForm::RefreshDisplay()
         Satellites->RecordShown();
     }
     ShowFlags();
-    currentIDText_ = log_ID->text();
+    displayedID_ = ShownRequestID();
     UpdateFieldHints(*this);
     CheckClock();
     ShowDiscuss();

@@ -18,6 +18,22 @@ TGotoEntry ParseGotoID(const QString& Text)
     return e;
 }
 
+TRequestMove RequestMoveFor(TRequestRef Ref, bool WindowExists, int ShownID)
+{
+    if (!WindowExists) {
+        return TRequestMove::Create;
+    }
+    switch (Ref.kind()) {
+    case TRequestRef::Kind::New:
+        return TRequestMove::StartNew;
+    case TRequestRef::Kind::Current:
+        return TRequestMove::Stay;
+    case TRequestRef::Kind::ID:
+        break;
+    }
+    return Ref.requestID() == ShownID ? TRequestMove::Stay : TRequestMove::Goto;
+}
+
 QString GotoNotValidText(const QString& Text)
 {
     return Text + QStringLiteral(" is not a valid ID");

@@ -1,6 +1,8 @@
 #pragma once
 // The detail window's Goto box and its rule for other users' changes.
 
+#include "client/app/RequestRef.h"
+
 #include <QString>
 
 namespace kest::detail {
@@ -31,5 +33,16 @@ enum class TChangeAction {
 // holds the refresh too (its position stays behind for the next message).
 TChangeAction ChangeActionFor(bool Browsing, qint64 LastSeen, qint64 LastChangeID, bool ShownChanged,
                               bool LookupListOpen);
+
+// What ShowWorkRequest does with the detail window for a request.
+enum class TRequestMove {
+    Create,   // no window yet: make one that opens on the request
+    StartNew, // begin a new work request in the window
+    Stay,     // the window already shows it (or was asked for its current one)
+    Goto      // move the window to the requested ID
+};
+// WindowExists: the detail window is there. ShownID: the ID field of the
+// record it shows (0 for none or a request not yet written).
+TRequestMove RequestMoveFor(TRequestRef Ref, bool WindowExists, int ShownID);
 
 } // namespace kest::detail

@@ -1,4 +1,5 @@
 #include "ProbForm.h"
+#include "ProbNavigation.h"
 
 #include "client/app/FormBusy.h"
 #include "client/app/ShellWindows.h"
@@ -6,7 +7,6 @@
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
-#include "controls/edits/QuorDBText.h"
 #include "controls/forms/FormList.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "data/gui/Rules.h"
@@ -53,17 +53,14 @@ private:
 
 } // namespace
 
-void ShowWorkRequest(TSpeedBtn* Button, const QString& IDText, bool Show)
+void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
 {
+    using kest::detail::TRequestMove;
     OpeningScope scope(Button);
     auto* form = qobject_cast<TProbForm*>(ProbForm.data());
-    if (!form) {
-        bool ok = false;
-        int id = IDText.trimmed().toInt(&ok);
-        if (!ok) {
-            id = 0;
-        }
-        new TProbForm(id);
+    switch (kest::detail::RequestMoveFor(Request, form != nullptr, form ? form->ShownRequestID() : 0)) {
+    case TRequestMove::Create:
+        new TProbForm(Request);
         form = qobject_cast<TProbForm*>(ProbForm.data());
         if (form && Show) {
             form->show();
@@ -71,16 +68,16 @@ void ShowWorkRequest(TSpeedBtn* Button, const QString& IDText, bool Show)
             form->activateWindow();
         }
         return;
-    }
-    const QString id = IDText.trimmed();
-    if (id == QLatin1String("-1")) {
+    case TRequestMove::StartNew:
         form->NewRecord();
-    } else if (id != QLatin1String("0") && id != form->log_ID->text()) {
-        bool ok = false;
-        const int number = id.toInt(&ok);
-        if (ok && form->GotoRequest(number)) {
+        break;
+    case TRequestMove::Stay:
+        break;
+    case TRequestMove::Goto:
+        if (form->GotoRequest(Request.requestID())) {
             form->update();
         }
+        break;
     }
     if (Show) {
         if (form->isMinimized() || form->isMaximized()) {

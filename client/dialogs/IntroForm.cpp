@@ -69,7 +69,7 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 
     connect(workRequest, &QPushButton::clicked, this, [this] {
         leaveTop();
-        ShowWorkRequest(nullptr, QStringLiteral("-1"), true);
+        ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true);
     });
     connect(people, &QPushButton::clicked, this, [this] {
         leaveTop();

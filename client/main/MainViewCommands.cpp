@@ -81,7 +81,8 @@ const kest::mainwin::TViewWindowHooks& hooks()
 void OpenRequestFromView(TDataSet& DataSet, TQuorTableCache*)
 {
     if (const TField* id = DataSet.FindField(fld_ID)) {
-        ShowWorkRequest(nullptr, id->AsString(), true);
+        ShowWorkRequest(nullptr, id->IsNull() ? kest::TRequestRef::current() : kest::TRequestRef::id(id->AsInteger()),
+                        true);
     }
 }
 

@@ -959,7 +959,7 @@ void TPevForm::UpdateStatusAndPermissions()
 void TPevForm::NewItemClick()
 {
     FormBusy busy(*this);
-    ShowWorkRequest(NewButton, QStringLiteral("-1"), true);
+    ShowWorkRequest(NewButton, kest::TRequestRef::newRequest(), true);
 }
 
 void TPevForm::ShowItem()
@@ -969,7 +969,7 @@ void TPevForm::ShowItem()
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(nullptr, id, true);
+    ShowWorkRequest(nullptr, kest::TRequestRef::fromIDText(id), true);
 }
 
 void TPevForm::ShowChangeHistory(bool Show)

@@ -43,21 +43,22 @@ public:
     ClientFixture& fixture() { return client_.fixture(); }
     TPevForm& main() { return *client_.form(); }
     TSplashForm& shell() { return client_.shell(); }
-    // The detail window after ShowWorkRequest(IDText).
-    TProbForm& show(const QString& idText)
+    // The detail window after ShowWorkRequest(request), shown.
+    TProbForm& show(TRequestRef request)
     {
-        ShowWorkRequest(nullptr, idText, true);
+        ShowWorkRequest(nullptr, request, true);
         return *qobject_cast<TProbForm*>(ProbForm.data());
     }
+    TProbForm& show(int id) { return show(TRequestRef::id(id)); }
     int beeps = 0;
 
 private:
     MainWindowClient client_;
 };
 
-// The first request of the demo data that is not closed, as the text
-// ShowWorkRequest takes: an edit of it passes the closing checks.
-inline QString openRequest()
+// The ID of the first request of the demo data that is not closed: an edit
+// of it passes the closing checks.
+inline int openRequest()
 {
     TTable log;
     log.SetDatabaseName(LogDatabaseName);
@@ -66,11 +67,11 @@ inline QString openRequest()
     log.Open();
     for (log.First(); !log.Eof(); log.Next()) {
         if (!IsClosedStatus(log.FieldByName(fld_STATUS)->AsString())) {
-            return log.FieldByName(fld_ID)->AsString();
+            return log.FieldByName(fld_ID)->AsInteger();
         }
     }
     ADD_FAILURE() << "the demo data has no open request";
-    return QStringLiteral("1");
+    return 1;
 }
 
 } // namespace kest::test

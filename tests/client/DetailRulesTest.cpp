@@ -1,7 +1,8 @@
 // The detail window's decisions without the window: the mode table of its
-// mode commands, the rights, the Goto entries, the rule for other users'
-// changes, the editor kinds, the next-action date steps and the texts of
-// the caption, the page captions and the marker panels.
+// mode commands, the rights, the Goto entries, what a request reference
+// does to the window, the rule for other users' changes, the editor kinds,
+// the next-action date steps and the texts of the caption, the page
+// captions and the marker panels.
 
 #include "client/detail/ProbDisplay.h"
 #include "client/detail/ProbEditors.h"
@@ -147,6 +148,61 @@ TEST(DetailGoto, Entries)
     }
     EXPECT_EQ(GotoNotValidText(QStringLiteral("x1")), "x1 is not a valid ID");
     EXPECT_EQ(GotoNotFoundText(QStringLiteral("77")), "77 not found.");
+}
+
+TEST(DetailRouting, EachReferenceWithTheWindowAbsentAndPresent)
+{
+    using R = kest::TRequestRef;
+    using Move = TRequestMove;
+    struct Case {
+        const char* name;
+        R ref;
+        bool exists;
+        int shown;
+        Move move;
+    } const cases[] = {
+        {"new, no window", R::newRequest(), false, 0, Move::Create},
+        {"current, no window", R::current(), false, 0, Move::Create},
+        {"ID, no window", R::id(5), false, 0, Move::Create},
+        {"new, window on a request", R::newRequest(), true, 5, Move::StartNew},
+        {"new, window already on a new one", R::newRequest(), true, 0, Move::StartNew},
+        {"current, window on a request", R::current(), true, 5, Move::Stay},
+        {"current, window on a new one", R::current(), true, 0, Move::Stay},
+        {"ID shown already", R::id(5), true, 5, Move::Stay},
+        {"another ID", R::id(7), true, 5, Move::Goto},
+        {"an ID while a new one is entered", R::id(5), true, 0, Move::Goto},
+        // IDs that once were codes are plain IDs now.
+        {"ID 0 while a request is shown", R::id(0), true, 5, Move::Goto},
+        {"ID -1", R::id(-1), true, 5, Move::Goto},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RequestMoveFor(c.ref, c.exists, c.shown), c.move);
+    }
+}
+
+TEST(DetailRouting, IDTextsOfTheViews)
+{
+    using R = kest::TRequestRef;
+    struct Case {
+        const char* text;
+        R ref;
+    } const cases[] = {
+        {"42", R::id(42)},
+        {" 7 ", R::id(7)},
+        {"0", R::id(0)},
+        {"-1", R::id(-1)},
+        {"", R::current()},
+        {"Tree", R::current()},
+        {"2147483648", R::current()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(R::fromIDText(QString::fromLatin1(c.text)), c.ref);
+    }
+    // No ID stands for new or current any more.
+    EXPECT_NE(R::id(0), R::current());
+    EXPECT_NE(R::id(-1), R::newRequest());
 }
 
 TEST(DetailChanges, RefreshOnlyWhileBrowsingWithoutAnOpenList)

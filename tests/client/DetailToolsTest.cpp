@@ -66,7 +66,7 @@ protected:
             q.ExecSQL();
         }
         historyBefore_ = historyRows();
-        ShowWorkRequest(nullptr, QStringLiteral("1"), true);
+        ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
         form_ = qobject_cast<TProbForm*>(ProbForm.data());
         ASSERT_NE(form_, nullptr);
     }

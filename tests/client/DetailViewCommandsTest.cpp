@@ -91,7 +91,7 @@ protected:
 
 TEST_F(DetailViewCommands, EachItemOpensTheDetailViewOnTheShownRequest)
 {
-    TProbForm& form = client_.show(QStringLiteral("2"));
+    TProbForm& form = client_.show(2);
     const QString title = form.TabLog.FieldByName(fld_Title)->AsString();
     struct Case {
         QAction* item;
@@ -120,7 +120,7 @@ TEST_F(DetailViewCommands, EachItemOpensTheDetailViewOnTheShownRequest)
 
 TEST_F(DetailViewCommands, NothingForANewRequestOrWithoutTheEditRight)
 {
-    TProbForm& form = client_.show(QStringLiteral("2"));
+    TProbForm& form = client_.show(2);
     form.NewRecord();
     ASSERT_EQ(form.Mode(), TProbMode::New);
     form.Print1Click();

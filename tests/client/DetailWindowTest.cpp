@@ -103,28 +103,28 @@ TEST(DetailWindow, OpensOnTheRequestAndStaysOneWindow)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(2);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(shownID(form), 2);
     EXPECT_EQ(form.windowTitle(), "Work Request 2");
     EXPECT_EQ(form.Mode(), TProbMode::View);
     EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
 
-    // "0" leaves it where it is; another ID moves the same window.
-    EXPECT_EQ(&client.show(QStringLiteral("0")), &form);
+    // The current one leaves it where it is; another ID moves the same window.
+    EXPECT_EQ(&client.show(kest::TRequestRef::current()), &form);
     EXPECT_EQ(shownID(form), 2);
-    EXPECT_EQ(&client.show(QStringLiteral("3")), &form);
+    EXPECT_EQ(&client.show(3), &form);
     EXPECT_EQ(shownID(form), 3);
     // An ID that is not there keeps the record, without a box.
     ScriptedBoxes boxes;
-    client.show(QStringLiteral("77"));
+    client.show(77);
     EXPECT_EQ(shownID(form), 3);
     EXPECT_TRUE(boxes.shown().isEmpty());
 
     // Closing hides it; the next request shows it again.
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(&client.show(QStringLiteral("1")), &form);
+    EXPECT_EQ(&client.show(1), &form);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(shownID(form), 1);
 }
@@ -133,10 +133,77 @@ TEST(DetailWindow, FirstOpeningOnAnAbsentIDShowsTheFirstRecord)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("77"));
+    TProbForm& form = client.show(77);
     ASSERT_TRUE(form.TabLog.Active());
     EXPECT_FALSE(form.TabLog.IsEmpty());
     EXPECT_EQ(form.Mode(), TProbMode::View);
+}
+
+// Each kind of reference, with the window absent, on request 2, hidden on
+// it, or editing it: the window made or moved, its mode and visibility,
+// and the user panel written afresh every time.
+TEST(DetailWindow, RoutesEachReferenceWithTheWindowAbsentOrPresent)
+{
+    using R = kest::TRequestRef;
+    enum class Before { Absent, OnTwo, HiddenOnTwo, EditingTwo };
+    struct Case {
+        const char* name;
+        Before before;
+        R ref;
+        bool show;
+        TProbMode mode;
+        int id; // the shown ID afterwards; -1 any written request
+        bool visible;
+    } const cases[] = {
+        {"new, no window", Before::Absent, R::newRequest(), true, TProbMode::New, 0, true},
+        {"current, no window", Before::Absent, R::current(), true, TProbMode::View, -1, true},
+        {"ID, no window", Before::Absent, R::id(3), true, TProbMode::View, 3, true},
+        {"ID, no window, not shown", Before::Absent, R::id(3), false, TProbMode::View, 3, false},
+        {"new, window on 2", Before::OnTwo, R::newRequest(), true, TProbMode::New, 0, true},
+        {"current, window on 2", Before::OnTwo, R::current(), true, TProbMode::View, 2, true},
+        {"ID, window on 2", Before::OnTwo, R::id(3), true, TProbMode::View, 3, true},
+        {"ID, hidden window, not shown", Before::HiddenOnTwo, R::id(3), false, TProbMode::View, 3, false},
+        {"current, hidden window, shown", Before::HiddenOnTwo, R::current(), true, TProbMode::View, 2, true},
+        {"the shown ID keeps the edit", Before::EditingTwo, R::id(2), true, TProbMode::Edit, 2, true},
+    };
+    DetailClient client;
+    ASSERT_TRUE(client.loggedIn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete ProbForm.data();
+        if (c.before != Before::Absent) {
+            TProbForm& form = client.show(2);
+            form.Notebook->SetActivePage(form.NotesPage);
+            form.StatusPanel->GetInfoPanel()->SetText(QStringLiteral("someone else"));
+            if (c.before == Before::HiddenOnTwo) {
+                form.close();
+            } else if (c.before == Before::EditingTwo) {
+                form.EditButtonClick();
+                form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Typed, not saved"));
+            }
+        }
+
+        ShowWorkRequest(nullptr, c.ref, c.show);
+        auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Mode(), c.mode);
+        if (c.id >= 0) {
+            EXPECT_EQ(form->ShownRequestID(), c.id);
+        } else {
+            EXPECT_GT(form->ShownRequestID(), 0);
+        }
+        EXPECT_EQ(form->isVisible(), c.visible);
+        EXPECT_EQ(form->StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+        if (c.before == Before::HiddenOnTwo && c.show) {
+            EXPECT_EQ(form->Notebook->ActivePage(), form->DescPage) << "shown again on its Description page";
+        }
+        if (c.before == Before::EditingTwo) {
+            EXPECT_EQ(form->TabLog.FieldByName(fld_Title)->AsString(), "Typed, not saved");
+        }
+        if (form->TabLog.State() != dsBrowse) {
+            form->TabLog.Cancel();
+        }
+    }
 }
 
 TEST(DetailWindow, TheMainWindowOpensTheCurrentRequestAndNewOnes)
@@ -201,7 +268,7 @@ TEST(DetailWindow, GotoEntries)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     struct Case {
         const char* entry;
         int idAfter;
@@ -274,7 +341,7 @@ TEST(DetailWindow, ClosingWithUnsavedEditsAnsweringCancelKeepsWindowAndEdits)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(2);
     form.EditButtonClick();
     form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Typed, not saved"));
     ScriptedBoxes boxes;
@@ -298,7 +365,7 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(2);
     const QString shown = form.TabLog.FieldByName(fld_Title)->AsString();
 
     // While the user edits, the other save waits.
@@ -375,14 +442,14 @@ TEST_P(DetailWindowOnEachServer, SavesANewRequestThroughTheSaveRules)
 // other program until its save, and the other program then reads the save.
 TEST_P(DetailWindowOnEachServer, AnotherProgramsEditLockRefusesTheWindowsEdit)
 {
-    const QString id = openRequest();
+    const int id = openRequest();
     TProbForm& form = client.show(id);
     const std::unique_ptr<TDatabase> peerDatabase = client.fixture().openServerDatabase(QStringLiteral("Peer"));
     TTable peer;
     peer.SetDatabaseName(peerDatabase->DatabaseName());
     peer.SetTableName(tblLog);
     peer.Open();
-    ASSERT_TRUE(peer.Locate(fld_ID, id.toInt(), {}));
+    ASSERT_TRUE(peer.Locate(fld_ID, id, {}));
     const auto expectLocked = [](const std::function<void()>& edit, const char* who) {
         try {
             edit();
@@ -407,7 +474,7 @@ TEST_P(DetailWindowOnEachServer, AnotherProgramsEditLockRefusesTheWindowsEdit)
     ASSERT_EQ(form.Mode(), TProbMode::View);
 
     peer.Refresh();
-    ASSERT_TRUE(peer.Locate(fld_ID, id.toInt(), {}));
+    ASSERT_TRUE(peer.Locate(fld_ID, id, {}));
     EXPECT_EQ(peer.FieldByName(fld_Title)->AsString(), "Saved once the other let go");
     peer.Edit();
     EXPECT_EQ(peer.State(), dsEdit);
@@ -420,7 +487,7 @@ TEST(DetailWindow, ARefusedCheckKeepsTheEdit)
     // TESTER of the User group is no closer of the open request.
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    const QString id = openRequest();
+    const int id = openRequest();
     TProbForm& form = client.show(id);
     ASSERT_TRUE(IsClosedStatus(QStringLiteral("Closed")));
     const QString storedStatus = form.TabLog.FieldByName(fld_STATUS)->AsString();
@@ -436,7 +503,7 @@ TEST(DetailWindow, ARefusedCheckKeepsTheEdit)
     EXPECT_EQ(form.Mode(), TProbMode::Edit);
     EXPECT_TRUE(form.EditButton->Down());
     EXPECT_EQ(form.TabLog.FieldByName(fld_STATUS)->AsString(), "Closed");
-    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(fld_STATUS, tblLog, fld_ID, id)),
+    EXPECT_EQ(storedRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(fld_STATUS, tblLog, fld_ID).arg(id)),
               QStringList{storedStatus});
     boxes.answer(kest::IdYes);
     form.CancelButton1Click();
@@ -743,7 +810,7 @@ TEST(DetailWindow, PrinterSetupKeepsTheWindowsOrientation)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(2);
     ASSERT_NE(form.PrinterSetup1, nullptr);
     EXPECT_EQ(form.PrinterSetup1->text(), "Printer Se&t&up...");
     QList<QPageLayout::Orientation> seen;

@@ -45,7 +45,7 @@ protected:
     {
         ASSERT_TRUE(client_.loggedIn());
         client_.open();
-        ShowWorkRequest(nullptr, QStringLiteral("1"), true);
+        ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
         form_ = qobject_cast<TProbForm*>(ProbForm.data());
         ASSERT_NE(form_, nullptr);
     }

@@ -252,7 +252,7 @@ TEST(DetailNotes, ThreeNotesAreNumberedDownwardsAndTabbedFromTheOldest)
 {
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     for (const char* text : {"A", "B", "C"}) {
         addNote(form, QString::fromLatin1(text));
         ASSERT_EQ(form.TabLog.State(), dsBrowse) << text;
@@ -276,7 +276,7 @@ TEST(DetailNotes, GotoNoteSelectsTheNotesTab)
 {
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     for (int i = 1; i <= 5; ++i) {
         addNote(form, QStringLiteral("note %1").arg(i));
     }
@@ -300,7 +300,7 @@ TEST(DetailNotes, AnEmptiedNoteVanishesAndOnlyThatOne)
 {
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     addNote(form, QStringLiteral("keep me"));
     form.Notes->AddComment();
     form.Com_COMMENT->setPlainText(QStringLiteral("typed"));
@@ -363,7 +363,7 @@ TEST(DetailNotes, ClearingANameFromTheFlagNote)
         ASSERT_TRUE(client.loggedIn());
         seedMarkerNote(FlagNoteType, QString::fromLatin1(c.recipients),
                        QStringLiteral("--- [old header] ---\r\nplease look"));
-        TProbForm& form = client.show(QStringLiteral("1"));
+        TProbForm& form = client.show(1);
         EXPECT_TRUE(form.ClearMarkButton->isEnabled()) << c.name;
         ScriptedBoxes boxes;
         boxes.answer(kest::IdYes);
@@ -386,7 +386,7 @@ TEST(DetailNotes, CancelOnDiscussLeavesTheRequestNotDiscussed)
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
     seedMarkerNote(DiscussNoteType, {}, QStringLiteral("--- [Discussed by PEER] ---\r\ntalk"));
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     ASSERT_EQ(form.TabLog.FieldByName(fld_Discuss)->AsInteger(), 1) << "discussed before the command";
     ScriptedDialogs dialogs;
     dialogs.then([](QDialog& d) {
@@ -409,7 +409,7 @@ TEST(DetailNotes, NewFlagNoteForTwoPeople)
 {
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     ScriptedDialogs dialogs;
     dialogs.then([](QDialog& d) {
         auto& attention = dynamic_cast<TAttentionForm&>(d);
@@ -442,7 +442,7 @@ TEST(DetailNotes, AnEmptiedFlagNoteGoesAndNothingPointsAtIt)
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
     seedMarkerNote(FlagNoteType, QStringLiteral("PEER"), QStringLiteral("--- [PEER flagged by TESTER] ---\r\nx"));
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     ScriptedDialogs dialogs;
     dialogs.then([](QDialog& d) {
         auto& attention = dynamic_cast<TAttentionForm&>(d);
@@ -463,7 +463,7 @@ TEST(DetailNotes, MarkerTabsAreNarrowAndScrollingTurnsTheNote)
     NotesClient client;
     ASSERT_TRUE(client.loggedIn());
     seedMarkerNote(FlagNoteType, QStringLiteral("PEER"), QStringLiteral("--- [PEER flagged by TESTER] ---\r\nflag"));
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     addNote(form, QStringLiteral("second"));
     addNote(form, QStringLiteral("third"));
     TExtTabControl& tabs = *form.Notes->Comtab;
@@ -501,7 +501,7 @@ TEST(DetailNotes, DeletingMarkerNotesClearsTheirMarkers)
         NotesClient client;
         ASSERT_TRUE(client.loggedIn());
         seedMarkerNote(c.type, QStringLiteral("PEER"), QStringLiteral("marked"));
-        TProbForm& form = client.show(QStringLiteral("1"));
+        TProbForm& form = client.show(1);
         ScriptedBoxes boxes;
         boxes.answer(kest::IdYes);
         form.Notes->DeleteMemoButtonClick();
@@ -520,7 +520,7 @@ TEST(DetailNotes, ARefusedRequestSaveAbortsTheNoteDelete)
     // Owner and co-owner alike: the save asks, and Cancel refuses it.
     seedMarkerNote(FlagNoteType, QStringLiteral("PEER"), QStringLiteral("marked"),
                    {{fld_OWNER, QStringLiteral("PEER")}, {fld_CO_OWNER, QStringLiteral("PEER")}});
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     ASSERT_EQ(form.TabLog.State(), dsBrowse);
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdCancel);

@@ -68,7 +68,7 @@ void openAll()
     TQuery q;
     q.SetDatabaseName(LogDatabaseName);
     q.SetSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(fld_STATUS, tblLog, fld_ID));
-    q.ParamByName(QStringLiteral("ID")).SetValue(kest::test::openRequest().toInt());
+    q.ParamByName(QStringLiteral("ID")).SetValue(kest::test::openRequest());
     q.Open();
     const QString status = q.Fields(0)->AsString();
     TQuery update;
@@ -93,7 +93,7 @@ TEST(RelatedPage, ShowsTheFamilyAndRunsItsCommands)
     ASSERT_TRUE(WorkData->AddRelationship("2", "1", 1));
     ASSERT_TRUE(WorkData->AddRelationship("2", "3", 2));
     ASSERT_TRUE(WorkData->AddRelationship("2", "4", 2));
-    TProbForm& form = client.show(QStringLiteral("2"));
+    TProbForm& form = client.show(2);
     EXPECT_EQ(gridRows(*form.RelGrid), QStringList({"1|Parent", "3|Child", "4|Child"}));
     EXPECT_EQ(form.Notebook->tabText(form.Notebook->indexOf(form.RelPage)), " Related - 3 ");
     EXPECT_TRUE(form.GotoRelButton->isEnabled());
@@ -163,7 +163,7 @@ TEST(AttachmentsPage, AttachesListsOpensAndDeletes)
     DetailClient client(QStringLiteral("User"), 3);
     ASSERT_TRUE(client.loggedIn());
     openAll();
-    TProbForm& form = client.show(QStringLiteral("1"));
+    TProbForm& form = client.show(1);
     EXPECT_TRUE(form.OleAdd->isEnabled());
     EXPECT_FALSE(form.OleOpen->isEnabled());
     EXPECT_EQ(form.ListView->count(), 0);
@@ -228,7 +228,7 @@ TEST(AttachmentsPage, DropsAndTheRightsOfAGuest)
         DetailClient client(QStringLiteral("User"), 3);
         ASSERT_TRUE(client.loggedIn());
         openAll();
-        TProbForm& form = client.show(QStringLiteral("1"));
+        TProbForm& form = client.show(1);
         // A new request cannot take files yet.
         form.NewRecord();
         {
@@ -266,7 +266,7 @@ TEST(AttachmentsPage, DropsAndTheRightsOfAGuest)
     DetailClient guest(QStringLiteral("Guest"), 3);
     ASSERT_TRUE(guest.loggedIn());
     TAttachmentStore::Add(1, file, true);
-    TProbForm& form = guest.show(QStringLiteral("1"));
+    TProbForm& form = guest.show(1);
     ASSERT_EQ(form.ListView->count(), 1);
     for (TSpeedBtn* b : {form.OleAdd, form.OleOpen, form.OleDelete, form.DelRelButton}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();

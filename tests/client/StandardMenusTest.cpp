@@ -80,7 +80,7 @@ struct MenuClient {
     }
     TProbForm& detail()
     {
-        ShowWorkRequest(nullptr, QStringLiteral("1"), true);
+        ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
         return *qobject_cast<TProbForm*>(ProbForm.data());
     }
 };

@@ -97,7 +97,7 @@ protected:
     int skipped() const { return int(trace_.count(QStringLiteral("Notify\tSkipped - no recipients"))); }
 
     std::unique_ptr<DetailClient> client_;
-    QString request_;
+    int request_ = 0;
     QStringList trace_;
     QString marker_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
@@ -140,7 +140,8 @@ TEST_F(SaveNotify, RecipientEntries)
             const auto got = receivedWith(subject(QStringLiteral("Rule")).toUtf8());
             ASSERT_TRUE(got);
             ASSERT_FALSE(got->attachments.isEmpty());
-            EXPECT_EQ(got->attachments[0].first, QStringLiteral("Req") + request_ + QStringLiteral(".htm"));
+            EXPECT_EQ(got->attachments[0].first,
+                      QStringLiteral("Req") + QString::number(request_) + QStringLiteral(".htm"));
         }
     }
     EXPECT_EQ(CurrentNotify, nullptr);

@@ -70,7 +70,7 @@ void takeWithMenu(PictureBook& Book, const QString& Name, TProbForm& Form, const
 void detailMenus(PictureBook& Book, const QString& Name)
 {
     const auto main = std::make_unique<TPevForm>();
-    ShowWorkRequest(nullptr, QStringLiteral("5"), true);
+    ShowWorkRequest(nullptr, kest::TRequestRef::id(5), true);
     auto* form = qobject_cast<TProbForm*>(ProbForm.data());
     if (!form) {
         throw std::runtime_error("the detail window did not open");

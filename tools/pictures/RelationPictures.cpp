@@ -115,7 +115,7 @@ void TakeRelationPictures(PictureBook& Book)
     });
 
     const auto main = std::make_unique<TPevForm>();
-    ShowWorkRequest(nullptr, QString::number(id), true);
+    ShowWorkRequest(nullptr, kest::TRequestRef::id(id), true);
     auto* form = qobject_cast<TProbForm*>(ProbForm.data());
     if (!form) {
         throw std::runtime_error("the detail window did not open");

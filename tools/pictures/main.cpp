@@ -199,7 +199,9 @@ Picture detailWindow(const QString& Name, const QString& Mode)
 {
     return {Name, [Mode](PictureBook& book, const QString& name) {
                 const auto main = std::make_unique<TPevForm>();
-                ShowWorkRequest(nullptr, Mode == QLatin1String("new") ? QStringLiteral("-1") : QStringLiteral("5"), true);
+                ShowWorkRequest(
+                    nullptr, Mode == QLatin1String("new") ? kest::TRequestRef::newRequest() : kest::TRequestRef::id(5),
+                    true);
                 auto* form = qobject_cast<TProbForm*>(ProbForm.data());
                 if (!form) {
                     throw std::runtime_error("the detail window did not open");
@@ -223,7 +225,7 @@ Picture findDialog(const QString& Name, bool Replace)
 {
     return {Name, [Replace](PictureBook& book, const QString& name) {
                 const auto main = std::make_unique<TPevForm>();
-                ShowWorkRequest(nullptr, QStringLiteral("5"), true);
+                ShowWorkRequest(nullptr, kest::TRequestRef::id(5), true);
                 auto* form = qobject_cast<TProbForm*>(ProbForm.data());
                 if (!form) {
                     throw std::runtime_error("the detail window did not open");

@@ -376,7 +376,7 @@ void TCrossTabForm::ShowDetails()
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), id, true);
+    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), kest::TRequestRef::fromIDText(id), true);
 }
 
 void TCrossTabForm::NewButtonClick()
@@ -385,7 +385,7 @@ void TCrossTabForm::NewButtonClick()
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("NewButton")), QStringLiteral("-1"), true);
+    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("NewButton")), kest::TRequestRef::newRequest(), true);
 }
 
 void TCrossTabForm::showDetailView(bool AllRecords, int Action)
@@ -524,7 +524,8 @@ void TCrossTabForm::UpdateDetails()
         return;
     }
     if (ProbForm && ProbForm->isVisible() && TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0) {
-        ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), id, false);
+        ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), kest::TRequestRef::fromIDText(id),
+                        false);
     }
     if (const std::optional<int> number = TMainCommands::RequestNumber(id)) {
         ShowProjectTree(*number, false);
