@@ -289,7 +289,6 @@ public:
     void ReloadRelatedPage() override;
     void SyncNoteMarkers() override;
     bool SyncingNoteMarkers() const override;
-    void PollOwnChange() override;
     void CheckNotifications() override;
     void FreeMemoViewers() override;
     void Beep() override;
@@ -334,12 +333,12 @@ private:
     void buildUpDown(QWidget* Editor);
     void buildPageExtras();
     void onRecordsChanged();
+    // The change poll's notice of the window's own save: taken as seen.
+    void onOwnSave();
     QString fullNameOf(const QString& UserID) const;
     int intField(const QString& Name) const;
 
     QString currentIDText_;
-    // While the window's own save runs the shell's change poll.
-    bool pollingOwnChange_ = false;
     TProbMode shownMode_ = TProbMode::View;
 };
 

@@ -115,7 +115,9 @@ struct ApplicationHints {
 };
 extern ApplicationHints appHints;
 
-// The application's main form (the shell window); set by the shell.
+// The application's main form (the shell window) as a plain object, for the
+// routines here that route by window; set by the shell. Windows reach the
+// shell itself through its typed interface, never through this pointer.
 extern QPointer<const QObject> mainForm;
 // Whether the program is ending; set when the event loop is about to quit.
 bool isTerminating();
