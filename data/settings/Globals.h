@@ -77,7 +77,9 @@ extern std::unique_ptr<QList<int>> ChangedRecordIDs;
 extern std::unique_ptr<QStringList> RecordSetCaptions;
 extern std::unique_ptr<QStringList> RecordSetHints;
 // The poll empties ChangedRecordIDs only when both windows have taken the
-// IDs; it clears the flag of each window it notifies.
+// IDs; it clears the flag of each window it notifies. The detail window
+// takes every notice at once (the poll sets its flag again); the main
+// window sets its own when its poll has read the IDs or when it goes.
 extern bool ChangesTakenByViews;
 extern bool ChangesTakenByDetail;
 
