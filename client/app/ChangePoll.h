@@ -1,18 +1,26 @@
 #pragma once
 // The shell's change poll: which work requests other users changed since
 // the last poll, kept in ChangedRecordIDs until both the record lists and
-// the detail window have taken them. Plain bookkeeping; the shell tells the
-// windows.
+// the detail window have taken them, and who is told. The notice goes one
+// way: a save tells the poll, the poll tells the windows through the
+// listeners the shell gives it, and no window calls back into a running poll.
 
 #include "data/views/FilterTable.h"
 
+#include <functional>
+
 class TChangePoll {
 public:
-    // Who is told about changed IDs. Each returns whether its window exists
-    // (and so was told); that window's taken flag is then cleared.
+    // Who is told about changed IDs.
     struct Listeners {
-        std::function<bool()> NotifyDetail;
+        // The detail window, if any; OwnSave: the change is the window's
+        // own save, which it takes as seen without reading the request again.
+        std::function<void(bool OwnSave)> NotifyDetail;
+        // The main window and the record lists; false when there is no main
+        // window (and so nobody was told).
         std::function<bool()> NotifyViews;
+        // The main window, if any, and every record list.
+        std::function<void()> NotifyEveryView;
     };
 
     // Marks the change table's present end: later polls report only changes
@@ -23,7 +31,14 @@ public:
     // windows took the earlier IDs; otherwise new IDs join the old ones.
     // True when the list holds IDs after the poll (the listeners were called).
     bool Poll(TFilterTable* LogTable, bool Skip, const Listeners& Tell);
+    // The detail window's own save or delete. RelationsChanged: every view
+    // is told first, held poll or not. Then a poll as above, in which the
+    // detail window is told the change is its own; it is told so also when
+    // the poll found nothing or did not run.
+    void OwnChange(TFilterTable* LogTable, bool Skip, bool RelationsChanged, const Listeners& Tell);
 
 private:
+    bool poll(TFilterTable* LogTable, bool Skip, bool OwnSave, const Listeners& Tell);
+
     TChangeMark mark_;
 };

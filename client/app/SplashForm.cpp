@@ -47,12 +47,16 @@ TSplashForm::TSplashForm(const QStringList& Arguments, QWidget* parent) : QWidge
     setObjectName(QStringLiteral("SplashForm"));
     buildWidgets();
     kest::mainForm = this;
+    kest::setCurrentShell(this);
     FormCreate(Arguments);
 }
 
 TSplashForm::~TSplashForm()
 {
     FormDestroy();
+    if (kest::currentShell() == this) {
+        kest::setCurrentShell(nullptr);
+    }
 }
 
 void TSplashForm::buildWidgets()
@@ -330,16 +334,13 @@ void TSplashForm::CheckShutdown()
     }
 }
 
-void TSplashForm::PollChangedRequests()
+TChangePoll::Listeners TSplashForm::changeListeners()
 {
     TChangePoll::Listeners tell;
-    tell.NotifyDetail = [] {
-        QWidget* detail = ProbForm;
-        if (!detail) {
-            return false;
+    tell.NotifyDetail = [](bool ownSave) {
+        if (QWidget* detail = ProbForm) {
+            SendAppNotify(detail, anRecordsChanged, ownSave ? anOwnSave : 0);
         }
-        SendAppNotify(detail, anRecordsChanged);
-        return true;
     };
     tell.NotifyViews = [this] {
         if (!PevForm) {
@@ -348,8 +349,23 @@ void TSplashForm::PollChangedRequests()
         BroadcastToViews(this, anRecordsChanged);
         return true;
     };
-    const bool skip = kest::isTerminating() || ShutdownInfo.ShutDown;
-    ChangePoll.Poll(TabLog.Active() ? &TabLog : nullptr, skip, tell);
+    tell.NotifyEveryView = [this] { BroadcastToViews(this, anRecordsChanged); };
+    return tell;
+}
+
+bool TSplashForm::changePollHeld() const
+{
+    return kest::isTerminating() || ShutdownInfo.ShutDown;
+}
+
+void TSplashForm::PollChangedRequests()
+{
+    ChangePoll.Poll(TabLog.Active() ? &TabLog : nullptr, changePollHeld(), changeListeners());
+}
+
+void TSplashForm::OwnRequestChanged(bool RelationsChanged)
+{
+    ChangePoll.OwnChange(TabLog.Active() ? &TabLog : nullptr, changePollHeld(), RelationsChanged, changeListeners());
 }
 
 void TSplashForm::TabLogAfterOpen()

@@ -4,9 +4,11 @@
 // shell of the run. It owns the session's program-wide components, reads
 // the command line, runs the start-up configuration and drives the
 // 15-second timer that watches for a shutdown and polls other users'
-// changes. Its decisions live in TShutdownCheck and TChangePoll.
+// changes. Its decisions live in TShutdownCheck and TChangePoll. Other
+// code reaches it only as a kest::TShell (kest::currentShell()).
 
 #include "ChangePoll.h"
+#include "Shell.h"
 #include "ShutdownCheck.h"
 
 #include "data/settings/KestParam.h"
@@ -24,13 +26,20 @@ class QFrame;
 class QLabel;
 class QTimer;
 
-class TSplashForm : public QWidget {
+class TSplashForm : public QWidget, public kest::TShell {
     Q_OBJECT
 public:
     // Arguments: the command line, program name first. Configures the
     // client (FormCreate); every fault found there ends the program.
     explicit TSplashForm(const QStringList& Arguments, QWidget* parent = nullptr);
     ~TSplashForm() override;
+
+    // ---- kest::TShell ----
+    TFilterTable& LogTable() override { return TabLog; }
+    QWidget* ProductPanel() override { return InfoPanel; }
+    int WindowHeight() const override { return height(); }
+    void CloseWindow() override { close(); }
+    void OwnRequestChanged(bool RelationsChanged) override;
 
     QFrame* Frame1 = nullptr;
     QWidget* InfoPanel = nullptr;
@@ -72,6 +81,9 @@ public:
 
 private:
     void buildWidgets();
+    // Who the change poll tells, and whether it must hold.
+    TChangePoll::Listeners changeListeners();
+    bool changePollHeld() const;
     void FormCreate(const QStringList& arguments);
     void FormDestroy();
 

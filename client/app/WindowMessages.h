@@ -11,7 +11,8 @@
 class QWidget;
 class TDataSet;
 
-// The message's codes; the long parameter is 0 except for anGotoNote.
+// The message's codes; the long parameter is 0 except for anGotoNote and
+// the detail window's anRecordsChanged (anOwnSave).
 enum TAppNotifyCode {
     anColumns = 0,             // a view's columns or a report's layout changed
     anSort = 1,                // a view's sort order changed
@@ -28,6 +29,10 @@ enum TAppNotifyCode {
     anTableLabel = 12,         // a lookup table's label changed
     anReopenChangeTable = 13,  // the change table must be reopened
 };
+
+// anRecordsChanged's parameter to the detail window when the change is its
+// own save: the window takes it as seen and does not read the request again.
+constexpr qint64 anOwnSave = 1;
 
 // Sends Code to the main window (unless it is Sender), then to every list
 // window other than Sender in creation order, and, for anReopenChangeTable,

@@ -294,7 +294,6 @@ public:
     void ReloadRelatedPage() override;
     void SyncNoteMarkers() override;
     bool SyncingNoteMarkers() const override;
-    void PollOwnChange() override;
     void CheckNotifications() override;
     void FreeMemoViewers() override;
     void Beep() override;
@@ -339,13 +338,13 @@ private:
     void buildUpDown(QWidget* Editor);
     void buildPageExtras();
     void onRecordsChanged();
+    // The change poll's notice of the window's own save: taken as seen.
+    void onOwnSave();
     QString fullNameOf(const QString& UserID) const;
     int intField(const QString& Name) const;
 
     // The ID the display was last refreshed for (ShownRequestID then).
     int displayedID_ = 0;
-    // While the window's own save runs the shell's change poll.
-    bool pollingOwnChange_ = false;
     TProbMode shownMode_ = TProbMode::View;
 };
 

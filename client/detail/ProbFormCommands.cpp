@@ -405,12 +405,6 @@ bool TProbForm::lookupListOpen() const
 
 void TProbForm::onRecordsChanged()
 {
-    struct Taken {
-        ~Taken() { ChangesTakenByDetail = true; }
-    } taken;
-    if (pollingOwnChange_) {
-        return;
-    }
     const bool browsing = TabLog.State() == dsBrowse;
     bool ok = false;
     const int shown = log_ID->text().toInt(&ok);
@@ -433,6 +427,13 @@ void TProbForm::onRecordsChanged()
         RefreshDisplay();
         return;
     }
+}
+
+void TProbForm::onOwnSave()
+{
+    // The window shows what it has just stored: no need to read it again.
+    LastSeenChange = LastChangeID;
+    TabLog.LastScanTime = kest::now();
 }
 
 void TProbForm::WMAppNotify(int Code, qint64 Param)
@@ -459,7 +460,11 @@ void TProbForm::WMAppNotify(int Code, qint64 Param)
         ApplyLoginToForm(*this);
         break;
     case anRecordsChanged:
-        onRecordsChanged();
+        if (Param == anOwnSave) {
+            onOwnSave();
+        } else {
+            onRecordsChanged();
+        }
         break;
     case anGotoNote:
         if (Param < 0) {

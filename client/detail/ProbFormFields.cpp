@@ -14,7 +14,6 @@
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
-#include "client/app/SplashForm.h"
 #include "client/detail/DateInfoForm.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/QuorStatus.h"
@@ -361,23 +360,6 @@ void TProbForm::SyncNoteMarkers()
 bool TProbForm::SyncingNoteMarkers() const
 {
     return Notes && Notes->Syncing();
-}
-
-void TProbForm::PollOwnChange()
-{
-    // The shell's poll tells the record lists at once; the window itself
-    // takes its own change as seen and does not read the request again.
-    TabLog.ClearCountCache();
-    if (auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()))) {
-        pollingOwnChange_ = true;
-        struct Reset {
-            bool& flag;
-            ~Reset() { flag = false; }
-        } reset{pollingOwnChange_};
-        shell->PollChangedRequests();
-    }
-    LastSeenChange = LastChangeID;
-    TabLog.LastScanTime = kest::now();
 }
 
 void TProbForm::CheckNotifications()

@@ -1,5 +1,6 @@
 #include "RequestSave.h"
 
+#include "client/app/Shell.h"
 #include "client/app/WorkData.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -746,9 +747,6 @@ void TRequestSave::TabLogAfterPost(TDataSet& DataSet)
     if (pending_.IsSet()) {
         if (related) {
             host_.ReloadRelatedPage();
-            if (BroadcastRecordsChanged) {
-                BroadcastRecordsChanged();
-            }
         } else {
             ShowMsgBox(refusalCaption, refusalText, mtError, 0, mbOK);
         }
@@ -760,7 +758,7 @@ void TRequestSave::TabLogAfterPost(TDataSet& DataSet)
     host_.RefreshMarkers();
     host_.RefreshDisplay();
     tabLog_.ClearCountCache();
-    host_.PollOwnChange();
+    tellShell(related);
     host_.CheckNotifications();
 }
 
@@ -781,7 +779,14 @@ void TRequestSave::TabLogAfterDelete(TDataSet&)
     tabLog_.RecordsChanged = true;
     host_.RefreshDisplay();
     tabLog_.ClearCountCache();
-    host_.PollOwnChange();
+    tellShell(false);
+}
+
+void TRequestSave::tellShell(bool RelationsChanged)
+{
+    if (kest::TShell* shell = kest::currentShell()) {
+        shell->OwnRequestChanged(RelationsChanged);
+    }
 }
 
 void TRequestSave::TabLogAfterOpen(TDataSet& DataSet)

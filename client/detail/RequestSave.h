@@ -4,7 +4,9 @@
 // values before an edit, the ordered checks and stamps before a post, new
 // IDs, answers to post errors, and what follows a post or a cancel. A plain
 // class bound to the window's TabLog; it reaches the window only through
-// TRequestSaveHost, so it is tested without widgets.
+// TRequestSaveHost, so it is tested without widgets. A stored or deleted
+// request is told to the shell's change poll (kest::TShell), which tells
+// the views and the window itself.
 //
 //     TRequestSave save(host, TabLog, &TabComments);
 //     save.BindEvents();          // TabLog's events now run the rules
@@ -80,9 +82,6 @@ public:
     // window tells whether such a synchronisation is running now.
     virtual void SyncNoteMarkers() = 0;
     virtual bool SyncingNoteMarkers() const = 0;
-    // Runs the shell's change poll at once and marks TabLog's own change
-    // as seen, so the window does not refresh itself for it.
-    virtual void PollOwnChange() = 0;
     // Checks the notification rules for the saved request.
     virtual void CheckNotifications() = 0;
     // Frees the memo viewers that are visible.
@@ -161,6 +160,9 @@ private:
     // Starts the edit again from the stored record, keeping the fields
     // this edit changed.
     void rebaseOnStored(TDataSet& DataSet);
+    // Tells the shell's change poll of the window's own stored or deleted
+    // request; nothing without a shell.
+    void tellShell(bool RelationsChanged);
 
     TRequestSaveHost& host_;
     TFilterTable& tabLog_;

@@ -1,7 +1,7 @@
 #include "AboutBox.h"
 
 #include "client/admin/AboutInfoForm.h"
-#include "client/app/SplashForm.h"
+#include "client/app/Shell.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "platform/ui/Dialogs.h"
@@ -63,18 +63,18 @@ TAboutBox::~TAboutBox()
 void TAboutBox::FormShow()
 {
     MoreInfo = false;
-    auto* splash = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()));
-    if (splash == nullptr || splash->InfoPanel == nullptr || borrowed_ != nullptr) {
+    kest::TShell* shell = kest::currentShell();
+    if (shell == nullptr || shell->ProductPanel() == nullptr || borrowed_ != nullptr) {
         return;
     }
-    borrowed_ = splash->InfoPanel;
+    borrowed_ = shell->ProductPanel();
     lender_ = borrowed_->parentWidget();
     if (auto* l = lender_ ? qobject_cast<QBoxLayout*>(lender_->layout()) : nullptr) {
         lenderIndex_ = l->indexOf(borrowed_);
     }
     infoLayout_->addWidget(borrowed_);
     borrowed_->show();
-    setFixedHeight(splash->height() + DlgButtonPanel1->height());
+    setFixedHeight(shell->WindowHeight() + DlgButtonPanel1->height());
 }
 
 void TAboutBox::FormClose()

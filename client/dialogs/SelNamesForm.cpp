@@ -1,6 +1,6 @@
 #include "client/dialogs/SelNamesForm.h"
 
-#include "client/app/SplashForm.h"
+#include "client/app/Shell.h"
 #include "client/dialogs/SelNamesRules.h"
 #include "controls/bars/DlgButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
@@ -15,7 +15,6 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,12 +44,9 @@ QIcon entryIcon(int image)
 // field's name made readable when the table is not there.
 QString roleLabel(const QString& field)
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* shell = qobject_cast<TSplashForm*>(w)) {
-            if (const TField* f = shell->TabLog.FindField(field)) {
-                return f->DisplayLabel() != f->FieldName() ? f->DisplayLabel()
-                                                            : TFilterTable::FieldNameToLabel(field);
-            }
+    if (kest::TShell* shell = kest::currentShell()) {
+        if (const TField* f = shell->LogTable().FindField(field)) {
+            return f->DisplayLabel() != f->FieldName() ? f->DisplayLabel() : TFilterTable::FieldNameToLabel(field);
         }
     }
     return TFilterTable::FieldNameToLabel(field);

@@ -41,7 +41,7 @@ TLookupEditorHandler& editorHandler()
     return true;
 }();
 
-QString messageOf(const std::exception& e)
+QString lookupErrorText(const std::exception& e)
 {
     if (const auto* known = dynamic_cast<const Exception*>(&e)) {
         return known->Message;
@@ -358,7 +358,7 @@ void QuickAddValue(TTable& Table, TQuorTableCache& Cache, TField*, TLookupResult
         Result = lvValid;
     } catch (const std::exception& e) {
         cancelPending(Table);
-        const QString message = messageOf(e);
+        const QString message = lookupErrorText(e);
         TraceLine(QStringLiteral("Cannot Quick Add"), Cache.Name() + message);
         ShowMsgBox(QStringLiteral("Cannot Add Value"),
                    QStringLiteral("Could not add value: ") + Value + QStringLiteral("\r\r") + message, mtError, 0,
@@ -400,7 +400,7 @@ void MakeValueActive(TTable& Table, TQuorTableCache& Cache, TField*, TLookupResu
         Result = lvValid;
     } catch (const std::exception& e) {
         cancelPending(Table);
-        const QString message = messageOf(e);
+        const QString message = lookupErrorText(e);
         TraceLine(caption, Cache.Name() + message);
         ShowMsgBox(caption, QStringLiteral("Cannot  make value active: ") + Value + QStringLiteral("\r\r") + message,
                    mtError, 0, mbOK);

@@ -18,7 +18,7 @@
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
-#include "client/app/SplashForm.h"
+#include "client/app/Shell.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
@@ -89,11 +89,11 @@ QAction* addItem(QMenu* menu, const QString& objectName, const QString& caption,
 // The shell's work-request table; the main window cannot exist without the shell.
 TFilterTable& shellLogTable()
 {
-    auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()));
+    kest::TShell* shell = kest::currentShell();
     if (!shell) {
         throw ELogicError(QStringLiteral("The main window needs the program's shell"));
     }
-    return shell->TabLog;
+    return shell->LogTable();
 }
 
 } // namespace
@@ -671,8 +671,8 @@ void TPevForm::closeEvent(QCloseEvent* event)
         CheckBackupReminder();
     }
     event->accept();
-    if (auto* shell = qobject_cast<QWidget*>(const_cast<QObject*>(kest::mainForm.data())); shell && shell != this) {
-        shell->close();
+    if (kest::TShell* shell = kest::currentShell()) {
+        shell->CloseWindow();
     }
 }
 

@@ -77,7 +77,9 @@ extern std::unique_ptr<QList<int>> ChangedRecordIDs;
 extern std::unique_ptr<QStringList> RecordSetCaptions;
 extern std::unique_ptr<QStringList> RecordSetHints;
 // The poll empties ChangedRecordIDs only when both windows have taken the
-// IDs; it clears the flag of each window it notifies.
+// IDs; it clears the flag of each window it notifies. The detail window
+// takes every notice at once (the poll sets its flag again); the main
+// window sets its own when its poll has read the IDs or when it goes.
 extern bool ChangesTakenByViews;
 extern bool ChangesTakenByDetail;
 
@@ -115,7 +117,9 @@ struct ApplicationHints {
 };
 extern ApplicationHints appHints;
 
-// The application's main form (the shell window); set by the shell.
+// The application's main form (the shell window) as a plain object, for the
+// routines here that route by window; set by the shell. Windows reach the
+// shell itself through its typed interface, never through this pointer.
 extern QPointer<const QObject> mainForm;
 // Whether the program is ending; set when the event loop is about to quit.
 bool isTerminating();

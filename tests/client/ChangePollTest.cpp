@@ -5,6 +5,8 @@
 #include "client/app/MainWindowHook.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
+#include "client/app/Shell.h"
+#include "client/app/WindowMessages.h"
 #include "client/app/SplashForm.h"
 
 #include "controls/forms/FormList.h"
@@ -30,16 +32,21 @@ private:
     QString directory_;
 };
 
-// A record list: counts the change messages it gets.
+// A record list: counts the change messages it gets, and keeps their parameters.
 class RecordList : public QWidget {
 public:
     int changed = 0;
+    QList<qint64> params;
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == TAppNotifyEvent::type()) {
-            changed += static_cast<TAppNotifyEvent*>(e)->Code() == 6 ? 1 : 0;
+            const auto* notice = static_cast<TAppNotifyEvent*>(e);
+            if (notice->Code() == 6) {
+                ++changed;
+                params.append(notice->Param());
+            }
             return true;
         }
         return QWidget::event(e);
@@ -101,6 +108,59 @@ TEST(ChangePoll, NoPollDuringShutdown)
     shell.ShutdownInfo.ShutDown = false;
     shell.PollChangedRequests();
     EXPECT_EQ(*ChangedRecordIDs, QList<int>({5}));
+}
+
+// The detail window's own save told to the shell: the poll runs at once,
+// the views hear of it, and the detail window is told the change is its own
+// (parameter 1), also when there is nothing new or the poll is held.
+TEST(ChangePoll, OwnSaveTellsTheViewsAndTheDetailWindowItsOwn)
+{
+    kest::test::ClientFixture client;
+    TSplashForm& shell = client.start();
+    ASSERT_EQ(kest::currentShell(), &shell);
+    Peer peer(DatabaseDir);
+    shell.TabLog.Open();
+    RecordList views;
+    RecordList detail;
+    PevForm = &views;
+    ProbForm = &detail;
+
+    struct Case {
+        const char* name;
+        int saved;          // the request stored (0: none)
+        bool held;          // a shutdown holds the poll
+        bool relations;     // the save wrote a relationship pair too
+        int viewsTold;
+        QList<int> changed;
+    } cases[] = {
+        {"nothing new", 0, false, false, 0, {}},
+        {"a stored request", 4, false, false, 1, {4}},
+        {"a stored request and its pair", 6, false, true, 2, {6}},
+        {"held", 8, true, false, 0, {}},
+        {"held, with a pair", 9, true, true, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangesTakenByViews = true;
+        ChangedRecordIDs->clear();
+        views.changed = 0;
+        detail.params.clear();
+        shell.ShutdownInfo.ShutDown = c.held;
+        if (c.saved != 0) {
+            peer.saved(c.saved);
+        }
+        kest::currentShell()->OwnRequestChanged(c.relations);
+        EXPECT_EQ(views.changed, c.viewsTold);
+        EXPECT_EQ(detail.params, QList<qint64>({anOwnSave}));
+        EXPECT_EQ(sorted(*ChangedRecordIDs), c.changed);
+        EXPECT_TRUE(ChangesTakenByDetail);
+        if (c.held) {
+            // The held change reaches the lists with the next poll.
+            shell.ShutdownInfo.ShutDown = false;
+            shell.PollChangedRequests();
+            EXPECT_EQ(sorted(*ChangedRecordIDs), QList<int>({c.saved}));
+        }
+    }
 }
 
 } // namespace

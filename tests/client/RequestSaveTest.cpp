@@ -5,6 +5,7 @@
 
 #include "ClientServer.h"
 
+#include "client/app/Shell.h"
 #include "client/detail/RequestSave.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/views/FilterTable.h"
@@ -52,14 +53,32 @@ public:
     void ReloadRelatedPage() override { calls.append("related page"); }
     void SyncNoteMarkers() override {}
     bool SyncingNoteMarkers() const override { return false; }
-    void PollOwnChange() override { calls.append("poll"); }
     void CheckNotifications() override {}
     void FreeMemoViewers() override {}
     void Beep() override { ++beeps; }
 };
 
+// The program's shell as the save rules see it: the notices it gets.
+class NoticeShell : public kest::TShell {
+public:
+    QStringList notices;
+    TFilterTable table;
+
+    NoticeShell() { kest::setCurrentShell(this); }
+    ~NoticeShell() override { kest::setCurrentShell(nullptr); }
+    TFilterTable& LogTable() override { return table; }
+    QWidget* ProductPanel() override { return nullptr; }
+    int WindowHeight() const override { return 0; }
+    void CloseWindow() override {}
+    void OwnRequestChanged(bool RelationsChanged) override
+    {
+        notices.append(RelationsChanged ? "saved with a relation" : "saved");
+    }
+};
+
 // A detail window's TabLog with the save rules bound to it.
 struct SavingWindow {
+    NoticeShell shell;
     SaveHost host;
     TFilterTable log;
     std::unique_ptr<TRequestSave> save;
@@ -196,8 +215,10 @@ TEST_P(RequestSaving, TheRightToCloseAndToEditAClosedRequest)
             w().set(fld_CLOSED_BY, c.typedCloser);
         }
         ScriptedBoxes boxes;
+        w().shell.notices.clear();
         const bool saved = w().save->SaveButtonClick();
         EXPECT_EQ(saved, c.caption.isEmpty());
+        EXPECT_EQ(w().shell.notices, saved ? QStringList{"saved"} : QStringList{}) << "the change poll hears of stores only";
         if (c.caption.isEmpty()) {
             EXPECT_TRUE(boxes.shown().isEmpty());
             EXPECT_EQ(stored(1, fld_Title), "Changed");
@@ -267,8 +288,10 @@ TEST_P(RequestSaving, ParentsAndChildrenDecideWhetherARequestMayCloseOrOpen)
         w().set(fld_STATUS, c.newStatus);
         w().set(fld_Title, "Changed");
         ScriptedBoxes boxes;
+        w().shell.notices.clear();
         const bool saved = w().save->SaveButtonClick();
         EXPECT_EQ(saved, c.caption.isEmpty());
+        EXPECT_EQ(w().shell.notices, saved ? QStringList{"saved"} : QStringList{}) << "the change poll hears of stores only";
         EXPECT_EQ(stored(c.edited, fld_Title) == "Changed", saved);
         if (!c.caption.isEmpty()) {
             ASSERT_EQ(boxes.shown().size(), 1);
@@ -571,6 +594,7 @@ TEST_P(RequestSaving, DuplicatingAsAChild)
               QStringList({"1,2,2", "2,1,1"}));
     EXPECT_FALSE(w().save->PendingRelation().IsSet());
     EXPECT_TRUE(w().host.calls.contains("related page"));
+    EXPECT_EQ(w().shell.notices, QStringList({"saved with a relation"})) << "every view must show the new pair";
 
     // A new child of a closed request would be open under it.
     exec(QString("UPDATE %1 SET %2 = 'Closed' WHERE %3 = 1").arg(tblLog, fld_STATUS, fld_ID));

@@ -4,7 +4,7 @@
 #include "QuickFind.h"
 
 #include "client/app/RecordSets.h"
-#include "client/app/SplashForm.h"
+#include "client/app/Shell.h"
 #include "controls/combos/KestLookupList.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "data/services/MsgBox.h"
@@ -61,9 +61,9 @@ class LogFields {
 public:
     LogFields()
     {
-        auto* shell = qobject_cast<TSplashForm*>(const_cast<QObject*>(kest::mainForm.data()));
-        if (shell && shell->TabLog.Active()) {
-            table_ = &shell->TabLog;
+        kest::TShell* shell = kest::currentShell();
+        if (shell && shell->LogTable().Active()) {
+            table_ = &shell->LogTable();
             return;
         }
         own_ = std::make_unique<TTable>();
