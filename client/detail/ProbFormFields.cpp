@@ -6,9 +6,9 @@
 #include "ProbForm.h"
 #include "ProbNotes.h"
 #include "ProbSatellites.h"
-#include "SaveNotifyHook.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/EditUtil.h"
 #include "client/app/PersonHints.h"
 #include "client/app/PopUpTextMenu.h"
@@ -382,7 +382,9 @@ void TProbForm::PollOwnChange()
 
 void TProbForm::CheckNotifications()
 {
-    NotifySavedRequest(TabLog, Caption());
+    if (const auto& notify = kest::clientSeams().CheckNotifications) {
+        notify(TabLog, Caption());
+    }
 }
 
 void TProbForm::Beep()

@@ -1,5 +1,6 @@
 #include "RequestSave.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/WorkData.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -746,8 +747,8 @@ void TRequestSave::TabLogAfterPost(TDataSet& DataSet)
     if (pending_.IsSet()) {
         if (related) {
             host_.ReloadRelatedPage();
-            if (BroadcastRecordsChanged) {
-                BroadcastRecordsChanged();
+            if (const auto& broadcast = kest::clientSeams().BroadcastRecordsChanged) {
+                broadcast();
             }
         } else {
             ShowMsgBox(refusalCaption, refusalText, mtError, 0, mbOK);

@@ -3,7 +3,6 @@
 #include "client/program/ClientAssembly.h"
 
 #include "client/app/ControlledExit.h"
-#include "client/app/MainWindowHook.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/SplashForm.h"
@@ -42,7 +41,6 @@ namespace kest::test {
 
 void resetClientGlobals()
 {
-    kest::shell::mainWindowHook() = {};
     PevForm = nullptr;
     ProbForm = nullptr;
     // The main window makes the field rules once per program; each client
