@@ -16,9 +16,9 @@
 #include "DemoDatabase.h"
 #include "RatioMain.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/ControlledExit.h"
 #include "client/app/Login.h"
-#include "client/app/MainWindowHook.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
@@ -164,14 +164,14 @@ public:
         if (Last == LogIn) {
             return;
         }
-        const kest::shell::MainWindowHook& hook = kest::shell::mainWindowHook();
-        if (!hook.Create || !hook.FirstScreenDone) {
-            fail("the main window's set-up left the program body's hook empty");
+        const kest::ClientSeams& seams = kest::clientSeams();
+        if (!seams.CreateMainWindow || !seams.MainWindowFirstScreenDone) {
+            fail("the main window's set-up left the client's main-window seams empty");
         }
         {
             const FirstScreenMark mark(clock);
-            window_ = hook.Create();
-            while (!hook.FirstScreenDone(window_)) {
+            window_ = seams.CreateMainWindow();
+            while (!seams.MainWindowFirstScreenDone(window_)) {
                 QApplication::processEvents();
             }
             if (mark.At() < 0) {

@@ -1,5 +1,6 @@
 #include "AboutInfoForm.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/WaitCursor.h"
 #include "client/dialogs/ReadmeForm.h"
 #include "controls/bars/SpeedBtn.h"
@@ -16,8 +17,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-std::function<void(const QString& TableName)> LookupEditorOpener;
 
 namespace {
 
@@ -100,8 +99,8 @@ TAboutInfoForm::TAboutInfoForm(QWidget* parent) : QDialog(parent)
     connect(RefreshButton, &QPushButton::clicked, this, &TAboutInfoForm::Refresh);
     connect(PeopleButton, &QPushButton::clicked, this, [this] {
         accept();
-        if (LookupEditorOpener) {
-            LookupEditorOpener(tblPeople);
+        if (const auto& open = kest::clientSeams().OpenLookupEditor) {
+            open(tblPeople, QString());
         }
     });
     connect(DatabaseUtilBtn, &QPushButton::clicked, this, [] { RunDatabaseUtility(1, QString()); });
@@ -123,7 +122,7 @@ void TAboutInfoForm::NotebookChange()
     const bool withButtons = page == ActiveUsersPage || page == MaintenancePage;
     if (withButtons) {
         sheetLayout->addWidget(ButtonPanel);
-        PeopleButton->setVisible(page == ActiveUsersPage && LookupEditorOpener != nullptr);
+        PeopleButton->setVisible(page == ActiveUsersPage && kest::clientSeams().OpenLookupEditor != nullptr);
         DatabaseUtilBtn->setVisible(page == MaintenancePage);
         ButtonPanel->show();
     } else {

@@ -7,16 +7,11 @@
 #include "AboutInfoPages.h"
 
 #include <QDialog>
-#include <functional>
 
 class QPushButton;
 class QTabWidget;
 class QWidget;
 class TInfoGrid;
-
-// Opens the lookup editor on a table. The lookup editor sets it when it
-// is part of the program; while it is empty the "People" button is hidden.
-extern std::function<void(const QString& TableName)> LookupEditorOpener;
 
 class TAboutInfoForm : public QDialog {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "RulesReport.h"
 
-#include "client/main/ViewWindowHooks.h"
+#include "client/app/ClientSeams.h"
 #include "data/tables/KestDB.h"
 #include "data/views/CheckedOpen.h"
 #include "data/views/FieldRoutines.h"
@@ -31,12 +31,12 @@ std::unique_ptr<TFilterTable> MakeRulesReportView(TTable& Rules, const QString& 
 
 bool RulesReportAvailable()
 {
-    return bool(kest::mainwin::viewWindowHooks().OpenReport);
+    return bool(kest::clientSeams().OpenReport);
 }
 
 bool ShowRulesReport(TTable& Rules, const QString& TableName, const QString& FieldsCaption, TSpeedBtn* Button)
 {
-    const auto& open = kest::mainwin::viewWindowHooks().OpenReport;
+    const auto& open = kest::clientSeams().OpenReport;
     if (!open) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "MenuUtil.h"
 
+#include "ClientSeams.h"
 #include "MenuRules.h"
 #include "PopUpTextMenu.h"
 
@@ -20,7 +21,6 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorTableCache.h"
-#include "platform/sys/Seams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -57,26 +57,6 @@ QMenu* namedMenu(TQuorForm& Form, const char* Name)
 {
     return Form.findChild<QMenu*>(QLatin1String(Name));
 }
-
-TUserOptionsHandler& userOptionsHandler()
-{
-    static TUserOptionsHandler handler;
-    return handler;
-}
-
-TWebOpener& webOpener()
-{
-    static TWebOpener opener;
-    return opener;
-}
-
-[[maybe_unused]] const bool seamsReset = [] {
-    kest::addSeamReset([] {
-        userOptionsHandler() = nullptr;
-        webOpener() = nullptr;
-    });
-    return true;
-}();
 
 // The windows of the program that list one another, in creation order.
 QList<TQuorForm*> quorForms()
@@ -259,18 +239,13 @@ void UpdateOptionsItem(TQuorForm& Form)
     }
 }
 
-void SetUserOptionsHandler(TUserOptionsHandler Handler)
-{
-    userOptionsHandler() = std::move(Handler);
-}
-
 void ShowUserOptions()
 {
     // Guests have no options: the command checks, not only the menu.
     if (!kest::menus::OptionsEnabled(Permissions.Level())) {
         return;
     }
-    if (const TUserOptionsHandler& handler = userOptionsHandler()) {
+    if (const auto& handler = kest::clientSeams().ShowUserOptions) {
         handler();
         return;
     }
@@ -410,11 +385,6 @@ void ActiveFormChange()
     }
 }
 
-void SetWebOpener(TWebOpener Opener)
-{
-    webOpener() = std::move(Opener);
-}
-
 void HelpWebPage(QWidget* Form)
 {
     (void)Form;
@@ -429,7 +399,7 @@ void HelpWebPage(QWidget* Form)
         return;
     }
     const QUrl url(address, QUrl::StrictMode);
-    const TWebOpener& opener = webOpener();
+    const auto& opener = kest::clientSeams().OpenWebAddress;
     const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
     if (!opened) {
         ShowMsgBox(QStringLiteral("Cannot Access Internet"),

@@ -8,11 +8,9 @@
 // "Tools1", "Admin1", "Window", "Help1") does not get that menu.
 
 #include <QString>
-#include <functional>
 
 class QAction;
 class QMenu;
-class QUrl;
 class QWidget;
 class TQuorForm;
 
@@ -46,17 +44,11 @@ void WindowItemClick(QAction& Item);
 
 // "&Options..." is enabled for users who are not Guests.
 void UpdateOptionsItem(TQuorForm& Form);
-// The user options dialog; installed by the options module. Until then
-// the user is told it is not available.
-using TUserOptionsHandler = std::function<void()>;
-void SetUserOptionsHandler(TUserOptionsHandler Handler);
+// The user options dialog (ClientSeams::ShowUserOptions, installed by the
+// options module). Until then the user is told it is not available.
 void ShowUserOptions();
 
 // Opens the maker's web page ([Settings] "WebPage" of the shared
 // settings). Only an http or https address is opened; any other, or a
 // failure of the browser, is reported in "Cannot Access Internet".
 void HelpWebPage(QWidget* Form);
-// How web addresses are opened (the desktop's browser by default);
-// tests replace it. An empty function restores the default.
-using TWebOpener = std::function<bool(const QUrl& Address)>;
-void SetWebOpener(TWebOpener Opener);

@@ -2,8 +2,8 @@
 
 #include "AppException.h"
 #include "ControlledExit.h"
+#include "ClientSeams.h"
 #include "Login.h"
-#include "MainWindowHook.h"
 #include "ShellState.h"
 #include "SplashForm.h"
 #include "ShellWindows.h"
@@ -88,7 +88,7 @@ TSplashForm* StartProgram(const QStringList& Arguments)
             QCoreApplication::processEvents();
         }
         WorkData = std::make_unique<TWorkData>();
-        BroadcastRecordsChanged = [] { BroadcastToViews(nullptr, anRecordsChanged); };
+        kest::changeClientSeams().BroadcastRecordsChanged = [] { BroadcastToViews(nullptr, anRecordsChanged); };
         if (kest::isTerminating()) {
             kest::halt(0);
         }
@@ -98,7 +98,7 @@ TSplashForm* StartProgram(const QStringList& Arguments)
             delete splash;
             kest::halt(0);
         }
-        if (const auto& create = mainWindowHook().Create) {
+        if (const auto& create = kest::clientSeams().CreateMainWindow) {
             PevForm = create();
         }
         if (kest::isTerminating()) {

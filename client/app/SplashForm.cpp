@@ -1,8 +1,8 @@
 #include "SplashForm.h"
 
 #include "AppException.h"
+#include "ClientSeams.h"
 #include "KestApplication.h"
-#include "MainWindowHook.h"
 #include "ShellState.h"
 #include "ShellWindows.h"
 #include "StartupConfig.h"
@@ -254,7 +254,7 @@ void TSplashForm::AppException(std::exception_ptr Error)
 void TSplashForm::AppIdle()
 {
     QWidget* main = PevForm;
-    const auto& firstScreen = kest::shell::mainWindowHook().FirstScreenDone;
+    const auto& firstScreen = kest::clientSeams().MainWindowFirstScreenDone;
     if (main && (!firstScreen || firstScreen(main))) {
         HideShell();
         idleTimer_->stop();
@@ -276,7 +276,7 @@ void TSplashForm::AppActivate()
     try {
         QWidget* main = PevForm;
         QWidget* active = QApplication::activeWindow();
-        const auto& firstScreen = kest::shell::mainWindowHook().FirstScreenDone;
+        const auto& firstScreen = kest::clientSeams().MainWindowFirstScreenDone;
         if (!active || !main || (firstScreen && !firstScreen(main))) {
             return;
         }

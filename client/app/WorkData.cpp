@@ -1,5 +1,6 @@
 #include "WorkData.h"
 
+#include "ClientSeams.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
@@ -20,7 +21,6 @@
 #include <QSet>
 #include <QThread>
 
-std::function<void()> BroadcastRecordsChanged;
 std::unique_ptr<TWorkData> WorkData;
 
 namespace {
@@ -157,8 +157,8 @@ void TWorkData::DeleteAuxRecord(TFilterTable& Table)
 
 void TWorkData::tellViews()
 {
-    if (BroadcastRecordsChanged) {
-        BroadcastRecordsChanged();
+    if (const auto& broadcast = kest::clientSeams().BroadcastRecordsChanged) {
+        broadcast();
     }
 }
 

@@ -38,11 +38,6 @@ private:
     std::unique_ptr<kest::db::RecordLocks> locks_;
 };
 
-// Tells the main window and the list windows that records changed (window
-// code 6, anRecordsChanged, sent to the views). The shell sets it to its
-// broadcast routine; while it is empty nobody is told.
-extern std::function<void()> BroadcastRecordsChanged;
-
 class TWorkData {
 public:
     // Binds the tables to the work-request database (LogDatabaseName) and

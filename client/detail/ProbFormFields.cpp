@@ -6,9 +6,9 @@
 #include "ProbForm.h"
 #include "ProbNotes.h"
 #include "ProbSatellites.h"
-#include "SaveNotifyHook.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/EditUtil.h"
 #include "client/app/PersonHints.h"
 #include "client/app/PopUpTextMenu.h"
@@ -364,7 +364,9 @@ bool TProbForm::SyncingNoteMarkers() const
 
 void TProbForm::CheckNotifications()
 {
-    NotifySavedRequest(TabLog, Caption());
+    if (const auto& notify = kest::clientSeams().CheckNotifications) {
+        notify(TabLog, Caption());
+    }
 }
 
 void TProbForm::Beep()

@@ -6,6 +6,7 @@
 #include "ProbViewCommands.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/MailRule.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/gui/PrinterSetup.h"
@@ -72,7 +73,7 @@ void TProbForm::runViewCommand(int Command)
 {
     const auto command = static_cast<TViewCommand>(Command);
     // Shortcuts reach here too: the rights and the state are checked again.
-    const TDetailViewOpener& open = DetailViewOpener();
+    const auto& open = kest::clientSeams().OpenDetailView;
     if (!open || !TabLog.Active() || !ViewCommandEnabled(command, Mode(), Permissions.Rights(), IsMailEnabled())) {
         return;
     }

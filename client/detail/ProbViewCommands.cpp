@@ -1,7 +1,6 @@
 #include "ProbViewCommands.h"
 
 #include "data/services/QuorPermission.h"
-#include "platform/sys/Seams.h"
 
 namespace kest::detail {
 
@@ -31,28 +30,3 @@ bool ViewCommandEnabled(TViewCommand Command, TProbMode Mode, unsigned Rights, b
 }
 
 } // namespace kest::detail
-
-namespace {
-
-TDetailViewOpener& opener()
-{
-    static TDetailViewOpener value;
-    return value;
-}
-
-[[maybe_unused]] const bool openerReset = [] {
-    kest::addSeamReset([] { opener() = nullptr; });
-    return true;
-}();
-
-} // namespace
-
-void SetDetailViewOpener(TDetailViewOpener Opener)
-{
-    opener() = std::move(Opener);
-}
-
-const TDetailViewOpener& DetailViewOpener()
-{
-    return opener();
-}

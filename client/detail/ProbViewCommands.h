@@ -3,12 +3,11 @@
 // view (show, print, mail, save to a file, open in another program, copy),
 // without widgets: which action and file name each asks for and when it is
 // enabled. The detail view lives in a library above the client; it installs
-// itself with SetDetailViewOpener when the program starts.
+// itself in the client's seams (OpenDetailView) when the program starts.
 
 #include "ProbModes.h"
 
 #include <QString>
-#include <functional>
 
 class TDataSet;
 class TQuorTableCache;
@@ -28,13 +27,3 @@ TViewRequest ViewRequestFor(TViewCommand Command, int ID);
 bool ViewCommandEnabled(TViewCommand Command, TProbMode Mode, unsigned Rights, bool MailEnabled);
 
 } // namespace kest::detail
-
-// Renders DataSet (RecordKey's record) through the detail view and acts on
-// it; the parameters are those of ShowDetailView.
-using TDetailViewOpener =
-    std::function<void(TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action, int Layout,
-                       std::function<void(TDataSet&, TQuorTableCache*)> EditCallback, const QString& Caption)>;
-// Installs the detail view (an empty opener removes it).
-void SetDetailViewOpener(TDetailViewOpener Opener);
-// The installed opener; empty while none is installed.
-const TDetailViewOpener& DetailViewOpener();

@@ -1,6 +1,7 @@
 #include "RequestSave.h"
 
 #include "client/app/Shell.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/WorkData.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"

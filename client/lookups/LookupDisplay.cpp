@@ -3,10 +3,10 @@
 
 #include "LookupForm.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/FormFonts.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
-#include "client/main/ViewWindowHooks.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/TableDetail.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -178,7 +178,7 @@ void TLookupForm::fillReportTable(TFilterTable& Report)
 
 void TLookupForm::ReportButtonClick()
 {
-    const auto& open = kest::mainwin::viewWindowHooks().OpenReport;
+    const auto& open = kest::clientSeams().OpenReport;
     if (cache_ == nullptr || !Looktab->Active() || !postPending(false)) {
         return;
     }

@@ -1,7 +1,7 @@
 #include "LookupForm.h"
 
-#include "client/admin/AboutInfoForm.h"
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
@@ -1157,7 +1157,7 @@ void ShowLookupEditor(const QString& TableName, QWidget* Button, const QString& 
 
 void InstallLookupEditor()
 {
-    SetLookupEditorHandler(
-        [](const QString& TableName, const QString& Value) { ShowLookupEditor(TableName, nullptr, Value); });
-    LookupEditorOpener = [](const QString& TableName) { ShowLookupEditor(TableName, nullptr, QString()); };
+    kest::changeClientSeams().OpenLookupEditor = [](const QString& TableName, const QString& Value) {
+        ShowLookupEditor(TableName, nullptr, Value);
+    };
 }

@@ -3,7 +3,7 @@
 #include "LookupEditRules.h"
 #include "LookupStore.h"
 
-#include "client/detail/ProbViewCommands.h"
+#include "client/app/ClientSeams.h"
 #include "data/gui/Rules.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
@@ -17,7 +17,7 @@ using kest::lookups::OutputFields;
 bool ShowLookupRows(TFilterTable& Source, const TQuorTableCache& Cache, const TRules* Rules,
                     const TLookupOutput& Output)
 {
-    const TDetailViewOpener& opener = DetailViewOpener();
+    const auto& opener = kest::clientSeams().OpenDetailView;
     if (!opener) {
         return false;
     }

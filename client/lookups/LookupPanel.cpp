@@ -4,11 +4,11 @@
 
 #include "LookupForm.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/detail/ViewMemoForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
-#include "client/lookups/PersonOptions.h"
 #include "data/gui/ControlUtils.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
@@ -166,7 +166,7 @@ void TLookupForm::ShowPersonOptions()
     if (!isPeople() || !Looktab->Active() || Looktab->IsEmpty() || !postPending(false)) {
         return;
     }
-    const TPersonOptionsHandler& options = PersonOptionsHandler();
+    const auto& options = kest::clientSeams().ShowPersonOptions;
     if (!options) {
         ShowMsgBox(QStringLiteral("Options"), QStringLiteral("The user options are not available."), mtInformation, 0,
                    mbOK);

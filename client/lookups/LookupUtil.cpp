@@ -1,6 +1,7 @@
 #include "LookupUtil.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/lookups/BadValueForm.h"
 #include "client/lookups/LookupStore.h"
 #include "controls/combos/KestComboEdit.h"
@@ -15,7 +16,6 @@
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
-#include "platform/sys/Seams.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -29,17 +29,6 @@ namespace {
 // Help topics of the two refusals.
 constexpr int NotInListHelp = 359;
 constexpr int InactiveHelp = 158;
-
-TLookupEditorHandler& editorHandler()
-{
-    static TLookupEditorHandler handler;
-    return handler;
-}
-
-[[maybe_unused]] const bool editorHandlerReset = [] {
-    kest::addSeamReset([] { editorHandler() = nullptr; });
-    return true;
-}();
 
 QString lookupErrorText(const std::exception& e)
 {
@@ -466,15 +455,10 @@ void FillLookupTableList(TLabelledCaches& Strings)
 
 void ShowLookupSetup(const QString& TableName, const QString& Value)
 {
-    if (const TLookupEditorHandler& handler = editorHandler()) {
+    if (const auto& handler = kest::clientSeams().OpenLookupEditor) {
         handler(TableName, Value);
         return;
     }
     ShowMsgBox(QStringLiteral("Setup"), QStringLiteral("The lookup-table editor is not available."), mtInformation, 0,
                mbOK);
-}
-
-void SetLookupEditorHandler(TLookupEditorHandler Handler)
-{
-    editorHandler() = std::move(Handler);
 }

@@ -75,7 +75,7 @@ TLookupResult AskBadValue(TKestDBComboEdit& Combo, int HelpContext);
 // another program may have changed the table meanwhile.
 void QuickAddValue(TTable& Table, TQuorTableCache& Cache, TField* Field, TLookupResult& Result, QString& Value,
                    TKestDBComboEdit* Combo);
-// Opens the lookup-table editor on Value (see SetLookupEditorHandler);
+// Opens the lookup-table editor on Value (see ShowLookupSetup);
 // Result stays lvSetup, so the record is not saved until the user saves again.
 void OpenLookupSetup(TTable& Table, TQuorTableCache& Cache, TField* Field, TLookupResult& Result, QString& Value,
                      TKestDBComboEdit* Combo);
@@ -99,9 +99,6 @@ bool IsLookupCombo(const QObject* Control);
 void FillLookupTableList(TLabelledCaches& Strings);
 
 // Opens the lookup-table editor on a table positioned on Value. The editor
-// is installed with SetLookupEditorHandler; until then the user is told
-// that it is not available.
-using TLookupEditorHandler = std::function<void(const QString& TableName, const QString& Value)>;
+// is installed in the client's seams (OpenLookupEditor); until then the
+// user is told that it is not available.
 void ShowLookupSetup(const QString& TableName, const QString& Value);
-// An empty handler restores the default.
-void SetLookupEditorHandler(TLookupEditorHandler Handler);

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <optional>
 
+class TDataSet;
+class TQuorTableCache;
+
 // What the enabling depends on.
 struct TMainCommandInput {
     bool MayEnter = false;        // the user may enter requests (a Guest may not)
@@ -39,3 +42,7 @@ public:
     static QString QuickSortCaption(bool Sorted);
     static QString QuickFilterCaption(bool Filtered);
 };
+
+// The detail view's edit callback: opens the request of DataSet's _ID
+// field in the detail window.
+void OpenRequestFromView(TDataSet& DataSet, TQuorTableCache* Cache);

@@ -5,9 +5,9 @@
 
 #include "MainCommands.h"
 #include "PevForm.h"
-#include "ViewWindowHooks.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
 #include "client/app/ThemeGlyph.h"
@@ -25,31 +25,12 @@
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
-#include "platform/sys/Seams.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCursor>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
-
-namespace kest::mainwin {
-
-TViewWindowHooks& viewWindowHooks()
-{
-    static TViewWindowHooks hooks;
-    return hooks;
-}
-
-namespace {
-// A test's installed windows do not reach the next test.
-[[maybe_unused]] const bool hooksReset = [] {
-    kest::addSeamReset([] { viewWindowHooks() = {}; });
-    return true;
-}();
-} // namespace
-
-} // namespace kest::mainwin
 
 namespace {
 
@@ -71,9 +52,9 @@ bool hasRows(TFilterTable* View)
     return View && View->Active() && View->RecNum() > 0;
 }
 
-const kest::mainwin::TViewWindowHooks& hooks()
+const kest::ClientSeams& hooks()
 {
-    return kest::mainwin::viewWindowHooks();
+    return kest::clientSeams();
 }
 
 } // namespace
@@ -306,7 +287,7 @@ void TPevForm::UpdateCommands()
     in.HasRecords = hasRows(currentView_);
     in.CurrentID = CurrentID();
     in.ListWindows = bool(hooks().OpenList);
-    in.DetailView = bool(DetailViewOpener());
+    in.DetailView = bool(hooks().OpenDetailView);
     in.DataProperties = bool(hooks().ShowDataProperties);
     in.ReportWindows = bool(hooks().OpenReport);
     in.ChartWindows = bool(hooks().OpenChart);
@@ -336,7 +317,7 @@ void TPevForm::PopupOpenPopup()
 
 void TPevForm::showDetailView(bool AllRecords, int Action)
 {
-    const TDetailViewOpener& opener = DetailViewOpener();
+    const auto& opener = hooks().OpenDetailView;
     if (!opener || !currentView_ || !currentView_->Active()) {
         return;
     }

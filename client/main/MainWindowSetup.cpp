@@ -2,15 +2,15 @@
 
 #include "PevForm.h"
 
-#include "client/app/MainWindowHook.h"
+#include "client/app/ClientSeams.h"
 
 namespace kest::mainwin {
 
 void installMainWindow()
 {
-    auto& hook = kest::shell::mainWindowHook();
-    hook.Create = []() -> QWidget* { return new TPevForm; };
-    hook.FirstScreenDone = [](QWidget* MainWindow) {
+    auto& seams = kest::changeClientSeams();
+    seams.CreateMainWindow = []() -> QWidget* { return new TPevForm; };
+    seams.MainWindowFirstScreenDone = [](QWidget* MainWindow) {
         const auto* form = qobject_cast<const TPevForm*>(MainWindow);
         return form && form->State.FirstScreenDone;
     };

@@ -5,7 +5,7 @@
 
 namespace kest::mainwin {
 
-// Sets the program body's main-window hook.
+// Installs the main window in the client's seams.
 void installMainWindow();
 
 } // namespace kest::mainwin

@@ -2,7 +2,6 @@
 // directory: another user's saves show up in ChangedRecordIDs, and the IDs
 // a window has not taken yet are kept with the new ones.
 
-#include "client/app/MainWindowHook.h"
 #include "client/app/ShellState.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/Shell.h"

@@ -96,7 +96,6 @@ protected:
         AppInfo.Registry.reset();
         SystemSettings.reset();
         LoginInfo = loginInformation();
-        BroadcastRecordsChanged = nullptr;
         SQLMode = false;
         DatabaseLevel = 0;
         kest::restoreDeclaredNames();

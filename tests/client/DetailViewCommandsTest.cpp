@@ -4,6 +4,7 @@
 
 #include "DetailClient.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/detail/ProbViewCommands.h"
 #include "data/services/QuorPermission.h"
 #include "platform/sys/Seams.h"
@@ -77,13 +78,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(client_.loggedIn());
-        SetDetailViewOpener([this](TDataSet& DataSet, const QString& Key, const QString& File, int Action, int Layout,
-                                   std::function<void(TDataSet&, TQuorTableCache*)> Edit, const QString& Caption) {
+        kest::changeClientSeams().OpenDetailView = [this](TDataSet& DataSet, const QString& Key, const QString& File,
+                                                          int Action, int Layout,
+                                                          std::function<void(TDataSet&, TQuorTableCache*)> Edit,
+                                                          const QString& Caption) {
             EXPECT_EQ(DataSet.FieldByName(fld_ID)->AsString(), Key);
             calls_.append({Key, File, Action, Layout, Caption, bool(Edit)});
-        });
+        };
     }
-    void TearDown() override { SetDetailViewOpener({}); }
 
     DetailClient client_;
     QList<Call> calls_;

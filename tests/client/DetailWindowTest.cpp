@@ -11,7 +11,7 @@
 #include "client/app/WindowMessages.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ProbForm.h"
-#include "client/detail/ProbViewCommands.h"
+#include "client/app/ClientSeams.h"
 #include "client/main/PevForm.h"
 
 #include "OtherUser.h"
@@ -663,7 +663,7 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
     };
     QList<Shown> shown;
     // The detail view replaced after assembly: what the button hands it.
-    SetDetailViewOpener([&](TDataSet& DataSet, const QString& RecordKey, const QString&, int Action, int Layout,
+    kest::changeClientSeams().OpenDetailView = [&](TDataSet& DataSet, const QString& RecordKey, const QString&, int Action, int Layout,
                             std::function<void(TDataSet&, TQuorTableCache*)> Edit, const QString& Caption) {
         Shown s{RecordKey, Caption, DataSet.FieldByName(fld_PRIORITY)->AsString(), Action, Layout, {}, bool(Edit)};
         for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -671,7 +671,7 @@ TEST(DetailWindow, TheInfoButtonShowsTheLookupRowOfAnActiveKey)
         }
         EXPECT_EQ(DataSet.RecordCount(), 1);
         shown.append(s);
-    });
+    };
     const QString key = active.first();
     form.Log_PRIORITY->setText(key.toLower());
     form.InfoClick(form.Log_PRIORITY);

@@ -6,13 +6,12 @@
 #include "DetailClient.h"
 #include "LookupRowKeys.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/WindowMessages.h"
 #include "client/detail/ProbViewCommands.h"
 #include "client/lookups/LookupForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
-#include "client/lookups/PersonOptions.h"
-#include "client/main/ViewWindowHooks.h"
 #include "client/app/PopUpTextMenu.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/combos/KestComboEdit.h"
@@ -384,19 +383,20 @@ TEST_F(LookupEditor, OutputOfPeopleNeverCarriesPasswordsOrSettings)
         QString caption;
     };
     QList<Shown> shown;
-    SetDetailViewOpener([&shown](TDataSet& DataSet, const QString& RecordKey, const QString&, int Action, int,
-                                 std::function<void(TDataSet&, TQuorTableCache*)>, const QString& Caption) {
+    kest::changeClientSeams().OpenDetailView = [&shown](TDataSet& DataSet, const QString& RecordKey, const QString&,
+                                                        int Action, int, std::function<void(TDataSet&, TQuorTableCache*)>,
+                                                        const QString& Caption) {
         Shown s{DataSet.FieldNames(), 0, RecordKey, Action, Caption};
         for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
             ++s.records;
         }
         shown.append(s);
-    });
+    };
     TLookupForm& editor = open(tblPeople, QStringLiteral("TESTER"));
     editor.ViewAllClick();
     editor.SendViewClick(2);
     editor.SendViewClick(1);
-    SetDetailViewOpener({});
+    kest::changeClientSeams().OpenDetailView = {};
     ASSERT_EQ(shown.size(), 3);
     for (const Shown& s : shown) {
         for (const QString& secret : {fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info}) {
@@ -415,14 +415,15 @@ TEST_F(LookupEditor, ViewAllLeavesInactiveValuesOutUnlessShown)
 {
     int records = 0;
     QString caption;
-    SetDetailViewOpener([&](TDataSet& DataSet, const QString&, const QString&, int, int,
-                            std::function<void(TDataSet&, TQuorTableCache*)>, const QString& Caption) {
+    kest::changeClientSeams().OpenDetailView = [&](TDataSet& DataSet, const QString&, const QString&, int, int,
+                                                   std::function<void(TDataSet&, TQuorTableCache*)>,
+                                                   const QString& Caption) {
         records = 0;
         for (DataSet.First(); !DataSet.Eof(); DataSet.Next()) {
             ++records;
         }
         caption = Caption;
-    });
+    };
     TLookupForm& editor = open(tblPriority);
     editor.ViewAllClick();
     const int active = records;
@@ -430,7 +431,7 @@ TEST_F(LookupEditor, ViewAllLeavesInactiveValuesOutUnlessShown)
     EXPECT_TRUE(caption.startsWith("All Active "));
     editor.ShowInactiveCheckBox->click();
     editor.ViewAllClick();
-    SetDetailViewOpener({});
+    kest::changeClientSeams().OpenDetailView = {};
     EXPECT_EQ(records, active + 1);
     EXPECT_TRUE(caption.startsWith("All ") && !caption.startsWith("All Active"));
 }
@@ -685,15 +686,15 @@ TEST_F(LookupEditor, PersonOptionsAreSavedThroughTheEditorsChecks)
     ASSERT_EQ(storedGroup("PEER"), "System");
     for (const Row& r : rows) {
         QString shownFor;
-        SetPersonOptionsHandler([&](TDataSet& People, const QString& UserID, bool&) {
+        kest::changeClientSeams().ShowPersonOptions = [&](TDataSet& People, const QString& UserID, bool&) {
             shownFor = UserID;
             People.Edit();
             People.FieldByName(fld_Perm)->SetAsString(r.group);
             return r.confirmed;
-        });
+        };
         editor.OpenTable(tblPeople, QStringLiteral("PEER"));
         editor.ShowPersonOptions();
-        SetPersonOptionsHandler({});
+        kest::changeClientSeams().ShowPersonOptions = {};
         EXPECT_EQ(shownFor, "PEER") << r.name;
         EXPECT_EQ(editor.State(), TLookupState::Browse) << r.name;
         EXPECT_EQ(storedGroup("PEER"), r.stored) << r.name;
@@ -709,7 +710,7 @@ TEST_F(LookupEditor, ReportsShowTheListedValuesWithoutSecrets)
         bool design = false;
     };
     QList<Shown> shown;
-    auto& hook = kest::mainwin::viewWindowHooks().OpenReport;
+    auto& hook = kest::changeClientSeams().OpenReport;
     const auto saved = hook;
     hook = [&shown](TFilterTable& View, const QString& Title, TSpeedBtn*, bool, bool Design) -> QWidget* {
         Shown s{{}, 0, Title, Design};

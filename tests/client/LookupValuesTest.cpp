@@ -3,6 +3,7 @@
 // repairs, the check without a combo, the one-control check, and what
 // happens when another program changes the lookup table meanwhile.
 
+#include "client/app/ClientSeams.h"
 #include "client/lookups/BadValueForm.h"
 #include "client/lookups/LookupUtil.h"
 
@@ -227,7 +228,9 @@ TEST_F(LookupValues, SavingChecksEveryLookupComboOfTheWindow)
          0},
     };
     QStringList editorOpened;
-    SetLookupEditorHandler([&](const QString& table, const QString& value) { editorOpened << table + "=" + value; });
+    kest::changeClientSeams().OpenLookupEditor = [&](const QString& table, const QString& value) {
+        editorOpened << table + "=" + value;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Permissions.SetGroup(c.group);

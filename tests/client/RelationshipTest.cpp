@@ -4,6 +4,8 @@
 
 #include "ClientServer.h"
 
+#include "client/app/ClientSeams.h"
+
 namespace kest::test {
 namespace {
 
@@ -19,7 +21,7 @@ protected:
             addRow(tblLog, {{fld_ID, id}, {fld_Title, QStringLiteral("Request %1").arg(id)}});
         }
         LoginInfo.UserID = QStringLiteral("ANN");
-        BroadcastRecordsChanged = [this] { ++broadcasts_; };
+        kest::changeClientSeams().BroadcastRecordsChanged = [this] { ++broadcasts_; };
     }
     QStringList pairs()
     {

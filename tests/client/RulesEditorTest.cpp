@@ -8,10 +8,10 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RequireForm.h"
 #include "client/admin/RulesForm.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/WindowMessages.h"
 #include "client/lookups/LookupForm.h"
-#include "client/main/ViewWindowHooks.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/QuorForm.h"
@@ -463,7 +463,7 @@ TEST_F(RulesAdmin, ReportListsThisTablesRulesByField)
         rules.Post();
     }
     // Without a report window the command is off.
-    auto& hooks = kest::mainwin::viewWindowHooks();
+    auto& hooks = kest::changeClientSeams();
     const auto installed = hooks.OpenReport;
     hooks.OpenReport = {};
     {

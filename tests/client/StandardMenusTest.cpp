@@ -3,6 +3,7 @@
 // its lookup tables, the Tools and Help menus, the web page command, the
 // About box, and the detail window's text-control menu with Paste From File.
 
+#include "client/app/ClientSeams.h"
 #include "client/app/Login.h"
 #include "client/app/MenuRules.h"
 #include "client/app/MenuUtil.h"
@@ -197,7 +198,9 @@ TEST(StandardMenus, ALookupItemOpensTheEditorOnTheFocusedCombosValue)
     TQuorTableCache* cache = detail.Log_PRIORITY->TableCache();
     ASSERT_NE(cache, nullptr);
     QList<QPair<QString, QString>> opened;
-    SetLookupEditorHandler([&](const QString& Table, const QString& Value) { opened.append({Table, Value}); });
+    kest::changeClientSeams().OpenLookupEditor = [&](const QString& Table, const QString& Value) {
+        opened.append({Table, Value});
+    };
 
     QMenu& admin = menuOf(detail, "Admin1");
     emit admin.aboutToShow();
@@ -224,10 +227,10 @@ TEST(StandardMenus, TheWebPageOpensOnlyAWebAddress)
     ASSERT_TRUE(c.main);
     QList<QUrl> opened;
     bool browserWorks = true;
-    SetWebOpener([&](const QUrl& url) {
+    kest::changeClientSeams().OpenWebAddress = [&](const QUrl& url) {
         opened.append(url);
         return browserWorks;
-    });
+    };
     struct Case {
         const char* address;
         bool opens;

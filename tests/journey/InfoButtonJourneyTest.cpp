@@ -7,7 +7,7 @@
 #include "JourneyClient.h"
 
 #include "client/detail/ProbForm.h"
-#include "client/detail/ProbViewCommands.h"
+#include "client/app/ClientSeams.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
 
@@ -39,7 +39,7 @@ TEST(InfoButton, HandsTheLookupRowOfTheFieldsKeyToTheDetailViewWithoutSecrets)
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     QList<Handed> handed;
-    SetDetailViewOpener([&](TDataSet& rows, const QString& key, const QString&, int action, int layout,
+    kest::changeClientSeams().OpenDetailView = [&](TDataSet& rows, const QString& key, const QString&, int action, int layout,
                             std::function<void(TDataSet&, TQuorTableCache*)> edit, const QString& caption) {
         Handed h{key, caption, action, layout, 0, {}, {}, bool(edit)};
         for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -51,7 +51,7 @@ TEST(InfoButton, HandsTheLookupRowOfTheFieldsKeyToTheDetailViewWithoutSecrets)
             h.values << rows.Fields(i)->AsString();
         }
         handed.append(h);
-    });
+    };
     doubleClickRow(*main->Grid, 0);
     auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
     ASSERT_NE(detail, nullptr);

@@ -3,7 +3,6 @@
 #include "client/program/ClientAssembly.h"
 
 #include "client/app/ControlledExit.h"
-#include "client/app/MainWindowHook.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/WorkData.h"
 #include "client/app/ShellState.h"
@@ -45,7 +44,6 @@ namespace kest::test {
 
 void resetClientGlobals()
 {
-    kest::shell::mainWindowHook() = {};
     PevForm = nullptr;
     ProbForm = nullptr;
     // The main window makes the field rules once per program; each client

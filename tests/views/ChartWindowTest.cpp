@@ -108,7 +108,6 @@ protected:
         // Windows that closed themselves go while their client still runs.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ViewClientFixture::TearDown();
-        kest::views::OpenChartFile = nullptr;
     }
     TChartForm* track(QWidget* widget)
     {

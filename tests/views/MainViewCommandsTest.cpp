@@ -3,8 +3,8 @@
 // files, the request taken from the _ID field, the popup's captions, and
 // the header's quick sort and filter on the main window and a list window.
 
+#include "client/app/ClientSeams.h"
 #include "client/app/RecordSets.h"
-#include "client/main/ViewWindowHooks.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/views/FilterNavigation.h"
@@ -75,7 +75,7 @@ protected:
 TEST_F(MainViewCommands, ListAndCrosstabOpenOnTheCurrentView)
 {
     // Without the report and chart windows their commands stay off.
-    auto& hooks = kest::mainwin::viewWindowHooks();
+    auto& hooks = kest::changeClientSeams();
     hooks.OpenReport = {};
     hooks.OpenChart = {};
     form_->UpdateCommands();

@@ -3,6 +3,7 @@
 // failed store leaves both as they were, and how people's notification
 // choices and the shared rules are kept.
 
+#include "client/app/ClientSeams.h"
 #include "client/app/NotifySettings.h"
 #include "client/app/StartupConfig.h"
 #include "platform/db/Database.h"
@@ -320,7 +321,7 @@ TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
         return int(QDialog::Rejected);
     });
     ShowUserOptions();
-    SetUserOptionsHandler({});
+    kest::changeClientSeams().ShowUserOptions = {};
     EXPECT_EQ(dialogs.shownCount(), 1);
     EXPECT_EQ(caption, QStringLiteral("Options -  Password for TESTER"));
 }

@@ -3,7 +3,6 @@
 // mail per address per save, and a failing rule that fails alone while the
 // user is told the request was saved.
 
-#include "client/detail/SaveNotifyHook.h"
 #include "data/services/MsgBox.h"
 #include "data/views/QuorNotify.h"
 #include "data/views/QuorNotifyList.h"
@@ -54,7 +53,6 @@ protected:
     void TearDown() override
     {
         kest::setTraceSink({});
-        SetSaveNotificationHandler({});
         MailInfo = MailInfoType();
         TemplateInfo = TemplateInfoType();
         client_.reset();

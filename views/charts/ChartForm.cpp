@@ -41,7 +41,7 @@
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
 #include "views/lists/WindowCrosstab.h"
-#include "views/lists/ViewWindowOpeners.h"
+#include "views/lists/ViewSeams.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -890,10 +890,11 @@ namespace kest::views {
 
 void installChartWindows()
 {
-    ChartOpener() = [](TFilterTable& View, TCrosstab* Crosstab, TSpeedBtn* Button) -> QWidget* {
+    auto& seams = kest::changeViewSeams();
+    seams.ShowChartWindow = [](TFilterTable& View, TCrosstab* Crosstab, TSpeedBtn* Button) -> QWidget* {
         return Crosstab ? ShowChartWindow(Button, *Crosstab) : ShowChartWindow(Button, View);
     };
-    OpenChartFile = [](const QString& FileName) -> QWidget* {
+    seams.OpenChartFile = [](const QString& FileName) -> QWidget* {
         QPointer<TChartForm> form = new TChartForm();
         form->OpenChartFile(FileName);
         if (form && !form->Logic.ChartFileName.isEmpty()) {

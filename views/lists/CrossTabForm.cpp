@@ -3,6 +3,7 @@
 #include "DataPropForm.h"
 #include "DrillDownList.h"
 #include "ViewFileKind.h"
+#include "ViewSeams.h"
 #include "WindowCrosstab.h"
 
 #include "client/app/AppRoutines.h"
@@ -697,9 +698,6 @@ TCrossTabForm* CreateCrosstabWindow()
 
 namespace kest::views {
 
-TViewFileOpener OpenReportFile;
-TViewFileOpener OpenChartFile;
-
 namespace {
 
 void cannotOpen(const QString& Text, const QString& FileName)
@@ -707,7 +705,7 @@ void cannotOpen(const QString& Text, const QString& FileName)
     ShowMsgBox(QStringLiteral("Cannot Open File"), Text + QStringLiteral("\r\r\r") + FileName, mtError, 0, mbOK);
 }
 
-QWidget* openWith(const TViewFileOpener& Opener, const QString& What, const QString& FileName)
+QWidget* openWith(const std::function<QWidget*(const QString&)>& Opener, const QString& What, const QString& FileName)
 {
     if (!Opener) {
         cannotOpen(What + QStringLiteral(" windows are not available. "), FileName);
@@ -725,7 +723,7 @@ QWidget* OpenViewFileNamed(const QString& FileName)
         return nullptr;
     }
     if (IsReportFileName(FileName)) {
-        return openWith(OpenReportFile, QStringLiteral("Report"), FileName);
+        return openWith(kest::viewSeams().OpenReportFile, QStringLiteral("Report"), FileName);
     }
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -736,7 +734,7 @@ QWidget* OpenViewFileNamed(const QString& FileName)
     memo.SetText(QString::fromUtf8(file.readAll()));
     const TViewFileKind kind = ViewFileKindOf(FileName, memo);
     if (kind == TViewFileKind::Chart) {
-        return openWith(OpenChartFile, QStringLiteral("Chart"), FileName);
+        return openWith(kest::viewSeams().OpenChartFile, QStringLiteral("Chart"), FileName);
     }
     TCrossTabForm* form = kind == TViewFileKind::Crosstab ? CreateCrosstabWindow() : CreateListWindow();
     if (!form->LoadViewFile(FileName, memo)) {

@@ -176,14 +176,10 @@ TCrossTabForm* CreateListWindow();
 TCrossTabForm* CreateCrosstabWindow();
 
 namespace kest::views {
-// Opens report and chart files; installed by those windows. Without one
-// such a file is refused with "Cannot Open File".
-using TViewFileOpener = std::function<QWidget*(const QString& FileName)>;
-extern TViewFileOpener OpenReportFile;
-extern TViewFileOpener OpenChartFile;
-
 // Opens FileName in a new window of its kind (see ViewFileKindOf); the
 // window, or null when the file could not be opened (after telling why).
+// Report and chart files open through the view seams (OpenReportFile,
+// OpenChartFile); without one such a file is refused with "Cannot Open File".
 QWidget* OpenViewFileNamed(const QString& FileName);
 } // namespace kest::views
 

@@ -6,7 +6,7 @@
 #include "DrillDownList.h"
 #include "ListCommands.h"
 #include "QuickSearchForm.h"
-#include "ViewWindowOpeners.h"
+#include "ViewSeams.h"
 
 #include "client/app/FormBusy.h"
 #include "client/app/FormFonts.h"
@@ -19,7 +19,6 @@
 #include "client/detail/ProbForm.h"
 #include "client/main/MainCommands.h"
 #include "client/main/PevForm.h"
-#include "client/main/ViewWindowHooks.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
@@ -30,7 +29,6 @@
 #include "data/tables/KestDB.h"
 #include "data/views/AppUtils.h"
 #include "platform/db/Field.h"
-#include "platform/sys/Seams.h"
 #include "platform/ui/Dialogs.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -60,32 +58,6 @@ bool hasRows(TFilterTable& View)
 }
 
 } // namespace
-
-namespace kest::views {
-
-TReportOpener& ReportOpener()
-{
-    static TReportOpener opener;
-    return opener;
-}
-
-TChartOpener& ChartOpener()
-{
-    static TChartOpener opener;
-    return opener;
-}
-
-namespace {
-[[maybe_unused]] const bool openersReset = [] {
-    kest::addSeamReset([] {
-        ReportOpener() = nullptr;
-        ChartOpener() = nullptr;
-    });
-    return true;
-}();
-} // namespace
-
-} // namespace kest::views
 
 void TCrossTabForm::buildListCommands()
 {
@@ -332,8 +304,8 @@ void TCrossTabForm::UpdateListCommands()
     in.WorkRequests = TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
     in.ViewChanged = View().GetViewChanged() || TitlePanel->Changed;
     in.DetailView = true;
-    in.ReportWindows = bool(kest::views::ReportOpener());
-    in.ChartWindows = bool(kest::views::ChartOpener());
+    in.ReportWindows = bool(kest::viewSeams().ShowReportDesigner);
+    in.ChartWindows = bool(kest::viewSeams().ShowChartWindow);
     const QSet<QString> enabled = TListCommands::Enabled(in);
     for (const QString& name : TListCommands::Commands()) {
         const bool on = enabled.contains(name);
@@ -469,18 +441,16 @@ void TCrossTabForm::Reload1Click()
 
 void TCrossTabForm::PrintReport(bool Design)
 {
-    if (kest::views::ReportOpener()) {
+    if (const auto& show = kest::viewSeams().ShowReportDesigner) {
         const char* button = Design ? "ReportButton" : "PrintButton";
-        kest::views::ReportOpener()(View(), TitlePanel->caption(), findChild<TSpeedBtn*>(QString::fromLatin1(button)),
-                                    Portrait, Design);
+        show(View(), TitlePanel->caption(), findChild<TSpeedBtn*>(QString::fromLatin1(button)), Portrait, Design);
     }
 }
 
 void TCrossTabForm::ChartButtonClick()
 {
-    if (kest::views::ChartOpener()) {
-        kest::views::ChartOpener()(View(), Logic.IsList() ? nullptr : &Crosstab,
-                                   findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
+    if (const auto& show = kest::viewSeams().ShowChartWindow) {
+        show(View(), Logic.IsList() ? nullptr : &Crosstab, findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
     }
 }
 

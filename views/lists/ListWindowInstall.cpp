@@ -4,9 +4,9 @@
 #include "DataPropForm.h"
 #include "QuickFilter.h"
 #include "QuickSearchForm.h"
-#include "ViewWindowOpeners.h"
+#include "ViewSeams.h"
 
-#include "client/main/ViewWindowHooks.h"
+#include "client/app/ClientSeams.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/views/CheckedOpen.h"
@@ -40,7 +40,7 @@ bool SaveViewAsList(TFilterTable& View, TSpeedBtn* Button)
 
 void installListWindows()
 {
-    auto& hooks = kest::mainwin::viewWindowHooks();
+    auto& hooks = kest::changeClientSeams();
     hooks.OpenList = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button) -> QWidget* {
         TCrossTabForm* form = CreateListWindow();
         form->ShowList(View, Title, Button);
@@ -66,16 +66,16 @@ void installListWindows()
     };
     // The report and chart windows are installed before the list windows;
     // the main window offers what the list windows offer.
-    if (ReportOpener()) {
+    if (kest::viewSeams().ShowReportDesigner) {
         hooks.OpenReport = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool Portrait,
                               bool Design) -> QWidget* {
             bool portrait = Portrait;
-            return ReportOpener()(View, Title, Button, portrait, Design);
+            return kest::viewSeams().ShowReportDesigner(View, Title, Button, portrait, Design);
         };
     }
-    if (ChartOpener()) {
+    if (kest::viewSeams().ShowChartWindow) {
         hooks.OpenChart = [](TFilterTable& View, TSpeedBtn* Button) -> QWidget* {
-            return ChartOpener()(View, nullptr, Button);
+            return kest::viewSeams().ShowChartWindow(View, nullptr, Button);
         };
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/sys/Seams.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/Dialogs.h"
+#include "views/lists/ViewSeams.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -43,14 +44,6 @@ using kest::mail::SmtpResult;
 namespace {
 
 const QString section = QStringLiteral("MailForm");
-
-std::function<int(TSMTPForm&)>& modalRunner()
-{
-    static std::function<int(TSMTPForm&)> f;
-    return f;
-}
-
-void resetModalRunner() { modalRunner() = nullptr; }
 
 // The focused text box of the window, for the Edit menu's commands.
 template <typename Fn>
@@ -104,16 +97,10 @@ TSMTPForm::~TSMTPForm()
     SaveFormPlacement(*this, FormInfo.Registry, section, true);
 }
 
-void TSMTPForm::SetModalRunner(std::function<int(TSMTPForm&)> Runner)
-{
-    kest::addSeamReset(resetModalRunner);
-    modalRunner() = std::move(Runner);
-}
-
 int TSMTPForm::ShowModal()
 {
-    if (modalRunner()) {
-        return modalRunner()(*this);
+    if (const auto& run = kest::viewSeams().RunMailWindow) {
+        return run(*this);
     }
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;

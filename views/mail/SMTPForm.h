@@ -8,7 +8,6 @@
 #include "controls/forms/QuorForm.h"
 
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -34,10 +33,9 @@ public:
     explicit TSMTPForm(QWidget* parent = nullptr);
     ~TSMTPForm() override;
 
-    // Shows the window modally until it closes; ModalResult afterwards.
+    // Shows the window modally until it closes (tests replace how, with
+    // ViewSeams::RunMailWindow); ModalResult afterwards.
     int ShowModal();
-    // How ShowModal runs the window; tests replace it. Reset with the seams.
-    static void SetModalRunner(std::function<int(TSMTPForm&)> Runner);
     // QDialog::Accepted once the message went out, else Rejected.
     int ModalResult() const { return modalResult_; }
 

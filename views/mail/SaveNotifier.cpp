@@ -3,8 +3,8 @@
 #include "MailUtil.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/NotifySettings.h"
-#include "client/detail/SaveNotifyHook.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
@@ -111,5 +111,5 @@ void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule)
 
 void InstallSaveNotifier()
 {
-    SetSaveNotificationHandler(CheckNotifications);
+    kest::changeClientSeams().CheckNotifications = CheckNotifications;
 }

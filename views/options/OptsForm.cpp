@@ -1,12 +1,12 @@
 #include "OptsForm.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/MenuUtil.h"
 #include "client/lookups/LookupForm.h"
-#include "client/lookups/PersonOptions.h"
 #include "client/main/PevForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/InfoGrid.h"
@@ -744,15 +744,16 @@ bool TOptsForm::OKButtonClick()
 
 void InstallUserOptions()
 {
+    auto& seams = kest::changeClientSeams();
     // The lookup editor's People "Options...": another person's options,
     // left in edit mode for the editor to save with its own checks.
-    SetPersonOptionsHandler([](TDataSet& People, const QString& UserID, bool& TabProfileChanged) {
+    seams.ShowPersonOptions = [](TDataSet& People, const QString& UserID, bool& TabProfileChanged) {
         TOptsForm form(TLookupForm::Instance());
         const bool confirmed = form.ShowForUser(People, UserID, false);
         TabProfileChanged = form.TabProfileChanged;
         return confirmed;
-    });
-    SetUserOptionsHandler([] {
+    };
+    seams.ShowUserOptions = [] {
         if (LoginInfo.PeopleTable == nullptr) {
             return;
         }
@@ -764,5 +765,5 @@ void InstallUserOptions()
                 pev->LoadTabSettings();
             }
         }
-    });
+    };
 }

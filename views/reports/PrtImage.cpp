@@ -33,7 +33,7 @@
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
-#include "views/lists/ViewWindowOpeners.h"
+#include "views/lists/ViewSeams.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QCloseEvent>
@@ -999,9 +999,12 @@ QWidget* OpenReportFileWindow(const QString& FileName)
 
 void installReportWindows()
 {
-    OpenReportFile = [](const QString& FileName) { return OpenReportFileWindow(FileName); };
-    ReportOpener() = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool& Portrait,
-                        bool Design) -> QWidget* { return ShowReportDesigner(View, Title, Button, Portrait, Design); };
+    auto& seams = kest::changeViewSeams();
+    seams.OpenReportFile = [](const QString& FileName) { return OpenReportFileWindow(FileName); };
+    seams.ShowReportDesigner = [](TFilterTable& View, const QString& Title, TSpeedBtn* Button, bool& Portrait,
+                                  bool Design) -> QWidget* {
+        return ShowReportDesigner(View, Title, Button, Portrait, Design);
+    };
 }
 
 } // namespace kest::views

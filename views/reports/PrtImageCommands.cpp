@@ -10,7 +10,7 @@
 #include "controls/bars/ToolRow.h"
 #include "data/settings/StartupGlobals.h"
 #include "views/lists/DataPropForm.h"
-#include "views/lists/ViewWindowOpeners.h"
+#include "views/lists/ViewSeams.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QContextMenuEvent>
@@ -126,7 +126,7 @@ void TPrtImage::UpdateCommands()
     in.TableName = crosstab_ ? crosstabView_.SourceDataSet().TableName() : list_.TableName();
     in.Idle = !busy_;
     in.ViewChanged = View().GetViewChanged();
-    in.ChartWindows = bool(kest::views::ChartOpener());
+    in.ChartWindows = bool(kest::viewSeams().ShowChartWindow);
     const QSet<QString> enabled = TReportCommands::Enabled(in);
     for (const QString& name : TReportCommands::Commands()) {
         const bool on = enabled.contains(name);
@@ -157,7 +157,7 @@ void TPrtImage::ChartButtonClick()
     if (!Chart1->isEnabled()) {
         return;
     }
-    (void)kest::views::ChartOpener()(View(), crosstab_ ? &crosstabView_ : nullptr, ChartButton);
+    (void)kest::viewSeams().ShowChartWindow(View(), crosstab_ ? &crosstabView_ : nullptr, ChartButton);
 }
 
 void TPrtImage::SendViewClick()

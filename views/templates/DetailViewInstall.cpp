@@ -2,16 +2,17 @@
 
 #include "PrintViewForm.h"
 
-#include "client/detail/ProbViewCommands.h"
+#include "client/app/ClientSeams.h"
 
 namespace kest::views {
 
 void installDetailView()
 {
-    SetDetailViewOpener([](TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action, int Layout,
-                           std::function<void(TDataSet&, TQuorTableCache*)> EditCallback, const QString& Caption) {
-        ShowDetailView(DataSet, RecordKey, FileName, Action, Layout, std::move(EditCallback), Caption);
-    });
+    kest::changeClientSeams().OpenDetailView =
+        [](TDataSet& DataSet, const QString& RecordKey, const QString& FileName, int Action, int Layout,
+           std::function<void(TDataSet&, TQuorTableCache*)> EditCallback, const QString& Caption) {
+            ShowDetailView(DataSet, RecordKey, FileName, Action, Layout, std::move(EditCallback), Caption);
+        };
 }
 
 } // namespace kest::views
