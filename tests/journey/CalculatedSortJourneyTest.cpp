@@ -77,59 +77,61 @@ void turnToPage(TDataPropForm& dialog, int page)
     ASSERT_EQ(dialog.NoteBook->currentIndex(), page);
 }
 
-// The "All Requests" tab of the site's default profile.
-TPevForm* allRequests(JourneyClient& client)
-{
-    TPevForm* main = client.start();
-    if (main == nullptr) {
-        return nullptr;
+// TESTER's "All Requests" tab on a server whose requests have arranged
+// ages, with Data Properties open on it.
+struct AgedRequests {
+    explicit AgedRequests(ServerKind kind) : client(6, kind)
+    {
+        if (!client.available()) {
+            return;
+        }
+        arrangeAges(client);
+        main = client.start();
+        if (main == nullptr) {
+            return;
+        }
+        clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+        daysOpen = main->CurrentView()->FieldByName(fld_Days_Open)->DisplayLabel();
     }
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    return main;
-}
+    JourneyClient client;
+    TPevForm* main = nullptr;
+    QString daysOpen;
+};
 
 TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
 {
-    JourneyClient client(6, GetParam());
-    if (!client.available()) {
+    AgedRequests aged(GetParam());
+    if (!aged.client.available()) {
         GTEST_SKIP() << "no PostgreSQL test server";
     }
-    arrangeAges(client);
-    TPevForm* main = allRequests(client);
-    ASSERT_NE(main, nullptr);
-    const QString daysOpen = main->CurrentView()->FieldByName(fld_Days_Open)->DisplayLabel();
-
-    TDataPropForm& dialog = openDataProperties(*main);
+    ASSERT_NE(aged.main, nullptr);
+    TDataPropForm& dialog = openDataProperties(*aged.main);
     turnToPage(dialog, TDataPropLogic::ColsPage);
-    chooseField(dialog, daysOpen);
+    chooseField(dialog, aged.daysOpen);
     dialog.AddColsButton->click();
     dialog.OKButton->click();
     QApplication::processEvents();
 
-    clickHeader(*main->Grid, fld_Days_Open);
-    EXPECT_EQ(shownColumn(*main->Grid, fld_ID), idsByAge(client, GetParam()));
-    EXPECT_EQ(main->CurrentView()->Sorts, QStringList{fld_Days_Open});
+    clickHeader(*aged.main->Grid, fld_Days_Open);
+    EXPECT_EQ(shownColumn(*aged.main->Grid, fld_ID), idsByAge(aged.client, GetParam()));
+    EXPECT_EQ(aged.main->CurrentView()->Sorts, QStringList{fld_Days_Open});
 }
 
 TEST_P(CalculatedSort, ADataPropertiesSortOnDaysOpenSortsByTheComputedAge)
 {
-    JourneyClient client(6, GetParam());
-    if (!client.available()) {
+    AgedRequests aged(GetParam());
+    if (!aged.client.available()) {
         GTEST_SKIP() << "no PostgreSQL test server";
     }
-    arrangeAges(client);
-    TPevForm* main = allRequests(client);
-    ASSERT_NE(main, nullptr);
-    const QString daysOpen = main->CurrentView()->FieldByName(fld_Days_Open)->DisplayLabel();
-
-    TDataPropForm& dialog = openDataProperties(*main);
+    ASSERT_NE(aged.main, nullptr);
+    TDataPropForm& dialog = openDataProperties(*aged.main);
     turnToPage(dialog, TDataPropLogic::SortPage);
-    chooseField(dialog, daysOpen);
+    chooseField(dialog, aged.daysOpen);
     dialog.Addbutton->click();
     dialog.OKButton->click();
     QApplication::processEvents();
 
-    EXPECT_EQ(shownColumn(*main->Grid, fld_ID), idsByAge(client, GetParam()));
+    EXPECT_EQ(shownColumn(*aged.main->Grid, fld_ID), idsByAge(aged.client, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, CalculatedSort, ::testing::Values(ServerKind::Shared, ServerKind::Sql),

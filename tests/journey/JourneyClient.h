@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace kest::test {
@@ -72,30 +73,17 @@ public:
     // would; the client need not run.
     void exec(const SqlText& sql, const QList<QPair<QString, QVariant>>& params = {})
     {
-        withColumnNames([&](const QString& alias) {
-            TQuery q;
-            q.SetDatabaseName(alias);
-            q.SetSQL(sql());
-            for (const auto& [name, value] : params) {
-                q.ParamByName(name).SetValue(value);
-            }
-            q.ExecSQL();
-        });
+        withColumnNames([&](const QString& alias) { prepared(alias, sql, params)->ExecSQL(); });
     }
     // The first column of every row a query gives, as text.
     QStringList column(const SqlText& sql, const QList<QPair<QString, QVariant>>& params = {})
     {
         QStringList values;
         withColumnNames([&](const QString& alias) {
-            TQuery q;
-            q.SetDatabaseName(alias);
-            q.SetSQL(sql());
-            for (const auto& [name, value] : params) {
-                q.ParamByName(name).SetValue(value);
-            }
-            q.Open();
-            for (q.First(); !q.Eof(); q.Next()) {
-                values << q.Fields(0)->AsString();
+            const std::unique_ptr<TQuery> q = prepared(alias, sql, params);
+            q->Open();
+            for (q->First(); !q->Eof(); q->Next()) {
+                values << q->Fields(0)->AsString();
             }
         });
         return values;
@@ -115,6 +103,18 @@ public:
     }
 
 private:
+    static std::unique_ptr<TQuery> prepared(const QString& alias, const SqlText& sql,
+                                            const QList<QPair<QString, QVariant>>& params)
+    {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabaseName(alias);
+        q->SetSQL(sql());
+        for (const auto& [name, value] : params) {
+            q->ParamByName(name).SetValue(value);
+        }
+        return q;
+    }
+
     void withColumnNames(const std::function<void(const QString& alias)>& work)
     {
         inColumnNames([&] {
