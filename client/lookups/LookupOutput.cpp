@@ -62,6 +62,13 @@ bool ShowLookupRows(TFilterTable& Source, const TQuorTableCache& Cache, const TR
             output.Fields(i)->SetDisplayLabel(own->DisplayLabel());
         }
     }
+    // The detail view finds a row by its first shown column: in the shared
+    // table that is the key, not the column telling the tables apart.
+    if (Cache.InShared()) {
+        if (TField* tableColumn = output.FindField(Source.Fields(0)->FieldName())) {
+            tableColumn->SetVisible(false);
+        }
+    }
     QString shownKey;
     if (!Output.Key.isEmpty()) {
         const TField* key = output.FindField(keyField);

@@ -10,6 +10,7 @@
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/TestSeams.h"
@@ -223,6 +224,84 @@ TEST_F(DetailView, EmptyViewsAndMissingRecordsRenderNothing)
     EXPECT_FALSE(QFile::exists(out));
 }
 
+
+// A lookup table's rows come as a query that reads only the columns that may
+// be shown. The view renders that query's rows (after the caller's query is
+// gone) and never reads the table's other columns.
+TEST_F(DetailView, QueriesShowTheirOwnColumnsOfTheKeysRowOrOfAllRows)
+{
+    TTable people;
+    people.SetDatabaseName(LogDatabaseName);
+    people.SetTableName(tblPeople);
+    people.Open();
+    QStringList names;
+    for (people.First(); !people.Eof(); people.Next()) {
+        people.Edit();
+        const QString name = people.FieldByName(fld_Name)->AsString();
+        people.FieldByName(fld_Email)->SetAsString(name.toLower() + QStringLiteral("@example.org"));
+        people.FieldByName(fld_Password_Hash)->SetAsString(QStringLiteral("secret-hash"));
+        people.FieldByName(fld_Settings)->SetAsString(QStringLiteral("secret-settings"));
+        people.Post();
+        names.append(name);
+    }
+    people.Close();
+    ASSERT_GE(names.size(), 2);
+    const QString key = names.last();
+    // What the lookup editor hands on: the key first, labels of the table's own.
+    auto lookupRows = [](const QString& Key) {
+        auto query = std::make_unique<TQuery>();
+        query->SetDatabaseName(LogDatabaseName);
+        query->SetSQL(QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %1")
+                          .arg(fld_Name, fld_Email, tblPeople,
+                               Key.isEmpty() ? QString() : QStringLiteral(" WHERE LOWER(%1) = :keyvalue").arg(fld_Name)));
+        if (!Key.isEmpty()) {
+            query->ParamByName(QStringLiteral("keyvalue")).SetAsString(Key.toLower());
+        }
+        query->Open();
+        query->FieldByName(fld_Email)->SetDisplayLabel(QStringLiteral("Mail Address"));
+        return query;
+    };
+
+    QPointer<TPrintViewForm> form;
+    {
+        const auto rows = lookupRows(key);
+        form = ShowDetailView(*rows, key, QString(), paShow, 2, {}, QStringLiteral("People: ") + key);
+    }
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    const QString shown = form->RichEdit1->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("People: ") + key)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Mail Address"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(key.toLower() + QStringLiteral("@example.org"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(names.first().toLower() + QStringLiteral("@example.org"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("secret"))) << shown.toStdString();
+    delete form.data();
+
+    struct Case {
+        const char* name;
+        QString key;
+        QStringList mails;  // every row's address the document shows
+    };
+    QStringList all;
+    for (const QString& name : names) {
+        all.append(name.toLower() + QStringLiteral("@example.org"));
+    }
+    const Case cases[] = {
+        {"one row", key, {key.toLower() + QStringLiteral("@example.org")}},
+        {"all rows", QString(), all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = file(QStringLiteral("people-%1.txt").arg(c.key.isEmpty() ? QStringLiteral("all") : c.key));
+        ShowDetailView(*lookupRows(c.key), c.key, out, paSave, 0, {}, QStringLiteral("People"));
+        const QString text = readAll(out);
+        for (const QString& mail : all) {
+            EXPECT_EQ(text.contains(mail), c.mails.contains(mail)) << mail.toStdString() << "\n" << text.toStdString();
+        }
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+    }
+}
 
 // A template folder without templates: the print layout says where it looked
 // and renders nothing; the information layout needs no template file.

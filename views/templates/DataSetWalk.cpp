@@ -3,6 +3,8 @@
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
 
+#include <QRegularExpression>
+
 namespace kest::views {
 
 void firstRecord(TDataSet& DataSet)
@@ -37,6 +39,13 @@ int viewCount(TDataSet& DataSet)
         return view->RecNum();
     }
     return DataSet.Active() ? DataSet.RecordCount() : 0;
+}
+
+QString QueriedTable(const QString& Sql)
+{
+    static const QRegularExpression from(QStringLiteral("\\bFROM\\s+\"?([A-Za-z_][A-Za-z0-9_.]*)\"?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return from.match(Sql).captured(1);
 }
 
 } // namespace kest::views

@@ -83,6 +83,8 @@ QString TPrintDetail::mainPrefix() const
         name = crosstab->SourceDataSet().TableName();
     } else if (auto* table = dynamic_cast<TTable*>(MainTable)) {
         name = table->TableName();
+    } else {
+        name = MainTableName;
     }
     return name.section(QLatin1Char('.'), 0, 0).toLower();
 }

@@ -54,6 +54,9 @@ public:
     void SetTemplateDir(const QString& Dir);
     // The records to render (not owned).
     TDataSet* MainTable = nullptr;
+    // The table MainTable's rows come from when it is no table (a query):
+    // the template names its fields after it.
+    QString MainTableName;
     // Lookup-table cache (not owned); without one no other table is found.
     TQuorLookupCache* LookupCache = nullptr;
     // True: every record of MainTable; false: the current one only.

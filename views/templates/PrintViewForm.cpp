@@ -99,6 +99,7 @@ TPrintViewForm::~TPrintViewForm()
         SaveFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
     }
     crosstab_.reset();
+    query_.reset();
     Table1.Close();
 }
 
@@ -157,7 +158,8 @@ void TPrintViewForm::buildWidgets()
     PrintSetupBtn->OnClick = [this](TWin97Button&) { (void)ExecutePrinterSetup(portrait_); };
     EditBtn->OnClick = [this](TWin97Button&) {
         if (EditCallback) {
-            EditCallback(Shown(), Shown().TableCache);
+            TFilterTable* view = ShownView();
+            EditCallback(Shown(), view != nullptr ? view->TableCache : nullptr);
         }
     };
 
@@ -255,17 +257,39 @@ void TPrintViewForm::showEvent(QShowEvent* event)
     }
 }
 
-TFilterTable& TPrintViewForm::Shown()
+TDataSet& TPrintViewForm::Shown()
 {
-    if (crosstab_) {
-        return *crosstab_;
+    if (query_) {
+        return *query_;
     }
-    return Table1;
+    return *ShownView();
+}
+
+TFilterTable* TPrintViewForm::ShownView()
+{
+    if (query_) {
+        return nullptr;
+    }
+    if (crosstab_) {
+        return crosstab_.get();
+    }
+    return &Table1;
+}
+
+QString TPrintViewForm::shownTableName()
+{
+    const TFilterTable* view = ShownView();
+    return view != nullptr ? view->TableName() : queryTable_;
 }
 
 void TPrintViewForm::UseProgress()
 {
-    TFilterTable& shown = Shown();
+    TFilterTable* view = ShownView();
+    if (view == nullptr) {
+        // A query's rows are all read when it opens: there is no scan to follow.
+        return;
+    }
+    TFilterTable& shown = *view;
     shown.OnPercentStart = [this](TFilterTable& table) {
         StatusPanel->BeginProgress(QStringLiteral("Reading..."), kest::views::viewCount(table));
     };
@@ -293,10 +317,15 @@ void TPrintViewForm::SetSource(TDataSet& Source)
     Logic.IsRulesTable = false;
     Logic.IsCrosstab = dynamic_cast<TCrosstab*>(&Source) != nullptr;
     auto* sourceTable = dynamic_cast<TTable*>(&Source);
+    auto* sourceQuery = dynamic_cast<TQuery*>(&Source);
+    QString sourceName;
     if (sourceTable) {
-        Logic.IsLogTable = sourceTable->TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
-        Logic.IsRulesTable = sourceTable->TableName().compare(tblRules, Qt::CaseInsensitive) == 0;
+        sourceName = sourceTable->TableName();
+    } else if (sourceQuery) {
+        sourceName = kest::views::QueriedTable(sourceQuery->SQL().join(u'\n'));
     }
+    Logic.IsLogTable = sourceName.compare(tblLog, Qt::CaseInsensitive) == 0;
+    Logic.IsRulesTable = sourceName.compare(tblRules, Qt::CaseInsensitive) == 0;
     if (auto* crosstab = dynamic_cast<TCrosstab*>(&Source)) {
         // A crosstab of the window's own, a copy of the source's definition,
         // source view and result.
@@ -310,8 +339,23 @@ void TPrintViewForm::SetSource(TDataSet& Source)
     } else if (sourceTable) {
         Table1.SetDatabaseName(sourceTable->DatabaseName());
         Table1.SetTableName(sourceTable->TableName());
+    } else if (sourceQuery) {
+        // The same SQL and parameters on the same database: the same rows
+        // and only the columns the source chose to read.
+        query_ = std::make_unique<TQuery>();
+        query_->SetDatabaseName(sourceQuery->DatabaseName());
+        query_->SQL() = sourceQuery->SQL();
+        query_->Params() = sourceQuery->Params();
+        queryTable_ = sourceName;
+        queryColumns_.clear();
+        for (int i = 0; i < Source.FieldCount(); ++i) {
+            const TField* field = Source.Fields(i);
+            queryColumns_.append({field->FieldName(), field->DisplayLabel(), field->Visible(), field->Tag()});
+        }
+        PrintDetail1.MainTable = query_.get();
+        PrintDetail1.MainTableName = queryTable_;
     }
-    if (!Logic.PrintAll() && !crosstab_) {
+    if (!Logic.PrintAll() && !crosstab_ && !query_) {
         Table1.Filters.ClearItems();
         Table1.Range.clear();
         Table1.Sorts.clear();
@@ -353,8 +397,10 @@ TDataSet* TPrintViewForm::findRelatedDataSet(const QString& Name)
 bool TPrintViewForm::TimerShowInfo()
 {
     Timer->stop();
-    TFilterTable& shown = Shown();
-    if (!shown.Active() && !OpenTableChecked(shown)) {
+    TDataSet& shown = Shown();
+    if (query_) {
+        openQuery();
+    } else if (!shown.Active() && !OpenTableChecked(*ShownView())) {
         return false;
     }
     if (!visibleFields_.isEmpty() && !crosstab_) {
@@ -406,6 +452,21 @@ bool TPrintViewForm::TimerShowInfo()
     return true;
 }
 
+void TPrintViewForm::openQuery()
+{
+    if (query_->Active()) {
+        return;
+    }
+    query_->Open();
+    for (const TSourceColumn& column : queryColumns_) {
+        if (TField* field = query_->FindField(column.Name)) {
+            field->SetDisplayLabel(column.Label);
+            field->SetVisible(column.Visible);
+            field->SetTag(column.Tag);
+        }
+    }
+}
+
 void TPrintViewForm::templateListChange()
 {
     const QString name = TemplateList->currentText();
@@ -426,8 +487,9 @@ void TPrintViewForm::UpdateEdit()
         TSpeedBtn* button;
         ~Up() { button->SetDown(false); }
     } up{refreshButton};
-    const TFilterTable& shown = Shown();
-    PrintDetail1.TableTitle = shown.TitleLines.isEmpty() ? Logic.Caption : shown.TitleLines.join(u'\n');
+    const TFilterTable* view = ShownView();
+    PrintDetail1.TableTitle =
+        view == nullptr || view->TitleLines.isEmpty() ? Logic.Caption : view->TitleLines.join(u'\n');
     PrintDetail1.Options = Logic.RenderOptions(PrintDetail1.TemplateFile);
     PrintDetail1.MinColWidth =
         Logic.UsesMinColWidth(PrintDetail1.TemplateFile) ? 3 * QFontMetrics(QFont(QStringLiteral("Liberation Sans"), 10)).horizontalAdvance(u'X') : 0;

@@ -10,6 +10,7 @@
 
 #include "controls/forms/QuorForm.h"
 #include "data/views/FilterTable.h"
+#include "platform/db/Query.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -45,8 +46,11 @@ public:
     TPrintViewLogic Logic;
     TPrintDetail PrintDetail1;
     TFilterTable Table1;
-    // The data set shown: the window's crosstab for a crosstab source, else Table1.
-    TFilterTable& Shown();
+    // The data set shown: the window's crosstab for a crosstab source, its
+    // own copy of the rows of a query source, else Table1.
+    TDataSet& Shown();
+    // The view shown (the crosstab or Table1); null for a query source.
+    TFilterTable* ShownView();
     TEditCallback EditCallback;
 
     // The status bar shows the progress while every record is rendered.
@@ -55,7 +59,9 @@ public:
     // selector only in the print layout.
     void ArrangeTools();
     // Takes the source's records: its whole view, or only RecordKey's
-    // record (filters, range and sorts dropped).
+    // record (filters, range and sorts dropped). A query source is read
+    // again by the window's own query (its SQL and parameters, so only its
+    // columns), because the window renders after the caller's query is gone.
     void SetSource(TDataSet& Source);
     // The first rendering: opens the data set, asks before a large report,
     // finds the record, chooses the template and renders. False when it
@@ -145,6 +151,20 @@ private:
     std::unique_ptr<TTable> tabAttach_;
     std::unique_ptr<TMyAppUtils> utils_;
     std::unique_ptr<TCrosstab> crosstab_;
+    // A query source's rows, read by the window's own query: the source's
+    // labels, visibility and tags go to its columns once it is open.
+    struct TSourceColumn {
+        QString Name;
+        QString Label;
+        bool Visible = true;
+        int Tag = 0;
+    };
+    std::unique_ptr<TQuery> query_;
+    QList<TSourceColumn> queryColumns_;
+    // The table a query source reads (its file names and template prefix).
+    QString queryTable_;
+    void openQuery();
+    QString shownTableName();
     bool portrait_ = true;
     bool placed_ = false;
 };

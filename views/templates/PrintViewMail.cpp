@@ -45,8 +45,7 @@ void TPrintViewForm::ShowMailDisabled()
 
 void TPrintViewForm::MakeMailFileName(QString& FileName)
 {
-    const TFilterTable& shown = Shown();
-    const QString table = shown.TableName();
+    const QString table = shownTableName();
     const QString ext = PrintDetail1.TemplateFile.isEmpty() ? QStringLiteral("rtf") : PrintDetail1.TemplateExtension();
     const QString root = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
     FileName = MakeMailFile(root, MailFileBase(Logic.IsLogTable, Logic.PrintAll(), table, Logic.RecordKey), table, ext);
