@@ -4,10 +4,11 @@
 // the database components made from them. InitSystemSettings fills these
 // once, from inside the shell's creation; the log-in and the options dialog
 // read the mail and template settings again through ReadMailInfo and
-// ReadTemplateInfo. ServerDir, SettingsFileName, SQLMode, DatabaseDir,
-// DatabaseLevel, DefaultColumnList and InstallMode live with the data layer
-// (data/settings/StartupGlobals.h), SystemSettings with the program-wide
-// records (data/settings/Globals.h), LogDatabaseName with the dictionary.
+// ReadTemplateInfo. The names here are members of the one program state
+// (data/settings/ProgramState.h); ServerDir, SettingsFileName, SQLMode,
+// DatabaseDir, DatabaseLevel, DefaultColumnList and InstallMode are named in
+// data/settings/StartupGlobals.h, SystemSettings in data/settings/Globals.h,
+// NameMapper in data/tables/TableMapper.h, LogDatabaseName with the dictionary.
 
 #include "data/settings/ProgramState.h"
 #include <QString>
