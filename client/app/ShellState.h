@@ -3,23 +3,24 @@
 // where the program runs, and how far the change poll has read (the changed
 // IDs and their taken flags are with the program-wide records, Globals.h).
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 
 // "/Trace" or "/T" was given.
-extern bool TraceEnabled;
+inline bool& TraceEnabled = programState().TraceEnabled;
 // The number after "/Halt" (0 when absent or not a number): start-up stops
 // at stage 3 or 4 inside the main window's creation, at 5 or 6 after it.
-extern int HaltStage;
+inline int& HaltStage = programState().HaltStage;
 // "/Sql" was given.
-extern bool ForceSQL;
+inline bool& ForceSQL = programState().ForceSQL;
 // "/P" or "/Path" gave a non-empty server path.
-extern bool ServerPathGiven;
+inline bool& ServerPathGiven = programState().ServerPathGiven;
 // The folder of the running program.
-extern QString ProgramDir;
+inline QString& ProgramDir = programState().ProgramDir;
 // The running program's file (its name is checked, its version shown and
 // compared with the server's copy).
-extern QString ProgramFile;
+inline QString& ProgramFile = programState().ProgramFile;
 // The change-table position reached by the last poll; 0 before the first.
-extern qint64 LastChangeID;
+inline qint64& LastChangeID = programState().LastChangeID;
 // Set by the main window at the end of its creation.
-extern bool StartupComplete;
+inline bool& StartupComplete = programState().StartupComplete;

@@ -1,4 +1,0 @@
-#include "ShellWindows.h"
-
-QPointer<QWidget> PevForm;
-QPointer<QWidget> ProbForm;

@@ -3,10 +3,11 @@
 // window. Each sets its pointer when it is made; the pointers clear
 // themselves when the window is destroyed.
 
+#include "data/settings/ProgramState.h"
 #include <QPointer>
 #include <QWidget>
 
 // The main window of tabbed views; none before the log-in and after it closes.
-extern QPointer<QWidget> PevForm;
+inline QPointer<QWidget>& PevForm = programState().PevForm;
 // The detail window; none until a work request is first opened.
-extern QPointer<QWidget> ProbForm;
+inline QPointer<QWidget>& ProbForm = programState().ProbForm;

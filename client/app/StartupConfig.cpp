@@ -29,19 +29,6 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
-bool MailEnabled = true;
-bool FieldRenames = false;
-QString PrintTemplateDir;
-QString DefaultTabFile;
-QString LogDir;
-QString LookupsDir;
-QString TempDir;
-QString NetControlDir;
-std::unique_ptr<TDatabase> MainDatabase;
-std::unique_ptr<TDatabase> LookupsDatabase;
-QString LookupsDatabaseName;
-std::unique_ptr<TQuorSQLConnect> SQLConnection;
-
 namespace {
 
 const QString SettingsSection = QStringLiteral("Settings");

@@ -4,11 +4,13 @@
 // the database components made from them. InitSystemSettings fills these
 // once, from inside the shell's creation; the log-in and the options dialog
 // read the mail and template settings again through ReadMailInfo and
-// ReadTemplateInfo. ServerDir, SettingsFileName, SQLMode, DatabaseDir,
-// DatabaseLevel, DefaultColumnList and InstallMode live with the data layer
-// (data/settings/StartupGlobals.h), SystemSettings with the program-wide
-// records (data/settings/Globals.h), LogDatabaseName with the dictionary.
+// ReadTemplateInfo. The names here are members of the one program state
+// (data/settings/ProgramState.h); ServerDir, SettingsFileName, SQLMode,
+// DatabaseDir, DatabaseLevel, DefaultColumnList and InstallMode are named in
+// data/settings/StartupGlobals.h, SystemSettings in data/settings/Globals.h,
+// NameMapper in data/tables/TableMapper.h, LogDatabaseName with the dictionary.
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 #include <memory>
 
@@ -20,29 +22,27 @@ struct MailInfoType;
 struct TemplateInfoType;
 
 // [Settings] MailEnabled: the mail commands are available.
-extern bool MailEnabled;
+inline bool& MailEnabled = programState().MailEnabled;
 // [Settings] FieldRenames: the site's table and field renames apply.
-extern bool FieldRenames;
-// The site-rename component.
-extern std::unique_ptr<TableMapper> NameMapper;
+inline bool& FieldRenames = programState().FieldRenames;
 // The server's print templates: ServerDir + "/Template/Print".
-extern QString PrintTemplateDir;
+inline QString& PrintTemplateDir = programState().PrintTemplateDir;
 // The default tab profile (Default.qkp in the server directory); empty when missing.
-extern QString DefaultTabFile;
+inline QString& DefaultTabFile = programState().DefaultTabFile;
 // The folders of the two old-layout databases (DatabaseLevel <= 0).
-extern QString LogDir;
-extern QString LookupsDir;
+inline QString& LogDir = programState().LogDir;
+inline QString& LookupsDir = programState().LookupsDir;
 // The user's private temporary folder.
-extern QString TempDir;
+inline QString& TempDir = programState().TempDir;
 // The folder where the running sessions register (shared-directory mode).
-extern QString NetControlDir;
+inline QString& NetControlDir = programState().NetControlDir;
 // The database components: the work-request database, and the lookups
 // database of the old layout (none otherwise).
-extern std::unique_ptr<TDatabase> MainDatabase;
-extern std::unique_ptr<TDatabase> LookupsDatabase;
-extern QString LookupsDatabaseName;
+inline std::unique_ptr<TDatabase>& MainDatabase = programState().MainDatabase;
+inline std::unique_ptr<TDatabase>& LookupsDatabase = programState().LookupsDatabase;
+inline QString& LookupsDatabaseName = programState().LookupsDatabaseName;
 // SQL mode's connection settings, bound to MainDatabase.
-extern std::unique_ptr<TQuorSQLConnect> SQLConnection;
+inline std::unique_ptr<TQuorSQLConnect>& SQLConnection = programState().SQLConnection;
 
 // Configures the client; true when it may continue. Every fault it finds
 // ends the program through the halt seam.

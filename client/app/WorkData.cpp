@@ -21,8 +21,6 @@
 #include <QSet>
 #include <QThread>
 
-std::unique_ptr<TWorkData> WorkData;
-
 namespace {
 
 // Relationship writes of all programs take turns on this lock key of the

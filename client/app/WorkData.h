@@ -6,6 +6,7 @@
 // working now. One instance, WorkData, made by the program body before the
 // log-in and kept until the program ends.
 
+#include "data/settings/ProgramState.h"
 #include "data/tables/QuorChangeHistory.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Table.h"
@@ -144,7 +145,7 @@ private:
 };
 
 // The program's data module.
-extern std::unique_ptr<TWorkData> WorkData;
+inline std::shared_ptr<TWorkData>& WorkData = programState().WorkData;
 
 // The history prefix of a table name: a name with an extension gives the
 // part before it, lower-cased with a capital first letter; else the name.

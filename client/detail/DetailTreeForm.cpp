@@ -21,8 +21,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-QPointer<TDetailTreeForm> DetailTreeForm;
-
 namespace {
 
 constexpr int LineRole = Qt::UserRole + 1;

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 
-bool IntroAtStartup = true;
-
 namespace {
 
 QPointer<TIntroForm> welcome;

@@ -3,6 +3,7 @@
 // request, the People editor and the help. One window at a time, modeless
 // and above other windows; it frees itself when closed.
 
+#include "data/settings/ProgramState.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +11,7 @@ class QCheckBox;
 
 // Whether the welcome window opens at start-up ([Settings] ShowIntro of the
 // per-user settings, default true); the main window reads it at start-up.
-extern bool IntroAtStartup;
+inline bool& IntroAtStartup = programState().IntroAtStartup;
 // Reads IntroAtStartup from the per-user settings.
 void ReadIntroSetting();
 

@@ -22,8 +22,6 @@
 #include <exception>
 #include <memory>
 
-QStringList LookupSnapshot;
-
 namespace {
 
 // Help topics of the two refusals.

@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <algorithm>
 
-QString BigButtonMenuHint = QStringLiteral("Sets the toolbar to large or standard buttons");
+const QString BigButtonMenuHint = QStringLiteral("Sets the toolbar to large or standard buttons");
 
 namespace {
 constexpr int ShiftButtonWidth = 20;

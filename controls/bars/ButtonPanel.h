@@ -17,7 +17,7 @@ enum ButtonPanelOption { TopBevel = 1, BottomBevel = 2, NoButtonSizing = 4, Shif
 using ButtonPanelOptions = unsigned;   // a set of ButtonPanelOption bits
 
 // The hint of every tool bar's big-button menu item.
-extern QString BigButtonMenuHint;
+extern const QString BigButtonMenuHint;
 
 class TButtonPanel : public QWidget {
     Q_OBJECT

@@ -11,9 +11,8 @@
 #include <QTimer>
 #include <QToolTip>
 
-std::array<QString, 5> ModeNames = {QStringLiteral("View"), QStringLiteral("Edit"), QStringLiteral("New"),
+const std::array<QString, 5> ModeNames = {QStringLiteral("View"), QStringLiteral("Edit"), QStringLiteral("New"),
                                     QStringLiteral("Working"), QStringLiteral("Refresh")};
-std::array<quint32, 5> StatusModeColors = {0x00FFFF00, 0x0000FFFF, 0x00008000, 0x0000FFFF, 0x0000FFFF};
 
 TQuorStatus::TQuorStatus(QWidget* parent) : TSmartStatusBar(parent)
 {

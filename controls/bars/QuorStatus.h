@@ -6,6 +6,7 @@
 // operations that outlast the first tick of its timer.
 
 #include "SmartStatusBar.h"
+#include "data/settings/ProgramState.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -19,8 +20,8 @@ using TStatusFrameOptions = int;
 
 // Record modes 0 to 4 and their names and colours ($00BBGGRR); the main
 // window's colour scheme may replace the colours.
-extern std::array<QString, 5> ModeNames;
-extern std::array<quint32, 5> StatusModeColors;
+extern const std::array<QString, 5> ModeNames;
+inline std::array<quint32, 5>& StatusModeColors = programState().StatusModeColors;
 
 class TQuorStatus : public TSmartStatusBar {
 public:

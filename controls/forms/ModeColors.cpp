@@ -5,8 +5,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-std::array<quint32, 6> ModeColors = {0x00FFFFEE, 0x00FFFFEE, 0x00D5FFFF, 0x00A2FFA2, 0x00A2FFA2, 0x00C6FFFF};
-
 void InitColorScheme(int BitsPerPixel)
 {
     constexpr quint32 newColor = 0x00A2FFA2;

@@ -8,10 +8,6 @@
 #include <QHelpEvent>
 #include <QToolTip>
 
-bool ToolBarHints = true;
-bool FieldHints = true;
-bool LongHints = true;
-
 QString GetShortHint(const QString& Hint)
 {
     const qsizetype bar = Hint.indexOf(u'|');

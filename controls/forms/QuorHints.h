@@ -4,16 +4,17 @@
 // goes to the window's status bar. The options follow the user's settings
 // for the whole run; NotifyQuorForms makes open windows follow a change.
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 
 class QWidget;
 
 // Tool panels show hints.
-extern bool ToolBarHints;
+inline bool& ToolBarHints = programState().ToolBarHints;
 // The windows show their controls' hints.
-extern bool FieldHints;
+inline bool& FieldHints = programState().FieldHints;
 // Tool tips show the long part of a hint too.
-extern bool LongHints;
+inline bool& LongHints = programState().LongHints;
 
 // The part before the first "|" (the whole hint without one).
 QString GetShortHint(const QString& Hint);

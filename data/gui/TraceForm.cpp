@@ -8,8 +8,6 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
-TTraceForm* TraceForm = nullptr;
-
 namespace {
 // A horizontal dialog unit is a quarter of the font's average character width.
 qreal dialogUnitsToPixels(const QFont& font, int units)

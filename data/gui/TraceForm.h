@@ -2,6 +2,7 @@
 // The trace window: diagnostic lines while the client runs with "/Trace".
 // While it exists it receives every TraceLine.
 
+#include "data/settings/ProgramState.h"
 #include <QWidget>
 
 class QFrame;
@@ -28,4 +29,4 @@ private:
 };
 
 // The one trace window; none when tracing is off.
-extern TTraceForm* TraceForm;
+inline TTraceForm*& TraceForm = programState().TraceForm;

@@ -1,5 +1,7 @@
 #include "FileUtils.h"
 
+#include "platform/sys/Seams.h"
+
 #include "MsgBox.h"
 #include "platform/sys/DocumentOpener.h"
 #include "platform/sys/Exceptions.h"
@@ -193,8 +195,17 @@ FixedFileInfo programVersionInfo()
     return *slot;
 }
 
+// A replaced version goes with the program's seams: a reset reads the
+// running program's own again.
+static void resetProgramVersionInfo()
+{
+    std::lock_guard<std::mutex> lock(programVersionMutex());
+    programVersionSlot().reset();
+}
+
 void setProgramVersionInfo(const FixedFileInfo& info)
 {
+    addSeamReset(&resetProgramVersionInfo);
     std::lock_guard<std::mutex> lock(programVersionMutex());
     programVersionSlot() = info;
 }

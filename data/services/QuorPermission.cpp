@@ -2,8 +2,6 @@
 
 #include "platform/sys/Exceptions.h"
 
-TQuorPermission Permissions;
-
 TQuorPermission::TQuorPermission()
     : groups_{{QStringLiteral("Guest"), 0, -1},
               {QStringLiteral("User"), EditRecords, 0},

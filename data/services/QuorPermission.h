@@ -55,5 +55,6 @@ private:
     int level_ = 0;
 };
 
-// The client's one permission object.
-extern TQuorPermission Permissions;
+// The client's one permission object, Permissions, is a member of the
+// program state (declared there, after the state it refers to).
+#include "data/settings/ProgramState.h"

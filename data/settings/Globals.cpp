@@ -10,17 +10,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-loginInformation LoginInfo;
-appInformation AppInfo;
-MailInfoType MailInfo;
-TemplateInfoType TemplateInfo;
-std::unique_ptr<TIniMemo> SystemSettings;
-std::unique_ptr<QList<int>> ChangedRecordIDs;
-std::unique_ptr<QStringList> RecordSetCaptions;
-std::unique_ptr<QStringList> RecordSetHints;
-bool ChangesTakenByViews = true;
-bool ChangesTakenByDetail = true;
-
 const QString SortedHint = QStringLiteral("Sorted|");
 const QString NotSortedHint = QStringLiteral("Not Sorted|");
 const QString FilteredHint = QStringLiteral("Filtered|");
@@ -29,8 +18,6 @@ const QString RecordCountHint = QStringLiteral("Number of Records|");
 const QString FilteredRecordCountHint = QStringLiteral("Number of Records after Filtering|");
 
 namespace kest {
-ApplicationHints appHints;
-QPointer<const QObject> mainForm;
 
 namespace {
 bool terminating = false;

@@ -6,8 +6,6 @@
 #include "platform/db/Database.h"
 #include "platform/pg/PgDriver.h"
 
-bool SQLDataLoaded = false;
-
 namespace {
 
 const QString NotValid = QStringLiteral("SQL settings are not valid or not initialized.");

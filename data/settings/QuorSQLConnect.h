@@ -2,6 +2,7 @@
 // The SQL connection settings of the shared settings document and the
 // database component they configure. SQL mode speaks PostgreSQL only.
 
+#include "data/settings/ProgramState.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class TIniMemo;
 
 // True when the settings say the data has been loaded into the SQL database
 // ("SQLLoaded" of "Settings" is 1); set by TQuorSQLConnect::LoadSettings.
-extern bool SQLDataLoaded;
+inline bool& SQLDataLoaded = programState().SQLDataLoaded;
 
 // Incomplete or unusable SQL settings.
 class ESQLSettingsError : public Exception {

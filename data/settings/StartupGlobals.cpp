@@ -5,14 +5,6 @@
 
 #include <QDir>
 
-QString ServerDir;
-QString SettingsFileName;
-bool SQLMode = false;
-QString DatabaseDir;
-QStringList DefaultColumnList;
-int DatabaseLevel = 0;
-quint8 InstallMode = 0;
-
 void RunDatabaseUtility(int Page, const QString& Extra)
 {
     // An argument list, not a command line: paths with blanks or quotes

@@ -4,31 +4,32 @@
 // and the default column list of the work-request table. The client's
 // start-up configuration sets them once; they are empty/false until then.
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 #include <QtGlobal>
 #include <QStringList>
 
 // The server directory (holds KestSys.ini and the database utility).
-extern QString ServerDir;
+inline QString& ServerDir = programState().ServerDir;
 // The path of the shared settings file.
-extern QString SettingsFileName;
+inline QString& SettingsFileName = programState().SettingsFileName;
 // True when the tables live on an SQL server.
-extern bool SQLMode;
+inline bool& SQLMode = programState().SQLMode;
 // The directory of the shared-directory database.
-extern QString DatabaseDir;
+inline QString& DatabaseDir = programState().DatabaseDir;
 // Column names shown when a view has no column list of its own.
-extern QStringList DefaultColumnList;
+inline QStringList& DefaultColumnList = programState().DefaultColumnList;
 // The structure level of the database ([Settings] DatabaseLevel of
 // KestSys.ini, 0 when missing); 0 means the structure has not been checked
 // for an upgrade yet.
-extern int DatabaseLevel;
+inline int& DatabaseLevel = programState().DatabaseLevel;
 
 // What the installer routine starts when the program must end to be
 // installed or updated: 1 the client updater, 2 setup with "/Auto", 3 setup
 // without parameters, 4 the SQL client installer; 0 (nothing decided) counts
 // as 3. Set by the start-up decisions and the installation dialogs just
 // before they run the installer.
-extern quint8 InstallMode;
+inline quint8& InstallMode = programState().InstallMode;
 
 // Starts the database utility KestAdm from the server directory (also its
 // working directory) on page Page, with Extra as a further switch when not

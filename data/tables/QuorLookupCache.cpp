@@ -2,8 +2,6 @@
 
 #include "data/tables/KestDB.h"
 
-std::unique_ptr<TQuorLookupCache> SharedLookupCache;
-
 namespace {
 
 QStringList lowered(const QStringList& lines)

@@ -4,6 +4,7 @@
 // templates read lookup rows without a query. The stamps object tells the
 // caches when another client changed a table.
 
+#include "data/settings/ProgramState.h"
 #include "data/tables/QuorTableCache.h"
 
 #include <QList>
@@ -86,4 +87,4 @@ private:
 };
 
 // The client's lookup cache, made by the shell window.
-extern std::unique_ptr<TQuorLookupCache> SharedLookupCache;
+inline std::unique_ptr<TQuorLookupCache>& SharedLookupCache = programState().SharedLookupCache;

@@ -9,8 +9,6 @@
 
 #include <cmath>
 
-std::unique_ptr<TQuorRevisions> RevisionStamps;
-
 namespace {
 
 // A stamp that would not move (equal clocks on two machines, a clock set

@@ -3,6 +3,7 @@
 // client. A client that changes a lookup table bumps its stamp; the others
 // read the stamp at most once a minute and reload their copy when it moved.
 
+#include "data/settings/ProgramState.h"
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -67,4 +68,4 @@ private:
 };
 
 // The client's stamps object, made by the main window.
-extern std::unique_ptr<TQuorRevisions> RevisionStamps;
+inline std::unique_ptr<TQuorRevisions>& RevisionStamps = programState().RevisionStamps;

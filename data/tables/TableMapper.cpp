@@ -9,9 +9,6 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 
-
-std::unique_ptr<TableMapper> NameMapper;
-
 namespace {
 
 // Names go into SQL unquoted, so a rename must be a plain identifier.

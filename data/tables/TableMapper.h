@@ -4,6 +4,7 @@
 // once at start-up to the names of the data dictionary, before any table is
 // opened; default column widths are read per table on each use.
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,4 +57,4 @@ private:
 };
 
 // The program's one mapper, made by the shell at start-up.
-extern std::unique_ptr<TableMapper> NameMapper;
+inline std::unique_ptr<TableMapper>& NameMapper = programState().NameMapper;

@@ -28,8 +28,6 @@
 #include <QRegularExpression>
 #include <cmath>
 
-QStringList PersonFields;
-
 // The calculated-field handler of a work-request data set. It names the
 // helper that prepared the data set (the data set's window) and, for a scan
 // query, the filtered table it scans for.

@@ -12,6 +12,7 @@
 // the window the data set belongs to; a data set whose helper is gone
 // computes nothing.
 
+#include "data/settings/ProgramState.h"
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -184,7 +185,7 @@ private:
 };
 
 // The work-request fields whose values are user IDs (filled by the shell).
-extern QStringList PersonFields;
+inline QStringList& PersonFields = programState().PersonFields;
 
 namespace kest {
 // The tab-profile type of People's current record: the low four bits of

@@ -24,8 +24,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-bool LockRetryDone = false;
-
 namespace {
 
 namespace errc = kest::db::errc;

@@ -5,6 +5,7 @@
 // out-of-date indexes), and the routines that show, order and label the
 // columns of a data set.
 
+#include "data/settings/ProgramState.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,7 +22,7 @@ enum DatabaseUpgradeAnswer { NoUpgradeNeeded = 0, NotUpgraded = 1, Upgraded = 2 
 
 // Set once the stale-lock clean-up was tried (or an index repair was
 // offered); lock errors are not cleaned up again in this run.
-extern bool LockRetryDone;
+inline bool& LockRetryDone = programState().LockRetryDone;
 
 // Opens the table (a TFilterTable through its own Active) on the
 // work-request database; true when it is open. Stale lock files of dead

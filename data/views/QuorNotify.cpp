@@ -12,8 +12,6 @@
 #include <QRegularExpression>
 #include <set>
 
-TQuorNotifications* Notifications = nullptr;
-
 namespace {
 
 const QString kNotify = QStringLiteral("Notify");
@@ -350,4 +348,3 @@ void TQuorNotifications::BumpUpdated(TIniMemo& Doc)
     Doc.WriteAll([&] { Doc.WriteString(kNotify, QStringLiteral("Updated"), serialText(ReadUpdated(Doc) + 0.000001)); });
 }
 
-TQuorNotify* CurrentNotify = nullptr;

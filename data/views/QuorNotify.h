@@ -8,6 +8,7 @@
 // each rule's recipients (one mail per address, none to the editing user)
 // and hands each rule with recipients to its send event.
 
+#include "data/settings/ProgramState.h"
 #include "data/views/FilterList.h"
 #include "data/settings/IniMemo.h"
 
@@ -127,9 +128,9 @@ private:
 };
 
 // The session's rules, set by the client at start (not owned).
-extern TQuorNotifications* Notifications;
+inline TQuorNotifications*& Notifications = programState().Notifications;
 
 // The rule being mailed: set by the detail window around its call of the
 // detail view's notification mail, which reads its recipients, subject and
 // title flag. Not owned; null outside that call.
-extern TQuorNotify* CurrentNotify;
+inline TQuorNotify*& CurrentNotify = programState().CurrentNotify;

@@ -3,11 +3,9 @@
 #include "data/services/MsgBox.h"
 #include "platform/sys/Exceptions.h"
 
-TQuorNotifyList* NotifyList = nullptr;
-
 namespace {
 
-const QString kNotify = QStringLiteral("Notify");
+const QString kNotifyTrace = QStringLiteral("Notify");
 
 QString failureText(const std::exception& e)
 {
@@ -87,7 +85,7 @@ void TQuorNotifyList::SendNotifications()
 
     for (TQuorNotify* rule : std::as_const(resolved)) {
         if (rule->Recipients.isEmpty()) {
-            TraceLine(kNotify, QStringLiteral("Skipped - no recipients"));
+            TraceLine(kNotifyTrace, QStringLiteral("Skipped - no recipients"));
         } else if (SendMail) {
             try {
                 SendMail(*rule);

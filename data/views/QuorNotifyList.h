@@ -2,6 +2,7 @@
 // The sender's side of the mail notifications: after a save, the rules that
 // match the saved record, each rule's recipients, and one send per rule.
 
+#include "data/settings/ProgramState.h"
 #include "data/views/QuorNotify.h"
 
 #include <QList>
@@ -43,5 +44,5 @@ public:
 };
 
 // The session's sender, set by the client at start (not owned).
-extern TQuorNotifyList* NotifyList;
+inline TQuorNotifyList*& NotifyList = programState().NotifyList;
 

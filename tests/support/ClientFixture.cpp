@@ -16,6 +16,7 @@
 #include "dbutil/SqlUploadRun.h"
 #include "data/services/FileUtils.h"
 #include "data/settings/Globals.h"
+#include "data/settings/ProgramState.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableMapper.h"
@@ -42,45 +43,19 @@
 
 namespace kest::test {
 
-void resetClientGlobals()
+namespace {
+
+// Each client of a case starts as a program does: the program state (which
+// frees the field rules and closes the databases itself), the data layer's
+// hooks that the assembly installs again, and the dictionary's names.
+void startLikeAProgram()
 {
-    PevForm = nullptr;
-    ProbForm = nullptr;
-    // The main window makes the field rules once per program; each client
-    // of a test reads them from its own server.
-    delete RuleControl;
-    TraceEnabled = false;
-    HaltStage = 0;
-    ForceSQL = false;
-    ServerPathGiven = false;
-    ProgramDir.clear();
-    ProgramFile.clear();
-    LastChangeID = 0;
-    StartupComplete = false;
-    ServerDir.clear();
-    SettingsFileName.clear();
-    SQLMode = false;
-    DatabaseDir.clear();
-    DefaultColumnList.clear();
-    DatabaseLevel = 0;
-    InstallMode = 0;
-    LogDir.clear();
-    LookupsDir.clear();
-    TempDir.clear();
-    NetControlDir.clear();
-    DefaultTabFile.clear();
-    PrintTemplateDir.clear();
-    NameMapper.reset();
-    LoginInfo = loginInformation{};
-    Notifications = nullptr;
-    NotifyList = nullptr;
-    ChangesTakenByViews = true;
-    ChangesTakenByDetail = true;
-    kest::setTerminating(false);
-    kest::setProgramVersionInfo({});
+    resetProgramState();
     kest::resetDataSeams();
     kest::restoreDeclaredNames();
 }
+
+} // namespace
 
 namespace {
 
@@ -105,7 +80,7 @@ std::string serverKindName(const ::testing::TestParamInfo<ServerKind>& info)
 
 void ClientFixture::assembleInFolder()
 {
-    resetClientGlobals();
+    startLikeAProgram();
     // The client as the program puts it together; a case that needs a fake
     // replaces one piece after this.
     kest::program::assembleClient();
@@ -202,7 +177,7 @@ std::unique_ptr<TDatabase> ClientFixture::openServerDatabase(const QString& alia
 ClientFixture::~ClientFixture()
 {
     stop();
-    resetClientGlobals();
+    startLikeAProgram();
     if (!sqlDatabase_.isEmpty()) {
         try {
             kest::db::PgConnection(testServer())

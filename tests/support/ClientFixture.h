@@ -115,7 +115,4 @@ private:
     bool programStarted_ = false;
 };
 
-// The program-wide state of the client back to how a program starts.
-void resetClientGlobals();
-
 } // namespace kest::test

@@ -1,0 +1,77 @@
+#include "ProgramState.h"
+
+#include "data/settings/IniMemo.h"
+#include "data/settings/QuorSQLConnect.h"
+#include "data/tables/QuorLookupCache.h"
+#include "data/tables/QuorRevisions.h"
+#include "data/tables/TableMapper.h"
+#include "platform/db/Database.h"
+#include "platform/sys/Seams.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<void (*)()>& closers()
+{
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+// Frees an owned object even when closing it fails: a reset must finish.
+template <class Owner>
+void freeQuietly(Owner& owner)
+{
+    try {
+        owner.reset();
+    } catch (...) {
+        owner.release();
+    }
+}
+
+} // namespace
+
+TProgramState::TProgramState() = default;
+TProgramState::~TProgramState() = default;
+TProgramState& TProgramState::operator=(TProgramState&&) noexcept = default;
+
+TProgramState& programState()
+{
+    static TProgramState state;
+    static const bool registered = [] {
+        kest::addSeamReset(&resetProgramState);
+        return true;
+    }();
+    (void)registered;
+    return state;
+}
+
+void resetProgramState()
+{
+    for (auto* close : closers()) {
+        close();
+    }
+    TProgramState& state = programState();
+    // The data module and the caches hold tables of the databases: they go
+    // first, the databases' connection settings and the databases after them.
+    try {
+        state.WorkData.reset();
+    } catch (...) {
+    }
+    freeQuietly(state.SharedLookupCache);
+    freeQuietly(state.RevisionStamps);
+    freeQuietly(state.SQLConnection);
+    freeQuietly(state.LookupsDatabase);
+    freeQuietly(state.MainDatabase);
+    state = TProgramState();
+}
+
+void addProgramStateCloser(void (*close)())
+{
+    for (auto* c : closers()) {
+        if (c == close) {
+            return;
+        }
+    }
+    closers().push_back(close);
+}
