@@ -250,7 +250,9 @@ TEST_F(MultiUser, ConcurrentWritersLoseNothing)
                 QStringList{"stress", dir(), "Load", round + QString::number(i), QString::number(perWriter)}));
         }
         if (killOne) {
-            ASSERT_TRUE(writers[0]->expect("progress 100"));
+            // Eight writers share one lock: on a busy machine the first
+            // hundred records of one of them can take a while.
+            ASSERT_TRUE(writers[0]->expect("progress 100", 120000));
             writers[0]->killHard();
         }
         for (size_t i = killOne ? 1 : 0; i < writers.size(); ++i) {

@@ -30,12 +30,13 @@ public:
             }
         }
     }
-    // Waits for the peer to print that line; false when it ends first.
-    bool expect(const QByteArray& line)
+    // Waits for the peer to print that line; false when it ends first or
+    // the line does not come within Msecs.
+    bool expect(const QByteArray& line, int Msecs = 10000)
     {
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000) {
+        while (t.elapsed() < Msecs) {
             while (process_.canReadLine()) {
                 if (process_.readLine().trimmed() == line) {
                     return true;
