@@ -30,7 +30,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"

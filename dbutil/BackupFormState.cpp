@@ -2,7 +2,7 @@
 
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

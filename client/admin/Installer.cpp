@@ -2,7 +2,7 @@
 
 #include "client/app/ShellState.h"
 #include "data/settings/StartupGlobals.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 
 #include <QDir>
 

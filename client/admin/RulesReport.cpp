@@ -2,8 +2,8 @@
 
 #include "client/app/ClientSeams.h"
 #include "data/tables/KestDB.h"
-#include "data/views/CheckedOpen.h"
-#include "data/views/FieldRoutines.h"
+#include "data/windows/CheckedOpen.h"
+#include "data/windows/FieldRoutines.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Table.h"
 

@@ -3,8 +3,8 @@
 #include "ShellState.h"
 
 #include "data/services/MsgBox.h"
-#include "data/views/CheckedOpen.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/CheckedOpen.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/DBErrors.h"
 #include "platform/sys/Seams.h"
 

@@ -5,7 +5,7 @@
 #include "client/dialogs/LoginForm.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
-#include "data/views/CheckedOpen.h"
+#include "data/windows/CheckedOpen.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/UserPassword.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 

@@ -7,7 +7,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
-#include "data/views/QuorNotify.h"
+#include "data/windows/QuorNotify.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 

@@ -36,8 +36,8 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
-#include "data/views/AppUtils.h"
-#include "data/views/CheckedOpen.h"
+#include "data/windows/AppUtils.h"
+#include "data/windows/CheckedOpen.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 

@@ -15,7 +15,7 @@
 #include "controls/tabs/ExtPageControl.h"
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
 

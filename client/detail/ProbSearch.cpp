@@ -15,7 +15,7 @@
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"

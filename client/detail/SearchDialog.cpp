@@ -13,7 +13,7 @@
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "platform/dbui/DBControl.h"

@@ -16,7 +16,7 @@
 #include "data/services/MsgBox.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/views/FilterList.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 #include "ClientAssembly.h"
 
 #include "client/main/MainWindowSetup.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/ListWindowInstall.h"
 #include "views/mail/SaveNotifier.h"

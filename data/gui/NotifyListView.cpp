@@ -1,6 +1,6 @@
 #include "NotifyListView.h"
 
-#include "data/views/QuorNotify.h"
+#include "data/windows/QuorNotify.h"
 
 #include <QListWidget>
 

@@ -1,6 +1,6 @@
 #include "data/gui/Rules.h"
 
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"

@@ -14,7 +14,7 @@
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/TableCreator.h"
 #include "data/tables/TableRebuilder.h"
-#include "data/views/CheckedOpen.h"
+#include "data/windows/CheckedOpen.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

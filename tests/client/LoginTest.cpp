@@ -8,7 +8,7 @@
 #include "client/app/UserSession.h"
 #include "client/dialogs/LoginForm.h"
 #include "data/services/PasswordHash.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"

@@ -1,7 +1,7 @@
 #include "tests/support/ScratchDatabase.h"
 #include "platform/db/Field.h"
 
-#include "data/views/FieldRoutines.h"
+#include "data/windows/FieldRoutines.h"
 #include "data/tables/KestDB.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"

@@ -9,7 +9,7 @@
 #include "data/settings/QuorSQLConnect.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/TableMapper.h"
-#include "data/views/CheckedOpen.h"
+#include "data/windows/CheckedOpen.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Seams.h"
 

@@ -4,8 +4,8 @@
 
 #include "tests/support/GridTableFixture.h"
 
-#include "data/views/AppUtils.h"
-#include "data/views/FieldRoutines.h"
+#include "data/windows/AppUtils.h"
+#include "data/windows/FieldRoutines.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/RecordReader.h"
 #include "data/views/RowCache.h"

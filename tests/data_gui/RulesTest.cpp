@@ -3,7 +3,7 @@
 
 #include "data/gui/Rules.h"
 
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/tables/KestDB.h"
 #include "data/services/QuorPermission.h"
 #include "data/tables/TableCreator.h"

@@ -4,7 +4,7 @@
 
 #include "tests/support/ScratchDatabase.h"
 
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"

@@ -13,7 +13,7 @@
 #include "controls/grid/GridHeader.h"
 #include "controls/grid/MyStringGrid.h"
 #include "data/tables/KestDB.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

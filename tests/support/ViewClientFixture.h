@@ -7,7 +7,7 @@
 //
 //     void SetUp() override { ViewClientFixture::SetUp(); view_.SetActive(true); }
 
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"

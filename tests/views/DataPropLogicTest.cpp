@@ -8,7 +8,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"

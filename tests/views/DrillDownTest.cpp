@@ -5,7 +5,7 @@
 
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"

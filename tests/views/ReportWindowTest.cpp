@@ -9,7 +9,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"

@@ -3,7 +3,7 @@
 #include "PictureBook.h"
 
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterList.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

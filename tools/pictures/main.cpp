@@ -62,7 +62,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
-#include "data/views/DBIUtils.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -10,7 +10,7 @@
 #include "data/gui/FormUtils.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"

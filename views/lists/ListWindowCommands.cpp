@@ -27,7 +27,7 @@
 #include "data/gui/PrinterSetup.h"
 #include "data/services/QuorPermission.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "views/templates/PrintViewForm.h"

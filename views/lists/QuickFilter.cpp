@@ -3,7 +3,7 @@
 #include "ConditionOutline.h"
 #include "FilterDefForm.h"
 
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 

@@ -1,7 +1,7 @@
 #include "WindowCrosstab.h"
 
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
 #include "platform/db/Table.h"
 

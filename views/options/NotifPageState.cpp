@@ -1,7 +1,7 @@
 #include "NotifPageState.h"
 
 #include "data/settings/IniMemo.h"
-#include "data/views/QuorNotify.h"
+#include "data/windows/QuorNotify.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QHash>

@@ -1,10 +1,9 @@
 #include "QuorTabList.h"
 
-#include "FilterTable.h"
-
 #include "data/services/DataSeams.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/views/FilterTable.h"
 
 #include "platform/sys/Exceptions.h"
 
