@@ -1,6 +1,7 @@
 #pragma once
 // The client's seams: the routines its windows call to reach windows that
-// live elsewhere (the main window, which the shell does not link; the view,
+// live elsewhere (the main window, which the shell does not link; the
+// dialogs and administrators' windows above the client's base; the view,
 // report, chart, detail-view, mail and options windows of the views
 // library above the client). The program installs them once at start
 // (kest::program::assembleClient, the main window and the program body);
@@ -8,15 +9,19 @@
 // single member after assembly. Every member is emptied with the program's
 // seams (kest::resetSeams), so nothing one test case installs reaches the next.
 
+#include "platform/sys/Seams.h"
+
 #include <QString>
 #include <functional>
 
+class LoginLogic;
 class QUrl;
 class QWidget;
 class TDataSet;
 class TFilterTable;
 class TQuorTableCache;
 class TSpeedBtn;
+class TTable;
 
 namespace kest {
 
@@ -28,6 +33,26 @@ struct ClientSeams {
     // Whether the main window has finished its first screen (the shell hides
     // itself then).
     std::function<bool(QWidget* MainWindow)> MainWindowFirstScreenDone;
+
+    // ---- the dialogs and administrators' windows of the base -------------
+    // The log-in dialog on Logic, proposing ProposedUserID; true when it
+    // refused the user (too many failed attempts). Empty: no dialog can be
+    // shown, and a log-in that needs one ends as cancelled.
+    std::function<bool(LoginLogic& Logic, const QString& ProposedUserID)> ShowLoginDialog;
+    // The structure check of the work-request database when People is
+    // opened (a kest::DatabaseUpgradeAnswer). Empty: nothing is checked.
+    std::function<int(TTable* Log, TTable* LogAtt, TTable& People)> CheckDatabaseUpgrade;
+    // Starts the updater (or set-up) when the server holds a newer client.
+    // Empty: the client runs on without updating.
+    std::function<StartResult()> RunInstaller;
+    // The Help menu's welcome window (over Owner), read-me, System
+    // Information and About box, and the Admin menu's Backup Reminder.
+    // Empty: the item does nothing.
+    std::function<void(QWidget* Owner)> ShowWelcome;
+    std::function<void()> ShowReadme;
+    std::function<void()> ShowSystemInformation;
+    std::function<void()> ShowAbout;
+    std::function<void()> ShowBackupReminder;
 
     // ---- the windows a view is handed to ---------------------------------
     // A list window on View under Title; Button is held down meanwhile.

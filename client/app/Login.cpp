@@ -2,11 +2,10 @@
 
 #include "LoginLogic.h"
 #include "UserSession.h"
-#include "client/dialogs/LoginForm.h"
+#include "client/app/ClientSeams.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/windows/CheckedOpen.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <exception>
@@ -32,8 +31,10 @@ LoginOutcome RunLoginAttempt(bool AlwaysShow)
         LoginLogic logic;
         const QString proposed = logic.ProposedUserID();
         if (AlwaysShow || !logic.CheckAutoLogin(proposed)) {
-            TLoginForm form(logic, proposed);
-            refused = kest::execDialog(form) == TLoginForm::TooManyFailures;
+            // The dialog lives above the base; without it nobody logs in.
+            if (const auto& dialog = kest::clientSeams().ShowLoginDialog) {
+                refused = dialog(logic, proposed);
+            }
         }
         QCoreApplication::processEvents();
     } catch (const std::exception&) {

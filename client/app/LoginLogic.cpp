@@ -7,8 +7,8 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/UserPassword.h"
-#include "data/windows/DBIUtils.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/Field.h"
 
 namespace {

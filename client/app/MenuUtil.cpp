@@ -1,15 +1,10 @@
 #include "MenuUtil.h"
 
 #include "ClientSeams.h"
+#include "LookupTables.h"
 #include "MenuRules.h"
 #include "PopUpTextMenu.h"
 
-#include "client/admin/AboutInfoForm.h"
-#include "client/dialogs/AboutBox.h"
-#include "client/dialogs/BackReminder.h"
-#include "client/dialogs/IntroForm.h"
-#include "client/dialogs/ReadmeForm.h"
-#include "client/lookups/LookupUtil.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/QuorForm.h"
@@ -37,6 +32,15 @@ constexpr int WindowItemHelp = 157;
 constexpr int LookupItemHelp = 122;
 const char* const HelpContextProperty = "kestHelpContext";
 const char* const WindowProperty = "kestWindow";
+
+// Runs a dialog of the menus through the client's seams: the dialogs live
+// above the base. An item whose dialog is not installed does nothing.
+void runMenuDialog(const std::function<void()>& Show)
+{
+    if (Show) {
+        Show();
+    }
+}
 
 QAction* addItem(QMenu& Menu, const QString& Name, const QString& Caption, const QString& Hint, int HelpContext)
 {
@@ -199,21 +203,25 @@ void BuildHelpMenu(TQuorForm& Form)
     help->addSeparator();
     QObject::connect(addItem(*help, QStringLiteral("Welcome1"), QStringLiteral("W&elcome Screen..."),
                              QStringLiteral("Opens the Welcome Screen"), 810),
-                     &QAction::triggered, &Form, [form = &Form] { ShowWelcome(form); });
+                     &QAction::triggered, &Form, [form = &Form] {
+                         if (const auto& show = kest::clientSeams().ShowWelcome) {
+                             show(form);
+                         }
+                     });
     QObject::connect(addItem(*help, QStringLiteral("Readme1"), QStringLiteral("Quorvin Kest &ReadMe..."),
                              QStringLiteral("Shows the ReadMe file"), 4),
-                     &QAction::triggered, &Form, [] { ShowReadme(false); });
+                     &QAction::triggered, &Form, [] { runMenuDialog(kest::clientSeams().ShowReadme); });
     help->addSeparator();
     QObject::connect(addItem(*help, QStringLiteral("HelpSystemInfo1"), QStringLiteral("System &Information..."),
                              QStringLiteral("Displays program information"), 41),
-                     &QAction::triggered, &Form, [] { ShowSystemInformation(); });
+                     &QAction::triggered, &Form, [] { runMenuDialog(kest::clientSeams().ShowSystemInformation); });
     help->addSeparator();
     QObject::connect(addItem(*help, QStringLiteral("WebPage1"), QStringLiteral("Quorvin &Web Page..."),
                              QStringLiteral("Opens the Quorvin web page with your browser"), 503),
                      &QAction::triggered, &Form, [form = &Form] { HelpWebPage(form); });
     QObject::connect(addItem(*help, QStringLiteral("About1"), QStringLiteral("&About..."),
                              QStringLiteral("Displays program information"), 506),
-                     &QAction::triggered, &Form, [] { ShowAbout(); });
+                     &QAction::triggered, &Form, [] { runMenuDialog(kest::clientSeams().ShowAbout); });
 }
 
 void BuildToolsMenu(TQuorForm& Form)
@@ -291,7 +299,7 @@ void BuildAdminMenu(QMenu& Admin)
     if (!SQLMode) {
         QObject::connect(addItem(Admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."),
                                  QStringLiteral("Sets the database backup reminder interval"), 667),
-                         &QAction::triggered, &Admin, [] { ShowBackupReminder(); });
+                         &QAction::triggered, &Admin, [] { runMenuDialog(kest::clientSeams().ShowBackupReminder); });
     }
     QObject::connect(addItem(Admin, QStringLiteral("DBUtility1"), QStringLiteral("&Database Utility..."),
                              QStringLiteral("Opens the Database Utility for database maintenance and shutdown"), 295),

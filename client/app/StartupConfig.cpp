@@ -3,8 +3,7 @@
 #include "ShellState.h"
 #include "UserTempDir.h"
 
-#include "client/admin/Installer.h"
-#include "client/admin/UpdateDBForm.h"
+#include "client/app/ClientSeams.h"
 
 #include "data/services/DataSeams.h"
 #include "data/services/FileUtils.h"
@@ -16,9 +15,9 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/SQLNames.h"
 #include "data/tables/TableMapper.h"
+#include "data/views/FilterTable.h"
 #include "data/windows/AppUtils.h"
 #include "data/windows/DBIUtils.h"
-#include "data/views/FilterTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Exceptions.h"
@@ -79,7 +78,7 @@ void installDataHooks()
     kest::setFilterTableNamesHook([](QStringList& names) { ConvertFieldNames(names); });
     kest::setFilterTableLinesHook([](QStringList& lines) { ConvertFieldNameValues(lines); });
     kest::setFilterTableDatabaseHook([](TFilterTable& table) { SetMainDatabaseName(table); });
-    kest::setDatabaseUpgradeCheckHook(CheckDatabaseUpgrade);
+    kest::setDatabaseUpgradeCheckHook(kest::clientSeams().CheckDatabaseUpgrade);
     kest::setCreateDatabasesHook([] {
         CreateDatabases();
         return MainDatabase.get();
@@ -103,11 +102,12 @@ void updateWhenOutOfDate()
         TraceLine(QStringLiteral("Update"), e.Message);
         return;
     }
-    if (!newer) {
+    const auto& runInstaller = kest::clientSeams().RunInstaller;
+    if (!newer || !runInstaller) {
         return;
     }
     InstallMode = 1;
-    const kest::StartResult started = RunInstaller();
+    const kest::StartResult started = runInstaller();
     if (!started.started) {
         ShowMsgBox(QStringLiteral("Update Error"),
                    QStringLiteral("A newer Kest is on the server, but neither Kestup nor setup could be "

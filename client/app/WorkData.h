@@ -96,7 +96,8 @@ public:
     // of Table (its first field the ID, "_Title" its title) and adds the
     // pair. Parent is offered only while the request has no parent. The
     // request itself is refused with "Cannot relate an item to itself.".
-    // True when a pair was added.
+    // True when a pair was added. Defined beside the relate dialog
+    // (client/dialogs/AddRelationDialog.cpp): the data module shows no dialog.
     bool AddRelationDialog(TDataSet& Table);
     // The same for the request ID titled Title.
     bool AddRelationDialog(const QString& ID, const QString& Title);

@@ -9,6 +9,7 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
+#include "client/app/LookupTables.h"
 #include "client/app/MailRule.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"

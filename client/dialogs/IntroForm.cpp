@@ -1,5 +1,6 @@
 #include "IntroForm.h"
 
+#include "client/app/LookupTables.h"
 #include "client/detail/ProbForm.h"
 #include "client/lookups/LookupUtil.h"
 #include "data/services/MsgBox.h"

@@ -10,8 +10,8 @@
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/DBIUtils.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -16,9 +16,9 @@
 #include "data/services/MsgBox.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
-#include "data/windows/DBIUtils.h"
 #include "data/views/FilterList.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -5,6 +5,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/LookupTables.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellWindows.h"

@@ -2,6 +2,7 @@
 
 #include "client/app/AppRoutines.h"
 #include "client/app/ClientSeams.h"
+#include "client/app/LookupTables.h"
 #include "client/lookups/BadValueForm.h"
 #include "client/lookups/LookupStore.h"
 #include "controls/combos/KestComboEdit.h"
@@ -429,34 +430,4 @@ void SetLookupKeyFields(TTable& Table, TQuorTableCache& Cache, const QString& Va
 bool IsLookupCombo(const QObject* Control)
 {
     return qobject_cast<const TKestDBComboEdit*>(Control) != nullptr;
-}
-
-void FillLookupTableList(TLabelledCaches& Strings)
-{
-    Strings.clear();
-    if (!SharedLookupCache) {
-        return;
-    }
-    QStringList names;
-    if (LogRules != nullptr) {
-        LogRules->GetLookupTables(&LogFormFields, names);
-    }
-    SharedLookupCache->FillTableLabels(Strings, names);
-    if (TQuorTableCache* priority = SharedLookupCache->FindTableCache(tblPriority)) {
-        const bool listed = std::any_of(Strings.cbegin(), Strings.cend(),
-                                        [priority](const auto& entry) { return entry.second == priority; });
-        if (!listed) {
-            Strings.append({priority->GetTableLabel(), priority});
-        }
-    }
-}
-
-void ShowLookupSetup(const QString& TableName, const QString& Value)
-{
-    if (const auto& handler = kest::clientSeams().OpenLookupEditor) {
-        handler(TableName, Value);
-        return;
-    }
-    ShowMsgBox(QStringLiteral("Setup"), QStringLiteral("The lookup-table editor is not available."), mtInformation, 0,
-               mbOK);
 }

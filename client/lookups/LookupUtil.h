@@ -94,12 +94,3 @@ void SetLookupKeyFields(TTable& Table, TQuorTableCache& Cache, const QString& Va
 
 // Whether the control is a lookup combo.
 bool IsLookupCombo(const QObject* Control);
-// Strings := the lookup tables of the fields placed on the work-request
-// form, and Priority, as (label, cache) pairs: the tables the Admin menu
-// offers to set up.
-void FillLookupTableList(TLabelledCaches& Strings);
-
-// Opens the lookup-table editor on a table positioned on Value. The editor
-// is installed in the client's seams (OpenLookupEditor); until then the
-// user is told that it is not available.
-void ShowLookupSetup(const QString& TableName, const QString& Value);

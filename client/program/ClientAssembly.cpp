@@ -1,7 +1,17 @@
 #include "ClientAssembly.h"
 
+#include "client/admin/AboutInfoForm.h"
+#include "client/admin/Installer.h"
+#include "client/admin/UpdateDBForm.h"
+#include "client/app/ClientSeams.h"
+#include "client/dialogs/AboutBox.h"
+#include "client/dialogs/BackReminder.h"
+#include "client/dialogs/IntroForm.h"
+#include "client/dialogs/LoginForm.h"
+#include "client/dialogs/ReadmeForm.h"
 #include "client/main/MainWindowSetup.h"
 #include "data/windows/AppUtils.h"
+#include "platform/ui/Dialogs.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/ListWindowInstall.h"
 #include "views/mail/SaveNotifier.h"
@@ -11,8 +21,31 @@
 
 namespace kest::program {
 
+namespace {
+
+// The dialogs and administrators' windows that the client's base (log-in,
+// start-up, standard menus) opens but does not include.
+void installBaseDialogs()
+{
+    ClientSeams& seams = changeClientSeams();
+    seams.ShowLoginDialog = [](LoginLogic& Logic, const QString& ProposedUserID) {
+        TLoginForm form(Logic, ProposedUserID);
+        return kest::execDialog(form) == TLoginForm::TooManyFailures;
+    };
+    seams.CheckDatabaseUpgrade = CheckDatabaseUpgrade;
+    seams.RunInstaller = RunInstaller;
+    seams.ShowWelcome = [](QWidget* Owner) { ShowWelcome(Owner); };
+    seams.ShowReadme = [] { ShowReadme(false); };
+    seams.ShowSystemInformation = ShowSystemInformation;
+    seams.ShowAbout = ShowAbout;
+    seams.ShowBackupReminder = ShowBackupReminder;
+}
+
+} // namespace
+
 void assembleClient()
 {
+    installBaseDialogs();
     // The views' scans compute the calculated fields (Days Open, Due Date,
     // ...) that a sort or filter names, each table with its own window's
     // helper.

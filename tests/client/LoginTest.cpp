@@ -7,6 +7,7 @@
 #include "client/app/LoginLogic.h"
 #include "client/app/UserSession.h"
 #include "client/dialogs/LoginForm.h"
+#include "client/program/ClientAssembly.h"
 #include "data/services/PasswordHash.h"
 #include "data/windows/DBIUtils.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         ClientServer::SetUp();
+        // The log-in dialog comes with the assembled client.
+        kest::program::assembleClient();
         // A private mail server, private templates and no tool-bar hints:
         // all of it must arrive with the user, and none of it with a refusal.
         const QString annSettings = QStringLiteral(

@@ -4,6 +4,7 @@
 // happens when another program changes the lookup table meanwhile.
 
 #include "client/app/ClientSeams.h"
+#include "client/app/LookupTables.h"
 #include "client/lookups/BadValueForm.h"
 #include "client/lookups/LookupUtil.h"
 

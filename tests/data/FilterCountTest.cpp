@@ -3,8 +3,8 @@
 
 #include "FilterTableFixture.h"
 
-#include "data/windows/DBIUtils.h"
 #include "data/views/FilterNavigation.h"
+#include "data/windows/DBIUtils.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 

@@ -4,13 +4,13 @@
 
 #include "tests/support/GridTableFixture.h"
 
-#include "data/windows/AppUtils.h"
-#include "data/windows/FieldRoutines.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/RecordReader.h"
 #include "data/views/RowCache.h"
 #include "data/views/ViewPositionGuard.h"
 #include "data/views/ViewRows.h"
+#include "data/windows/AppUtils.h"
+#include "data/windows/FieldRoutines.h"
 #include "platform/db/Query.h"
 
 #include <ctime>

@@ -7,8 +7,8 @@
 //
 //     void SetUp() override { ViewClientFixture::SetUp(); view_.SetActive(true); }
 
-#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
 

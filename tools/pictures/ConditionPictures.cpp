@@ -3,8 +3,8 @@
 #include "PictureBook.h"
 
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
 #include "data/views/FilterList.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "views/lists/FilterDefForm.h"

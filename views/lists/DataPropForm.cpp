@@ -10,8 +10,8 @@
 #include "data/gui/FormUtils.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
-#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
 

@@ -5,9 +5,9 @@
 #include "client/app/RecordSets.h"
 #include "client/app/WindowMessages.h"
 #include "data/settings/Globals.h"
+#include "data/views/Crosstab.h"
 #include "data/windows/AppUtils.h"
 #include "data/windows/CheckedOpen.h"
-#include "data/views/Crosstab.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 

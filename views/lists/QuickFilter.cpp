@@ -3,8 +3,8 @@
 #include "ConditionOutline.h"
 #include "FilterDefForm.h"
 
-#include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
 
 namespace kest::views {

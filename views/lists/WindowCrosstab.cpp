@@ -1,8 +1,8 @@
 #include "WindowCrosstab.h"
 
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
 #include "data/views/Crosstab.h"
+#include "data/windows/AppUtils.h"
 #include "platform/db/Table.h"
 
 std::unique_ptr<TMyAppUtils> NewWindowUtils(QObject* Form, std::unique_ptr<TTable>& TabLog,

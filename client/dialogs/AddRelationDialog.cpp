@@ -1,4 +1,4 @@
-#include "WorkData.h"
+#include "client/app/WorkData.h"
 
 #include "client/dialogs/RelateForm.h"
 #include "data/services/MsgBox.h"
