@@ -556,6 +556,10 @@ void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
     displayedID_ = ShownRequestID();
     updateModeButtons();
     Ready = true;
+    // A window shown while it loaded was not laid out then: it is now.
+    if (isVisible()) {
+        FormResize();
+    }
     ApplyColours();
     busy.reset();
     // Leaving the busy state shows "View"; a window made on a new request shows "New".
