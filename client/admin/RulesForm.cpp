@@ -159,8 +159,18 @@ void TRulesForm::buildWidgets()
     TableProp1 = tools.Add(QStringLiteral("TableProp1"), QStringLiteral("Props"),
                            ThemeGlyph(QStringLiteral("document-properties")), QString());
     propsLeft_ = TableProp1->x();
-    Newbutton->OnClick = [this](TWin97Button&) { NewEditClick(); };
-    EditButton->OnClick = [this](TWin97Button&) { NewEditClick(); };
+    // New and Edit stay down while a rule is inserted or edited (updateButtons).
+    Newbutton->SetGroupIndex(1);
+    EditButton->SetGroupIndex(1);
+    // A click that starts nothing must not leave its button down.
+    Newbutton->OnClick = [this](TWin97Button&) {
+        NewEditClick();
+        updateButtons();
+    };
+    EditButton->OnClick = [this](TWin97Button&) {
+        NewEditClick();
+        updateButtons();
+    };
     SaveButton->OnClick = [this](TWin97Button&) { SaveButtonClick(); };
     cancelButton->OnClick = [this](TWin97Button&) { CancelClick(); };
     DeleteButton->OnClick = [this](TWin97Button&) { DeleteClick(); };

@@ -13,6 +13,7 @@
 #include "client/detail/ViewMemoForm.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/forms/FormButtons.h"
 #include "controls/combos/QuorDBIncCombo.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/edits/KestDBEdit.h"
@@ -455,6 +456,7 @@ void TRulesForm::updateButtons()
     Cancel1->setEnabled(right && editing);
     EditButton->setEnabled(right && !editing && dataRule_->Enabled());
     Edit1->setEnabled(right && !editing && dataRule_->Enabled());
+    UpdateEditButtons(dataRule_.get(), Newbutton, EditButton, SaveButton);
 }
 
 void TRulesForm::NewEditClick()

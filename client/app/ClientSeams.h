@@ -75,6 +75,9 @@ struct ClientSeams {
     // The Data Properties dialog for Owner, under Title, on View at Page (0
     // sorts, 1 filters, 2 columns, 3 records, -1 reload keeping the page).
     std::function<void(QWidget* Owner, const QString& Title, TFilterTable& View, int Page)> ShowDataProperties;
+    // Disables (or enables again) the Data Properties dialog while it is
+    // shown for Owner, which is reading its rows meanwhile.
+    std::function<void(QWidget* Owner, bool Enabled)> EnableDataProperties;
     // The condition dialog for a quick filter on FieldName of View: true
     // when a condition was added.
     std::function<bool(TFilterTable& View, const QString& FieldName)> AddQuickFilter;

@@ -105,14 +105,14 @@ QHBoxLayout* authorLine(QWidget* page, TDataSource* source, const QString& autho
 
 } // namespace
 
-TProbForm::TProbForm(kest::TRequestRef Requested, QWidget* parent) : TQuorForm(parent)
+TProbForm::TProbForm(kest::TRequestRef Requested, QWidget* parent, bool Show) : TQuorForm(parent)
 {
     setObjectName(QStringLiteral("ProbForm"));
     kest::forms::setFormKind(this, kest::forms::TFormKind::Detail);
     ProbForm = this;
     buildWidgets();
     buildMenus();
-    FormCreate(Requested);
+    FormCreate(Requested, Show);
 }
 
 TProbForm::~TProbForm()
@@ -483,7 +483,7 @@ void TProbForm::openTables()
     TMyAppUtils::ApplyLogFieldVisibility(TabLog);
 }
 
-void TProbForm::FormCreate(kest::TRequestRef Requested)
+void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
 {
     if (kest::isTerminating()) {
         return;
@@ -504,6 +504,13 @@ void TProbForm::FormCreate(kest::TRequestRef Requested)
     auto busy = std::make_unique<FormBusy>(*this);
     setWindowTitle(GetCaptionText({}));
     StatusPanel->ShowText(QStringLiteral("Loading the Work Request..."));
+    if (Show) {
+        // Up at once, so the user watches it load: the window system has
+        // to take it in before anything drawn on it is seen.
+        show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        repaint();
+    }
 
     openTables();
     Satellites = new TProbSatellites(*this);
@@ -542,10 +549,17 @@ void TProbForm::FormCreate(kest::TRequestRef Requested)
     setWindowTitle(GetCaptionText({}));
     RefreshDisplay();
     Notebook->SetActivePage(DescPage);
+    StatusPanel->ShowText(QStringLiteral("Opening tables..."));
+    StatusPanel->repaint();
+    Notebook->OnChange = [this] { TabbedMemosClick(); };
     StatusPanel->ShowText(QString());
     displayedID_ = ShownRequestID();
     updateModeButtons();
     Ready = true;
+    // A window shown while it loaded was not laid out then: it is now.
+    if (isVisible()) {
+        FormResize();
+    }
     ApplyColours();
     busy.reset();
     // Leaving the busy state shows "View"; a window made on a new request shows "New".

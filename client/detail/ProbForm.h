@@ -52,9 +52,10 @@ class TProbForm : public TQuorForm, public TRequestSaveHost {
     friend class TProbSearch;   // turns the find commands off around a search
 public:
     // Builds the window on Requested (a new request, or an ID; an ID that
-    // is not found, like current(), leaves the first record) and shows it
-    // (FormCreate). A table that cannot be opened ends the program.
-    explicit TProbForm(kest::TRequestRef Requested, QWidget* parent = nullptr);
+    // is not found, like current(), leaves the first record) (FormCreate).
+    // Show: the window comes up at once, so the user sees it load. A table
+    // that cannot be opened ends the program.
+    explicit TProbForm(kest::TRequestRef Requested, QWidget* parent = nullptr, bool Show = false);
     // Keeps zoom, bold font, the last ID and the placement (FormDestroy).
     ~TProbForm() override;
 
@@ -162,6 +163,9 @@ public:
     // A copy of the shown request; Tag -1 plain, else the relation's kind.
     void Duplicate1Click(int Tag);
     void viewModeSet();
+    // A page change: the Description, Notes and Resolution pages put the
+    // focus into their memo.
+    void TabbedMemosClick();
     void DataLogStateChange();
     void DataLogpdoxDataChange();
     void ApplyRights();
@@ -327,7 +331,7 @@ private:
     void buildViewCommands();
     void runViewCommand(int Command);
     bool toolEventFilter(QObject* watched, QEvent* event);
-    void FormCreate(kest::TRequestRef Requested);
+    void FormCreate(kest::TRequestRef Requested, bool Show);
     void openTables();
     void updateModeButtons();
     void applyMode(TProbMode Mode);

@@ -175,3 +175,17 @@ void TProbForm::ApplyColours()
         setTextColour(e, paintedAsReadOnly(e) ? colours.ReadOnlyText : colours.EditorText);
     }
 }
+
+void TProbForm::TabbedMemosClick()
+{
+    if (!isVisible() || !Notebook->isVisible()) {
+        return;
+    }
+    QWidget* page = Notebook->ActivePage();
+    TKestDBMemo* memo = page == DescPage ? Log_DESCRIPT : page == NotesPage ? Com_COMMENT
+                                                      : page == ResPage   ? Log_RESOLUTION
+                                                                          : nullptr;
+    if (memo != nullptr && memo->isEnabled()) {
+        memo->setFocus();
+    }
+}

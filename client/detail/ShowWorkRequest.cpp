@@ -60,7 +60,7 @@ void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
     auto* form = qobject_cast<TProbForm*>(ProbForm.data());
     switch (kest::detail::RequestMoveFor(Request, form != nullptr, form ? form->ShownRequestID() : 0)) {
     case TRequestMove::Create:
-        new TProbForm(Request);
+        new TProbForm(Request, nullptr, Show);
         form = qobject_cast<TProbForm*>(ProbForm.data());
         if (form && Show) {
             form->show();

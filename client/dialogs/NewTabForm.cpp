@@ -138,6 +138,8 @@ int TNewTabForm::ExecuteEdit(const QStringList& RecordSets, const QStringList& T
     positionList_->setCurrentIndex(TNewTabRules::PositionSelection(TabNames, TabIndex, Skip));
     positionList_->setEnabled(!TabNames.isEmpty());
     useCurrentButton_->setEnabled(TabIndex < 0);
+    // A tab keeps where its records come from; only a new tab chooses.
+    makeFromBox_->setEnabled(TabIndex < 0);
     dataSourceNames_->clear();
     dataSourceNames_->addItems(RecordSets);
     dataSourceNames_->setCurrentIndex(TNewTabRules::RecordSetSelection(RecordSetIndex, int(RecordSets.size())));

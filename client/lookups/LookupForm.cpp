@@ -19,6 +19,7 @@
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/forms/FormButtons.h"
 #include "controls/bars/Win97Button.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/forms/TableDetail.h"
@@ -53,6 +54,7 @@
 #include "platform/ui/Beep.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -220,6 +222,18 @@ void TLookupForm::buildWidgets()
                              [this] { RulesClick(); });
     TableProp1 = makeButton(QStringLiteral("TableProp1"), QStringLiteral("Props"), QStringLiteral("document-properties"),
                             QStringLiteral("Table Properties"), [this] { TableProperties(); });
+    // New and Edit stay down while a row is inserted or edited; after a
+    // click the three buttons show the state the click left.
+    Newbutton->SetGroupIndex(1);
+    EditButton->SetGroupIndex(1);
+    for (TSpeedBtn* button : {Newbutton, EditButton, SaveButton}) {
+        button->OnClick = [this, click = button->OnClick, self = QPointer<TLookupForm>(this)](TWin97Button& Sender) {
+            click(Sender);
+            if (self) {
+                UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
+            }
+        };
+    }
     ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
     ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));
     ShowInactiveCheckBox->setToolTip(QStringLiteral("Shows or hides inactive values"));
@@ -1041,6 +1055,7 @@ void TLookupForm::updateState()
     Newbutton->setEnabled(c.New);
     EditButton->setEnabled(c.Edit);
     SaveButton->setEnabled(c.Save);
+    UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
     cancelButton->setEnabled(c.Cancel);
     DeleteButton->setEnabled(c.Delete);
     DetailButton->setEnabled(c.Detail);

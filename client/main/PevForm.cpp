@@ -176,11 +176,7 @@ void TPevForm::buildWidgets()
             ShowItem();
         }
     };
-    TitlePanel->OnChange = [this](TTitleFrame&) {
-        if (currentView_ && currentView_ != &LogTable && !State.TabsLocked) {
-            currentView_->SetTitle(TitlePanel->caption());
-        }
-    };
+    TitlePanel->OnChange = [this](TTitleFrame&) { TitlePanelChange(); };
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -191,16 +187,7 @@ void TPevForm::buildWidgets()
     SetStatusBar(StatusPanel);
     setCentralWidget(client);
 
-    TabList.OnCreateTable = [this](TFilterTable& Table) {
-        Table.SetOwner(this);
-        // The views carry the work-request table's calculated fields, the markers among them.
-        Table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
-        Table.OnSortorFilter = [this](TFilterTable&) { SetSortFilterButtons(); };
-        // A tab of one's own requests opens on the user who opens it and is
-        // saved without a user, so a shared profile serves everybody.
-        Table.BeforeIniOpenRange = &OpenOwnRange;
-        Table.BeforeIniSaveRange = &SaveOwnRange;
-    };
+    TabList.OnCreateTable = [this](TFilterTable& Table) { prepareTabView(Table); };
 }
 
 void TPevForm::buildMenus()
@@ -272,6 +259,9 @@ void TPevForm::buildMenus()
     SaveTabSettings1 = addItem(tabs, QStringLiteral("SaveTabSettings1"), QStringLiteral("&Save Tab Settings"),
                                QStringLiteral("Saves the current tabs settings"));
     connect(SaveTabSettings1, &QAction::triggered, this, &TPevForm::SaveTabSettingsClick);
+    SetTitle1 = addItem(tabs, QStringLiteral("SetTitle1"), QStringLiteral("Set &Title"),
+                        QStringLiteral("Changes the title text of the view"));
+    connect(SetTitle1, &QAction::triggered, this, &TPevForm::SetTitle1Click);
     TabStyle1 = addItem(tabs, QStringLiteral("TabStyle1"), QStringLiteral("Tab &Display..."),
                         QStringLiteral("Changes the position and style of the tabs"));
     connect(TabStyle1, &QAction::triggered, this, [this] { NoteBook->ShowTabProperties(); });
@@ -332,6 +322,7 @@ void TPevForm::buildMenus()
     PopupOpen->addAction(NewTab1);
     PopupOpen->addAction(ModifyTab1);
     PopupOpen->addAction(DeleteTab1);
+    PopupOpen->addAction(SetTitle1);
     buildPopupCommands();
     Grid->SetPopupMenu(PopupOpen);
     AddWindowAndHelpMenus(*this);
@@ -788,11 +779,12 @@ void TPevForm::NewTabClick()
 {
     State.TabEditing = true;
     TNewTabForm form(this);
+    form.setWindowTitle(QStringLiteral("New Tab Properties"));
     const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
                                           commands_->OtherLabels(-1), 3, -1, 0);
     State.TabEditing = false;
     if (accepted == QDialog::Accepted) {
-        onTabsChanged(commands_->EditTab(-1, form.Result(), currentView_));
+        showEditedTab(commands_->EditTab(-1, form.Result(), currentView_));
     }
 }
 
@@ -805,13 +797,14 @@ void TPevForm::ModifyTabClick()
     }
     State.TabEditing = true;
     TNewTabForm form(this);
+    form.setWindowTitle(QStringLiteral("Modify Tab Properties - ") + TabList.GetTabLabel(index));
     form.SetTabLabel(TabList.GetTabLabel(index));
     form.SetDescription(view->GetTitle());
     const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
                                           commands_->OtherLabels(index), GetRecordSetIndex(*view), index, 0);
     State.TabEditing = false;
     if (accepted == QDialog::Accepted) {
-        onTabsChanged(commands_->EditTab(index, form.Result(), currentView_));
+        showEditedTab(commands_->EditTab(index, form.Result(), currentView_));
     }
 }
 

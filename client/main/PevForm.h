@@ -19,11 +19,13 @@
 #include <QPointer>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QFrame;
 class QMenu;
 class QPainter;
+class FormBusy;
 class TButtonPanel;
 class TFilterDBGrid;
 class TKestCallBack;
@@ -77,6 +79,7 @@ public:
     QAction* ReloadTabs1 = nullptr;
     QAction* SaveTabSettings1 = nullptr;
     QAction* TabStyle1 = nullptr;
+    QAction* SetTitle1 = nullptr;   // in the Tabs menu and the grid's popup
     QAction* LargeButtons1 = nullptr;
     QMenu* PopupOpen = nullptr;
 
@@ -193,6 +196,11 @@ public:
     void DeleteTabClick();
     void ReloadTabsClick();
     void SaveTabSettingsClick();
+    // "Set Title": the title panel starts editing the current view's title.
+    void SetTitle1Click();
+    // An ended title edit: the current view takes the panel's text as its
+    // title (marked changed when it differs) and the tab hints follow.
+    void TitlePanelChange();
     // Writes the current tabs to FileName (the options dialog's "Save to
     // File"); false after the failure was shown.
     bool WriteTabSettings(const QString& FileName);
@@ -214,6 +222,16 @@ public:
     // After another user logged in: the rows, the tabs and the status bar
     // are those of the new session.
     void RefreshForNewUser();
+    // A tab view reading its rows: the status bar shows "Reading..." with
+    // the view's record count and then the position reached; Stop ends it.
+    void TabPercentStart(TFilterTable& View);
+    void TabPercentChange(TFilterTable& View);
+    void TabPercentStop(TFilterTable& View);
+    // Around a scan of a tab view, after the first screen: busy on and the
+    // Data Properties dialog of this window disabled, then both undone.
+    // Paired; nested scans undo at the outermost end.
+    void DisableProperties();
+    void EnableProperties();
     // "Refresh" (F5): releases the button, takes the focus off the title
     // editor, refreshes the current view.
     void DoRefreshSqueeze();
@@ -238,12 +256,17 @@ private:
     void openLogTable();
     void readColumnList();
     void onTabsChanged(int Select);
+    // The tab made by New Tab or Modify Tab selected; a view without a
+    // title starts the title's in-place edit.
+    void showEditedTab(int Select);
     void setUpPictures();
     // Leaves the tab views before the tab list is rebuilt.
     void detachViews();
     // The tabs read again from the user's profile, the first one selected.
     void reloadTabs();
     void attachTabEvents();
+    // The events every tab view gets from the window (TabListCreateTable).
+    void prepareTabView(TFilterTable& Table);
     // Asks every other open window to close; false when one refused.
     bool closeOtherWindows();
 
@@ -260,4 +283,6 @@ private:
     TFilterTable* quickView_ = nullptr;
     QString quickField_;
     bool destroying_ = false;
+    // Held while tab views scan (DisableProperties), innermost last.
+    std::vector<std::unique_ptr<FormBusy>> scanBusy_;
 };

@@ -381,12 +381,13 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");
     EXPECT_EQ(form.LastSeenChange, LastChangeID);
 
-    // An open lookup list holds the refresh.
-    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Second save"));
-    client.shell().PollChangedRequests();
+    // An open lookup list holds the refresh: the list is down before the
+    // other save is polled, which would otherwise refresh the window at once.
     form.activateWindow();
     form.Log_PRIORITY->setFocus();
     form.Log_PRIORITY->DropDown(ddRequested);
+    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Second save"));
+    client.shell().PollChangedRequests();
     if (form.Log_PRIORITY->DroppedDown() && QApplication::focusWidget() == form.Log_PRIORITY) {
         SendAppNotify(&form, anRecordsChanged);
         EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");

@@ -57,6 +57,15 @@ void installListWindows()
     hooks.QuickFind = [] { return ShowQuickFind(); };
     hooks.SaveViewAs = SaveViewAsList;
     hooks.AddQuickFilter = AddQuickFilter;
+    hooks.EnableDataProperties = [](QWidget* Owner, bool Enabled) {
+        if (TDataPropForm* dialog = DataPropForm()) {
+            if (Enabled) {
+                dialog->EnableForOwner(Owner);
+            } else {
+                dialog->DisableForOwner(Owner);
+            }
+        }
+    };
     hooks.ShowDataProperties = [](QWidget* Owner, const QString& Title, TFilterTable& View, int Page) {
         // Page -1 only reloads a dialog the user left open.
         if (Page < 0 && !(DataPropForm() && DataPropForm()->isVisible())) {

@@ -1,0 +1,103 @@
+// The New, Edit and Save buttons of the rules editor and the lookup-table
+// editor show the record's mode as the user works: New stays down while a
+// record is being added, Edit while one is edited, and all three come up
+// when it is saved or cancelled.
+
+#include "JourneyClient.h"
+
+#include "client/admin/RulesForm.h"
+#include "client/admin/RulesLogic.h"
+#include "client/lookups/LookupForm.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/edits/QuorListBox.h"
+#include "tests/support/TestSeams.h"
+
+#include <QPointer>
+
+namespace kest::test {
+namespace {
+
+struct Step {
+    const char* name;
+    std::function<TSpeedBtn*()> button;   // the button the user clicks
+    bool newDown, editDown, saveDown;     // what the buttons show afterwards
+};
+
+void clickThrough(const QList<Step>& steps, TSpeedBtn* newButton, TSpeedBtn* editButton, TSpeedBtn* saveButton)
+{
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdYes);   // Cancel's question
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        TSpeedBtn* button = s.button();
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(newButton->Down(), s.newDown);
+        EXPECT_EQ(editButton->Down(), s.editDown);
+        EXPECT_EQ(saveButton->Down(), s.saveDown);
+    }
+}
+
+// Clicks the field list's entries until the one of FieldName is selected.
+void chooseRuleField(TRulesForm& rules, const QString& fieldName)
+{
+    TQuorListBox& list = *rules.FieldList;
+    for (int row = 0; row < list.count(); ++row) {
+        list.scrollToItem(list.item(row));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(row)).center());
+        const TRuleFieldEntry* entry = rules.SelectedEntry();
+        if (entry != nullptr && entry->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) {
+            return;
+        }
+    }
+    FAIL() << "no entry for " << fieldName.toStdString();
+}
+
+TEST(EditButtons, TheRulesEditorShowsAddingAndEditingARule)
+{
+    JourneyClient client(2);
+    ASSERT_TRUE(client.available());
+    client.exec([] {
+        return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', '%5', 'Priority')")
+            .arg(tblRules, fldTableName, fldFieldName, fldLookupTab, fld_PRIORITY);
+    });
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    auto* rulesItem = main->findChild<QAction*>(QStringLiteral("Rules1"));
+    ASSERT_NE(rulesItem, nullptr);
+    rulesItem->trigger();
+    QPointer<TRulesForm> rules = RulesEditor();
+    ASSERT_NE(rules, nullptr);
+
+    chooseRuleField(*rules, fld_PRIORITY);
+    clickThrough({{"Edit the priority's rule", [&] { return rules->EditButton; }, false, true, false},
+                  {"Save it", [&] { return rules->SaveButton; }, false, false, false}},
+                 rules->Newbutton, rules->EditButton, rules->SaveButton);
+    chooseRuleField(*rules, fld_Title);
+    ASSERT_FALSE(rules->SelectedEntry()->HasRule);
+    clickThrough({{"Add a rule for the title", [&] { return rules->Newbutton; }, true, false, false},
+                  {"Cancel it", [&] { return rules->cancelButton; }, false, false, false}},
+                 rules->Newbutton, rules->EditButton, rules->SaveButton);
+    delete rules.data();
+}
+
+TEST(EditButtons, TheLookupEditorShowsAddingAndEditingAValue)
+{
+    JourneyClient client(2);
+    ASSERT_TRUE(client.available());
+    ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
+    ShowLookupEditor(QStringLiteral("Priority"), nullptr, QString());
+    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    ASSERT_NE(editor, nullptr);
+
+    clickThrough({{"Edit a priority", [&] { return editor->EditButton; }, false, true, false},
+                  {"Save it", [&] { return editor->SaveButton; }, false, false, false},
+                  {"Add a priority", [&] { return editor->Newbutton; }, true, false, false},
+                  {"Cancel it", [&] { return editor->cancelButton; }, false, false, false}},
+                 editor->Newbutton, editor->EditButton, editor->SaveButton);
+    delete editor.data();
+}
+
+} // namespace
+} // namespace kest::test
