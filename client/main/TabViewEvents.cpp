@@ -11,7 +11,7 @@
 #include "controls/bars/TitleFrame.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
-#include "data/views/AppUtils.h"
+#include "data/windows/AppUtils.h"
 
 void TPevForm::prepareTabView(TFilterTable& Table)
 {
