@@ -41,6 +41,7 @@ std::map<std::string, bool> installedSeams()
         {"OpenReport", bool(c.OpenReport)},
         {"OpenChart", bool(c.OpenChart)},
         {"ShowDataProperties", bool(c.ShowDataProperties)},
+        {"EnableDataProperties", bool(c.EnableDataProperties)},
         {"AddQuickFilter", bool(c.AddQuickFilter)},
         {"OpenDetailView", bool(c.OpenDetailView)},
         {"CheckNotifications", bool(c.CheckNotifications)},
