@@ -463,7 +463,7 @@ void TCustWorkForm::reject()
     }
 }
 
-bool ShowCustomizeForm(TDataSet& LogTable)
+bool ShowCustomizeForm(TDataSet& LogTable, QWidget* Owner)
 {
     if ((Permissions.Rights() & TQuorPermission::EditRules) == 0) {
         kest::beep();
@@ -483,7 +483,7 @@ bool ShowCustomizeForm(TDataSet& LogTable)
     }
     const QStringList before = LogFormColumns;
     TCustWorkForm form(LogTable, [rules](const QString& name) { return rules != nullptr && rules->IsRequired(name); },
-                       QApplication::activeWindow());
+                       Owner != nullptr ? Owner : QApplication::activeWindow());
     kest::execDialog(form);
     return LogFormColumns != before;
 }

@@ -78,6 +78,7 @@ private:
     bool cancelled_ = false;
 };
 
-// Opens the layout dialog on LogTable, modally; needs the edit-rules right
-// (without it, only a beep). True when a layout was stored.
-bool ShowCustomizeForm(TDataSet& LogTable);
+// Opens the layout dialog on LogTable, modally, centred over Owner (else
+// over the active window); needs the edit-rules right (without it, only a
+// beep). True when a layout was stored.
+bool ShowCustomizeForm(TDataSet& LogTable, QWidget* Owner = nullptr);

@@ -157,6 +157,20 @@ void ShowFormOnScreen(QWidget& Form)
     Form.show();
 }
 
+void ResizeFormOnScreen(QWidget& Form, const QSize& Size)
+{
+    if (Form.isMaximized() || Form.isFullScreen()) {
+        return;
+    }
+    // The frame's margins, known once the window manager framed the window.
+    const QRect inside = Form.geometry();
+    const QRect outside = Form.frameGeometry();
+    const QRect area = areaOf(Form).adjusted(inside.left() - outside.left(), inside.top() - outside.top(),
+                                             inside.right() - outside.right(), inside.bottom() - outside.bottom());
+    const QRect wanted(inside.topLeft(), Size);
+    Form.setGeometry(kest::placement::OnScreenBounds(area, wanted));
+}
+
 void ShowFormCascaded(QWidget& Form)
 {
     const int step = Form.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &Form) + 4;

@@ -37,6 +37,11 @@ void SaveBarToggle(QWidget& Form, TIniMemo* Registry, const QString& Section, co
 
 // Brings the window fully onto its screen's available area and shows it.
 void ShowFormOnScreen(QWidget& Form);
+// Resizes the window to Size (its inside, as QWidget::resize), cut to what
+// its screen's available area holds with the window manager's frame, and
+// moves it as far as needed to lie fully on that area. A maximized or
+// full-screen window keeps its size.
+void ResizeFormOnScreen(QWidget& Form, const QSize& Size);
 // Places the window one step (a caption height + 4) below and right of the
 // other open windows of its class, within its screen, and shows it.
 void ShowFormCascaded(QWidget& Form);

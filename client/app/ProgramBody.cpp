@@ -10,6 +10,7 @@
 #include "WindowMessages.h"
 #include "WorkData.h"
 
+#include "controls/forms/FormList.h"
 #include "controls/forms/QuorHints.h"
 #include "data/gui/BusyWindow.h"
 #include "data/gui/TraceForm.h"
@@ -121,19 +122,38 @@ TSplashForm* StartProgram(const QStringList& Arguments)
     kest::halt(0);
 }
 
-int RunProgram(const QStringList& Arguments)
+void DestroyProgramWindows(const QWidget* Shell)
 {
-    ProgramFile = QCoreApplication::applicationFilePath();
-    TSplashForm* splash = StartProgram(Arguments);
+    const QList<QPointer<QWidget>> windows = kest::forms::forms();
+    for (auto at = windows.crbegin(); at != windows.crend(); ++at) {
+        if (*at != nullptr && at->data() != Shell) {
+            delete at->data();
+        }
+    }
+}
+
+int RunStartedProgram(TSplashForm* splash)
+{
     try {
         QApplication::exec();
         TraceLine(QStringLiteral("halt"), QStringLiteral("Application run complete"));
+        // A window writes what it keeps (its placement and size, fonts, grid
+        // settings, zoom) as it is destroyed; closed windows that are only
+        // hidden (the main and detail windows) would never be, as the
+        // program ends without unwinding.
+        DestroyProgramWindows(splash);
     } catch (const kest::HaltException&) {
         throw;
     } catch (...) {
         splash->AppException(std::current_exception());
     }
     kest::halt(0);
+}
+
+int RunProgram(const QStringList& Arguments)
+{
+    ProgramFile = QCoreApplication::applicationFilePath();
+    return RunStartedProgram(StartProgram(Arguments));
 }
 
 } // namespace kest::shell

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+class QWidget;
 class TSplashForm;
 
 namespace kest::shell {
@@ -21,6 +22,15 @@ void prepareProgram();
 // window, run as ProgramFile. Gives the shell, which nobody owns; every
 // run that ends before the loop goes through the halt seam instead.
 TSplashForm* StartProgram(const QStringList& Arguments);
+
+// Destroys the program's windows, newest first, except Shell: each writes
+// its settings as it goes.
+void DestroyProgramWindows(const QWidget* Shell);
+
+// Runs a started program (Shell as StartProgram gave it) until its last
+// window closes, then ends it through the halt seam with 0; a failure in
+// the loop goes to the shell's exception handler first.
+int RunStartedProgram(TSplashForm* Shell);
 
 // Runs the program on the command line Arguments (program name first).
 // Every path ends through the halt seam: 0 for a normal end, a refused

@@ -40,7 +40,9 @@ TChangeInfoForm::TChangeInfoForm(QWidget* parent) : TQuorForm(parent)
     kest::forms::setFormKind(this, kest::forms::TFormKind::ChangeHistory);
     setWindowTitle(QStringLiteral("Changes"));
     buildWidgets();
-    resize(400, 400);
+    // Room for a change line (who, when, the field and both values) before
+    // the user sizes the window himself; placement keeps it on the screen.
+    resize(640, 480);
     AddWindowAndHelpMenus(*this);
     InitQuorForm(*this, RichEdit);
     RestoreFormPlacement(*this, FormInfo.Registry, placementSection, true);
@@ -95,9 +97,11 @@ void TChangeInfoForm::buildWidgets()
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->setReadOnly(true);
     RichEdit->setFrameStyle(QFrame::NoFrame);
-    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Long values and note texts wrap at the window's width rather than run
+    // out of sight past its right edge.
+    RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit->setLineWrapMode(QTextEdit::NoWrap);
+    RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
     frameLayout->addWidget(RichEdit);
     layout->addWidget(frame, 1);
     setCentralWidget(client);

@@ -20,5 +20,5 @@ void CustomizeClick(TProbForm& Form)
             return;
         }
     }
-    ShowCustomizeForm(Form.TabLog);
+    ShowCustomizeForm(Form.TabLog, &Form);
 }

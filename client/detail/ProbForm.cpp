@@ -153,6 +153,9 @@ void TProbForm::buildWidgets()
     ToolPanel->setFixedHeight(28);
     ToolPanel->SetSmallWidth(23);
     ToolPanel->SetSmallHeight(22);
+    // The window widens for its row of buttons up to the screen's width;
+    // beyond that the row scrolls.
+    ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
     // The bar places nothing itself: the buttons go left to right in groups.
     int x = 4;
     auto button = [this, &x](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
@@ -162,7 +165,8 @@ void TProbForm::buildWidgets()
         b->SetButtonCaption(caption);
         b->SetGlyph(ThemeGlyph(icon));
         b->setToolTip(hint);
-        b->setFixedSize(23, 22);
+        // The bar sizes its buttons (wider, with captions, when large).
+        b->resize(23, 22);
         b->move(x, 3);
         x += 25;
     };
@@ -227,11 +231,16 @@ void TProbForm::buildWidgets()
     GotoID = new TQuorEdit(gotoPanel);
     GotoID->setObjectName(QStringLiteral("GotoID"));
     GotoID->SetNumericOnly(true);
-    GotoID->setFixedWidth(48);
     GotoID->installEventFilter(this);
     gotoLayout->addWidget(GotoLabel);
     gotoLayout->addWidget(GotoID);
-    gotoPanel->setFixedSize(90, 22);
+    // The box keeps its small font at every zoom, and takes the room its
+    // caption and an ID of six digits need in it.
+    QFont gotoFont = gotoPanel->font();
+    gotoFont.setPointSize(7);
+    gotoPanel->setFont(gotoFont);
+    GotoID->setFixedWidth(GotoID->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
+    gotoPanel->setFixedSize(gotoPanel->sizeHint().width(), 22);
     gotoPanel->move(x + 12, 3);
     layout->addWidget(ToolPanel);
     FormInfo.ToolPanel = ToolPanel;

@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 using namespace kest::detail;
 
@@ -571,8 +572,11 @@ void TProbForm::FormResize()
     m.ClientHeight = centralWidget()->height();
     // Before its first layout the panel has no width yet: the width its
     // fields take counts.
+    // The tool bar's row (its buttons wider with captions, the Goto box at
+    // its end) fits in the window too.
     m.LogPanelWidth = std::max({LogPanel->width(), LogPanel->sizeHint().width(),
-                                FormPanel->mapTo(LogPanel, QPoint(FormPanel->FormWidth(), 0)).x()});
+                                FormPanel->mapTo(LogPanel, QPoint(FormPanel->FormWidth(), 0)).x(),
+                                ToolPanel->isVisible() ? ToolPanel->RowWidth() : 0});
     m.NotebookTop = Notebook->y();
     m.StatusBarHeight = StatusPanel->isVisible() ? StatusPanel->height() : 0;
     m.ToolBarHeight = ToolPanel->isVisible() ? ToolPanel->height() : 0;
@@ -581,7 +585,14 @@ void TProbForm::FormResize()
             m.Zoom = ZoomItemPercent(item->text());
         }
     }
-    const TWindowLimits l = WindowLimits(m);
+    TWindowLimits l = WindowLimits(m);
+    // Never wider than the screen: a row of buttons that does not fit then
+    // scrolls in its bar.
+    if (const QScreen* shown = screen()) {
+        const int room = shown->availableGeometry().width();
+        l.MinWidth = std::min(l.MinWidth, room);
+        l.MaxWidth = std::min(l.MaxWidth, room);
+    }
     // The limits count the frame; the widget's own sizes do not.
     const int frameW = m.WindowWidth - width();
     const int frameH = m.WindowHeight - height();

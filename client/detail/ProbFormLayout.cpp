@@ -7,6 +7,7 @@
 #include "ProbForm.h"
 #include "ProbLayout.h"
 
+#include "client/app/FormPlacement.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
 #include "controls/combos/KestComboEdit.h"
@@ -141,6 +142,9 @@ void TProbForm::ZoomClick(QAction* Item)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     ApplyZoom(*this, Item);
     FormResize();
+    // A larger zoom grows the window from where it stands: it is brought
+    // back onto the screen, never past its edges.
+    ResizeFormOnScreen(*this, size());
     Notebook->update();
     kest::controls::HideCursorImage(CursorImage);
 }

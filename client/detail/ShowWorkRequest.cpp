@@ -2,6 +2,7 @@
 #include "ProbNavigation.h"
 
 #include "client/app/FormBusy.h"
+#include "client/app/FormPlacement.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/QuorStatus.h"
@@ -64,6 +65,9 @@ void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
         form = qobject_cast<TProbForm*>(ProbForm.data());
         if (form && Show) {
             form->show();
+            // A saved zoom scaled the saved size: the window comes whole
+            // onto the screen.
+            ResizeFormOnScreen(*form, form->size());
             form->raise();
             form->activateWindow();
         }

@@ -13,6 +13,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -156,11 +157,18 @@ void TFilterDBGrid::makeFixedColumn()
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, fixed_, repaintFixed);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, fixed_, repaintFixed);
     connect(header_, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        // A column the user sized by hand keeps that width as its own.
+        if (!spreading_) {
+            setNaturalWidth(section, size);
+        }
         if (section == 0) {
             fixed_->setColumnWidth(0, size);
             placeFixedColumn();
         }
     });
+    // New sections start at the header's default width: the widths known
+    // belong to the columns before.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { naturalWidths_.clear(); });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { placeFixedColumn(); });
     grid_->viewport()->installEventFilter(this);
 }
@@ -174,14 +182,22 @@ void TFilterDBGrid::placeFixedColumn()
     if (!on) {
         return;
     }
+    // Both views draw every row at the list's height. The fixed view's own
+    // header would keep its rows at least as high as its font and style ask
+    // (a few pixels more), and the frozen column would slide down against
+    // the rows beside it; the font goes first, as it resets that floor.
+    fixed_->setFont(grid_->font());
+    QHeaderView* rows = fixed_->verticalHeader();
     const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
-    if (fixed_->verticalHeader()->defaultSectionSize() != rowHeight) {
-        fixed_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (rows->minimumSectionSize() != grid_->verticalHeader()->minimumSectionSize()) {
+        rows->setMinimumSectionSize(grid_->verticalHeader()->minimumSectionSize());
     }
-    fixed_->verticalHeader()->hide();
+    if (rows->defaultSectionSize() != rowHeight) {
+        rows->setDefaultSectionSize(rowHeight);
+    }
+    rows->hide();
     fixed_->horizontalHeader()->setFixedHeight(header_->height());
     fixed_->horizontalHeader()->setFont(header_->font());
-    fixed_->setFont(grid_->font());
     fixed_->setColumnWidth(0, grid_->columnWidth(0));
     fixed_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), grid_->columnWidth(0),
                         grid_->viewport()->height() + header_->height());

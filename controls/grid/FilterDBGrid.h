@@ -171,6 +171,14 @@ private:
     void placeFixedColumn();
     bool SizeColumns();
     void PlaceHeaderButtons();
+    // The width a column's contents ask for (its measured or default
+    // width), apart from the share of free room SpreadColumns gives it.
+    int naturalWidth(int Column) const;
+    void setNaturalWidth(int Column, int Width);
+    // Columns narrower together than the list share its free width, each
+    // in proportion to its natural width, so a wide (maximised) window
+    // shows no empty band right of the last column.
+    void SpreadColumns();
     void RowSelected();
     void SelectRowByKey(const QString& Key);
     void selectRow(int Row);
@@ -212,6 +220,8 @@ private:
     std::vector<ImageColumn> imageColumns_;
     int imageColumnsWidth_ = 0;
     int firstColumnWidth_ = 0;
+    std::vector<int> naturalWidths_;   // 0: not set, the column's present width
+    bool spreading_ = false;
     int pressedSection_ = -1;
     int lastPaintedRow_ = -1;
     THeaderSort headerSort_;

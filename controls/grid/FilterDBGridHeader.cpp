@@ -107,12 +107,57 @@ bool TFilterDBGrid::SizeColumns()
         if (i == 0) {
             changed = changed || firstColumnWidth_ != w;
             firstColumnWidth_ = w;
-        } else if (grid_->columnWidth(i) != w) {
-            grid_->setColumnWidth(i, w);
+        } else if (naturalWidth(i) != w) {
+            setNaturalWidth(i, w);
             changed = true;
         }
     }
+    SpreadColumns();
     return changed;
+}
+
+int TFilterDBGrid::naturalWidth(int Column) const
+{
+    const int set = Column >= 0 && Column < int(naturalWidths_.size()) ? naturalWidths_[size_t(Column)] : 0;
+    return set > 0 ? set : grid_->columnWidth(Column);
+}
+
+void TFilterDBGrid::setNaturalWidth(int Column, int Width)
+{
+    if (Column < 0) {
+        return;
+    }
+    if (Column >= int(naturalWidths_.size())) {
+        naturalWidths_.resize(size_t(Column) + 1, 0);
+    }
+    naturalWidths_[size_t(Column)] = Width;
+}
+
+void TFilterDBGrid::SpreadColumns()
+{
+    const int count = model_->columnCount();
+    if (count == 0 || spreading_) {
+        return;
+    }
+    std::vector<int> natural(static_cast<size_t>(count));
+    long long total = 0;
+    for (int c = 0; c < count; ++c) {
+        natural[size_t(c)] = naturalWidth(c);
+        setNaturalWidth(c, natural[size_t(c)]);
+        total += natural[size_t(c)];
+    }
+    const int room = std::max(0, grid_->viewport()->width() - int(total) - count * kGridLineWidth);
+    spreading_ = true;
+    int given = 0;
+    for (int c = 0; c < count; ++c) {
+        // The last column takes what rounding left over.
+        const int share = total <= 0 ? 0 : c == count - 1 ? room - given : int(room * natural[size_t(c)] / total);
+        given += share;
+        if (grid_->columnWidth(c) != natural[size_t(c)] + share) {
+            grid_->setColumnWidth(c, natural[size_t(c)] + share);
+        }
+    }
+    spreading_ = false;
 }
 
 void TFilterDBGrid::PlaceHeaderButtons()
@@ -126,10 +171,8 @@ void TFilterDBGrid::PlaceHeaderButtons()
         BeforeDisplay(*this);
     }
     if (model_->columnCount() > 0) {
-        const int w = firstColumnWidth_ + imageColumnsWidth_ + 6;
-        if (grid_->columnWidth(0) != w) {
-            grid_->setColumnWidth(0, w);
-        }
+        setNaturalWidth(0, firstColumnWidth_ + imageColumnsWidth_ + 6);
+        SpreadColumns();
     }
     header_->viewport()->update();
     placeFixedColumn();
@@ -156,8 +199,9 @@ void TFilterDBGrid::ResetHeaderButtons()
 int TFilterDBGrid::GetContentWidth() const
 {
     int w = 0;
+    // What the columns ask for, not the free room spread over them.
     for (int c = 0; c < model_->columnCount(); ++c) {
-        w += grid_->columnWidth(c) + kGridLineWidth;
+        w += naturalWidth(c) + kGridLineWidth;
     }
     return w + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
@@ -252,6 +296,7 @@ void TFilterDBGrid::HeaderClick(int X)
 bool TFilterDBGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        SpreadColumns();
         placeFixedColumn();
     }
     if (watched == header_->viewport() || (fixed_ != nullptr && watched == fixed_->horizontalHeader()->viewport())) {

@@ -52,15 +52,21 @@ public:
     // open. Welcome: the welcome window opens too.
     TPevForm* start(const QString& user = QStringLiteral("TESTER"), bool welcome = false)
     {
+        logInAutomatically(user, welcome);
+        fixture_.startProgram();
+        QApplication::processEvents();
+        return qobject_cast<TPevForm*>(PevForm.data());
+    }
+    // The next start logs User in by himself (he gets this machine's
+    // network login).
+    void logInAutomatically(const QString& user = QStringLiteral("TESTER"), bool welcome = false)
+    {
         exec([] {
                  return QStringLiteral("update %1 set %2 = case when %3 = :user then :login else '' end")
                      .arg(tblPeople, fld_Net_Login, fld_Name);
              },
              {{QStringLiteral("user"), user}, {QStringLiteral("login"), GetNetUserName()}});
         ClientFixture::logInAutomatically(user, welcome);
-        fixture_.startProgram();
-        QApplication::processEvents();
-        return qobject_cast<TPevForm*>(PevForm.data());
     }
     // Ends the program's windows and shell, as closing it does.
     void stop() { fixture_.stop(); }

@@ -6,6 +6,7 @@
 
 #include "client/detail/ProbForm.h"
 #include "client/dialogs/IntroForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "client/lookups/LookupForm.h"
 #include "data/tables/QuorTableCache.h"
 

@@ -459,7 +459,7 @@ void TCrossTabForm::Redisplay()
         if (!Logic.IsList()) {
             h = height() - Grid->height() + Grid->GetContentHeight() + 10;
         }
-        resize(w, h);
+        ResizeFormOnScreen(*this, QSize(w, h));
     }
     TitlePanel->show();
     Grid->show();

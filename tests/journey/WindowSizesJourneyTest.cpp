@@ -1,0 +1,243 @@
+// Window sizes as a user meets them on a real screen: a window keeps the
+// size the user gave it from one run to the next and through the
+// program's own refreshes, and no window opens larger than the screen.
+
+#include "JourneyClient.h"
+
+#include "client/app/ProgramBody.h"
+#include "client/app/SplashForm.h"
+#include "client/detail/ChangeInfoForm.h"
+#include "client/detail/ProbForm.h"
+#include "controls/edits/QuorRichEdit.h"
+#include "data/settings/IniMemo.h"
+#include "data/views/Crosstab.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/DataPropLogic.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace kest::test {
+namespace {
+
+QRect availableArea(const QWidget& w)
+{
+    return w.screen()->availableGeometry();
+}
+
+// The visible list (or crosstab) windows.
+QList<TCrossTabForm*> viewWindows(bool list)
+{
+    QList<TCrossTabForm*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = qobject_cast<TCrossTabForm*>(w);
+        if (form != nullptr && form->isVisible() && form->Logic.IsList() == list) {
+            found << form;
+        }
+    }
+    return found;
+}
+
+// The one visible list (or crosstab) window that is not among Before.
+TCrossTabForm* newViewWindow(bool list, const QList<TCrossTabForm*>& before = {})
+{
+    for (TCrossTabForm* form : viewWindows(list)) {
+        if (!before.contains(form)) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+// Every column of the current tab, chosen in Data Properties as a user does.
+void showAllColumns(TPevForm& main)
+{
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    QTabBar* pages = dialog->NoteBook->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::ColsPage).center());
+    QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
+{
+    JourneyClient client(5);
+    ASSERT_TRUE(client.available());
+    client.logInAutomatically();
+    ExpectHalt halt;
+    TSplashForm* shell = client.fixture().startProgram();
+    ASSERT_NE(PevForm.data(), nullptr);
+    // The program ends when its last window closes: windows earlier cases
+    // left open would keep it running.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w != PevForm.data() && w != static_cast<QWidget*>(shell)) {
+            w->hide();
+        }
+    }
+    QTimer overdue;
+    overdue.setSingleShot(true);
+    QObject::connect(&overdue, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the program did not end when its main window closed";
+        QApplication::quit();
+    });
+    overdue.start(20000);
+    const QRect area = availableArea(*PevForm);
+    const QSize given(area.width() - 60, area.height() - 80);
+    // The user sizes the window by hand (Fit Width off, so the width is
+    // his) and closes it; the program ends as it does for him.
+    QTimer::singleShot(0, [given] {
+        auto* main = qobject_cast<TPevForm*>(PevForm.data());
+        clickMenuItem(*main->PopupOpen, QStringLiteral("Fit Width"));
+        main->resize(given);
+        QApplication::processEvents();
+        main->close();
+    });
+    EXPECT_THROW(kest::shell::RunStartedProgram(shell), HaltRequested);
+    {
+        TIniMemo settings(ClientFixture::userSettingsFile());
+        EXPECT_EQ(settings.ReadInteger(QStringLiteral("KestView"), QStringLiteral("Width"), 0), given.width());
+        EXPECT_EQ(settings.ReadInteger(QStringLiteral("KestView"), QStringLiteral("Height"), 0), given.height());
+    }
+
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->FitWidth1->isChecked());
+    EXPECT_EQ(main->size(), given);
+}
+
+TEST(WindowSizes, AMaximisedMainWindowStaysMaximisedAndItsColumnsFillIt)
+{
+    JourneyClient client(5);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    main->showMaximized();
+    QApplication::processEvents();
+    const QSize maximised = main->size();
+    ASSERT_TRUE(main->isMaximized());
+
+    // Data Properties with a change the window redisplays (the sort page's OK
+    // rescans, the columns page re-fits).
+    clickMenuItem(*main->PopupOpen, QStringLiteral("Data Properties..."));
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(main->size(), maximised);
+
+    // The default columns are narrower than the screen: they share its width.
+    TMyStringGrid* rows = main->Grid->InnerGrid();
+    int columns = 0;
+    for (int c = 0; c < rows->model()->columnCount(); ++c) {
+        columns += rows->columnWidth(c);
+    }
+    EXPECT_GE(columns, rows->viewport()->width() - rows->model()->columnCount());
+}
+
+TEST(WindowSizes, AListOfMoreColumnsThanTheScreenHoldsOpensOnTheScreen)
+{
+    JourneyClient client(5);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    showAllColumns(*main);
+    const QRect area = availableArea(*main);
+    ASSERT_GT(main->Grid->GetContentWidth(), area.width()) << "the columns are wider than the screen";
+
+    clickMenuItem(*main->findChild<QMenu*>(QStringLiteral("Tools1")), QStringLiteral("List..."));
+    TCrossTabForm* list = newViewWindow(true);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(area.contains(list->frameGeometry())) << "list at " << list->frameGeometry().x() << ","
+                                                      << list->frameGeometry().y() << " size "
+                                                      << list->frameGeometry().width() << "x"
+                                                      << list->frameGeometry().height();
+
+    // The drill-down from a crosstab cell lists the same columns.
+    clickMenuItem(*main->findChild<QMenu*>(QStringLiteral("Tools1")), QStringLiteral("Crosstab..."));
+    TCrossTabForm* crosstab = newViewWindow(false);
+    ASSERT_NE(crosstab, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active());
+    ASSERT_GT(crosstab->Crosstab.RecNum(), 0);
+    EXPECT_TRUE(area.contains(crosstab->frameGeometry()));
+    // The user opens the first cell's requests from the grid's menu.
+    crosstab->Details1->trigger();
+    QApplication::processEvents();
+    TCrossTabForm* drill = newViewWindow(true, {list});
+    ASSERT_NE(drill, nullptr) << "no drill-down list opened";
+    EXPECT_TRUE(area.contains(drill->frameGeometry())) << "drill-down at " << drill->frameGeometry().x() << ","
+                                                       << drill->frameGeometry().y() << " size "
+                                                       << drill->frameGeometry().width() << "x"
+                                                       << drill->frameGeometry().height();
+}
+
+TEST(WindowSizes, TheChangeHistoryShowsWholeLines)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    // A change whose line is longer than a small window is wide.
+    const QString title = QStringLiteral("A title long enough to run well past the right edge of a small "
+                                         "window when the history shows it with its old value beside it");
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    doubleClickRow(*main->Grid, 0);
+    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    detail->Log_TITLE->selectAll();
+    QTest::keyClicks(detail->Log_TITLE, title);
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+
+    QTest::mouseClick(detail->ChangeButton, Qt::LeftButton);
+    TChangeInfoForm* history = ::ChangeInfoForm();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !history->RichEdit->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(history->RichEdit->toPlainText().contains(title.left(20)));
+    EXPECT_TRUE(availableArea(*history).contains(history->frameGeometry()));
+    // Nothing runs past the right edge: no line needs a sideways scroll.
+    EXPECT_EQ(history->RichEdit->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(WindowSizes, TheFormCustomisationDialogOpensOverTheDetailWindow)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    doubleClickRow(*main->Grid, 0);
+    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    ASSERT_NE(detail, nullptr);
+    detail->move(availableArea(*detail).center() - QPoint(detail->width() / 2, detail->height() / 2));
+    QApplication::processEvents();
+
+    QRect shownAt;
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        shownAt = d.frameGeometry();
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    QAction* customize = detail->findChild<QAction*>(QStringLiteral("Customize1"));
+    ASSERT_NE(customize, nullptr);
+    customize->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(shownAt.isNull()) << "the dialog did not open";
+    EXPECT_TRUE(detail->frameGeometry().contains(shownAt.center()))
+        << "dialog at " << shownAt.x() << "," << shownAt.y();
+}
+
+} // namespace
+} // namespace kest::test
