@@ -224,6 +224,12 @@ bool TProbForm::checkfield(QWidget* Control)
     if (!IsEditing(&TabLog) || !TabLog.Modified() || Saving || Rebuilding) {
         return true;
     }
+    // Only a move within this window leaves the field: a question or
+    // another window taking over (the "Not Found" question itself does)
+    // is not the user leaving it, and must not ask a second time.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this) {
+        return true;
+    }
     auto* combo = dynamic_cast<TKestComboEdit*>(Control);
     if (!combo || !combo->isModified()) {
         return true;

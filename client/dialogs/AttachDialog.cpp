@@ -70,6 +70,9 @@ TAttachDialog::TAttachDialog(QWidget* Parent) : QDialog(Parent), RemoteProbe(IsR
     pathLine->addWidget(PathEdit, 1);
     BrowseButton = new QPushButton(QStringLiteral("&Browse"), this);
     BrowseButton->setObjectName(QStringLiteral("BrowseButton"));
+    // The focus stays on Browse after a file was chosen with it: Enter must
+    // still mean OK, the dialog's default, not a second Browse.
+    BrowseButton->setAutoDefault(false);
     pathLine->addWidget(BrowseButton);
     layout->addLayout(pathLine, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;

@@ -19,8 +19,10 @@
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
+#include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
+#include "data/views/CheckedOpen.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -79,10 +81,21 @@ void TLookupForm::buildDetailPanel()
         // Reads the table's rules (labels, hidden fields) before the panel is laid out.
         rules_->LoadRules(*Looktab, TableDetail);
     }
+    if (isPeople()) {
+        // The People columns the program keeps for itself (the tab profile,
+        // the user type, the settings and passwords, which the Options
+        // dialog edits) are hidden for good, as in every People list.
+        for (const QString* name : {&fld_User_Type, &fld_Profile, &fld_Profile_Info, &fld_Profile_Type, &fld_Settings,
+                                    &fld_Password, &fld_Password_Hash}) {
+            HideField(*Looktab, *name);
+        }
+    }
     QStringList names;
     for (int i = KeyFieldIndex(*cache_); i < Looktab->FieldCount(); ++i) {
         TField* field = Looktab->Fields(i);
-        if (field->FieldKind() == fkData && (rules_ == nullptr || rules_->HasFlag(field->FieldName(), 1) == 0)) {
+        // Fields hidden for good are never laid out for editing.
+        if (field->FieldKind() == fkData && (field->Tag() & kest::TagNeverShown) == 0
+            && (rules_ == nullptr || rules_->HasFlag(field->FieldName(), 1) == 0)) {
             names.append(field->FieldName());
         }
     }

@@ -678,9 +678,11 @@ void TCustomIncCombo::mousePressEvent(QMouseEvent* e)
         if (hasFocus()) {
             Tracking = true;
         }
-        if (DroppedDown()) {
+        // Only a list open before this click closes: a list the click's own
+        // focus dropped down (AutoDropDown adFocused) stays open.
+        if (hadFocus && DroppedDown()) {
             CloseUp();
-        } else {
+        } else if (!DroppedDown()) {
             DropDown(ddRequested);
         }
         return;

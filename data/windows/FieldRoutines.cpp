@@ -3,6 +3,9 @@
 #include "data/views/Crosstab.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterTable.h"
+#include "data/views/ViewPositionGuard.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DisabledControls.h"
@@ -59,6 +62,58 @@ QString csvValue(TField& f)
     }
 }
 
+// Walks a data set the way its window shows it: a filtered table along its
+// view (its sorts and conditions), any other data set by its own moves.
+struct CsvRows {
+    TDataSet& dataSet;
+    TFilterTable* view = dynamic_cast<TFilterTable*>(&dataSet);
+    void first()
+    {
+        if (view != nullptr) {
+            FirstRec(*view);
+        } else {
+            dataSet.First();
+        }
+    }
+    void next()
+    {
+        if (view != nullptr) {
+            NextRec(*view);
+        } else {
+            dataSet.Next();
+        }
+    }
+    bool atEnd() { return view != nullptr ? AtEof(*view) : dataSet.Eof(); }
+};
+
+void writeCsvRows(CsvRows& rows, const QString& FileName)
+{
+    TDataSet& DataSet = rows.dataSet;
+    rows.first();
+    // Written aside and renamed at the end: a failure leaves an older file whole.
+    kest::AtomicFile file(FileName);
+    const QString lineEnd = QStringLiteral("\r\n");
+    QStringList header;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        TField* f = DataSet.Fields(i);
+        if (f->Visible()) {
+            header.append(isScalar(f->DataType()) ? quoted(f->DisplayLabel()) : QString());
+        }
+    }
+    file.write((header.join(QLatin1Char(',')) + lineEnd).toUtf8());
+    for (; !rows.atEnd(); rows.next()) {
+        QStringList line;
+        for (int i = 0; i < DataSet.FieldCount(); ++i) {
+            TField* f = DataSet.Fields(i);
+            if (f->Visible()) {
+                line.append(csvValue(*f));
+            }
+        }
+        file.write((line.join(QLatin1Char(',')) + lineEnd).toUtf8());
+    }
+    file.commit();
+}
+
 } // namespace
 
 void SetFieldRangeVisible(TDataSet& Table, int First, int Last, bool Visible)
@@ -110,29 +165,14 @@ int GetBlobSize(TField& Field)
 bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
 {
     const kest::db::DisabledControls quiet(DataSet);
-    DataSet.First();
-    // Written aside and renamed at the end: a failure leaves an older file whole.
-    kest::AtomicFile file(FileName);
-    const QString lineEnd = QStringLiteral("\r\n");
-    QStringList header;
-    for (int i = 0; i < DataSet.FieldCount(); ++i) {
-        TField* f = DataSet.Fields(i);
-        if (f->Visible()) {
-            header.append(isScalar(f->DataType()) ? quoted(f->DisplayLabel()) : QString());
-        }
+    CsvRows rows{DataSet};
+    if (rows.view == nullptr) {
+        writeCsvRows(rows, FileName);
+        return true;
     }
-    file.write((header.join(QLatin1Char(',')) + lineEnd).toUtf8());
-    for (; !DataSet.Eof(); DataSet.Next()) {
-        QStringList line;
-        for (int i = 0; i < DataSet.FieldCount(); ++i) {
-            TField* f = DataSet.Fields(i);
-            if (f->Visible()) {
-                line.append(csvValue(*f));
-            }
-        }
-        file.write((line.join(QLatin1Char(',')) + lineEnd).toUtf8());
-    }
-    file.commit();
+    // The window's current record stays current after the export.
+    const auto kept = TViewPositionGuard::Keep(*rows.view);
+    writeCsvRows(rows, FileName);
     return true;
 }
 

@@ -42,7 +42,8 @@ TField* AddCalcField(TDataSet& DataSet, const QString& Name, TFieldType FieldTyp
 // The size in bytes of a BLOB or memo field's value (a memo as UTF-8).
 int GetBlobSize(TField& Field);
 
-// Writes the data set's visible fields, from its first record to its last,
+// Writes the data set's visible fields of the rows it shows, in its order
+// (a filtered table: the rows of its view, which keeps its current record),
 // as comma-separated text (RFC 4180: lines end CR LF, quotes inside a value
 // doubled, a value with a comma, quote or line break always quoted). The
 // header holds the display labels. True when written; the old file stays

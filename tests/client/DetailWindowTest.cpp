@@ -563,6 +563,9 @@ TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
     SendAppNotify(&form, anRules);
     ASSERT_NE(form.Log_PRIORITY->TableCache(), nullptr);
 
+    // Leaving a field is checked while its window is the active one.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     form.EditButtonClick();
     form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Changed"));
     const QString known = form.TabLog.FieldByName(fld_PRIORITY)->AsString();

@@ -24,6 +24,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QMenu>
 #include <QTest>
 #include <QVariant>
@@ -204,6 +205,38 @@ inline void clickMenuItem(QMenu& menu, const QString& caption)
         }
     }
     FAIL() << "no menu item " << caption.toStdString();
+}
+
+// A modal dialog as the user meets it, for a scripted dialog step: it is
+// shown and becomes the active window (the window under it loses the
+// focus, as it does for real), then Act does what the user does in it.
+// Its result once it closed, as its exec would give it; Rejected when Act
+// left it open (it is closed then).
+inline int runShown(QDialog& dialog, const std::function<void(QDialog&)>& act)
+{
+    dialog.show();
+    dialog.activateWindow();
+    (void)QTest::qWaitForWindowActive(&dialog, 5000);
+    act(dialog);
+    QApplication::processEvents();
+    if (dialog.isVisible()) {
+        dialog.reject();
+        return QDialog::Rejected;
+    }
+    return dialog.result();
+}
+
+// The top-level window of type Form that is not among Before: the one a
+// command just opened (null when none did).
+template <typename Form>
+Form* newWindow(const QWidgetList& before)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<Form*>(window); form != nullptr && !before.contains(window)) {
+            return form;
+        }
+    }
+    return nullptr;
 }
 
 // Lets the program's timers and events run until Done holds or Seconds

@@ -93,6 +93,9 @@ TQuickSearchForm::TQuickSearchForm(QWidget* parent) : QDialog(parent)
     FindEdit = new TKestLookupList(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->SetOptions(tloUseHistory);
+    // No lookup table: its entries are the earlier searches and any text
+    // may be typed.
+    FindEdit->SetLookupCache(nullptr);
     auto* findLabel = new QLabel(QStringLiteral("F&ind What:"), this);
     findLabel->setBuddy(FindEdit);
     layout->addWidget(findLabel, 0, 0);

@@ -1,0 +1,161 @@
+// The list windows as a user meets them: Quick Find typed into and run
+// from the main window's Find button, and a list window's rows, filtered
+// and sorted as it shows them, saved as a CSV file.
+
+#include "JourneyClient.h"
+
+#include "controls/bars/SpeedBtn.h"
+#include "controls/combos/KestLookupList.h"
+#include "controls/dialogs/QuorSavedlg.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/lists/QuickSearchForm.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace kest::test {
+namespace {
+
+constexpr int RequestCount = 12;
+
+// Every third request is about a pump; the titles sort against the IDs
+// (request 3 is "Pump J", request 12 "Pump A").
+QString titleOf(int id)
+{
+    const QChar letter(u'A' + (RequestCount - id));
+    return (id % 3 == 0 ? QStringLiteral("Pump ") : QStringLiteral("Valve ")) + letter;
+}
+
+// TESTER's client on requests titled by titleOf, all of them open.
+struct PumpRequests {
+    PumpRequests() : client(RequestCount)
+    {
+        if (!client.available()) {
+            return;
+        }
+        for (int id = 1; id <= RequestCount; ++id) {
+            client.exec([] { return QStringLiteral("update %1 set %2 = :title, %3 = null, %4 = null where %5 = :id")
+                                 .arg(tblLog, fld_Title, fld_CLOSE_DATE, fld_CLOSED_BY, fld_ID); },
+                        {{QStringLiteral("title"), titleOf(id)}, {QStringLiteral("id"), id}});
+        }
+        // One priority for all: every request is in the open record set.
+        client.exec([] { return QStringLiteral("update %1 set %2 = (select %2 from %1 where %3 = 1)")
+                             .arg(tblLog, fld_PRIORITY, fld_ID); });
+        main = client.start();
+    }
+    JourneyClient client;
+    TPevForm* main = nullptr;
+};
+
+// What the user does in the Find dialog: types Text into "Find What".
+struct FindTyping {
+    QString shown;           // the box's text after the typing
+    bool findEnabled = false;
+    bool droppedDown = false;
+};
+
+// Clicks the main window's Find button, types Text and clicks Find; the
+// result list window (null when none opened).
+TCrossTabForm* quickFind(TPevForm& main, const QString& text, FindTyping* typing = nullptr)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        return runShown(d, [&](QDialog&) {
+            auto& find = dynamic_cast<TQuickSearchForm&>(d);
+            find.FindEdit->setFocus();
+            QTest::keyClicks(find.FindEdit, text);
+            if (typing != nullptr) {
+                typing->shown = find.FindEdit->text();
+                typing->findEnabled = find.FindButton->isEnabled();
+                typing->droppedDown = find.FindEdit->DroppedDown();
+            }
+            if (find.FindButton->isEnabled()) {
+                QTest::mouseClick(find.FindButton, Qt::LeftButton);
+            }
+        });
+    });
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QTest::mouseClick(main.findChild<TSpeedBtn*>(QStringLiteral("FindBtn")), Qt::LeftButton);
+    QApplication::processEvents();
+    return newWindow<TCrossTabForm>(before);
+}
+
+TEST(ListWindowJourney, QuickFindTakesTheTypedTextAndListsItsMatches)
+{
+    PumpRequests pumps;
+    ASSERT_TRUE(pumps.client.available());
+    ASSERT_NE(pumps.main, nullptr);
+
+    FindTyping typing;
+    TCrossTabForm* found = quickFind(*pumps.main, QStringLiteral("pump"), &typing);
+    EXPECT_EQ(typing.shown, QStringLiteral("pump"));
+    EXPECT_TRUE(typing.findEnabled);
+    EXPECT_FALSE(typing.droppedDown) << "typing opens no empty list under the box";
+    ASSERT_NE(found, nullptr) << "Find opens the result window";
+    const QStringList titles = shownColumn(*found->Grid, fld_Title);
+    EXPECT_EQ(titles.size(), RequestCount / 3) << titles.join(u',').toStdString();
+    for (const QString& title : titles) {
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Pump"))) << title.toStdString();
+    }
+    delete found;
+}
+
+// The IDs a CSV file holds, from the column headed by the ID's label.
+QStringList csvIds(const QString& path, const QString& idLabel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(no file)")};
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const int column = int(lines.value(0).split(u',').indexOf(u'"' + idLabel + u'"'));
+    QStringList ids;
+    for (const QString& line : lines.mid(1)) {
+        ids << line.split(u',').value(column);
+    }
+    return ids;
+}
+
+TEST(ListWindowJourney, SaveAsCsvWritesTheRowsTheListShowsInItsOrder)
+{
+    PumpRequests pumps;
+    ASSERT_TRUE(pumps.client.available());
+    ASSERT_NE(pumps.main, nullptr);
+    TCrossTabForm* list = quickFind(*pumps.main, QStringLiteral("pump"));
+    ASSERT_NE(list, nullptr);
+    clickHeader(*list->Grid, fld_Title);
+    const QStringList shown = shownColumn(*list->Grid, fld_ID);
+    ASSERT_EQ(shown, (QStringList{QStringLiteral("12"), QStringLiteral("9"), QStringLiteral("6"), QStringLiteral("3")}))
+        << "the list shows the pump requests by title";
+
+    const TempFolder folder;
+    const QString path = folder.file(QStringLiteral("pumps.csv"));
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& save = dynamic_cast<TQuorSavedlg&>(d);
+        save.SetFilterIndex(2);  // CSV
+        save.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QMenu* file = nullptr;
+    for (QAction* menu : list->menuBar()->actions()) {
+        if (menu->text().remove(u'&') == QStringLiteral("File")) {
+            file = menu->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    clickMenuItem(*file, QStringLiteral("Save As..."));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+
+    const QString idLabel = list->View().FieldByName(fld_ID)->DisplayLabel();
+    EXPECT_EQ(csvIds(path, idLabel), shown);
+    EXPECT_EQ(shownColumn(*list->Grid, fld_ID), shown) << "the window still shows its rows";
+    list->View().SetViewChanged(false);
+    delete list;
+}
+
+} // namespace
+} // namespace kest::test
