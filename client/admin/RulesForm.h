@@ -17,6 +17,9 @@ class QAction;
 class QLabel;
 class QPushButton;
 class TButtonPanel;
+namespace kest::commands {
+class TCommandBuilder;
+}
 class TDataSet;
 class TDataSource;
 class TField;
@@ -134,7 +137,11 @@ protected:
 
 private:
     void buildWidgets();
+    // The tool buttons and then the menus, from the shared command table;
+    // the builder lives between the two.
+    void buildToolButtons();
     void buildMenus();
+    std::unique_ptr<kest::commands::TCommandBuilder> commands_;
     void bindTables();
     bool openRuleTables();
     void setEditRights(bool Right);

@@ -7,6 +7,7 @@
 #include "client/detail/ProbForm.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/lookups/LookupForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "data/tables/QuorTableCache.h"
 
 #include "tests/support/ScriptedDialogs.h"
