@@ -149,7 +149,20 @@ void TRulesForm::buildWidgets()
     leftLayout->addWidget(FieldList, 1);
     bodyLayout->addWidget(left);
 
-    auto* scroll = new QScrollArea(body);
+    bodyLayout->addWidget(buildRulesPanel(body), 1);
+    layout->addWidget(body, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+
+    connectRuleControls();
+}
+
+QScrollArea* TRulesForm::buildRulesPanel(QWidget* Body)
+{
+    auto* scroll = new QScrollArea(Body);
     scroll->setObjectName(QStringLiteral("ScrollBox"));
     scroll->setWidgetResizable(true);
     auto* rulesPanel = new QWidget(scroll);
@@ -257,14 +270,22 @@ void TRulesForm::buildWidgets()
     };
     addRow(RequireEdit, QStringLiteral("Required"));
 
-    MandHeader = new QLabel(rulesPanel);
+    buildMandPanel(rulesPanel, *grid, row);
+    grid->setRowStretch(row, 1);
+    scroll->setWidget(rulesPanel);
+    return scroll;
+}
+
+void TRulesForm::buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row)
+{
+    MandHeader = new QLabel(Panel);
     MandHeader->setObjectName(QStringLiteral("MandHeader"));
-    grid->addWidget(MandHeader, row++, 0, 1, 3);
-    MandList = new TQuorListBox(rulesPanel);
+    Grid.addWidget(MandHeader, Row++, 0, 1, 3);
+    MandList = new TQuorListBox(Panel);
     MandList->setObjectName(QStringLiteral("MandList"));
     MandList->setMinimumHeight(60);
-    grid->addWidget(MandList, row, 0, 1, 2);
-    auto* mandButtons = new QWidget(rulesPanel);
+    Grid.addWidget(MandList, Row, 0, 1, 2);
+    auto* mandButtons = new QWidget(Panel);
     mandButtons->setObjectName(QStringLiteral("ReqToolPanel"));
     ReqToolPanel = mandButtons;
     auto* mandLayout = new QVBoxLayout(mandButtons);
@@ -283,17 +304,11 @@ void TRulesForm::buildWidgets()
         mandLayout->addWidget(b);
     }
     mandLayout->addStretch(1);
-    grid->addWidget(mandButtons, row++, 2);
-    grid->setRowStretch(row, 1);
-    scroll->setWidget(rulesPanel);
-    bodyLayout->addWidget(scroll, 1);
-    layout->addWidget(body, 1);
+    Grid.addWidget(mandButtons, Row++, 2);
+}
 
-    StatusPanel = new TQuorStatus(client);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    layout->addWidget(StatusPanel);
-    setCentralWidget(client);
-
+void TRulesForm::connectRuleControls()
+{
     connect(FieldList, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_) {
             FieldListClick();

@@ -14,6 +14,8 @@
 #include <memory>
 
 class QAction;
+class QGridLayout;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class TButtonPanel;
@@ -141,6 +143,12 @@ private:
     // the builder lives between the two.
     void buildToolButtons();
     void buildMenus();
+    // The rule controls of the selected field, in a scroll box on Body.
+    QScrollArea* buildRulesPanel(QWidget* Body);
+    // The conditions of a conditionally required field and their buttons,
+    // from Row on of Grid.
+    void buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row);
+    void connectRuleControls();
     std::unique_ptr<kest::commands::TCommandBuilder> commands_;
     void bindTables();
     bool openRuleTables();
