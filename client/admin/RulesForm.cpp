@@ -7,6 +7,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/CommandTable.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ThemeGlyph.h"
@@ -43,20 +44,10 @@ namespace {
 
 const QString placementSection = QStringLiteral("RulesView");
 
-QAction* addMenuItem(QMenu* menu, const char* name, const QString& caption, const QString& hint,
-                     const QKeySequence& keys = {})
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(QLatin1String(name));
-    item->setToolTip(hint.section(u'|', 0, 0));
-    item->setStatusTip(hint.section(u'|', -1));
-    if (!keys.isEmpty()) {
-        item->setShortcut(keys);
-    }
-    return item;
-}
-
 } // namespace
+
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
 
 TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
 {
@@ -139,43 +130,7 @@ void TRulesForm::buildWidgets()
 
     ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
-    TToolRow tools(ToolPanel);
-    Newbutton = tools.Add(QStringLiteral("Newbutton"), QStringLiteral("New"),
-                          ThemeGlyph(QStringLiteral("document-new")), QStringLiteral("New|Creates a new record"));
-    EditButton = tools.Add(QStringLiteral("EditButton"), QStringLiteral("Edit"),
-                           ThemeGlyph(QStringLiteral("document-edit")), QStringLiteral("Edit|Edits this record"));
-    SaveButton =
-        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
-                  QStringLiteral("Save|Saves changes to this record"));
-    cancelButton =
-        tools.Add(QStringLiteral("cancelButton"), QStringLiteral("Cancel"), ThemeGlyph(QStringLiteral("edit-undo")),
-                  QStringLiteral("Cancel changes|Cancels changes to this record"));
-    DeleteButton =
-        tools.Add(QStringLiteral("DeleteButton"), QStringLiteral("Delete"), ThemeGlyph(QStringLiteral("edit-delete")),
-                  QStringLiteral("Delete Record|Deletes this record"));
-    ReportButton = tools.Add(QStringLiteral("ReportButton"), QStringLiteral("Report"),
-                             ThemeGlyph(QStringLiteral("document-print-preview")),
-                             QStringLiteral("Open Report|Open a Report from the current view"));
-    TableProp1 = tools.Add(QStringLiteral("TableProp1"), QStringLiteral("Props"),
-                           ThemeGlyph(QStringLiteral("document-properties")), QString());
-    propsLeft_ = TableProp1->x();
-    // New and Edit stay down while a rule is inserted or edited (updateButtons).
-    Newbutton->SetGroupIndex(1);
-    EditButton->SetGroupIndex(1);
-    // A click that starts nothing must not leave its button down.
-    Newbutton->OnClick = [this](TWin97Button&) {
-        NewEditClick();
-        updateButtons();
-    };
-    EditButton->OnClick = [this](TWin97Button&) {
-        NewEditClick();
-        updateButtons();
-    };
-    SaveButton->OnClick = [this](TWin97Button&) { SaveButtonClick(); };
-    cancelButton->OnClick = [this](TWin97Button&) { CancelClick(); };
-    DeleteButton->OnClick = [this](TWin97Button&) { DeleteClick(); };
-    TableProp1->OnClick = [this](TWin97Button&) { TableProp1Click(); };
-    ReportButton->OnClick = [this](TWin97Button&) { ReportClick(); };
+    buildToolButtons();
     layout->addWidget(ToolPanel);
 
     auto* body = new QWidget(client);
@@ -194,7 +149,20 @@ void TRulesForm::buildWidgets()
     leftLayout->addWidget(FieldList, 1);
     bodyLayout->addWidget(left);
 
-    auto* scroll = new QScrollArea(body);
+    bodyLayout->addWidget(buildRulesPanel(body), 1);
+    layout->addWidget(body, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+
+    connectRuleControls();
+}
+
+QScrollArea* TRulesForm::buildRulesPanel(QWidget* Body)
+{
+    auto* scroll = new QScrollArea(Body);
     scroll->setObjectName(QStringLiteral("ScrollBox"));
     scroll->setWidgetResizable(true);
     auto* rulesPanel = new QWidget(scroll);
@@ -302,14 +270,22 @@ void TRulesForm::buildWidgets()
     };
     addRow(RequireEdit, QStringLiteral("Required"));
 
-    MandHeader = new QLabel(rulesPanel);
+    buildMandPanel(rulesPanel, *grid, row);
+    grid->setRowStretch(row, 1);
+    scroll->setWidget(rulesPanel);
+    return scroll;
+}
+
+void TRulesForm::buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row)
+{
+    MandHeader = new QLabel(Panel);
     MandHeader->setObjectName(QStringLiteral("MandHeader"));
-    grid->addWidget(MandHeader, row++, 0, 1, 3);
-    MandList = new TQuorListBox(rulesPanel);
+    Grid.addWidget(MandHeader, Row++, 0, 1, 3);
+    MandList = new TQuorListBox(Panel);
     MandList->setObjectName(QStringLiteral("MandList"));
     MandList->setMinimumHeight(60);
-    grid->addWidget(MandList, row, 0, 1, 2);
-    auto* mandButtons = new QWidget(rulesPanel);
+    Grid.addWidget(MandList, Row, 0, 1, 2);
+    auto* mandButtons = new QWidget(Panel);
     mandButtons->setObjectName(QStringLiteral("ReqToolPanel"));
     ReqToolPanel = mandButtons;
     auto* mandLayout = new QVBoxLayout(mandButtons);
@@ -328,17 +304,11 @@ void TRulesForm::buildWidgets()
         mandLayout->addWidget(b);
     }
     mandLayout->addStretch(1);
-    grid->addWidget(mandButtons, row++, 2);
-    grid->setRowStretch(row, 1);
-    scroll->setWidget(rulesPanel);
-    bodyLayout->addWidget(scroll, 1);
-    layout->addWidget(body, 1);
+    Grid.addWidget(mandButtons, Row++, 2);
+}
 
-    StatusPanel = new TQuorStatus(client);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    layout->addWidget(StatusPanel);
-    setCentralWidget(client);
-
+void TRulesForm::connectRuleControls()
+{
     connect(FieldList, &QListWidget::currentRowChanged, this, [this] {
         if (!filling_) {
             FieldListClick();
@@ -363,63 +333,80 @@ void TRulesForm::buildWidgets()
     }
 }
 
+void TRulesForm::buildToolButtons()
+{
+    // The builder keeps the handlers, so each menu item made later runs
+    // the same command as its button.
+    commands_ = std::make_unique<TCommandBuilder>(*this, ToolPanel);
+    TCommandBuilder& build = *commands_;
+    // A click that starts nothing must not leave its button down.
+    Newbutton = build.Button(Cmd::NewRecord, [this] {
+        NewEditClick();
+        updateButtons();
+    });
+    EditButton = build.Button(Cmd::EditRecord, [this] {
+        NewEditClick();
+        updateButtons();
+    });
+    SaveButton = build.Button(Cmd::SaveRecord, [this] { SaveButtonClick(); });
+    cancelButton = build.Button(Cmd::CancelRecord, [this] { CancelClick(); });
+    cancelButton->SetGlyph(ThemeGlyph(QStringLiteral("edit-undo")));
+    DeleteButton = build.Button(Cmd::DeleteRecord, [this] { DeleteClick(); });
+    ReportButton = build.Own(QStringLiteral("ReportButton"), QStringLiteral("Report"),
+                             QStringLiteral("document-print-preview"),
+                             QStringLiteral("Open Report|Open a Report from the current view"), [this] { ReportClick(); });
+    TableProp1 = build.Own(QStringLiteral("TableProp1"), QStringLiteral("Props"), QStringLiteral("document-properties"),
+                           QString(), [this] { TableProp1Click(); });
+    propsLeft_ = TableProp1->x();
+    // New and Edit stay down while a rule is inserted or edited (updateButtons).
+    Newbutton->SetGroupIndex(1);
+    EditButton->SetGroupIndex(1);
+}
+
 void TRulesForm::buildMenus()
 {
+    TCommandBuilder& build = *commands_;
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     file->setToolTip(QStringLiteral("Edit, save, delete field rule or close Rules Setup"));
-    New1 = addMenuItem(file, "New1", QStringLiteral("&New"), QStringLiteral("New|Creates a new record"),
-                       QKeySequence(Qt::Key_Insert));
-    Edit1 = addMenuItem(file, "Edit2", QStringLiteral("&Edit"), QStringLiteral("Edit|Edits this record"),
-                        QKeySequence(Qt::Key_F9));
-    Save1 = addMenuItem(file, "Save1", QStringLiteral("&Save"), QStringLiteral("Save|Saves changes to this record"),
-                        QKeySequence(Qt::Key_F2));
-    Cancel1 = addMenuItem(file, "Cancel1", QStringLiteral("&Cancel"),
-                          QStringLiteral("Cancel changes|Cancels changes to this record"), QKeySequence(Qt::Key_Escape));
-    Delete1 = addMenuItem(file, "Delete1", QStringLiteral("&Delete Record"),
-                          QStringLiteral("Delete Record|Deletes this record"));
+    New1 = build.Item(*file, Cmd::NewRecord);
+    Edit1 = build.Item(*file, Cmd::EditRecord);
+    // The menu's Save asks first; the button saves straight away.
+    Save1 = build.Item(*file, Cmd::SaveRecord, [this] { SaveMenuClick(); });
+    Cancel1 = build.Item(*file, Cmd::CancelRecord);
+    Cancel1->setText(QStringLiteral("&Cancel"));
+    Cancel1->setShortcut(QKeySequence(Qt::Key_Escape));
+    Delete1 = build.Item(*file, Cmd::DeleteRecord);
+    Delete1->setText(QStringLiteral("&Delete Record"));
     file->addSeparator();
-    QAction* close = addMenuItem(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"),
-                                 QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(New1, &QAction::triggered, this, [this] { NewEditClick(); });
-    connect(Edit1, &QAction::triggered, this, [this] { NewEditClick(); });
-    connect(Save1, &QAction::triggered, this, [this] { SaveMenuClick(); });
-    connect(Cancel1, &QAction::triggered, this, [this] { CancelClick(); });
-    connect(Delete1, &QAction::triggered, this, [this] { DeleteClick(); });
-    connect(close, &QAction::triggered, this, &QWidget::close);
+    build.Item(*file, Cmd::Close, [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
     edit->setToolTip(QStringLiteral("Cut, copy, or paste selection"));
-    addMenuItem(edit, "Undo1", QStringLiteral("&Undo"), QStringLiteral("Undo"), QKeySequence::Undo);
+    build.Item(*edit, Cmd::Undo);
     edit->addSeparator();
-    addMenuItem(edit, "Cut1", QStringLiteral("Cu&t"), QStringLiteral("Cut"), QKeySequence::Cut);
-    addMenuItem(edit, "Copy1", QStringLiteral("&Copy"), QStringLiteral("Copy"), QKeySequence::Copy);
-    addMenuItem(edit, "Paste1", QStringLiteral("&Paste"), QStringLiteral("Paste"), QKeySequence::Paste);
-    addMenuItem(edit, "SelectAll1", QStringLiteral("Select &All"), QStringLiteral("Select All"),
-                QKeySequence::SelectAll);
+    for (Cmd command : {Cmd::Cut, Cmd::Copy, Cmd::Paste}) {
+        build.Item(*edit, command);
+    }
+    build.Item(*edit, Cmd::SelectAll)->setText(QStringLiteral("Select &All"));
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, hasRight()); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
     view->setToolTip(QStringLiteral("Change display options"));
-    addMenuItem(view, "ToolBar1", QStringLiteral("&Toolbar"), QStringLiteral("Toolbar"))->setCheckable(true);
-    addMenuItem(view, "StatusBar1", QStringLiteral("&Status Bar"), QStringLiteral("Status Bar"))->setCheckable(true);
-    QAction* large = addMenuItem(view, "LargeButtons1", QStringLiteral("&Large Buttons"), QStringLiteral("Large Buttons"));
-    ToolPanel->SetBigButtonMenuItem(large);
+    build.Item(*view, Cmd::ToolBar);
+    build.Item(*view, Cmd::StatusBar)->setText(QStringLiteral("&Status Bar"));
+    ToolPanel->SetBigButtonMenuItem(build.Item(*view, Cmd::LargeButtons));
     view->addSeparator();
-    Refresh1 = addMenuItem(view, "Refresh1", QStringLiteral("&Refresh"),
-                           QStringLiteral("Refresh Rules|Refreshes the rules and updates open windows."),
-                           QKeySequence(Qt::Key_F5));
-    connect(Refresh1, &QAction::triggered, this, [this] { RefreshForm(); });
+    Refresh1 = build.Item(*view, Cmd::Refresh, [this] { RefreshForm(); });
+    Refresh1->setToolTip(QStringLiteral("Refresh Rules"));
+    Refresh1->setStatusTip(QStringLiteral("Refreshes the rules and updates open windows."));
 
     QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
     format->setObjectName(QStringLiteral("Format1"));
     format->setToolTip(QStringLiteral("Format data display settings"));
-    BoldFont1 = addMenuItem(format, "BoldFont1", QStringLiteral("&Bold Font"),
-                            QStringLiteral("Sets bold or regular characters"));
-    BoldFont1->setCheckable(true);
-    connect(BoldFont1, &QAction::triggered, this, [this] {
+    BoldFont1 = build.Item(*format, Cmd::BoldFont, [this] {
         ToggleFormBold(*this, {BoldFont1});
         FieldList->setFont(AccessEdit->font());
         MandList->setFont(AccessEdit->font());
@@ -428,12 +415,10 @@ void TRulesForm::buildMenus()
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
     tools->setToolTip(QStringLiteral("Open Report"));
-    Report1 = addMenuItem(tools, "Report1", QStringLiteral("&Report..."),
-                          QStringLiteral("Open Report|Open a Report from the current view"));
-    connect(Report1, &QAction::triggered, this, [this] { ReportClick(); });
+    Report1 = build.Item(*tools, Cmd::Report, [this] { ReportClick(); });
     AddWindowAndHelpMenus(*this);
+    commands_.reset();
 }
-
 
 void TRulesForm::setMinimumTrackSize()
 {

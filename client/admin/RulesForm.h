@@ -14,9 +14,14 @@
 #include <memory>
 
 class QAction;
+class QGridLayout;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class TButtonPanel;
+namespace kest::commands {
+class TCommandBuilder;
+}
 class TDataSet;
 class TDataSource;
 class TField;
@@ -134,7 +139,17 @@ protected:
 
 private:
     void buildWidgets();
+    // The tool buttons and then the menus, from the shared command table;
+    // the builder lives between the two.
+    void buildToolButtons();
     void buildMenus();
+    // The rule controls of the selected field, in a scroll box on Body.
+    QScrollArea* buildRulesPanel(QWidget* Body);
+    // The conditions of a conditionally required field and their buttons,
+    // from Row on of Grid.
+    void buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row);
+    void connectRuleControls();
+    std::unique_ptr<kest::commands::TCommandBuilder> commands_;
     void bindTables();
     bool openRuleTables();
     void setEditRights(bool Right);

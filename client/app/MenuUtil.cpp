@@ -1,6 +1,7 @@
 #include "MenuUtil.h"
 
 #include "ClientSeams.h"
+#include "CommandTable.h"
 #include "LookupTables.h"
 #include "MenuRules.h"
 #include "PopUpTextMenu.h"
@@ -283,8 +284,13 @@ void RebuildAdminMenu(TQuorForm& Form)
 
 void BuildAdminMenu(QMenu& Admin)
 {
-    QAction* people = addItem(Admin, QStringLiteral("People1"), QStringLiteral("&People..."),
-                              QStringLiteral("Set Up People|Set up user registrations"), 282);
+    using kest::commands::Cmd;
+    using kest::commands::Command;
+    const auto fromTable = [&Admin](Cmd Id, int HelpContext) {
+        const kest::commands::TCommand& c = Command(Id);
+        return addItem(Admin, QLatin1String(c.Item), QLatin1String(c.Caption), QLatin1String(c.Hint), HelpContext);
+    };
+    QAction* people = fromTable(Cmd::People, 282);
     if (SharedLookupCache) {
         people->setData(QVariant::fromValue(static_cast<void*>(SharedLookupCache->FindTableCache(tblPeople))));
     }
@@ -292,9 +298,7 @@ void BuildAdminMenu(QMenu& Admin)
     Admin.addSeparator();
     Admin.addSeparator();
     // Each window binds its rules command and enables the item then.
-    addItem(Admin, QStringLiteral("Rules1"), QStringLiteral("R&ules..."),
-            QStringLiteral("Set Up Field Rules|Modifies the database field attributes and permissions"), 131)
-        ->setEnabled(false);
+    fromTable(Cmd::Rules, 131)->setEnabled(false);
     Admin.addSeparator();
     if (!SQLMode) {
         QObject::connect(addItem(Admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."),

@@ -1,6 +1,7 @@
 #include "QuorFormSetup.h"
 
 #include "BarToggles.h"
+#include "CommandTable.h"
 #include "EditUtil.h"
 #include "MenuUtil.h"
 #include "controls/bars/QuorStatus.h"
@@ -30,18 +31,11 @@ struct MenuHint {
 };
 
 constexpr MenuHint StandardHints[] = {
-    {"Undo1", "Undo|Undo last edit"},
     {"Edit1", "Cut, copy, or paste selection"},
-    {"Cut1", "Cut|Cuts the selection and puts it on the Clipboard"},
-    {"Copy1", "Copy|Copies the selection and puts it on the Clipboard"},
-    {"Paste1", "Paste|Inserts the contents of the Clipboard"},
-    {"SelectAll1", "Selects all text"},
     {"CopyTo1", "Copies all text to a file"},
     {"PasteFrom1", "Pastes the text from a file"},
     {"Window", "Activates specified window"},
     {"Help1", "Displays information about Kest"},
-    {"ToolBar1", "Shows or hides the toolbar"},
-    {"StatusBar1", "Shows or hides the status bar"},
 };
 
 // A menu item's hint: the short part as its tool tip, the long part for
@@ -89,6 +83,14 @@ bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
     for (const MenuHint& h : StandardHints) {
         if (QAction* action = findAction(Form, QLatin1String(h.name))) {
             setActionHint(*action, QLatin1String(h.hint));
+        }
+    }
+    // The shared Edit and bar items carry the command table's hints, however the window made them.
+    using kest::commands::Cmd;
+    for (Cmd shared : {Cmd::Undo, Cmd::Cut, Cmd::Copy, Cmd::Paste, Cmd::SelectAll, Cmd::ToolBar, Cmd::StatusBar}) {
+        const kest::commands::TCommand& c = kest::commands::Command(shared);
+        if (QAction* action = findAction(Form, QLatin1String(c.Item))) {
+            setActionHint(*action, QLatin1String(c.Hint));
         }
     }
     BindBarToggles(Form);

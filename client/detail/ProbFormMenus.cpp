@@ -25,12 +25,15 @@
 
 using namespace kest::detail;
 
-void TProbForm::buildMenus()
+namespace {
+
+// The menu bar from the window's menu table; the menus by name.
+QHash<QString, QMenu*> buildProbMenuBar(QMenuBar& Bar)
 {
     QHash<QString, QMenu*> menus;
     for (const TProbMenuItem& row : ProbMenuItems()) {
         if (row.Menu.isEmpty()) {
-            QMenu* menu = menuBar()->addMenu(row.Caption);
+            QMenu* menu = Bar.addMenu(row.Caption);
             menu->setObjectName(row.Name);
             menu->menuAction()->setObjectName(row.Name);
             menus.insert(row.Name, menu);
@@ -55,57 +58,71 @@ void TProbForm::buildMenus()
         item->setCheckable(row.Checkable);
         item->setVisible(!row.Hidden);
     }
+    return menus;
+}
+
+// The members that name menu items, found by their names.
+void findMenuMembers(TProbForm& Form)
+{
     const std::pair<const char*, QAction**> members[] = {
-        {"New1", &New1},
-        {"NewWorkRequest1", &NewWorkRequest1},
-        {"NewPeer1", &NewPeer1},
-        {"NewChild1", &NewChild1},
-        {"NewParent1", &NewParent1},
-        {"DuplicateMenu1", &DuplicateMenu1},
-        {"Duplicate1", &Duplicate1},
-        {"DuplicatePeer1", &DuplicatePeer1},
-        {"DuplicateChild1", &DuplicateChild1},
-        {"DuplicateParent1", &DuplicateParent1},
-        {"ViewDetail1", &ViewDetail1},
-        {"editRecord1", &editRecord1},
-        {"Save1", &Save1},
-        {"Cancel1", &Cancel1},
-        {"Delete1", &Delete1},
-        {"PrinterSetup1", &PrinterSetup1},
-        {"Print1", &Print1},
-        {"Send1", &Send1},
-        {"ToApplication1", &ToApplication1},
-        {"ToClipboard1", &ToClipboard1},
-        {"ToFile1", &ToFile1},
-        {"ToMailRecipient1", &ToMailRecipient1},
-        {"Login1", &Login1},
-        {"Close1", &Close1},
-        {"Undo1", &Undo1},
-        {"Cut1", &Cut1},
-        {"Copy1", &Copy1},
-        {"Paste1", &Paste1},
-        {"SelectAll1", &SelectAll1},
-        {"Find1", &Find1},
-        {"FindNext1", &FindNext1},
-        {"FindPrior1", &FindPrior1},
-        {"Replace1", &Replace1},
-        {"LargeButtons1", &LargeButtons1},
-        {"Refresh1", &Refresh1},
-        {"BoldFont1", &BoldFont1},
-        {"Goto1", &Goto1},
-        {"First1", &First1},
-        {"Previous1", &Previous1},
-        {"Next1", &Next1},
-        {"Last1", &Last1},
-        {"Discuss1", &Discuss1},
-        {"SetFlags1", &SetFlags1},
-        {"ProjectTree1", &ProjectTree1},
-        {"ChangeHistory1", &ChangeHistory1},
-        {"Notes1", &Notes1},
+        {"New1", &Form.New1},
+        {"NewWorkRequest1", &Form.NewWorkRequest1},
+        {"NewPeer1", &Form.NewPeer1},
+        {"NewChild1", &Form.NewChild1},
+        {"NewParent1", &Form.NewParent1},
+        {"DuplicateMenu1", &Form.DuplicateMenu1},
+        {"Duplicate1", &Form.Duplicate1},
+        {"DuplicatePeer1", &Form.DuplicatePeer1},
+        {"DuplicateChild1", &Form.DuplicateChild1},
+        {"DuplicateParent1", &Form.DuplicateParent1},
+        {"ViewDetail1", &Form.ViewDetail1},
+        {"editRecord1", &Form.editRecord1},
+        {"Save1", &Form.Save1},
+        {"Cancel1", &Form.Cancel1},
+        {"Delete1", &Form.Delete1},
+        {"PrinterSetup1", &Form.PrinterSetup1},
+        {"Print1", &Form.Print1},
+        {"Send1", &Form.Send1},
+        {"ToApplication1", &Form.ToApplication1},
+        {"ToClipboard1", &Form.ToClipboard1},
+        {"ToFile1", &Form.ToFile1},
+        {"ToMailRecipient1", &Form.ToMailRecipient1},
+        {"Login1", &Form.Login1},
+        {"Close1", &Form.Close1},
+        {"Undo1", &Form.Undo1},
+        {"Cut1", &Form.Cut1},
+        {"Copy1", &Form.Copy1},
+        {"Paste1", &Form.Paste1},
+        {"SelectAll1", &Form.SelectAll1},
+        {"Find1", &Form.Find1},
+        {"FindNext1", &Form.FindNext1},
+        {"FindPrior1", &Form.FindPrior1},
+        {"Replace1", &Form.Replace1},
+        {"LargeButtons1", &Form.LargeButtons1},
+        {"Refresh1", &Form.Refresh1},
+        {"BoldFont1", &Form.BoldFont1},
+        {"Goto1", &Form.Goto1},
+        {"First1", &Form.First1},
+        {"Previous1", &Form.Previous1},
+        {"Next1", &Form.Next1},
+        {"Last1", &Form.Last1},
+        {"Discuss1", &Form.Discuss1},
+        {"SetFlags1", &Form.SetFlags1},
+        {"ProjectTree1", &Form.ProjectTree1},
+        {"ChangeHistory1", &Form.ChangeHistory1},
+        {"Notes1", &Form.Notes1},
     };
     for (const auto& [name, member] : members) {
-        *member = findChild<QAction*>(QLatin1String(name));
+        *member = Form.findChild<QAction*>(QLatin1String(name));
     }
+}
+
+} // namespace
+
+void TProbForm::buildMenus()
+{
+    const QHash<QString, QMenu*> menus = buildProbMenuBar(*menuBar());
+    findMenuMembers(*this);
     Zoom1 = menus.value(QStringLiteral("Zoom1"));
     FormInfo.ZoomMenu = Zoom1;
     for (QAction* z : Zoom1->actions()) {

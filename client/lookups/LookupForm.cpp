@@ -5,6 +5,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/CommandTable.h"
 #include "client/app/LookupTables.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
@@ -67,6 +68,8 @@
 #include <QVBoxLayout>
 
 using namespace kest::lookups;
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
 
 namespace {
 
@@ -181,59 +184,7 @@ void TLookupForm::buildWidgets()
     tools->setFixedHeight(28);
     tools->SetSmallWidth(23);
     tools->SetSmallHeight(22);
-    int x = 4;
-    auto makeButton = [&](const QString& name, const QString& caption, const QString& icon, const QString& hint,
-                          std::function<void()> action) {
-        auto* button = new TSpeedBtn(tools);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->OnClick = [action = std::move(action)](TWin97Button&) { action(); };
-        button->move(x, 3);
-        x += 26;
-        return button;
-    };
-    Newbutton = makeButton(QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
-                           QStringLiteral("New|Creates a new record"), [this] { NewbuttonClick(); });
-    EditButton = makeButton(QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
-                            QStringLiteral("Edit|Edits this record"), [this] { EditButtonClick(); });
-    SaveButton = makeButton(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
-                            QStringLiteral("Save|Saves changes to this record"), [this] { SaveButtonClick(); });
-    cancelButton = makeButton(QStringLiteral("cancelButton"), QStringLiteral(" Cancel "),
-                              QStringLiteral("dialog-cancel"),
-                              QStringLiteral("Cancel changes|Cancels changes to this record"),
-                              [this] { cancelButtonClick(); });
-    DeleteButton = makeButton(QStringLiteral("DeleteButton"), QStringLiteral(" Delete "), QStringLiteral("edit-delete"),
-                              QStringLiteral("Delete Record|Deletes this record"), [this] { DeleteButtonClick(); });
-    DetailButton = makeButton(QStringLiteral("DetailButton"), QStringLiteral("Detail"),
-                              QStringLiteral("document-preview"),
-                              QStringLiteral("Open Detail|Shows the lookup value detail Information"),
-                              [this] { SendViewClick(0); });
-    PrintButton = makeButton(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-                             QStringLiteral("Print|Prints the details of the selected value"),
-                             [this] { SendViewClick(1); });
-    ReportButton = makeButton(QStringLiteral("ReportButton"), QStringLiteral("Report"), QStringLiteral("x-office-document"),
-                              QStringLiteral("Open Report|Open a Report from the current view"),
-                              [this] { ReportButtonClick(); });
-    RulesButton = makeButton(QStringLiteral("RulesButton"), QStringLiteral("Rules"), QStringLiteral("configure"),
-                             QStringLiteral("Set Up Field Rules|Modifies the database field attributes and permissions"),
-                             [this] { RulesClick(); });
-    TableProp1 = makeButton(QStringLiteral("TableProp1"), QStringLiteral("Props"), QStringLiteral("document-properties"),
-                            QStringLiteral("Table Properties"), [this] { TableProperties(); });
-    // New and Edit stay down while a row is inserted or edited; after a
-    // click the three buttons show the state the click left.
-    Newbutton->SetGroupIndex(1);
-    EditButton->SetGroupIndex(1);
-    for (TSpeedBtn* button : {Newbutton, EditButton, SaveButton}) {
-        button->OnClick = [this, click = button->OnClick, self = QPointer<TLookupForm>(this)](TWin97Button& Sender) {
-            click(Sender);
-            if (self) {
-                UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
-            }
-        };
-    }
+    buildToolButtons(tools);
     ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
     ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));
     ShowInactiveCheckBox->setToolTip(QStringLiteral("Shows or hides inactive values"));
@@ -335,8 +286,48 @@ void TLookupForm::buildWidgets()
     statusBar()->addPermanentWidget(ModePanel);
 }
 
+void TLookupForm::buildToolButtons(TButtonPanel* Tools)
+{
+    // The builder keeps the handlers, so each menu item made later runs
+    // the same command as its button.
+    commands_ = std::make_unique<TCommandBuilder>(*this, Tools);
+    TCommandBuilder& build = *commands_;
+    Newbutton = build.Button(Cmd::NewRecord, [this] { NewbuttonClick(); });
+    EditButton = build.Button(Cmd::EditRecord, [this] { EditButtonClick(); });
+    SaveButton = build.Button(Cmd::SaveRecord, [this] { SaveButtonClick(); });
+    cancelButton = build.Button(Cmd::CancelRecord, [this] { cancelButtonClick(); });
+    cancelButton->SetButtonCaption(QStringLiteral(" Cancel "));
+    DeleteButton = build.Button(Cmd::DeleteRecord, [this] { DeleteButtonClick(); });
+    DeleteButton->SetButtonCaption(QStringLiteral(" Delete "));
+    DetailButton = build.Own(QStringLiteral("DetailButton"), QStringLiteral("Detail"), QStringLiteral("document-preview"),
+                             QStringLiteral("Open Detail|Shows the lookup value detail Information"),
+                             [this] { SendViewClick(0); });
+    PrintButton = build.Own(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
+                            QStringLiteral("Print|Prints the details of the selected value"), [this] { SendViewClick(1); });
+    ReportButton = build.Own(QStringLiteral("ReportButton"), QStringLiteral("Report"),
+                             QStringLiteral("x-office-document"),
+                             QStringLiteral("Open Report|Open a Report from the current view"),
+                             [this] { ReportButtonClick(); });
+    RulesButton = build.Button(Cmd::Rules, [this] { RulesClick(); });
+    TableProp1 = build.Own(QStringLiteral("TableProp1"), QStringLiteral("Props"), QStringLiteral("document-properties"),
+                           QStringLiteral("Table Properties"), [this] { TableProperties(); });
+    // New and Edit stay down while a row is inserted or edited; after a
+    // click the three buttons show the state the click left.
+    Newbutton->SetGroupIndex(1);
+    EditButton->SetGroupIndex(1);
+    for (TSpeedBtn* button : {Newbutton, EditButton, SaveButton}) {
+        button->OnClick = [this, click = button->OnClick, self = QPointer<TLookupForm>(this)](TWin97Button& Sender) {
+            click(Sender);
+            if (self) {
+                UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
+            }
+        };
+    }
+}
+
 void TLookupForm::buildMenus()
 {
+    TCommandBuilder& build = *commands_;
     auto item = [this](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key,
                        std::function<void()> action) {
         QAction* a = menu->addAction(caption);
@@ -347,33 +338,29 @@ void TLookupForm::buildMenus()
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    item(file, QStringLiteral("New1"), QStringLiteral("&New"), Qt::Key_Insert, [this] { NewbuttonClick(); });
-    item(file, QStringLiteral("Edit2"), QStringLiteral("&Edit"), Qt::Key_F9, [this] { EditButtonClick(); });
-    item(file, QStringLiteral("Save1"), QStringLiteral("&Save"), Qt::Key_F2, [this] { SaveButtonClick(); });
-    item(file, QStringLiteral("Cancel1"), QStringLiteral("C&ancel"), {}, [this] { cancelButtonClick(); });
-    item(file, QStringLiteral("Delete1"), QStringLiteral("Dele&te"), {}, [this] { DeleteButtonClick(); });
+    for (Cmd command : {Cmd::NewRecord, Cmd::EditRecord, Cmd::SaveRecord, Cmd::CancelRecord, Cmd::DeleteRecord}) {
+        build.Item(*file, command);
+    }
     file->addSeparator();
-    item(file, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."), QKeySequence(Qt::CTRL | Qt::Key_D),
-         [this] { SendViewClick(0); });
-    item(file, QStringLiteral("ViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
-    item(file, QStringLiteral("PrinterSetup1"), QStringLiteral("Printer Set&up..."), {}, [this] { PrinterSetup1Click(); })
-        ->setStatusTip(QStringLiteral("Selects printer and printer options"));
+    build.Item(*file, Cmd::ViewDetail, [this] { SendViewClick(0); });
+    build.Item(*file, Cmd::ViewAllDetail, [this] { ViewAllClick(); })->setObjectName(QStringLiteral("ViewAll1"));
+    build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); });
     item(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
          [this] { SendViewClick(1); });
-    item(file, QStringLiteral("Send1"), QStringLiteral("Sen&d..."), {}, [this] { SendViewClick(2); });
+    build.Item(*file, Cmd::Send, [this] { SendViewClick(2); });
     file->addSeparator();
     item(file, QStringLiteral("ExitItem"), QStringLiteral("&Close"), {}, [this] { close(); });
 
+    // The shared commands act on the focused editor (bound by the standard menus).
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    // The shared commands act on the focused editor (bound by the standard menus).
-    item(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), [] {});
+    build.Item(*edit, Cmd::Undo);
     edit->addSeparator();
-    item(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), [] {});
-    item(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), [] {});
-    item(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), [] {});
+    for (Cmd command : {Cmd::Cut, Cmd::Copy, Cmd::Paste}) {
+        build.Item(*edit, command);
+    }
     edit->addSeparator();
-    item(edit, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A), [] {});
+    build.Item(*edit, Cmd::SelectAll);
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, canEdit_); });
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
@@ -383,30 +370,23 @@ void TLookupForm::buildMenus()
     });
     showInactive1_->setCheckable(true);
     // The bar items are bound to their bars by the common window set-up.
-    item(view, QStringLiteral("ToolBar1"), QStringLiteral("&Toolbar"), {}, [] {});
-    item(view, QStringLiteral("StatusBar1"), QStringLiteral("Status &Bar"), {}, [] {});
+    build.Item(*view, Cmd::ToolBar);
+    build.Item(*view, Cmd::StatusBar);
     QAction* indexBar = item(view, QStringLiteral("IndexBar1"), QStringLiteral("&Index Bar"), {}, [this] { IndexBarClick(); });
     indexBar->setCheckable(true);
     indexBar->setStatusTip(QStringLiteral("Shows or hides the letter Index buttons"));
-    QAction* largeButtons = view->addAction(QStringLiteral("&Large Buttons"));
-    largeButtons->setObjectName(QStringLiteral("LargeButtons1"));
-    findChild<TButtonPanel*>(QStringLiteral("ToolPanel"))->SetBigButtonMenuItem(largeButtons);
-    item(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), Qt::Key_F5, [this] { Refresh1Click(); });
+    findChild<TButtonPanel*>(QStringLiteral("ToolPanel"))->SetBigButtonMenuItem(build.Item(*view, Cmd::LargeButtons));
+    build.Item(*view, Cmd::Refresh, [this] { Refresh1Click(); });
     QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
     format->setObjectName(QStringLiteral("Format1"));
-    item(format, QStringLiteral("Font1"), QStringLiteral("&Font..."), {}, [this] { Font1Click(); })
-        ->setStatusTip(QStringLiteral("Changes appearence of the characters"));
-    QAction* bold = item(format, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"), {}, [this] { BoldFont1Click(); });
-    bold->setCheckable(true);
-    bold->setStatusTip(QStringLiteral("Sets bold or regular characters"));
+    build.Item(*format, Cmd::Font, [this] { Font1Click(); });
+    build.Item(*format, Cmd::BoldFont, [this] { BoldFont1Click(); });
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
-    item(tools, QStringLiteral("Report1"), QStringLiteral("&Report..."), {}, [this] { ReportButtonClick(); })
-        ->setStatusTip(QStringLiteral("Open a Report from the current view"));
+    build.Item(*tools, Cmd::Report, [this] { ReportButtonClick(); });
     QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
     admin->setObjectName(QStringLiteral("Admin1"));
     AddWindowAndHelpMenus(*this);
-
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     item(PopupMenu1, QStringLiteral("SelectTable1"), QStringLiteral("Select Table..."), {}, [this] { showChooser(); });
@@ -425,9 +405,9 @@ void TLookupForm::buildMenus()
     item(PopupMenu1, QStringLiteral("PopPrint1"), QStringLiteral("&Print"), {}, [this] { SendViewClick(1); });
     PopupMenu1->addSeparator();
     item(PopupMenu1, QStringLiteral("PopFont1"), QStringLiteral("Font..."), {}, [this] { Font1Click(); });
-    QAction* popBold = item(PopupMenu1, QStringLiteral("BoldFont2"), QStringLiteral("Bold Font"), {}, [this] { BoldFont1Click(); });
-    popBold->setCheckable(true);
+    build.Item(*PopupMenu1, Cmd::BoldFont2, [this] { BoldFont1Click(); });
     GDlookup->SetPopupMenu(PopupMenu1);
+    commands_.reset();
 }
 
 bool TLookupForm::isPeople() const

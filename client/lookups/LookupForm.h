@@ -32,6 +32,10 @@ class TQuorTableCache;
 class TRules;
 class TSpeedBtn;
 class TTableDetail;
+class TButtonPanel;
+namespace kest::commands {
+class TCommandBuilder;
+}
 class TViewMemoForm;
 class TWin97Button;
 
@@ -148,7 +152,11 @@ protected:
 
 private:
     void buildWidgets();
+    // The tool buttons and then the menus, from the shared command table;
+    // the builder lives between the two.
+    void buildToolButtons(TButtonPanel* Tools);
     void buildMenus();
+    std::unique_ptr<kest::commands::TCommandBuilder> commands_;
     // The rules, table-properties and usage-notes items (LookupTableCommands.cpp).
     void buildTableCommands();
     // The field editors' text menu (LookupTextMenu.cpp).

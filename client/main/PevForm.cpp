@@ -20,7 +20,6 @@
 #include "client/app/ShellWindows.h"
 #include "client/app/Shell.h"
 #include "client/app/StartupConfig.h"
-#include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/BackupReminder.h"
 #include "client/app/PlacementGeometry.h"
@@ -32,6 +31,7 @@
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/TitleFrame.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/ModeColors.h"
@@ -65,7 +65,6 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -77,14 +76,6 @@ namespace {
 
 const QString ViewSection = QStringLiteral("KestView");
 const QString ProductName = QStringLiteral("Quorvin Kest");
-
-QAction* addItem(QMenu* menu, const QString& objectName, const QString& caption, const QString& hint)
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(objectName);
-    item->setStatusTip(hint);
-    return item;
-}
 
 // The shell's work-request table; the main window cannot exist without the shell.
 TFilterTable& shellLogTable()
@@ -117,25 +108,8 @@ void TPevForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
-    auto makeButton = [this](const QString& name, const QString& caption, const QString& icon, int x) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->move(x, 3);
-        return button;
-    };
-    NewButton = makeButton(QStringLiteral("NewButton"), QStringLiteral("New"), QStringLiteral("document-new"), 4);
-    RefreshButton =
-        makeButton(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"), 30);
-    SizeButton = makeButton(QStringLiteral("SizeButton"), QStringLiteral("Size"), QStringLiteral("zoom-fit-width"), 56);
-    SizeButton->SetGroupIndex(1);
-    SizeButton->SetAllowAllUp(true);
     layout->addWidget(ToolPanel);
 
     FrameTab = new QFrame(client);
@@ -188,144 +162,6 @@ void TPevForm::buildWidgets()
     setCentralWidget(client);
 
     TabList.OnCreateTable = [this](TFilterTable& Table) { prepareTabView(Table); };
-}
-
-void TPevForm::buildMenus()
-{
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    NewRequest1 = addItem(file, QStringLiteral("NewRequest1"), QStringLiteral("&New Work Request..."),
-                          QStringLiteral("Creates a new Work Request"));
-    NewRequest1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(NewRequest1, &QAction::triggered, this, &TPevForm::NewItemClick);
-    NewButton->OnClick = [this](TWin97Button&) { NewItemClick(); };
-    buildFileCommands(file);
-    file->addSeparator();
-    Login1 = addItem(file, QStringLiteral("Login1"), QStringLiteral("&Log In..."),
-                     QStringLiteral("Log in as another user"));
-    Login1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    connect(Login1, &QAction::triggered, this, &TPevForm::Login1Click);
-    QAction* exit = addItem(file, QStringLiteral("Exit1"), QStringLiteral("E&xit"), QStringLiteral("Closes Kest"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    Refresh1 = addItem(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"),
-                       QStringLiteral("Refreshes the current view"));
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(Refresh1, &QAction::triggered, this, [this] { RefreshView(1); });
-    RefreshButton->OnClick = [this](TWin97Button&) { RefreshView(1); };
-    Reload1 = addItem(view, QStringLiteral("Reload1"), QStringLiteral("Re&load"),
-                      QStringLiteral("Reads the current view again"));
-    connect(Reload1, &QAction::triggered, this, [this] { RefreshView(2); });
-    view->addSeparator();
-    RowLines1 = addItem(view, QStringLiteral("RowLines1"), QStringLiteral("&Row Lines"),
-                        QStringLiteral("Shows or hides the horizontal lines"));
-    RowLines1->setCheckable(true);
-    connect(RowLines1, &QAction::triggered, this, [this] { ToggleGridOption(RowLines1, *Grid, gridRowLines); });
-    ColumnLines1 = addItem(view, QStringLiteral("ColumnLines1"), QStringLiteral("&Column Lines"),
-                           QStringLiteral("Shows or hides the vertical lines"));
-    ColumnLines1->setCheckable(true);
-    connect(ColumnLines1, &QAction::triggered, this, [this] { ToggleGridOption(ColumnLines1, *Grid, gridColLines); });
-    AutosizeColumns1 = addItem(view, QStringLiteral("AutosizeColumns1"), QStringLiteral("&Autosize Columns"),
-                               QStringLiteral("Sets autosize or standard column widths"));
-    AutosizeColumns1->setCheckable(true);
-    auto toggleSqueeze = [this](bool on) {
-        AutosizeColumns1->setChecked(on);
-        SizeButton->SetDown(on);
-        Grid->SetSqueezeColumns(on);
-        RefreshView(1);
-    };
-    connect(AutosizeColumns1, &QAction::triggered, this, toggleSqueeze);
-    SizeButton->OnClick = [this, toggleSqueeze](TWin97Button&) { toggleSqueeze(!AutosizeColumns1->isChecked()); };
-    FitWidth1 = addItem(view, QStringLiteral("FitWidth1"), QStringLiteral("&Fit Width"),
-                        QStringLiteral("Fits the window to the width of the columns"));
-    FitWidth1->setCheckable(true);
-
-    QMenu* tabs = view->addMenu(QStringLiteral("Ta&bs"));
-    tabs->setObjectName(QStringLiteral("Tabs1"));
-    NewTab1 = addItem(tabs, QStringLiteral("NewTab1"), QStringLiteral("&New Tab..."),
-                      QStringLiteral("Adds a new tab to the window"));
-    connect(NewTab1, &QAction::triggered, this, &TPevForm::NewTabClick);
-    ModifyTab1 = addItem(tabs, QStringLiteral("ModifyTab1"), QStringLiteral("&Modify Tab..."),
-                         QStringLiteral("Changes the tab name or description"));
-    connect(ModifyTab1, &QAction::triggered, this, &TPevForm::ModifyTabClick);
-    DeleteTab1 = addItem(tabs, QStringLiteral("DeleteTab1"), QStringLiteral("&Delete Tab..."),
-                         QStringLiteral("Deletes the tab"));
-    connect(DeleteTab1, &QAction::triggered, this, &TPevForm::DeleteTabClick);
-    ReloadTabs1 = addItem(tabs, QStringLiteral("ReloadTabs1"), QStringLiteral("&Reload Tabs"),
-                          QStringLiteral("Resets the tabs settings"));
-    connect(ReloadTabs1, &QAction::triggered, this, &TPevForm::ReloadTabsClick);
-    SaveTabSettings1 = addItem(tabs, QStringLiteral("SaveTabSettings1"), QStringLiteral("&Save Tab Settings"),
-                               QStringLiteral("Saves the current tabs settings"));
-    connect(SaveTabSettings1, &QAction::triggered, this, &TPevForm::SaveTabSettingsClick);
-    SetTitle1 = addItem(tabs, QStringLiteral("SetTitle1"), QStringLiteral("Set &Title"),
-                        QStringLiteral("Changes the title text of the view"));
-    connect(SetTitle1, &QAction::triggered, this, &TPevForm::SetTitle1Click);
-    TabStyle1 = addItem(tabs, QStringLiteral("TabStyle1"), QStringLiteral("Tab &Display..."),
-                        QStringLiteral("Changes the position and style of the tabs"));
-    connect(TabStyle1, &QAction::triggered, this, [this] { NoteBook->ShowTabProperties(); });
-    connect(tabs, &QMenu::aboutToShow, this, [this] {
-        const TTabMenuState menu = TTabCommands::MenuState(Permissions.Rights() != 0, TabList.Count(),
-                                                           profile_ && profile_->TabsNeedSaving());
-        NewTab1->setEnabled(menu.NewTab);
-        ModifyTab1->setEnabled(menu.ModifyTab);
-        DeleteTab1->setEnabled(menu.DeleteTab);
-        ReloadTabs1->setEnabled(menu.ReloadTabs);
-        SaveTabSettings1->setEnabled(menu.SaveTabSettings);
-    });
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("Tools1"));
-    QAction* toolBar = addItem(tools, QStringLiteral("ToolBar1"), QStringLiteral("&Tool Bar"),
-                               QStringLiteral("Shows or hides the tool bar"));
-    toolBar->setCheckable(true);
-    toolBar->setChecked(true);
-    connect(toolBar, &QAction::toggled, ToolPanel, &QWidget::setVisible);
-    QAction* statusBar = addItem(tools, QStringLiteral("StatusBar1"), QStringLiteral("&Status Bar"),
-                                 QStringLiteral("Shows or hides the status bar"));
-    statusBar->setCheckable(true);
-    statusBar->setChecked(true);
-    connect(statusBar, &QAction::toggled, StatusPanel, &QWidget::setVisible);
-    LargeButtons1 = addItem(tools, QStringLiteral("LargeButtons1"), QStringLiteral("&Large Buttons"), QString());
-    ToolPanel->SetBigButtonMenuItem(LargeButtons1);
-    QAction* history = addItem(tools, QStringLiteral("ChangeHistory1"), QStringLiteral("Change &History..."),
-                               QStringLiteral("Open History|Shows the history of edits made to the work request"));
-    connect(history, &QAction::triggered, this, [this] { ShowChangeHistory(true); });
-    buildViewCommands(tools);
-
-    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Admin"));
-    admin->setObjectName(QStringLiteral("Admin1"));
-    // The standard menu set-up fills the Admin menu.
-
-    PopupOpen = new QMenu(this);
-    PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
-    FitWidth2 = addItem(PopupOpen, QStringLiteral("FitWidth2"), QStringLiteral("Fit Width"),
-                        FitWidth1->statusTip());
-    FitWidth2->setCheckable(true);
-    auto toggleFit = [this] {
-        const bool on = !FitWidth1->isChecked();
-        FitWidth1->setChecked(on);
-        FitWidth2->setChecked(on);
-        FitWindowToGrid();
-    };
-    // The two items are checkable, so Qt flips them before the handler: put back, then flip both.
-    connect(FitWidth1, &QAction::triggered, this, [this, toggleFit] {
-        FitWidth1->setChecked(!FitWidth1->isChecked());
-        toggleFit();
-    });
-    connect(FitWidth2, &QAction::triggered, this, [this, toggleFit] {
-        FitWidth1->setChecked(!FitWidth2->isChecked());
-        toggleFit();
-    });
-    PopupOpen->addSeparator();
-    PopupOpen->addAction(NewTab1);
-    PopupOpen->addAction(ModifyTab1);
-    PopupOpen->addAction(DeleteTab1);
-    PopupOpen->addAction(SetTitle1);
-    buildPopupCommands();
-    Grid->SetPopupMenu(PopupOpen);
-    AddWindowAndHelpMenus(*this);
 }
 
 void TPevForm::FormCreate()

@@ -38,6 +38,9 @@ class TTabCommands;
 class TTabProfile;
 class TTitleFrame;
 class TIniMemo;
+namespace kest::commands {
+class TCommandBuilder;
+}
 
 class TPevForm : public TQuorForm {
     Q_OBJECT
@@ -82,6 +85,8 @@ public:
     QAction* SetTitle1 = nullptr;   // in the Tabs menu and the grid's popup
     QAction* LargeButtons1 = nullptr;
     QMenu* PopupOpen = nullptr;
+    // The lookup tables the Tables button drops down, listed afresh each time.
+    QMenu* PopupFields = nullptr;
 
     // ---- data ----
     TQuorTabList TabList;
@@ -166,6 +171,17 @@ public:
     void PrinterSetup1Click();
     void Font1Click();
     void BoldFontClick();
+    // Autosize Columns: the menu check, the Size button and the grid's
+    // squeezing follow On.
+    void SizeButtonClick(bool On);
+    // Fit Width: both items follow On, and the window fits its grid.
+    void SetFitWidth(bool On);
+    // The lookup editor on People.
+    void People1Click();
+    // The rules editor for the current view, titled "Work Request".
+    void RulesClick();
+    // Opens one more detail window beside the one the grid drives.
+    void NewWorkRequestWindow1Click();
     // The header's quick menu (right button) for FieldName of View.
     void ShowQuickSortFilter(TFilterTable& View, const QString& FieldName, QWidget* Owner, QPoint Global,
                              Qt::MouseButton Button);
@@ -243,12 +259,16 @@ protected:
 
 private:
     void buildWidgets();
+    // The menus, tool buttons and popups from the command table (MainMenus.cpp).
     void buildMenus();
-    // The file, tools, format and data commands and their buttons, the
-    // popup's items and the quick menu (MainViewCommands.cpp).
-    void buildFileCommands(QMenu* File);
-    void buildViewCommands(QMenu* Tools);
-    void buildPopupCommands();
+    QMenu* addBarMenu(const char* Name, const char* Caption, const char* Hint);
+    void buildFileMenu(kest::commands::TCommandBuilder& Build);
+    void buildViewMenus(kest::commands::TCommandBuilder& Build);
+    void buildTabMenu(QMenu* Format);
+    void buildToolsMenus(kest::commands::TCommandBuilder& Build);
+    void buildToolButtons(kest::commands::TCommandBuilder& Build);
+    // The grid's popup and the header's quick sort and filter menu.
+    void buildPopupCommands(kest::commands::TCommandBuilder& Build);
     // Sends code 3 to Owner, or refreshes this window's view when it is Owner.
     void clickFormsRefreshButton(QWidget* Owner);
     void showDetailView(bool AllRecords, int Action);

@@ -8,6 +8,7 @@
 #include "client/dialogs/IntroForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "client/lookups/LookupForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "data/tables/QuorTableCache.h"
 
 #include "tests/support/ScriptedDialogs.h"

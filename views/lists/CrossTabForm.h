@@ -26,6 +26,9 @@ class TQuorSavedlg;
 class TSpeedBtn;
 class TTable;
 class TTitleFrame;
+namespace kest::commands {
+class TCommandBuilder;
+}
 
 class TCrossTabForm : public TQuorForm {
     Q_OBJECT
@@ -143,7 +146,15 @@ protected:
 
 private:
     void buildWidgets();
+    // The list commands' menus, buttons, popup items and grid events
+    // (ListWindowCommands.cpp), from the shared command table.
     void buildListCommands();
+    void buildListFileCommands(kest::commands::TCommandBuilder& Build);
+    void buildListFormatCommands(kest::commands::TCommandBuilder& Build);
+    void buildListToolCommands(kest::commands::TCommandBuilder& Build);
+    void buildListButtons(kest::commands::TCommandBuilder& Build);
+    void buildListPopup(kest::commands::TCommandBuilder& Build);
+    void buildListGridEvents();
     void showDetailView(bool AllRecords, int Action);
     void setupMode();
     void setupView(TFilterTable& View);

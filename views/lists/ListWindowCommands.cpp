@@ -13,7 +13,7 @@
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/ShellWindows.h"
-#include "client/app/ThemeGlyph.h"
+#include "client/app/CommandTable.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
@@ -21,7 +21,6 @@
 #include "client/main/PevForm.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
-#include "controls/bars/ToolRow.h"
 #include "controls/bars/TitleFrame.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/PrinterSetup.h"
@@ -40,16 +39,6 @@
 
 namespace {
 
-QAction* makeItem(QObject* Parent, const QString& Name, const QString& Caption, const QString& Hint,
-                  const QKeySequence& Key = {})
-{
-    auto* item = new QAction(Caption, Parent);
-    item->setObjectName(Name);
-    item->setStatusTip(Hint.section(u'|', -1));
-    item->setShortcut(Key);
-    return item;
-}
-
 // A filtered view's table may have rows none of which pass: the view's
 // own count says whether it shows any.
 bool hasRows(TFilterTable& View)
@@ -59,199 +48,162 @@ bool hasRows(TFilterTable& View)
 
 } // namespace
 
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
+
 void TCrossTabForm::buildListCommands()
 {
-    const bool list = Logic.IsList();
-    auto item = [this](QMenu* Menu, QAction* Before, const QString& Name, const QString& Caption, const QString& Hint,
-                       std::function<void()> Handler, const QKeySequence& Key = {}) {
-        QAction* a = makeItem(Menu, Name, Caption, Hint, Key);
-        Menu->insertAction(Before, a);
-        if (Handler) {
-            connect(a, &QAction::triggered, this, std::move(Handler));
-        }
-        return a;
-    };
-    // The buttons these commands add follow the window's own.
-    TToolRow row(ToolPanel);
-    row.Skip(26 * 5);
-    auto button = [&row](const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
-                             std::function<void()> Click) {
-        TSpeedBtn* b = row.Add(Name, Caption, ThemeGlyph(Icon), Hint);
-        b->OnClick = [Click = std::move(Click)](TWin97Button&) { Click(); };
-        return b;
-    };
+    // The buttons these commands add follow the window's own five.
+    TCommandBuilder build(*this, ToolPanel, 26 * 5);
+    buildListFileCommands(build);
+    buildListFormatCommands(build);
+    buildListToolCommands(build);
+    buildListButtons(build);
+    buildListPopup(build);
+    buildListGridEvents();
+}
 
+void TCrossTabForm::buildListFileCommands(TCommandBuilder& Build)
+{
+    const bool list = Logic.IsList();
     // File: the request commands before Open, printing and mail after Save As.
     auto* file = qobject_cast<QMenu*>(Open1->parent());
     file->menuAction()->setStatusTip(list ? QStringLiteral("Create, open, save, print, or close List")
                                           : QStringLiteral("Open, save, print, or close Crosstab"));
     if (list) {
-        item(file, Open1, QStringLiteral("NewRequest1"), QStringLiteral("&New Work Request..."),
-             QStringLiteral("New Work Request|Creates a new Work Request"), [this] { NewButtonClick(); },
-             QKeySequence(Qt::CTRL | Qt::Key_N));
-        item(file, Open1, QStringLiteral("OpenRequest1"), QStringLiteral("Open &WorkRequest..."),
-             QStringLiteral("Open Work Request|Opens the current Work Request"), [this] { ShowDetails(); },
-             QKeySequence(Qt::CTRL | Qt::Key_W));
+        Build.Item(*file, Cmd::NewRequest, [this] { NewButtonClick(); }, Open1);
+        Build.Item(*file, Cmd::OpenRequest, [this] { ShowDetails(); }, Open1)
+            ->setText(QStringLiteral("Open &WorkRequest..."));
         file->insertSeparator(Open1);
     }
-    // In a crosstab these show the current cell's and the source's records.
-    const QString detailHint = list ? QStringLiteral("Open Detail|Shows the Work Request detail information")
-                                    : QStringLiteral("Open Cell Detail|Shows the Work Request detail for the current cell");
-    item(file, Open1, QStringLiteral("ViewDetail1"), QStringLiteral("&View Detail..."), detailHint,
-         [this] { ViewDetail1Click(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
-    item(file, Open1, QStringLiteral("ViewAllDetail1"), QStringLiteral("View All Deta&il..."),
-         QStringLiteral("Shows the detail for all the Work Requests"), [this] { SendViewAllDetail(0); });
+    QAction* detail = Build.Item(*file, Cmd::ViewDetail, [this] { ViewDetail1Click(); }, Open1);
+    if (!list) {
+        // In a crosstab these show the current cell's and the source's records.
+        detail->setToolTip(QStringLiteral("Open Cell Detail"));
+        detail->setStatusTip(QStringLiteral("Shows the Work Request detail for the current cell"));
+    }
+    Build.Item(*file, Cmd::ViewAllDetail, [this] { SendViewAllDetail(0); }, Open1);
     file->insertSeparator(Open1);
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     QAction* afterSave = Close1;
     file->insertSeparator(afterSave);
-    item(file, afterSave, QStringLiteral("PrinterSetup1"), QStringLiteral("Printer Set&up..."),
-         QStringLiteral("Setup Printer|Selects printer and printer options"), [this] { PrinterSetup1Click(); });
+    Build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); }, afterSave);
     if (list) {
-        item(file, afterSave, QStringLiteral("PrintDetail1"), QStringLiteral("P&rint Work Request"),
-             QStringLiteral("Print|Prints the Work Request"), [this] { PrintDetailClick(); });
+        Build.Item(*file, Cmd::PrintDetail, [this] { PrintDetailClick(); }, afterSave);
     }
-    item(file, afterSave, QStringLiteral("PrintReport1"), QStringLiteral("&Print Default Report"),
-         QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintReport(false); },
-         QKeySequence(Qt::CTRL | Qt::Key_P));
+    Build.Item(*file, Cmd::PrintReport, [this] { PrintReport(false); }, afterSave);
     file->insertSeparator(afterSave);
-    item(file, afterSave, QStringLiteral("Send1"), QStringLiteral("Sen&d..."),
-         QStringLiteral("Mail Document|Sends this information to mail recipient(s)"), [this] { SendViewAllDetail(2); });
+    Build.Item(*file, Cmd::Send, [this] { SendViewAllDetail(2); }, afterSave);
     file->insertSeparator(afterSave);
     Close1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     Close1->setStatusTip(QStringLiteral("Closes this window"));
 
-    auto* view = qobject_cast<QMenu*>(Refresh1->parent());
     if (list) {
-        QAction* reload = makeItem(view, QStringLiteral("Reload1"), QStringLiteral("Reloa&d"),
-                                   QStringLiteral("Reload|Rereads all data and refreshes the current view"));
-        view->insertAction(FitWidth1, reload);
-        connect(reload, &QAction::triggered, this, [this] { Reload1Click(); });
+        auto* view = qobject_cast<QMenu*>(Refresh1->parent());
+        Build.Item(*view, Cmd::Reload, [this] { Reload1Click(); }, FitWidth1);
     }
+    connect(file, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
+}
 
+void TCrossTabForm::buildListFormatCommands(TCommandBuilder& Build)
+{
     // Format, before Data.
     auto* data = qobject_cast<QMenu*>(Properties1->parent());
     auto* format = new QMenu(QStringLiteral("F&ormat"), this);
     format->setObjectName(QStringLiteral("Format1"));
     menuBar()->insertMenu(data->menuAction(), format);
-    item(format, nullptr, QStringLiteral("Font1"), QStringLiteral("&Font..."),
-         QStringLiteral("Changes appearence of the characters"), [this] { Font1Click(); });
-    QAction* bold = item(format, nullptr, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"),
-                         QStringLiteral("Sets bold or regular characters"), [this] { BoldFont1Click(); });
-    bold->setCheckable(true);
+    Build.Item(*format, Cmd::Font, [this] { Font1Click(); });
+    Build.Item(*format, Cmd::BoldFont, [this] { BoldFont1Click(); });
     format->addSeparator();
-    item(format, nullptr, QStringLiteral("SetTitle1"), QStringLiteral("&Set Title"),
-         QStringLiteral("Changes the title text of the view"), [this] { SetTitle(); });
+    QAction* title = format->addAction(QStringLiteral("&Set Title"), this, [this] { SetTitle(); });
+    title->setObjectName(QStringLiteral("SetTitle1"));
+    title->setStatusTip(QStringLiteral("Changes the title text of the view"));
     format->addSeparator();
-    for (const auto& [name, caption, option] :
-         {std::tuple{"RowLines1", "&Row Lines", gridRowLines}, std::tuple{"ColumnLines1", "&Column Lines", gridColLines}}) {
-        QAction* lines = item(format, nullptr, QString::fromLatin1(name), QString::fromLatin1(caption),
-                              option == gridRowLines ? QStringLiteral("Shows or hides the horizontal lines")
-                                                     : QStringLiteral("Shows or hides the vertical lines"),
-                              {});
-        lines->setCheckable(true);
+    for (const auto& [command, option] : {std::pair{Cmd::RowLines, gridRowLines}, std::pair{Cmd::ColumnLines, gridColLines}}) {
+        QAction* lines = Build.Item(*format, command);
         connect(lines, &QAction::triggered, this, [this, lines, opt = option] { ToggleGridOption(lines, *Grid, opt); });
         connect(format, &QMenu::aboutToShow, lines,
                 [this, lines, opt = option] { lines->setChecked((Grid->Options() & opt) != 0); });
     }
-
     format->addSeparator();
-    AutosizeColumns1 = item(format, nullptr, QStringLiteral("AutosizeColumns1"), QStringLiteral("&Autosize Columns"),
-                            QStringLiteral("Autosize Columns|Sets autosize or standard column widths"), {});
-    AutosizeColumns1->setCheckable(true);
-    connect(AutosizeColumns1, &QAction::triggered, this, [this](bool on) { AutoSizeClick(on); });
+    AutosizeColumns1 = Build.Item(*format, Cmd::AutosizeColumns, [this] { AutoSizeClick(AutosizeColumns1->isChecked()); });
     connect(format, &QMenu::aboutToShow, AutosizeColumns1,
             [this] { AutosizeColumns1->setChecked(Grid->SqueezeColumns()); });
+    connect(format, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
+}
 
+void TCrossTabForm::buildListToolCommands(TCommandBuilder& Build)
+{
+    const bool list = Logic.IsList();
     // Tools, before Data.
+    auto* data = qobject_cast<QMenu*>(Properties1->parent());
     auto* tools = new QMenu(QStringLiteral("&Tools"), this);
     tools->setObjectName(QStringLiteral("Tools1"));
     tools->menuAction()->setStatusTip(list ? QStringLiteral("Open Crosstab, Report, or set title")
                                            : QStringLiteral("Open List, Report, set properties or title"));
     menuBar()->insertMenu(data->menuAction(), tools);
     if (list) {
-        item(tools, nullptr, QStringLiteral("Crosstab1"), QStringLiteral("&Crosstab..."),
-             QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstab1Click(); });
+        Build.Item(*tools, Cmd::Crosstab, [this] { Crosstab1Click(); });
     }
-    item(tools, nullptr, QStringLiteral("Report1"), QStringLiteral("&Report..."),
-         QStringLiteral("Open Report|Open a Report from the current view"), [this] { PrintReport(true); });
-    item(tools, nullptr, QStringLiteral("Chart1"), QStringLiteral("Char&t..."),
-         QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
+    Build.Item(*tools, Cmd::Report, [this] { PrintReport(true); });
+    Build.Item(*tools, Cmd::Chart, [this] { ChartButtonClick(); });
     if (list) {
         tools->addSeparator();
-        item(tools, nullptr, QStringLiteral("ProjectTree1"), QStringLiteral("&Project Tree..."),
-             QStringLiteral("Open Project Tree|Opens tree view of related work requests"), [this] { TreeButtonClick(); });
-        item(tools, nullptr, QStringLiteral("ChangeHistory1"), QStringLiteral("Change &History..."),
-             QStringLiteral("Open History|Shows the history of edits made to the work request"),
-             [this] { ShowChangeHistory(true); });
+        Build.Item(*tools, Cmd::ProjectTree, [this] { TreeButtonClick(); });
+        Build.Item(*tools, Cmd::ChangeHistory, [this] { ShowChangeHistory(true); });
         connect(Find1, &QAction::triggered, this, [this] { FindBtnClick(); });
         FindBtn->OnClick = [this](TWin97Button&) { FindBtnClick(); };
     }
-    for (QMenu* menu : {file, tools, format}) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
-    }
+    connect(tools, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
+}
 
-    // Buttons after the existing ones.
-    if (list) {
-        button(QStringLiteral("NewButton"), QStringLiteral("New"), QStringLiteral("document-new"),
-               QStringLiteral("New Work Request|Creates a new Work Request"), [this] { NewButtonClick(); });
-        button(QStringLiteral("DetailsButton"), QStringLiteral("View"), QStringLiteral("document-open"),
-               QStringLiteral("Open Work Request|Opens the current Work Request"), [this] { ShowDetails(); });
-        button(QStringLiteral("DetailButton"), QStringLiteral("Detail"), QStringLiteral("document-preview"),
-               QStringLiteral("Open Detail|Shows the Work Request detail information"), [this] { ViewDetail1Click(); });
-        button(QStringLiteral("TreeButton"), QStringLiteral("Project"), QStringLiteral("view-list-tree"),
-               QStringLiteral("Open Project Tree|Opens tree view of related work requests"),
-               [this] { TreeButtonClick(); });
-        button(QStringLiteral("CrosstabButton"), QStringLiteral("Crosstab"), QStringLiteral("table"),
-               QStringLiteral("Open Crosstab|Calculates summary data for trend analysis"), [this] { Crosstab1Click(); });
+void TCrossTabForm::buildListButtons(TCommandBuilder& Build)
+{
+    // Each button runs the command of its menu item.
+    if (Logic.IsList()) {
+        for (Cmd command : {Cmd::NewRequest, Cmd::OpenRequest, Cmd::ViewDetail, Cmd::ProjectTree, Cmd::Crosstab}) {
+            Build.Button(command);
+        }
     }
-    button(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-           QStringLiteral("Print|Prints a Report of the current view"), [this] { PrintReport(false); });
-    button(QStringLiteral("ReportButton"), QStringLiteral("Report"), QStringLiteral("document-edit"),
-           QStringLiteral("Open Report|Open a Report from the current view"), [this] { PrintReport(true); });
-    button(QStringLiteral("ChartButton"), QStringLiteral("Chart"), QStringLiteral("office-chart-bar"),
-           QStringLiteral("Open Chart|Charts summary data for trend analysis"), [this] { ChartButtonClick(); });
-    SizeButton = button(QStringLiteral("SizeButton"), QStringLiteral("Size"), QStringLiteral("zoom-fit-width"),
-                        QStringLiteral("Autosize Columns|Sets autosize or standard column widths"),
-                        [this] { AutoSizeClick(!Grid->SqueezeColumns()); });
+    Build.Button(Cmd::PrintReport);
+    Build.Button(Cmd::Report)->setObjectName(QStringLiteral("ReportButton"));
+    Build.Button(Cmd::Chart);
+    SizeButton = Build.Button(Cmd::AutosizeColumns, [this] { AutoSizeClick(!Grid->SqueezeColumns()); });
     SizeButton->SetGroupIndex(1);
     SizeButton->SetAllowAllUp(true);
     SizeButton->SetDown(Grid->SqueezeColumns());
     AutosizeColumns1->setChecked(Grid->SqueezeColumns());
-    const std::tuple<const char*, const char*, const char*, void (TFilterDBGrid::*)()> moves[] = {
-        {"btnFirst", "go-first", "First Record Set|Displays first set of records", &TFilterDBGrid::GotoFirst},
-        {"BtnPriorPage", "go-previous", "Prior Record Set|Displays prior set of records", &TFilterDBGrid::PageUp},
-        {"BtnPrior", "go-up", "Prior Record|Shifts the display back one record", &TFilterDBGrid::LineUp},
-        {"BtnNext", "go-down", "Next Record|Shifts the display forward one record", &TFilterDBGrid::LineDown},
-        {"BtnNextPage", "go-next", "Next Record Set|Displays the next set of records", &TFilterDBGrid::PageDown},
-        {"BtnLast", "go-last", "Last Record Set|Displays last set of records", &TFilterDBGrid::GotoLast}};
-    for (const auto& [name, icon, hint, move] : moves) {
-        button(QString::fromLatin1(name), QString(), QString::fromLatin1(icon), QString::fromLatin1(hint),
-               [this, move = move] { (Grid->*move)(); });
+    const std::pair<Cmd, void (TFilterDBGrid::*)()> moves[] = {
+        {Cmd::First, &TFilterDBGrid::GotoFirst}, {Cmd::PriorPage, &TFilterDBGrid::PageUp},
+        {Cmd::Prior, &TFilterDBGrid::LineUp},    {Cmd::Next, &TFilterDBGrid::LineDown},
+        {Cmd::NextPage, &TFilterDBGrid::PageDown}, {Cmd::Last, &TFilterDBGrid::GotoLast}};
+    for (const auto& [command, move] : moves) {
+        Build.Button(command, [this, move = move] { (Grid->*move)(); });
     }
+}
 
+void TCrossTabForm::buildListPopup(TCommandBuilder& Build)
+{
     // The popup: the request items after "Open", then fonts and the title.
-    if (list) {
+    if (Logic.IsList()) {
         Details1->setStatusTip(QStringLiteral("Opens the current Work Request"));
         connect(Details1, &QAction::triggered, this, [this] { ShowDetails(); });
-        item(PopupOpen, nullptr, QStringLiteral("ViewDetail2"), QStringLiteral("View Detail"),
-             QStringLiteral("Shows the Work Request detail information"), [this] { ViewDetail1Click(); });
-        item(PopupOpen, nullptr, QStringLiteral("ViewAllDetail2"), QStringLiteral("View All Detail..."),
-             QStringLiteral("Shows the detail for all the Work Requests"), [this] { SendViewAllDetail(0); });
-        item(PopupOpen, nullptr, QStringLiteral("PrintDetail2"), QStringLiteral("Print"),
-             QStringLiteral("Prints the Work Request"), [this] { PrintDetailClick(); });
+        Build.Item(*PopupOpen, Cmd::ViewDetail2, [this] { ViewDetail1Click(); });
+        Build.Item(*PopupOpen, Cmd::ViewAllDetail2, [this] { SendViewAllDetail(0); });
+        Build.Item(*PopupOpen, Cmd::PrintDetail2, [this] { PrintDetailClick(); });
         connect(PopupOpen, &QMenu::aboutToShow, this, [this] { PopupOpenPopup(); });
     }
     PopupOpen->addSeparator();
-    item(PopupOpen, nullptr, QStringLiteral("Font2"), QStringLiteral("Font"),
-         QStringLiteral("Changes appearence of the characters"), [this] { Font1Click(); });
-    QAction* bold2 = item(PopupOpen, nullptr, QStringLiteral("BoldFont2"), QStringLiteral("Bold Font"),
-                          QStringLiteral("Sets bold or regular characters"), [this] { BoldFont1Click(); });
-    bold2->setCheckable(true);
+    Build.Item(*PopupOpen, Cmd::Font2, [this] { Font1Click(); });
+    Build.Item(*PopupOpen, Cmd::BoldFont2, [this] { BoldFont1Click(); });
     PopupOpen->addSeparator();
-    item(PopupOpen, nullptr, QStringLiteral("SetTitle2"), QStringLiteral("Set Title"),
-         QStringLiteral("Changes the title text of the view"), [this] { SetTitle(); });
+    QAction* title = PopupOpen->addAction(QStringLiteral("Set Title"), this, [this] { SetTitle(); });
+    title->setObjectName(QStringLiteral("SetTitle2"));
+    title->setStatusTip(QStringLiteral("Changes the title text of the view"));
+}
 
+void TCrossTabForm::buildListGridEvents()
+{
     // The grid: double click and Enter open, a click moves the followers,
     // the header's right button offers the quick sort and filter.
     Grid->OnDblClick = [this](TFilterDBGrid&) { ShowDetails(); };

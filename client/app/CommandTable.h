@@ -1,0 +1,111 @@
+#pragma once
+// The commands several windows share, each written once: its menu item
+// (name, caption with accelerator, shortcut), its tool button (name,
+// caption for large buttons, theme icon) and its hint ("short|long"). The
+// main, list, lookup and rules windows build their menus and tool bars
+// from it, so one command reads and acts alike wherever it appears.
+//
+//     TCommandBuilder build(*this, ToolPanel);
+//     build.Item(*file, Cmd::PrintReport, [this] { PrintButtonClick(); });
+//     build.Button(Cmd::PrintReport);   // the same handler on the button
+
+#include <QKeyCombination>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QObject;
+class TButtonPanel;
+class TSpeedBtn;
+
+namespace kest::commands {
+
+enum class Cmd {
+    // Work requests and documents.
+    NewRequest, OpenRequest, ViewDetail, ViewAllDetail, OpenView, SaveAs, PrinterSetup, PrintDetail, PrintReport,
+    Send, Login, Exit, Close,
+    // Display.
+    ToolBar, StatusBar, LargeButtons, Refresh, Reload, Font, BoldFont, RowLines, ColumnLines, AutosizeColumns,
+    FitWidth,
+    // Other windows on the current view or request.
+    List, Crosstab, Report, Chart, NewRequestWindow, Find, ProjectTree, ChangeHistory,
+    // The view's Data Properties pages.
+    Sort, Filter, Columns, Records,
+    // Administration.
+    People, Tables, Rules,
+    // Moving through the grid's records.
+    First, PriorPage, Prior, Next, NextPage, Last,
+    // Editing one record of a table.
+    NewRecord, EditRecord, SaveRecord, CancelRecord, DeleteRecord,
+    // The Edit menu's clipboard commands, run on the focused control.
+    Undo, Cut, Copy, Paste, SelectAll,
+    // The grid popups' short forms.
+    Details2, ViewDetail2, ViewAllDetail2, PrintDetail2, Font2, BoldFont2,
+    Count_
+};
+
+struct TCommand {
+    Cmd Id;
+    const char* Item = nullptr;          // the menu item's object name; null: a button only
+    const char* Caption = nullptr;       // the menu caption, with its accelerator
+    QKeyCombination Key = QKeyCombination(Qt::Key_unknown);
+    const char* Button = nullptr;        // the tool button's object name; null: an item only
+    const char* ButtonCaption = nullptr; // the button's caption in large-button mode
+    const char* Icon = nullptr;          // the button's theme icon
+    const char* Hint = nullptr;          // "short|long"; one text serves both
+    bool Checkable = false;
+    bool Hidden = false;                 // an item that is never shown
+};
+
+// The entry of Id.
+const TCommand& Command(Cmd Id);
+
+// Makes a window's items and buttons from the table; an item and a button
+// of one command run one handler, whichever of them was made first.
+class TCommandBuilder {
+public:
+    // Items and handlers belong to Window; buttons go on Panel (may be null
+    // for a window without a tool bar) left to right, after Skip pixels.
+    explicit TCommandBuilder(QObject& Window, TButtonPanel* Panel = nullptr, int Skip = 0);
+    ~TCommandBuilder();
+    TCommandBuilder(const TCommandBuilder&) = delete;
+    TCommandBuilder& operator=(const TCommandBuilder&) = delete;
+
+    // Id's menu item on Menu, at the end or before Before. Triggering it
+    // runs Run (a checkable item has flipped its check by then), or without
+    // Run the command's handler. The first handler given to an item or a
+    // button of Id is the command's.
+    QAction* Item(QMenu& Menu, Cmd Id, std::function<void()> Run = {}, QAction* Before = nullptr);
+    // Id's tool button, next on the row; a click runs Run, or without Run
+    // the command's handler (also one given to an item made later).
+    TSpeedBtn* Button(Cmd Id, std::function<void()> Run = {});
+    // A button of the window's own, not in the table, next on the row.
+    TSpeedBtn* Own(const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
+                   std::function<void()> Run);
+    // Leaves Pixels more room before the next button.
+    void Skip(int Pixels);
+
+private:
+    using Handler = std::shared_ptr<std::function<void()>>;
+    TSpeedBtn* place(const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
+                     Handler Run);
+
+    // What an item or button of Id runs: Run, or else the command's handler.
+    Handler given(Cmd Id, std::function<void()> Run);
+
+    QObject& window_;
+    TButtonPanel* panel_;
+    int x_;
+    // One slot per command, shared by its item and its button.
+    std::map<Cmd, Handler> handlers_;
+};
+
+// The long part of a "short|long" hint (the whole text without "|").
+QString LongHint(const char* Hint);
+// The short part of a "short|long" hint.
+QString ShortHint(const char* Hint);
+
+} // namespace kest::commands
