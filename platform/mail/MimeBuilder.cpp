@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 #include <gmime/gmime.h>
 #include <memory>
@@ -71,11 +70,11 @@ QString AttachmentCharset(const QString& ContentType, const QByteArray& Data)
     if (!ContentType.startsWith(QLatin1String("text/")) && ContentType != QLatin1String("application/rtf")) {
         return {};
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    (void)utf8.decode(Data);
     // The program writes UTF-8; a file that is not is taken as the Windows
-    // character set older documents were written in.
-    return utf8.hasError() ? QStringLiteral("windows-1252") : QStringLiteral("utf-8");
+    // character set older documents were written in. Bytes that are not
+    // UTF-8 come back changed (as replacement characters).
+    const bool utf8 = QString::fromUtf8(Data).toUtf8() == Data;
+    return utf8 ? QStringLiteral("utf-8") : QStringLiteral("windows-1252");
 }
 
 namespace {

@@ -26,14 +26,22 @@ TKestDBComboEdit* comboOf(TProbForm& detail, const QString& field)
     return nullptr;
 }
 
-// The entries the combo's list shows once the user opens it.
+// The entries the combo's list shows when the user clicks its button; none
+// when no list opens. A second click closes it.
 QStringList droppedEntries(TKestDBComboEdit& combo)
 {
     combo.setFocus();
-    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
     QApplication::processEvents();
+    if (!combo.ButtonVisible()) {
+        return {};
+    }
+    QTest::mouseClick(&combo, Qt::LeftButton, {}, combo.ButtonRect().center());
+    QApplication::processEvents();
+    if (!combo.DroppedDown()) {
+        return {};
+    }
     const QStringList entries = combo.Items();
-    QTest::keyClick(&combo, Qt::Key_Escape);
+    QTest::mouseClick(&combo, Qt::LeftButton, {}, combo.ButtonRect().center());
     QApplication::processEvents();
     return entries;
 }
@@ -86,7 +94,7 @@ TEST(FieldRulesJourney, LookupFieldsOfferTheirTablesAndAskAboutNewValues)
     dialogs.then([&](QDialog& d) {
         auto& bad = dynamic_cast<TBadValueForm&>(d);
         message = bad.MessageText();
-        fixCaption = bad.FixChoiceBtn->isVisible() ? bad.FixChoiceBtn->text() : QString();
+        fixCaption = !bad.FixChoiceBtn->isHidden() ? bad.FixChoiceBtn->text() : QString();
         bad.FixChoiceBtn->click();
         return bad.result();
     });

@@ -32,6 +32,8 @@ TEST(NotificationMailJourney, TheRequestIsTheMessageUnlessForcedToBeAnAttachment
     // Request 2 is open, so any user may edit it.
     client.exec([] { return QStringLiteral("update %1 set %2 = 'New', %3 = null, %4 = null where %5 = 2")
                          .arg(tblLog, fld_STATUS, fld_CLOSE_DATE, fld_CLOSED_BY, fld_ID); });
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'tester@example.org' where %3 = 'TESTER'")
+                         .arg(tblPeople, fld_Email, fld_Name); });
     const QString templates = QDir(client.fixture().serverDir()).filePath(QStringLiteral("Template/Print"));
     const QByteArray picture("\x89PNG\r\n\x1a\nlogo", 12);
     kest::writeFileAtomically(QDir(templates).filePath(QStringLiteral("logo.png")), picture);

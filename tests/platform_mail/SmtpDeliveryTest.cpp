@@ -153,7 +153,7 @@ TEST_F(SmtpDelivery, DocumentWithoutTextIsTheMessage)
     const QByteArray picture("\x89PNG\r\n\x1a\npicture", 16);
     const QString png = writeFile(folder, QStringLiteral("pics/logo.png"), picture);
     const QString html = writeFile(folder, QStringLiteral("Req7.htm"),
-                                   "<html><body><p>Gr\xc3\xb6\xc3\x9fe</p>\n<img alt=\"x\"\nsrc=\"pics/logo.png\">"
+                                   "<html><body><p>Gr\xc3\xb6\xc3\x9f" "e</p>\n<img alt=\"x\"\nsrc=\"pics/logo.png\">"
                                    "<img src=\"http://example.org/w.png\"></body></html>\n");
     const QString text = writeFile(folder, QStringLiteral("Req7.txt"), "Request 7\nStatus: Open\n");
     const QString rtf = writeFile(folder, QStringLiteral("Req7.rtf"), "{\\rtf1 Request 7\\par}\n");

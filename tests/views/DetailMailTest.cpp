@@ -56,6 +56,27 @@ TEST(DetailMailName, KeyTableAndCut)
     }
 }
 
+// The subject and the appended caption are one blank apart, however the
+// administrator ended the subject.
+TEST(NotifySubjectText, OneBlankBeforeTheTitle)
+{
+    struct Case {
+        const char* subject;
+        bool addTitle;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Kest notice:", true, "Kest notice: 6 Title"},
+                          Case{"Changed: ", true, "Changed: 6 Title"},
+                          Case{"", true, "6 Title"},
+                          Case{"Kest notice:", false, "Kest notice:"}}) {
+        SCOPED_TRACE(c.subject);
+        TQuorNotify rule;
+        rule.Subject = QLatin1String(c.subject);
+        rule.AddTitle = c.addTitle;
+        EXPECT_EQ(kest::views::NotifySubject(rule, QStringLiteral("6 Title")), QLatin1String(c.expected));
+    }
+}
+
 TEST(DetailMailName, EachFileInAFolderOfItsOwn)
 {
     QTemporaryDir root;
