@@ -190,8 +190,7 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
 {
     // Latin-1 maps every byte to one character and back, so the tags are
     // rewritten whatever ASCII-based character set the document uses.
-    QString html = QString::fromLatin1(data);
-    QList<GMimeObject*> pictures;
+    const QString html = QString::fromLatin1(data);
     static const QRegularExpression imgTag(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
     QHash<int, QString> ids;
@@ -199,7 +198,7 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
     qsizetype done = 0;
     for (auto tags = imgTag.globalMatch(html); tags.hasNext();) {
         const QRegularExpressionMatch tag = tags.next();
-        QString text = tag.captured();
+        const QString text = tag.captured();
         QString out;
         qsizetype at = 0;
         for (auto values = quoted.globalMatch(text); values.hasNext();) {
@@ -229,9 +228,9 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
     if (ids.isEmpty()) {
         return GMIME_OBJECT(root);
     }
-    GMimeMultipart* related = g_mime_multipart_new_with_subtype("related");
-    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related), "type", "text/html");
-    g_mime_multipart_add(related, GMIME_OBJECT(root));
+    GPtr<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related.get()), "type", "text/html");
+    g_mime_multipart_add(related.get(), GMIME_OBJECT(root));
     g_object_unref(root);
     QList<int> indexes = ids.keys();
     std::sort(indexes.begin(), indexes.end());
@@ -240,11 +239,11 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
         GMimePart* part = filePart(picture, readAttachment(picture), GMIME_CONTENT_ENCODING_BASE64);
         setFileName(part, picture, "inline");
         g_mime_object_set_content_id(GMIME_OBJECT(part), ids.value(index).toLatin1().constData());
-        g_mime_multipart_add(related, GMIME_OBJECT(part));
+        g_mime_multipart_add(related.get(), GMIME_OBJECT(part));
         g_object_unref(part);
         used[index] = true;
     }
-    return GMIME_OBJECT(related);
+    return GMIME_OBJECT(related.release());
 }
 
 // A message without text shows its first attachment, the document, as the
