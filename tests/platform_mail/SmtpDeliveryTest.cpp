@@ -158,7 +158,7 @@ TEST_F(SmtpDelivery, DocumentWithoutTextIsTheMessage)
     const QString text = writeFile(folder, QStringLiteral("Req7.txt"), "Request 7\nStatus: Open\n");
     const QString rtf = writeFile(folder, QStringLiteral("Req7.rtf"), "{\\rtf1 Request 7\\par}\n");
     const QString old = writeFile(folder, QStringLiteral("old.txt"), "Ma\xdf\n");
-    const QString pdf = writeFile(folder, QStringLiteral("spec.pdf"), "%PDF-1.4\n");
+    const QString pdf = writeFile(folder, QStringLiteral("manual.pdf"), "%PDF-1.4\n");
     struct Case {
         const char* name;
         QString body;
@@ -171,7 +171,7 @@ TEST_F(SmtpDelivery, DocumentWithoutTextIsTheMessage)
          "  multipart/related\n"
          "    text/html charset=utf-8 inline\n"
          "    image/png inline logo.png cid\n"
-         "  application/pdf attachment spec.pdf"},
+         "  application/pdf attachment manual.pdf"},
         {"HTML without pictures", QString(), {html},
          "text/html charset=utf-8 inline"},
         {"plain text", QString(), {text},
