@@ -90,6 +90,9 @@ DemoSummary addDemoData(TDatabase& database, int requests, unsigned seed)
             ++summary.Projects;
         }
     }
+    // As a site would have them: the fields whose values come from the
+    // tables filled here offer those values, and an unknown value is asked about.
+    writeFieldRules(database, {{fld_STATUS, tblStatus}, {fld_Project, tblProject}, {fld_Req_Type, tblReqType}});
 
     const QList<StateValue>& states = defaultStates();
     const QStringList& priorities = defaultPriorities();

@@ -1,7 +1,8 @@
 #pragma once
 // A demo data set for demonstrations and benchmarks: people, projects and
 // work requests spread over owners, states, priorities, projects and dates,
-// with notes, relationships and change rows.
+// with notes, relationships and change rows, and the field rules that link
+// the status, project and request type to their tables.
 
 class TDatabase;
 

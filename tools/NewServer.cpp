@@ -174,6 +174,21 @@ void writeLookupValues(TDatabase& database)
     writeLookupRows(database, tblReqType, fld_Req_Type, defaultRequestTypes());
 }
 
+QList<FieldLink> defaultFieldLinks()
+{
+    return {{fld_PRIORITY, tblPriority}, {fld_Ext_Status, tblExtStat}};
+}
+
+void writeFieldRules(TDatabase& database, const QList<FieldLink>& links)
+{
+    RowWriter rows(database, tblRules,
+                   {fldTableName, fldFieldName, fldLookupTab, fldFlags, fldRequired, fldCalendar, fldProtected,
+                    fldCharCase});
+    for (const FieldLink& link : links) {
+        rows.append({tblLog.toUpper(), link.Field.toUpper(), link.Table, 0, 0, 0, 0, 0});
+    }
+}
+
 void makeServerDirectory(const NewServerOptions& options)
 {
     useColumnNames();
@@ -197,6 +212,7 @@ void makeServerDirectory(const NewServerOptions& options)
                 createTable(database, currentStructure(table));
             }
             writeLookupValues(database);
+            writeFieldRules(database, defaultFieldLinks());
             if (options.DemoRequests > 0) {
                 addDemoData(database, options.DemoRequests, options.DemoSeed);
             }

@@ -1,7 +1,8 @@
 #pragma once
 // Makes a new, working server directory: the shared settings file at the
 // current database level, the database with every table empty in the
-// current structure, the lookup values a site needs to start, the default
+// current structure, the lookup values a site needs to start and the field
+// rules that link fields to them, the default
 // tab profile and the print templates. No users: the first log-in is ADMIN.
 
 #include "platform/db/JournalMode.h"
@@ -38,6 +39,19 @@ struct StateValue {
 const QList<StateValue>& defaultStates();
 const QStringList& defaultPriorities();   // the last one sorts after "Z": closed requests
 const QStringList& defaultRequestTypes();
+
+// A work-request field and the lookup table whose keys are its values.
+struct FieldLink {
+    QString Field;
+    QString Table;
+};
+// The links every site starts with: the priority to Priority and the
+// external status to ExtStat, the tables the program fixes for them.
+QList<FieldLink> defaultFieldLinks();
+// Writes one field rule of the work-request table per link (the rules
+// editor's form: upper-case table and field names, every setting but the
+// lookup table at its default).
+void writeFieldRules(TDatabase& database, const QList<FieldLink>& links);
 
 // Converts the data dictionary's names to their column form unless that
 // has been done (the tool may run inside a program that did it already).

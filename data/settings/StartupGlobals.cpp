@@ -3,7 +3,25 @@
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+QString DatabaseUtilityProgram()
+{
+    const QString name = QStringLiteral("KestAdm");
+    const QFileInfo server(QDir(ServerDir).filePath(name));
+    if (server.isFile() && server.isExecutable()) {
+        return server.filePath();
+    }
+    // A server directory often holds no programs; the utility is installed
+    // beside the client then.
+    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+    if (beside.isFile() && beside.isExecutable()) {
+        return beside.filePath();
+    }
+    return server.filePath();
+}
 
 void RunDatabaseUtility(int Page, const QString& Extra)
 {
@@ -16,7 +34,7 @@ void RunDatabaseUtility(int Page, const QString& Extra)
     }
     // The utility is left to itself once it runs; a start that fails is the
     // caller's to report, or the user would wait for a window that never comes.
-    const QString program = QDir(ServerDir).filePath(QStringLiteral("KestAdm"));
+    const QString program = DatabaseUtilityProgram();
     const kest::StartResult result = kest::startProgram(program, args, ServerDir);
     if (!result.started) {
         throw Exception(QStringLiteral("The database utility could not be started:\r\n") + program +

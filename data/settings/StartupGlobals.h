@@ -31,8 +31,12 @@ inline int& DatabaseLevel = programState().DatabaseLevel;
 // before they run the installer.
 inline quint8& InstallMode = programState().InstallMode;
 
-// Starts the database utility KestAdm from the server directory (also its
-// working directory) on page Page, with Extra as a further switch when not
+// The database utility to start: KestAdm in the server directory when it is
+// there, else KestAdm beside the running program when that is there, else
+// the server directory's (whose start then fails with the system's reason).
+QString DatabaseUtilityProgram();
+// Starts the database utility (DatabaseUtilityProgram; the server directory
+// is its working directory) on page Page, with Extra as a further switch when not
 // empty; does not wait for it. An Exception naming the program and the
 // system's reason when it cannot be started.
 void RunDatabaseUtility(int Page, const QString& Extra);

@@ -2,8 +2,13 @@
 
 #include "platform/sys/Seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <algorithm>
 #include <gmime/gmime.h>
 #include <memory>
 #include <mutex>
@@ -38,6 +43,38 @@ QString HeaderText(const QString& Text, int MaxLength)
         out.truncate(cut);
     }
     return out;
+}
+
+QString AttachmentContentType(const QString& Path)
+{
+    // The documents the program writes, and the pictures templates use, by
+    // name: a reader must see the same type on every machine.
+    static const QHash<QString, QString> known{
+        {QStringLiteral("htm"), QStringLiteral("text/html")},   {QStringLiteral("html"), QStringLiteral("text/html")},
+        {QStringLiteral("txt"), QStringLiteral("text/plain")},  {QStringLiteral("rtf"), QStringLiteral("application/rtf")},
+        {QStringLiteral("csv"), QStringLiteral("text/csv")},    {QStringLiteral("png"), QStringLiteral("image/png")},
+        {QStringLiteral("gif"), QStringLiteral("image/gif")},   {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")}, {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
+        {QStringLiteral("svg"), QStringLiteral("image/svg+xml")}, {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
+    };
+    const QString suffix = QFileInfo(Path).suffix().toLower();
+    if (const auto it = known.constFind(suffix); it != known.constEnd()) {
+        return it.value();
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(Path, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream");
+}
+
+QString AttachmentCharset(const QString& ContentType, const QByteArray& Data)
+{
+    if (!ContentType.startsWith(QLatin1String("text/")) && ContentType != QLatin1String("application/rtf")) {
+        return {};
+    }
+    // The program writes UTF-8; a file that is not is taken as the Windows
+    // character set older documents were written in. Bytes that are not
+    // UTF-8 come back changed (as replacement characters).
+    const bool utf8 = QString::fromUtf8(Data).toUtf8() == Data;
+    return utf8 ? QStringLiteral("utf-8") : QStringLiteral("windows-1252");
 }
 
 namespace {
@@ -81,7 +118,7 @@ GMimeObject* textPart(const QString& body)
     return GMIME_OBJECT(text);
 }
 
-GMimeObject* attachmentPart(const QString& path, Encoding encoding)
+QByteArray readAttachment(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -91,14 +128,144 @@ GMimeObject* attachmentPart(const QString& path, Encoding encoding)
     if (file.error() != QFileDevice::NoError) {
         throw EMailError(QStringLiteral("Cannot read the attachment %1: %2").arg(path, file.errorString()));
     }
-    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
-    const QByteArray name = HeaderText(QFileInfo(path).fileName()).toUtf8();
-    g_mime_part_set_filename(part, name.constData());
+    return data;
+}
+
+// One file as a MIME part: its content type with the character set of text
+// documents, its bytes encoded as asked.
+GMimePart* filePart(const QString& path, const QByteArray& data, GMimeContentEncoding encoding)
+{
+    const QString type = AttachmentContentType(path);
+    const QByteArray major = type.section(u'/', 0, 0).toLatin1();
+    const QByteArray minor = type.section(u'/', 1).toLatin1();
+    GMimePart* part = g_mime_part_new_with_type(major.constData(), minor.constData());
+    const QString charset = AttachmentCharset(type, data);
+    if (!charset.isEmpty()) {
+        g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", charset.toLatin1().constData());
+    }
     GPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(data.constData(), size_t(data.size())));
     GPtr<GMimeDataWrapper> wrapper(g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.get());
-    g_mime_part_set_content_encoding(part, encoding == Encoding::UU ? GMIME_CONTENT_ENCODING_UUENCODE
-                                                                     : GMIME_CONTENT_ENCODING_BASE64);
+    g_mime_part_set_content_encoding(part, encoding);
+    return part;
+}
+
+void setFileName(GMimePart* part, const QString& path, const char* disposition)
+{
+    const QByteArray name = HeaderText(QFileInfo(path).fileName()).toUtf8();
+    g_mime_part_set_filename(part, name.constData());
+    g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
+}
+
+GMimeObject* attachmentPart(const QString& path, Encoding encoding)
+{
+    GMimePart* part = filePart(path, readAttachment(path), encoding == Encoding::UU ? GMIME_CONTENT_ENCODING_UUENCODE
+                                                                                    : GMIME_CONTENT_ENCODING_BASE64);
+    setFileName(part, path, "attachment");
+    return GMIME_OBJECT(part);
+}
+
+// The attachment (after the first) that a picture source of the document
+// names: the same path, or a path that ends in the source's relative path.
+int pictureIndex(const QStringList& attachments, const QString& source)
+{
+    QString relative = QDir::cleanPath(QString(source).replace(u'\\', u'/'));
+    if (relative.isEmpty() || relative.startsWith(QLatin1String("../")) || relative.contains(u':')) {
+        return -1;
+    }
+    for (int i = 1; i < attachments.size(); ++i) {
+        const QString path = QDir::cleanPath(attachments[i]);
+        if (path == relative || path.endsWith(u'/' + relative)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// An HTML document shown as the message: the local pictures it names among
+// the attachments go along as related parts, and their img tags point at
+// them by content ID. Used marks the attachments taken that way.
+GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QStringList& attachments,
+                          QList<bool>& used)
+{
+    // Latin-1 maps every byte to one character and back, so the tags are
+    // rewritten whatever ASCII-based character set the document uses.
+    const QString html = QString::fromLatin1(data);
+    static const QRegularExpression imgTag(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    QHash<int, QString> ids;
+    QString rewritten;
+    qsizetype done = 0;
+    for (auto tags = imgTag.globalMatch(html); tags.hasNext();) {
+        const QRegularExpressionMatch tag = tags.next();
+        const QString text = tag.captured();
+        QString out;
+        qsizetype at = 0;
+        for (auto values = quoted.globalMatch(text); values.hasNext();) {
+            const QRegularExpressionMatch value = values.next();
+            const int index = pictureIndex(attachments, value.captured(1));
+            out += text.mid(at, value.capturedStart() - at);
+            if (index < 0) {
+                out += value.captured();
+            } else {
+                if (!ids.contains(index)) {
+                    char* id = g_mime_utils_generate_message_id("kest.localhost");
+                    ids.insert(index, QString::fromLatin1(id));
+                    g_free(id);
+                }
+                out += QStringLiteral("\"cid:") + ids.value(index) + u'"';
+            }
+            at = value.capturedEnd();
+        }
+        out += text.mid(at);
+        rewritten += html.mid(done, tag.capturedStart() - done) + out;
+        done = tag.capturedEnd();
+    }
+    rewritten += html.mid(done);
+
+    GMimePart* root = filePart(path, rewritten.toLatin1(), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    g_mime_object_set_disposition(GMIME_OBJECT(root), "inline");
+    if (ids.isEmpty()) {
+        return GMIME_OBJECT(root);
+    }
+    GPtr<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
+    g_mime_object_set_content_type_parameter(GMIME_OBJECT(related.get()), "type", "text/html");
+    g_mime_multipart_add(related.get(), GMIME_OBJECT(root));
+    g_object_unref(root);
+    QList<int> indexes = ids.keys();
+    std::sort(indexes.begin(), indexes.end());
+    for (const int index : indexes) {
+        const QString& picture = attachments[index];
+        GMimePart* part = filePart(picture, readAttachment(picture), GMIME_CONTENT_ENCODING_BASE64);
+        setFileName(part, picture, "inline");
+        g_mime_object_set_content_id(GMIME_OBJECT(part), ids.value(index).toLatin1().constData());
+        g_mime_multipart_add(related.get(), GMIME_OBJECT(part));
+        g_object_unref(part);
+        used[index] = true;
+    }
+    return GMIME_OBJECT(related.release());
+}
+
+// A message without text shows its first attachment, the document, as the
+// message: an HTML document as the HTML body (with its pictures), a plain
+// text as the text, anything else as an inline part under its file name.
+GMimeObject* documentPart(const QStringList& attachments, QList<bool>& used)
+{
+    const QString& path = attachments.first();
+    const QByteArray data = readAttachment(path);
+    used[0] = true;
+    const QString type = AttachmentContentType(path);
+    if (type == QLatin1String("text/html")) {
+        return htmlDocument(path, data, attachments, used);
+    }
+    GMimePart* part = filePart(path, data, type.startsWith(QLatin1String("text/"))
+                                               ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                               : GMIME_CONTENT_ENCODING_BASE64);
+    if (type == QLatin1String("text/plain")) {
+        g_mime_object_set_disposition(GMIME_OBJECT(part), "inline");
+    } else {
+        setFileName(part, path, "inline");
+    }
     return GMIME_OBJECT(part);
 }
 
@@ -130,16 +297,22 @@ QByteArray BuildMimeMessage(const TMailMessage& Message)
     g_mime_message_set_message_id(message.get(), id);
     g_free(id);
 
-    GMimeObject* body = textPart(Message.Body);
-    if (Message.Attachments.isEmpty()) {
+    QList<bool> used(Message.Attachments.size(), false);
+    GMimeObject* body = Message.Body.isEmpty() && !Message.Attachments.isEmpty()
+                            ? documentPart(Message.Attachments, used)
+                            : textPart(Message.Body);
+    if (!used.contains(false)) {
         g_mime_message_set_mime_part(message.get(), body);
         g_object_unref(body);
     } else {
         GPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
         g_mime_multipart_add(mixed.get(), body);
         g_object_unref(body);
-        for (const QString& path : Message.Attachments) {
-            GMimeObject* part = attachmentPart(path, Message.AttachEncoding);
+        for (int i = 0; i < Message.Attachments.size(); ++i) {
+            if (used[i]) {
+                continue;
+            }
+            GMimeObject* part = attachmentPart(Message.Attachments[i], Message.AttachEncoding);
             g_mime_multipart_add(mixed.get(), part);
             g_object_unref(part);
         }

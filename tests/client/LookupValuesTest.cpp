@@ -98,6 +98,16 @@ protected:
                  {"High", 0}, {"Retired", 1}, {"Old", 1}, {"Older", 1}}) {
             addRow(tblPriority, {{fld_PRIORITY, key}, {fld_Inactive, inactive}});
         }
+        {
+            // Only the rules below: a new server links some fields already.
+            TTable rules;
+            rules.SetDatabaseName(LogDatabaseName);
+            rules.SetTableName(tblRules);
+            rules.Open();
+            for (rules.First(); !rules.Eof();) {
+                rules.Delete();
+            }
+        }
         addRow(tblRules, {{fldTableName, "LOG"}, {fldFieldName, fld_PRIORITY}, {fldLabel, "Priority"},
                                {fldLookupTab, "Priority"}});
         addRow(tblRules, {{fldTableName, "LOG"}, {fldFieldName, fld_Target}, {fldLabel, "Target"},

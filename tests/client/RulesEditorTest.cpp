@@ -507,8 +507,23 @@ TEST_F(RulesAdmin, ReportListsThisTablesRulesByField)
     EXPECT_EQ(seen.title, "Rules for Work Request Fields");
     EXPECT_TRUE(seen.design);
     EXPECT_EQ(seen.button, f.ReportButton);
-    QStringList expected{QStringLiteral("LOG.") + fld_STATUS.toUpper(), QStringLiteral("LOG.") + fld_Title.toUpper()};
+    // Every rule of the work-request table (the two above and those a new
+    // server starts with), and no other.
+    QStringList expected;
+    {
+        TTable rules;
+        rules.SetDatabaseName(LogDatabaseName);
+        rules.SetTableName(tblRules);
+        rules.Open();
+        for (rules.First(); !rules.Eof(); rules.Next()) {
+            if (rules.FieldByName(fldTableName)->AsString() == QLatin1String("LOG")) {
+                expected << QStringLiteral("LOG.") + rules.FieldByName(fldFieldName)->AsString().toUpper();
+            }
+        }
+    }
     expected.sort();
+    EXPECT_TRUE(expected.contains(QStringLiteral("LOG.") + fld_STATUS.toUpper()));
+    EXPECT_TRUE(expected.contains(QStringLiteral("LOG.") + fld_Title.toUpper()));
     EXPECT_EQ(seen.rows, expected);
     EXPECT_FALSE(seen.visible.contains(fldTableName, Qt::CaseInsensitive));
     EXPECT_FALSE(seen.visible.contains(fldHelp, Qt::CaseInsensitive));

@@ -188,11 +188,15 @@ TEST(StandardMenus, ALookupItemOpensTheEditorOnTheFocusedCombosValue)
         rules.SetDatabaseName(LogDatabaseName);
         rules.SetTableName(tblRules);
         rules.Open();
-        rules.Append();
-        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-        rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
-        rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
-        rules.Post();
+        // A new server links the priority already.
+        if (!rules.Locate(fldTableName + u';' + fldFieldName, QVariantList{QStringLiteral("LOG"), fld_PRIORITY.toUpper()},
+                          {})) {
+            rules.Append();
+            rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+            rules.FieldByName(fldFieldName)->SetAsString(fld_PRIORITY);
+            rules.FieldByName(fldLookupTab)->SetAsString(QStringLiteral("Priority"));
+            rules.Post();
+        }
     }
     SendAppNotify(&detail, anRules);
     TQuorTableCache* cache = detail.Log_PRIORITY->TableCache();

@@ -51,6 +51,11 @@ TProbForm* openRequestWithLookups(JourneyClient& client)
 {
     for (const auto& [field, table] : {std::pair{&fld_PRIORITY, QStringLiteral("Priority")},
                                        std::pair{&fld_OWNER, QStringLiteral("People")}}) {
+        // A new server may link the field already.
+        client.exec([field = field] {
+            return QStringLiteral("delete from %1 where %2 = 'LOG' and upper(%3) = upper('%4')")
+                .arg(tblRules, fldTableName, fldFieldName, *field);
+        });
         client.exec([field = field] {
             return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', '%5', :tab)")
                 .arg(tblRules, fldTableName, fldFieldName, fldLookupTab, *field);

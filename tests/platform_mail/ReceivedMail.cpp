@@ -30,6 +30,27 @@ QString ReceivedMail::header(const QString& name) const
     return {};
 }
 
+QString ReceivedMail::structure() const
+{
+    QStringList lines;
+    for (const Part& p : parts) {
+        QString line = QString(p.depth * 2, u' ') + p.type;
+        if (!p.charset.isEmpty()) {
+            line += QStringLiteral(" charset=") + p.charset.toLower();
+        }
+        for (const QString& extra : {p.disposition, p.filename}) {
+            if (!extra.isEmpty()) {
+                line += u' ' + extra;
+            }
+        }
+        if (!p.contentId.isEmpty()) {
+            line += QStringLiteral(" cid");
+        }
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
 QString smtpServer()
 {
     return qEnvironmentVariable("KEST_TEST_SMTP");
@@ -62,6 +83,14 @@ ReceivedMail parse(const QString& emlPath)
     }
     // The wire's CR LF line ends, read back as the program's "\n".
     mail.body = m.value(QStringLiteral("body")).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    mail.html = m.value(QStringLiteral("html")).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const auto& p : m.value(QStringLiteral("parts")).toArray()) {
+        const QJsonObject o = p.toObject();
+        mail.parts.append({o.value(QStringLiteral("depth")).toInt(), o.value(QStringLiteral("type")).toString(),
+                           o.value(QStringLiteral("charset")).toString(),
+                           o.value(QStringLiteral("disposition")).toString(),
+                           o.value(QStringLiteral("filename")).toString(), o.value(QStringLiteral("cid")).toString()});
+    }
     for (const auto& a : m.value(QStringLiteral("attachments")).toArray()) {
         const QJsonObject o = a.toObject();
         mail.attachments.append({o.value(QStringLiteral("name")).toString(),

@@ -15,9 +15,20 @@ struct ReceivedMail {
     QString envelopeFrom;
     QStringList envelopeTo;
     QList<QPair<QString, QString>> headers;   // name, decoded value, in order
-    QString body;
-    QList<QPair<QString, QByteArray>> attachments;   // file name, bytes
+    QString body;   // the text/plain part without a file name
+    QString html;   // the text/html part without a file name
+    QList<QPair<QString, QByteArray>> attachments;   // each other leaf part: file name, bytes
+    struct Part {
+        int depth = 0;
+        QString type, charset, disposition, filename, contentId;
+    };
+    QList<Part> parts;   // the part tree in reading order, the message first
     QByteArray raw;
+
+    // The part tree, one line per part: indented by depth, the content type,
+    // then "charset=", the disposition, the file name and "cid" (a content
+    // ID) when the part has them, e.g. "multipart/mixed\n  text/plain charset=utf-8".
+    QString structure() const;
 
     QStringList headerNames() const;
     // The value of the first header of that name (case-insensitive), or empty.

@@ -6,11 +6,13 @@
 #include "platform/mail/SmtpClient.h"
 #include "tests/support/TestSeams.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUuid>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kest::mail;
@@ -134,6 +136,76 @@ TEST_F(SmtpDelivery, AttachmentsByteExact)
         head.removeLast();
         for (const QByteArray& line : head) {
             EXPECT_TRUE(line.endsWith('\r')) << line.toStdString();
+        }
+    }
+}
+
+// Every file goes under its content type, a text document with its
+// character set. A message without text shows its first file, the rendered
+// document, as the message: HTML as the HTML body with the pictures its img
+// tags name as related parts (the tags pointing at them by content ID), plain
+// text as the text, RTF inline; other files stay attachments. A text of one
+// blank keeps the document an attachment.
+TEST_F(SmtpDelivery, DocumentWithoutTextIsTheMessage)
+{
+    kest::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pics")));
+    const QByteArray picture("\x89PNG\r\n\x1a\npicture", 16);
+    const QString png = writeFile(folder, QStringLiteral("pics/logo.png"), picture);
+    const QString html = writeFile(folder, QStringLiteral("Req7.htm"),
+                                   "<html><body><p>Gr\xc3\xb6\xc3\x9f" "e</p>\n<img alt=\"x\"\nsrc=\"pics/logo.png\">"
+                                   "<img src=\"http://example.org/w.png\"></body></html>\n");
+    const QString text = writeFile(folder, QStringLiteral("Req7.txt"), "Request 7\nStatus: Open\n");
+    const QString rtf = writeFile(folder, QStringLiteral("Req7.rtf"), "{\\rtf1 Request 7\\par}\n");
+    const QString old = writeFile(folder, QStringLiteral("old.txt"), "Ma\xdf\n");
+    const QString pdf = writeFile(folder, QStringLiteral("manual.pdf"), "%PDF-1.4\n");
+    struct Case {
+        const char* name;
+        QString body;
+        QStringList files;
+        const char* structure;
+    };
+    const Case cases[] = {
+        {"HTML with its picture and a further file", QString(), {html, png, pdf},
+         "multipart/mixed\n"
+         "  multipart/related\n"
+         "    text/html charset=utf-8 inline\n"
+         "    image/png inline logo.png cid\n"
+         "  application/pdf attachment manual.pdf"},
+        {"HTML without pictures", QString(), {html},
+         "text/html charset=utf-8 inline"},
+        {"plain text", QString(), {text},
+         "text/plain charset=utf-8 inline"},
+        {"RTF", QString(), {rtf},
+         "application/rtf charset=utf-8 inline Req7.rtf"},
+        {"forced attachment: one blank", QStringLiteral(" "), {html, png, old},
+         "multipart/mixed\n"
+         "  text/plain charset=us-ascii\n"
+         "  text/html charset=utf-8 attachment Req7.htm\n"
+         "  image/png attachment logo.png\n"
+         "  text/plain charset=windows-1252 attachment old.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        TMailMessage m = baseMessage(mark);
+        m.Body = c.body;
+        m.Attachments = c.files;
+        const SmtpResult r = sendTo(smtpServer(), m);
+        ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+        const auto got = receivedWith(mark.toLatin1());
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->structure(), QLatin1String(c.structure));
+        if (c.body.isEmpty() && c.files.size() > 1) {
+            // The picture's tag points at the related part; the web picture stays.
+            const auto related = std::find_if(got->parts.begin(), got->parts.end(),
+                                              [](const auto& p) { return !p.contentId.isEmpty(); });
+            ASSERT_NE(related, got->parts.end());
+            EXPECT_TRUE(got->html.contains(QStringLiteral("src=\"cid:") + related->contentId + u'"'))
+                << got->html.toStdString();
+            EXPECT_TRUE(got->html.contains(QStringLiteral("<p>Größe</p>"))) << got->html.toStdString();
+            EXPECT_TRUE(got->html.contains(QStringLiteral("<img src=\"http://example.org/w.png\">")));
+            EXPECT_EQ(got->attachments.value(0).second, picture);
         }
     }
 }

@@ -105,7 +105,7 @@ TEST_F(NewServer, MadeDirectoryOpensWithEveryTableAsDeclared)
     }
 
     open();
-    const QSet<QString> withRows{tblStatus, tblPriority, tblReqType};
+    const QSet<QString> withRows{tblStatus, tblPriority, tblReqType, tblRules};
     for (const QString& table : kest::structuredTables()) {
         SCOPED_TRACE(table.toStdString());
         const kest::TableSpec tableSpec = kest::currentStructure(table);
@@ -150,6 +150,11 @@ TEST_F(NewServer, NewSiteHasItsLookupValues)
     EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(fld_Req_Type, tblReqType, fldSort_)),
               defaultRequestTypes());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblPeople)), 0);
+    // The fields whose lookup tables the program fixes are linked to them.
+    EXPECT_EQ(rows(QStringLiteral("SELECT %1 || '.' || %2 || '=' || %3 FROM %4 ORDER BY %2")
+                       .arg(fldTableName, fldFieldName, fldLookupTab, tblRules)),
+              (QStringList{QStringLiteral("LOG.") + fld_Ext_Status.toUpper() + QStringLiteral("=ExtStat"),
+                           QStringLiteral("LOG.") + fld_PRIORITY.toUpper() + QStringLiteral("=Priority")}));
 }
 
 // Only a new or empty folder becomes a server directory; a refused one is
@@ -216,6 +221,19 @@ TEST_F(NewServer, DemoDataHasThePromisedSpread)
                         .arg(log, tblStatus, fld_STATUS, fld_Action, fld_CLOSE_DATE, fld_CLOSED_BY, fld_PRIORITY)),
               0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 > %3").arg(log, fld_OPEN_DATE, fld_CLOSE_DATE)), 0);
+
+    // The demo's lookup fields are linked to their tables, and every value
+    // the requests hold is in its table: opening one asks about nothing.
+    for (const auto& [field, table] : {std::pair{&fld_PRIORITY, &tblPriority}, std::pair{&fld_STATUS, &tblStatus},
+                                       std::pair{&fld_Project, &tblProject}, std::pair{&fld_Req_Type, &tblReqType}}) {
+        SCOPED_TRACE(field->toStdString());
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = 'LOG' AND %4 = '%5'")
+                           .arg(fldLookupTab, tblRules, fldTableName, fldFieldName, field->toUpper())),
+                  QStringList{*table});
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 <> '' AND %2 NOT IN (SELECT %2 FROM %3)")
+                            .arg(log, *field, *table)),
+                  0);
+    }
 
     // Notes: numbered per request -1, -2, ... from the oldest, and the
     // request's discuss and flag markers name its notes.

@@ -56,6 +56,27 @@ TEST(DetailMailName, KeyTableAndCut)
     }
 }
 
+// The subject and the appended caption are one blank apart, however the
+// administrator ended the subject.
+TEST(NotifySubjectText, OneBlankBeforeTheTitle)
+{
+    struct Case {
+        const char* subject;
+        bool addTitle;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Kest notice:", true, "Kest notice: 6 Title"},
+                          Case{"Changed: ", true, "Changed: 6 Title"},
+                          Case{"", true, "6 Title"},
+                          Case{"Kest notice:", false, "Kest notice:"}}) {
+        SCOPED_TRACE(c.subject);
+        TQuorNotify rule;
+        rule.Subject = QLatin1String(c.subject);
+        rule.AddTitle = c.addTitle;
+        EXPECT_EQ(kest::views::NotifySubject(rule, QStringLiteral("6 Title")), QLatin1String(c.expected));
+    }
+}
+
 TEST(DetailMailName, EachFileInAFolderOfItsOwn)
 {
     QTemporaryDir root;
@@ -146,9 +167,9 @@ TEST_F(DetailMail, NotificationAttachesReqKeyAndRemovesItsFile)
     ASSERT_TRUE(got);
     EXPECT_EQ(got->envelopeTo, (QStringList{"bob@example.org"}));
     EXPECT_EQ(got->header("Subject"), QStringLiteral("Changed: ") + caption_);
-    ASSERT_EQ(got->attachments.size(), 1);
-    EXPECT_EQ(got->attachments[0].first, "Req12345.htm");
-    EXPECT_TRUE(got->attachments[0].second.contains("<html>"));
+    // Without Force Attachment the rendered document is the message itself.
+    EXPECT_EQ(got->structure(), "text/html charset=utf-8 inline");
+    EXPECT_TRUE(got->html.contains("<html>"));
     EXPECT_TRUE(boxes_.shown().isEmpty());
     EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
 
@@ -164,7 +185,9 @@ TEST_F(DetailMail, NotificationAttachesReqKeyAndRemovesItsFile)
 // Send Images and Force Attachment of the notification settings: with images
 // the template's local pictures go along and the document keeps its picture
 // tags; without, the local tags are taken out (web ones stay) and only the
-// document goes. Force Attachment makes the text one blank.
+// document goes. Force Attachment makes the text one blank and keeps every
+// file an attachment; without it the document is the HTML body and its
+// pictures are related parts it points at.
 TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
 {
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\r\n.\nbytes", 18);
@@ -178,12 +201,18 @@ TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
         const char* name;
         bool images;
         bool attach;
-        QStringList files;
+        const char* structure;
         const char* body;
+        const char* pictureTag;   // how the document names its picture; empty: not at all
     };
     const Case cases[] = {
-        {"pictures and a forced text", true, true, {"Req12345.htm", "pic.png"}, " "},
-        {"document only, empty text", false, false, {"Req12345.htm"}, ""},
+        {"pictures and a forced text", true, true,
+         "multipart/mixed\n  text/plain charset=us-ascii\n  text/html charset=utf-8 attachment Req12345.htm\n"
+         "  image/png attachment pic.png",
+         " ", "<img src=\"pic.png\">"},
+        {"pictures, empty text", true, false,
+         "multipart/related\n  text/html charset=utf-8 inline\n  image/png inline pic.png cid", "", "<img src=\"cid:"},
+        {"document only, empty text", false, false, "text/html charset=utf-8 inline", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,20 +223,15 @@ TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
         notify();
         const auto got = receivedWith(rule_.Subject.toLatin1());
         ASSERT_TRUE(got);
-        QStringList names;
-        for (const auto& a : got->attachments) {
-            names.append(a.first);
+        EXPECT_EQ(got->structure(), QLatin1String(c.structure));
+        const QString html = c.attach ? QString::fromUtf8(got->attachments.value(0).second) : got->html;
+        EXPECT_TRUE(html.contains(QStringLiteral("<p>12345 "))) << html.toStdString();
+        EXPECT_EQ(html.contains(QStringLiteral("<img src=\"pic.png\">")), c.attach && c.images) << html.toStdString();
+        if (*c.pictureTag) {
+            EXPECT_TRUE(html.contains(QLatin1String(c.pictureTag))) << html.toStdString();
+            EXPECT_EQ(got->attachments.value(c.attach ? 1 : 0).second, picture);
         }
-        EXPECT_EQ(names, c.files);
-        ASSERT_FALSE(got->attachments.isEmpty());
-        const QByteArray html = got->attachments[0].second;
-        EXPECT_TRUE(html.contains("<p>12345 ")) << html.toStdString();
-        EXPECT_EQ(html.contains("<img src=\"pic.png\">"), c.images) << html.toStdString();
-        EXPECT_TRUE(html.contains("<img src=\"http://example.org/w.png\">")) << html.toStdString();
-        if (c.images) {
-            ASSERT_EQ(got->attachments.size(), 2);
-            EXPECT_EQ(got->attachments[1].second, picture);
-        }
+        EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"http://example.org/w.png\">"))) << html.toStdString();
         EXPECT_EQ(got->body, QLatin1String(c.body));
         // The document's file goes; the template's picture stays.
         EXPECT_TRUE(leftFiles().isEmpty());

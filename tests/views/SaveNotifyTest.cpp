@@ -134,12 +134,11 @@ TEST_F(SaveNotify, RecipientEntries)
         } else {
             EXPECT_EQ(envelopeOf(QStringLiteral("Rule")), r.envelope);
             EXPECT_EQ(skipped(), 0);
-            // Rendered and attached by the detail view, named after the request.
+            // Rendered by the detail view: the request's document is the message.
             const auto got = receivedWith(subject(QStringLiteral("Rule")).toUtf8());
             ASSERT_TRUE(got);
-            ASSERT_FALSE(got->attachments.isEmpty());
-            EXPECT_EQ(got->attachments[0].first,
-                      QStringLiteral("Req") + QString::number(request_) + QStringLiteral(".htm"));
+            EXPECT_EQ(got->structure(), "text/html charset=utf-8 inline");
+            EXPECT_TRUE(got->html.contains(QStringLiteral("Saved ") + marker())) << got->html.toStdString();
         }
     }
     EXPECT_EQ(CurrentNotify, nullptr);

@@ -105,8 +105,10 @@ void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule)
         throw Exception(QStringLiteral("Mail is disabled."));
     }
     // The view is never shown for a notification, so there is nothing for
-    // an edit callback to do.
-    ShowDetailView(TabLog, TabLog.Fields(0)->AsString(), QString(), paNotify, 1, {}, GetWorkRequestTitle(TabLog));
+    // an edit callback to do. Its caption is the mail's subject line: the ID
+    // and the title with one blank between them, as a subject reads.
+    const QString id = TabLog.Fields(0)->AsString();
+    ShowDetailView(TabLog, id, QString(), paNotify, 1, {}, id + u' ' + TabLog.FieldByName(fld_Title)->AsString());
 }
 
 void InstallSaveNotifier()

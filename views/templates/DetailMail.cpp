@@ -77,7 +77,12 @@ void RemoveMailFile(const QString& Path)
 
 QString NotifySubject(const TQuorNotify& Rule, const QString& Caption)
 {
-    return Rule.AddTitle ? Rule.Subject + Caption : Rule.Subject;
+    if (!Rule.AddTitle) {
+        return Rule.Subject;
+    }
+    // "Changed:" and "Changed: " both read "Changed: 6 Title".
+    const bool separated = Rule.Subject.isEmpty() || Rule.Subject.back().isSpace();
+    return Rule.Subject + (separated ? QString() : QStringLiteral(" ")) + Caption;
 }
 
 int MailKindOf(const MailInfoType& Info, bool Notification)

@@ -25,8 +25,9 @@ QString MakeMailFile(const QString& TempRoot, const QString& Base, const QString
 // Deletes a file MakeMailFile made, and its folder once it is empty.
 void RemoveMailFile(const QString& Path);
 
-// The notification's subject: the rule's subject, followed directly by
-// Caption when the rule appends the title.
+// The notification's subject: the rule's subject, followed by Caption when
+// the rule appends the title, one blank between them (none is added when the
+// subject is empty or ends in a blank).
 QString NotifySubject(const TQuorNotify& Rule, const QString& Caption);
 // The message text: one blank to force the document to be an attachment,
 // else empty.
