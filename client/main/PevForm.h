@@ -183,6 +183,8 @@ public:
     void Login1Click();
 
     // ---- tabs ----
+    // Reads the tabs again from the user's profile; once the window shows
+    // its first screen, the first tab is selected and shown.
     void LoadTabSettings();
     void SelectTab(int Index);
     void ShowTabCaption(int Index);
@@ -243,6 +245,8 @@ private:
     void detachViews();
     // The tabs read again from the user's profile, the first one selected.
     void reloadTabs();
+    // The tab list and strip made from the profile, nothing selected.
+    void readTabs();
     void attachTabEvents();
     // Asks every other open window to close; false when one refused.
     bool closeOtherWindows();
