@@ -243,6 +243,7 @@ void TPrtImage::buildWidgets()
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    InitViewStatusPanel(*StatusPanel);
     layout->addWidget(StatusPanel);
     setCentralWidget(client);
     SetStatusBar(StatusPanel);
