@@ -296,7 +296,11 @@ bool TProbNotes::PostPendingNote()
         return false;
     }
     notes.UpdateRecord();
-    if (!notes.Modified()) {
+    // A new note nobody wrote in (the one the window opens for typing, with
+    // only its date and author) is dropped: posted, it would go again at
+    // once and leave two entries in the request's history.
+    const bool unwritten = notes.State() == dsInsert && notes.FieldByName(fld_Comments)->AsString().isEmpty();
+    if (!notes.Modified() || unwritten) {
         notes.Cancel();
         return false;
     }
