@@ -11,6 +11,7 @@
 #include "controls/edits/QuorRichEdit.h"
 
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
 
 namespace kest::test {
 namespace {
@@ -42,6 +43,7 @@ TEST(ChangeHistory, ANoteShowsAsANoteAndAnUnchangedSaveAddsNothing)
 {
     JourneyClient client(3);
     ASSERT_TRUE(client.available());
+    FakeClock clock;
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
@@ -59,6 +61,8 @@ TEST(ChangeHistory, ANoteShowsAsANoteAndAnUnchangedSaveAddsNothing)
     EXPECT_EQ(added.split(u'\n').mid(2), QStringList{QStringLiteral("Note\tCalled the customer back")})
         << afterNote.toStdString();
 
+    // Some minutes later the user opens the request for editing and saves it unchanged.
+    clock.advanceSeconds(600);
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
     const QString afterSave = shownHistory(*detail);
