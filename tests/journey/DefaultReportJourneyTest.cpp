@@ -74,7 +74,7 @@ TEST(DefaultReport, TheDefaultColumnsFitThePageAndPrint)
     QApplication::processEvents();
     EXPECT_EQ(captions(boxes), QStringList{QStringLiteral("Report Printed")});
     EXPECT_TRUE(QFileInfo(file).size() > 0);
-    report->close();
+    delete report;
 }
 
 } // namespace
