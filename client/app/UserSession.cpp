@@ -33,15 +33,9 @@ void LoadUserSession(TDataSet& People)
     const TField* profile = People.FieldByName(fld_Profile);
     // The private tab profile lives in this memo; a table without it is not a People table.
     (void)People.FieldByName(fld_Profile_Info);
-    LoginInfo.ProfileType = GetFieldBits(*People.FieldByName(fld_Profile_Type), 15);
-    if (LoginInfo.ProfileType == 0) {
-        LoginInfo.ProfileType = 1;
-    }
-    LoginInfo.ProfileFile = profile->AsString();
-    if (LoginInfo.ProfileFile.isEmpty() && LoginInfo.ProfileType != 2) {
-        LoginInfo.ProfileFile = DefaultTabFile;
-        LoginInfo.ProfileType = 1;
-    }
+    const TabSource tabs = SessionTabSource(profile->AsString(), GetFieldBits(*People.FieldByName(fld_Profile_Type), 15));
+    LoginInfo.ProfileFile = tabs.File;
+    LoginInfo.ProfileType = tabs.Type;
 
     if (SystemSettings) {
         SystemSettings->UpdateFile();
@@ -65,6 +59,18 @@ void LoadUserSession(TDataSet& People)
     if (LoginInfo.PrivateTemplates) {
         TemplateInfo = kest::readTemplateInfo(own);
     }
+}
+
+TabSource SessionTabSource(const QString& Profile, int ProfileType)
+{
+    TabSource source{Profile, ProfileType & 15};
+    if (source.Type == 0) {
+        source.Type = 1;
+    }
+    if (source.File.isEmpty() && source.Type != 2) {
+        source = {DefaultTabFile, 1};
+    }
+    return source;
 }
 
 void LoadUserSessionAndConnect(TDataSet& People)

@@ -18,6 +18,17 @@ void LoadUserSession(TDataSet& People);
 // LoadUserSession, then the data module records the user as connected.
 void LoadUserSessionAndConnect(TDataSet& People);
 
+// Where a person's tabs come from, as the session holds it: the profile
+// file and the tab-source type (1 default, 2 private, 3 file).
+struct TabSource {
+    QString File;
+    int Type = 1;
+};
+// The session's tab source for the People values "_Profile" and the low
+// bits of "_Profile_Type": no type means the default tabs, and without a
+// file any type but the private one reads the default file.
+TabSource SessionTabSource(const QString& Profile, int ProfileType);
+
 // A copy of everything the log-in changes, taken before it runs.
 class SavedUserSession {
 public:

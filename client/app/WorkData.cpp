@@ -139,7 +139,7 @@ void TWorkData::PostAuxRecord(TFilterTable& Table)
 {
     const QStringList old = Table.OrigValues ? *Table.OrigValues : QStringList();
     ChangeHist.LoginId = LoginInfo.UserID;
-    ChangeHist.PostWithHistory(Table, Table.Fields(0)->AsInteger(), old, HistoryPrefix(Table.TableName()));
+    ChangeHist.PostWithHistory(Table, 0, old, HistoryPrefix(Table.TableName()));
     Table.ClearCountCache();
     tellViews();
 }

@@ -363,9 +363,13 @@ void TChangeDocument::renderEdits(Reading& r, const QString& section, TDataSet& 
         changes.insert(partner, FieldChange{kindField(table), QStringLiteral("0"), QStringLiteral("0"), p.HasOld, p.HasNew});
         ++partner;
     }
+    // A note's request ID is the request this history is of: it never
+    // tells the reader anything.
+    const bool noteSection = section.startsWith(QStringLiteral("Comment."), Qt::CaseInsensitive) ||
+                             section.startsWith(tblLogCmt + QLatin1Char('.'), Qt::CaseInsensitive);
     for (int i = 0; i < changes.size(); ++i) {
         const FieldChange& c = changes[i];
-        if (IsHiddenField(r.TableName, c.Field)) {
+        if (IsHiddenField(r.TableName, c.Field) || (noteSection && sameName(c.Field, fld_ID))) {
             continue;
         }
         const FieldChange* next = i + 1 < changes.size() ? &changes[i + 1] : nullptr;

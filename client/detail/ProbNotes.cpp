@@ -296,7 +296,14 @@ bool TProbNotes::PostPendingNote()
         return false;
     }
     notes.UpdateRecord();
-    if (!notes.Modified()) {
+    // A new plain note nobody wrote in (the one the window opens for typing,
+    // with only its date and author) is dropped: posted, it would go again
+    // at once and leave two entries in the request's history. Discuss and
+    // flag notes take the usual way, which also clears their markers.
+    const TField* type = notes.FindField(fld_Comment_Type);
+    const bool unwritten = notes.State() == dsInsert && notes.FieldByName(fld_Comments)->AsString().isEmpty() &&
+                           (type == nullptr || type->AsInteger() == 0);
+    if (!notes.Modified() || unwritten) {
         notes.Cancel();
         return false;
     }

@@ -35,8 +35,9 @@ const QString introText = QStringList{
     QStringLiteral("last name, or both. Some examples are: 'Jones', "),
     QStringLiteral("'Rich Jones' or  'RJones'."),
     QString(),
-    QStringLiteral("There is plenty of help available. Check out "),
-    QStringLiteral("'Getting  Started' in the contents section of the help file."),
+    // No help file is installed: the closing lines point to what is here.
+    QStringLiteral("Hold the mouse over a button or a field to see a hint "),
+    QStringLiteral("about it; Options... in the Tools menu sets which hints show."),
 }.join(QLatin1Char('\n'));
 
 } // namespace

@@ -195,8 +195,9 @@ void TPevForm::ShowTabDataProperties(int Page)
     }
     const QString label = TabList.GetTabLabel(NoteBook->TabIndex());
     const qsizetype dash = label.indexOf(QStringLiteral(" -"));
-    hooks().ShowDataProperties(this, QStringLiteral("KestView") + (dash < 0 ? label : label.left(dash)), *currentView_,
-                               Page);
+    // The dialog's caption reads "Data Properties - KestView Open Requests".
+    hooks().ShowDataProperties(this, QStringLiteral("KestView ") + (dash < 0 ? label : label.left(dash)).trimmed(),
+                               *currentView_, Page);
 }
 
 void TPevForm::PrintButtonClick()

@@ -154,9 +154,7 @@ void TPevForm::buildWidgets()
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->SelectedCaption = QStringLiteral("Selected ");
-    StatusPanel->RecordsCaption = QStringLiteral(" Records");
-    StatusPanel->RecordCaption = QStringLiteral(" Record");
+    InitViewStatusPanel(*StatusPanel);
     layout->addWidget(StatusPanel);
     SetStatusBar(StatusPanel);
     setCentralWidget(client);
@@ -507,6 +505,17 @@ void TPevForm::closeEvent(QCloseEvent* event)
 
 void TPevForm::LoadTabSettings()
 {
+    // The grid and the status bar show a view of the old tabs, which go:
+    // once the window is up, the new first tab takes their place.
+    if (State.FirstScreenDone) {
+        reloadTabs();
+    } else {
+        readTabs();
+    }
+}
+
+void TPevForm::readTabs()
+{
     profile_->LoadTabSettings();
     NoteBook->SyncTabs();
     UpdateTabHints();
@@ -684,7 +693,7 @@ void TPevForm::reloadTabs()
         ~Reattach() { form.attachTabEvents(); }
     } reattach{*this};
     detachViews();
-    LoadTabSettings();
+    readTabs();
     onTabsChanged(0);
 }
 

@@ -202,6 +202,8 @@ public:
     void Login1Click();
 
     // ---- tabs ----
+    // Reads the tabs again from the user's profile; once the window shows
+    // its first screen, the first tab is selected and shown.
     void LoadTabSettings();
     void SelectTab(int Index);
     void ShowTabCaption(int Index);
@@ -284,6 +286,8 @@ private:
     void detachViews();
     // The tabs read again from the user's profile, the first one selected.
     void reloadTabs();
+    // The tab list and strip made from the profile, nothing selected.
+    void readTabs();
     void attachTabEvents();
     // The events every tab view gets from the window (TabListCreateTable).
     void prepareTabView(TFilterTable& Table);

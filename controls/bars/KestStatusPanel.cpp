@@ -16,6 +16,13 @@ TKestStatusPanel::TKestStatusPanel(QWidget* parent) : TQuorStatus(parent)
 
 TKestStatusPanel::~TKestStatusPanel() = default;
 
+void InitViewStatusPanel(TKestStatusPanel& Panel)
+{
+    Panel.RecordCaption = QStringLiteral(" Record");
+    Panel.RecordsCaption = QStringLiteral(" Records");
+    Panel.SelectedCaption = QStringLiteral(" Selected");
+}
+
 void TKestStatusPanel::SetTable(TFilterTable* Value)
 {
     table_ = Value;

@@ -47,3 +47,8 @@ private:
     TFilterTable* table_ = nullptr;
     int captionIndex_ = -1;
 };
+
+// The captions every view window's status bar uses after its counts
+// (" Record", " Records", " Selected"): each begins with the blank that
+// parts it from the number.
+void InitViewStatusPanel(TKestStatusPanel& Panel);

@@ -390,7 +390,8 @@ void TQuorChangeHistory::PostWithHistory(TTable& DataSet, int RecordID, const QS
     try {
         kest::db::Savepoint sp(c);
         DataSet.Post();
-        LogChanges(RecordID, &OldValues, false, QString(), QString(), Prefix, DataSet);
+        LogChanges(RecordID > 0 ? RecordID : DataSet.Fields(0)->AsInteger(), &OldValues, false, QString(), QString(),
+                   Prefix, DataSet);
         sp.commit();
     } catch (...) {
         showErrorUnlessInTransaction();

@@ -63,6 +63,8 @@ public:
     // of its own): both are stored or neither. On failure the data set is
     // back in its edit or insert state with the values the user entered,
     // and the error passes on. The change table must be on the same database.
+    // RecordID 0 or less takes the request from the posted record's first
+    // field, which a note or an attachment gets only as it is posted.
     void PostWithHistory(TTable& DataSet, int RecordID, const QStringList& OldValues, const QString& Prefix);
     // Deletes the current record and writes its change row, both or neither.
     void DeleteWithHistory(TTable& DataSet, int RecordID, const QString& Prefix);

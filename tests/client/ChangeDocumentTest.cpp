@@ -210,10 +210,8 @@ TEST_P(ChangeDocumentTest, RelationshipsNotesAndAttachmentsAreWorded)
                              {fld_Name, QStringLiteral("/srv/plan.pdf")}});
     addSatellite(tblLogAtt, {{fldLogAtt_ID, 10}, {fld_Attach_ID, 2}, {fld_Type, 1},
                              {fld_Name, QStringLiteral("log.txt")}});
-    QStringList texts = lineTexts(*load(10));
-    // The new note's own request number is the only plain line of the note.
-    texts.removeAll(QStringLiteral("Id: 10"));
-    EXPECT_EQ(texts, QStringList({
+    // A note's request number is not a change of its own.
+    EXPECT_EQ(lineTexts(*load(10)), QStringList({
                          "Relation: <Added> Child of 20",
                          "Relation: <Added> Peer of 30",
                          "Relation: <Deleted>  Child of 20",

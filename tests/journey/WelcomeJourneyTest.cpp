@@ -13,6 +13,7 @@
 
 #include "tests/support/ScriptedDialogs.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace kest::test {
@@ -62,6 +63,26 @@ TEST(Welcome, ItsButtonsOpenANewRequestAndThePeopleEditor)
     ASSERT_NE(editor->Cache(), nullptr);
     EXPECT_EQ(editor->Cache()->Name().compare(tblPeople, Qt::CaseInsensitive), 0);
     delete editor;
+}
+
+// No help file is installed: the welcome text sends no one to one, and
+// "View Help" says so.
+TEST(Welcome, ItsTextAndHelpButtonSpeakOfNoHelpFile)
+{
+    JourneyClient client(1);
+    ASSERT_TRUE(client.available());
+    ASSERT_NE(client.start(QStringLiteral("PEER"), true), nullptr);
+    auto* welcome = shownWindow<TIntroForm>();
+    ASSERT_NE(welcome, nullptr);
+    auto* text = welcome->findChild<QLabel*>(QStringLiteral("IntroText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->text().contains(QStringLiteral("help file"), Qt::CaseInsensitive)) << text->text().toStdString();
+
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    QTest::mouseClick(welcomeButton(QStringLiteral("HelpBtn")), Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Help is not installed."));
 }
 
 } // namespace

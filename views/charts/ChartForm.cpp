@@ -194,6 +194,7 @@ void TChartForm::buildWidgets()
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    InitViewStatusPanel(*StatusPanel);
     layout->addWidget(StatusPanel);
     setCentralWidget(client);
     SetStatusBar(StatusPanel);

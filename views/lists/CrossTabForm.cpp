@@ -167,6 +167,7 @@ void TCrossTabForm::buildWidgets()
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    InitViewStatusPanel(*StatusPanel);
     layout->addWidget(StatusPanel);
     setCentralWidget(client);
     SetStatusBar(StatusPanel);

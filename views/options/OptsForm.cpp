@@ -726,8 +726,12 @@ bool TOptsForm::OKButtonClick()
     }
 
     if (isOwnRecord_ && tabsChanged) {
-        TabProfileChanged = path.compare(LoginInfo.ProfileFile, Qt::CaseInsensitive) != 0 ||
-                            (profileType & 15) != LoginInfo.ProfileType;
+        // Compared as the session will read them: a person without a tab
+        // file of his own who is now given the file type still has the
+        // default tabs, and keeps the tab he works in.
+        const TabSource stored = SessionTabSource(path, profileType);
+        TabProfileChanged = stored.File.compare(LoginInfo.ProfileFile, Qt::CaseInsensitive) != 0 ||
+                            stored.Type != LoginInfo.ProfileType;
         if (ownSettings_) {
             LoginInfo.TabsChanged = true;
         }

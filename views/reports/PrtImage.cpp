@@ -243,6 +243,7 @@ void TPrtImage::buildWidgets()
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    InitViewStatusPanel(*StatusPanel);
     layout->addWidget(StatusPanel);
     setCentralWidget(client);
     SetStatusBar(StatusPanel);
@@ -481,15 +482,39 @@ void TPrtImage::ShowPage(int Page)
             PrintImage->setText(QString());
             PrintImage->setPixmap(QPixmap::fromImage(image));
             PrintImage->resize(image.size() + QSize(4, 4));
-            if (leftOut > 0 && !tooWideShown_) {
-                tooWideShown_ = true;
-                ShowMsgBox(QStringLiteral("Report Too Wide"),
-                           QStringLiteral("Truncating printout. All Columns do not fit on page."), mtInformation, 0, mbOK);
-            }
+            tellTooWide(leftOut);
         }
     }
     StatusPanel->UpdateRecordInfo();
     updatePageButtons();
+}
+
+void TPrtImage::tellTooWide(int LeftOut)
+{
+    // The preview, each zoom and the printout lay the columns out anew: the
+    // user hears once of each layout that leaves columns out.
+    if (LeftOut > 0 && LeftOut != tooWideShown_) {
+        tooWideShown_ = LeftOut;
+        ShowMsgBox(QStringLiteral("Report Too Wide"), QStringLiteral("Truncating printout. All Columns do not fit on page."),
+                   mtInformation, 0, mbOK);
+    } else if (LeftOut == 0) {
+        tooWideShown_ = 0;
+    }
+}
+
+bool TPrtImage::columnsFitAcross(bool Portrait)
+{
+    if (!painter_ || !View().Active() || View().RecNum() == 0) {
+        return true;
+    }
+    const bool portrait = Settings.Portrait;
+    Settings.Portrait = Portrait;
+    TPageMetrics metrics;
+    printerMetrics(Printer(), metrics);
+    painter_->MeasureColumns(metrics, &Printer());
+    const bool fits = painter_->LayoutColumns(metrics, &Printer()) == 0;
+    Settings.Portrait = portrait;
+    return fits;
 }
 
 void TPrtImage::RedrawCurrentPage()
@@ -502,7 +527,6 @@ void TPrtImage::Refresh()
     if (painter_) {
         painter_->ForgetWidths();
     }
-    tooWideShown_ = false;
     UpdateReportCaption();
     ShowPage(1);
 }
@@ -630,6 +654,12 @@ bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Por
     centre.Lines = QStringList{Title};
     centre.Font.Font = Settings.TitleFont.Font;
     centre.Font.Font.setPointSize(12);
+    // A report made from a window's view is for reading its columns: one
+    // whose columns leave the portrait page but fit across a landscape one
+    // is turned.
+    if (Settings.Portrait && !columnsFitAcross(true) && columnsFitAcross(false)) {
+        Settings.Portrait = false;
+    }
     UpdateReportCaption();
     if (!Design) {
         PrintClick();
@@ -793,6 +823,7 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
     }
     TPageMetrics metrics;
     bool printed = false;
+    int leftOut = 0;
     {
         BusyGuard busy(busy_);
         if (!prepareRun(true, Printer, metrics)) {
@@ -814,7 +845,7 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
         if (painter.begin(&Printer)) {
             TWaitCursor wait;
             painter_->MeasureColumns(metrics, &Printer);
-            (void)painter_->LayoutColumns(metrics, &Printer);
+            leftOut = painter_->LayoutColumns(metrics, &Printer);
             for (int page = 1; page <= pages; ++page) {
                 if (page > 1) {
                     Printer.newPage();
@@ -828,6 +859,7 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
         // The preview measured at its own zoom; it measures again.
         painter_->ForgetWidths();
     }
+    tellTooWide(leftOut);
     if (!printed) {
         ShowMsgBox(QStringLiteral("Cannot Print"), QStringLiteral("The printer did not accept the report."), mtError, 0,
                    mbOK);

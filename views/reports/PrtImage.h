@@ -107,6 +107,8 @@ public:
     // The page drawn last (null before one) and the text shown instead of a
     // page (empty while a page shows).
     const QImage& PageImage() const { return page_; }
+    // The columns laid out by the last run (none before the first).
+    const TReportPainter* Painter() const { return painter_.get(); }
     QString PreviewNotice() const;
     // The "Reading..." progress while the records are read to measure the
     // columns (or a crosstab report's crosstab is rebuilt).
@@ -197,6 +199,12 @@ private:
     // Empty or no room: says so (notice and preview text); true when a
     // page can be drawn.
     bool prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metrics);
+    // Whether every visible column fits across the printer's page in the
+    // orientation Portrait (the widths are measured once and kept).
+    bool columnsFitAcross(bool Portrait);
+    // "Report Too Wide" for a layout that left LeftOut columns out, unless
+    // the user was told of this very layout already.
+    void tellTooWide(int LeftOut);
 
     TFilterTable list_;
     TCrosstab crosstabView_;
@@ -210,7 +218,7 @@ private:
     QString notice_;
     bool fitMode_ = false;
     int zoom_ = 100;
-    bool tooWideShown_ = false;
+    int tooWideShown_ = 0;   // columns left out when the user was last told
     bool busy_ = false;
 };
 

@@ -1,0 +1,61 @@
+// The words the main window puts beside its numbers and titles: a filtered
+// tab counts "n of m Selected", and the Data Properties dialog is captioned
+// after the window and the tab, each word parted by one blank.
+
+#include "JourneyClient.h"
+
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/FilterDefForm.h"
+#include "views/lists/KestDBList.h"
+
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QRegularExpression>
+
+namespace kest::test {
+namespace {
+
+TEST(ViewCaptions, CountsAndDialogTitlesPartTheirWordsWithOneBlank)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    const QStringList titles =
+        client.column([] { return QStringLiteral("select %1 from %2 where %3 = 3").arg(fld_Title, tblLog, fld_ID); });
+    ASSERT_EQ(titles.size(), 1);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+
+    // A right click on the Title header offers "Add Filter"; the condition
+    // keeps one title.
+    const int c = columnOf(*main->Grid, fld_Title);
+    ASSERT_GE(c, 0);
+    QTest::mouseClick(main->Grid->Header()->viewport(), Qt::RightButton, {},
+                      QPoint(main->Grid->Header()->sectionViewportPosition(c) + 5, main->Grid->Header()->height() / 2));
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& filter = dynamic_cast<TFilterDefForm&>(d);
+        filter.ValueList->CellEdited(0, 0, titles.at(0));
+        QTest::mouseClick(filter.OKButton, Qt::LeftButton);
+        return filter.result();
+    });
+    clickMenuItem(*main->QuickSortFilt, QStringLiteral("Add Filter"));
+    ASSERT_EQ(dialogs.shownCount(), 1);
+    const QString count = main->StatusPanel->CountPanel()->Text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ of 12 Selected$")).match(count).hasMatch()) << count.toStdString();
+
+    auto* button = main->findChild<TSpeedBtn*>(QStringLiteral("FilterButton"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_NE(DataPropForm(), nullptr);
+    const QString caption = DataPropForm()->windowTitle();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Data Properties - KestView \\S")).match(caption).hasMatch())
+        << caption.toStdString();
+    EXPECT_FALSE(caption.contains(QStringLiteral("  "))) << caption.toStdString();
+    DataPropForm()->close();
+}
+
+} // namespace
+} // namespace kest::test
