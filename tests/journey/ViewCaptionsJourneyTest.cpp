@@ -6,6 +6,7 @@
 
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/tabs/QuorTabControl.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/FilterDefForm.h"
 #include "views/lists/KestDBList.h"
