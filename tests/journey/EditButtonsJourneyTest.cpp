@@ -58,6 +58,11 @@ TEST(EditButtons, TheRulesEditorShowsAddingAndEditingARule)
 {
     JourneyClient client(2);
     ASSERT_TRUE(client.available());
+    // The priority field's rule, whether or not the new server made one.
+    client.exec([] {
+        return QStringLiteral("delete from %1 where %2 = 'LOG' and %3 = '%4'")
+            .arg(tblRules, fldTableName, fldFieldName, fld_PRIORITY);
+    });
     client.exec([] {
         return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', '%5', 'Priority')")
             .arg(tblRules, fldTableName, fldFieldName, fldLookupTab, fld_PRIORITY);
