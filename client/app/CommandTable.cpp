@@ -4,6 +4,7 @@
 
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/grid/FilterDBGrid.h"
 
 #include <QAction>
 #include <QMenu>
@@ -264,6 +265,21 @@ TSpeedBtn* TCommandBuilder::place(const QString& Name, const QString& Caption, c
 void TCommandBuilder::Skip(int Pixels)
 {
     x_ += Pixels;
+}
+
+void TCommandBuilder::RecordButtons(std::function<TFilterDBGrid*()> Grid)
+{
+    const std::pair<Cmd, void (TFilterDBGrid::*)()> moves[] = {
+        {Cmd::First, &TFilterDBGrid::GotoFirst}, {Cmd::PriorPage, &TFilterDBGrid::PageUp},
+        {Cmd::Prior, &TFilterDBGrid::LineUp},    {Cmd::Next, &TFilterDBGrid::LineDown},
+        {Cmd::NextPage, &TFilterDBGrid::PageDown}, {Cmd::Last, &TFilterDBGrid::GotoLast}};
+    for (const auto& [command, move] : moves) {
+        Button(command, [Grid, move = move] {
+            if (TFilterDBGrid* grid = Grid()) {
+                (grid->*move)();
+            }
+        });
+    }
 }
 
 } // namespace kest::commands

@@ -19,6 +19,7 @@ class QAction;
 class QMenu;
 class QObject;
 class TButtonPanel;
+class TFilterDBGrid;
 class TSpeedBtn;
 
 namespace kest::commands {
@@ -87,6 +88,9 @@ public:
                    std::function<void()> Run);
     // Leaves Pixels more room before the next button.
     void Skip(int Pixels);
+    // The six record buttons (first, prior set, prior, next, next set,
+    // last), next on the row, acting on the grid Grid gives when clicked.
+    void RecordButtons(std::function<TFilterDBGrid*()> Grid);
 
 private:
     using Handler = std::shared_ptr<std::function<void()>>;

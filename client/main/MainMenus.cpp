@@ -186,13 +186,7 @@ void TPevForm::buildToolButtons(TCommandBuilder& Build)
     connect(PopupFields, &QMenu::aboutToShow, this, [this] { FillLookupItems(*PopupFields); });
     Build.Button(Cmd::Tables)->SetButtonPopupMenu(PopupFields);
     Build.Button(Cmd::Rules, [this] { RulesClick(); });
-    const std::pair<Cmd, void (TFilterDBGrid::*)()> moves[] = {
-        {Cmd::First, &TFilterDBGrid::GotoFirst}, {Cmd::PriorPage, &TFilterDBGrid::PageUp},
-        {Cmd::Prior, &TFilterDBGrid::LineUp},    {Cmd::Next, &TFilterDBGrid::LineDown},
-        {Cmd::NextPage, &TFilterDBGrid::PageDown}, {Cmd::Last, &TFilterDBGrid::GotoLast}};
-    for (const auto& [command, move] : moves) {
-        Build.Button(command, [this, move = move] { (Grid->*move)(); });
-    }
+    Build.RecordButtons([this] { return Grid; });
 }
 
 void TPevForm::buildPopupCommands(TCommandBuilder& Build)

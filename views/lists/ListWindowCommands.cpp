@@ -173,13 +173,7 @@ void TCrossTabForm::buildListButtons(TCommandBuilder& Build)
     SizeButton->SetAllowAllUp(true);
     SizeButton->SetDown(Grid->SqueezeColumns());
     AutosizeColumns1->setChecked(Grid->SqueezeColumns());
-    const std::pair<Cmd, void (TFilterDBGrid::*)()> moves[] = {
-        {Cmd::First, &TFilterDBGrid::GotoFirst}, {Cmd::PriorPage, &TFilterDBGrid::PageUp},
-        {Cmd::Prior, &TFilterDBGrid::LineUp},    {Cmd::Next, &TFilterDBGrid::LineDown},
-        {Cmd::NextPage, &TFilterDBGrid::PageDown}, {Cmd::Last, &TFilterDBGrid::GotoLast}};
-    for (const auto& [command, move] : moves) {
-        Build.Button(command, [this, move = move] { (Grid->*move)(); });
-    }
+    Build.RecordButtons([this] { return Grid; });
 }
 
 void TCrossTabForm::buildListPopup(TCommandBuilder& Build)
