@@ -23,32 +23,6 @@
 namespace kest::test {
 namespace {
 
-// Gives the work-request field Field the lookup table Table.
-void addLookupRule(const QString& Field, const QString& Table)
-{
-    TTable rules;
-    rules.SetDatabaseName(LogDatabaseName);
-    rules.SetTableName(tblRules);
-    rules.Open();
-    // A new server links some fields already; their rule is changed then.
-    bool found = false;
-    for (rules.First(); !found && !rules.Eof();) {
-        found = rules.FieldByName(fldTableName)->AsString().compare(QStringLiteral("LOG"), Qt::CaseInsensitive) == 0 &&
-                rules.FieldByName(fldFieldName)->AsString().compare(Field, Qt::CaseInsensitive) == 0;
-        if (!found) {
-            rules.Next();
-        }
-    }
-    if (found) {
-        rules.Edit();
-    } else {
-        rules.Append();
-        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-        rules.FieldByName(fldFieldName)->SetAsString(Field);
-    }
-    rules.FieldByName(fldLookupTab)->SetAsString(Table);
-    rules.Post();
-}
 
 TEST(TableMenuItems, ShownForALookupTableEnabledForEditRules)
 {
