@@ -22,14 +22,8 @@ TEST(FitWidth, TheMainWindowNeverGrowsPastTheScreen)
     ASSERT_TRUE(main->FitWidth1->isChecked());
     const QRect screen = main->screen()->availableGeometry();
 
-    clickMenuItem(*main->PopupOpen, QStringLiteral("Data Properties..."));
-    TDataPropForm* dialog = ::DataPropForm();
-    ASSERT_NE(dialog, nullptr);
-    QTabBar* pages = dialog->NoteBook->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::ColsPage).center());
-    QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    QApplication::processEvents();
+    showAllColumns(*main);
+    ASSERT_FALSE(HasFatalFailure());
 
     ASSERT_GT(main->Grid->GetContentWidth(), screen.width()) << "the columns are wider than the screen";
     EXPECT_LE(main->frameGeometry().width(), screen.width());

@@ -20,12 +20,17 @@
 #include "platform/db/Query.h"
 #include "tests/support/ClientFixture.h"
 #include "tools/NewServer.h"
+#include "views/lists/DataPropForm.h"
+#include "views/lists/DataPropLogic.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QVariant>
 #include <functional>
@@ -251,6 +256,19 @@ inline bool waitUntil(const std::function<bool()>& done, int seconds = 20)
         QTest::qWait(20);
     }
     return true;
+}
+
+// Every column of the current tab, chosen in Data Properties as a user does.
+inline void showAllColumns(TPevForm& main)
+{
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    QTabBar* pages = dialog->NoteBook->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::ColsPage).center());
+    QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    QApplication::processEvents();
 }
 
 } // namespace kest::test

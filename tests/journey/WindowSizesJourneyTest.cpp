@@ -57,19 +57,6 @@ TCrossTabForm* newViewWindow(bool list, const QList<TCrossTabForm*>& before = {}
     return nullptr;
 }
 
-// Every column of the current tab, chosen in Data Properties as a user does.
-void showAllColumns(TPevForm& main)
-{
-    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
-    TDataPropForm* dialog = ::DataPropForm();
-    ASSERT_NE(dialog, nullptr);
-    QTabBar* pages = dialog->NoteBook->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::ColsPage).center());
-    QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
 TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
 {
     JourneyClient client(5);
