@@ -10,10 +10,14 @@
 #include "data/windows/QuorNotify.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/LockFiles.h"
 
 void LoadUserSession(TDataSet& People)
 {
     LoginInfo.UserID = People.Fields(0)->AsString();
+    // Other users see this one's record locks and table uses under the
+    // name they know, not the system account the program runs as.
+    kest::db::setProgramUserName(LoginInfo.UserID);
     LoginInfo.FullName = People.FieldByName(fld_First_Name)->AsString() + QLatin1Char(' ') +
                          People.FieldByName(fld_Last_Name)->AsString();
 
@@ -103,4 +107,5 @@ void SavedUserSession::restore() const
     ToolBarHints = toolBarHints_;
     FieldHints = fieldHints_;
     LongHints = longHints_;
+    kest::db::setProgramUserName(LoginInfo.UserID);
 }

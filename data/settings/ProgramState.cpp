@@ -6,6 +6,7 @@
 #include "data/tables/QuorRevisions.h"
 #include "data/tables/TableMapper.h"
 #include "platform/db/Database.h"
+#include "platform/db/LockFiles.h"
 #include "platform/sys/Seams.h"
 
 #include <vector>
@@ -64,6 +65,8 @@ void resetProgramState()
     freeQuietly(state.LookupsDatabase);
     freeQuietly(state.MainDatabase);
     state = TProgramState();
+    // Nobody is logged in: locks name the system login again.
+    kest::db::setProgramUserName(QString());
 }
 
 void addProgramStateCloser(void (*close)())

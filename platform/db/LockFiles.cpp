@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -56,7 +59,7 @@ const QString& hostName()
 // The first line of every use file: who the program is.
 QByteArray ownerLine()
 {
-    return (networkUserName() + QLatin1Char('\t') + hostName() + QLatin1Char('\t') + QString::number(::getpid())
+    return (programUserName() + QLatin1Char('\t') + hostName() + QLatin1Char('\t') + QString::number(::getpid())
             + QLatin1Char('\n'))
         .toUtf8();
 }
@@ -212,13 +215,55 @@ QString networkUserName()
     return name;
 }
 
+namespace {
+
+struct ProgramUser {
+    std::mutex lock;
+    QString name;
+    std::atomic<quint64> generation{0};
+};
+
+ProgramUser& programUser()
+{
+    static ProgramUser user;
+    return user;
+}
+
+} // namespace
+
+void setProgramUserName(const QString& name)
+{
+    // One line of a use file per field: a tab or line break in a user ID
+    // would split it.
+    QString clean = name.trimmed();
+    clean.replace(QRegularExpression(QStringLiteral("[\\t\\r\\n]")), QStringLiteral(" "));
+    ProgramUser& u = programUser();
+    const std::lock_guard<std::mutex> hold(u.lock);
+    if (u.name != clean) {
+        u.name = clean;
+        ++u.generation;
+    }
+}
+
+QString programUserName()
+{
+    ProgramUser& u = programUser();
+    const std::lock_guard<std::mutex> hold(u.lock);
+    return u.name.isEmpty() ? networkUserName() : u.name;
+}
+
+quint64 programUserGeneration()
+{
+    return programUser().generation.load();
+}
+
 // ---------------------------------------------------------------- sessions
 
 SessionFile::SessionFile(const QString& controlDir) : controlDir_(controlDir)
 {
     const QString dir = QDir(controlDir).filePath(QLatin1String(kSessionDir));
     const QString name = uniqueStem() + QLatin1String(kSessionSuffix);
-    const QByteArray content = (networkUserName() + QLatin1Char('\n') + hostName() + QLatin1Char('\n')
+    const QByteArray content = (programUserName() + QLatin1Char('\n') + hostName() + QLatin1Char('\n')
                                 + QString::number(::getpid()) + QLatin1Char('\n'))
                                    .toUtf8();
     fd_ = createOwnedFile(dir, name, content);
@@ -350,6 +395,7 @@ public:
                 firsts.append(l);
             }
         }
+        head_ = ownerLine();
         QByteArray content = head_;
         for (const TableLocks* f : std::as_const(firsts)) {
             int objects = 0;

@@ -35,6 +35,16 @@ namespace kest::db {
 // The login name of this process (getpwuid), the network user name.
 QString networkUserName();
 
+// The name other programs are shown for this one's table uses, record locks
+// and server connections: the user the program logged in as, once it has;
+// the network user name before (and again after an empty name). Files and
+// connections made from then on carry it; the use files take it at their
+// next rewrite, a server connection at its next lock or link.
+void setProgramUserName(const QString& name);
+QString programUserName();
+// Counts the changes of the name, so that a connection knows it must follow.
+quint64 programUserGeneration();
+
 // A session as its file describes it.
 struct SessionInfo {
     QString user;

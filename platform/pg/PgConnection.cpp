@@ -6,12 +6,12 @@
 #include "PgConnectionPrivate.h"
 #include "PgRecordLocks.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/LockFiles.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <libpq-fe.h>
-#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,21 +19,21 @@ namespace kest::db {
 
 namespace {
 
-QString loginName()
+// Lock holders and connected users are read back from the application
+// name, "user@host". The server cuts it at 63 bytes.
+QByteArray applicationName(const QString& host)
 {
-    const passwd* pw = getpwuid(geteuid());
-    return pw != nullptr ? QString::fromLocal8Bit(pw->pw_name) : QString();
+    const QString user = programUserName();
+    return (host.isEmpty() ? user : user + QLatin1Char('@') + host).toUtf8().left(63);
 }
 
 } // namespace
 
 PgConnection::PgConnection(const pg::ConnectionSettings& settings) : live_(settings.liveness)
 {
-    // The login name first: lock holders and connected users are read back
-    // from it. The server cuts application names at 63 bytes.
-    const QString user = loginName();
-    const QString& host = settings.clientHost;
-    const QByteArray app = (host.isEmpty() ? user : user + QLatin1Char('@') + host).toUtf8().left(63);
+    clientHost_ = settings.clientHost;
+    appGeneration_ = programUserGeneration();
+    const QByteArray app = applicationName(clientHost_);
     // The connection string is expanded in place; the keywords after it win.
     const QList<QPair<const char*, QByteArray>> params{
         {"dbname", settings.conninfo.toUtf8()},
@@ -127,6 +127,24 @@ void PgConnection::setupSession()
     ++structure_;
 }
 
+void PgConnection::followProgramUser()
+{
+    const quint64 generation = programUserGeneration();
+    // Outside a transaction only: a rolled-back SET would leave the old name.
+    if (generation == appGeneration_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || !lead_.isEmpty()) {
+        return;
+    }
+    const QByteArray app = applicationName(clientHost_);
+    char* literal = PQescapeLiteral(conn_, app.constData(), size_t(app.size()));
+    if (literal == nullptr) {
+        return;
+    }
+    const QByteArray sql = "SET application_name = " + QByteArray(literal);
+    PQfreemem(literal);
+    simple(sql);
+    appGeneration_ = generation;
+}
+
 void PgConnection::relink()
 {
     if (broken_) {
@@ -141,6 +159,7 @@ void PgConnection::relink()
                                                            "It stopped answering; the record locks held on it were released."));
     }
     if (PQstatus(conn_) == CONNECTION_OK) {
+        followProgramUser();
         return;
     }
     // The lost link's advisory locks died with it on the server; what this
@@ -160,6 +179,9 @@ void PgConnection::relink()
     // link; it begins on the new one.
     implicitDepth_ = lead_.isEmpty() ? 0 : 1;
     setupSession();
+    // A reset link connects with the name it first had.
+    appGeneration_ = ~programUserGeneration();
+    followProgramUser();
 }
 
 bool PgConnection::holdsLink(quint64 link) const

@@ -130,6 +130,9 @@ private:
     // A new connection with this one's parameters; a probe has no
     // application name, so it is not listed among the connected programs.
     pg_conn* connectNew(bool probe) const;
+    // Names the link after the program's user when it has changed (see
+    // setProgramUserName) and no transaction is open.
+    void followProgramUser();
     // Sends the statement (a negative count: plain text that may hold
     // several) and returns its last result as PQexec would, or null when it
     // could not be sent. Waits no longer than the liveness allows.
@@ -212,6 +215,8 @@ private:
     QByteArrayList keys_;
     QByteArrayList values_;
     pg::Liveness live_;
+    QString clientHost_;
+    quint64 appGeneration_ = 0;
     // The server ends this session when it is silent (record locks held).
     bool idleGuard_ = false;
     std::unique_ptr<QTimer> heartbeat_;

@@ -229,7 +229,7 @@ void PgRecordLocks::refuse(qint64 rowId, bool own)
 {
     QString user;
     if (own) {
-        user = networkUserName();
+        user = programUserName();
     } else {
         auto r = run(c_, kHoldersQuery.arg(QStringLiteral("AND l.objid::bigint = ? AND l.pid <> pg_backend_pid() ")),
                      {qlonglong(key_), qlonglong(rowKey(rowId))});

@@ -12,6 +12,7 @@
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/GridHeader.h"
 #include "controls/grid/MyStringGrid.h"
+#include "controls/tabs/QuorTabControl.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "data/windows/DBIUtils.h"
