@@ -4,10 +4,12 @@
 #include "CommandTable.h"
 #include "EditUtil.h"
 #include "MenuUtil.h"
+#include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/ModeColors.h"
 #include "controls/forms/QuorForm.h"
+#include "controls/forms/QuorFormPanel.h"
 #include "controls/forms/QuorHints.h"
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
@@ -21,6 +23,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <cmath>
 
 namespace {
@@ -174,6 +177,41 @@ void RestoreZoom(TQuorForm& Form, const QString& Section)
     }
 }
 
+namespace {
+
+// Bars keep their own size at every zoom; a field panel scales itself.
+bool keepsItsSize(const QWidget* Control)
+{
+    for (const QWidget* w = Control; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<const TButtonPanel*>(w) != nullptr || dynamic_cast<const TQuorStatus*>(w) != nullptr
+            || qobject_cast<const TQuorFormPanel*>(w) != nullptr || qobject_cast<const QMenuBar*>(w) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What layouts cannot grow by themselves: a control given a fixed width or
+// height takes it times Ratio, as everything on a zoomed window scales.
+void scaleFixedSizes(QWidget& Form, double Ratio)
+{
+    for (QWidget* control : Form.findChildren<QWidget*>()) {
+        if (control->isWindow() || keepsItsSize(control)) {
+            continue;
+        }
+        const QSize least = control->minimumSize();
+        const QSize most = control->maximumSize();
+        if (least.width() == most.width() && most.width() > 0) {
+            control->setFixedWidth(int(std::lround(most.width() * Ratio)));
+        }
+        if (least.height() == most.height() && most.height() > 0) {
+            control->setFixedHeight(int(std::lround(most.height() * Ratio)));
+        }
+    }
+}
+
+} // namespace
+
 void ApplyZoom(TQuorForm& Form, QAction* Item)
 {
     if (Item == nullptr) {
@@ -186,6 +224,7 @@ void ApplyZoom(TQuorForm& Form, QAction* Item)
         return;
     }
     const double ratio = double(percent) / double(info.ZoomPercent);
+    scaleFixedSizes(Form, ratio);
     QFont font = Form.font();
     font.setPointSizeF(font.pointSizeF() * ratio);
     Form.setFont(font);
@@ -193,6 +232,11 @@ void ApplyZoom(TQuorForm& Form, QAction* Item)
     Form.resize(int(std::lround(Form.width() * ratio)), int(std::lround(Form.height() * ratio)));
     Form.move(at);
     info.ZoomPercent = percent;
+    // Layouts follow the larger font by themselves; a field panel places
+    // its editors by pixels and takes the zoom as a scale.
+    for (TQuorFormPanel* panel : Form.findChildren<TQuorFormPanel*>()) {
+        panel->SetZoom(percent);
+    }
 }
 
 void SetTopMost(QWidget& Form, bool OnTop)

@@ -340,6 +340,7 @@ private:
     void buildFormPanel();
     void placeDateDetailsButton();
     void buildUpDown(QWidget* Editor);
+    void placeUpDown();
     void buildPageExtras();
     void onRecordsChanged();
     // The change poll's notice of the window's own save: taken as seen.

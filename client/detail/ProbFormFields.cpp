@@ -70,6 +70,14 @@ void TProbForm::buildFormPanel()
     };
     FormPanel->AfterLoadForm = [this](QObject*) { FormPanelAfterLoadForm(); };
     FormPanel->BeforeClearForm = [this](QObject*) { FormPanelBeforeClearForm(); };
+    // The zoomed panel is higher or lower: the pages move with its bottom.
+    FormPanel->AfterZoom = [this](QObject*) {
+        if (NxtActionUpDown != nullptr) {
+            placeUpDown();
+        }
+        FormPanel->setFixedHeight(FormPanel->FormHeight() + 4);
+        FormResize();
+    };
 }
 
 void TProbForm::FormPanelCreateField(TField* Field, QWidget*& Control, TKestLabel*)
@@ -144,9 +152,15 @@ void TProbForm::buildUpDown(QWidget* Editor)
     };
     arrow(Qt::UpArrow, QStringLiteral("NxtActionUp"), &TProbForm::IncDate);
     arrow(Qt::DownArrow, QStringLiteral("NxtActionDown"), &TProbForm::DecDate);
-    const int h = Editor->height();
-    NxtActionUpDown->setGeometry(Editor->width() - 14, 0, 14, h);
+    placeUpDown();
     NxtActionUpDown->show();
+}
+
+void TProbForm::placeUpDown()
+{
+    const QWidget* editor = NxtActionUpDown->parentWidget();
+    const int width = Zoomed(14, FormPanel->Zoom());
+    NxtActionUpDown->setGeometry(editor->width() - width, 0, width, editor->height());
 }
 
 void TProbForm::FormPanelAfterLoadForm()

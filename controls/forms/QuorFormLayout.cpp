@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 QList<QStringList> TQuorFormLayout::SplitColumns(const QStringList& CurrentFields)
 {
@@ -26,33 +27,43 @@ QString TQuorFormLayout::PartnerOf(const QStringList& PairedFields, const QStrin
     return {};
 }
 
+int TQuorFormLayout::Zoomed(int Length) const
+{
+    return int(std::lround(double(Length) * zoom_ / 100.0));
+}
+
+int TQuorFormLayout::EditorH(int FontHeight) const
+{
+    return std::max(Zoomed(EditorHeight), FontHeight + 2);
+}
+
 void TQuorFormLayout::Reset()
 {
-    x_ = LeftMargin;
-    y_ = Margin;
+    x_ = Zoomed(LeftMargin);
+    y_ = Zoomed(Margin);
     height_ = 0;
     width_ = 0;
 }
 
 QRect TQuorFormLayout::BeginColumn(int Column, int ClientHeight)
 {
-    y_ = Margin;
+    y_ = Zoomed(Margin);
     QRect separator;
     if (Column == 0) {
-        x_ = LeftMargin;
+        x_ = Zoomed(LeftMargin);
     } else {
-        // 146, 286, 426 for columns 1 to 3; the column starts 11 further right.
-        const int c = LeftMargin + (ColumnWidth + ColumnGap) * Column + ColumnGap * (Column - 1);
-        separator = QRect(c, Margin + 2, 2, std::max(0, ClientHeight - 2 * Margin - 4));
-        x_ = c + 11;
+        // 146, 286, 426 for columns 1 to 3 at 100 %; the column starts 11 further right.
+        const int c = Zoomed(LeftMargin + (ColumnWidth + ColumnGap) * Column + ColumnGap * (Column - 1));
+        separator = QRect(c, Zoomed(Margin + 2), 2, std::max(0, ClientHeight - Zoomed(2 * Margin + 4)));
+        x_ = c + Zoomed(11);
     }
-    width_ = x_ + ColumnWidth + LeftMargin;
+    width_ = x_ + ColumnW() + Zoomed(LeftMargin);
     return separator;
 }
 
 QRect TQuorFormLayout::PartnerLabelRect(int LabelHeight) const
 {
-    return {PartnerLeft(), y_, PartnerLabelWidth, LabelHeight};
+    return {PartnerLeft(), y_, PartnerLabelW(), LabelHeight};
 }
 
 void TQuorFormLayout::AddLabel(const QRect& Label)
@@ -65,12 +76,12 @@ void TQuorFormLayout::EndRow(const QList<QRect>& Editors)
     int next = y_;
     for (const QRect& editor : Editors) {
         reach(editor.y() + editor.height());
-        next = std::max(next, editor.y() + editor.height() + 3);
+        next = std::max(next, editor.y() + editor.height() + Zoomed(3));
     }
     y_ = next;
 }
 
 void TQuorFormLayout::reach(int bottom)
 {
-    height_ = std::max(height_, bottom + Margin);
+    height_ = std::max(height_, bottom + Zoomed(Margin));
 }

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -35,17 +37,13 @@ void TQuorFormPanel::LoadForm()
     // The separators and AfterLoadForm follow whatever was placed, also
     // when an owner's event failed half-way.
     auto finish = [this] {
-        for (const QPointer<QFrame>& separator : std::as_const(separators_)) {
-            if (separator != nullptr) {
-                separator->resize(separator->width(), std::max(0, layout_.SeparatorHeight()));
-            }
-        }
+        sizeSeparators();
         if (AfterLoadForm) {
             AfterLoadForm(this);
         }
     };
     try {
-        loadColumns();
+        loadColumns(true);
     } catch (...) {
         finish();
         throw;
@@ -53,68 +51,151 @@ void TQuorFormPanel::LoadForm()
     finish();
 }
 
-void TQuorFormPanel::loadColumns()
+void TQuorFormPanel::sizeSeparators()
+{
+    for (const QPointer<QFrame>& separator : std::as_const(separators_)) {
+        if (separator != nullptr) {
+            separator->resize(separator->width(), std::max(0, layout_.SeparatorHeight()));
+        }
+    }
+}
+
+void TQuorFormPanel::loadColumns(bool Create)
 {
     const QList<QStringList> columns = TQuorFormLayout::SplitColumns(currentFields_);
     const int captionHeight = labelHeight();
+    const int editorHeight = layout_.EditorH(QFontMetrics(font()).height());
+    QSet<QString> placed;
+    int separatorIndex = 0;
     for (int i = 0; i < columns.size(); ++i) {
         const QRect separatorBounds = layout_.BeginColumn(i, contentsRect().height());
         if (i > 0) {
-            auto* separator = new QFrame(this);
-            separator->setObjectName(QStringLiteral("Bevel%1").arg(i));
-            separator->setFrameShape(QFrame::VLine);
-            separator->setFrameShadow(QFrame::Sunken);
-            separator->setGeometry(separatorBounds);
-            separator->show();
-            separators_.append(separator);
+            if (Create) {
+                auto* separator = new QFrame(this);
+                separator->setObjectName(QStringLiteral("Bevel%1").arg(i));
+                separator->setFrameShape(QFrame::VLine);
+                separator->setFrameShadow(QFrame::Sunken);
+                separator->setGeometry(separatorBounds);
+                separator->show();
+                separators_.append(separator);
+            } else if (separatorIndex < separators_.size() && separators_[separatorIndex] != nullptr) {
+                separators_[separatorIndex]->setGeometry(separatorBounds);
+            }
+            ++separatorIndex;
         }
         for (const QString& name : columns[i]) {
-            if (!OnCreateField) {
+            if (Create && !OnCreateField) {
                 break;
             }
             TField* field = findField(name);
             // A field shows once: a second mention, or a partner already
             // shown beside another field, leaves no gap.
-            if (field == nullptr || FindFieldControl(name) != nullptr) {
+            if (field == nullptr || placed.contains(name.toLower())) {
                 continue;
             }
             const bool labelled = !isCheckBoxField(*field);
-            TKestLabel* label =
-                labelled ? CreateLabel(field, layout_.LabelRect(TQuorFormLayout::ColumnWidth, captionHeight)) : nullptr;
-            QWidget* editor = createEditor(field, label);
+            const QRect labelBounds = layout_.LabelRect(layout_.ColumnW(), captionHeight);
+            TKestLabel* label = nullptr;
+            QWidget* editor = nullptr;
+            if (Create) {
+                label = labelled ? CreateLabel(field, labelBounds) : nullptr;
+                editor = createEditor(field, label);
+            } else {
+                editor = FindFieldControl(name);
+                label = labelOf(editor);
+                if (label != nullptr) {
+                    label->setGeometry(labelBounds);
+                }
+            }
             if (editor == nullptr) {
                 continue;
             }
+            placed.insert(field->FieldName().toLower());
             const int top = layout_.EditorTop(labelled ? captionHeight : 0);
 
             const QString partnerName = TQuorFormLayout::PartnerOf(pairedFields_, field->FieldName());
             TField* partner = partnerName.isEmpty() ? nullptr : findField(partnerName);
-            if (partner == field || FindFieldControl(partnerName) != nullptr) {
+            if (partner == field || placed.contains(partnerName.toLower())) {
                 partner = nullptr;   // paired with itself, or shown already
             }
-            const int width = partner != nullptr ? TQuorFormLayout::PairedWidth : TQuorFormLayout::ColumnWidth;
-            SetupControl(editor, label, QRect(layout_.Left(), top, width, TQuorFormLayout::EditorHeight), field);
+            const int width = partner != nullptr ? layout_.PairedW() : layout_.ColumnW();
+            const QRect editorBounds(layout_.Left(), top, width, editorHeight);
+            if (Create) {
+                SetupControl(editor, label, editorBounds, field);
+            } else {
+                editor->setGeometry(editorBounds);
+            }
             if (label != nullptr) {
                 layout_.AddLabel(label->geometry());
             }
             QList<QRect> rowEditors{editor->geometry()};
 
             if (partner != nullptr) {
-                TKestLabel* partnerLabel = CreateLabel(partner, layout_.PartnerLabelRect(captionHeight));
                 if (label != nullptr) {
-                    label->resize(TQuorFormLayout::PairedWidth, label->height());
+                    // Up to the partner's caption when the zoomed font needs it.
+                    const int room = layout_.PartnerLeft() - layout_.Left() - 2;
+                    const int text = label->fontMetrics().horizontalAdvance(label->text());
+                    label->resize(std::clamp(text, layout_.PairedW(), std::max(room, layout_.PairedW())),
+                                  label->height());
                 }
-                if (QWidget* partnerEditor = createEditor(partner, partnerLabel)) {
-                    SetupControl(partnerEditor, partnerLabel,
-                                 QRect(layout_.PartnerLeft(), top, TQuorFormLayout::PairedWidth,
-                                       TQuorFormLayout::EditorHeight),
-                                 partner);
-                    layout_.AddLabel(partnerLabel->geometry());
+                const QRect partnerLabelBounds = layout_.PartnerLabelRect(captionHeight);
+                const QRect partnerBounds(layout_.PartnerLeft(), top, layout_.PairedW(), editorHeight);
+                QWidget* partnerEditor = nullptr;
+                TKestLabel* partnerLabel = nullptr;
+                if (Create) {
+                    partnerLabel = CreateLabel(partner, partnerLabelBounds);
+                    partnerEditor = createEditor(partner, partnerLabel);
+                    if (partnerEditor != nullptr) {
+                        SetupControl(partnerEditor, partnerLabel, partnerBounds, partner);
+                    }
+                } else {
+                    partnerEditor = FindFieldControl(partner->FieldName());
+                    partnerLabel = labelOf(partnerEditor);
+                    if (partnerEditor != nullptr) {
+                        partnerEditor->setGeometry(partnerBounds);
+                    }
+                    if (partnerLabel != nullptr) {
+                        partnerLabel->setGeometry(partnerLabelBounds);
+                    }
+                }
+                if (partnerEditor != nullptr) {
+                    placed.insert(partner->FieldName().toLower());
+                    if (partnerLabel != nullptr) {
+                        layout_.AddLabel(partnerLabel->geometry());
+                    }
                     rowEditors.append(partnerEditor->geometry());
                 }
             }
             layout_.EndRow(rowEditors);
         }
+    }
+}
+
+TKestLabel* TQuorFormPanel::labelOf(const QWidget* Editor) const
+{
+    if (Editor == nullptr) {
+        return nullptr;
+    }
+    for (const QPointer<TKestLabel>& label : labels_) {
+        if (label != nullptr && label->Control() == Editor) {
+            return label.data();
+        }
+    }
+    return nullptr;
+}
+
+void TQuorFormPanel::SetZoom(int Percent)
+{
+    if (Percent <= 0 || Percent == layout_.Zoom()) {
+        return;
+    }
+    layout_.SetZoom(Percent);
+    layout_.Reset();
+    columnCount_ = int(currentFields_.size());
+    loadColumns(false);
+    sizeSeparators();
+    if (AfterZoom) {
+        AfterZoom(this);
     }
 }
 

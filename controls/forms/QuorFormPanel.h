@@ -45,9 +45,15 @@ public:
 
     // The number of columns of the last layout pass (4 before the first).
     int ColumnCount() const { return columnCount_; }
-    // The height and width the last pass needed.
+    // The height and width the last pass needed, at the present zoom.
     int FormHeight() const { return layout_.FormHeight(); }
     int FormWidth() const { return layout_.FormWidth(); }
+
+    // The window's zoom in percent (100 at first): lengths are taken by it
+    // and heights follow the font. A change places what the last pass
+    // made anew, then fires AfterZoom.
+    int Zoom() const { return layout_.Zoom(); }
+    void SetZoom(int Percent);
 
     // Builds the layout from CurrentFields, after clearing the previous one.
     // A failure of an event passes on after the separators were sized and
@@ -69,9 +75,14 @@ public:
     std::function<void(TField* Field, QWidget* Control, TKestLabel* Label)> AfterCreateControl;
     TQuorFormNotifyEvent BeforeClearForm;
     TQuorFormNotifyEvent AfterLoadForm;
+    TQuorFormNotifyEvent AfterZoom;
 
 private:
-    void loadColumns();
+    // One pass over the columns: Create makes the separators, labels and
+    // editors; otherwise the ones made are placed again.
+    void loadColumns(bool Create);
+    void sizeSeparators();
+    TKestLabel* labelOf(const QWidget* Editor) const;
     TKestLabel* CreateLabel(TField* Field, const QRect& Bounds);
     void SetupControl(QWidget* Editor, TKestLabel* Label, const QRect& Bounds, TField* Field);
     // Asks the owner for Field's editor; frees Label when none comes.

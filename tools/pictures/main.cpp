@@ -206,6 +206,14 @@ Picture detailWindow(const QString& Name, const QString& Mode)
                 if (!form) {
                     throw std::runtime_error("the detail window did not open");
                 }
+                if (Mode.startsWith(QLatin1String("zoom "))) {
+                    const QString percent = Mode.mid(5) + QLatin1Char('%');
+                    for (QAction* zoom : form->Zoom1->actions()) {
+                        if (zoom->text().remove(QLatin1Char('&')) == percent) {
+                            zoom->trigger();
+                        }
+                    }
+                }
                 if (Mode == QLatin1String("edit")) {
                     form->EditButtonClick();
                     form->TabLog.FieldByName(fld_Title)->SetAsString(form->TabLog.FieldByName(fld_Title)->AsString() +
@@ -291,6 +299,9 @@ int run(const QString& serverDir, const QString& folder)
         detailWindow(QStringLiteral("detail-view"), QStringLiteral("view")),
         detailWindow(QStringLiteral("detail-edit"), QStringLiteral("edit")),
         detailWindow(QStringLiteral("detail-new"), QStringLiteral("new")),
+        detailWindow(QStringLiteral("detail-zoom-125"), QStringLiteral("zoom 125")),
+        detailWindow(QStringLiteral("detail-zoom-150"), QStringLiteral("zoom 150")),
+        detailWindow(QStringLiteral("detail-zoom-175"), QStringLiteral("zoom 175")),
         {QStringLiteral("detail-menus"), detailMenus},
         window(QStringLiteral("calendar"), [] { return calendar(); }),
         window(QStringLiteral("date-info"), [&] { return dateInfo(dateLog, dateSource); }),
