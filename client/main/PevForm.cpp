@@ -1039,6 +1039,9 @@ void TPevForm::setUpPictures()
     Grid->ClockImageList = ClockImageList;
     Grid->FlagImageList = FlagImageList;
     Grid->BeforeDisplay = [this](TFilterDBGrid& Target) { SetMarkerColumnImages(Target); };
+    // A sort from a header button is a scan of the grid, as a tab's own scans are.
+    Grid->BeforeScan = [this](TFilterDBGrid&) { DisableProperties(); };
+    Grid->AfterScan = [this](TFilterDBGrid&) { EnableProperties(); };
     NoteBook->OnDrawTab = [this](QWidget*, QPainter& Canvas, int Index, bool Active, const QRect& RectFg,
                                  const QRect&, TOwnerDrawState DrawState) {
         NoteBookDrawTab(Canvas, Index, Active, RectFg, DrawState);

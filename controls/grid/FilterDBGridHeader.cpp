@@ -283,6 +283,11 @@ void TFilterDBGrid::HeaderClick(int X)
     } catch (...) {
         EndWait();
         GotoFirst();
+        // What BeforeScan began ends also when the rescan fails: the window
+        // would stay busy otherwise.
+        if (AfterScan) {
+            AfterScan(*this);
+        }
         throw;
     }
     EndWait();

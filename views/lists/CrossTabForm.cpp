@@ -46,6 +46,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -224,6 +225,26 @@ void TCrossTabForm::buildWidgets()
             ShowCellList(*this);
         }
     };
+    // A sort from a header button rescans the view: the window is busy and
+    // its Data Properties dialog waits meanwhile.
+    Grid->BeforeScan = [this](TFilterDBGrid&) { GridBeforeScan(); };
+    Grid->AfterScan = [this](TFilterDBGrid&) { GridAfterScan(); };
+}
+
+void TCrossTabForm::GridBeforeScan()
+{
+    SetFormBusy(*this, true);
+    if (TDataPropForm* dialog = DataPropForm(); dialog != nullptr && dialog->isVisible()) {
+        dialog->DisableForOwner(this);
+    }
+}
+
+void TCrossTabForm::GridAfterScan()
+{
+    SetFormBusy(*this, false);
+    if (TDataPropForm* dialog = DataPropForm(); dialog != nullptr && dialog->isVisible()) {
+        dialog->EnableForOwner(this);
+    }
 }
 
 void TCrossTabForm::setupMode()
@@ -339,6 +360,8 @@ void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedB
     Logic.CurrentFile.clear();
     ShowFormOnScreen(*this);
     SetFormBusy(*this, true);
+    // A failure on the way must not leave the window busy for good.
+    auto done = qScopeGuard([this] { endBusy(); });
     Grid->AutoRefresh = true;
     list_.Close();
     list_.AssignTable(Source);
@@ -349,8 +372,9 @@ void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedB
         Grid->SetDatasource(&DataCross);
         Redisplay();
     }
-    SetFormBusy(*this, false);
-    busy_ = false;
+    // The buttons read whether the window is enabled: busy ends first.
+    done.dismiss();
+    endBusy();
     setButtons();
 }
 
@@ -368,6 +392,7 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
     ShowFormOnScreen(*this);
     clearDisplay();
     SetFormBusy(*this, true);
+    auto done = qScopeGuard([this] { endBusy(); });
     Logic.CurrentFile.clear();
     Grid->SetDatasource(nullptr);
     Crosstab.Close();
@@ -381,9 +406,16 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
         Crosstab.ClearVisibleColumns();
         Rebuild();
     }
+    // The buttons read whether the window is enabled: busy ends first.
+    done.dismiss();
+    endBusy();
+    setButtons();
+}
+
+void TCrossTabForm::endBusy()
+{
     SetFormBusy(*this, false);
     busy_ = false;
-    setButtons();
 }
 
 void TCrossTabForm::Rebuild()
@@ -393,8 +425,14 @@ void TCrossTabForm::Rebuild()
         takeLogLabels(Crosstab.SourceDataSet());
     }
     Crosstab.SetDefaultTitle(QStringLiteral("Crosstab"));
-    setEnabled(false);
+    // Busy first: it notes that the window was enabled, so that ending it
+    // enables the window again (disabled first, it would note "disabled").
     SetFormBusy(*this, true);
+    setEnabled(false);
+    const auto done = qScopeGuard([this] {
+        SetFormBusy(*this, false);
+        setEnabled(true);
+    });
     Grid->SetDatasource(nullptr);
     Crosstab.Close();
     Crosstab.ColumnWidth = 6;
@@ -423,8 +461,6 @@ void TCrossTabForm::Rebuild()
         ShowErrorBox(failure);
     }
     RefillDataPropertiesFor(this);
-    setEnabled(true);
-    SetFormBusy(*this, false);
 }
 
 void TCrossTabForm::Redisplay()

@@ -70,6 +70,12 @@ public:
     void Redisplay();
     // Builds the crosstab again from its source view.
     void Rebuild();
+    // Around a sort from a header button: busy on and the window's Data
+    // Properties dialog disabled, then both undone.
+    void GridBeforeScan();
+    void GridAfterScan();
+    // Ends the busy state and mark of ShowList and ShowCrosstab.
+    void endBusy();
     void UpdateDocumentCaption();
     // Reads the records other users changed (list windows).
     void RefreshChangedRecords();

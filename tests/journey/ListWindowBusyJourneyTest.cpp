@@ -1,0 +1,99 @@
+// The list and crosstab windows while they read: a crosstab refreshed from
+// its own button, and a list sorted from a header button while its Data
+// Properties dialog is open, are busy only while they read and are usable
+// again afterwards.
+
+#include "JourneyClient.h"
+
+#include "controls/bars/SpeedBtn.h"
+#include "views/lists/CrossTabForm.h"
+
+#include <QCursor>
+#include <QEvent>
+
+namespace kest::test {
+namespace {
+
+// Every enabled state a widget passes through, in order.
+class EnabledChanges : public QObject {
+public:
+    explicit EnabledChanges(QWidget& watched) { watched.installEventFilter(this); }
+    QList<bool> states;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            states.append(static_cast<QWidget*>(watched)->isEnabled());
+        }
+        return false;
+    }
+};
+
+// Clicks Button on the main window and gives the window it opened.
+TCrossTabForm* openFromMain(TPevForm& main, const QString& button)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* b = main.findChild<TSpeedBtn*>(button);
+    if (b == nullptr) {
+        return nullptr;
+    }
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    return newWindow<TCrossTabForm>(before);
+}
+
+TEST(ListWindowBusy, ACrosstabRefreshedFromItsButtonIsUsableAgain)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TCrossTabForm* crosstab = openFromMain(*main, QStringLiteral("CrosstabButton"));
+    ASSERT_NE(crosstab, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
+    ASSERT_TRUE(crosstab->isEnabled());
+
+    EnabledChanges changes(*crosstab);
+    QTest::mouseClick(crosstab->RefreshButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(changes.states.contains(false)) << "the window was not busy while it read";
+    EXPECT_TRUE(crosstab->isEnabled()) << "the refreshed crosstab stays disabled";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stays";
+    delete crosstab;
+}
+
+TEST(ListWindowBusy, AHeaderSortHoldsTheDataPropertiesDialogUntilItEnds)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TCrossTabForm* list = openFromMain(*main, QStringLiteral("ListButton"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->Properties1->isEnabled());
+    list->Properties1->trigger();
+    QApplication::processEvents();
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(dialog->isEnabled());
+
+    EnabledChanges dialogChanges(*dialog);
+    EnabledChanges listChanges(*list);
+    const int c = columnOf(*list->Grid, fld_Title);
+    ASSERT_GE(c, 0);
+    QHeaderView* header = list->Grid->Header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(dialogChanges.states, (QList<bool>{false, true})) << "the dialog did not wait for the sort";
+    EXPECT_TRUE(listChanges.states.contains(false)) << "the list was not busy while it sorted";
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    dialog->close();
+    delete list;
+}
+
+} // namespace
+} // namespace kest::test
