@@ -10,6 +10,7 @@
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/TitleFrame.h"
 #include "data/settings/Globals.h"
+#include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/windows/AppUtils.h"
 
@@ -33,6 +34,9 @@ void TPevForm::prepareTabView(TFilterTable& Table)
     Table.OnPercentStart = [this](TFilterTable& View) { TabPercentStart(View); };
     Table.OnPercentChange = [this](TFilterTable& View) { TabPercentChange(View); };
     Table.OnPercentStop = [this](TFilterTable& View) { TabPercentStop(View); };
+    // On a database server a tab reads pages of rows by query, as the list
+    // windows do, instead of walking the table.
+    Table.SetUseQuery(SQLMode);
 }
 
 void TPevForm::TabPercentStart(TFilterTable& View)
