@@ -21,6 +21,9 @@ void InitViewStatusPanel(TKestStatusPanel& Panel)
     Panel.RecordCaption = QStringLiteral(" Record");
     Panel.RecordsCaption = QStringLiteral(" Records");
     Panel.SelectedCaption = QStringLiteral(" Selected");
+    // Wide enough for "000000 of 000000 Sel" and a record-set name, not the
+    // few pixels a panel has before it is sized.
+    Panel.SizePanels();
 }
 
 void TKestStatusPanel::SetTable(TFilterTable* Value)

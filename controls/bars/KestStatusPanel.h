@@ -48,7 +48,7 @@ private:
     int captionIndex_ = -1;
 };
 
-// The captions every view window's status bar uses after its counts
-// (" Record", " Records", " Selected"): each begins with the blank that
-// parts it from the number.
+// Sets up a view window's status bar: the captions after its counts
+// (" Record", " Records", " Selected", each beginning with the blank that
+// parts it from the number) and the widths of its panels.
 void InitViewStatusPanel(TKestStatusPanel& Panel);

@@ -1,10 +1,11 @@
 // The list and crosstab windows while they read: a crosstab refreshed from
 // its own button, and a list sorted from a header button while its Data
 // Properties dialog is open, are busy only while they read and are usable
-// again afterwards.
+// again afterwards; the list's status bar shows its count whole.
 
 #include "JourneyClient.h"
 
+#include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "views/lists/CrossTabForm.h"
 
@@ -71,6 +72,11 @@ TEST(ListWindowBusy, AHeaderSortHoldsTheDataPropertiesDialogUntilItEnds)
     ASSERT_NE(main, nullptr);
     TCrossTabForm* list = openFromMain(*main, QStringLiteral("ListButton"));
     ASSERT_NE(list, nullptr);
+    // Its status bar gives the count whole.
+    const TSmartStatusPanel* count = list->StatusPanel->CountPanel();
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->Text().endsWith(QStringLiteral(" Records"))) << count->Text().toStdString();
+    EXPECT_LE(list->StatusPanel->fontMetrics().horizontalAdvance(count->Text()) + 4, count->Width());
     ASSERT_TRUE(list->Properties1->isEnabled());
     list->Properties1->trigger();
     QApplication::processEvents();

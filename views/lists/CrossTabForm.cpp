@@ -320,14 +320,11 @@ void TCrossTabForm::setButtons()
 {
     StatusPanel->UpdateRecordInfo();
     Save1->setEnabled(View().GetViewChanged() || TitlePanel->Changed);
-    // Quick Find and opening a list's row are not built yet: present,
-    // never enabled.
     const bool shown = View().Active() && isEnabled();
     Properties1->setEnabled(shown);
     PropertiesButton->setEnabled(shown);
     Details1->setEnabled(!Logic.IsList() && shown && View().RecNum() > 0);
-    Find1->setEnabled(false);
-    FindBtn->setEnabled(false);
+    // The list's own commands, Find and opening a row among them.
     UpdateListCommands();
 }
 
