@@ -1,5 +1,7 @@
 #include "FieldRoutines.h"
 
+#include <QLocale>
+
 #include "data/views/Crosstab.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
@@ -15,6 +17,7 @@
 #include "platform/sys/Exceptions.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -49,9 +52,12 @@ QString csvValue(TField& f)
         return quoted(f.DisplayText());
     case ftSmallint:
     case ftInteger:
+    case ftFloat:
+        // The stored value in full, not the grid's rounded display: the
+        // shortest text that reads back to the same number.
+        return f.IsNull() ? QString() : QString::number(f.AsFloat(), 'g', QLocale::FloatingPointShortest);
     case ftWord:
     case ftBoolean:
-    case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftDate:

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
 
 namespace {
 
@@ -61,6 +63,50 @@ TEST_F(FieldRoutines, CsvExportMatchesGoldenFiles)
     const QString path = folder_.file("items.csv");
     EXPECT_TRUE(ExportCSVFile(t, path));
     EXPECT_EQ(contents(path), golden("export.csv"));
+}
+
+// Floating-point values leave in full although the grid shows them
+// rounded to two digits; Python's csv module reads the file back.
+TEST_F(FieldRoutines, CsvExportWritesFloatingPointValuesInFull)
+{
+    const QList<double> values{19.5, 123.4, 1234567.0, 0.1, -2.5e-7, 1.0 / 3.0, 0.0};
+    createTable("Measures", {{"Label", ftString, 10}, {"Value", ftFloat}});
+    QList<QVariantList> rows;
+    for (int i = 0; i < values.size(); ++i) {
+        rows.append({QString::number(i), values[i]});
+    }
+    rows.append({QStringLiteral("none"), QVariant()});
+    fill("Measures", rows);
+    TTable& t = table("Measures");
+    t.Open();
+    t.FieldByName("Value")->SetPrecision(2);
+    ASSERT_EQ(t.FieldByName("Value")->DisplayText(), QStringLiteral("20")) << "the grid's display is rounded";
+    const QString path = folder_.file("measures.csv");
+    ASSERT_TRUE(ExportCSVFile(t, path));
+
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys\n"
+                                 "for row in list(csv.reader(open(sys.argv[1], newline='')))[1:]:\n"
+                                 "    print(row[0], repr(float(row[1])) if row[1] else 'empty')\n"),
+                  path});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QStringList expected;
+    for (int i = 0; i < values.size(); ++i) {
+        // Python's repr is the shortest text that reads back to the same double.
+        expected << QString::number(i) + QLatin1Char(' ') + QString::number(values[i], 'g', QLocale::FloatingPointShortest);
+    }
+    expected << QStringLiteral("none empty");
+    QStringList read = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Python writes 1234567.0 and 0.0 where the shortest form has no point.
+    for (QString& line : read) {
+        if (line.endsWith(QLatin1String(".0"))) {
+            line.chop(2);
+        }
+    }
+    EXPECT_EQ(read, expected);
 }
 
 TEST_F(FieldRoutines, UnwritableFilesRaise)

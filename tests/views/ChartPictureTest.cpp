@@ -1,5 +1,6 @@
 // Chart pictures as files: a GIF of one frame carrying the title as its
-// comment, read back through giflib.
+// comment, read back through giflib, and an SVG drawing whose title any
+// XML reader takes as written.
 
 #include "views/charts/ChartPicture.h"
 
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -95,6 +97,32 @@ TEST(ChartGif, AnEmptyPictureIsRefusedAndLeavesTheOldFile)
     EXPECT_ANY_THROW(SaveChartGif(QImage(), QStringLiteral("x"), path));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "old");
+}
+
+// The title of every SVG drawing, read back by an XML reader: characters
+// that XML gives a meaning to come back as the user typed them.
+TEST(ChartSvg, TheTitleReadsBackAsTypedWhateverItHolds)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.svg"));
+    for (const QString& title : {QStringLiteral("Owners & Priorities"), QStringLiteral("Open < 5 days > old"),
+                                 QStringLiteral("\"Quoted\" 'both'"), QStringLiteral("Plain")}) {
+        SaveChartSvg([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::white); }, QSize(40, 30), title, path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QString read;
+        bool found = false;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("title")) {
+                read = xml.readElementText();
+                found = true;
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << title.toStdString() << ": " << xml.errorString().toStdString();
+        EXPECT_TRUE(found) << title.toStdString();
+        EXPECT_EQ(read, title);
+    }
 }
 
 } // namespace

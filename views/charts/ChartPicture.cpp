@@ -115,6 +115,32 @@ void SaveChartGif(const QImage& Image, const QString& Comment, const QString& Fi
     kest::writeFileAtomically(FileName, EncodeGif(Image, Comment));
 }
 
+namespace {
+
+// Some versions of the SVG generator write the title into <title> as it
+// is, so "&" or "<" in a view's title made a file no XML reader accepts.
+// Asked once of the library in use: it gets the title escaped exactly when
+// it does not escape it itself.
+QString svgTitle(const QString& Title)
+{
+    static const bool escapes = [] {
+        QByteArray probe;
+        QBuffer out(&probe);
+        out.open(QIODevice::WriteOnly);
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(QSize(1, 1));
+        svg.setTitle(QStringLiteral("&"));
+        {
+            QPainter painter(&svg);
+        }
+        return probe.contains("&amp;");
+    }();
+    return escapes ? Title : Title.toHtmlEscaped();
+}
+
+} // namespace
+
 void SaveChartSvg(const TChartPainter& Paint, const QSize& Size, const QString& Title, const QString& FileName)
 {
     QByteArray bytes;
@@ -124,7 +150,7 @@ void SaveChartSvg(const TChartPainter& Paint, const QSize& Size, const QString& 
     svg.setOutputDevice(&buffer);
     svg.setSize(Size);
     svg.setViewBox(QRect(QPoint(0, 0), Size));
-    svg.setTitle(Title);
+    svg.setTitle(svgTitle(Title));
     {
         QPainter painter(&svg);
         Paint(painter, QRectF(QPointF(0, 0), Size));
