@@ -269,6 +269,26 @@ GMimeObject* documentPart(const QStringList& attachments, QList<bool>& used)
     return GMIME_OBJECT(part);
 }
 
+// A header value as base64 encoded words of UTF-8, each at most 68
+// characters and none splitting a character, folded one word per line.
+QByteArray encodedWords(const QByteArray& Utf8)
+{
+    // 56 base64 characters and "=?utf-8?b?...?=" leave "Subject: " room in 78.
+    constexpr qsizetype maxBytes = 42;
+    QByteArray raw;
+    qsizetype at = 0;
+    while (at < Utf8.size()) {
+        qsizetype end = std::min(at + maxBytes, Utf8.size());
+        // Back off continuation bytes so that no character is cut in two.
+        while (end < Utf8.size() && end > at + 1 && (uchar(Utf8[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        raw += (raw.isEmpty() ? " " : "\n ") + QByteArray("=?utf-8?b?") + Utf8.mid(at, end - at).toBase64() + "?=";
+        at = end;
+    }
+    return raw + "\n";
+}
+
 } // namespace
 
 QByteArray BuildMimeMessage(const TMailMessage& Message)
@@ -288,6 +308,14 @@ QByteArray BuildMimeMessage(const TMailMessage& Message)
 
     const QByteArray subject = HeaderText(Message.Subject).toUtf8();
     g_mime_message_set_subject(message.get(), subject.constData(), "utf-8");
+    if (subject.contains("=?")) {
+        // Plain text that looks like an encoded word would be decoded by the
+        // reader: the whole subject goes as encoded words, so it reads as typed.
+        GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message.get()));
+        if (GMimeHeader* header = g_mime_header_list_get_header(headers, "Subject")) {
+            g_mime_header_set_raw_value(header, encodedWords(subject).constData());
+        }
+    }
 
     const QDateTime when = kest::now();
     GDateTime* date = g_date_time_new_from_unix_utc(when.toSecsSinceEpoch());

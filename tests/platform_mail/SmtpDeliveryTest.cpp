@@ -101,6 +101,37 @@ TEST_F(SmtpDelivery, EnvelopeHeadersSubjectAndBody)
     EXPECT_EQ(got->body, QStringLiteral(".leading dot\n..two dots\n.\nMarker ") + marker + QStringLiteral("\nÄnderung\n"));
 }
 
+// A subject that looks like an encoded word, or holds one among other
+// text, reaches the reader as the user typed it, not decoded.
+TEST_F(SmtpDelivery, SubjectsThatLookEncodedArriveAsTyped)
+{
+    const QStringList subjects{QStringLiteral("=?utf-8?q?Hello_World?="),
+                               QStringLiteral("Price =?iso-8859-1?b?SGk=?= now, Größe"),
+                               QStringLiteral("a=?b and ?= c"),
+                               QStringLiteral("=?utf-8?q?") + QString(60, QChar(0x00e9)) + QStringLiteral("?=")};
+    for (int i = 0; i < subjects.size(); ++i) {
+        const QString tag = marker + QString::number(i);
+        TMailMessage m = baseMessage(tag);
+        m.Subject = subjects[i] + QLatin1Char(' ') + tag;
+        const SmtpResult r = sendTo(smtpServer(), m);
+        ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+        const auto got = receivedWith(tag.toLatin1());
+        ASSERT_TRUE(got) << i;
+        EXPECT_EQ(got->header("Subject"), m.Subject) << got->raw.left(800).toStdString();
+        // Each line of the subject within the 78 characters mail allows.
+        const QByteArray head = got->raw.left(got->raw.indexOf("\r\n\r\n"));
+        const qsizetype at = head.indexOf("\nSubject:");
+        ASSERT_GE(at, 0);
+        for (const QByteArray& line : head.mid(at + 1).split('\n')) {
+            if (line.startsWith("Subject:") || line.startsWith(' ')) {
+                EXPECT_LE(line.trimmed().size(), 78) << line.toStdString();
+            } else {
+                break;
+            }
+        }
+    }
+}
+
 // Attachments arrive byte for byte in either encoding, under their file
 // names (a non-ASCII name encoded, never a raw line break in a header).
 TEST_F(SmtpDelivery, AttachmentsByteExact)
