@@ -60,6 +60,31 @@ QString readerText(const QByteArray& rtf)
 
 } // namespace
 
+// Escaped bytes are text of the document's code page: Cyrillic and Greek
+// single-byte pages, a two-byte Japanese page, and Western by default.
+TEST(RtfReader, EscapedBytesFollowTheDocumentsCodePage)
+{
+    struct Case {
+        const char* header;
+        const char* escaped;
+        QString text;
+    };
+    const Case cases[] = {
+        {"\\ansi\\ansicpg1251", "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2", QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442")},
+        {"\\ansi\\ansicpg1253", "\\'e1\\'e2\\'e3", QStringLiteral("\u03b1\u03b2\u03b3")},
+        {"\\ansi\\ansicpg932", "\\'93\\'fa\\'96\\'7b", QStringLiteral("\u65e5\u672c")},
+        {"\\ansi\\ansicpg1252", "caf\\'e9 \\'80", QStringLiteral("caf\u00e9 \u20ac")},
+        {"\\ansi", "na\\'efve", QStringLiteral("na\u00efve")},
+    };
+    for (const Case& c : cases) {
+        const QString rtf = QStringLiteral("{\\rtf1%1\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 %2\\par}")
+                                .arg(QLatin1String(c.header), QLatin1String(c.escaped));
+        QTextDocument doc;
+        readRtf(rtf, doc);
+        EXPECT_EQ(doc.firstBlock().text(), c.text) << c.header;
+    }
+}
+
 TEST(RtfReader, ReadsParagraphAndCharacterFormatting)
 {
     QTextDocument doc;

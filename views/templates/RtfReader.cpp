@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QStringDecoder>
 #include <QList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -62,6 +63,37 @@ bool isSkippedDestination(const QString& word)
     return words.contains(word);
 }
 
+// Bytes of a Windows code page as text; a code page this system cannot
+// read falls back to Windows Western, as a document without one is read.
+QString decodeCodePage(const QByteArray& Bytes, int CodePage)
+{
+    static const QHash<int, const char*> names{
+        {874, "windows-874"}, {932, "Shift_JIS"}, {936, "GBK"},         {949, "windows-949"},
+        {950, "Big5"},        {437, "IBM437"},    {850, "IBM850"},      {866, "IBM866"},
+        {10000, "macintosh"}, {65001, "UTF-8"},   {20866, "KOI8-R"},    {28591, "ISO-8859-1"}};
+    QByteArray name;
+    if (CodePage >= 1250 && CodePage <= 1258) {
+        name = "windows-" + QByteArray::number(CodePage);
+    } else if (const char* known = names.value(CodePage, nullptr)) {
+        name = known;
+    }
+    if (!name.isEmpty() && CodePage != 1252) {
+        QStringDecoder decoder(name.constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(Bytes);
+            if (!decoder.hasError()) {
+                return text;
+            }
+        }
+    }
+    // Byte by byte, as before: a run of Western bytes is never read as UTF-8.
+    QString text;
+    for (const char byte : Bytes) {
+        text += kest::decodeText(QByteArray(1, byte));
+    }
+    return text;
+}
+
 class Reader {
 public:
     Reader(const QString& text, QTextDocument& document) : text_(text), document_(document), cursor_(&document) {}
@@ -74,6 +106,11 @@ public:
         int i = 0;
         while (i < n) {
             const QChar c = text_[i];
+            // Escaped bytes in a row make one run of the code page's text
+            // (two bytes may make one character); anything else ends it.
+            if (c != QLatin1Char('\\') || i + 1 >= n || text_[i + 1] != QLatin1Char('\'')) {
+                flushBytes();
+            }
             if (c == QLatin1Char('{')) {
                 stack_.append(state_);
                 ++i;
@@ -89,6 +126,7 @@ public:
                 ++i;
             }
         }
+        flushBytes();
         if (!runs_.isEmpty()) {
             endParagraph();
         }
@@ -238,6 +276,10 @@ private:
         } else if (name == QLatin1String("plain")) {
             ch = CharState();
             ch.font = defaultFont_;
+        } else if (name == QLatin1String("ansicpg")) {
+            if (hasParam) {
+                codePage_ = param;
+            }
         } else if (name == QLatin1String("deff")) {
             defaultFont_ = param;
             ch.font = param;
@@ -304,7 +346,17 @@ private:
             --skip_;
             return;
         }
-        const QString text = kest::decodeText(QByteArray(1, byte));
+        bytes_.append(byte);
+    }
+
+    // The escaped bytes read so far, as text of the document's code page.
+    void flushBytes()
+    {
+        if (bytes_.isEmpty()) {
+            return;
+        }
+        const QString text = decodeCodePage(bytes_, codePage_);
+        bytes_.clear();
         for (const QChar c : text) {
             addText(c);
         }
@@ -401,6 +453,9 @@ private:
     QColor color_;
     int defaultFont_ = 0;
     int skip_ = 0;
+    // \ansicpg: the code page of the escaped bytes (Windows Western by default).
+    int codePage_ = 1252;
+    QByteArray bytes_;
     bool first_ = true;
     QList<QPair<QString, QTextCharFormat>> runs_;
 };
