@@ -3,6 +3,7 @@
 #include "AdmCommandLine.h"
 #include "BackupForm.h"
 #include "SingleInstance.h"
+#include "data/tables/KestDB.h"
 #include "platform/pg/PgDriver.h"
 #include "platform/sys/Seams.h"
 #include "platform/ui/ProgramSetup.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     kest::setUpProgram();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
+    // The tables hold the dictionary's column names (Type_, not _Type), as
+    // the client reads them: without this every name looked up found nothing.
+    ApplySQLFieldNames();
 
     // A utility already running comes to the front; this start ends.
     TSingleInstance instance;

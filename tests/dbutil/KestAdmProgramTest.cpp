@@ -3,6 +3,9 @@
 
 #include "dbutil/SingleInstance.h"
 #include "data/settings/IniMemo.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Database.h"
+#include "data/tables/KestDB.h"
 #include "tests/support/TestSeams.h"
 #include "tests/dbutil/DamagedTables.h"
 #include "tests/dbutil/NewSite.h"
@@ -179,6 +182,18 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const QString server = makeServer(folder.file("server"));
+        // An attachment kept as a link (type 1) and one with contents.
+        {
+            TDatabase site;
+            site.SetDatabaseName(QStringLiteral("UploadSite"));
+            site.SetDirectory(QDir(server).filePath("Database"));
+            site.Open();
+            kest::db::run(site.connection(),
+                          QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (1, 1, 'a.txt', 1, ?), (1, 2, 'b.txt', 0, ?)")
+                              .arg(tblLogAtt, fldLogAtt_ID, fld_Attach_ID, fld_Name, fld_Type, fld_Object),
+                          {QByteArray("link target"), QByteArray("contents")});
+            site.Close();
+        }
         {
             TIniMemo ini(QDir(server).filePath("KestSys.ini"));
             ini.WriteString("Settings", "Driver", "POSTGRESQL");
@@ -194,5 +209,21 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
         const QString log = readAll(QDir(server).filePath("Database.log"));
         EXPECT_TRUE(log.contains(c.logPart)) << log.toStdString();
         EXPECT_EQ(TIniMemo(QDir(server).filePath("KestSys.ini")).ReadInteger("Settings", "SQLLoaded", 0), c.loaded);
+        if (c.loaded == 1) {
+            // Read back by the server's own client: the link arrived without
+            // contents, the other attachment whole.
+            QProcess psql;
+            psql.start(QStringLiteral("psql"),
+                       {QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                            .arg(SqlScratchDatabase::param("host"), SqlScratchDatabase::param("port"),
+                                 SqlScratchDatabase::param("user"), c.database),
+                        QStringLiteral("-At"), QStringLiteral("-c"),
+                        QStringLiteral("SELECT %1 || '|' || coalesce(length(%2), 0) FROM %3 ORDER BY %1")
+                            .arg(fld_Attach_ID, fld_Object, tblLogAtt)});
+            ASSERT_TRUE(psql.waitForFinished(30000));
+            EXPECT_EQ(QString::fromUtf8(psql.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                      (QStringList{"1|0", "2|8"}))
+                << psql.readAllStandardError().toStdString();
+        }
     }
 }
