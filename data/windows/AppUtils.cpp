@@ -25,6 +25,8 @@
 #include "platform/sys/Seams.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <utility>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -696,6 +698,11 @@ bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
     }
     openTraced(*NotesTable);
     noteSet_ = NotesTable.get();
+    // Only the note's stored fields are read here. Its calculated number
+    // counts the whole notes table: worked out for every request read, it
+    // made a scan cost requests x notes.
+    auto calc = std::exchange(NotesTable->OnCalcFields, nullptr);
+    const auto restore = qScopeGuard([&] { NotesTable->OnCalcFields = std::move(calc); });
     return NotesTable->FindKey({ID, Note});
 }
 
