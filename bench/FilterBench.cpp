@@ -4,7 +4,10 @@
 // running SELECT ... WHERE ... ORDER BY for the same rows, and prints
 // view / plain ratios. With a PostgreSQL server (KEST_BENCH_PG or
 // KEST_TEST_PG) the same view in SQL mode against libpq (prepared, LIMIT
-// where a screen is read).
+// where a screen is read). The first screen and the steps of the view come
+// after its scan, so two fair pairs stand beside them: the scan and first
+// screen against the plain query that sorts every matching row, and in SQL
+// mode the view's steps against plain reads of rows by keys already known.
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
@@ -287,6 +290,78 @@ void Plain_Next1000(benchmark::State& state)
     sqlite3_finalize(s);
 }
 
+// ---- the first screen with the scan before it, as a user meets it after
+// changing the view; the plain side sorts every matching row too.
+
+void View_ScanFirst40(benchmark::State& state)
+{
+    if (skipWithoutServer(state, state.range(0) == 1)) {
+        return;
+    }
+    TFilterTable t;
+    setUpView(t, databaseOf(state));
+    t.SetSortOrFilter(true);
+    for (auto _ : state) {
+        t.Scan();
+        FirstRec(t);
+        for (int i = 0; i < 40; ++i) {
+            readRecord(t);
+            NextRec(t);
+        }
+    }
+}
+
+// ---- SQL mode with the order of keys already known, as the view has it
+// after its scan: the rows of the first 40 (or 1,001) keys by one query.
+
+void runPgKeyed(benchmark::State& state, int count)
+{
+    if (skipWithoutServer(state, true)) {
+        return;
+    }
+    prepareStatements();
+    PGconn* c = pg().plain;
+    // The keys once, outside the timing, as the view's scan is.
+    std::vector<QByteArray> texts;
+    for (const QVariant& v : fx().pgWhere.values) {
+        texts.push_back(v.toString().toUtf8());
+    }
+    std::vector<const char*> values;
+    for (const QByteArray& t : texts) {
+        values.push_back(t.constData());
+    }
+    PGresult* keys = PQexecParams(c, fx().pgKeys.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    QByteArray ids = "{";
+    for (int row = 0; row < PQntuples(keys) && row < count; ++row) {
+        ids += (row > 0 ? "," : "") + QByteArray(PQgetvalue(keys, row, 0));
+    }
+    ids += "}";
+    PQclear(keys);
+    const std::string name = "keyed" + std::to_string(count);
+    PQclear(PQprepare(c, name.c_str(), QString("SELECT * FROM %1 WHERE %2 = ANY($1::int[])").arg(tblLog, fld_ID).toUtf8().constData(),
+                      1, nullptr));
+    const char* param = ids.constData();
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(c, name.c_str(), 1, &param, nullptr, nullptr, 0);
+        for (int row = 0; row < PQntuples(r); ++row) {
+            for (int col = 0; col < PQnfields(r); ++col) {
+                benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
+            }
+        }
+        PQclear(r);
+    }
+}
+
+void Plain_KeyedFirst40Pg(benchmark::State& state)
+{
+    runPgKeyed(state, 40);
+}
+
+void Plain_KeyedNext1000Pg(benchmark::State& state)
+{
+    runPgKeyed(state, 1001);
+}
+
 void Plain_ScanPg(benchmark::State& state)
 {
     if (skipWithoutServer(state, true)) {
@@ -326,6 +401,9 @@ BENCHMARK(Plain_First40Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(View_Next1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000Pg)->Unit(benchmark::kMillisecond);
+BENCHMARK(View_ScanFirst40)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_KeyedFirst40Pg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_KeyedNext1000Pg)->Unit(benchmark::kMillisecond);
 
 
 } // namespace
@@ -339,5 +417,10 @@ int main(int argc, char** argv)
         {"Scan, SQL mode", "View_Scan/1", "Plain_ScanPg"},
         {"First40, SQL mode", "View_First40/1", "Plain_First40Pg"},
         {"Next1000, SQL mode", "View_Next1000/1", "Plain_Next1000Pg"},
+        // Fair pairs: both sides sort every matching row, or neither does.
+        {"Scan+First40", "View_ScanFirst40/0", "Plain_First40"},
+        {"Scan+First40, SQL mode", "View_ScanFirst40/1", "Plain_First40Pg"},
+        {"First40 by keys, SQL mode", "View_First40/1", "Plain_KeyedFirst40Pg"},
+        {"Next1000 by keys, SQL mode", "View_Next1000/1", "Plain_KeyedNext1000Pg"},
     });
 }

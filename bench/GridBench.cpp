@@ -9,7 +9,9 @@
 // - Reader_*: the data work behind each step (the view's rows read and
 //   turned into cell texts, no widgets), against Plain_*: plain SQLite
 //   reading the rows each screen shows (the sort against a plain query that
-//   sorts every key first);
+//   sorts every key first, as the list must to scroll anywhere, and against
+//   PlainLimit_: one sorted query cut to the screen, the least work a plain
+//   program can do for the top screen alone);
 // - Lazy_*: a QTableView over a lazy row-cache model (a COUNT at bind,
 //   256-row chunks read on demand into a small LRU);
 // - SqlModel_*: a QTableView over QSqlQueryModel, which fetches every row
@@ -365,6 +367,23 @@ void Plain_SortTopScreen(benchmark::State& state)
     }
     sqlite3_finalize(row);
     sqlite3_finalize(keys);
+    sqlite3_finalize(count);
+}
+
+// The strongest plain program for this screen alone: the count and one
+// sorted query cut to the screen (it has no order of all keys to scroll by).
+void PlainLimit_SortTopScreen(benchmark::State& state)
+{
+    const Layout& l = layout();
+    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
+    sqlite3_stmt* top = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %4 LIMIT %5")
+                                    .arg(l.columns, tblLog, fld_OWNER, fld_ID)
+                                    .arg(l.rowsPerPage));
+    for (auto _ : state) {
+        countRows(count);
+        readScreen(top, l.rowsPerPage);
+    }
+    sqlite3_finalize(top);
     sqlite3_finalize(count);
 }
 
@@ -730,6 +749,7 @@ BENCHMARK(SqlModel_PageDown50)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grid_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reader_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_SortTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLimit_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lazy_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlModel_SortTopScreen)->Unit(benchmark::kMillisecond);
 
@@ -845,6 +865,7 @@ int main(int argc, char** argv)
         {"data: GotoLast", "Reader_GotoLast", "Plain_GotoLast"},
         {"data: PageDown50", "Reader_PageDown50", "Plain_PageDown50"},
         {"data: SortTopScreen", "Reader_SortTopScreen", "Plain_SortTopScreen"},
+        {"data: SortTop, LIMIT", "Reader_SortTopScreen", "PlainLimit_SortTopScreen"},
         {"vs lazy: BindFirstScreen", "Grid_BindFirstScreen", "Lazy_BindFirstScreen"},
         {"vs lazy: GotoLast", "Grid_GotoLast", "Lazy_GotoLast"},
         {"vs lazy: PageDown50", "Grid_PageDown50", "Lazy_PageDown50"},
