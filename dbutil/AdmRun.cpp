@@ -1,6 +1,8 @@
 #include "AdmRun.h"
 
 #include "data/services/MsgBox.h"
+#include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
 
 void TAdmRun::LogMessage(const QString& Caption, const QString& Text, int Kind, bool TimeStamped)
 {
@@ -90,4 +92,41 @@ bool TAdmRun::CancelButtonClick()
     }
     cancelEnabled_ = false;
     return false;
+}
+
+bool TAdmRun::guard(const QString& Caption, const std::function<void()>& Step)
+{
+    try {
+        Step();
+        return true;
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (const Exception& e) {
+        markFailed();
+        LogMessage(Caption, e.Message, lkError, true);
+    } catch (const std::exception& e) {
+        markFailed();
+        LogMessage(Caption, QString::fromLocal8Bit(e.what()), lkError, true);
+    }
+    return false;
+}
+
+void TAdmRun::failAction(const QString& Caption, const QString& Text)
+{
+    log_.OpenRunLog();
+    failed_ = true;
+    outcome_ = TRunOutcome::Failed;
+    finished_ = true;
+    LogMessage(Caption, Text, lkError, true);
+    log_.CloseRunLog();
+    if (busy_) {
+        busy_ = false;
+        cancelEnabled_ = true;
+        if (enableRunControls) {
+            enableRunControls(true);
+        }
+        if (showWork) {
+            showWork(QString());
+        }
+    }
 }

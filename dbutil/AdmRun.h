@@ -68,6 +68,18 @@ public:
     // A run refused before it started (other users, nothing to do): counts
     // as the run's outcome so that an unattended program ends with failure.
     void refuse() { outcome_ = TRunOutcome::Failed; finished_ = true; }
+    // Whether the run, as it stands, would end as completed (no failure,
+    // Cancel not used): what a run writes only after success asks this
+    // before the final text is given.
+    bool completing() const { return cancelEnabled_ && !failed_; }
+    // Runs Step; an exception marks the run failed and is reported under
+    // Caption (a box, or the run log only when unattended). False after a
+    // failure, so a step that did not happen is never reported as done.
+    bool guard(const QString& Caption, const std::function<void()>& Step);
+    // An action failed with an error nobody caught before: it is reported
+    // under Caption (reaching the run log, open or not), the outcome is
+    // Failed, and a run still busy ends here, giving the controls back.
+    void failAction(const QString& Caption, const QString& Text);
 
     // The Cancel button: true when no run is busy (the program should end);
     // during a run it asks the run to stop after the current table.

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +68,12 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     PathEdit = new QLineEdit(state_.backupFolder, back);
     PathEdit->setObjectName(QStringLiteral("PathEdit"));
     PathEdit->setReadOnly(state_.backupDirFixed);
-    backForm->addRow(QStringLiteral("Backup Directory:"), PathEdit);
+    BrowseDest = new QPushButton(QStringLiteral("&Browse..."), back);
+    BrowseDest->setObjectName(QStringLiteral("BrowseDest"));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(PathEdit, 1);
+    pathRow->addWidget(BrowseDest);
+    backForm->addRow(QStringLiteral("Backup Directory:"), pathRow);
     BackupDaysBox = new QCheckBox(QStringLiteral(" &Add Day of Week to Backup Directory (Day1..Day7)"), back);
     BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
     BackupDaysBox->setChecked(state_.dailyBackup);
@@ -149,16 +155,7 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     setFixedSize(630, 470);
 
     TabFixForm = std::make_unique<TTabFixForm>(run_);
-    if (!state_.useSql) {
-        try {
-            for (const TCompactTable& t : TCompactRun::listTables(state_.DataDir, state_.LookupsDir)) {
-                auto* item = new QListWidgetItem(t.name, TableList);
-                item->setData(Qt::UserRole, t.directory);
-            }
-        } catch (const Exception& e) {
-            run_.LogMessage(QStringLiteral("Database Error"), e.Message, run_.unattended() ? lkLogOnly : lkError, true);
-        }
-    }
+    listTables();
 
     ShutdownPage->countUsers = [this](int& count, QString& text) {
         TCompactRun users(run_, *TabFixForm);
@@ -212,6 +209,11 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
         state_.backupFolder = text;
         DoitButton->setEnabled(state_.actionEnabled(page_));
     });
+    connect(BackupDaysBox, &QCheckBox::toggled, this, [this] { SetBackupDir(); });
+    connect(BrowseDest, &QPushButton::clicked, this, [this] { BrowseDestClick(); });
+    pickFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Backup Directory"), start, QFileDialog::ShowDirsOnly);
+    };
     connect(CompactCheck, &QCheckBox::toggled, this, [this] { ShowPage(page_); });
     connect(HaltOnErrorBox, &QCheckBox::toggled, this, [this](bool on) { run_.setHaltOnError(on); });
     connect(DoitButton, &QPushButton::clicked, this, [this] { DoAction(); });
@@ -291,6 +293,7 @@ void TBackupForm::EnableRunControls(bool enabled)
     TableList->setEnabled(enabled);
     CompactCheck->setEnabled(enabled);
     BackupDaysBox->setEnabled(enabled);
+    BrowseDest->setEnabled(enabled);
     DoitButton->setEnabled(enabled && state_.actionEnabled(page_));
     ShowLogButton->setEnabled(enabled && !run_.runLog().path().isEmpty());
     CancelButton->setEnabled(true);
@@ -304,7 +307,7 @@ void TBackupForm::DoAction()
     } else if (page_ == CompRepPage) {
         DoPack();
     } else if (page_ == ShutPage) {
-        ShutdownPage->ApplyShutdown();
+        runGuarded(QStringLiteral("Cannot Apply Shutdown"), [this] { ShutdownPage->ApplyShutdown(); });
     } else if (page_ == SQLPage) {
         DoUpload();
     }
@@ -312,14 +315,17 @@ void TBackupForm::DoAction()
 
 void TBackupForm::DoUpload()
 {
-    sqlPage_->UploadToSQL();
-    if (run_.unattended()) {
-        Timer->start();
-    }
+    runGuarded(QStringLiteral("Cannot Upload"), [this] {
+        sqlPage_->UploadToSQL();
+        if (run_.unattended()) {
+            Timer->start();
+        }
+    });
 }
 
 void TBackupForm::DoBackup()
 {
+    runGuarded(QStringLiteral("Cannot Backup"), [this] {
     TIniMemo settings(state_.settingsFile);
     TBackupRun backup(run_);
     if (state_.databaseLevel == 0) {
@@ -343,10 +349,13 @@ void TBackupForm::DoBackup()
     if (run_.unattended()) {
         Timer->start();
     }
+    });
 }
 
 void TBackupForm::DoPack()
 {
+    const QString caption = QStringLiteral("Cannot ") + TBackupFormState::actionCaption(CompRepPage, CompactCheck->isChecked());
+    runGuarded(caption, [this] {
     TIniMemo settings(state_.settingsFile);
     TCompactRun pack(run_, *TabFixForm);
     for (int row = 0; row < TableList->count(); ++row) {
@@ -372,6 +381,7 @@ void TBackupForm::DoPack()
     if (run_.unattended()) {
         Timer->start();
     }
+    });
 }
 
 void TBackupForm::CancelButtonClick()
@@ -411,5 +421,94 @@ void TBackupForm::TimerTick()
     } else {
         run_.refuse();
         Timer->start();
+    }
+}
+
+void TBackupForm::runGuarded(const QString& Caption, const std::function<void()>& Action)
+{
+    try {
+        Action();
+    } catch (const kest::HaltException&) {
+        throw;
+    } catch (const Exception& e) {
+        run_.failAction(Caption, e.Message);
+        afterFailure();
+    } catch (const std::exception& e) {
+        run_.failAction(Caption, QString::fromLocal8Bit(e.what()));
+        afterFailure();
+    }
+}
+
+void TBackupForm::afterFailure()
+{
+    // Whatever the action held is given back.
+    sqlPage_->SetSQLControls(true);
+    EnableRunControls(true);
+    if (run_.unattended()) {
+        // The next tick ends the program with the failure.
+        Timer->start();
+    }
+}
+
+void TBackupForm::HandleAppException(std::exception_ptr error)
+{
+    runGuarded(QApplication::applicationDisplayName(), [&] { std::rethrow_exception(error); });
+}
+
+void TBackupForm::SetBackupDir()
+{
+    PathEdit->setText(TBackupRun::SetBackupDir(PathEdit->text(), BackupDaysBox->isChecked(), kest::now().date()));
+    PathEdit->repaint();
+}
+
+void TBackupForm::BrowseDestClick()
+{
+    PathEdit->setFocus();
+    SetBackupDir();
+    const QString chosen = pickFolder ? pickFolder(PathEdit->text()) : QString();
+    if (!chosen.isEmpty()) {
+        PathEdit->setText(chosen);
+    }
+    SetBackupDir();
+}
+
+void TBackupForm::listTables()
+{
+    if (state_.useSql) {
+        return;
+    }
+    QString problem;
+    for (const QString& dir : {state_.DataDir, state_.LookupsDir}) {
+        if (dir.isEmpty()) {
+            continue;
+        }
+        try {
+            const QList<TCompactTable> tables = TCompactRun::listTables(dir, QString());
+            if (tables.isEmpty()) {
+                problem = QStringLiteral("No tables found in: \r\n") + dir;
+            }
+            for (const TCompactTable& t : tables) {
+                auto* item = new QListWidgetItem(t.name, TableList);
+                item->setData(Qt::UserRole, t.directory);
+            }
+        } catch (const Exception& e) {
+            problem = QStringLiteral("No tables found in: \r\n") + dir + QStringLiteral("\r\n") + e.Message;
+        }
+        if (!problem.isEmpty()) {
+            break;
+        }
+    }
+    if (problem.isEmpty()) {
+        return;
+    }
+    // The run log is closed at start: opened for the report, so that the
+    // log says why the list is empty.
+    run_.runLog().OpenRunLog();
+    run_.LogMessage(QStringLiteral("Database Error"), problem, lkError, true);
+    run_.runLog().CloseRunLog();
+    // An unattended backup or compact has nothing to work on.
+    const TAdmPage start = startPage(line_.pageNumber, state_.useSql);
+    if (run_.unattended() && (start == BackPage || start == CompRepPage)) {
+        run_.refuse();
     }
 }

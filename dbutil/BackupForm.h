@@ -11,6 +11,8 @@ class TShutdownPage;
 class TTabFixForm;
 
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -48,8 +50,24 @@ public:
     // The run timer of an unattended run: starts the run, or ends the
     // program (halt with the run's exit code) once it has finished.
     void TimerTick();
+    // The Browse button next to the backup folder.
+    void BrowseDestClick();
+    // The application's exception hook: an error no action caught is
+    // reported like a failed action and the window stays usable.
+    void HandleAppException(std::exception_ptr error);
+
+    // Asks for a folder starting at Start; empty when none was chosen.
+    std::function<QString(const QString& Start)> pickFolder;
 
 private:
+    // Runs Action; an error it throws is the failure of the action, reported
+    // under Caption; an unattended program then ends with failure.
+    void runGuarded(const QString& Caption, const std::function<void()>& Action);
+    void afterFailure();
+    // Shows the backup folder for the day-of-week option.
+    void SetBackupDir();
+    // Lists the tables; none (or an error) is reported through the run.
+    void listTables();
     void EnableRunControls(bool enabled);
     void ChoicesChange();
 
@@ -63,6 +81,7 @@ private:
     QListWidget* Choices = nullptr;
     QStackedWidget* pages_ = nullptr;
     QLineEdit* PathEdit = nullptr;
+    QPushButton* BrowseDest = nullptr;
     QCheckBox* BackupDaysBox = nullptr;
     QCheckBox* HaltOnErrorBox = nullptr;
     QLineEdit* LastBackupEdit = nullptr;

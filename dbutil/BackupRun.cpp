@@ -172,18 +172,23 @@ TRunOutcome TBackupRun::DoBackup()
             }
         }
     }
-    const TRunOutcome outcome = run_.FinishRun({QStringLiteral("Backup Aborted"), QStringLiteral("Backup Failed"),
-                                                QStringLiteral("Backup Completed")}, false);
+    // The settings are written before the final text, so that a run whose
+    // settings could not be written is not reported as completed.
     if (settings != nullptr) {
-        settings->WriteAll([&] {
-            settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("DailyBackup"), daily);
-            settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
-            settings->WriteString(QStringLiteral("Database Admin"), QStringLiteral("BackupPath"), BackupBaseDir(folder));
-            if (outcome == TRunOutcome::Completed) {
-                settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastBackup"),
-                                     kest::serialFromDateTime(kest::now()));
-            }
+        const bool completing = run_.completing();
+        run_.guard(QStringLiteral("Cannot Backup"), [&] {
+            settings->WriteAll([&] {
+                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("DailyBackup"), daily);
+                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
+                settings->WriteString(QStringLiteral("Database Admin"), QStringLiteral("BackupPath"), BackupBaseDir(folder));
+                if (completing) {
+                    settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastBackup"),
+                                         kest::serialFromDateTime(kest::now()));
+                }
+            });
         });
     }
+    const TRunOutcome outcome = run_.FinishRun({QStringLiteral("Backup Aborted"), QStringLiteral("Backup Failed"),
+                                                QStringLiteral("Backup Completed")}, false);
     return outcome;
 }

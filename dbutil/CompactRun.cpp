@@ -223,15 +223,20 @@ TRunOutcome TCompactRun::DoPack()
         }
     }
     const QString cap = caption();
-    const TRunOutcome outcome = run_.FinishRun({cap + QStringLiteral(" Aborted"), cap + QStringLiteral(" Failed"),
-                                                cap + QStringLiteral(" Completed")}, true);
+    // Written before the final text: a run whose settings could not be
+    // written is not reported as completed.
     if (settings != nullptr) {
-        settings->WriteAll([&] {
-            settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
-            if (outcome == TRunOutcome::Completed && CompactCheck) {
-                settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastCompact"), kest::serialFromDateTime(kest::now()));
-            }
+        const bool completing = run_.completing();
+        run_.guard(QStringLiteral("Cannot ") + cap, [&] {
+            settings->WriteAll([&] {
+                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
+                if (completing && CompactCheck) {
+                    settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastCompact"), kest::serialFromDateTime(kest::now()));
+                }
+            });
         });
     }
+    const TRunOutcome outcome = run_.FinishRun({cap + QStringLiteral(" Aborted"), cap + QStringLiteral(" Failed"),
+                                                cap + QStringLiteral(" Completed")}, true);
     return outcome;
 }

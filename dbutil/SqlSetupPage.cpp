@@ -163,7 +163,14 @@ void TSqlSetupPage::SetActiveDatabase(bool Sql)
         const bool yes = ShowMsgBox(TSqlSetupState::activeQuestionCaption(Sql), TSqlSetupState::activeQuestionText(Sql),
                                     mtConfirmation, 0, mbYes | mbNo) == 6;
         TIniMemo settings(settingsFile_);
-        if (state_.SetActiveDatabase(Sql, yes, settings) && activeChanged) {
+        bool changed = false;
+        try {
+            changed = state_.SetActiveDatabase(Sql, yes, settings);
+        } catch (const Exception& e) {
+            // The settings could not be written: the active database stays.
+            ShowMsgBox(QStringLiteral("Cannot Change Active Database"), e.Message, mtError, 0, mbOK);
+        }
+        if (changed && activeChanged) {
             activeChanged(state_.SQLActive);
         }
     }

@@ -57,7 +57,16 @@ int TTabFixForm::VerifyTable()
     }
     // Lost rows or pages: a rebuild from the table's own rows cannot bring
     // them back, so nothing is rebuilt and the table keeps its problems.
-    run_.LogMessage(kUnrecoverable, prefix_ + QStringLiteral("cannot be repaired.") + kContact, lkError, true);
+    if (level == 3) {
+        // The table's structure still reads, so the problems can be listed.
+        const QString text = prefix_ + QStringLiteral("cannot be repaired.\n\rDo you want to view the errors?");
+        run_.LogMessage(kUnrecoverable, text, lkLogOnly, true);
+        if (!run_.unattended() && ShowMsgBox(kUnrecoverable, text, mtError, 0, mbYes | mbNo) == 6 && showErrors) {
+            showErrors(TUtility1.Errors());
+        }
+    } else {
+        run_.LogMessage(kUnrecoverable, prefix_ + QStringLiteral("cannot be repaired.") + kContact, lkError, true);
+    }
     return 3;
 }
 

@@ -8,11 +8,46 @@
 #include "platform/sys/Seams.h"
 #include "platform/ui/ProgramSetup.h"
 
+#include "data/services/MsgBox.h"
+#include "platform/sys/Exceptions.h"
+
 #include <QApplication>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+// The utility's application object. Its notify is the exception hook: an
+// exception thrown by an event handler stops here and goes to the window,
+// never into the event loop (which would end the program).
+class TAdmApplication : public QApplication {
+public:
+    TAdmApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const kest::HaltException&) {
+            throw;
+        } catch (...) {
+            if (OnException) {
+                OnException(std::current_exception());
+            } else {
+                std::fputs("KestAdm: an exception reached the event loop with no handler installed\n", stderr);
+            }
+            return false;
+        }
+    }
+
+    std::function<void(std::exception_ptr)> OnException;
+};
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    TAdmApplication app(argc, argv);
     kest::setUpProgram();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
@@ -34,12 +69,22 @@ int main(int argc, char** argv)
         }
     }
     const TAdmCommandLine line = TAdmCommandLine::parse(QCoreApplication::arguments());
-    TBackupForm form(line, QCoreApplication::applicationDirPath());
+    std::unique_ptr<TBackupForm> window;
+    try {
+        window = std::make_unique<TBackupForm>(line, QCoreApplication::applicationDirPath());
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Initialization Error"), e.Message, mtError, 0, mbOK);
+        return 1;
+    }
+    TBackupForm& form = *window;
+    app.OnException = [&form](std::exception_ptr error) { form.HandleAppException(error); };
     instance.onActivate = [&form] {
         form.showNormal();
         form.raise();
         form.activateWindow();
     };
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    app.OnException = {};
+    return code;
 }

@@ -9,9 +9,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,4 +132,79 @@ TEST(BackupForm, EmptyFolderDisablesTheBackup)
     EXPECT_FALSE(doit->isEnabled());
     path->setText(folder.file("elsewhere"));
     EXPECT_TRUE(doit->isEnabled());
+}
+
+TEST(BackupForm, DayOfWeekAndBrowseShowTheFolderTheBackupUses)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    kest::test::FakeClock monday;   // Day2
+    TBackupForm form(TAdmCommandLine::parse({"KestAdm", "/P", server}), QString());
+    auto* path = form.findChild<QLineEdit*>("PathEdit");
+    auto* days = form.findChild<QCheckBox*>("BackupDaysBox");
+    auto* browse = form.findChild<QPushButton*>("BrowseDest");
+    ASSERT_TRUE(path && days && browse);
+    ASSERT_EQ(path->text(), server + "/Backup");
+    days->click();
+    EXPECT_EQ(path->text(), server + "/Backup/Day2");
+    days->click();
+    EXPECT_EQ(path->text(), server + "/Backup");
+    // Another day's folder typed in becomes today's.
+    path->setText(server + "/Backup/Day6");
+    days->click();
+    EXPECT_EQ(path->text(), server + "/Backup/Day2");
+
+    // Browse starts at the folder shown; a chosen folder gets today's day part.
+    QStringList starts;
+    QString answer = folder.file("chosen");
+    form.pickFolder = [&](const QString& start) {
+        starts.append(start);
+        return answer;
+    };
+    path->setText(server + "/Backup/Day5");
+    browse->click();
+    EXPECT_EQ(starts, QStringList{server + "/Backup/Day2"});
+    EXPECT_EQ(path->text(), folder.file("chosen") + "/Day2");
+    // Nothing chosen: the folder stays.
+    answer.clear();
+    browse->click();
+    EXPECT_EQ(path->text(), folder.file("chosen") + "/Day2");
+    days->click();
+    EXPECT_EQ(path->text(), folder.file("chosen"));
+}
+
+TEST(BackupForm, NoTablesIsReportedInTheBoxAndTheRunLog)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& dataDir)> prepare;
+    } cases[] = {
+        {"data folder missing", [](const QString& dataDir) { QDir(dataDir).removeRecursively(); }},
+        {"database without tables",
+         [](const QString& dataDir) {
+             QDir(dataDir).removeRecursively();
+             QDir().mkpath(dataDir);
+             QFile f(QDir(dataDir).filePath("kestdata.sqlite"));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));   // an empty file is an empty database
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString server = makeServer(folder.file("server"));
+        const QString dataDir = server + "/Database";
+        c.prepare(dataDir);
+        kest::test::ScriptedBoxes boxes;
+        TBackupForm form(TAdmCommandLine::parse({"KestAdm", "/P", server, "/T", "2"}), QString());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Database Error");
+        const QString text = "No tables found in: \r\n" + dataDir;
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(text)) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(form.findChild<QListWidget*>("TableList")->count(), 0);
+        QFile log(QDir(server).filePath("Database.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(text));
+        // The window still works: the other tasks are there.
+        EXPECT_TRUE(form.findChild<QListWidget*>("Choices")->isEnabled());
+    }
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "data/tables/KestDB.h"
 #include "tests/support/TestSeams.h"
+#include "tests/dbutil/BrokenSite.h"
 #include "tests/dbutil/DamagedTables.h"
 #include "tests/dbutil/NewSite.h"
 #include "tests/support/ChildProcess.h"
@@ -106,6 +107,58 @@ TEST(KestAdmProgram, UnattendedRunsEndWithTheirOutcome)
         }
         const QString log = readAll(QDir(server).filePath("Database.log"));
         EXPECT_TRUE(log.contains(c.logPart)) << c.name << log.toStdString();
+    }
+}
+
+TEST(KestAdmProgram, UnattendedActionWithAFailingDependencyEndsAsFailed)
+{
+    const auto pointAtClosedServer = [](const QString& server) {
+        TIniMemo ini(QDir(server).filePath("KestSys.ini"));
+        ini.WriteString("Settings", "Driver", "POSTGRESQL");
+        // Nothing listens on port 1.
+        ini.WriteString("POSTGRESQL", "ServerName", "127.0.0.1:1");
+        ini.WriteString("POSTGRESQL", "DatabaseName", "kest");
+        ini.WriteString("POSTGRESQL", "UserName", "kest");
+    };
+    struct Case {
+        const char* name;
+        QStringList extra;   // after "/P <server> /A"
+        std::function<void(const QString& server)> prepare;
+        QStringList logParts;   // all in Database.log
+    };
+    const QList<Case> cases = {
+        {"backup, settings not writable", {"/B", "@backup"}, kest::test::blockSettingsWrites,
+         {"Cannot write the settings file", "Backup Failed"}},
+        {"compact, settings not writable", {"/C"}, kest::test::blockSettingsWrites,
+         {"Cannot write the settings file", "Compact/Repair Failed"}},
+        {"backup, data folder missing", {"/B", "@backup"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
+        {"compact, data folder missing", {"/C"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
+        {"upload, data folder missing", {"/T", "4"}, kest::test::removeDataFolder, {"No tables found in: \r\n", "Database"}},
+        {"upload, PostgreSQL stopped", {"/T", "4"}, pointAtClosedServer, {"127.0.0.1", "The SQL database is not connected."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString server = makeServer(folder.file("server"));
+        c.prepare(server);
+        QStringList args{"/P", server, "/A"};
+        for (QString a : c.extra) {
+            a.replace("@", folder.path() + "/");
+            args.append(a);
+        }
+        const AdmRun run = runAdm(folder.path(), args);
+        ASSERT_TRUE(run.ended);
+        // Ended on its own with failure: not aborted, not waiting on a box.
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        const QString log = readAll(QDir(server).filePath("Database.log"));
+        for (const QString& part : c.logParts) {
+            EXPECT_TRUE(log.contains(part)) << part.toStdString() << "\n" << log.toStdString();
+        }
+        EXPECT_FALSE(log.contains("Completed")) << log.toStdString();
+        TIniMemo ini(QDir(server).filePath("KestSys.ini"));
+        EXPECT_TRUE(ini.ReadString("Database Admin", "LastBackup").isEmpty());
+        EXPECT_TRUE(ini.ReadString("Database Admin", "LastCompact").isEmpty());
+        EXPECT_EQ(ini.ReadInteger("Settings", "SQLLoaded", 0), 0);
     }
 }
 

@@ -152,6 +152,49 @@ TEST_F(TableRepair, InteractiveCheckOffersTheErrorsAndReportsTheRepairInABox)
     EXPECT_TRUE(shown.first().message.contains("missing from index")) << shown.first().message.toStdString();
 }
 
+TEST_F(TableRepair, LostRowsAreReportedAsNotRepairableWithTheOfferToViewTheErrors)
+{
+    makeSoundTable("Lost");
+    ASSERT_TRUE(overwriteDataPage(file(), "Lost"));
+    const QString text = "The Lost Table cannot be repaired.\n\rDo you want to view the errors?";
+    const struct {
+        const char* name;
+        bool unattended;
+        int answer;
+        QStringList boxes;
+        bool errorsShown;
+    } cases[] = {
+        {"interactive, view the errors", false, kest::IdYes, {"Unrecoverable Table Error"}, true},
+        {"interactive, no", false, kest::IdNo, {"Unrecoverable Table Error"}, false},
+        {"unattended", true, kest::IdYes, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports_.clear();
+        run_.setUnattended(c.unattended);
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(c.answer);
+        TTabFixForm fix(run_);
+        QList<TVerifyError> shown;
+        fix.showErrors = [&](const QList<TVerifyError>& errors) { shown = errors; };
+        EXPECT_EQ(fix.CheckAndRepairTable("Lost", dir()), 3);
+        QStringList captions;
+        for (const auto& b : boxes.shown()) {
+            captions.append(b.caption);
+            EXPECT_EQ(b.text, text);
+        }
+        EXPECT_EQ(captions, c.boxes);
+        EXPECT_TRUE(reports_.contains(text)) << reports().toStdString();
+        // Not the text of a table whose structure is gone.
+        EXPECT_FALSE(reports().contains("Contact technical support")) << reports().toStdString();
+        EXPECT_EQ(!shown.isEmpty(), c.errorsShown);
+        for (const TVerifyError& e : shown) {
+            EXPECT_GE(e.level, 1);
+        }
+        EXPECT_TRUE(copies("Lost").isEmpty());
+    }
+}
+
 TEST_F(TableRepair, MissingTableIsAnErrorOfTheCheck)
 {
     makeSoundTable("Dmg");
