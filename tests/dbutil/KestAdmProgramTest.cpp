@@ -133,7 +133,7 @@ TEST(KestAdmProgram, UnattendedActionWithAFailingDependencyEndsAsFailed)
          {"Cannot write the settings file", "Compact/Repair Failed"}},
         {"backup, data folder missing", {"/B", "@backup"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
         {"compact, data folder missing", {"/C"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
-        {"upload, data folder missing", {"/T", "4"}, kest::test::removeDataFolder, {"No tables found in: \r\n", "Database"}},
+        {"upload, data folder missing", {"/T", "4"}, kest::test::removeDataFolder, {"No tables found in: \r\n", "(database KestAdmUploadSource)"}},
         {"upload, PostgreSQL stopped", {"/T", "4"}, pointAtClosedServer, {"127.0.0.1", "The SQL database is not connected."}},
     };
     for (const Case& c : cases) {
