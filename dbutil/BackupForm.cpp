@@ -212,7 +212,8 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     connect(BackupDaysBox, &QCheckBox::toggled, this, [this] { SetBackupDir(); });
     connect(BrowseDest, &QPushButton::clicked, this, [this] { BrowseDestClick(); });
     pickFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Backup Directory"), start, QFileDialog::ShowDirsOnly);
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Backup Directory"), start,
+                                                 QFileDialog::ShowDirsOnly);
     };
     connect(CompactCheck, &QCheckBox::toggled, this, [this] { ShowPage(page_); });
     connect(HaltOnErrorBox, &QCheckBox::toggled, this, [this](bool on) { run_.setHaltOnError(on); });
@@ -326,61 +327,62 @@ void TBackupForm::DoUpload()
 void TBackupForm::DoBackup()
 {
     runGuarded(QStringLiteral("Cannot Backup"), [this] {
-    TIniMemo settings(state_.settingsFile);
-    TBackupRun backup(run_);
-    if (state_.databaseLevel == 0) {
-        backup.sources = {{state_.DataDir, QStringLiteral("Log")}, {state_.LookupsDir, QStringLiteral("Lookups")}};
-    } else {
-        backup.sources = {{state_.DataDir, QStringLiteral("Database")}};
-    }
-    backup.backupFolder = state_.NormalizeBackupPath(PathEdit->text());
-    backup.daily = BackupDaysBox->isChecked();
-    backup.settings = &settings;
-    backup.progress = [this](int percent) {
-        Progbar->setValue(percent);
-        // Cancel and repaints are taken between batches of the copy.
-        QCoreApplication::processEvents();
-        return run_.cancelEnabled();
-    };
-    backup.DoBackup();
-    PathEdit->setText(backup.backupFolder);
-    state_.ReadLastRunDates();
-    LastBackupEdit->setText(state_.lastBackupText);
-    if (run_.unattended()) {
-        Timer->start();
-    }
+        TIniMemo settings(state_.settingsFile);
+        TBackupRun backup(run_);
+        if (state_.databaseLevel == 0) {
+            backup.sources = {{state_.DataDir, QStringLiteral("Log")}, {state_.LookupsDir, QStringLiteral("Lookups")}};
+        } else {
+            backup.sources = {{state_.DataDir, QStringLiteral("Database")}};
+        }
+        backup.backupFolder = state_.NormalizeBackupPath(PathEdit->text());
+        backup.daily = BackupDaysBox->isChecked();
+        backup.settings = &settings;
+        backup.progress = [this](int percent) {
+            Progbar->setValue(percent);
+            // Cancel and repaints are taken between batches of the copy.
+            QCoreApplication::processEvents();
+            return run_.cancelEnabled();
+        };
+        backup.DoBackup();
+        PathEdit->setText(backup.backupFolder);
+        state_.ReadLastRunDates();
+        LastBackupEdit->setText(state_.lastBackupText);
+        if (run_.unattended()) {
+            Timer->start();
+        }
     });
 }
 
 void TBackupForm::DoPack()
 {
-    const QString caption = QStringLiteral("Cannot ") + TBackupFormState::actionCaption(CompRepPage, CompactCheck->isChecked());
+    const QString caption =
+        QStringLiteral("Cannot ") + TBackupFormState::actionCaption(CompRepPage, CompactCheck->isChecked());
     runGuarded(caption, [this] {
-    TIniMemo settings(state_.settingsFile);
-    TCompactRun pack(run_, *TabFixForm);
-    for (int row = 0; row < TableList->count(); ++row) {
-        QListWidgetItem* item = TableList->item(row);
-        pack.tables.append({item->text(), item->data(Qt::UserRole).toString()});
-    }
-    pack.directories = {state_.DataDir};
-    if (!state_.LookupsDir.isEmpty()) {
-        pack.directories.append(state_.LookupsDir);
-    }
-    pack.CompactCheck = CompactCheck->isChecked();
-    pack.settings = &settings;
-    pack.highlight = [this](const QString& table) {
-        const QList<QListWidgetItem*> found = TableList->findItems(table, Qt::MatchExactly);
-        if (!found.isEmpty()) {
-            TableList->setCurrentItem(found.first());
+        TIniMemo settings(state_.settingsFile);
+        TCompactRun pack(run_, *TabFixForm);
+        for (int row = 0; row < TableList->count(); ++row) {
+            QListWidgetItem* item = TableList->item(row);
+            pack.tables.append({item->text(), item->data(Qt::UserRole).toString()});
         }
-        QCoreApplication::processEvents();
-    };
-    pack.DoPack();
-    state_.ReadLastRunDates();
-    LastCompactEdit->setText(state_.lastCompactText);
-    if (run_.unattended()) {
-        Timer->start();
-    }
+        pack.directories = {state_.DataDir};
+        if (!state_.LookupsDir.isEmpty()) {
+            pack.directories.append(state_.LookupsDir);
+        }
+        pack.CompactCheck = CompactCheck->isChecked();
+        pack.settings = &settings;
+        pack.highlight = [this](const QString& table) {
+            const QList<QListWidgetItem*> found = TableList->findItems(table, Qt::MatchExactly);
+            if (!found.isEmpty()) {
+                TableList->setCurrentItem(found.first());
+            }
+            QCoreApplication::processEvents();
+        };
+        pack.DoPack();
+        state_.ReadLastRunDates();
+        LastCompactEdit->setText(state_.lastCompactText);
+        if (run_.unattended()) {
+            Timer->start();
+        }
     });
 }
 

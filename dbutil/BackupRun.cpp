@@ -179,8 +179,10 @@ TRunOutcome TBackupRun::DoBackup()
         run_.guard(QStringLiteral("Cannot Backup"), [&] {
             settings->WriteAll([&] {
                 settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("DailyBackup"), daily);
-                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
-                settings->WriteString(QStringLiteral("Database Admin"), QStringLiteral("BackupPath"), BackupBaseDir(folder));
+                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"),
+                                    run_.haltOnError());
+                settings->WriteString(QStringLiteral("Database Admin"), QStringLiteral("BackupPath"),
+                                      BackupBaseDir(folder));
                 if (completing) {
                     settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastBackup"),
                                          kest::serialFromDateTime(kest::now()));
@@ -188,7 +190,7 @@ TRunOutcome TBackupRun::DoBackup()
             });
         });
     }
-    const TRunOutcome outcome = run_.FinishRun({QStringLiteral("Backup Aborted"), QStringLiteral("Backup Failed"),
-                                                QStringLiteral("Backup Completed")}, false);
+    const TRunOutcome outcome = run_.FinishRun(
+        {QStringLiteral("Backup Aborted"), QStringLiteral("Backup Failed"), QStringLiteral("Backup Completed")}, false);
     return outcome;
 }

@@ -229,14 +229,16 @@ TRunOutcome TCompactRun::DoPack()
         const bool completing = run_.completing();
         run_.guard(QStringLiteral("Cannot ") + cap, [&] {
             settings->WriteAll([&] {
-                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"), run_.haltOnError());
+                settings->WriteBool(QStringLiteral("Database Admin"), QStringLiteral("HaltOnError"),
+                                    run_.haltOnError());
                 if (completing && CompactCheck) {
-                    settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastCompact"), kest::serialFromDateTime(kest::now()));
+                    settings->WriteFloat(QStringLiteral("Database Admin"), QStringLiteral("LastCompact"),
+                                         kest::serialFromDateTime(kest::now()));
                 }
             });
         });
     }
-    const TRunOutcome outcome = run_.FinishRun({cap + QStringLiteral(" Aborted"), cap + QStringLiteral(" Failed"),
-                                                cap + QStringLiteral(" Completed")}, true);
+    const TRunOutcome outcome = run_.FinishRun(
+        {cap + QStringLiteral(" Aborted"), cap + QStringLiteral(" Failed"), cap + QStringLiteral(" Completed")}, true);
     return outcome;
 }

@@ -42,40 +42,73 @@ TEST(ActionFailure, InteractiveActionReportsItsFailureAndTheWindowStaysUsable)
 {
     struct Case {
         const char* name;
-        QStringList args;   // after "KestAdm /P <server>"
+        QStringList args; // after "KestAdm /P <server>"
         std::function<void(const QString& server)> prepare;
         std::function<void(TBackupForm& form)> act;
-        QStringList boxes;      // captions, in order, after the window was made
-        int failureBox;         // the one that tells why
-        QString errorPart;      // in its text
-        QString section, key;   // a setting the action must leave as it was
+        QStringList boxes;    // captions, in order, after the window was made
+        int failureBox;       // the one that tells why
+        QString errorPart;    // in its text
+        QString section, key; // a setting the action must leave as it was
     };
     const auto clickAction = [](TBackupForm& form) { form.findChild<QPushButton*>("DoitButton")->click(); };
     const QString notWritable = "Cannot write the settings file";
     const QList<Case> cases = {
-        {"backup, settings not writable", {"/B", "@backup"}, kest::test::blockSettingsWrites, clickAction,
-         {"Cannot Backup", "Backup Failed"}, 0, notWritable, "Database Admin", "LastBackup"},
-        {"compact, settings not writable", {"/T", "2"}, kest::test::blockSettingsWrites, clickAction,
-         {"Cannot Compact/Repair", "Compact/Repair Failed"}, 0, notWritable, "Database Admin", "LastCompact"},
-        {"shutdown, settings not writable", {"/T", "3"}, kest::test::blockSettingsWrites,
+        {"backup, settings not writable",
+         {"/B", "@backup"},
+         kest::test::blockSettingsWrites,
+         clickAction,
+         {"Cannot Backup", "Backup Failed"},
+         0,
+         notWritable,
+         "Database Admin",
+         "LastBackup"},
+        {"compact, settings not writable",
+         {"/T", "2"},
+         kest::test::blockSettingsWrites,
+         clickAction,
+         {"Cannot Compact/Repair", "Compact/Repair Failed"},
+         0,
+         notWritable,
+         "Database Admin",
+         "LastCompact"},
+        {"shutdown, settings not writable",
+         {"/T", "3"},
+         kest::test::blockSettingsWrites,
          [&](TBackupForm& form) {
              form.findChild<QCheckBox*>("ManualShutdown")->click();
              clickAction(form);
          },
-         {"Confirm Kest Shutdown", "Cannot Apply Shutdown"}, 1, notWritable, "Shutdown", "Shutdown"},
+         {"Confirm Kest Shutdown", "Cannot Apply Shutdown"},
+         1,
+         notWritable,
+         "Shutdown",
+         "Shutdown"},
         // What an unattended upload starts; the button waits for a connection.
-        {"upload, data folder missing", {"/T", "4"}, kest::test::removeDataFolder, [](TBackupForm& form) { form.DoUpload(); },
-         {"Cannot Upload"}, 0, "", "Settings", "SQLLoaded"},
-        {"active database switch, settings not writable", {"/T", "4"}, kest::test::blockSettingsWrites,
+        {"upload, data folder missing",
+         {"/T", "4"},
+         kest::test::removeDataFolder,
+         [](TBackupForm& form) { form.DoUpload(); },
+         {"Cannot Upload"},
+         0,
+         "",
+         "Settings",
+         "SQLLoaded"},
+        {"active database switch, settings not writable",
+         {"/T", "4"},
+         kest::test::blockSettingsWrites,
          [](TBackupForm& form) { form.findChild<QPushButton*>("SQLBtn")->click(); },
-         {"Set SQL Database Active", "Cannot Change Active Database"}, 1, notWritable, "Settings", "UseSQL"},
+         {"Set SQL Database Active", "Cannot Change Active Database"},
+         1,
+         notWritable,
+         "Settings",
+         "UseSQL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const QString server = makeServer(folder.file("server"));
         const QString ini = QDir(server).filePath("KestSys.ini");
-        TIniMemo(ini).WriteInteger("Settings", "SQLLoaded", 1);   // the switch to SQL is offered
+        TIniMemo(ini).WriteInteger("Settings", "SQLLoaded", 1); // the switch to SQL is offered
         const QString settingBefore = TIniMemo(ini).ReadString(c.section, c.key);
         c.prepare(server);
         QStringList args{"KestAdm", "/P", server};
@@ -94,7 +127,7 @@ TEST(ActionFailure, InteractiveActionReportsItsFailureAndTheWindowStaysUsable)
         // Nothing reported as done, nor written as if it were.
         const QString log = readLog(server).mid(logBefore.size());
         EXPECT_FALSE(log.contains("Completed")) << log.toStdString();
-        if (c.boxes[c.failureBox] != "Cannot Change Active Database") {   // a run's failure reaches its log
+        if (c.boxes[c.failureBox] != "Cannot Change Active Database") { // a run's failure reaches its log
             EXPECT_TRUE(log.contains(why)) << log.toStdString();
         }
         EXPECT_EQ(TIniMemo(ini).ReadString(c.section, c.key), settingBefore);

@@ -138,7 +138,7 @@ TEST(BackupForm, DayOfWeekAndBrowseShowTheFolderTheBackupUses)
 {
     TempFolder folder;
     const QString server = makeServer(folder.file("server"));
-    kest::test::FakeClock monday;   // Day2
+    kest::test::FakeClock monday; // Day2
     TBackupForm form(TAdmCommandLine::parse({"KestAdm", "/P", server}), QString());
     auto* path = form.findChild<QLineEdit*>("PathEdit");
     auto* days = form.findChild<QCheckBox*>("BackupDaysBox");
@@ -185,7 +185,7 @@ TEST(BackupForm, NoTablesIsReportedInTheBoxAndTheRunLog)
              QDir(dataDir).removeRecursively();
              QDir().mkpath(dataDir);
              QFile f(QDir(dataDir).filePath("kestdata.sqlite"));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));   // an empty file is an empty database
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly)); // an empty file is an empty database
          }},
     };
     for (const auto& c : cases) {

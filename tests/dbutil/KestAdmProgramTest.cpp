@@ -122,19 +122,29 @@ TEST(KestAdmProgram, UnattendedActionWithAFailingDependencyEndsAsFailed)
     };
     struct Case {
         const char* name;
-        QStringList extra;   // after "/P <server> /A"
+        QStringList extra; // after "/P <server> /A"
         std::function<void(const QString& server)> prepare;
-        QStringList logParts;   // all in Database.log
+        QStringList logParts; // all in Database.log
     };
     const QList<Case> cases = {
-        {"backup, settings not writable", {"/B", "@backup"}, kest::test::blockSettingsWrites,
+        {"backup, settings not writable",
+         {"/B", "@backup"},
+         kest::test::blockSettingsWrites,
          {"Cannot write the settings file", "Backup Failed"}},
-        {"compact, settings not writable", {"/C"}, kest::test::blockSettingsWrites,
+        {"compact, settings not writable",
+         {"/C"},
+         kest::test::blockSettingsWrites,
          {"Cannot write the settings file", "Compact/Repair Failed"}},
         {"backup, data folder missing", {"/B", "@backup"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
         {"compact, data folder missing", {"/C"}, kest::test::removeDataFolder, {"No tables found in: \r\n"}},
-        {"upload, data folder missing", {"/T", "4"}, kest::test::removeDataFolder, {"No tables found in: \r\n", "(database KestAdmUploadSource)"}},
-        {"upload, PostgreSQL stopped", {"/T", "4"}, pointAtClosedServer, {"127.0.0.1", "The SQL database is not connected."}},
+        {"upload, data folder missing",
+         {"/T", "4"},
+         kest::test::removeDataFolder,
+         {"No tables found in: \r\n", "(database KestAdmUploadSource)"}},
+        {"upload, PostgreSQL stopped",
+         {"/T", "4"},
+         pointAtClosedServer,
+         {"127.0.0.1", "The SQL database is not connected."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

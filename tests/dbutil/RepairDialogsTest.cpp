@@ -43,7 +43,8 @@ TEST(RepairDialogs, VerifyWindowLivesFromShowToHide)
     EXPECT_TRUE(first->findChild<QLabel*>("LabelZeroOf")->text().isEmpty());
 
     // Each phase has its own gauge, in the window's order; percents are kept within 0..100.
-    const char* gauges[] = {"GaugeHeader", "GaugeIndex", "GaugeData", "GaugeHeaderIdx", "GaugeIndexIdx", "GaugeDataIdx", "GaugeIntegrity"};
+    const char* gauges[] = {"GaugeHeader",   "GaugeIndex",   "GaugeData",     "GaugeHeaderIdx",
+                            "GaugeIndexIdx", "GaugeDataIdx", "GaugeIntegrity"};
     for (int phase = 0; phase < 7; ++phase) {
         dlg.SetGauge(phase, 10 + phase);
     }
@@ -54,7 +55,7 @@ TEST(RepairDialogs, VerifyWindowLivesFromShowToHide)
     EXPECT_EQ(gaugeValue(first, "GaugeIntegrity"), 100);
     dlg.SetGauge(TVerifyDlg::Header, -5);
     EXPECT_EQ(gaugeValue(first, "GaugeHeader"), 0);
-    dlg.SetGauge(7, 40);   // no such gauge
+    dlg.SetGauge(7, 40); // no such gauge
     dlg.SetStatusText("Verifying Log");
     dlg.SetIndexNumbers(2, 5);
     EXPECT_EQ(first->findChild<QLabel*>("LabelStatus")->text(), "Verifying Log");

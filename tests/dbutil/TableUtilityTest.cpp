@@ -56,7 +56,8 @@ TEST_F(TableUtility, ParametersItRefuses)
     } cases[] = {
         {"verify without a table", [&] { util.Verify(); }, "Invalid TUVerify parameters"},
         {"structure without a table", [&] { util.GetStructure("Items"); }, "Invalid TURebuild parameters"},
-        {"table in a missing folder", [&] { util.SetTableName(QDir(dir()).filePath("nowhere/Items")); }, "Invalid directory path"},
+        {"table in a missing folder", [&] { util.SetTableName(QDir(dir()).filePath("nowhere/Items")); },
+         "Invalid directory path"},
         {"missing table", [&] { util.SetTableName(QDir(dir()).filePath("Gone")); }, "Table not found."},
         {"name that is no identifier", [&] { util.SetTableName(QDir(dir()).filePath("Items;x")); }, "Table not found."},
         {"rebuild without a structure", [&] { util.Rebuild({}); }, "Invalid table description pointer parameter"},
