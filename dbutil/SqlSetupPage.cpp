@@ -48,12 +48,13 @@ TSqlSetupPage::TSqlSetupPage(TAdmRun& run, const QString& SettingsFile, const QS
     ServerTypeCombo = new QComboBox(this);
     ServerTypeCombo->setObjectName(QStringLiteral("ServerTypeCombo"));
     ServerTypeCombo->addItem(TSqlSetupState::serverTypeCaption(), TSqlSetupState::serverTypeValue());
-    SQLHostEdit = edit("SQLHostEdit", state_.HostName, this);
+    // Created in the order shown, which is also the tab order.
     SQLServerEdit = edit("SQLServerEdit", state_.ServerName, this);
     DatabaseEdit = edit("DatabaseEdit", state_.DatabaseName, this);
     SQLUserEdit = edit("SQLUserEdit", state_.UserName, this);
     SQLPassEdit = edit("SQLPassEdit", state_.Password, this);
     SQLPassEdit->setEchoMode(QLineEdit::Password);
+    SQLHostEdit = edit("SQLHostEdit", state_.HostName, this);
     TestConnectBtn = new QPushButton(QStringLiteral("C&onnect"), this);
     TestConnectBtn->setObjectName(QStringLiteral("TestConnectBtn"));
     ConnectedEdit = edit("ConnectedEdit", QString(), this);
@@ -72,12 +73,13 @@ TSqlSetupPage::TSqlSetupPage(TAdmRun& run, const QString& SettingsFile, const QS
         label->setBuddy(w);
         form->addRow(label, w);
     };
-    row(QStringLiteral("&Server Type:"), ServerTypeCombo);
-    row(QStringLiteral("&Host Name:"), SQLHostEdit);
-    row(QStringLiteral("Server &Name:"), SQLServerEdit);
-    row(QStringLiteral("&Database:"), DatabaseEdit);
-    row(QStringLiteral("&User Name:"), SQLUserEdit);
-    row(QStringLiteral("&Password:"), SQLPassEdit);
+    row(QStringLiteral("Server &Type:"), ServerTypeCombo);
+    for (const TSqlEditText& t : TSqlSetupState::editTexts()) {
+        auto* e = findChild<QLineEdit*>(t.objectName, Qt::FindDirectChildrenOnly);
+        e->setPlaceholderText(t.hint);
+        e->setToolTip(t.hint);
+        row(t.caption, e);
+    }
     auto* connectRow = new QHBoxLayout;
     connectRow->addWidget(TestConnectBtn);
     connectRow->addWidget(ConnectedEdit, 1);
@@ -141,19 +143,46 @@ void TSqlSetupPage::TestConnectBtnClick()
 {
     SetSQLControls(false);
     readEdits();
+    QString caption = QStringLiteral("Database Error");
     QString error;
-    {
+    bool offerCreate = false;
+    const auto connectTyped = [&] {
         WaitCursor wait;
         TIniMemo settings(settingsFile_);
+        error.clear();
+        offerCreate = false;
         try {
             state_.TestConnect(*dest_, settings, defaultPgPassFile());
+        } catch (const ESqlDatabaseMissing& e) {
+            caption = TSqlSetupState::missingCaption();
+            error = e.MayCreate ? TSqlSetupState::createQuestion(e) : e.Message;
+            offerCreate = e.MayCreate;
         } catch (const Exception& e) {
             error = e.Message;
+        }
+    };
+    connectTyped();
+    if (offerCreate) {
+        const bool create = ShowMsgBox(caption, error, mtConfirmation, 0, mbYes | mbNo) == 6;
+        error.clear();
+        if (create) {
+            caption = QStringLiteral("Database Error");
+            bool created = false;
+            try {
+                WaitCursor wait;
+                state_.CreateDatabase();
+                created = true;
+            } catch (const Exception& e) {
+                error = e.Message;
+            }
+            if (created) {
+                connectTyped();
+            }
         }
     }
     SetSQLControls(true);
     if (!error.isEmpty()) {
-        ShowMsgBox(QStringLiteral("Database Error"), error, mtError, 0, mbOK);
+        ShowMsgBox(caption, error, mtError, 0, mbOK);
     }
 }
 
@@ -193,7 +222,7 @@ TRunOutcome TSqlSetupPage::UploadToSQL()
             TQuorSQLConnect c;
             c.SetDatabase(dest_.get());
             c.LoadSettings(settings);
-            dest_->Open();
+            OpenSqlDatabase(*dest_, c);
         } catch (const Exception& e) {
             run_.runLog().OpenRunLog();
             run_.LogMessage(QStringLiteral("Database Error"), e.Message, lkLogOnly, true);

@@ -2,7 +2,9 @@
 
 #include "data/settings/IniMemo.h"
 #include "data/settings/QuorSQLConnect.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
+#include "platform/pg/PgDriver.h"
 #include "platform/sys/AtomicFile.h"
 
 #include <QDir>
@@ -38,7 +40,60 @@ QString pgPassKey(const QString& line)
     return {};
 }
 
+// The connection the edits describe, password included.
+TQuorSQLConnect typedConnection(const TSqlSetupState& s)
+{
+    TQuorSQLConnect c;
+    c.Driver = TSqlSetupState::serverTypeValue();
+    c.HostName = s.HostName;
+    c.ServerName = s.ServerName;
+    c.DatabaseName = s.DatabaseName;
+    c.UserName = s.UserName;
+    // Only for this connection: the settings never hold it.
+    c.Password = s.Password;
+    return c;
+}
+
 } // namespace
+
+QList<TSqlEditText> TSqlSetupState::editTexts()
+{
+    return {
+        {QStringLiteral("SQLServerEdit"), QStringLiteral("Server (&host:port):"),
+         QStringLiteral("host name or address; add :port when it is not 5432")},
+        {QStringLiteral("DatabaseEdit"), QStringLiteral("&Database:"),
+         QStringLiteral("name of the PostgreSQL database that holds Kest's tables")},
+        {QStringLiteral("SQLUserEdit"), QStringLiteral("&User Name:"), QStringLiteral("PostgreSQL user (role) to log in as")},
+        {QStringLiteral("SQLPassEdit"), QStringLiteral("&Password:"),
+         QStringLiteral("empty when ~/.pgpass or the server's own login gives it")},
+        {QStringLiteral("SQLHostEdit"), QStringLiteral("&Client Name:"),
+         QStringLiteral("optional: this site's name in the server's list of users")},
+    };
+}
+
+void OpenSqlDatabase(TDatabase& Database, const TQuorSQLConnect& Connection)
+{
+    try {
+        Database.Open();
+    } catch (const EDBEngineError&) {
+        // The engine's text is the server's own, about a failed connection
+        // in general; asked directly, the server tells a missing database
+        // from every other reason.
+        const kest::db::pg::DatabaseCheck check =
+            kest::db::pg::checkDatabase(kest::db::pg::connectionSettings(Connection.ConnectionParams()));
+        if (!check.reached || check.exists) {
+            throw;
+        }
+        QString text = QStringLiteral("The database \"%1\" does not exist on the server %2.")
+                           .arg(Connection.DatabaseName, Connection.ServerName);
+        if (!check.mayCreate) {
+            text += QStringLiteral("\r\rThe user \"%1\" may not create databases there. Ask the server's administrator "
+                                   "to create it, or enter the name of an existing database.")
+                        .arg(Connection.UserName);
+        }
+        throw ESqlDatabaseMissing(text, check.mayCreate);
+    }
+}
 
 void TSqlSetupState::Load(TIniMemo& Settings)
 {
@@ -59,7 +114,7 @@ void TSqlSetupState::Load(TIniMemo& Settings)
 
 bool TSqlSetupState::complete(bool Enabled) const
 {
-    return Enabled && !HostName.isEmpty() && !ServerName.isEmpty() && !DatabaseName.isEmpty() && !UserName.isEmpty();
+    return Enabled && !ServerName.isEmpty() && !DatabaseName.isEmpty() && !UserName.isEmpty();
 }
 
 TSqlControls TSqlSetupState::SetSQLControls(bool Enabled) const
@@ -81,17 +136,10 @@ void TSqlSetupState::TestConnect(TDatabase& Database, TIniMemo& Settings, const 
 {
     Database.Close();
     connected = false;
-    TQuorSQLConnect c;
-    c.Driver = serverTypeValue();
-    c.HostName = HostName;
-    c.ServerName = ServerName;
-    c.DatabaseName = DatabaseName;
-    c.UserName = UserName;
-    // Only for this connection: the settings never hold it.
-    c.Password = Password;
+    TQuorSQLConnect c = typedConnection(*this);
     c.SetDatabase(&Database);
     c.SetupDatabase();
-    Database.Open();
+    OpenSqlDatabase(Database, c);
     connected = Database.Connected();
     if (!connected) {
         return;
@@ -100,6 +148,17 @@ void TSqlSetupState::TestConnect(TDatabase& Database, TIniMemo& Settings, const 
         StorePgPassword(PgPassFile, c.ConnectionString(), Password);
     }
     SaveSQLSettings(Settings);
+}
+
+void TSqlSetupState::CreateDatabase() const
+{
+    const TQuorSQLConnect c = typedConnection(*this);
+    kest::db::pg::createDatabase(kest::db::pg::connectionSettings(c.ConnectionParams()));
+}
+
+QString TSqlSetupState::createQuestion(const ESqlDatabaseMissing& e)
+{
+    return e.Message + QStringLiteral("\r\rDo you want to create it?");
 }
 
 void TSqlSetupState::SaveSQLSettings(TIniMemo& Settings) const

@@ -16,6 +16,8 @@
 #include "platform/db/TransactionGuard.h"
 #include "platform/sys/Exceptions.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Settings = QStringLiteral("Settings");
@@ -45,6 +47,21 @@ QString TSqlUploadRun::replaceText()
 {
     return QStringLiteral("The database had been loaded.\rThe current data will be overwritten with the contents of the\r"
                           "Standard database.\r\rDo you want to replace the SQL database?");
+}
+
+QString TSqlUploadRun::tablesText(const QString& database, const QStringList& held)
+{
+    const int shown = 5;
+    QString names = held.mid(0, shown).join(QStringLiteral(", "));
+    if (held.size() > shown) {
+        names += QStringLiteral(", ...");
+    }
+    return QStringLiteral("The SQL database \"%1\" already holds %2 table(s): %3.\r"
+                          "Tables with the names of the Standard database's tables will be replaced.\r\r"
+                          "Do you want to upload into this database?")
+        .arg(database)
+        .arg(held.size())
+        .arg(names);
 }
 
 void TSqlUploadRun::refuse(const QString& caption, const QString& text)
@@ -97,9 +114,31 @@ TRunOutcome TSqlUploadRun::UploadToSQL()
                                                      + users.join(QStringLiteral(", ")));
         return TRunOutcome::Failed;
     }
-    if (loaded && !run_.unattended()
-        && ShowMsgBox(replaceCaption(), replaceText(), mtConfirmation, 0, mbYes | mbNo) != 6) {
-        return TRunOutcome::None;
+    if (loaded) {
+        if (!run_.unattended() && ShowMsgBox(replaceCaption(), replaceText(), mtConfirmation, 0, mbYes | mbNo) != 6) {
+            return TRunOutcome::None;
+        }
+    } else if (QStringList held; dest->GetTableNames(held), !held.isEmpty()) {
+        // Not ours as far as the settings know: another program's data,
+        // or a copy made from another site. Nothing is replaced unasked.
+        auto r = kest::db::run(dest->connection(), QStringLiteral("SELECT current_database()"));
+        const QString database = r.row ? r.stmt->text(0) : QString();
+        // Unattended, only tables an upload makes may be replaced (those
+        // of a failed earlier run); anything else waits for someone to say so.
+        const bool onlyOwn = std::all_of(held.cbegin(), held.cend(), [this](const QString& t) {
+            return sameName(t, tblRevTable) || tables.contains(t, Qt::CaseInsensitive);
+        });
+        if (run_.unattended() && !onlyOwn) {
+            refuse(QStringLiteral("Upload Refused"),
+                   QStringLiteral("The SQL database \"%1\" already holds %2 table(s), and no upload has completed into it.\r\n"
+                                  "Run the upload from the SQL Setup page to replace them.")
+                       .arg(database)
+                       .arg(held.size()));
+            return TRunOutcome::Failed;
+        }
+        if (!run_.unattended() && ShowMsgBox(tablesCaption(), tablesText(database, held), mtConfirmation, 0, mbYes | mbNo) != 6) {
+            return TRunOutcome::None;
+        }
     }
 
     run_.BeginRun(QStringLiteral("Starting Upload "));

@@ -37,13 +37,19 @@ public:
 
     // Runs the upload. Before anything changes it is refused (outcome
     // Failed) in SQL mode, when other programs are connected to the SQL
-    // database, and, by hand, when an upload completed before and the
-    // replace question is not answered Yes (outcome None: nothing ran).
+    // database, and, unattended, when no upload completed before but the
+    // database holds tables already. By hand, when an upload completed
+    // before the replace question is asked, else when the database holds
+    // tables the tables question; anything but Yes: outcome None, nothing ran.
     TRunOutcome UploadToSQL();
 
     // The texts of the replace question.
     static QString replaceCaption() { return QStringLiteral("Confirm Database Replace"); }
     static QString replaceText();
+    // The texts of the question before uploading into a database that
+    // holds tables: its name and the tables found.
+    static QString tablesCaption() { return QStringLiteral("Confirm Upload"); }
+    static QString tablesText(const QString& database, const QStringList& held);
 
 private:
     // Copies one table; exceptions reach the caller.

@@ -1,6 +1,7 @@
 #include "MsgBox.h"
 
 #include "platform/sys/Seams.h"
+#include "platform/sys/TraceHook.h"
 
 #include <QLocale>
 
@@ -71,6 +72,8 @@ void TraceLine(const QString& Topic, const QString& Message)
 namespace kest {
 void setTraceSink(std::function<void(const QString&)> sink, std::function<bool()> shown)
 {
+    // The lower layers' lines (a driver's statements) follow the window.
+    kest::setTraceHook(sink ? std::function<void(const QString&, const QString&)>(&TraceLine) : nullptr);
     traceSink() = std::move(sink);
     traceShownQuery() = std::move(shown);
 }

@@ -160,8 +160,9 @@ private:
     pg_result* awaitResults(const QByteArray& sql, bool hadTransaction);
     // After the reply timeout with no sign of life: returns when a second
     // connection finds this one's server process still at work; otherwise
-    // closes the link and throws IOError.
-    void checkServerWorking(const QByteArray& sql, bool hadTransaction);
+    // closes the link and throws IOError, whose text gives the time waited
+    // since Waiting started. The statement goes to the trace, not the text.
+    void checkServerWorking(const QByteArray& sql, bool hadTransaction, const QElapsedTimer& waiting);
     // The heartbeat's tick while record locks are held.
     void beat();
     pg_result* checked(pg_result* res, const QByteArray& sql);

@@ -6,7 +6,10 @@
 #include "PgConnectionPrivate.h"
 #include "PgErrors.h"
 #include "platform/db/DBErrors.h"
+#include "platform/sys/TraceHook.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -71,11 +74,13 @@ pg_result* PgConnection::call(const QByteArray& sql, int count, const unsigned i
 
 pg_result* PgConnection::awaitResults(const QByteArray& sql, bool hadTransaction)
 {
+    QElapsedTimer waiting;
+    waiting.start();
     PGresult* last = nullptr;
     for (;;) {
         if (!untilReady(conn_, live_.replyTimeout * 1000)) {
             try {
-                checkServerWorking(sql, hadTransaction);
+                checkServerWorking(sql, hadTransaction, waiting);
             } catch (...) {
                 PQclear(last);
                 throw;
@@ -96,7 +101,7 @@ pg_result* PgConnection::awaitResults(const QByteArray& sql, bool hadTransaction
     return last;
 }
 
-void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction)
+void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction, const QElapsedTimer& waiting)
 {
     // A busy server (a long statement, a wait for another program's row)
     // is left to work. One that cannot be reached, or that no longer works
@@ -127,10 +132,13 @@ void PgConnection::checkServerWorking(const QByteArray& sql, bool hadTransaction
         PQclear(r);
     }
     noteLoss(hadTransaction);
+    // The time the user really waited: the reply timeout, any rounds the
+    // server was found busy, and the probe's own wait for a frozen server.
+    const qint64 waited = std::max<qint64>(1, (waiting.elapsed() + 500) / 1000);
+    kest::traceHook(QStringLiteral("No Answer"), QString::fromUtf8(sql));
     throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
-                                                       "The server did not answer within %1 seconds.\n%2")
-                                            .arg(live_.replyTimeout)
-                                            .arg(QString::fromUtf8(sql)));
+                                                       "The server did not answer within %1 seconds.")
+                                            .arg(waited));
 }
 
 void PgConnection::simple(const QByteArray& sql)

@@ -5,6 +5,7 @@
 #include "platform/db/DBErrors.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <cstdlib>
 #include <libpq-fe.h>
 
@@ -104,12 +105,14 @@ bool PgConnection::copyRows(const QString& table, const QStringList& columns, co
             throw lost();
         }
         buffer.clear();
+        QElapsedTimer waiting;
+        waiting.start();
         for (int pending = PQflush(conn_); pending != 0; pending = PQflush(conn_)) {
             if (pending < 0) {
                 throw lost();
             }
             if (!pg::socketReady(conn_, true, live_.replyTimeout * 1000)) {
-                checkServerWorking(sql, guard);
+                checkServerWorking(sql, guard, waiting);
             } else if (PQconsumeInput(conn_) == 0) {
                 throw lost();
             }

@@ -58,4 +58,17 @@ struct ConnectionSettings {
 };
 ConnectionSettings connectionSettings(const QStringList& params);
 
+// What the server says of the database a connection names, asked through
+// its maintenance database ("postgres", else "template1") with the same
+// server, user and password.
+struct DatabaseCheck {
+    bool reached = false;     // the server answered the question
+    bool exists = false;      // the database is there
+    bool mayCreate = false;   // the user may create databases
+};
+DatabaseCheck checkDatabase(const ConnectionSettings& settings);
+// Creates the database the connection names, under exactly that name.
+// EDBEngineError with the server's reason (no right, a name in use, ...).
+void createDatabase(const ConnectionSettings& settings);
+
 } // namespace kest::db::pg

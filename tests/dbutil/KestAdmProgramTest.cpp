@@ -231,15 +231,24 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
 {
     SqlScratchDatabase scratch;
     SKIP_WITHOUT_SQL_SERVER(scratch);
+    // Another program's tables: nobody is there to say they may go.
+    SqlScratchDatabase held;
+    kest::db::run(held.open(QStringLiteral("Held"))->connection(), QStringLiteral("CREATE TABLE invoices (id int)"));
     const struct {
         const char* name;
         QString database;
         int exitCode;
-        QString logPart;
+        QStringList logParts;
         int loaded;
     } cases[] = {
-        {"upload completes", scratch.name(), 0, "Upload Completed", 1},
-        {"no such SQL database", "kest_no_such_database", 1, "The SQL database is not connected.", 0},
+        {"upload completes", scratch.name(), 0, {"Upload Completed"}, 1},
+        {"no such SQL database", "kest_no_such_database", 1,
+         {"The SQL database is not connected.",
+          QStringLiteral("The database \"kest_no_such_database\" does not exist on the server %1.").arg(SqlScratchDatabase::serverName())},
+         0},
+        {"a database holding other tables", held.name(), 1,
+         {QStringLiteral("The SQL database \"%1\" already holds 1 table(s), and no upload has completed into it.").arg(held.name())},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +279,9 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains("Upload")) << run.errors.toStdString();
         const QString log = readAll(QDir(server).filePath("Database.log"));
-        EXPECT_TRUE(log.contains(c.logPart)) << log.toStdString();
+        for (const QString& part : c.logParts) {
+            EXPECT_TRUE(log.contains(part)) << log.toStdString();
+        }
         EXPECT_EQ(TIniMemo(QDir(server).filePath("KestSys.ini")).ReadInteger("Settings", "SQLLoaded", 0), c.loaded);
         if (c.loaded == 1) {
             // Read back by the server's own client: the link arrived without

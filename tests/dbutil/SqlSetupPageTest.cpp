@@ -6,9 +6,11 @@
 #include "dbutil/BackupForm.h"
 #include "dbutil/SqlSetupPage.h"
 #include "tests/dbutil/NewSite.h"
+#include "tests/dbutil/SqlScratchDatabase.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,4 +86,60 @@ TEST(SqlSetupPage, TypedValuesEnableConnectAndTheSwitchAsksFirst)
         EXPECT_TRUE(TIniMemo(ini).ReadBool("Settings", "UseSQL", false));
         EXPECT_EQ(taskTexts(choices), (QStringList{" Shutdown", " SQL Setup"}));
     }
+}
+
+TEST(SqlSetupPage, AMissingDatabaseIsOfferedToBeCreatedAndThenConnected)
+{
+    SqlScratchDatabase scratch;
+    SKIP_WITHOUT_SQL_SERVER(scratch);
+    TempFolder folder;
+    qputenv("HOME", folder.path().toLocal8Bit());   // the password file is the case's own
+    const QString server = makeServer(folder.file("server"));
+    const QString ini = QDir(server).filePath("KestSys.ini");
+    TAdmCommandLine line;
+    line.serverDir = server;
+    line.pageNumber = 4;
+    TBackupForm form(line, server);
+    // Each edit says what goes in it: the server's host and port are not
+    // this site's own name.
+    const auto caption = [&](const char* edit) {
+        for (QLabel* l : form.findChildren<QLabel*>()) {
+            if (l->buddy() == form.findChild<QLineEdit*>(edit)) {
+                return l->text();
+            }
+        }
+        return QString();
+    };
+    EXPECT_TRUE(caption("SQLServerEdit").contains("host:port")) << caption("SQLServerEdit").toStdString();
+    EXPECT_FALSE(caption("SQLHostEdit").contains("Host", Qt::CaseInsensitive)) << caption("SQLHostEdit").toStdString();
+
+    const QString wanted = scratch.name() + QStringLiteral("_typed");
+    form.findChild<QLineEdit*>("SQLServerEdit")->setText(SqlScratchDatabase::serverName());
+    form.findChild<QLineEdit*>("DatabaseEdit")->setText(wanted);
+    form.findChild<QLineEdit*>("SQLUserEdit")->setText(SqlScratchDatabase::param("user"));
+    auto* connect = form.findChild<QPushButton*>("TestConnectBtn");
+    ASSERT_TRUE(connect->isEnabled());   // no client name needed
+    const QString missing = QStringLiteral("The database \"%1\" does not exist on the server %2.").arg(wanted, SqlScratchDatabase::serverName());
+    {
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdNo);
+        connect->click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Database Not Found");
+        EXPECT_EQ(boxes.shown()[0].text, missing + "\r\rDo you want to create it?");
+        EXPECT_EQ(form.findChild<QLineEdit*>("ConnectedEdit")->text(), "Not Connected");
+        EXPECT_EQ(TIniMemo(ini).ReadString("POSTGRESQL", "DatabaseName"), QString());
+    }
+    {
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdYes);
+        connect->click();
+        ASSERT_EQ(boxes.shown().size(), 1);   // the question only: created and connected
+        EXPECT_EQ(form.findChild<QLineEdit*>("ConnectedEdit")->text(), "Connected");
+        EXPECT_TRUE(form.findChild<QPushButton*>("DoitButton")->isEnabled());
+        EXPECT_EQ(TIniMemo(ini).ReadString("POSTGRESQL", "DatabaseName"), wanted);
+    }
+    form.findChild<TSqlSetupPage*>()->DestDatabase().Close();
+    kest::db::PgConnection(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")))
+        .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(wanted));
 }

@@ -6,6 +6,7 @@
 #include "data/settings/IniMemo.h"
 #include "dbutil/SqlSetupState.h"
 #include "platform/db/DBErrors.h"
+#include "platform/pg/PgConnection.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
@@ -50,6 +51,8 @@ TEST(SqlSetupState, ControlsFollowTheValuesTheConnectionAndTheUpload)
     } cases[] = {
         {"all typed, connected", {"pc1", "db:5432", "kest", "adm", "pw"}, true, false, true, false, true, true, false, false, "Connected"},
         {"password left to libpq", {"pc1", "db", "kest", "adm", ""}, true, false, true, false, true, true, false, false, "Connected"},
+        {"client name left empty", {"", "db:5432", "kest", "adm", ""}, true, false, true, false, true, true, false, false, "Connected"},
+        {"no server", {"pc1", "", "kest", "adm", "pw"}, true, false, false, false, false, false, false, false, "Not Connected"},
         {"no database name", {"pc1", "db", "", "adm", "pw"}, true, true, true, false, false, false, true, false, "Connected"},
         {"no user", {"pc1", "db", "kest", "", "pw"}, true, false, false, false, false, false, false, false, "Not Connected"},
         {"not connected yet", {"pc1", "db", "kest", "adm", "pw"}, true, false, false, false, true, false, false, false, "Not Connected"},
@@ -142,12 +145,12 @@ TEST(SqlSetupState, ConnectSavesSettingsWithoutThePasswordAndFailureSavesNothing
     s.UserName = SqlScratchDatabase::param("user");
     s.Password = QStringLiteral("Secret:42");
 
-    // A database that does not exist: the engine's error, nothing written.
+    // A database that does not exist: said so, nothing written.
     s.DatabaseName = QStringLiteral("kest_no_such_database");
     {
         TDatabase db;
         TIniMemo settings(ini);
-        EXPECT_THROW(s.TestConnect(db, settings, pgpass), EDBEngineError);
+        EXPECT_THROW(s.TestConnect(db, settings, pgpass), ESqlDatabaseMissing);
         EXPECT_FALSE(s.connected);
     }
     EXPECT_EQ(readAll(ini), "[Settings]\nDatabaseLevel=1\n");
@@ -170,4 +173,57 @@ TEST(SqlSetupState, ConnectSavesSettingsWithoutThePasswordAndFailureSavesNothing
                                    .arg(SqlScratchDatabase::param("host"), SqlScratchDatabase::param("port"), scratch.name(),
                                         SqlScratchDatabase::param("user")));
     EXPECT_EQ(mode(pgpass), 0600);
+}
+
+TEST(SqlSetupState, AMissingDatabaseIsNamedAndCreatedWhereTheUserMay)
+{
+    SqlScratchDatabase scratch;
+    SKIP_WITHOUT_SQL_SERVER(scratch);
+    TempFolder folder;
+    const QString ini = folder.file("KestSys.ini");
+    const QString wanted = scratch.name() + QStringLiteral("_New");   // mixed case: created as typed
+    const QString plainUser = scratch.name() + QStringLiteral("_plain");
+    kest::db::PgConnection admin(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")));
+    admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB").arg(plainUser));
+    const struct {
+        const char* name;
+        QString user;
+        bool mayCreate;
+        QString text;
+    } cases[] = {
+        // The one who may not comes first: the second creates the database.
+        {"a user who may not", plainUser, false,
+         QStringLiteral("The database \"%1\" does not exist on the server %2.\r\rThe user \"%3\" may not create databases there. "
+                        "Ask the server's administrator to create it, or enter the name of an existing database.")
+             .arg(wanted, SqlScratchDatabase::serverName(), plainUser)},
+        {"a user who may create databases", SqlScratchDatabase::param("user"), true,
+         QStringLiteral("The database \"%1\" does not exist on the server %2.").arg(wanted, SqlScratchDatabase::serverName())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSqlSetupState s;
+        s.ServerName = SqlScratchDatabase::serverName();
+        s.DatabaseName = wanted;
+        s.UserName = c.user;
+        TDatabase db;
+        TIniMemo settings(ini);
+        try {
+            s.TestConnect(db, settings, folder.file(".pgpass"));
+            ADD_FAILURE() << "connected to a database that does not exist";
+        } catch (const ESqlDatabaseMissing& e) {
+            EXPECT_EQ(e.MayCreate, c.mayCreate);
+            EXPECT_EQ(e.Message, c.text);
+        }
+        if (!c.mayCreate) {
+            EXPECT_THROW(s.CreateDatabase(), EDBEngineError);
+            continue;
+        }
+        EXPECT_EQ(TSqlSetupState::createQuestion(ESqlDatabaseMissing(c.text, true)), c.text + "\r\rDo you want to create it?");
+        s.CreateDatabase();
+        s.TestConnect(db, settings, folder.file(".pgpass"));
+        EXPECT_TRUE(s.connected);
+        db.Close();
+    }
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(wanted));
+    admin.exec(QStringLiteral("DROP ROLE %1").arg(plainUser));
 }

@@ -216,3 +216,58 @@ TEST(SqlUploadRun, CancelStopsTheRunAndKeepsLoadedAtZero)
     EXPECT_FALSE(site.dest->catalogue().tableExists(tblLog));
     EXPECT_FALSE(site.dest->catalogue().tableExists(tblPeople));
 }
+
+TEST(SqlUploadRun, ADatabaseHoldingTablesIsNotUploadedIntoUnasked)
+{
+    UploadSite site;
+    SKIP_WITHOUT_SQL_SERVER(site.scratch);
+    site.tables = QStringList{tblPeople};
+    TIniMemo settings(site.settingsFile);
+    kest::db::run(site.dest->connection(), QStringLiteral("CREATE TABLE foreign_data (id int)"));
+    const auto exists = [&](const QString& table) { return site.dest->catalogue().tableExists(table); };
+
+    {
+        SCOPED_TRACE("by hand, declined");
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdNo);
+        TSqlUploadRun upload = site.upload(settings);
+        EXPECT_EQ(upload.UploadToSQL(), TRunOutcome::None);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, "Confirm Upload");
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("\"%1\" already holds 1 table(s): foreign_data.").arg(site.scratch.name())))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_FALSE(exists(tblPeople));
+    }
+    {
+        SCOPED_TRACE("unattended: nobody to ask");
+        site.run.setUnattended(true);
+        kest::test::ScriptedBoxes boxes;   // strict: nothing is shown
+        TSqlUploadRun upload = site.upload(settings);
+        EXPECT_EQ(upload.UploadToSQL(), TRunOutcome::Failed);
+        EXPECT_FALSE(exists(tblPeople));
+        site.run.setUnattended(false);
+    }
+    {
+        SCOPED_TRACE("by hand, confirmed");
+        kest::test::ScriptedBoxes boxes;
+        boxes.answer(kest::IdYes);
+        TSqlUploadRun upload = site.upload(settings);
+        EXPECT_EQ(upload.UploadToSQL(), TRunOutcome::Completed);
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown()[0].caption, "Confirm Upload");
+        EXPECT_TRUE(exists(tblPeople));
+        EXPECT_TRUE(exists(QStringLiteral("foreign_data")));   // not the upload's: left alone
+    }
+    {
+        SCOPED_TRACE("unattended over the tables of an earlier, failed upload");
+        kest::db::run(site.dest->connection(), QStringLiteral("DROP TABLE foreign_data"));
+        settings.WriteInteger("Settings", "SQLLoaded", 0);
+        site.run.setUnattended(true);
+        kest::test::ScriptedBoxes boxes;
+        TSqlUploadRun upload = site.upload(settings);
+        EXPECT_EQ(upload.UploadToSQL(), TRunOutcome::Completed);
+    }
+    QFile log(site.folder.file("Database.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("already holds 1 table(s), and no upload has completed into it.")));
+}

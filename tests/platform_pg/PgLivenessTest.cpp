@@ -12,9 +12,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
+#include "platform/sys/TraceHook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 using namespace kest::db;
@@ -70,6 +72,17 @@ protected:
     std::unique_ptr<TDatabase> far_;
 };
 
+// The box tells the user how long the program really waited (the reply
+// timeout and the probe's connect timeout together), in whole seconds, and
+// nothing else: the statement is no text for a user.
+void expectNoAnswerMessage(const QString& message, qint64 waitedMs)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(
+        "^Lost connection to the database server\\.\nThe server did not answer within (\\d+) seconds\\.$")).match(message);
+    ASSERT_TRUE(m.hasMatch()) << message.toStdString();
+    EXPECT_NEAR(m.captured(1).toInt(), waitedMs / 1000.0, 1.0) << message.toStdString();
+}
+
 } // namespace
 
 TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
@@ -78,6 +91,8 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
     auto far = table(QStringLiteral("Far"));
     far->Edit();
     far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+    QStringList traced;
+    kest::setTraceHook([&traced](const QString& topic, const QString& message) { traced << topic + u'\t' + message; });
     relay_->freeze(20);
     QElapsedTimer clock;
     clock.start();
@@ -86,9 +101,13 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
         ADD_FAILURE() << "the post went through a frozen path after " << clock.elapsed() << " ms";
     } catch (const EDBEngineError& e) {
         EXPECT_EQ(e.ErrorCode(), errc::IOError);
-        EXPECT_TRUE(e.Message.contains(QLatin1String("did not answer within 2 seconds"))) << e.Message.toStdString();
+        expectNoAnswerMessage(e.Message, clock.elapsed());
     }
     EXPECT_LT(clock.elapsed(), kFailBoundMs);
+    kest::setTraceHook({});
+    // The statement that got no answer is for whoever reads the trace.
+    ASSERT_EQ(traced.size(), 1);
+    EXPECT_TRUE(traced[0].startsWith(QLatin1String("No Answer\tUPDATE Req SET Memo"))) << traced[0].toStdString();
     EXPECT_EQ(far->State(), dsEdit);
     relay_->thaw();
 
