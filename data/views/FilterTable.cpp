@@ -496,6 +496,10 @@ void TFilterTable::AssignTable(TTable& Source)
     for (int i = 0; i < Source.FieldCount(); ++i) {
         TField* s = Source.Fields(i);
         TField* d = FindField(s->FieldName());
+        if (d == nullptr && s->FieldKind() == fkData && withholdsColumn(s->FieldName())) {
+            // A column this view never reads, though its source may.
+            continue;
+        }
         if (d == nullptr) {
             d = CreateField(s->FieldName(), s->DataType(), s->Size(), s->FieldKind());
         }
