@@ -294,10 +294,9 @@ TEST(RightsJourney, AListFileThatCannotOpenLeavesNoWindow)
         writeFile(file, QStringLiteral("[Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n").arg(tblLog, LogDatabaseName) + c.extra);
         ScriptedBoxes boxes;
         boxes.setDefaultAnswer(IdOk);
+        const QWidgetList before = QApplication::topLevelWidgets();
         EXPECT_EQ(openViewFile(*main, file), nullptr);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            EXPECT_EQ(qobject_cast<TCrossTabForm*>(window), nullptr) << "a list window is left";
-        }
+        EXPECT_EQ(newWindow<TCrossTabForm>(before), nullptr) << "a list window is left";
         ASSERT_FALSE(boxes.shown().isEmpty());
         const MessageBoxRequest& last = boxes.shown().last();
         EXPECT_EQ(last.caption, QStringLiteral("Cannot Open File"));
