@@ -61,12 +61,17 @@ bool CanEditLookupTable(const QString& TableName)
     return cache != nullptr && Permissions.Level() >= cache->AccessLevel();
 }
 
+bool AdminToolsAllowed()
+{
+    return Permissions.Level() > 0;
+}
+
 void EnableAdminMenus(QWidget* Form, bool Enable)
 {
     if (Form == nullptr) {
         return;
     }
-    const bool enabled = Enable && Permissions.Level() > 0;
+    const bool enabled = Enable && AdminToolsAllowed();
     for (const char* name : {"DBUtility1", "BackupRem1"}) {
         if (auto* item = Form->findChild<QAction*>(QLatin1String(name))) {
             item->setEnabled(enabled);

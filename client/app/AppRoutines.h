@@ -32,8 +32,12 @@ bool ViewUsesDueDate(TFilterTable& View);
 // reaches the table's access level. False for a table without a cache.
 bool CanEditLookupTable(const QString& TableName);
 
+// Whether the user may run the database utility and set the backup
+// reminder: only the groups above User (permission level above 0). Their
+// commands ask it again when they run, not only when they are enabled.
+bool AdminToolsAllowed();
 // Enables the window's "DBUtility1" and "BackupRem1" commands only when
-// Enable is set and the user's permission level is above 0.
+// Enable is set and AdminToolsAllowed.
 void EnableAdminMenus(QWidget* Form, bool Enable);
 
 // Switches the option bit Option (a TFDBGridOption) of Grid over and sets Item's check mark to match.

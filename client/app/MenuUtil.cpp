@@ -1,5 +1,6 @@
 #include "MenuUtil.h"
 
+#include "AppRoutines.h"
 #include "ClientSeams.h"
 #include "CommandTable.h"
 #include "LookupTables.h"
@@ -303,11 +304,19 @@ void BuildAdminMenu(QMenu& Admin)
     if (!SQLMode) {
         QObject::connect(addItem(Admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."),
                                  QStringLiteral("Sets the database backup reminder interval"), 667),
-                         &QAction::triggered, &Admin, [] { runMenuDialog(kest::clientSeams().ShowBackupReminder); });
+                         &QAction::triggered, &Admin, [] {
+                             if (AdminToolsAllowed()) {
+                                 runMenuDialog(kest::clientSeams().ShowBackupReminder);
+                             }
+                         });
     }
     QObject::connect(addItem(Admin, QStringLiteral("DBUtility1"), QStringLiteral("&Database Utility..."),
                              QStringLiteral("Opens the Database Utility for database maintenance and shutdown"), 295),
-                     &QAction::triggered, &Admin, [] { RunDatabaseUtility(1, QString()); });
+                     &QAction::triggered, &Admin, [] {
+                         if (AdminToolsAllowed()) {
+                             RunDatabaseUtility(1, QString());
+                         }
+                     });
 }
 
 void FillLookupItems(QMenu& Menu)

@@ -168,6 +168,7 @@ void TSplashForm::FormCreate(const QStringList& arguments)
 
     LoginInfo.PeopleTable = &TabPeople;
     TabPeople.SetTableName(tblPeople);
+    TabPeople.PrivateColumns = true;
     PersonFields = QStringList{fld_UPDATED_BY, fld_DISCUSS_BY,   fld_CLOSED_BY,   fld_DESC_AUTHOR, fld_Res_Author,
                                fld_Flag_Names, fld_DISCUSS_BY,   fld_Flagged_By,  fld_Current_User, fld_Res_Author};
     TabLog.SetTableName(tblLog);

@@ -85,6 +85,8 @@ TWorkData::TWorkData()
     ChangeHist.UniqueID().IDIndexName = idx_CHANGE_IDX;
     ChangeHist.SetTabChange(&TabChange);
     People.SetTableName(tblPeople);
+    // The log-in compares passwords and loads the person's settings.
+    People.PrivateColumns = true;
     LoginInfo.PeopleTable = &People;
 }
 

@@ -181,6 +181,20 @@ QStringList AssignableGroups(int Level)
     return groups;
 }
 
+bool PersonAboveLevel(const QString& Group, int Level)
+{
+    return Permissions.GetGroupLevel(Group) > Level;
+}
+
+TLookupRefusal PersonAboveUser(const QString& OldKey)
+{
+    return {QStringLiteral("Cannot Change User"),
+            QStringLiteral("'") + OldKey
+                + QStringLiteral("' belongs to a group above your own access level.\r"
+                                 "You cannot change this person's user ID, network login, password, group or "
+                                 "inactive state, nor delete the person.")};
+}
+
 TLookupRefusal DuplicateValue(const QString& Key, const QString& TableLabel)
 {
     return {QStringLiteral("Duplicate Value"),
@@ -206,6 +220,10 @@ TLookupRefusal CheckSave(const TLookupSave& Save)
                 return DuplicateValue(Save.Key, Save.TableLabel);
             }
         }
+    }
+    if (Save.IsPeople && !Save.OldKey.isEmpty() && Save.IdentityChanged
+        && PersonAboveLevel(Save.OldGroup, Save.UserLevel)) {
+        return PersonAboveUser(Save.OldKey);
     }
     if (Save.IsPeople && !IsAdminUser(Save.Key) && !sameKey(Save.Group, Save.OldGroup)) {
         const bool known = PermissionGroups().contains(Save.Group, Qt::CaseInsensitive);
@@ -239,13 +257,12 @@ TDeleteOffer DeleteOffer(bool IsPeople, const QString& Key, bool HasInactiveFiel
 
 QStringList OutputFields(const QStringList& DataFields, const QStringList& HiddenByRules, bool IsPeople)
 {
-    const QStringList secret{fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info};
     QStringList fields;
     for (const QString& field : DataFields) {
         if (HiddenByRules.contains(field, Qt::CaseInsensitive)) {
             continue;
         }
-        if (IsPeople && secret.contains(field, Qt::CaseInsensitive)) {
+        if (IsPeople && IsPrivatePeopleColumn(field)) {
             continue;
         }
         fields.append(field);

@@ -86,6 +86,11 @@ QStringList PermissionGroups();
 bool IsAdminUser(const QString& UserID);
 // The groups a user of Level may hand out: those at or below it.
 QStringList AssignableGroups(int Level);
+// Whether a person of Group is in a group above Level. Such a person's
+// identity (user ID, network login, password, group, inactive flag) is
+// beyond the user's reach: changing it would let the user log in with the
+// person's rights.
+bool PersonAboveLevel(const QString& Group, int Level);
 
 // A refusal with its message box texts; an empty Caption means no refusal.
 struct TLookupRefusal {
@@ -104,14 +109,18 @@ struct TLookupSave {
     QString Group;        // People: the group typed
     QString OldGroup;     // People: the group when the edit began
     int UserLevel = 0;    // the level of the user who saves
+    // People: the key, network login, password, group or inactive flag
+    // differs from the row as it was when the edit began.
+    bool IdentityChanged = false;
     // The other rows of the table (active and inactive), without this one.
     QVector<TLookupRow> Others;
 };
 
 // The checks before a post, in order: a blank key; a key that another row
 // holds in any case and any state, checked whenever the key is new or
-// changed; a group above the user's own level (unless it is the row's
-// unchanged group). A refused ADMIN group is repaired instead (see
+// changed; a change to the identity of a person whose group is above the
+// user's own level; a group above the user's own level (unless it is the
+// row's unchanged group). A refused ADMIN group is repaired instead (see
 // AdminGroupRepair).
 TLookupRefusal CheckSave(const TLookupSave& Save);
 // "Duplicate Value" with the key and the table label.
@@ -123,6 +132,8 @@ QString AdminGroupRepair(const QString& Key, const QString& Group);
 // What Delete offers for a row.
 enum class TDeleteOffer { Refuse, PlainDelete, InactiveOrDelete };
 TDeleteOffer DeleteOffer(bool IsPeople, const QString& Key, bool HasInactiveField, bool RowInactive);
+// "Cannot Change User" for OldKey, a person above the user's level.
+TLookupRefusal PersonAboveUser(const QString& OldKey);
 
 // The fields the output commands (View All, Report, Send, Print) hand on:
 // the data fields the rules do not hide, never a People password, settings

@@ -105,11 +105,15 @@ TLookupForm::TLookupForm(QWidget* parent)
     kest::forms::setFormKind(this, kest::forms::TFormKind::LookupEditor);
     setWindowTitle(QStringLiteral("Table Setup"));
     DataLookup->SetDataSet(Looktab.get());
+    // The editor keeps the person's password and settings columns (never
+    // laid out, never handed to its output) for the user options it runs.
+    Looktab->PrivateColumns = true;
     // Typing into a field starts the edit too: the row's key and group as
     // they were are kept for the save checks.
     Looktab->BeforeEdit = [this](TDataSet&) {
         oldKey_ = currentKey();
         oldGroup_ = isPeople() ? Looktab->FieldByName(fld_Perm)->AsString() : QString();
+        oldIdentity_ = personIdentity();
     };
     DataLookup->OnStateChange = [this](TDataSource&) { updateState(); };
     DataLookup->OnDataChange = [this](TDataSource&, TField*) { updateState(); };
@@ -670,6 +674,21 @@ bool TLookupForm::postPending(bool Ask)
     return true;
 }
 
+QStringList TLookupForm::personIdentity() const
+{
+    if (!isPeople() || !Looktab->Active()) {
+        return {};
+    }
+    QStringList values{Looktab->Fields(KeyFieldIndex(*cache_))->AsString().trimmed()};
+    for (const QString* name : {&fld_Net_Login, &fld_Password, &fld_Password_Hash, &fld_Perm}) {
+        const TField* field = Looktab->FindField(*name);
+        values << (field != nullptr ? field->AsString().trimmed() : QString());
+    }
+    const TField* flag = Looktab->FindField(fld_Inactive);
+    values << QString::number(flag != nullptr ? flag->AsInteger() : 0);
+    return values;
+}
+
 bool TLookupForm::checkBeforePost()
 {
     const int keyIndex = KeyFieldIndex(*cache_);
@@ -687,6 +706,7 @@ bool TLookupForm::checkBeforePost()
     if (perm != nullptr) {
         save.Group = perm->AsString();
         save.OldGroup = oldGroup_;
+        save.IdentityChanged = personIdentity() != oldIdentity_;
     }
     save.UserLevel = Permissions.Level();
     // Rows read now: another client may have added the key since the list was read.
@@ -773,6 +793,7 @@ void TLookupForm::NewbuttonClick()
     }
     oldKey_.clear();
     oldGroup_.clear();
+    oldIdentity_.clear();
     insertedNew_ = true;
     Looktab->Insert();
     if (cache_->InShared()) {
@@ -831,8 +852,15 @@ void TLookupForm::DeleteButtonClick()
     const QString key = currentKey();
     TField* flag = Looktab->FindField(fld_Inactive);
     const int row = CurrentRow();
+    const TDeleteOffer offer = DeleteOffer(isPeople(), key, flag != nullptr, flag != nullptr && flag->AsInteger() != 0);
+    if (offer != TDeleteOffer::Refuse && isPeople()
+        && PersonAboveLevel(Looktab->FieldByName(fld_Perm)->AsString(), Permissions.Level())) {
+        const TLookupRefusal refusal = PersonAboveUser(key);
+        ShowMsgBox(refusal.Caption, refusal.Text, mtError, 0, mbOK);
+        return;
+    }
     try {
-        switch (DeleteOffer(isPeople(), key, flag != nullptr, flag != nullptr && flag->AsInteger() != 0)) {
+        switch (offer) {
         case TDeleteOffer::Refuse:
             ShowMsgBox(QStringLiteral("Cannot Delete"), QStringLiteral("Cannot delete ADMIN user. Aborting delete."),
                        mtError, 0, mbOK);
@@ -1071,6 +1099,7 @@ void TLookupForm::updateState()
     if (cache_ != nullptr) {
         setWindowTitle(FormCaption(title, cache_->GetTableLabel()));
     }
+    EnableAdminMenus(this, !chooser);
     protectAdminFields();
     UpdateOptionsButton();
 }

@@ -194,6 +194,9 @@ private:
     bool isPeople() const;
     QString keyFieldName() const;
     QString currentKey() const;
+    // People: the row's user ID, network login, password columns, group and
+    // inactive flag, as the save compares them.
+    QStringList personIdentity() const;
 
     std::unique_ptr<TFilterTable> Looktab;
     std::unique_ptr<TDataSource> DataLookup;
@@ -209,6 +212,7 @@ private:
     QPointer<TViewMemoForm> memoViewer_;
     QString oldKey_;
     QString oldGroup_;
+    QStringList oldIdentity_;
     QVector<kest::lookups::TLookupRow> allRows_;
     QVector<kest::lookups::TLookupRow> rows_;
     kest::lookups::TLookupSearchText search_;

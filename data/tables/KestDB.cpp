@@ -301,6 +301,16 @@ bool IsLayoutField(const QString& FieldName)
     return LayoutFields.contains(FieldName.toLower(), Qt::CaseInsensitive);
 }
 
+bool IsPrivatePeopleColumn(const QString& FieldName)
+{
+    for (const QString* name : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
+        if (FieldName.compare(*name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace kest {
 
 QString primaryIndexName(const QString& tableName)

@@ -142,6 +142,10 @@ void SaveLogFormLayout(TIniMemo& Settings);
 bool IsOnLogForm(const QString& FieldName);
 // Whether the field (case ignored) is one the form layout manages.
 bool IsLayoutField(const QString& FieldName);
+// Whether the People column (case ignored) is private to its person: the
+// password columns, the per-user settings and the private tab profile.
+// Only the log-in, the People editor and the user options read them.
+bool IsPrivatePeopleColumn(const QString& FieldName);
 
 // ---- routines on data sets ---------------------------------------------------
 // The data set's DatabaseName := LogDatabaseName (tables and queries; other

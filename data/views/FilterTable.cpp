@@ -3,11 +3,14 @@
 #include "FilterQuery.h"
 #include "data/services/MsgBox.h"
 #include "data/tables/FieldTags.h"
+#include "data/tables/KestDB.h"
 #include "data/tables/QuorChangeHistory.h"
 
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -35,6 +38,12 @@ TFilterTable::~TFilterTable()
 }
 
 // ---------------------------------------------------------------- opening
+
+bool TFilterTable::withholdsColumn(const QString& name) const
+{
+    return !PrivateColumns && IsPrivatePeopleColumn(name)
+           && QFileInfo(TableName()).completeBaseName().compare(tblPeople, Qt::CaseInsensitive) == 0;
+}
 
 void TFilterTable::SetActive(bool Value)
 {
@@ -487,6 +496,10 @@ void TFilterTable::AssignTable(TTable& Source)
     for (int i = 0; i < Source.FieldCount(); ++i) {
         TField* s = Source.Fields(i);
         TField* d = FindField(s->FieldName());
+        if (d == nullptr && s->FieldKind() == fkData && withholdsColumn(s->FieldName())) {
+            // A column this view never reads, though its source may.
+            continue;
+        }
         if (d == nullptr) {
             d = CreateField(s->FieldName(), s->DataType(), s->Size(), s->FieldKind());
         }

@@ -257,6 +257,13 @@ public:
     // True for a database on an SQL server.
     bool isSQLBased() const;
 
+    // A view on People never has fields for the person's private columns
+    // (IsPrivatePeopleColumn), whatever a list file or a report names, unless
+    // PrivateColumns is set: only for the log-in's and the People editor's
+    // own tables.
+    bool PrivateColumns = false;
+    bool withholdsColumn(const QString& name) const override;
+
     // ---- original values ----
     bool keepsOrigValues() const override { return OrigValues != nullptr; }
     bool origValueText(const QString& fieldName, QString& text) const override;

@@ -163,6 +163,9 @@ TField* TDataSet::CreateField(const QString& name, TFieldType type, int size, TF
     if (FindField(name) != nullptr) {
         DatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
     }
+    if (kind == fkData && withholdsColumn(name)) {
+        DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(displayName(), name));
+    }
     auto f = makeField(this, name, type, size);
     f->SetFieldKind(kind);
     fields_.push_back(std::move(f));
@@ -177,7 +180,9 @@ void TDataSet::CreateFieldsFromDefs()
         UpdateFieldDefs();
     }
     for (int i = 0; i < fieldDefs_.Count(); ++i) {
-        fieldDefs_.Items(i).CreateField(this);
+        if (!withholdsColumn(fieldDefs_.Items(i).Name())) {
+            fieldDefs_.Items(i).CreateField(this);
+        }
     }
 }
 
@@ -216,7 +221,9 @@ void TDataSet::bindFields()
     dataCount_ = fieldDefs_.Count();
     if (fields_.empty()) {
         for (int i = 0; i < fieldDefs_.Count(); ++i) {
-            fieldDefs_.Items(i).CreateField(this);
+            if (!withholdsColumn(fieldDefs_.Items(i).Name())) {
+                fieldDefs_.Items(i).CreateField(this);
+            }
         }
         defaultFields_ = true;
     }
@@ -224,7 +231,7 @@ void TDataSet::bindFields()
     hasCalcFields_ = false;
     for (auto& f : fields_) {
         if (f->FieldKind() == fkData) {
-            const int i = fieldDefs_.IndexOf(f->FieldName());
+            const int i = withholdsColumn(f->FieldName()) ? -1 : fieldDefs_.IndexOf(f->FieldName());
             if (i < 0) {
                 DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(displayName(), f->FieldName()));
             }

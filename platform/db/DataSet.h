@@ -130,6 +130,10 @@ public:
     void removeDataSource(TDataSource* source);
     // A name for messages (the table name, or empty).
     virtual QString displayName() const { return QString(); }
+    // A column of the data this data set never offers: no field is made for
+    // it, by definition or by name, so nothing reading the data set (a grid,
+    // a report, an export) can reach its values.
+    virtual bool withholdsColumn(const QString& /*name*/) const { return false; }
 
 protected:
     // Opens the cursor and fills FieldDefs.

@@ -138,6 +138,7 @@ TEST(LookupEditRules, ChecksBeforeSave)
         QString group, oldGroup;
         int level;
         QString caption;
+        bool identity = false;   // user ID, network login, password, group or inactive flag changed
     } rows[] = {
         {"new key", "Pending", "", false, "", "", 0, ""},
         {"blank key", "  ", "", false, "", "", 0, "Blank Record"},
@@ -153,6 +154,16 @@ TEST(LookupEditRules, ChecksBeforeSave)
         {"unknown group", "Kim", "", true, "Boss", "", 2, "Cannot Assign Group"},
         {"unchanged group above the level", "Kim", "Kim", true, "System", "System", 1, ""},
         {"ADMIN's group is repaired, not refused", "ADMIN", "ADMIN", true, "User", "System", 1, ""},
+        {"an Admin changes a System person's login", "PEER", "PEER", true, "System", "System", 1, "Cannot Change User",
+         true},
+        {"an Admin demotes a System person", "PEER", "PEER", true, "User", "System", 1, "Cannot Change User", true},
+        {"an Admin renames a System person", "PEER2", "PEER", true, "System", "System", 1, "Cannot Change User", true},
+        {"a User changes a System person's login", "PEER", "PEER", true, "System", "System", 0, "Cannot Change User",
+         true},
+        {"an Admin edits a System person's other fields", "PEER", "PEER", true, "System", "System", 1, ""},
+        {"an Admin changes another Admin's login", "KIM", "KIM", true, "Admin", "Admin", 1, "", true},
+        {"a System user changes a System person's login", "PEER", "PEER", true, "System", "System", 2, "", true},
+        {"an Admin changes a User's login", "TESTER", "TESTER", true, "User", "User", 1, "", true},
     };
     for (const Row& r : rows) {
         TLookupSave save;
@@ -164,6 +175,7 @@ TEST(LookupEditRules, ChecksBeforeSave)
         save.Group = r.group;
         save.OldGroup = r.oldGroup;
         save.UserLevel = r.level;
+        save.IdentityChanged = r.identity;
         save.Others = others;
         if (r.oldKey == "Hold") {
             // The row being edited is not among the others.

@@ -31,6 +31,8 @@ protected:
         NotifyList = &notify_;
         people_.SetDatabaseName("Main");
         people_.SetTableName(tblPeople);
+        // As the program's own People table, it reads the person's settings.
+        people_.PrivateColumns = true;
         LoginInfo.PeopleTable = &people_;
     }
     ~ReloadNotificationsTest() override

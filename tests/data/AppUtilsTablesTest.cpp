@@ -120,8 +120,12 @@ TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
     TField* tabField = view.FieldByName(fld_Tab_Settings);
     EXPECT_TRUE(tabField->Visible());
     EXPECT_EQ(tabField->Index() + 1, view.FieldByName(fld_Inactive)->Index());
-    for (const QString* hidden : {&fld_User_Type, &fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile}) {
+    for (const QString* hidden : {&fld_User_Type, &fld_Profile}) {
         EXPECT_FALSE(view.FieldByName(*hidden)->Visible()) << hidden->toStdString();
+    }
+    // The person's private columns are not even fields of a view.
+    for (const QString* secret : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
+        EXPECT_EQ(view.FindField(*secret), nullptr) << secret->toStdString();
     }
     // An inactive Admin is an inactive user.
     ASSERT_TRUE(view.Locate(fld_Name, "Admin", {}));

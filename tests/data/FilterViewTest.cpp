@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 namespace kest::test {
 namespace {
@@ -291,6 +292,85 @@ TEST_P(FilterView, FailedSaveLeavesTheOldFileWhole)
     ScriptedBoxes none;
     EXPECT_FALSE(t.SaveToIni(nullptr, ""));
     EXPECT_EQ(none.shown().value(0).text, "Null ini file pointer.");
+}
+
+
+TEST_P(FilterView, AViewOnPeopleNeverReadsThePersonsPrivateColumns)
+{
+    // The private columns sit between shown ones: the columns after them
+    // must still read their own values.
+    {
+        TTable people;
+        people.SetDatabaseName("Work");
+        people.SetTableName(tblPeople);
+        people.FieldDefs().Add(fld_Name, ftString, 20);
+        people.FieldDefs().Add(fld_Password_Hash, ftString, 128);
+        people.FieldDefs().Add(fld_Email, ftString, 40);
+        people.FieldDefs().Add(fld_Settings, ftMemo);
+        people.FieldDefs().Add(fld_Profile_Info, ftMemo);
+        people.FieldDefs().Add(fld_Perm, ftString, 12);
+        people.IndexDefs().Add(QString(), fld_Name, ixPrimary | ixUnique);
+        people.CreateTable();
+        people.Open();
+        people.Append();
+        const QStringList row{"PEER", "secret-hash", "peer@example.org", "secret-settings", "secret-tabs", "System"};
+        for (int i = 0; i < row.size(); ++i) {
+            people.Fields(i)->SetAsString(row[i]);
+        }
+        people.Post();
+        people.Close();
+    }
+    const QStringList secrets{fld_Password_Hash, fld_Settings, fld_Profile_Info};
+    struct Case {
+        const char* name;
+        std::function<void(TFilterTable&)> open;
+    };
+    const Case cases[] = {
+        {"opened as a view", [](TFilterTable& t) {
+             t.SetDatabaseName("Work");
+             t.SetTableName(tblPeople);
+             t.SetActive(true);
+         }},
+        {"a list file naming them", [&](TFilterTable& t) {
+             TIniMemo memo(path("people.qkl"));
+             memo.WriteString("Table", "TableName", tblPeople);
+             memo.WriteString("Table", "DatabaseName", "Work");
+             for (const QString& field : QStringList{fld_Name} + secrets) {
+                 memo.WriteString("Fields", field, "1=" + field);
+             }
+             ASSERT_TRUE(t.LoadFromIni(memo, "", nullptr, 2));
+         }},
+        {"fields made from the definitions, then by name", [&](TFilterTable& t) {
+             t.SetDatabaseName("Work");
+             t.SetTableName(tblPeople);
+             t.FieldDefs().Update();
+             t.CreateFieldsFromDefs();
+             for (const QString& field : secrets) {
+                 EXPECT_THROW(t.CreateField(field, ftString, 128), std::exception) << field.toStdString();
+             }
+             t.Open();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilterTable view;
+        c.open(view);
+        ASSERT_TRUE(view.Active());
+        for (const QString& field : secrets) {
+            EXPECT_EQ(view.FindField(field), nullptr) << field.toStdString();
+        }
+        EXPECT_EQ(view.FieldByName(fld_Email)->AsString(), "peer@example.org");
+        EXPECT_EQ(view.FieldByName(fld_Perm)->AsString(), "System");
+    }
+    // The log-in's and the People editor's own tables read them.
+    TFilterTable own;
+    own.PrivateColumns = true;
+    own.SetDatabaseName("Work");
+    own.SetTableName(tblPeople);
+    own.SetActive(true);
+    ASSERT_NE(own.FindField(fld_Password_Hash), nullptr);
+    EXPECT_EQ(own.FieldByName(fld_Password_Hash)->AsString(), "secret-hash");
+    EXPECT_EQ(own.FieldByName(fld_Email)->AsString(), "peer@example.org");
 }
 
 } // namespace

@@ -95,6 +95,7 @@ TEST(OptsState, AccessTable)
         bool privateMail;
         int mailType;
         bool password, privateRadio, path, smtp;
+        bool locked = false;   // the person is in a group above the user's own
     };
     const Row rows[] = {
         {"a user on a file", true, true, 3, false, 1, true, true, true, false},
@@ -103,17 +104,20 @@ TEST(OptsState, AccessTable)
         {"someone else's record", true, false, 3, false, 1, false, false, false, false},
         {"private SMTP mail", true, true, 2, true, 2, true, true, true, true},
         {"private mail, not SMTP", true, true, 2, true, 1, true, true, true, false},
+        {"a person above the user's group", true, true, 3, false, 1, false, true, true, false, true},
     };
     for (const Row& row : rows) {
         TOptsState s;
         s.GroupHasRights = row.rights;
         s.MayEdit = row.mayEdit;
+        s.PasswordLocked = row.locked;
         s.Load(person());
         s.TabType = row.tabType;
         s.PrivateMail = row.privateMail;
         s.Mail.MailType = row.mailType;
         const TOptsState::Access a = s.Controls();
         EXPECT_EQ(a.PasswordEdits, row.password) << row.name;
+        EXPECT_EQ(a.ClearPassword, row.password) << row.name;
         EXPECT_EQ(a.PrivateRadio, row.privateRadio) << row.name;
         EXPECT_EQ(a.ProfilePath, row.path) << row.name;
         EXPECT_EQ(a.SMTPControls, row.smtp) << row.name;
@@ -182,6 +186,15 @@ TEST(OptsState, PasswordStore)
 
     // Nothing asked: nothing stored.
     EXPECT_FALSE(loaded().PasswordToStore().has_value());
+
+    // A person above the user's group keeps his password, typed or cleared.
+    for (const bool cleared : {false, true}) {
+        s = loaded();
+        s.PasswordLocked = true;
+        s.PasswordCleared = cleared;
+        s.NewPass = s.ConfirmPass = QStringLiteral("taken");
+        EXPECT_FALSE(s.PasswordToStore().has_value()) << cleared;
+    }
 }
 
 TEST(OptsState, SettingsDocument)

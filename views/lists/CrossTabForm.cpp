@@ -506,25 +506,38 @@ bool TCrossTabForm::LoadViewFile(const QString& FileName, TIniMemo& Memo)
     bool loaded = false;
     QString error;
     Logic.CurrentFile = FileName;
-    if (Logic.IsList()) {
-        FromFile = true;
-        tabLog_->Close();
-        loaded = list_.LoadFromIni(Memo, QString(), nullptr, 1);
-        error = QStringLiteral("Corrupt ListView File. ");
-    } else {
-        Crosstab.Close();
-        Crosstab.ColumnWidth = 6;
-        if (isHidden()) {
-            ShowFormOnScreen(*this);
+    // The view is read and opened before the window is shown: a file that
+    // names a table, an index, a range or a field the database cannot give
+    // leaves no window behind, only its error.
+    try {
+        if (Logic.IsList()) {
+            FromFile = true;
+            tabLog_->Close();
+            error = QStringLiteral("Corrupt ListView File. ");
+            loaded = list_.LoadFromIni(Memo, QString(), nullptr, 1) && OpenTableChecked(list_);
+            if (loaded) {
+                list_.ApplyFieldList(false);
+                takeLogLabels(list_);
+            }
+        } else {
+            Crosstab.Close();
+            Crosstab.ColumnWidth = 6;
+            error = QStringLiteral("Corrupt Crosstab File. ");
+            loaded = Crosstab.LoadFromIni(Memo) && Crosstab.Active();
+            if (!Crosstab.BuildError.isEmpty()) {
+                error += Crosstab.BuildError;
+            }
         }
-        loaded = Crosstab.LoadFromIni(Memo) && Crosstab.Active();
-        error = QStringLiteral("Corrupt Crosstab File. ");
-        if (!Crosstab.BuildError.isEmpty()) {
-            error += Crosstab.BuildError;
-        }
+    } catch (const std::exception& e) {
+        loaded = false;
+        const auto* known = dynamic_cast<const Exception*>(&e);
+        error += known != nullptr ? known->Message : QString::fromLocal8Bit(e.what());
     }
     if (!loaded) {
         Logic.CurrentFile.clear();
+        if (list_.Active()) {
+            list_.Close();
+        }
         ShowMsgBox(QStringLiteral("Cannot Open File"), error + QStringLiteral("\r\r\r") + FileName, mtError, 0, mbOK);
         return false;
     }

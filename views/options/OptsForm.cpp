@@ -328,6 +328,9 @@ bool TOptsForm::LoadForUser(TDataSet& People, const QString& UserID, bool OwnSet
     auto* table = dynamic_cast<TTable*>(&People);
     state_.PeopleReadOnly = table != nullptr && table->ReadOnly();
     state_.MailEnabled = MailEnabled;
+    const TField* group = People.FindField(fld_Perm);
+    state_.PasswordLocked =
+        !isOwnRecord_ && group != nullptr && Permissions.GetGroupLevel(group->AsString()) > Permissions.Level();
 
     OptsPerson person;
     person.Found = true;

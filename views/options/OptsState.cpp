@@ -168,8 +168,8 @@ TOptsState::Access TOptsState::Controls() const
 {
     Access a;
     const bool canChange = MayEdit && GroupHasRights && !PeopleReadOnly;
-    a.PasswordEdits = canChange && person_.HasPasswordField;
-    a.ClearPassword = canChange && person_.HasPasswordField;
+    a.PasswordEdits = canChange && person_.HasPasswordField && !PasswordLocked;
+    a.ClearPassword = a.PasswordEdits;
     a.DefaultRadio = canChange;
     a.PrivateRadio = canChange && TabAllowed();
     a.FileRadio = canChange;
@@ -210,6 +210,9 @@ std::optional<TOptsState::Problem> TOptsState::Validate() const
 
 std::optional<TOptsState::PasswordWrite> TOptsState::PasswordToStore() const
 {
+    if (PasswordLocked) {
+        return std::nullopt;
+    }
     if (PasswordChanging() && NewPass == ConfirmPass) {
         return PasswordWrite{kest::makePasswordHash(NewPass)};
     }

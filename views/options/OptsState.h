@@ -49,6 +49,9 @@ public:
     bool MayEdit = false;          // "Edit Rules", People's access level, or the own record
     bool PeopleReadOnly = false;
     bool MailEnabled = true;       // mail is on for the system
+    // The person is in a group above the user's own: the password is theirs
+    // alone to change.
+    bool PasswordLocked = false;
 
     // Reads the person's settings document into the pages and remembers
     // the loaded values; the password edits and the cleared flag are reset.

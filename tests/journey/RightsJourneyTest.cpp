@@ -1,0 +1,313 @@
+// Rights as the users of the assembled client meet them, each checked
+// where the action happens: an Admin cannot take over a System person
+// (network login, inactive flag, password, delete), a User cannot reach
+// the database utility or the backup reminder from the lookup editor, a
+// Guest's list file on People never shows the password hash, and a list
+// file that cannot be opened leaves no window behind.
+
+#include "JourneyClient.h"
+
+#include "client/lookups/LookupForm.h"
+#include "controls/bars/SpeedBtn.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSeams.h"
+#include "views/lists/CrossTabForm.h"
+#include "views/options/OptsForm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace kest::test {
+namespace {
+
+// The field panel's editor of Field, or null when it has none.
+QWidget* panelEditor(TLookupForm& editor, const QString& field)
+{
+    for (QWidget* w : editor.findChildren<QWidget*>()) {
+        if (w->objectName().compare(QStringLiteral("Edit") + field, Qt::CaseInsensitive) == 0) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The People editor opened on Person, active as the user sees it.
+QPointer<TLookupForm> peopleEditorOn(const QString& person)
+{
+    ShowLookupEditor(tblPeople, nullptr, person);
+    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    if (editor != nullptr) {
+        editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(editor, 5000);
+    }
+    return editor;
+}
+
+// Clicks Edit, types Text over the person's network login and clicks Save.
+void typeNetLogin(TLookupForm& editor, const QString& text)
+{
+    QTest::mouseClick(editor.EditButton, Qt::LeftButton);
+    auto* login = qobject_cast<QLineEdit*>(panelEditor(editor, fld_Net_Login));
+    ASSERT_NE(login, nullptr) << "the panel lays out the network login";
+    login->setFocus();
+    login->selectAll();
+    QTest::keyClicks(login, text);
+    QTest::mouseClick(editor.SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+QStringList captions(const ScriptedBoxes& boxes)
+{
+    QStringList out;
+    for (const MessageBoxRequest& box : boxes.shown()) {
+        out << box.caption;
+    }
+    return out;
+}
+
+struct PersonRow {
+    QString netLogin;
+    QString group;
+    QString inactive;
+    QString hash;
+};
+
+PersonRow storedPerson(JourneyClient& client, const QString& id)
+{
+    const auto value = [&](const QString* field) {
+        return client
+            .column([field] { return QStringLiteral("select %1 from %2 where %3 = :id").arg(*field, tblPeople, fld_Name); },
+                    {{QStringLiteral("id"), id}})
+            .value(0);
+    };
+    return {value(&fld_Net_Login), value(&fld_Perm), value(&fld_Inactive), value(&fld_Password_Hash)};
+}
+
+TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
+{
+    JourneyClient client(1);
+    ASSERT_TRUE(client.available());
+    JourneyClient::inColumnNames([&] { client.fixture().addPeople({{QStringLiteral("CHIEF"), QStringLiteral("Admin")}}, QString()); });
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'peer-hash' where %3 = 'PEER'")
+                         .arg(tblPeople, fld_Password_Hash, fld_Name); });
+    ASSERT_NE(client.start(QStringLiteral("CHIEF")), nullptr);
+    const PersonRow peerBefore = storedPerson(client, QStringLiteral("PEER"));
+    ASSERT_EQ(peerBefore.group, QStringLiteral("System"));
+
+    // CHIEF may change the people of his own level and below.
+    {
+        ScriptedBoxes boxes;
+        QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->CanEdit());
+        typeNetLogin(*editor, QStringLiteral("TESTERPC"));
+        EXPECT_EQ(captions(boxes), QStringList());
+        EXPECT_EQ(storedPerson(client, QStringLiteral("TESTER")).netLogin, QStringLiteral("TESTERPC"));
+        delete editor.data();
+    }
+
+    // Whatever he tries on PEER, a System person, PEER stays as he was.
+    struct Attempt {
+        const char* name;
+        std::function<void(TLookupForm&)> act;
+    };
+    const Attempt attempts[] = {
+        {"his own network login given to PEER", [](TLookupForm& editor) { typeNetLogin(editor, GetNetUserName()); }},
+        {"PEER retired with the inactive box",
+         [](TLookupForm& editor) {
+             auto* box = qobject_cast<QCheckBox*>(panelEditor(editor, fld_Inactive));
+             ASSERT_NE(box, nullptr);
+             QTest::mouseClick(editor.EditButton, Qt::LeftButton);
+             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+             QTest::mouseClick(editor.SaveButton, Qt::LeftButton);
+         }},
+        {"Delete, answered Make Inactive", [](TLookupForm& editor) { QTest::mouseClick(editor.DeleteButton, Qt::LeftButton); }},
+        {"a new password in PEER's options",
+         [](TLookupForm& editor) {
+             ScriptedDialogs dialogs;
+             bool typedIn = true;
+             dialogs.then([&](QDialog& d) {
+                 auto& options = dynamic_cast<TOptsForm&>(d);
+                 typedIn = !options.newPass->isReadOnly() || options.ClearPassButton->isEnabled();
+                 for (QLineEdit* edit : {options.newPass, options.NewPassConfirm}) {
+                     edit->setFocus();
+                     QTest::keyClicks(edit, QStringLiteral("taken"));
+                 }
+                 if (options.OKButton->isEnabled()) {
+                     QTest::mouseClick(options.OKButton, Qt::LeftButton);
+                     return d.result();
+                 }
+                 return int(QDialog::Rejected);
+             });
+             ASSERT_NE(editor.OptionsButton, nullptr);
+             QTest::mouseClick(editor.OptionsButton, Qt::LeftButton);
+             QApplication::processEvents();
+             EXPECT_FALSE(typedIn) << "the password edits are open for PEER";
+         }},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(IdYes);   // the user confirms whatever is asked
+        QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
+        ASSERT_NE(editor, nullptr);
+        attempt.act(*editor);
+        if (editor->Table().State() != dsBrowse) {
+            editor->Table().Cancel();
+        }
+        delete editor.data();
+        const PersonRow peer = storedPerson(client, QStringLiteral("PEER"));
+        EXPECT_EQ(peer.netLogin, peerBefore.netLogin);
+        EXPECT_EQ(peer.group, peerBefore.group);
+        EXPECT_EQ(peer.inactive, peerBefore.inactive);
+        EXPECT_EQ(peer.hash, peerBefore.hash);
+    }
+}
+
+// The item of the window's Admin menu captioned Caption.
+QAction* adminItem(QWidget& window, const QString& caption)
+{
+    auto* admin = window.findChild<QMenu*>(QStringLiteral("Admin1"));
+    if (admin == nullptr) {
+        return nullptr;
+    }
+    emit admin->aboutToShow();
+    for (QAction* item : admin->actions()) {
+        if (item->text().remove(u'&') == caption) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+TEST(RightsJourney, TheLookupEditorKeepsTheAdminToolsFromUsersAndGuests)
+{
+    for (const char* group : {"User", "Guest"}) {
+        SCOPED_TRACE(group);
+        JourneyClient client(1);
+        ASSERT_TRUE(client.available());
+        client.exec([] { return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name); },
+                    {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        ASSERT_NE(client.start(), nullptr);
+        QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
+        ASSERT_NE(editor, nullptr);
+        ProgramStartRecorder starts;
+        ScriptedBoxes boxes;
+        for (const QString caption : {QStringLiteral("Database Utility..."), QStringLiteral("Backup Reminder...")}) {
+            QAction* item = adminItem(*editor, caption);
+            ASSERT_NE(item, nullptr) << caption.toStdString();
+            EXPECT_FALSE(item->isEnabled()) << caption.toStdString();
+            // Run as a stale menu state or a shortcut would run it: the
+            // command asks the level again (an unexpected dialog fails).
+            emit item->triggered(false);
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(starts.starts().isEmpty()) << starts.starts().value(0).program.toStdString();
+        EXPECT_EQ(captions(boxes), QStringList());
+        delete editor.data();
+    }
+}
+
+// Clicks the main window's Open button and picks File in the dialog; the
+// list or crosstab window that opened (null when none did).
+TCrossTabForm* openViewFile(TPevForm& main, const QString& file)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* open = main.findChild<TSpeedBtn*>(QStringLiteral("OpenButton"));
+    if (open == nullptr) {
+        ADD_FAILURE() << "no Open button";
+        return nullptr;
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return newWindow<TCrossTabForm>(before);
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+TEST(RightsJourney, AGuestsListOnPeopleNeverShowsThePasswordHash)
+{
+    JourneyClient client(1);
+    ASSERT_TRUE(client.available());
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name); });
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'secret-hash-of-' || %3, %4 = 'secret-settings'")
+                         .arg(tblPeople, fld_Password_Hash, fld_Name, fld_Settings); });
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    const QString file = client.fixture().folder() + QStringLiteral("/people.qkl");
+    writeFile(file, QStringLiteral("[Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n[Fields]\r\n%3=1=User\r\n%4=1=Hash\r\n"
+                                   "%5=1=Settings\r\n%6=1=Profile\r\n")
+                        .arg(tblPeople, LogDatabaseName, fld_Name, fld_Password_Hash, fld_Settings, fld_Profile_Info));
+    ScriptedBoxes boxes;
+    QPointer<TCrossTabForm> list = openViewFile(*main, file);
+    ASSERT_NE(list, nullptr) << captions(boxes).join(u'|').toStdString();
+    for (const QString* secret : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
+        EXPECT_EQ(list->View().FindField(*secret), nullptr) << secret->toStdString();
+    }
+    QStringList cells;
+    const int columns = list->Grid->InnerGrid()->model()->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        for (int r = 0; r < 10 && !list->Grid->GetCell(c, r).isNull(); ++r) {
+            cells << list->Grid->GetCell(c, r);
+        }
+    }
+    EXPECT_TRUE(cells.contains(QStringLiteral("PEER"))) << cells.join(u'|').toStdString();
+    EXPECT_FALSE(cells.join(u'|').contains(QStringLiteral("secret"))) << cells.join(u'|').toStdString();
+    delete list.data();
+}
+
+TEST(RightsJourney, AListFileThatCannotOpenLeavesNoWindow)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    struct Case {
+        const char* name;
+        QString extra;   // the file's lines after its table and database
+        QString error;   // what the error says
+    };
+    const Case cases[] = {
+        {"a range value that is not a date",
+         QStringLiteral("Range=1\r\n[Range]\r\n%1=not a date=2026-01-01\r\n").arg(fld_OPEN_DATE), QStringLiteral("not a date")},
+        {"an index the table does not have", QStringLiteral("IndexName=NO_SUCH_IDX\r\n"), QStringLiteral("NO_SUCH_IDX")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = client.fixture().folder() + QStringLiteral("/broken.qkl");
+        QFile::remove(file);
+        writeFile(file, QStringLiteral("[Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n").arg(tblLog, LogDatabaseName) + c.extra);
+        ScriptedBoxes boxes;
+        boxes.setDefaultAnswer(IdOk);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        EXPECT_EQ(openViewFile(*main, file), nullptr);
+        EXPECT_EQ(newWindow<TCrossTabForm>(before), nullptr) << "a list window is left";
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        const MessageBoxRequest& last = boxes.shown().last();
+        EXPECT_EQ(last.caption, QStringLiteral("Cannot Open File"));
+        EXPECT_TRUE(last.text.endsWith(file)) << last.text.toStdString();
+        QString all;
+        for (const MessageBoxRequest& box : boxes.shown()) {
+            all += box.text;
+        }
+        EXPECT_TRUE(all.contains(c.error, Qt::CaseInsensitive)) << all.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kest::test
