@@ -46,12 +46,44 @@ void TIniMemo::Reload()
 void TIniMemo::BuildIndex()
 {
     SectionIndex.clear();
+    sectionLines_.clear();
+    sectionKeys_.clear();
     for (int i = 0; i < Lines.size(); ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[') && line.contains(u']')) {
-            SectionIndex.append({kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1)), i});
+            const QString name = kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1));
+            SectionIndex.append({name, i});
+            if (!sectionLines_.contains(name)) {
+                sectionLines_.insert(name, i);   // the first header of a name is the section
+            }
         }
     }
+}
+
+const TIniMemo::SectionKeys& TIniMemo::keysOf(int Header)
+{
+    const auto known = sectionKeys_.constFind(Header);
+    if (known != sectionKeys_.constEnd()) {
+        return *known;
+    }
+    SectionKeys keys;
+    int i = Header + 1;
+    for (; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
+        const QString& line = Lines[i];
+        if (skippedLine(line)) {
+            continue;
+        }
+        ++keys.count;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0) {
+            const QString name = kest::IniFile::foldName(line.left(eq));
+            if (!keys.lines.contains(name)) {
+                keys.lines.insert(name, i);   // the first key of a name is the one read
+            }
+        }
+    }
+    keys.end = i;
+    return *sectionKeys_.insert(Header, std::move(keys));
 }
 
 void TIniMemo::ensureLoaded()
@@ -66,13 +98,7 @@ void TIniMemo::ensureLoaded()
 int TIniMemo::FindSection(const QString& Section)
 {
     ensureLoaded();
-    const QString name = kest::IniFile::foldName(Section);
-    for (const auto& entry : std::as_const(SectionIndex)) {
-        if (entry.first == name) {
-            return entry.second;
-        }
-    }
-    return -1;
+    return sectionLines_.value(kest::IniFile::foldName(Section), -1);
 }
 
 bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Value, int& KeyLine, int& SectionLine)
@@ -82,19 +108,16 @@ bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Valu
     if (SectionLine < 0) {
         return false;
     }
-    KeyLine = SectionLine + 1;
-    while (KeyLine < Lines.size() && !Lines[KeyLine].startsWith(u'[')) {
-        const QString& line = Lines[KeyLine];
-        if (!skippedLine(line)) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 && kest::IniFile::sameName(QStringView(line).left(eq), Key)) {
-                Value = StripQuotes(line.mid(eq + 1));
-                return true;
-            }
-        }
-        ++KeyLine;
+    const SectionKeys& keys = keysOf(SectionLine);
+    const int found = keys.lines.value(kest::IniFile::foldName(Key), -1);
+    if (found < 0) {
+        KeyLine = keys.end;
+        return false;
     }
-    return false;
+    KeyLine = found;
+    const QString& line = Lines[found];
+    Value = StripQuotes(line.mid(line.indexOf(u'=') + 1));
+    return true;
 }
 
 bool TIniMemo::ReadValue(const QString& Section, const QString& Key, const QString& Default, QString& Value)
@@ -143,16 +166,7 @@ int TIniMemo::ReadCount(const QString& Section, const QString& Key, int Limit)
 int TIniMemo::KeyCount(const QString& Section)
 {
     const int header = FindSection(Section);
-    if (header < 0) {
-        return 0;
-    }
-    int count = 0;
-    for (int i = header + 1; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
-        if (!skippedLine(Lines[i])) {
-            ++count;
-        }
-    }
-    return count;
+    return header < 0 ? 0 : keysOf(header).count;
 }
 
 QStringList TIniMemo::SectionNames()
