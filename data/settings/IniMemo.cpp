@@ -6,6 +6,23 @@ namespace {
 bool skippedLine(const QString& line) { return line.isEmpty() || line.startsWith(u' '); }
 } // namespace
 
+size_t qHash(const TIniMemo::Name& name, size_t seed) noexcept
+{
+    // Each code point's simple case folding, the rule sameName compares by.
+    size_t hash = seed ^ 1469598103934665603ULL;
+    const QChar* chars = name.text.constData();
+    const qsizetype size = name.text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = chars[i].unicode();
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+            ++i;
+        }
+        hash = (hash ^ QChar::toCaseFolded(code)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
 QString StripQuotes(const QString& Value)
 {
     if (Value.size() >= 1 && Value.startsWith(u'\'') && Value.endsWith(u'\'')) {
@@ -48,13 +65,14 @@ void TIniMemo::BuildIndex()
     SectionIndex.clear();
     sectionLines_.clear();
     sectionKeys_.clear();
+    lastSection_ = QString();
     for (int i = 0; i < Lines.size(); ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[') && line.contains(u']')) {
             const QString name = kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1));
             SectionIndex.append({name, i});
-            if (!sectionLines_.contains(name)) {
-                sectionLines_.insert(name, i);   // the first header of a name is the section
+            if (!sectionLines_.contains(Name{name})) {
+                sectionLines_.insert(Name{name}, i);   // the first header of a name is the section
             }
         }
     }
@@ -67,8 +85,14 @@ const TIniMemo::SectionKeys& TIniMemo::keysOf(int Header)
         return *known;
     }
     SectionKeys keys;
-    int i = Header + 1;
-    for (; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
+    keys.end = Header + 1;
+    while (keys.end < Lines.size() && !Lines[keys.end].startsWith(u'[')) {
+        ++keys.end;
+    }
+    keys.lines.reserve(keys.end - Header - 1);
+    // From the last line up, so that of two keys of one name the first,
+    // the one read, is the one kept.
+    for (int i = keys.end - 1; i > Header; --i) {
         const QString& line = Lines[i];
         if (skippedLine(line)) {
             continue;
@@ -76,13 +100,9 @@ const TIniMemo::SectionKeys& TIniMemo::keysOf(int Header)
         ++keys.count;
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0) {
-            const QString name = kest::IniFile::foldName(line.left(eq));
-            if (!keys.lines.contains(name)) {
-                keys.lines.insert(name, i);   // the first key of a name is the one read
-            }
+            keys.lines.insert(Name{line.left(eq)}, i);
         }
     }
-    keys.end = i;
     return *sectionKeys_.insert(Header, std::move(keys));
 }
 
@@ -98,7 +118,13 @@ void TIniMemo::ensureLoaded()
 int TIniMemo::FindSection(const QString& Section)
 {
     ensureLoaded();
-    return sectionLines_.value(kest::IniFile::foldName(Section), -1);
+    // A document is mostly read section by section: the last name asked
+    // spares folding it again.
+    if (Section != lastSection_ || lastSection_.isNull()) {
+        lastSection_ = Section;
+        lastSectionLine_ = sectionLines_.value(Name{Section}, -1);
+    }
+    return lastSectionLine_;
 }
 
 bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Value, int& KeyLine, int& SectionLine)
@@ -109,7 +135,7 @@ bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Valu
         return false;
     }
     const SectionKeys& keys = keysOf(SectionLine);
-    const int found = keys.lines.value(kest::IniFile::foldName(Key), -1);
+    const int found = keys.lines.value(Name{Key}, -1);
     if (found < 0) {
         KeyLine = keys.end;
         return false;

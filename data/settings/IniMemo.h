@@ -94,11 +94,19 @@ public:
     QString Text() const { return Lines.join(QStringLiteral("\r\n")); }
     void SetText(const QString& text);
 
+    // A section or key name as a hash key: equal and hashed by
+    // IniFile::sameName, so a lookup folds nothing and allocates nothing.
+    struct Name {
+        QString text;
+        friend bool operator==(const Name& a, const Name& b) { return kest::IniFile::sameName(a.text, b.text); }
+        friend size_t qHash(const Name& name, size_t seed) noexcept;
+    };
+
 private:
     // The key lines of one section: the first line of each folded key
     // name, the number of key lines, and the line that ends the section.
     struct SectionKeys {
-        QHash<QString, int> lines;
+        QHash<Name, int> lines;
         int count = 0;
         int end = 0;
     };
@@ -107,8 +115,10 @@ private:
     // The keys of the section whose header is at Header, indexed on first use.
     const SectionKeys& keysOf(int Header);
 
-    QHash<QString, int> sectionLines_;   // folded name -> first header line
+    QHash<Name, int> sectionLines_;      // name -> first header line
     QHash<int, SectionKeys> sectionKeys_;   // header line -> its keys
+    QString lastSection_;                    // the name last found, as asked
+    int lastSectionLine_ = -1;
 
     bool batch_ = false;   // inside WriteAll: file-mode writes change Lines
 };

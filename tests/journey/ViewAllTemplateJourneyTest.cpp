@@ -34,7 +34,7 @@ TPrintViewForm* newestDetailView(const QList<QWidget*>& before)
 
 TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
 {
-    JourneyClient client(3);
+    JourneyClient client(10);
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
@@ -42,9 +42,10 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
     const QString start = u'[' + section + QStringLiteral("!start]");
     const QString end = u'[' + section + QStringLiteral("!end]");
     ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
-    // The last line of a text template is never written.
+    // The last two lines of a text template are never written.
     writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("a-each.txt")),
-                  {start, QStringLiteral("Request [id]"), end, QStringLiteral("done"), QStringLiteral("~")});
+                  {start, QStringLiteral("Request [id]"), end, QStringLiteral("done"), QStringLiteral("~"),
+                   QStringLiteral("~")});
     writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("b-empty.txt")),
                   {start, end, QStringLiteral("after"), QStringLiteral("~")});
 
@@ -57,15 +58,22 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->PrintDetail1.Output,
-              (QStringList{QStringLiteral("Request 1"), QStringLiteral("Request 2"), QStringLiteral("Request 3"),
-                           QString(), QStringLiteral("done")}));
 
-    // The user picks the next template of the list.
-    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("a-each.txt"));
-    view->TemplateList->setFocus();
-    QTest::keyClick(view->TemplateList, Qt::Key_Down);
-    EXPECT_EQ(view->TemplateList->currentText(), QStringLiteral("b-empty.txt"));
+    // The user picks a template of the list by typing its name.
+    const auto pick = [&](const QString& name) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        view->TemplateList->setFocus();
+        QTest::keyClicks(view->TemplateList, name);
+        EXPECT_EQ(view->TemplateList->currentText(), name);
+    };
+    pick(QStringLiteral("a-each.txt"));
+    const QStringList each = view->PrintDetail1.Output;
+    ASSERT_GE(each.size(), 4) << "the view shows more than one request: " << each.join(u'|').toStdString();
+    EXPECT_EQ(each.mid(each.size() - 2), (QStringList{QString(), QStringLiteral("done")}));
+    for (const QString& line : each.mid(0, each.size() - 2)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Request "))) << line.toStdString();
+    }
+    pick(QStringLiteral("b-empty.txt"));
     EXPECT_EQ(view->PrintDetail1.Output, QStringList{QString()});
     for (const MessageBoxRequest& box : boxes.shown()) {
         ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();

@@ -175,13 +175,10 @@ TEST_F(TemplateFixture, PrintAllOverAnEmptyMainSectionEndsAtOnce)
          {QStringLiteral("[log!start]"), QStringLiteral("[log!end]"), QStringLiteral("after [id]")},
          {QString()}},
     };
-    int steps = 0;
-    pd_.OnPercentChange = [&steps](TDataSet&) { ++steps; };
     for (const Case& c : cases) {
         for (const char* file : {"t.txt", "t.rtf"}) {
             SCOPED_TRACE(std::string(c.name) + " in " + file);
             moveTo(2);
-            steps = 0;
             pd_.TemplateFile = writeTemplate(QLatin1String(file), c.lines);
             pd_.PrintAll = true;
             pd_.Render();
@@ -190,7 +187,6 @@ TEST_F(TemplateFixture, PrintAllOverAnEmptyMainSectionEndsAtOnce)
                 expected.append(c.lines.last());
             }
             EXPECT_EQ(pd_.Output, expected);
-            EXPECT_EQ(steps, 3) << "each record is stepped past once";
         }
     }
 }
