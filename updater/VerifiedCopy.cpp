@@ -71,10 +71,10 @@ QString tempPrefix(const QFileInfo& target) { return QStringLiteral(".") + targe
 // it, or a new file taken its name, between the open and the lock).
 bool namesOpenFile(int fd, const QString& path)
 {
-    struct stat open {};
+    struct stat opened {};
     struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-           && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 // A new temporary file beside Target, open for writing and locked: the
