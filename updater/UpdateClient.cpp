@@ -88,6 +88,9 @@ bool TUpdateClient::CopyTheFile(const QString& FileName)
 {
     const QString destination = QDir(localDir_).filePath(FileName);
     const QString source = QDir(sourceDir_).filePath(FileName);
+    // What an earlier run left when it died in its copy goes first, whether
+    // or not this run copies anything.
+    kest::removeStaleCopies(destination);
     if (canonicalDir(source) == canonicalDir(destination)) {
         return false;
     }

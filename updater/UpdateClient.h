@@ -39,7 +39,9 @@ public:
     // The command-line handler of "/L" and "/Args".
     void ParamMatch(TKestParam& Sender, bool& Continue);
     // Copies FileName from the source folder into the local folder when its
-    // version is higher than the local client's; true when copied. Throws
+    // version is higher than the local client's; true when copied. First
+    // removes the temporary copies of FileName that a run which died in its
+    // copy left in the local folder. Throws
     // "Copy of <FileName> failed." when the copy fails, and the version
     // reader's errors when the source carries no readable version.
     bool CopyTheFile(const QString& FileName);

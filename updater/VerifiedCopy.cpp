@@ -1,15 +1,23 @@
 #include "VerifiedCopy.h"
 
 #include "data/services/FileUtils.h"
+#include "data/services/MsgBox.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kest {
@@ -57,22 +65,56 @@ private:
     QString path_;
 };
 
+QString tempPrefix(const QFileInfo& target) { return QStringLiteral(".") + target.fileName() + QStringLiteral("."); }
+
+// True when Path still names the file open as Fd (a sweep may have removed
+// it, or a new file taken its name, between the open and the lock).
+bool namesOpenFile(int fd, const QString& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// A new temporary file beside Target, open for writing and locked: the
+// lock tells other runs that the copy is alive.
+std::unique_ptr<QTemporaryFile> lockedTempFile(const QFileInfo& target)
+{
+    const QString pattern = QDir(target.absolutePath()).filePath(tempPrefix(target) + QStringLiteral("XXXXXX.tmp"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto file = std::make_unique<QTemporaryFile>(pattern);
+        file->setAutoRemove(false);
+        if (!file->open()) {
+            fail(target.absolutePath(), QStringLiteral("cannot create a temporary file: ") + file->errorString());
+        }
+        if (::flock(file->handle(), LOCK_EX) != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            file->remove();
+            fail(file->fileName(), reason);
+        }
+        if (namesOpenFile(file->handle(), file->fileName())) {
+            return file;
+        }
+        // Removed by another run's sweep before the lock: the name is no longer ours.
+        file->close();
+    }
+    fail(target.absolutePath(), QStringLiteral("cannot keep a temporary file"));
+}
+
 } // namespace
 
 void copyProgramFile(const QString& source, const QString& destination)
 {
     const QFileInfo target(destination);
-    QString temp;
-    MakeTempFileName(target.absolutePath(), QStringLiteral(".") + target.fileName() + QStringLiteral("."), temp);
+    // The file stays open, and so locked, until it has been renamed into place.
+    const std::unique_ptr<QTemporaryFile> out = lockedTempFile(target);
+    const QString temp = out->fileName();
     TempGuard guard(temp);
 
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         fail(source, in.errorString());
-    }
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(temp, out.errorString());
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 copied = 0;
@@ -82,15 +124,17 @@ void copyProgramFile(const QString& source, const QString& destination)
             fail(source, in.errorString());
         }
         hash.addData(block);
-        if (out.write(block) != block.size()) {
-            fail(temp, out.errorString());
+        if (out->write(block) != block.size()) {
+            fail(temp, out->errorString());
         }
         copied += block.size();
     }
-    if (::fsync(out.handle()) != 0) {
+    if (!out->flush()) {
+        fail(temp, out->errorString());
+    }
+    if (::fsync(out->handle()) != 0) {
         fail(temp, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    out.close();
 
     // What reached the disk is what the source holds, read back from the file.
     qint64 sourceSize = 0;
@@ -114,6 +158,35 @@ void copyProgramFile(const QString& source, const QString& destination)
         fail(destination, QString::fromLocal8Bit(std::strerror(errno)));
     }
     guard.release();
+}
+
+void removeStaleCopies(const QString& destination)
+{
+    const QFileInfo target(destination);
+    const QDir dir(target.absolutePath());
+    // The names copyProgramFile gives: the prefix, six letters or digits, ".tmp".
+    const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(tempPrefix(target))
+                                  + QStringLiteral("[A-Za-z0-9]{6}\\.tmp$"));
+    const QStringList entries = dir.entryList({tempPrefix(target) + QStringLiteral("*.tmp")},
+                                              QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (!name.match(entry).hasMatch()) {
+            continue;
+        }
+        const QString path = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        // Locked: a live copy is writing it. Unlocked: its writer is gone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(fd, path)) {
+            if (::unlink(QFile::encodeName(path).constData()) != 0) {
+                TraceLine(QStringLiteral("Update"),
+                          path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+            }
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace kest

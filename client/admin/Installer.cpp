@@ -6,18 +6,63 @@
 
 #include <QDir>
 
-TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode)
+namespace {
+
+bool isSwitch(const QString& argument, const QStringList& names)
+{
+    for (const QString& name : names) {
+        if (argument.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The client's arguments for its restart from the server folder.
+QStringList restartArguments(const QStringList& arguments, bool sqlMode)
+{
+    static const QStringList pathSwitches{QStringLiteral("/P"), QStringLiteral("/Path"), QStringLiteral("/F"),
+                                          QStringLiteral("/File")};
+    QStringList restart;
+    bool sqlGiven = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        restart << argument;
+        sqlGiven = sqlGiven || isSwitch(argument, {QStringLiteral("/Sql")});
+        if (isSwitch(argument, pathSwitches) && i + 1 < arguments.size()) {
+            const QString& value = arguments[++i];
+            restart << (value.isEmpty() ? value : QDir::cleanPath(QDir::current().absoluteFilePath(value)));
+        }
+    }
+    if (sqlMode && !sqlGiven) {
+        restart << QStringLiteral("/SQL");
+    }
+    return restart;
+}
+
+} // namespace
+
+QStringList& ClientArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+
+TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode,
+                             const QStringList& Arguments)
 {
     const QString server = NormalizePath(ServerDir);
     TInstallerStart start{QDir(server).filePath(QStringLiteral("setup")), {}, server};
     switch (Mode) {
-    case 1:
+    case 1: {
         start.Program = QDir(server).filePath(QStringLiteral("Kestup"));
         start.Arguments = {QStringLiteral("/L"), NormalizePath(ProgramDir)};
-        if (SqlMode) {
-            start.Arguments << QStringLiteral("/Args") << QStringLiteral("/SQL");
+        const QStringList restart = restartArguments(Arguments, SqlMode);
+        if (!restart.isEmpty()) {
+            start.Arguments << QStringLiteral("/Args") << restart;
         }
         break;
+    }
     case 2:
         start.Arguments = {QStringLiteral("/Auto")};
         break;
@@ -31,7 +76,7 @@ TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& 
 
 kest::StartResult RunInstaller()
 {
-    const TInstallerStart start = InstallerFor(InstallMode, ServerDir, ProgramDir, SQLMode);
+    const TInstallerStart start = InstallerFor(InstallMode, ServerDir, ProgramDir, SQLMode, ClientArguments());
     kest::StartResult result = kest::startProgram(start.Program, start.Arguments, start.WorkingDir);
     if (InstallMode == 1 && !result.started) {
         const TInstallerStart setup = InstallerFor(3, ServerDir, ProgramDir, SQLMode);

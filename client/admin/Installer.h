@@ -17,8 +17,17 @@ struct TInstallerStart {
 };
 
 // What RunInstaller starts for Mode from ServerDir, for a client installed
-// in ProgramDir; SqlMode passes "/SQL" on to the restarted client.
-TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode);
+// in ProgramDir and started with the command line Arguments (without the
+// program name). The updater restarts the client with Arguments, so that a
+// client that found its server only by "/P" finds it again; the restart
+// runs in the server folder, so relative "/P", "/Path", "/F" and "/File"
+// values are made absolute. SqlMode adds "/SQL" unless Arguments has it.
+TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode,
+                             const QStringList& Arguments = {});
+
+// The running client's command line without the program name, as the shell
+// read it; RunInstaller passes it on.
+QStringList& ClientArguments();
 
 // Starts the program for the global InstallMode and returns at once; a
 // Kestup that does not start is replaced by setup. The result is that of

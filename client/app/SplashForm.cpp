@@ -8,6 +8,7 @@
 #include "StartupConfig.h"
 #include "WindowMessages.h"
 
+#include "client/admin/Installer.h"
 #include "controls/forms/FormList.h"
 #include "data/services/FileUtils.h"
 #include "data/services/MsgBox.h"
@@ -154,6 +155,7 @@ void TSplashForm::FormCreate(const QStringList& arguments)
                     QStringLiteral("/P"), QStringLiteral("/Path"), QStringLiteral("/Sql"), QStringLiteral("/Halt")});
     Param.SethaltOnBadParameter(false);
     Param.SetArguments(arguments);
+    ClientArguments() = arguments.mid(1);
     Param.onMatch = [this](TKestParam& sender, bool& cont) { ParamMatch(sender, cont); };
     if (!Param.Parse()) {
         kest::halt(1);

@@ -6,6 +6,23 @@ namespace {
 bool skippedLine(const QString& line) { return line.isEmpty() || line.startsWith(u' '); }
 } // namespace
 
+size_t qHash(const TIniMemo::Name& name, size_t seed) noexcept
+{
+    // Each code point's simple case folding, the rule sameName compares by.
+    size_t hash = seed ^ 1469598103934665603ULL;
+    const QChar* chars = name.text.constData();
+    const qsizetype size = name.text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t code = chars[i].unicode();
+        if (chars[i].isHighSurrogate() && i + 1 < size && chars[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
+            ++i;
+        }
+        hash = (hash ^ QChar::toCaseFolded(code)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
 QString StripQuotes(const QString& Value)
 {
     if (Value.size() >= 1 && Value.startsWith(u'\'') && Value.endsWith(u'\'')) {
@@ -46,12 +63,47 @@ void TIniMemo::Reload()
 void TIniMemo::BuildIndex()
 {
     SectionIndex.clear();
+    sectionLines_.clear();
+    sectionKeys_.clear();
+    lastSection_ = QString();
     for (int i = 0; i < Lines.size(); ++i) {
         const QString& line = Lines[i];
         if (line.startsWith(u'[') && line.contains(u']')) {
-            SectionIndex.append({kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1)), i});
+            const QString name = kest::IniFile::foldName(line.mid(1, line.indexOf(u']') - 1));
+            SectionIndex.append({name, i});
+            if (!sectionLines_.contains(Name{name})) {
+                sectionLines_.insert(Name{name}, i);   // the first header of a name is the section
+            }
         }
     }
+}
+
+const TIniMemo::SectionKeys& TIniMemo::keysOf(int Header)
+{
+    const auto known = sectionKeys_.constFind(Header);
+    if (known != sectionKeys_.constEnd()) {
+        return *known;
+    }
+    SectionKeys keys;
+    keys.end = Header + 1;
+    while (keys.end < Lines.size() && !Lines[keys.end].startsWith(u'[')) {
+        ++keys.end;
+    }
+    keys.lines.reserve(keys.end - Header - 1);
+    // From the last line up, so that of two keys of one name the first,
+    // the one read, is the one kept.
+    for (int i = keys.end - 1; i > Header; --i) {
+        const QString& line = Lines[i];
+        if (skippedLine(line)) {
+            continue;
+        }
+        ++keys.count;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0) {
+            keys.lines.insert(Name{line.left(eq)}, i);
+        }
+    }
+    return *sectionKeys_.insert(Header, std::move(keys));
 }
 
 void TIniMemo::ensureLoaded()
@@ -66,13 +118,13 @@ void TIniMemo::ensureLoaded()
 int TIniMemo::FindSection(const QString& Section)
 {
     ensureLoaded();
-    const QString name = kest::IniFile::foldName(Section);
-    for (const auto& entry : std::as_const(SectionIndex)) {
-        if (entry.first == name) {
-            return entry.second;
-        }
+    // A document is mostly read section by section: the last name asked
+    // spares folding it again.
+    if (Section != lastSection_ || lastSection_.isNull()) {
+        lastSection_ = Section;
+        lastSectionLine_ = sectionLines_.value(Name{Section}, -1);
     }
-    return -1;
+    return lastSectionLine_;
 }
 
 bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Value, int& KeyLine, int& SectionLine)
@@ -82,19 +134,16 @@ bool TIniMemo::FindKey(const QString& Section, const QString& Key, QString& Valu
     if (SectionLine < 0) {
         return false;
     }
-    KeyLine = SectionLine + 1;
-    while (KeyLine < Lines.size() && !Lines[KeyLine].startsWith(u'[')) {
-        const QString& line = Lines[KeyLine];
-        if (!skippedLine(line)) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 && kest::IniFile::sameName(QStringView(line).left(eq), Key)) {
-                Value = StripQuotes(line.mid(eq + 1));
-                return true;
-            }
-        }
-        ++KeyLine;
+    const SectionKeys& keys = keysOf(SectionLine);
+    const int found = keys.lines.value(Name{Key}, -1);
+    if (found < 0) {
+        KeyLine = keys.end;
+        return false;
     }
-    return false;
+    KeyLine = found;
+    const QString& line = Lines[found];
+    Value = StripQuotes(line.mid(line.indexOf(u'=') + 1));
+    return true;
 }
 
 bool TIniMemo::ReadValue(const QString& Section, const QString& Key, const QString& Default, QString& Value)
@@ -143,16 +192,7 @@ int TIniMemo::ReadCount(const QString& Section, const QString& Key, int Limit)
 int TIniMemo::KeyCount(const QString& Section)
 {
     const int header = FindSection(Section);
-    if (header < 0) {
-        return 0;
-    }
-    int count = 0;
-    for (int i = header + 1; i < Lines.size() && !Lines[i].startsWith(u'['); ++i) {
-        if (!skippedLine(Lines[i])) {
-            ++count;
-        }
-    }
-    return count;
+    return header < 0 ? 0 : keysOf(header).count;
 }
 
 QStringList TIniMemo::SectionNames()

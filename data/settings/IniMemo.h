@@ -5,10 +5,15 @@
 // several writes that belong together go through WriteAll, as one change of
 // the file. Memo mode (no file name) works on the lines of a memo field that
 // the owner stores back explicitly. Names match by IniFile::sameName.
+// Lookups go through indexes of the lines (sections when the lines are
+// read, a section's keys on its first lookup), so reading a whole document
+// key by key takes time in proportion to its size; every change of the
+// lines goes through BuildIndex, which drops them.
 
 #include "platform/sys/IniFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -30,7 +35,7 @@ public:
     QString FileName;
     std::unique_ptr<kest::IniFile> IniFile;   // file mode only: performs the writes
     QStringList Lines;
-    QList<QPair<QString, int>> SectionIndex;  // folded name (IniFile::foldName) and header line
+    QList<QPair<QString, int>> SectionIndex;  // folded name (IniFile::foldName) and header line, in file order
     bool Stale = true;
     TField* MemoField = nullptr;              // memo mode: not owned
 
@@ -39,6 +44,7 @@ public:
     // File mode: marks the copy stale so the next read sees other programs' writes.
     void UpdateFile();
     void Reload();
+    // Indexes Lines anew; whoever changes Lines calls it.
     void BuildIndex();
     // Line of the section's header, or -1 (loads a stale copy first).
     int FindSection(const QString& Section);
@@ -88,8 +94,31 @@ public:
     QString Text() const { return Lines.join(QStringLiteral("\r\n")); }
     void SetText(const QString& text);
 
+    // A section or key name as a hash key: equal and hashed by
+    // IniFile::sameName, so a lookup folds nothing and allocates nothing.
+    struct Name {
+        QString text;
+        friend bool operator==(const Name& a, const Name& b) { return kest::IniFile::sameName(a.text, b.text); }
+        friend size_t qHash(const Name& name, size_t seed) noexcept;
+    };
+
 private:
+    // The key lines of one section: the first line of each folded key
+    // name, the number of key lines, and the line that ends the section.
+    struct SectionKeys {
+        QHash<Name, int> lines;
+        int count = 0;
+        int end = 0;
+    };
+
     void ensureLoaded();
+    // The keys of the section whose header is at Header, indexed on first use.
+    const SectionKeys& keysOf(int Header);
+
+    QHash<Name, int> sectionLines_;      // name -> first header line
+    QHash<int, SectionKeys> sectionKeys_;   // header line -> its keys
+    QString lastSection_;                    // the name last found, as asked
+    int lastSectionLine_ = -1;
 
     bool batch_ = false;   // inside WriteAll: file-mode writes change Lines
 };

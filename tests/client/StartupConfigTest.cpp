@@ -209,7 +209,10 @@ TEST(StartupConfig, SelfUpdateStartsKestupOnlyForANewerServerClient)
         }
         ASSERT_EQ(starts.starts().size(), 1);
         EXPECT_EQ(starts.starts()[0].program, QDir(QFileInfo(client.serverDir()).absoluteFilePath()).filePath("Kestup"));
-        EXPECT_EQ(starts.starts()[0].arguments, QStringList({"/L", install})) << "shared-directory mode passes nothing on";
+        // No Kest.ini in the install folder: the restarted client finds its
+        // server only by the command line it was started with.
+        EXPECT_FALSE(QFileInfo::exists(QDir(install).filePath("Kest.ini")));
+        EXPECT_EQ(starts.starts()[0].arguments, QStringList({"/L", install, "/Args", "/P", client.serverDir()}));
         EXPECT_EQ(InstallMode, 1);
     }
     {

@@ -95,6 +95,39 @@ TEST(IniMemo, FindKeyReportsWhereTheSearchStopped)
     EXPECT_EQ(keyLine, -1);
 }
 
+// Lookups that were answered once are answered anew after every change of
+// the document: a key read, then written, moved or erased, reads as it now
+// stands, in memo mode and inside one change of a file alike. Of two keys
+// of one name the first is read, and the count holds every key line.
+TEST(IniMemo, LookupsFollowEveryChange)
+{
+    kest::test::TempFolder dir;
+    const QByteArray text = "[A]\nk=first\nK=second\nbare\n[B]\nx=1\n";
+    TIniMemo memo;
+    memo.SetText(QString::fromUtf8(text));
+    TIniMemo file(writeFile(dir, "change.ini", text));
+    for (TIniMemo* ini : {&memo, &file}) {
+        SCOPED_TRACE(ini->isMemoMode() ? "memo" : "file");
+        EXPECT_EQ(ini->ReadString("a", "K"), "first");
+        EXPECT_EQ(ini->KeyCount("A"), 3);
+        EXPECT_EQ(ini->ReadString("B", "y", "none"), "none");
+        ini->WriteAll([ini] {
+            ini->WriteString("B", "y", "2");
+            EXPECT_EQ(ini->ReadString("B", "y", "none"), "2");
+            EXPECT_EQ(ini->KeyCount("B"), 2);
+            ini->EraseSection("A");
+            EXPECT_EQ(ini->ReadString("A", "k", "gone"), "gone");
+            EXPECT_EQ(ini->KeyCount("A"), 0);
+            // B's lines moved up: its keys are found where they are now.
+            EXPECT_EQ(ini->ReadString("B", "x"), "1");
+            ini->WriteString("A", "k", "again");
+        });
+        EXPECT_EQ(ini->ReadString("A", "k"), "again");
+        EXPECT_EQ(ini->ReadString("B", "y"), "2");
+        EXPECT_EQ(ini->SectionNames(), (QStringList{"B", "A"}));
+    }
+}
+
 TEST(IniMemo, MalformedTextReadsWithoutFailing)
 {
     kest::test::TempFolder dir;

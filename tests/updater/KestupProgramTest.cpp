@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kest::test;
 
@@ -23,19 +25,25 @@ struct KestupRun {
     QString errors;
 };
 
-// Runs the copy of Kestup in the server folder; FileLimit > 0 keeps it from
-// writing any file larger than that many bytes.
-KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t fileLimit = 0)
+// Starts the copy of Kestup in the server folder, as the client does.
+void startKestup(QProcess& process, const UpdateSite& site, const QStringList& arguments)
 {
     const QString program = QDir(site.server).filePath("Kestup");
     if (!QFileInfo::exists(program)) {
         QFile::copy(KESTUP_PROGRAM, program);
     }
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", site.folder.file("config"));
     process.setProcessEnvironment(env);
+    process.start(program, arguments);
+}
+
+// Runs the copy of Kestup in the server folder; FileLimit > 0 keeps it from
+// writing any file larger than that many bytes.
+KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t fileLimit = 0)
+{
+    QProcess process;
     if (fileLimit > 0) {
         process.setChildProcessModifier([fileLimit] {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -43,7 +51,7 @@ KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
-    process.start(program, arguments);
+    startKestup(process, site, arguments);
     KestupRun run;
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
         ADD_FAILURE() << "Kestup did not run to its end";
@@ -73,6 +81,19 @@ std::optional<QStringList> startedWith(const QString& program)
         args << value.toString();
     }
     return args;
+}
+
+// The hidden temporary copies of the client in the local folder.
+QStringList temporaryCopies(const UpdateSite& site)
+{
+    return QDir(site.local).entryList({".Kest.*.tmp"}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(bytes);
 }
 
 } // namespace
@@ -123,4 +144,88 @@ TEST(KestupProgram, AMissingLocalFolderValueStopsTheRun)
     EXPECT_EQ(contentOf(site.localClient()), contentOf(stubProgram(1)));
     QThread::msleep(200);
     EXPECT_FALSE(QFileInfo::exists(QDir(site.server).filePath("setup.ran")));
+}
+
+// A client started with its server path and no local settings restarts
+// with that path: the arguments after "/Args" reach it as they were.
+TEST(KestupProgram, TheRestartedClientKeepsItsServerPath)
+{
+    UpdateSite site(2, 1);
+    const KestupRun run = runKestup(site, {"/L", site.local, "/Args", "/P", site.server + "/", "/Trace"});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.errors);
+    EXPECT_EQ(startedWith(site.localClient()), QStringList({"/P", site.server + "/", "/Trace"}));
+}
+
+// A run killed while it copies leaves its temporary copy behind; the next
+// run removes it and updates the client.
+TEST(KestupProgram, ACopyLeftByAKilledRunIsRemovedByTheNext)
+{
+    UpdateSite site(2, 1);
+    // A large client keeps the copy going long enough to be killed in it;
+    // bytes after the program's end leave it runnable and its version readable.
+    {
+        QFile client(site.serverClient());
+        ASSERT_TRUE(client.open(QIODevice::Append));
+        const QByteArray block(1024 * 1024, 'k');
+        for (int i = 0; i < 96; ++i) {
+            ASSERT_EQ(client.write(block), block.size());
+        }
+    }
+    QProcess first;
+    startKestup(first, site, {"/L", site.local});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QDeadlineTimer deadline(30000);
+    while (temporaryCopies(site).isEmpty() && first.state() == QProcess::Running && !deadline.hasExpired()) {
+        QThread::usleep(500);
+    }
+    ::kill(pid_t(first.processId()), SIGKILL);
+    first.waitForFinished(10000);
+    ASSERT_EQ(temporaryCopies(site).size(), 1) << "the run was killed in its copy";
+    EXPECT_EQ(contentOf(site.localClient()), contentOf(stubProgram(1)));
+
+    const KestupRun second = runKestup(site, {"/L", site.local});
+    EXPECT_EQ(second.exitCode, 0) << qPrintable(second.errors);
+    EXPECT_EQ(temporaryCopies(site), QStringList());
+    EXPECT_EQ(contentOf(site.localClient()), contentOf(site.serverClient()));
+}
+
+// Only temporary copies that no live run is writing are removed, whether or
+// not this run copies anything: one whose writer still holds its lock stays,
+// and so do files that are no temporary copy of a program.
+TEST(KestupProgram, OnlyAbandonedTemporaryCopiesAreRemoved)
+{
+    struct Case {
+        const char* name;
+        int serverVersion;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a newer client is copied", 2, 0},
+        {"nothing newer, setup runs", 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateSite site(c.serverVersion, 1);
+        const QString abandoned = QDir(site.local).filePath(".Kest.aB3xY9.tmp");
+        const QString live = QDir(site.local).filePath(".Kest.Live42.tmp");
+        const QStringList others = {".Kest.tmp", ".Kest.aB3xY9.tmp.keep", "Kest.aB3xY9.tmp", ".Notes.aB3xY9.tmp"};
+        writeFile(abandoned, QByteArray(4096, 'a'));
+        writeFile(live, QByteArray(4096, 'l'));
+        for (const QString& name : others) {
+            writeFile(QDir(site.local).filePath(name), "mine");
+        }
+        // The live copy's writer: its lock is held as long as the file is open.
+        QFile writer(live);
+        ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+        ASSERT_EQ(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+
+        const KestupRun run = runKestup(site, {"/L", site.local});
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.errors);
+        EXPECT_FALSE(QFileInfo::exists(abandoned));
+        EXPECT_EQ(contentOf(live), QByteArray(4096, 'l'));
+        for (const QString& name : others) {
+            EXPECT_EQ(contentOf(QDir(site.local).filePath(name)), "mine") << qPrintable(name);
+        }
+        EXPECT_EQ(contentOf(site.localClient()), contentOf(stubProgram(c.serverVersion == 2 ? 2 : 1)));
+    }
 }

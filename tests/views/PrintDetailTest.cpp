@@ -146,6 +146,51 @@ TEST_F(TemplateFixture, PrintAllRepeatsTheMainSectionOrTheWholeTemplate)
               (QStringList{QStringLiteral("2"), QStringLiteral("after")}));
 }
 
+// A main section whose body has no lines repeats nothing: every record is
+// taken at once, and the lines after the section are written once. The end
+// marker sits just before the walk's last line, where the whole template
+// would otherwise start over for the next record.
+TEST_F(TemplateFixture, PrintAllOverAnEmptyMainSectionEndsAtOnce)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QStringList expected;   // text output; RTF adds its closing line
+    };
+    const Case cases[] = {
+        {"nothing between start and end",
+         {QStringLiteral("[log!start]"), QStringLiteral("[log!end]"), QStringLiteral("after [id]"),
+          QStringLiteral("}")},
+         {QString()}},
+        {"only a body marker",
+         {QStringLiteral("[log!start]"), QStringLiteral("[log!body]"), QStringLiteral("[log!end]"),
+          QStringLiteral("after [id]"), QStringLiteral("}")},
+         {QString()}},
+        {"a footer after an empty body sees the last record",
+         {QStringLiteral("[log!start]"), QStringLiteral("[log!body]"), QStringLiteral("[log!footer]"),
+          QStringLiteral("last [id]"), QStringLiteral("[log!end]"), QStringLiteral("after [id]"),
+          QStringLiteral("}")},
+         {QStringLiteral("last 3"), QString()}},
+        {"start and end with one line after",
+         {QStringLiteral("[log!start]"), QStringLiteral("[log!end]"), QStringLiteral("after [id]")},
+         {QString()}},
+    };
+    for (const Case& c : cases) {
+        for (const char* file : {"t.txt", "t.rtf"}) {
+            SCOPED_TRACE(std::string(c.name) + " in " + file);
+            moveTo(2);
+            pd_.TemplateFile = writeTemplate(QLatin1String(file), c.lines);
+            pd_.PrintAll = true;
+            pd_.Render();
+            QStringList expected = c.expected;
+            if (QLatin1String(file) == QLatin1String("t.rtf")) {
+                expected.append(c.lines.last());
+            }
+            EXPECT_EQ(pd_.Output, expected);
+        }
+    }
+}
+
 TEST_F(TemplateFixture, TabStopsPlaceColumnsAndAreBounded)
 {
     moveTo(1);

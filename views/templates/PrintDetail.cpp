@@ -245,6 +245,25 @@ void TPrintDetail::RenderRange(TDataSet& Table, const QString& Prefix, int First
         bodyStart = FirstLine;
         bodyEnd = LastLine;
     }
+    const bool mainAll = &Table == MainTable && PrintAll;
+    // Steps to the next record; false at the end.
+    const auto step = [&] {
+        nextRecord(Table);
+        if (mainAll && OnPercentChange) {
+            OnPercentChange(*MainTable);
+        }
+        return !atEnd(Table);
+    };
+    // A body without lines repeats nothing: its records are stepped through
+    // at once, leaving the table at its end as a written body does. Left on
+    // an earlier record, a repeat of the same table around this section
+    // would start it over from the first record, without end.
+    const bool emptyBody = bodyStart >= bodyEnd;
+    if (Iterate && FirstLine >= LastLine) {
+        while (step()) {
+        }
+        return;
+    }
     int i = FirstLine;
     while (i < LastLine) {
         lineIndex_ = i;
@@ -310,12 +329,11 @@ void TPrintDetail::RenderRange(TDataSet& Table, const QString& Prefix, int First
             Output.append(line);
         }
         if (next == bodyEnd && Iterate) {
-            nextRecord(Table);
-            const bool mainAll = &Table == MainTable && PrintAll;
-            if (mainAll && OnPercentChange) {
-                OnPercentChange(*MainTable);
+            bool more = step();
+            while (more && emptyBody) {
+                more = step();
             }
-            if (!atEnd(Table)) {
+            if (more) {
                 if (mainAll && TemplateKind == tkHTML) {
                     AddDetailAnchor();
                 }

@@ -1,0 +1,85 @@
+// View All in the detail view, as a user meets it: every request rendered
+// through the template picked from the view's list. A template whose
+// request section holds no lines renders at once, like any other.
+
+#include "JourneyClient.h"
+
+#include "client/app/StartupConfig.h"
+#include "tests/support/TestSeams.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+
+namespace kest::test {
+namespace {
+
+void writeTemplate(const QString& path, const QStringList& lines)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write((lines.join(u'\n') + u'\n').toUtf8());
+}
+
+TPrintViewForm* newestDetailView(const QList<QWidget*>& before)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* view = qobject_cast<TPrintViewForm*>(window); view != nullptr && !before.contains(window)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
+{
+    JourneyClient client(10);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    const QString section = tblLog.section(u'.', 0, 0).toLower();
+    const QString start = u'[' + section + QStringLiteral("!start]");
+    const QString end = u'[' + section + QStringLiteral("!end]");
+    ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
+    // The last two lines of a text template are never written.
+    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("a-each.txt")),
+                  {start, QStringLiteral("Request [id]"), end, QStringLiteral("done"), QStringLiteral("~"),
+                   QStringLiteral("~")});
+    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("b-empty.txt")),
+                  {start, end, QStringLiteral("after"), QStringLiteral("~")});
+
+    ScriptedBoxes boxes;
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    QAction* viewAll = main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"));
+    ASSERT_NE(viewAll, nullptr);
+    viewAll->trigger();
+    QPointer<TPrintViewForm> view = newestDetailView(before);
+    ASSERT_NE(view, nullptr) << "View All opens a detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_NE(view, nullptr);
+
+    // The user picks a template of the list by typing its name.
+    const auto pick = [&](const QString& name) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        view->TemplateList->setFocus();
+        QTest::keyClicks(view->TemplateList, name);
+        EXPECT_EQ(view->TemplateList->currentText(), name);
+    };
+    pick(QStringLiteral("a-each.txt"));
+    const QStringList each = view->PrintDetail1.Output;
+    ASSERT_GE(each.size(), 4) << "the view shows more than one request: " << each.join(u'|').toStdString();
+    EXPECT_EQ(each.mid(each.size() - 2), (QStringList{QString(), QStringLiteral("done")}));
+    for (const QString& line : each.mid(0, each.size() - 2)) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Request "))) << line.toStdString();
+    }
+    pick(QStringLiteral("b-empty.txt"));
+    EXPECT_EQ(view->PrintDetail1.Output, QStringList{QString()});
+    for (const MessageBoxRequest& box : boxes.shown()) {
+        ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
+    }
+    delete view.data();
+}
+
+} // namespace
+} // namespace kest::test
