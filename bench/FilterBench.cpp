@@ -118,6 +118,22 @@ void prepareStatements()
     }
 }
 
+// The view's condition values as libpq parameters: the texts, and
+// pointers into them that live as long as the texts do.
+struct PgParams {
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+    PgParams()
+    {
+        for (const QVariant& v : fx().pgWhere.values) {
+            texts.push_back(v.toString().toUtf8());
+        }
+        for (const QByteArray& t : texts) {
+            values.push_back(t.constData());
+        }
+    }
+};
+
 // Runs a plain SQL-mode statement of the view (prepared once under its
 // name) and reads every column of every row into Qt values.
 void runPg(const char* name, const std::string& sql)
@@ -129,15 +145,8 @@ void runPg(const char* name, const std::string& sql)
         PQclear(PQprepare(c, name, sql.c_str(), 0, nullptr));
         prepared[name] = true;
     }
-    std::vector<QByteArray> texts;
-    for (const QVariant& v : fx().pgWhere.values) {
-        texts.push_back(v.toString().toUtf8());
-    }
-    std::vector<const char*> values;
-    for (const QByteArray& t : texts) {
-        values.push_back(t.constData());
-    }
-    PGresult* r = PQexecPrepared(c, name, int(values.size()), values.data(), nullptr, nullptr, 0);
+    const PgParams params;
+    PGresult* r = PQexecPrepared(c, name, int(params.values.size()), params.values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         std::fprintf(stderr, "%s: %s\n", sql.c_str(), PQerrorMessage(c));
         std::abort();
@@ -229,7 +238,9 @@ void Plain_Scan(benchmark::State& state)
 
 // ---- the first screen after the scan
 
-void View_First40(benchmark::State& state)
+// The first 40 records of the view; with Scan, after the scan that a
+// change of the view runs, as a user meets it.
+void firstScreen(benchmark::State& state, bool Scan)
 {
     if (skipWithoutServer(state, state.range(0) == 1)) {
         return;
@@ -238,12 +249,20 @@ void View_First40(benchmark::State& state)
     setUpView(t, databaseOf(state));
     t.SetSortOrFilter(true);
     for (auto _ : state) {
+        if (Scan) {
+            t.Scan();
+        }
         FirstRec(t);
         for (int i = 0; i < 40; ++i) {
             readRecord(t);
             NextRec(t);
         }
     }
+}
+
+void View_First40(benchmark::State& state)
+{
+    firstScreen(state, false);
 }
 
 void Plain_First40(benchmark::State& state)
@@ -295,20 +314,7 @@ void Plain_Next1000(benchmark::State& state)
 
 void View_ScanFirst40(benchmark::State& state)
 {
-    if (skipWithoutServer(state, state.range(0) == 1)) {
-        return;
-    }
-    TFilterTable t;
-    setUpView(t, databaseOf(state));
-    t.SetSortOrFilter(true);
-    for (auto _ : state) {
-        t.Scan();
-        FirstRec(t);
-        for (int i = 0; i < 40; ++i) {
-            readRecord(t);
-            NextRec(t);
-        }
-    }
+    firstScreen(state, true);
 }
 
 // ---- SQL mode with the order of keys already known, as the view has it
@@ -322,15 +328,9 @@ void runPgKeyed(benchmark::State& state, int count)
     prepareStatements();
     PGconn* c = pg().plain;
     // The keys once, outside the timing, as the view's scan is.
-    std::vector<QByteArray> texts;
-    for (const QVariant& v : fx().pgWhere.values) {
-        texts.push_back(v.toString().toUtf8());
-    }
-    std::vector<const char*> values;
-    for (const QByteArray& t : texts) {
-        values.push_back(t.constData());
-    }
-    PGresult* keys = PQexecParams(c, fx().pgKeys.c_str(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const PgParams params;
+    PGresult* keys = PQexecParams(c, fx().pgKeys.c_str(), int(params.values.size()), nullptr, params.values.data(),
+                                  nullptr, nullptr, 0);
     QByteArray ids = "{";
     for (int row = 0; row < PQntuples(keys) && row < count; ++row) {
         ids += (row > 0 ? "," : "") + QByteArray(PQgetvalue(keys, row, 0));
