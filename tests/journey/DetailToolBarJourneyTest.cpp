@@ -3,7 +3,7 @@
 // the window, each large button's caption fits on it, and the window stays
 // on the screen.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
 #include "client/detail/ProbForm.h"
 #include "controls/bars/ButtonPanel.h"
@@ -69,8 +69,7 @@ TEST(DetailToolBar, EveryButtonAndTheGotoBoxFitAtEveryZoom)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    TProbForm* detail = openRow(*main, 0);
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(detail->isVisible());
 

@@ -3,7 +3,7 @@
 // no two fields overlap, every editor is high enough for its text, and the
 // pages start below the panel. Back at 100 % the panel is as it was.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
 #include "client/detail/ProbForm.h"
 #include "controls/edits/KestLabel.h"
@@ -78,8 +78,7 @@ TEST(DetailZoom, TheFieldPanelGrowsWithTheFontAtEveryZoom)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    TProbForm* detail = openRow(*main, 0);
     ASSERT_NE(detail, nullptr);
     ASSERT_GT(detail->FormPanel->Labels().size(), 8);
 

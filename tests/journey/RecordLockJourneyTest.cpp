@@ -2,10 +2,8 @@
 // and the refusal names the first client's Kest user, the name the second
 // user knows, not the system account both programs run under.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
-#include "client/app/KestApplication.h"
-#include "client/detail/ProbForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "tests/support/ChildProcess.h"
@@ -17,46 +15,16 @@ namespace {
 
 constexpr int Request = 2;
 
-// Opens the request in the detail window from the main window's second tab.
-TProbForm* openRequest(TPevForm& main, const QString& id)
-{
-    clickTab(*main.NoteBook, main.NoteBook->GetTabRect(1));
-    const int row = int(shownColumn(*main.Grid, fld_ID).indexOf(id));
-    if (row < 0) {
-        return nullptr;
-    }
-    doubleClickRow(*main.Grid, row);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
-    return detail != nullptr && detail->TabLog.FieldByName(fld_ID)->AsString() == id ? detail : nullptr;
-}
-
 // The second client, PEER by his automatic log-in. Arguments: the server
 // directory and the request's ID. Clicks Edit; exit code 0 when the window
 // stayed in view mode (its boxes go to standard output).
 KEST_TEST_CHILD(secondClientEdits)
 {
-    static int argc = 1;
-    static char name[] = "Kest";
-    static char* argv[] = {name, nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    ClientFixture client(ClientFixture::Attach{args.at(0)});
-    ClientFixture::logInAutomatically(QStringLiteral("PEER"));
-    client.startProgram();
-    auto* main = qobject_cast<TPevForm*>(PevForm.data());
-    if (main == nullptr || LoginInfo.UserID != QStringLiteral("PEER")) {
-        return 2;
-    }
-    TProbForm* detail = openRequest(*main, args.at(1));
-    if (detail == nullptr) {
-        return 3;
-    }
-    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
-    QApplication::processEvents();
-    const bool refused = detail->Mode() == TProbMode::View;
-    client.stop();
-    return refused ? 0 : 4;
+    return runSecondClient(args.at(0), QStringLiteral("PEER"), args.at(1), [](TProbForm& detail) {
+        QTest::mouseClick(detail.EditButton, Qt::LeftButton);
+        QApplication::processEvents();
+        return detail.Mode() == TProbMode::View ? 0 : 4;
+    });
 }
 
 class RecordLock : public ::testing::TestWithParam<ServerKind> {};

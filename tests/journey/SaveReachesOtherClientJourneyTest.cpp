@@ -2,10 +2,8 @@
 // client (a program of its own, driven through its detail window) shows its
 // new title in the first client's open tab without the user doing anything.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
-#include "client/app/KestApplication.h"
-#include "client/detail/ProbForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/tabs/QuorTabControl.h"
@@ -20,43 +18,20 @@ namespace {
 // its new title. Exit code 0 once the request is saved.
 KEST_TEST_CHILD(secondClientRetitles)
 {
-    static int argc = 1;
-    static char name[] = "Kest";
-    static char* argv[] = {name, nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    ClientFixture client(ClientFixture::Attach{args.at(0)});
-    ClientFixture::logInAutomatically(QStringLiteral("TESTER"));
-    client.startProgram();
-    auto* main = qobject_cast<TPevForm*>(PevForm.data());
-    if (main == nullptr) {
-        return 2;
-    }
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    const int row = int(shownColumn(*main->Grid, fld_ID).indexOf(args.at(1)));
-    if (row < 0) {
-        return 3;
-    }
-    doubleClickRow(*main->Grid, row);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
-    if (detail == nullptr || detail->TabLog.FieldByName(fld_ID)->AsString() != args.at(1)) {
-        return 4;
-    }
-    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
-    if (detail->Mode() != TProbMode::Edit) {
-        return 5;
-    }
-    detail->Log_TITLE->setFocus();
-    detail->Log_TITLE->selectAll();
-    QTest::keyClicks(detail->Log_TITLE, args.at(2));
-    if (detail->Log_TITLE->text() != args.at(2)) {
-        return 6;
-    }
-    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
-    const bool saved = detail->Mode() == TProbMode::View;
-    client.stop();
-    return saved ? 0 : 7;
+    return runSecondClient(args.at(0), QStringLiteral("TESTER"), args.at(1), [&args](TProbForm& detail) {
+        QTest::mouseClick(detail.EditButton, Qt::LeftButton);
+        if (detail.Mode() != TProbMode::Edit) {
+            return 5;
+        }
+        detail.Log_TITLE->setFocus();
+        detail.Log_TITLE->selectAll();
+        QTest::keyClicks(detail.Log_TITLE, args.at(2));
+        if (detail.Log_TITLE->text() != args.at(2)) {
+            return 6;
+        }
+        QTest::mouseClick(detail.SaveButton, Qt::LeftButton);
+        return detail.Mode() == TProbMode::View ? 0 : 7;
+    });
 }
 
 class SaveReachesOtherClient : public ::testing::TestWithParam<ServerKind> {};

@@ -1,0 +1,60 @@
+#pragma once
+// Journeys that reach the detail window: opening a request from the main
+// window as a user does, and a second client, a program of its own, that
+// logs in by itself and acts on a request.
+
+#include "JourneyClient.h"
+
+#include "client/app/KestApplication.h"
+#include "client/detail/ProbForm.h"
+#include "data/settings/Globals.h"
+
+#include <functional>
+
+namespace kest::test {
+
+// The detail window of the request the user double-clicks on row Row of
+// the main window's current tab; null when it did not open.
+inline TProbForm* openRow(TPevForm& main, int Row)
+{
+    doubleClickRow(*main.Grid, Row);
+    return qobject_cast<TProbForm*>(ProbForm.data());
+}
+
+// The detail window of request ID, opened from the main window's second
+// tab (every request); null when the tab lacks it or another one opened.
+inline TProbForm* openRequest(TPevForm& main, const QString& ID)
+{
+    clickTab(*main.NoteBook, main.NoteBook->GetTabRect(1));
+    const int row = int(shownColumn(*main.Grid, fld_ID).indexOf(ID));
+    TProbForm* detail = row < 0 ? nullptr : openRow(main, row);
+    return detail != nullptr && detail->TabLog.FieldByName(fld_ID)->AsString() == ID ? detail : nullptr;
+}
+
+// In a child process: the client on ServerDir with User logged in by
+// himself, request ID open in its detail window, given to Act, whose exit
+// code it returns (2: the program did not start or another user logged
+// in, 3: the request did not open).
+inline int runSecondClient(const QString& ServerDir, const QString& User, const QString& ID,
+                           const std::function<int(TProbForm&)>& Act)
+{
+    static int argc = 1;
+    static char name[] = "Kest";
+    static char* argv[] = {name, nullptr};
+    TKestApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    ClientFixture client(ClientFixture::Attach{ServerDir});
+    ClientFixture::logInAutomatically(User);
+    client.startProgram();
+    auto* main = qobject_cast<TPevForm*>(PevForm.data());
+    if (main == nullptr || LoginInfo.UserID != User) {
+        return 2;
+    }
+    TProbForm* detail = openRequest(*main, ID);
+    const int code = detail == nullptr ? 3 : Act(*detail);
+    client.stop();
+    return code;
+}
+
+} // namespace kest::test
