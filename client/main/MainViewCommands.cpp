@@ -33,7 +33,7 @@ namespace {
 // own count says whether it shows any.
 bool hasRows(TFilterTable* View)
 {
-    return View && View->Active() && View->RecNum() > 0;
+    return View && View->Active() && View->RecNumAtMost(1) > 0;
 }
 
 const kest::ClientSeams& hooks()

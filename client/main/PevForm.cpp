@@ -155,6 +155,10 @@ void TPevForm::buildWidgets()
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     InitViewStatusPanel(*StatusPanel);
+    // A large tab shows its first screen before its record count, which
+    // the status bar then shows.
+    StatusPanel->CountPending = [this] { return Grid->CountPending(); };
+    Grid->OnCountFinished = [this](TFilterDBGrid&) { UpdateStatusPanel(); };
     layout->addWidget(StatusPanel);
     SetStatusBar(StatusPanel);
     setCentralWidget(client);

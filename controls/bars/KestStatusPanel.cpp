@@ -83,7 +83,7 @@ void TKestStatusPanel::UpdateRecordInfo()
         SetAuxImageShown(SortIndicator()->Index(), open && !table_->Sorts.isEmpty());
         const bool filtered = open && source.Filters.Count() > 0;
         SetAuxImageShown(FilterIndicator()->Index(), filtered);
-        if (!open) {
+        if (!open || (crosstab == nullptr && CountPending && CountPending())) {
             CountPanel()->SetText(QString());
         } else {
             const int count = crosstab != nullptr ? crosstab->RecordCount() : table_->RecNum();

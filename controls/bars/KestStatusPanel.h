@@ -6,6 +6,8 @@
 
 #include "QuorStatus.h"
 
+#include <functional>
+
 class TFilterTable;
 
 class TKestStatusPanel : public TQuorStatus {
@@ -18,6 +20,10 @@ public:
     TFilterTable* Table() const { return table_; }
     void SetTable(TFilterTable* Value);
     QString SelectedCaption, RecordsCaption, RecordCaption;
+    // When set and true, the view's whole count is still to come (a large
+    // list shows its first screen first): the count panel waits for the
+    // next update rather than counting the view itself.
+    std::function<bool()> CountPending;
     // Names of the record sets, such as "All Open Records".
     QStringList RecordSetCaptions;
     int CaptionIndex() const { return captionIndex_; }

@@ -45,6 +45,11 @@ TFilterDBGrid::TFilterDBGrid(QWidget* parent) : QWidget(parent)
             }
         }
     };
+    model_->OnCountFinished = [this] {
+        if (OnCountFinished) {
+            OnCountFinished(*this);
+        }
+    };
     grid_->setModel(model_);
     layout->addWidget(grid_);
     grid_->hide();
@@ -272,7 +277,9 @@ void TFilterDBGrid::showRows(bool Recount)
     const int offset = std::max(0, GetRow() - top);
     const int oldColumns = model_->columnCount();
     if (Recount) {
-        model_->Reload();
+        // The rows up to the screen shown are counted at once, the rest
+        // when the event loop runs.
+        model_->Reload(top + std::max(offset, RowsPerPage()) + 2);
     }
     lastLoadTime_ = kest::now();
     if (model_->columnCount() != oldColumns || int(columnTextWidths_.size()) != model_->columnCount()) {
@@ -335,6 +342,21 @@ int TFilterDBGrid::RowsPerPage() const
     return std::max(1, (client - 2) / std::max(1, h));
 }
 
+bool TFilterDBGrid::CountPending() const
+{
+    return model_->CountPending();
+}
+
+int TFilterDBGrid::allRows()
+{
+    // Moving to the end, by pages or to a record's row needs the view's
+    // whole count, which a large view takes in after its first screen.
+    if (model_->CountPending()) {
+        model_->FinishCount();
+    }
+    return model_->rowCount();
+}
+
 void TFilterDBGrid::scrollTop(int Row)
 {
     grid_->verticalScrollBar()->setValue(Row);
@@ -357,7 +379,7 @@ void TFilterDBGrid::selectRow(int Row)
 
 void TFilterDBGrid::MoveWindow(int Pages, int Rows)
 {
-    const int rows = model_->rowCount();
+    const int rows = allRows();
     if (rows == 0) {
         return;
     }
@@ -379,7 +401,7 @@ void TFilterDBGrid::MoveWindow(int Pages, int Rows)
 
 void TFilterDBGrid::PageDown()
 {
-    if (TopRow() + RowsPerPage() < model_->rowCount()) {
+    if (TopRow() + RowsPerPage() < allRows()) {
         MoveWindow(0, 0);
     }
 }
@@ -391,7 +413,7 @@ void TFilterDBGrid::PageUp()
 
 void TFilterDBGrid::ScrollOneRow(int Direction)
 {
-    const int rows = model_->rowCount();
+    const int rows = allRows();
     if (rows == 0) {
         return;
     }
@@ -409,7 +431,7 @@ void TFilterDBGrid::ScrollOneRow(int Direction)
 
 void TFilterDBGrid::LineDown()
 {
-    if (TopRow() + RowsPerPage() < model_->rowCount()) {
+    if (TopRow() + RowsPerPage() < allRows()) {
         ScrollOneRow(1);
     }
 }
@@ -436,7 +458,7 @@ void TFilterDBGrid::GotoLast()
         return;
     }
     RefreshData();
-    const int rows = model_->rowCount();
+    const int rows = allRows();
     scrollTop(std::max(0, rows - RowsPerPage() + 1));
     selectRow(rows - 1);
     RowSelected();
@@ -448,7 +470,7 @@ void TFilterDBGrid::GotoCurrentRecord()
         return;
     }
     const int row = FilterRecNo(*table_) - 1;
-    if (row < 0 || row >= model_->rowCount()) {
+    if (row < 0 || row >= allRows()) {
         return;
     }
     const int top = TopRow();
@@ -466,7 +488,7 @@ void TFilterDBGrid::CenterOnRecord(const QString& KeyText)
         return;
     }
     const int row = FilterRecNo(*table_) - 1;
-    if (row < 0 || row >= model_->rowCount()) {
+    if (row < 0 || row >= allRows()) {
         return;
     }
     scrollTop(std::max(0, row - RowsPerPage() / 2));

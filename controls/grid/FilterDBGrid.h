@@ -83,6 +83,11 @@ public:
     TNotifyEvent OnRowChanged, OnDblClick, OnClick, BeforeDisplay, BeforeScan, AfterScan;
     TMouseEvent OnMouseDown, OnMouseUp, OnMouseMove;
     std::function<void(TFilterDBGrid&, QChar& Key)> OnKeyPress;
+    // Called when a large view's whole count, which came after its first
+    // screen, is taken in (the rows below the first screen are then shown).
+    TNotifyEvent OnCountFinished;
+    // Whether that count is still to come.
+    bool CountPending() const;
     std::function<void(TFilterDBGrid&, int Col, int Row, bool& CanSelect)> OnSelectCell;
     THeaderMouseEvent OnHeaderMouseDown;
 
@@ -206,6 +211,8 @@ private:
     TDataSource* datasource_ = nullptr;
     TFilterTable* table_ = nullptr;
     TFilterGridModel* model_ = nullptr;
+    // The rows of the whole view (takes in a count still pending).
+    int allRows();
     TMyStringGrid* grid_ = nullptr;
     TGridHeader* header_ = nullptr;
     TMyStringGrid* fixed_ = nullptr;

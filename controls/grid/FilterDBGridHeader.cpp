@@ -208,7 +208,9 @@ int TFilterDBGrid::GetContentWidth() const
 
 int TFilterDBGrid::GetContentHeight() const
 {
-    const int count = table_ != nullptr && table_->Active() ? table_->RecNum() : 0;
+    // Ten thousand rows are taller than any screen: a larger view is not
+    // counted to its end for its height.
+    const int count = table_ != nullptr && table_->Active() ? table_->RecNumAtMost(10000) : 0;
     int h = header_->height() + count * (grid_->verticalHeader()->defaultSectionSize() + kGridLineWidth);
     if (GetContentWidth() > width()) {
         h += grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);

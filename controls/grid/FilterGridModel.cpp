@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 TFilterGridModel::TFilterGridModel(const TRowDisplay& Display, QObject* parent)
     : QAbstractTableModel(parent), rows_(Display)
 {
@@ -12,20 +14,31 @@ TFilterGridModel::TFilterGridModel(const TRowDisplay& Display, QObject* parent)
 
 TFilterGridModel::~TFilterGridModel() = default;
 
+namespace {
+
+// Rows counted before a list is first shown; a larger view shows these at
+// once and takes in its whole count as soon as the event loop runs, so a
+// first screen costs the same on a site of any size.
+constexpr int kFirstCount = 1000;
+
+} // namespace
+
 void TFilterGridModel::SetTable(TFilterTable* Table)
 {
     beginResetModel();
     reloadQueued_ = false;
-    rows_.SetTable(Table);
+    rows_.SetTable(Table, kFirstCount);
     endResetModel();
+    queueWholeCount();
 }
 
-void TFilterGridModel::Reload()
+void TFilterGridModel::Reload(int AtLeast)
 {
     beginResetModel();
     reloadQueued_ = false;
-    rows_.Reload();
+    rows_.ReloadCountingUpTo(std::max(kFirstCount, AtLeast));
     endResetModel();
+    queueWholeCount();
 }
 
 void TFilterGridModel::Clear()
@@ -34,6 +47,44 @@ void TFilterGridModel::Clear()
     reloadQueued_ = false;
     rows_.Clear();
     endResetModel();
+}
+
+bool TFilterGridModel::CountPending() const
+{
+    return rows_.CountPending();
+}
+
+void TFilterGridModel::FinishCount()
+{
+    if (!rows_.CountPending()) {
+        return;
+    }
+    const int shown = rows_.Count();
+    const int all = rows_.CountAll();
+    if (all >= shown) {
+        if (all > shown) {
+            beginInsertRows(QModelIndex(), shown, all - 1);
+        }
+        rows_.SetCount(all);
+        if (all > shown) {
+            endInsertRows();
+        }
+    } else {
+        // Records went away since the first rows were counted.
+        beginResetModel();
+        rows_.SetCount(all);
+        endResetModel();
+    }
+    if (OnCountFinished) {
+        OnCountFinished();
+    }
+}
+
+void TFilterGridModel::queueWholeCount()
+{
+    if (rows_.CountPending()) {
+        QTimer::singleShot(0, this, [this] { FinishCount(); });
+    }
 }
 
 void TFilterGridModel::countChanged()

@@ -6,6 +6,8 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
+
 class TFilterTable;
 struct TRowDisplay;
 
@@ -24,10 +26,18 @@ public:
     // The rows of the view, read on demand.
     TViewRows& Rows() { return rows_; }
     const TViewRows& Rows() const { return rows_; }
-    // Forgets every row read and counts the view again.
-    void Reload();
+    // Forgets every row read and counts the view again: at once up to
+    // AtLeast rows (a thousand at least), the rest when the event loop runs.
+    void Reload(int AtLeast = 0);
     // Shows no rows until the next Reload; the table stays bound.
     void Clear();
+    // Whether the rows shown are the first of a larger view whose whole
+    // count comes when the event loop next runs (or FinishCount is called).
+    bool CountPending() const;
+    // Counts the whole view now and shows all of its rows.
+    void FinishCount();
+    // Called when a pending count has been taken in.
+    std::function<void()> OnCountFinished;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,6 +46,7 @@ public:
 
 private:
     void countChanged();
+    void queueWholeCount();
 
     // Reading a page is how rows come in, also from the const model calls.
     mutable TViewRows rows_;

@@ -252,6 +252,14 @@ int TFilterTable::RecNum()
     return TTable::Active() ? RecordCount() : 0;
 }
 
+int TFilterTable::RecNumAtMost(int Limit)
+{
+    if (sortOrFilter_) {
+        return std::min(int(KeyList.size()), Limit);
+    }
+    return TTable::Active() ? RecordCountAtMost(Limit) : 0;
+}
+
 // ---------------------------------------------------------------- fields
 
 void TFilterTable::SetFieldsVisible(TDataSet& DataSet, bool Visible)

@@ -87,6 +87,9 @@ public:
     void SetScanning(bool v) { scanning_ = v; }
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
+    // RecNum when it is at most Limit, else Limit (without counting a large
+    // range to its end).
+    int RecNumAtMost(int Limit);
     // The window that shows the view (not owned; none when no window does).
     // It is disabled and shows the busy cursor while the view is scanned.
     QObject* Owner() const { return owner_; }

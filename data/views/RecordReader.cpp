@@ -139,7 +139,7 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
 
 bool TRecordReader::readDirect(int First, int Count, std::vector<TGridRow>& rows)
 {
-    const int count = std::min(Count, table_.RecNum() - First);
+    const int count = table_.RecNumAtMost(First + Count) - First;
     TCellReader cells(table_, VisibleFields(), display_);
     if (!cells.Direct()) {
         return false;

@@ -8,28 +8,53 @@ TViewRows::TViewRows(const TRowDisplay& Display) : display_(Display) {}
 
 TViewRows::~TViewRows() = default;
 
-void TViewRows::SetTable(TFilterTable* Table)
+void TViewRows::SetTable(TFilterTable* Table, int CountUpTo)
 {
     table_ = Table;
     reader_ = Table == nullptr ? nullptr : std::make_unique<TRecordReader>(*Table, display_);
-    Reload();
+    ReloadCountingUpTo(CountUpTo);
 }
 
 void TViewRows::Reload()
 {
+    ReloadCountingUpTo(-1);
+}
+
+void TViewRows::ReloadCountingUpTo(int Rows)
+{
     cache_.Clear();
     columns_.clear();
     count_ = 0;
+    countPending_ = false;
     if (table_ != nullptr && table_->Active()) {
         columns_ = reader_->VisibleFields();
-        count_ = table_->RecNum();
+        if (Rows < 0 || table_->SortOrFilter()) {
+            // A sorted or filtered view knows its count from its scan.
+            count_ = table_->RecNum();
+        } else {
+            count_ = table_->RecNumAtMost(Rows + 1);
+            countPending_ = count_ > Rows;
+            count_ = std::min(count_, Rows);
+        }
     }
+}
+
+int TViewRows::CountAll()
+{
+    return table_ != nullptr && table_->Active() ? table_->RecNum() : 0;
+}
+
+void TViewRows::SetCount(int Count)
+{
+    count_ = Count;
+    countPending_ = false;
 }
 
 void TViewRows::Clear()
 {
     cache_.Clear();
     count_ = 0;
+    countPending_ = false;
 }
 
 TField* TViewRows::ColumnField(int Column) const
@@ -81,7 +106,9 @@ void TViewRows::read(int First, int Last)
     }
     const bool shortRead = int(rows.size()) < count;
     cache_.StoreRows(First, std::move(rows));
-    if ((shortRead || table_->RecNum() != count_) && OnCountChanged) {
+    // While the whole count is pending, only a short read tells of records gone.
+    const bool recount = shortRead || (!countPending_ && table_->RecNum() != count_);
+    if (recount && OnCountChanged) {
         OnCountChanged();
     }
 }

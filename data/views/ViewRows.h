@@ -21,13 +21,24 @@ public:
     explicit TViewRows(const TRowDisplay& Display);
     ~TViewRows();
 
-    // The table read (not owned); null reads nothing. Counts the view.
-    void SetTable(TFilterTable* Table);
+    // The table read (not owned); null reads nothing. Counts the view (up
+    // to CountUpTo rows when that is not negative; see ReloadCountingUpTo).
+    void SetTable(TFilterTable* Table, int CountUpTo = -1);
     TFilterTable* Table() const { return table_; }
     // The reader of the table; null without a table.
     TRecordReader* Reader() const { return reader_.get(); }
     // Forgets every row read and counts the view again.
     void Reload();
+    // As Reload, but counts no further than Rows: a view with more rows
+    // holds Rows until CountAll counts it whole (CountPending meanwhile),
+    // so a large view's first screen does not wait for its count.
+    void ReloadCountingUpTo(int Rows);
+    bool CountPending() const { return countPending_; }
+    // The view's whole count, once it is no longer pending (without
+    // changing Count: the owner takes it in when it may).
+    int CountAll();
+    // Takes in the whole count that CountAll told.
+    void SetCount(int Count);
     // Holds no rows until the next Reload; the table stays.
     void Clear();
     // Rows in the view when it was last counted.
@@ -64,6 +75,7 @@ private:
     std::unique_ptr<TRecordReader> reader_;
     std::vector<TField*> columns_;
     int count_ = 0;
+    bool countPending_ = false;
     int rowsRead_ = 0;
     // A screen is fetched whole; a row asked for alone reads the rest of its
     // page of 12 with it. About 500 rows are kept.

@@ -538,7 +538,8 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     if (needed(b.CurrentUser, scanning)) {
         b.CurrentUser->SetAsString(LoginInfo.UserID);
     }
-    const double now = kest::db::dateTimeToSerial(kest::now());
+    const QDateTime nowTime = kest::now();
+    const double now = kest::db::dateTimeToSerial(nowTime);
     if (needed(b.DaysOpen, scanning) && b.CloseDate != nullptr) {
         const double close = serialOf(b.CloseDate);
         const double ref = close != 0 ? close : now;
@@ -549,7 +550,7 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     if (b.CloseDate != nullptr && b.NxtAction != nullptr && b.Target != nullptr
         && (!scanning || usedByView(b.DueDate) || usedByView(b.DaysOverdue) || usedByView(b.DaysLeft)
             || usedByView(b.Overdue))) {
-        calcDueDates(scanning);
+        calcDueDates(scanning, nowTime, now);
     }
     calcNoteStates(scanning);
     if (visible(b.RemEffort) || usedByView(b.RemEffort)) {
@@ -563,11 +564,9 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     }
 }
 
-void TMyAppUtils::calcDueDates(bool scanning)
+void TMyAppUtils::calcDueDates(bool scanning, const QDateTime& nowTime, double now)
 {
     LogFields& b = *f_;
-    const QDateTime nowTime = kest::now();
-    const double now = kest::db::dateTimeToSerial(nowTime);
     const double close = serialOf(b.CloseDate);
     const double next = serialOf(b.NxtAction);
     double target = 0;

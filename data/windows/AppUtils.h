@@ -13,6 +13,7 @@
 // computes nothing.
 
 #include "data/settings/ProgramState.h"
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -173,7 +174,7 @@ private:
     bool boundTo(const TDataSet& table) const;
     TDataSet& relationSource();
     void bindLookupEfforts();
-    void calcDueDates(bool scanning);
+    void calcDueDates(bool scanning, const QDateTime& nowTime, double now);
     double targetDate(const QString& name);
     void calcNoteStates(bool scanning);
 

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
+
 namespace kest::db {
 
 class Cursor {
@@ -28,6 +30,9 @@ public:
     // The record number when it costs nothing to tell, else -1.
     virtual int knownRecNo() { return recNo(); }
     virtual int recordCount() = 0;
+    // The record count when it is at most Limit, else Limit; may cost less
+    // than the whole count on a large range.
+    virtual int recordCountAtMost(int limit) { return std::min(recordCount(), limit); }
     virtual const QVector<QVariant>& values() const = 0;
     virtual TBookmark bookmark() const = 0;
     // False when the bookmarked row no longer exists (position unchanged).

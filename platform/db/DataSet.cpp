@@ -482,6 +482,12 @@ int TDataSet::RecordCount() const
     return cursor_->recordCount();
 }
 
+int TDataSet::RecordCountAtMost(int Limit) const
+{
+    checkActive();
+    return cursor_->recordCountAtMost(Limit);
+}
+
 void TDataSet::Refresh()
 {
     checkActive();

@@ -54,6 +54,9 @@ public:
     void SetRecNo(int recNo);
     // Records within the current range.
     virtual int RecordCount() const;
+    // The record count when it is at most Limit, else Limit: what a screen
+    // needs of a range without counting all of it.
+    int RecordCountAtMost(int Limit) const;
     // Reads the records again, keeping the current one (or the next when it is gone).
     void Refresh();
     // Finds the first record whose fields (";" separated) have the values.

@@ -71,7 +71,10 @@ QDateTime parseDateTimeText(const QString& text)
 
 double dateTimeToSerial(const QDateTime& dt)
 {
-    const qint64 ms = kEpoch.msecsTo(QDateTime(dt.date(), dt.time()));
+    // A local time is used as it stands: making it again from its date and
+    // time gives the same value and costs a time-zone conversion, which a
+    // long scan pays for every date it reads.
+    const qint64 ms = dt.timeSpec() == Qt::LocalTime ? kEpoch.msecsTo(dt) : kEpoch.msecsTo(QDateTime(dt.date(), dt.time()));
     return double(ms) / 86400000.0;
 }
 

@@ -612,6 +612,33 @@ int TableCursor::recordCount()
     return count_;
 }
 
+int TableCursor::recordCountAtMost(int limit)
+{
+    if (count_ >= 0 && countSeen_ == c_.writeCount()) {
+        return std::min(count_, limit);
+    }
+    if (limit <= 0) {
+        return 0;
+    }
+    // Counts no further than the limit: a large range costs no more than
+    // reading its first rows.
+    QVariantList binds;
+    const QString range = rangeWhere(binds);
+    QString inner = QStringLiteral("SELECT 1 FROM %1").arg(info_->name);
+    if (!range.isEmpty()) {
+        inner += QLatin1String(" WHERE ") + range;
+    }
+    binds.append(limit);
+    auto r = run(c_, QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT ?) bounded_").arg(inner), binds);
+    const int n = int(r.stmt->int64(0));
+    if (n < limit) {
+        // Short of the limit, the count is the whole count.
+        count_ = n;
+        countSeen_ = c_.writeCount();
+    }
+    return n;
+}
+
 const QVector<QVariant>& TableCursor::values() const
 {
     return hasRow() ? win_[size_t(pos_)].values : kNoValues;

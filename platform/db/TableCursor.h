@@ -89,6 +89,7 @@ public:
     int recNo() override;
     int knownRecNo() override;
     int recordCount() override;
+    int recordCountAtMost(int limit) override;
     const QVector<QVariant>& values() const override;
     TBookmark bookmark() const override;
     bool gotoBookmark(const TBookmark& bookmark) override;

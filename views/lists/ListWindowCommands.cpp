@@ -43,7 +43,7 @@ namespace {
 // own count says whether it shows any.
 bool hasRows(TFilterTable& View)
 {
-    return View.Active() && View.RecNum() > 0;
+    return View.Active() && View.RecNumAtMost(1) > 0;
 }
 
 } // namespace
