@@ -9,6 +9,7 @@
 #include "controls/grid/MyStringGrid.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/FilterNavigation.h"
+#include "platform/db/Query.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -58,6 +59,57 @@ TEST_P(FilterDBGridTest, LargeViewIsReadOnlyWhereItIsShown)
     EXPECT_LE(grid->RowsRead(), 256);
     EXPECT_EQ(grid->GetCell(1, 1500), QStringLiteral("R1501"));
     EXPECT_LE(grid->RowsRead(), 320);
+}
+
+TEST_P(FilterDBGridTest, ALargeViewShowsItsFirstRowsBeforeItsWholeCount)
+{
+    makeRequests(numbered(2500));
+    openView(table);
+    source.SetDataSet(&table);
+    window.resize(400, 200);
+    grid = new TFilterDBGrid(&window);
+    grid->resize(400, 200);
+    grid->SetOptions(grid->Options() | gridMoveTableOnSelect);
+    int finished = 0;
+    grid->OnCountFinished = [&finished](TFilterDBGrid&) { ++finished; };
+    window.show();
+    grid->SetDatasource(&source);
+
+    // Before the event loop runs: the first thousand rows, the rest to come.
+    EXPECT_TRUE(grid->CountPending());
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 1000);
+    EXPECT_EQ(grid->GetCell(1, 0), QStringLiteral("R0001"));
+    QApplication::processEvents();
+    EXPECT_FALSE(grid->CountPending());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 2500);
+
+    // Moving to the end while the count is pending takes it in first.
+    grid->RefreshData();
+    EXPECT_TRUE(grid->CountPending());
+    grid->GotoLast();
+    EXPECT_EQ(grid->GetRow(), 2499);
+    EXPECT_EQ(currentId(), 2500);
+
+    // A refresh far down the list counts past the rows it shows and stays there.
+    grid->MoveWindow(0, -100);
+    const int top = grid->TopRow();
+    ASSERT_GT(top, 1000);
+    grid->RefreshData();
+    EXPECT_EQ(grid->TopRow(), top);
+
+    // Records deleted while the count is pending: the whole count is what is left.
+    grid->RefreshData();
+    ASSERT_TRUE(grid->CountPending());
+    {
+        TQuery other;
+        other.SetDatabaseName(QStringLiteral("Work"));
+        other.SetSQL(QStringLiteral("DELETE FROM Requests WHERE ID > 1200"));
+        other.ExecSQL();
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 1200);
+    EXPECT_EQ(finished, 3);
 }
 
 TEST_P(FilterDBGridTest, EmptyViewHidesTheRowsAndKeepsTheHeader)

@@ -8,6 +8,7 @@
 #include "client/app/SplashForm.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "data/settings/IniMemo.h"
