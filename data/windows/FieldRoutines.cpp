@@ -17,6 +17,8 @@
 #include "platform/sys/Exceptions.h"
 
 #include <QFileInfo>
+
+#include <vector>
 #include <QLocale>
 
 namespace {
@@ -28,9 +30,18 @@ bool isScalar(TFieldType t)
 
 QString quoted(const QString& text)
 {
-    QString q = text;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    // Built in one piece: an export quotes every text value of every row.
+    QString q;
+    q.reserve(text.size() + 2);
+    q += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            q += c;
+        }
+        q += c;
+    }
+    q += QLatin1Char('"');
+    return q;
 }
 
 // A value written bare unless it holds what would break the line apart.
@@ -100,22 +111,26 @@ void writeCsvRows(CsvRows& rows, const QString& FileName)
     kest::AtomicFile file(FileName);
     const QString lineEnd = QStringLiteral("\r\n");
     QStringList header;
+    std::vector<TField*> shown;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         TField* f = DataSet.Fields(i);
         if (f->Visible()) {
             header.append(isScalar(f->DataType()) ? quoted(f->DisplayLabel()) : QString());
+            shown.push_back(f);
         }
     }
     file.write((header.join(QLatin1Char(',')) + lineEnd).toUtf8());
+    QString line;
     for (; !rows.atEnd(); rows.next()) {
-        QStringList line;
-        for (int i = 0; i < DataSet.FieldCount(); ++i) {
-            TField* f = DataSet.Fields(i);
-            if (f->Visible()) {
-                line.append(csvValue(*f));
+        line.clear();
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i > 0) {
+                line += QLatin1Char(',');
             }
+            line += csvValue(*shown[i]);
         }
-        file.write((line.join(QLatin1Char(',')) + lineEnd).toUtf8());
+        line += lineEnd;
+        file.write(line.toUtf8());
     }
     file.commit();
 }

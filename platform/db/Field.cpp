@@ -5,7 +5,13 @@
 #include "DataSet.h"
 #include "Fields.h"
 
+#include "LocalDays.h"
 #include "platform/sys/DateSerial.h"
+
+#include <QHash>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <QRegularExpression>
 #include <cmath>
@@ -69,8 +75,55 @@ QDateTime parseDateTimeText(const QString& text)
     return parseDateTime(text);
 }
 
+namespace {
+
+// Local times of days that keep one offset from UTC, turned into
+// milliseconds from the epoch without a time-zone conversion per value:
+// the offset of each such day is looked up once (per TZ value). A day with
+// a change of the clock goes the long way.
+class SteadyLocalTimes {
+public:
+    std::optional<qint64> MSecsSinceEpoch(const QDateTime& dt)
+    {
+        const char* tz = std::getenv("TZ");
+        const std::string zone = tz == nullptr ? std::string("\x01unset") : std::string(tz);
+        if (!days_ || zone != zone_) {
+            zone_ = zone;
+            days_.emplace();
+            offsets_.clear();
+        }
+        const QDate day = dt.date();
+        if (!days_->Steady(day)) {
+            return std::nullopt;
+        }
+        const qint64 julian = day.toJulianDay();
+        auto it = offsets_.constFind(julian);
+        if (it == offsets_.constEnd()) {
+            it = offsets_.insert(julian, QDateTime(day, QTime(12, 0)).offsetFromUtc());
+        }
+        constexpr qint64 unixEpochJulian = 2440588;
+        return (julian - unixEpochJulian) * 86400000 + dt.time().msecsSinceStartOfDay() - qint64(it.value()) * 1000;
+    }
+
+private:
+    std::string zone_;
+    std::optional<LocalDays> days_;
+    QHash<qint64, int> offsets_;
+};
+
+} // namespace
+
 double dateTimeToSerial(const QDateTime& dt)
 {
+    if (dt.timeSpec() == Qt::LocalTime && dt.isValid()) {
+        // Scans turn several dates of every record into day numbers.
+        thread_local SteadyLocalTimes steady;
+        const std::optional<qint64> at = steady.MSecsSinceEpoch(dt);
+        const std::optional<qint64> from = at ? steady.MSecsSinceEpoch(kEpoch) : std::nullopt;
+        if (at && from) {
+            return double(*at - *from) / 86400000.0;
+        }
+    }
     // A local time is used as it stands: making it again from its date and
     // time gives the same value and costs a time-zone conversion, which a
     // long scan pays for every date it reads.

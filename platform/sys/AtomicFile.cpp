@@ -110,7 +110,12 @@ void AtomicFile::fail(const char* step, int error)
 void AtomicFile::write(const QByteArray& bytes)
 {
     // Gathered into blocks, so a writer of many short lines makes few calls.
-    buffer_ += bytes;
+    if (buffer_.capacity() < BlockSize) {
+        // One block's room kept from the first write on, not grown anew
+        // after every flush.
+        buffer_.reserve(BlockSize + BlockSize / 4);
+    }
+    buffer_.append(bytes);
     if (buffer_.size() >= BlockSize) {
         flushBuffer();
     }
@@ -133,7 +138,7 @@ void AtomicFile::flushBuffer()
         data += n;
         left -= n;
     }
-    buffer_.clear();
+    buffer_.resize(0);
 }
 
 void AtomicFile::commit()

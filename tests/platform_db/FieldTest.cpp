@@ -154,3 +154,34 @@ TEST(DateTimeText, OneFormatForTypedDates)
         EXPECT_EQ(kest::db::parseDateTimeText(QString::fromLatin1(c.text)), c.value) << c.text;
     }
 }
+
+// Day numbers of local times are worked out from a per-day offset where the
+// day keeps one; every day, also those with a change of the clock and the
+// calendar's day 0, must give what the full local-time conversion gives.
+TEST(DateSerial, LocalTimesGiveTheSameDayNumberAsTheFullConversion)
+{
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    const QList<QDate> days = {QDate(1899, 12, 30), QDate(1900, 1, 1),  QDate(1970, 1, 1),  QDate(2023, 3, 25),
+                               QDate(2023, 3, 26),  QDate(2023, 3, 27), QDate(2023, 6, 15), QDate(2023, 10, 29),
+                               QDate(2023, 11, 5),  QDate(2024, 2, 29), QDate(2038, 1, 20), QDate(9999, 12, 31)};
+    const QList<QTime> times = {QTime(0, 0), QTime(1, 30), QTime(2, 30), QTime(12, 0), QTime(23, 59, 59, 999)};
+    const QByteArray zoneBefore = qgetenv("TZ");
+    for (const char* zone : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "UTC"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        for (const QDate& day : days) {
+            for (const QTime& time : times) {
+                const QDateTime at(day, time);
+                const double full = double(epoch.msecsTo(QDateTime(day, time))) / 86400000.0;
+                EXPECT_EQ(kest::db::dateTimeToSerial(at), full) << at.toString(Qt::ISODateWithMs).toStdString();
+            }
+        }
+    }
+    if (zoneBefore.isNull()) {
+        qunsetenv("TZ");
+    } else {
+        qputenv("TZ", zoneBefore);
+    }
+    tzset();
+}
