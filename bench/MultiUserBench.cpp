@@ -15,6 +15,7 @@
 // key=value words) the same posts run in SQL mode too, in a scratch schema:
 //   kest_db_multiuser_bench pgwriter <schema> <tag> <count>
 //   kest_db_multiuser_bench pgplain <schema> <tag> <count>
+// KEST_BENCH_PG_ONLY=1 runs the SQL-mode posts alone.
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
@@ -402,30 +403,34 @@ void useJournal(const QString& journal)
 int bench()
 {
     const int perWriter = 500;
-    std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",
-                perWriter, kRuns);
-    std::printf("%-8s %-10s %12s %12s %8s\n", "journal", "writers", "engine", "plain", "ratio");
-    for (const QString& journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
-        useJournal(journal);
-        for (const int writers : {1, 4, 8}) {
-            // Commits wait on the disk, which other work on the machine
-            // shares: engine and plain runs take turns, and the median counts.
-            std::vector<double> engineRuns, plainRuns;
-            for (int run = 0; run < kRuns; ++run) {
-                engineRuns.push_back(postsPerSecond("writer", writers, perWriter, journal));
-                plainRuns.push_back(postsPerSecond("plain", writers, perWriter, journal));
+    const bool pgOnly = qgetenv("KEST_BENCH_PG_ONLY") == "1";
+    if (!pgOnly) {
+        std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",
+                    perWriter, kRuns);
+        std::printf("%-8s %-10s %12s %12s %8s\n", "journal", "writers", "engine", "plain", "ratio");
+        for (const QString& journal : {QStringLiteral("wal"), QStringLiteral("delete")}) {
+            useJournal(journal);
+            for (const int writers : {1, 4, 8}) {
+                // Commits wait on the disk, which other work on the machine
+                // shares: engine and plain runs take turns, and the median counts.
+                std::vector<double> engineRuns, plainRuns;
+                for (int run = 0; run < kRuns; ++run) {
+                    engineRuns.push_back(postsPerSecond("writer", writers, perWriter, journal));
+                    plainRuns.push_back(postsPerSecond("plain", writers, perWriter, journal));
+                }
+                const double engine = median(engineRuns);
+                const double plain = median(plainRuns);
+                std::printf("%-8s %-10d %12.0f %12.0f %8.2f\n", journal.toLatin1().constData(), writers, engine, plain,
+                            engine / plain);
+                std::fflush(stdout);
             }
-            const double engine = median(engineRuns);
-            const double plain = median(plainRuns);
-            std::printf("%-8s %-10d %12.0f %12.0f %8.2f\n", journal.toLatin1().constData(), writers, engine, plain,
-                        engine / plain);
-            std::fflush(stdout);
         }
     }
     if (!pgServer().isEmpty()) {
-        std::printf("\nSQL mode (PostgreSQL), the same posts\n");
-        std::printf("%-10s %12s %12s %8s %14s\n", "writers", "engine", "plain", "ratio", "engine vs 1");
-        double oneWriter = 0;
+        std::printf("\nSQL mode (PostgreSQL), the same posts, %d per writer (median of %d runs)\n", perWriter, kRuns);
+        std::printf("%-10s %12s %12s %8s %14s %14s\n", "writers", "engine", "plain", "ratio", "engine vs 1", "plain vs 1");
+        double engineOne = 0;
+        double plainOne = 0;
         for (const int writers : {1, 4, 8}) {
             std::vector<double> engineRuns, plainRuns;
             for (int run = 0; run < kRuns; ++run) {
@@ -435,11 +440,16 @@ int bench()
             const double engine = median(engineRuns);
             const double plain = median(plainRuns);
             if (writers == 1) {
-                oneWriter = engine;
+                engineOne = engine;
+                plainOne = plain;
             }
-            std::printf("%-10d %12.0f %12.0f %8.2f %14.2f\n", writers, engine, plain, engine / plain, engine / oneWriter);
+            std::printf("%-10d %12.0f %12.0f %8.2f %14.2f %14.2f\n", writers, engine, plain, engine / plain, engine / engineOne,
+                        plain / plainOne);
             std::fflush(stdout);
         }
+    }
+    if (pgOnly) {
+        return 0;
     }
     useJournal(QStringLiteral("wal"));
     std::printf("\nDelay from a commit until another program's watcher hears of it (ms)\n");

@@ -1,7 +1,9 @@
 // Times the engine's table operations in SQL mode beside plain libpq code
 // (prepared statements, LIMIT where a screen is read) doing the same work on
 // the same server and table, at several table sizes, and prints engine /
-// plain ratios.
+// plain ratios. Post is set beside two plain sides: the lone UPDATE
+// ("Post") and the locked edit a careful program makes ("LockedPost":
+// BEGIN; SELECT ... FOR UPDATE; UPDATE; COMMIT, each prepared).
 //
 // The server is named by KEST_BENCH_PG, else KEST_TEST_PG (a libpq
 // connection string of key=value words; scripts/test-servers.sh starts one).
@@ -404,7 +406,9 @@ void Plain_Last40(benchmark::State& state)
     }
 }
 
-// ---- Post of one edited record
+// ---- Post of one edited record: the engine locks the record while it is
+// edited and rereads it; the plain sides are the lone UPDATE, and the same
+// edit as a careful program makes it (row locked and read, written, committed).
 
 void Engine_Post(benchmark::State& state)
 {
@@ -427,6 +431,24 @@ void Plain_Post(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         PQclear(execPrepared(sql, {"Edited title " + std::to_string(++n), "5000"}));
+    }
+}
+
+void Plain_LockedPost(benchmark::State& state)
+{
+    const int rows = rowsOf(state);
+    const std::string lock = select(rows) + " WHERE ID = $1 FOR UPDATE";
+    const std::string update = "UPDATE " + tableName(rows) + " SET Title = $1 WHERE ID = $2";
+    int n = 0;
+    for (auto _ : state) {
+        PQclear(execPrepared("BEGIN", {}));
+        PGresult* r = execPrepared(lock, {"5000"});
+        if (PQntuples(r) > 0) {
+            readRow(r, 0);
+        }
+        PQclear(r);
+        PQclear(execPrepared(update, {"Edited title " + std::to_string(++n), "5000"}));
+        PQclear(execPrepared("COMMIT", {}));
     }
 }
 
@@ -454,6 +476,7 @@ BENCHMARK(Engine_Last40)->Apply(sized);
 BENCHMARK(Plain_Last40)->Apply(sized);
 BENCHMARK(Engine_Post)->Apply(sized);
 BENCHMARK(Plain_Post)->Apply(sized);
+BENCHMARK(Plain_LockedPost)->Apply(sized);
 
 } // namespace
 
@@ -465,6 +488,10 @@ int main(int argc, char** argv)
             const std::string suffix = "/" + std::to_string(n);
             rows.push_back({op + suffix, std::string("Engine_") + op + suffix, std::string("Plain_") + op + suffix});
         }
+    }
+    for (int n : sizes()) {
+        const std::string suffix = "/" + std::to_string(n);
+        rows.push_back({"LockedPost" + suffix, "Engine_Post" + suffix, "Plain_LockedPost" + suffix});
     }
     const int code = kest::bench::runWithRatios(argc, argv, "engine", rows);
     return code;
