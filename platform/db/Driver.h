@@ -258,7 +258,7 @@ public:
     // A driver may do it in fewer statements (it then calls noteOwnChange).
     virtual void noteTableChange(const QString& table);
     // The table's counter (0 before its first change; never an error).
-    qint64 tableChangeCount(const QString& table);
+    virtual qint64 tableChangeCount(const QString& table);
     // How many of the table's bumps this connection made itself and
     // committed. The default keeps them in a temporary table, which rolls
     // back with the writes; a driver with commit and rollback hooks keeps

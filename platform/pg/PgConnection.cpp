@@ -117,10 +117,28 @@ void PgConnection::setupSession()
            "END IF; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END $$; "
            // The change counters (see noteTableChange) exist before the
            // first write, so that no write's transaction has to make them.
+           // A table's count is the sum of one row per writing session (its
+           // server process), so that writers never wait on each other's
+           // counter; a database that still has the older single-row
+           // counters starts from their counts.
            "DO $$ BEGIN "
-           "IF to_regclass('kest_changes') IS NULL THEN "
-           "CREATE TABLE IF NOT EXISTS kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
+           "IF to_regclass('kest_change_counts') IS NULL THEN "
+           "CREATE TABLE IF NOT EXISTS kest_change_counts (tbl VARCHAR(64) NOT NULL, writer INT NOT NULL, "
+           "counter BIGINT NOT NULL, PRIMARY KEY (tbl, writer)); "
+           "IF to_regclass('kest_changes') IS NOT NULL THEN "
+           "INSERT INTO kest_change_counts (tbl, writer, counter) SELECT tbl, 0, counter FROM kest_changes; "
+           "END IF; "
            "END IF; EXCEPTION WHEN duplicate_table OR duplicate_object OR unique_violation THEN NULL; END $$; "
+           // The rows of sessions that have ended are folded into one, in
+           // one statement, so that every sum stays the same; one session
+           // of the database at a time does it.
+           "DO $$ BEGIN "
+           "IF pg_try_advisory_xact_lock(hashtext(current_schema() || '.kest_change_counts')::bigint) THEN "
+           "WITH gone AS (DELETE FROM kest_change_counts c WHERE writer <> 0 "
+           "AND NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.writer) RETURNING tbl, counter) "
+           "INSERT INTO kest_change_counts (tbl, writer, counter) SELECT tbl, 0, sum(counter) FROM gone GROUP BY tbl "
+           "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + EXCLUDED.counter; "
+           "END IF; END $$; "
            "CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
            "LISTEN kest_structure");
     // Notices sent while there was no link are lost: the structure is read anew.

@@ -60,6 +60,7 @@ public:
     // Also makes the index of the row identity where an older table lacks it.
     QList<NativeIndex> nativeIndexes(const QString& table) override;
     void noteTableChange(const QString& table) override;
+    qint64 tableChangeCount(const QString& table) override;
     qint64 schemaVersion() override;
     qint64 heardSchemaVersion() override;
     bool structureChangedSince(qint64 version) override;

@@ -15,10 +15,12 @@ namespace kest::db {
 namespace {
 
 // Both change counters of a table in one statement; their tables exist
-// from the start of the session.
+// from the start of the session. The shared count goes to this session's
+// own row (no other live session writes it, so no writer waits for another
+// to commit); a table's count is the sum of its rows.
 constexpr const char* kBumpCounters =
-    "WITH bump AS (INSERT INTO kest_changes (tbl, counter) VALUES ($1, 1) "
-    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1 RETURNING tbl) "
+    "WITH bump AS (INSERT INTO kest_change_counts (tbl, writer, counter) VALUES ($1, pg_backend_pid(), 1) "
+    "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1 RETURNING tbl) "
     "INSERT INTO kest_own_changes (tbl, counter) SELECT tbl, 1 FROM bump "
     "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1";
 
@@ -43,6 +45,14 @@ void PgConnection::noteTableChange(const QString& table)
         pendingBumps_.append(key);
     }
     noteOwnChange(key);
+}
+
+qint64 PgConnection::tableChangeCount(const QString& table)
+{
+    // One statement: one snapshot of every session's row.
+    auto r = run(*this, QStringLiteral("SELECT coalesce(sum(counter), 0)::bigint FROM kest_change_counts WHERE tbl = ?"),
+                 {table.toLower()});
+    return r.row ? r.stmt->int64(0) : 0;
 }
 
 void PgConnection::sendBumps()

@@ -1,0 +1,164 @@
+// Table change counts on the server with several writing programs: a
+// watcher hears of every committed write and of none that rolled back,
+// the count moves by exactly the writes committed, writers never wait for
+// each other's open transaction to count their own writes, and sessions
+// that ended leave the counts as they were.
+
+#include "PgFixture.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableChangeWatcher.h"
+
+#include <unistd.h>
+
+using namespace kest::db;
+using kest::test::PgFixture;
+
+namespace {
+
+class PgChangeCountTest : public PgFixture {
+protected:
+    void SetUp() override
+    {
+        PgFixture::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        reader_ = database(QStringLiteral("Reader"));
+        createReqTable(QStringLiteral("Reader"), {1}, QStringLiteral("first"));
+    }
+    void TearDown() override
+    {
+        tables_.clear();
+        writers_.clear();
+        reader_.reset();
+        PgFixture::TearDown();
+    }
+    // Another program writing to Req; it gives up on any lock it waits for
+    // after a while instead of hanging the test.
+    TTable& writer(const QString& alias)
+    {
+        writers_.push_back(database(alias));
+        writers_.back()->connection().exec(QStringLiteral("SET lock_timeout = '3s'"));
+        auto t = std::make_unique<TTable>();
+        t->SetDatabaseName(alias);
+        t->SetTableName(QStringLiteral("Req"));
+        t->Open();
+        tables_.push_back(std::move(t));
+        return *tables_.back();
+    }
+    static void add(TTable& t, int id)
+    {
+        t.Append();
+        t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("added"));
+        t.Post();
+    }
+    qint64 count() { return reader_->connection().tableChangeCount(QStringLiteral("Req")); }
+
+    std::unique_ptr<TDatabase> reader_;
+    std::vector<std::unique_ptr<TDatabase>> writers_;
+    std::vector<std::unique_ptr<TTable>> tables_;
+};
+
+} // namespace
+
+TEST_F(PgChangeCountTest, ReaderHearsEveryCommittedWriteOfTwoWritersAndNoneRolledBack)
+{
+    TTable& a = writer(QStringLiteral("A"));
+    TTable& b = writer(QStringLiteral("B"));
+    TDatabase& aDb = *writers_[0];
+    TDatabase& bDb = *writers_[1];
+    TableChangeWatcher watcher(*reader_, QStringLiteral("Req"), 0);
+    qint64 before = count();
+
+    struct Step {
+        const char* name;
+        std::function<void()> write;
+        int committed; // writes the count must have grown by
+    };
+    const QList<Step> steps{
+        {"one post", [&] { add(a, 10); }, 1},
+        {"a post while the other writer's counted write is still open",
+         [&] {
+             aDb.StartTransaction();
+             add(a, 11);
+             add(b, 12); // must not wait for A's transaction
+             EXPECT_EQ(count(), before + 1) << "only B's committed write counts yet";
+             aDb.Commit();
+         },
+         2},
+        {"one writer rolls back while the other commits",
+         [&] {
+             aDb.StartTransaction();
+             bDb.StartTransaction();
+             add(a, 13);
+             add(b, 14);
+             aDb.Rollback();
+             bDb.Commit();
+         },
+         1},
+        {"rolled back alone",
+         [&] {
+             bDb.StartTransaction();
+             add(b, 15);
+             add(b, 16);
+             bDb.Rollback();
+         },
+         0},
+        {"several writes in one transaction",
+         [&] {
+             bDb.StartTransaction();
+             add(b, 17);
+             add(b, 18);
+             bDb.Commit();
+         },
+         2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.write();
+        EXPECT_EQ(count(), before + s.committed);
+        EXPECT_EQ(watcher.poll(), s.committed > 0);
+        EXPECT_FALSE(watcher.poll());
+        before = count();
+    }
+}
+
+TEST_F(PgChangeCountTest, EndedSessionsAreFoldedAndTheCountStaysTheSame)
+{
+    TTable& a = writer(QStringLiteral("A"));
+    add(a, 10);
+    add(a, 11);
+    const qint64 pid = run(writers_[0]->connection(), QStringLiteral("SELECT pg_backend_pid()")).stmt->int64(0);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT counter FROM kest_change_counts WHERE tbl = 'req' AND writer = ?::int4"), {pid}).toInt(), 2);
+    const qint64 before = count();
+    TableChangeWatcher watcher(*reader_, QStringLiteral("Req"), 0);
+    tables_.clear();
+    writers_.clear();
+    for (int i = 0; i < 200 && scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() > 0; ++i) {
+        usleep(10000);
+    }
+
+    // The next program to connect folds the ended session's row.
+    auto next = database(QStringLiteral("Next"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM kest_change_counts WHERE writer = ?::int4"), {pid}).toInt(), 0);
+    EXPECT_EQ(count(), before);
+    EXPECT_FALSE(watcher.poll()) << "folding is no change";
+    add(writer(QStringLiteral("B")), 12);
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_TRUE(watcher.poll());
+}
+
+TEST_F(PgChangeCountTest, DatabaseWithTheOlderCountersGoesOnFromTheirCounts)
+{
+    c_->exec(QStringLiteral("DROP TABLE kest_change_counts; "
+                            "CREATE TABLE kest_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
+                            "INSERT INTO kest_changes VALUES ('req', 41)"));
+    auto next = database(QStringLiteral("Next"));
+    EXPECT_EQ(next->connection().tableChangeCount(QStringLiteral("Req")), 41);
+    add(writer(QStringLiteral("A")), 10);
+    EXPECT_EQ(next->connection().tableChangeCount(QStringLiteral("Req")), 42);
+}
