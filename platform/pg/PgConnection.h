@@ -254,8 +254,9 @@ private:
     // Tables whose change counters this transaction has yet to bump on the server.
     QStringList pendingBumps_;
     // A transaction the engine begins for one group of writes starts on the
-    // server with its first statement: "BEGIN; SAVEPOINT name" waits here
-    // and travels with it in one trip (empty: nothing waits).
+    // server with its first statement: its "BEGIN" waits here and travels
+    // with it in one trip (empty: nothing waits). Its first savepoint is
+    // the transaction itself (see transactionCommand).
     QByteArray lead_;
     // Statements that release record locks as soon as the coming commit
     // succeeds, sent after it in the same trip, and what to call then.

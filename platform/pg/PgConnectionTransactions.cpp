@@ -32,6 +32,16 @@ void PgConnection::transactionCommand(const QString& sql)
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
                                                            "The transaction was rolled back by the server.\n%1").arg(sql));
     }
+    // The transaction the engine begins for one group of writes starts
+    // with its first savepoint, so undoing to that savepoint undoes the
+    // whole transaction: the server keeps no savepoint for it (each costs
+    // it a subtransaction), and undoing to it is a rollback after which
+    // the transaction begins again with its next statement.
+    const bool undoingAll = implicitDepth_ == 1 && sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive)
+        && sql.contains(QLatin1String(" TO "), Qt::CaseInsensitive);
+    if (undoingAll) {
+        pendingBumps_.clear();
+    }
     if (!lead_.isEmpty() && pendingBumps_.isEmpty()) {
         // Nothing of the transaction reached the server: undoing it, or
         // committing it with nothing to release after, needs no trip.
@@ -65,7 +75,7 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     if (savepoint.match(sql).hasMatch()) {
         if (idle) {
-            lead_ = "BEGIN; " + utf8;
+            lead_ = "BEGIN";
             implicitDepth_ = 1;
             return;
         }
@@ -75,7 +85,9 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     const bool committing = releasing && implicitDepth_ == 1;
     if (committing) {
-        utf8.append("; COMMIT");
+        utf8 = "COMMIT";
+    } else if (undoingAll) {
+        utf8 = "ROLLBACK";
     }
     if (!lead_.isEmpty()) {
         if (!pendingBumps_.isEmpty()) {
@@ -119,6 +131,13 @@ void PgConnection::transactionCommand(const QString& sql)
     }
     if (releasing && implicitDepth_ > 0) {
         --implicitDepth_;
+    }
+    if (undoingAll) {
+        // Still inside the engine's transaction, which holds nothing yet.
+        structureInTransaction_ = false;
+        recordLocksChanged();
+        lead_ = "BEGIN";
+        return;
     }
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
         implicitDepth_ = 0;

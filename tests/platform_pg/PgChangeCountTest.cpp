@@ -100,6 +100,12 @@ TEST_F(PgChangeCountTest, ReaderHearsEveryCommittedWriteOfTwoWritersAndNoneRolle
              bDb.Commit();
          },
          1},
+        {"a post refused by the server",
+         [&] {
+             EXPECT_EQ(kest::test::engineCode([&] { add(b, 10); }), errc::KeyViolation);
+             b.Cancel();
+         },
+         0},
         {"rolled back alone",
          [&] {
              bDb.StartTransaction();

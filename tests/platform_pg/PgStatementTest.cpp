@@ -160,10 +160,25 @@ TEST_F(PgStatementTest, SavepointOutsideATransactionBehavesAsOnTheOtherDriver)
     c_->exec(QStringLiteral("RELEASE kest_sp"));
     EXPECT_FALSE(c_->inTransaction());
 
+    // Rolled back to the first savepoint, written again, released: the
+    // transaction goes on after the undoing, and only the later write stays.
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("undone"), 4);
+    c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
+    EXPECT_TRUE(c_->inTransaction());
+    insert(QStringLiteral("again"), 5);
+    c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
+    insert(QStringLiteral("inner"), 6);
+    c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_TRUE(c_->inTransaction());
+    c_->exec(QStringLiteral("RELEASE kest_sp"));
+    EXPECT_FALSE(c_->inTransaction());
+
     // A second client sees only what was committed.
     auto other = connect();
-    auto r = run(*other, QStringLiteral("SELECT string_agg(Code, ',') FROM Items"));
-    EXPECT_EQ(r.stmt->value(0, ftString).toString(), QStringLiteral("kept"));
+    auto r = run(*other, QStringLiteral("SELECT string_agg(Code, ',' ORDER BY Code) FROM Items"));
+    EXPECT_EQ(r.stmt->value(0, ftString).toString(), QStringLiteral("again,kept"));
 }
 
 TEST_F(PgStatementTest, TransactionBegunBySavepointReachesTheServerWithItsFirstStatement)
