@@ -195,7 +195,8 @@ QColor TReportPainter::lineColour(const TPageMetrics& Metrics) const
     return LineMarked(dueValue, discussValue, kest::now()) ? QColor(128, 0, 0) : QColor(Qt::black);
 }
 
-int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing)
+int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing,
+                             bool FromCurrent)
 {
     QPaintDevice* device = Painter.device();
     PageHeaderFooter& hf = settings_.HeadFoot;
@@ -210,9 +211,11 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     hf.PageCount = PageCount;
 
     // Pages follow the view's order and leave out what its filters leave out.
-    FirstRec(view_);
-    if (Page > 1 && LinesPerPage > 0) {
-        MoveRecBy(view_, (Page - 1) * LinesPerPage);
+    if (!FromCurrent) {
+        FirstRec(view_);
+        if (Page > 1 && LinesPerPage > 0) {
+            MoveRecBy(view_, (Page - 1) * LinesPerPage);
+        }
     }
 
     // Page head: header, column titles, the line under them.

@@ -48,7 +48,11 @@ public:
     // Draws page Page (from 1) of PageCount: the header, the column titles,
     // the record lines from the page's first record, the ruling and the
     // footer. Gives the record lines drawn. The view is left after them.
-    int DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing);
+    // FromCurrent: the view already stands on the page's first record (left
+    // there by drawing the page before), so a printout drawing its pages in
+    // turn reads each record once instead of seeking each page from the first.
+    int DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing,
+                 bool FromCurrent = false);
 
     // The placed columns: x of each text, and its field's index.
     QList<int> ColumnX;
