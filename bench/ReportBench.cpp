@@ -325,13 +325,13 @@ void drawPlainReport(const std::vector<PlainRow>& Rows, const QStringList& Title
     p.end();
 }
 
-// The columns' texts as a report shows them: dates as dates.
+// The columns' texts as a report shows them: dates and times as the program shows them.
 QString plainText(const char* text, int length, bool date)
 {
     QString s = QString::fromUtf8(text, length);
     if (date && !s.isEmpty()) {
         const QDateTime d = QDateTime::fromString(s.left(19), Qt::ISODate);
-        return d.isValid() ? QLocale().toString(d.date(), QLocale::ShortFormat) : s;
+        return d.isValid() ? QLocale::c().toString(d, QStringLiteral("M/d/yyyy h:mm:ss AP")) : s;
     }
     return s;
 }

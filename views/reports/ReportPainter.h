@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 class QPainter;
 class QPaintDevice;
@@ -28,10 +29,11 @@ public:
     // mark nothing.
     static bool LineMarked(const QVariant& Due, const QVariant& Discuss, const QDateTime& Now);
 
-    // Column widths (text plus column spacing, at least three "X"). The
-    // first call after ForgetWidths() reads every record, firing the view's
-    // progress events (start, one change per record, stop); later ones
-    // re-measure the widest text of each column only.
+    // Column widths of the shown fields (text plus column spacing, at least
+    // three "X"). The first call after ForgetWidths(), or after the shown
+    // fields changed, reads every record, firing the view's progress events
+    // (start, one change per record, stop); later ones re-measure the
+    // widest text of each column only.
     void MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* Device);
     void ForgetWidths() { widthsMeasured_ = false; }
     bool WidthsMeasured() const { return widthsMeasured_; }
@@ -68,5 +70,7 @@ private:
     TReportSettings& settings_;
     QHash<QString, int> widths_;
     QHash<QString, QString> widestTexts_;
+    // The shown fields when the records were measured, in field order.
+    QStringList measuredFields_;
     bool widthsMeasured_ = false;
 };
