@@ -7,6 +7,7 @@
 #include "controls/dialogs/QuorSavedlg.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/settings/Globals.h"
+#include "data/settings/StartupGlobals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/windows/AppUtils.h"
@@ -114,9 +115,12 @@ private:
 
 class ReportWindow : public ViewClientFixture {
 protected:
-    ReportWindow() : ViewClientFixture(25) {}
+    explicit ReportWindow(ServerKind kind = ServerKind::Shared) : ViewClientFixture(25, kind) {}
     void SetUp() override
     {
+        if (!client_.available()) {
+            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
+        }
         ViewClientFixture::SetUp();
         view_.Sorts = {fld_ID};
         view_.Filters.BindDataSet(&view_);
@@ -236,6 +240,45 @@ TEST_F(ReportWindow, PrintsEveryPageToPdfWithItsRecordsAndTokens)
         EXPECT_TRUE(text.contains(QStringLiteral("Requests by ID")));
     }
 }
+
+// A view as a window first shows it, without sorts or conditions: the
+// printout walks the table itself, on the shared directory and in SQL mode
+// alike, each page going on from the page before.
+class ReportWindowOnEachServer : public ReportWindow, public ::testing::WithParamInterface<ServerKind> {
+protected:
+    ReportWindowOnEachServer() : ReportWindow(GetParam()) {}
+};
+
+TEST_P(ReportWindowOnEachServer, AnUnsortedViewPrintsEveryRecordOnce)
+{
+    view_.Close();
+    view_.Sorts.clear();
+    view_.SetSortOrFilter(false);
+    view_.SetUseQuery(SQLMode);
+    view_.SetActive(true);
+    ASSERT_FALSE(view_.SortOrFilter());
+    ASSERT_EQ(view_.RecNum(), 25);
+    TPrtImage* w = open();
+    ASSERT_NE(w, nullptr);
+    linesAPage(*w, 10);
+    const QString pdf = file(QStringLiteral("unsorted.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ScriptedBoxes boxes;
+    boxes.answer(IdOk);
+    ASSERT_TRUE(w->PrintReport(printer));
+    ASSERT_EQ(pdfPages(pdf), 3);
+    const QSet<int> expected[] = {range(1, 10), range(11, 20), range(21, 25)};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        const QString text = pdfPageText(pdf, page);
+        EXPECT_EQ(idsOnPage(text), expected[page - 1]) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReportWindowOnEachServer, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
 
 TEST_F(ReportWindow, LongPrintoutsAskAndNoPrintsNothing)
 {

@@ -85,6 +85,10 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
     };
     crosstabView_.onOptionsChange = [](TDataSet&) {};
     setupView(list_);
+    // A report reads its records in turn, so its list walks the table
+    // itself: SQL mode's browse pages are for windows showing a screen at a
+    // time, and walked line by line they left every line on the first record.
+    list_.SetUseQuery(false);
     setupView(crosstabView_.SourceDataSet());
     buildWidgets();
     // A crosstab hands its events on to its source while it rebuilds, so
@@ -850,7 +854,8 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
                 if (page > 1) {
                     Printer.newPage();
                 }
-                (void)painter_->DrawPage(painter, metrics, page, pages, true);
+                // Each page goes on from where the page before left the view.
+                (void)painter_->DrawPage(painter, metrics, page, pages, true, page > 1);
             }
             printed = painter.end();
         }

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <vector>
+
 namespace {
 
 // Start on construction, a change per record read, the stop on leaving,
@@ -66,19 +68,33 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
     auto widthOf = [&](const QString& text) {
         return std::max(fm.horizontalAdvance(text), minWidth) + Metrics.ColSpacing;
     };
+    // Only the shown fields are laid out; a field shown later (the Columns
+    // page) comes with a new set and a new measuring run.
+    std::vector<const TField*> shown;
+    QStringList names;
+    for (int f = 0; f < view_.FieldCount(); ++f) {
+        if (view_.Fields(f)->Visible()) {
+            shown.push_back(view_.Fields(f));
+            names << view_.Fields(f)->FieldName();
+        }
+    }
     widths_.clear();
-    if (widthsMeasured_) {
+    if (widthsMeasured_ && names == measuredFields_) {
         for (auto it = widestTexts_.cbegin(); it != widestTexts_.cend(); ++it) {
             widths_.insert(it.key(), widthOf(it.value()));
         }
         return;
     }
     widestTexts_.clear();
-    const int fields = view_.FieldCount();
-    for (int f = 0; f < fields; ++f) {
-        const TField* field = view_.Fields(f);
-        widths_.insert(field->FieldName(), widthOf(field->DisplayLabel()));
-        widestTexts_.insert(field->FieldName(), field->DisplayLabel());
+    measuredFields_ = names;
+    std::vector<int> widest(shown.size());
+    QStringList widestText;
+    // Texts repeat down a column (states, owners, projects): each distinct
+    // text of a column is shaped once.
+    std::vector<QHash<QString, int>> seen(shown.size());
+    for (size_t c = 0; c < shown.size(); ++c) {
+        widestText << shown[c]->DisplayLabel();
+        widest[c] = widthOf(widestText.last());
     }
     // The view's progress events drive the window's "Reading..." bar. They
     // are fired here rather than by switching the view's scanning flag on:
@@ -88,20 +104,26 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
     // Along the view (its sorts and filters), not the table underneath.
     FirstRec(view_);
     while (!AtEof(view_)) {
-        for (int f = 0; f < fields; ++f) {
-            const TField* field = view_.Fields(f);
-            QString text = CellText(*field);
+        for (size_t c = 0; c < shown.size(); ++c) {
+            QString text = CellText(*shown[c]);
             if (text.isEmpty()) {
                 text = QStringLiteral("X");
             }
-            const int w = widthOf(text);
-            if (w > widths_.value(field->FieldName())) {
-                widths_.insert(field->FieldName(), w);
-                widestTexts_.insert(field->FieldName(), text);
+            auto known = seen[c].constFind(text);
+            if (known == seen[c].constEnd()) {
+                known = seen[c].insert(text, widthOf(text));
+            }
+            if (known.value() > widest[c]) {
+                widest[c] = known.value();
+                widestText[c] = text;
             }
         }
         NextRec(view_);
         progress.Read();
+    }
+    for (size_t c = 0; c < shown.size(); ++c) {
+        widths_.insert(names.at(qsizetype(c)), widest[c]);
+        widestTexts_.insert(names.at(qsizetype(c)), widestText.at(qsizetype(c)));
     }
     widthsMeasured_ = true;
 }
@@ -195,7 +217,8 @@ QColor TReportPainter::lineColour(const TPageMetrics& Metrics) const
     return LineMarked(dueValue, discussValue, kest::now()) ? QColor(128, 0, 0) : QColor(Qt::black);
 }
 
-int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing)
+int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing,
+                             bool FromCurrent)
 {
     QPaintDevice* device = Painter.device();
     PageHeaderFooter& hf = settings_.HeadFoot;
@@ -210,9 +233,11 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     hf.PageCount = PageCount;
 
     // Pages follow the view's order and leave out what its filters leave out.
-    FirstRec(view_);
-    if (Page > 1 && LinesPerPage > 0) {
-        MoveRecBy(view_, (Page - 1) * LinesPerPage);
+    if (!FromCurrent) {
+        FirstRec(view_);
+        if (Page > 1 && LinesPerPage > 0) {
+            MoveRecBy(view_, (Page - 1) * LinesPerPage);
+        }
     }
 
     // Page head: header, column titles, the line under them.
@@ -252,12 +277,11 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
             for (int c = 0; c < ColumnField.size(); ++c) {
                 const TField* field = view_.Fields(ColumnField.at(c));
                 const QString text = CellText(*field);
-                const int room = columnWidth(c) - Metrics.ColSpacing - lines.horizontalAdvance(text);
                 int x = ColumnX.at(c);
-                if (field->Alignment() == taRightJustify) {
-                    x += room;
-                } else if (field->Alignment() == taCenter) {
-                    x += room / 2;
+                // Only a right or centred text needs its width.
+                if (field->Alignment() == taRightJustify || field->Alignment() == taCenter) {
+                    const int room = columnWidth(c) - Metrics.ColSpacing - lines.horizontalAdvance(text);
+                    x += field->Alignment() == taRightJustify ? room : room / 2;
                 }
                 Painter.drawText(x, y + lines.ascent(), text);
             }

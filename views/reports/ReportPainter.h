@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QStringList>
 
 class QPainter;
 class QPaintDevice;
@@ -28,10 +29,11 @@ public:
     // mark nothing.
     static bool LineMarked(const QVariant& Due, const QVariant& Discuss, const QDateTime& Now);
 
-    // Column widths (text plus column spacing, at least three "X"). The
-    // first call after ForgetWidths() reads every record, firing the view's
-    // progress events (start, one change per record, stop); later ones
-    // re-measure the widest text of each column only.
+    // Column widths of the shown fields (text plus column spacing, at least
+    // three "X"). The first call after ForgetWidths(), or after the shown
+    // fields changed, reads every record, firing the view's progress events
+    // (start, one change per record, stop); later ones re-measure the
+    // widest text of each column only.
     void MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* Device);
     void ForgetWidths() { widthsMeasured_ = false; }
     bool WidthsMeasured() const { return widthsMeasured_; }
@@ -48,7 +50,11 @@ public:
     // Draws page Page (from 1) of PageCount: the header, the column titles,
     // the record lines from the page's first record, the ruling and the
     // footer. Gives the record lines drawn. The view is left after them.
-    int DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing);
+    // FromCurrent: the view already stands on the page's first record (left
+    // there by drawing the page before), so a printout drawing its pages in
+    // turn reads each record once instead of seeking each page from the first.
+    int DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page, int PageCount, bool Printing,
+                 bool FromCurrent = false);
 
     // The placed columns: x of each text, and its field's index.
     QList<int> ColumnX;
@@ -64,5 +70,7 @@ private:
     TReportSettings& settings_;
     QHash<QString, int> widths_;
     QHash<QString, QString> widestTexts_;
+    // The shown fields when the records were measured, in field order.
+    QStringList measuredFields_;
     bool widthsMeasured_ = false;
 };

@@ -1,0 +1,441 @@
+// Times printing a report of every work request of the demo database
+// (KEST_BENCH_REQUESTS, 100,000 by default) the way the program prints one
+// from a window's view: the view prepared as the program prepares its work
+// requests (its calculated fields, the discussion marker and the overdue
+// flag among them, which colour a line), its default columns, handed to the
+// report window without the designer (Print), which copies the view, reads
+// every record to measure the columns and prints every page to a PDF file
+// (the program's printer on a system without one). The file dialog and the
+// boxes ("Confirm Print", "Report Printed") are answered as a user would.
+//
+// Beside it, Plain_Report: plain SQLite reading the same columns, with the
+// discussion note joined in and the overdue rule in SQL, keeping the texts,
+// measuring the columns, and drawing the same pages with QPainter into a
+// PDF of the same page size (header title, column titles, ruled lines,
+// maroon lines for overdue or discussed requests).
+//
+// With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same report
+// in SQL mode (Ours_ReportPg), against libpq reading the same rows and
+// drawing the same pages (Plain_ReportPg). Run at several sizes to see how
+// each side grows; KEST_BENCH_REPORT_PDF names a file to keep the engine's
+// last printout in (to compare its text before and after a change), the
+// SQL-mode one in that name with ".pg.pdf" added.
+
+#include "DemoDatabase.h"
+#include "PgDemoDatabase.h"
+#include "RatioMain.h"
+#include "data/gui/PrinterSetup.h"
+#include "data/settings/Globals.h"
+#include "data/settings/StartupGlobals.h"
+#include "data/tables/KestDB.h"
+#include "data/views/FilterTable.h"
+#include "data/windows/AppUtils.h"
+#include "platform/db/BulkLoad.h"
+#include "platform/db/Field.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Seams.h"
+#include "platform/ui/Dialogs.h"
+#include "views/reports/PrtImage.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Fixture = kest::bench::DemoDatabase;
+
+Fixture& fx()
+{
+    static Fixture f;
+    return f;
+}
+
+// The main window's default columns of its work-request tab.
+QStringList reportColumns()
+{
+    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
+}
+
+// The notes table copied beside the work requests in SQL mode: the
+// discussion marker looks its notes up there.
+struct PgNotes {
+    kest::bench::PgDemoDatabase pg{fx()};
+
+    PgNotes()
+    {
+        if (!pg.active()) {
+            return;
+        }
+        TTable source;
+        source.SetDatabaseName(fx().db->DatabaseName());
+        source.SetTableName(tblLogCmt);
+        source.Open();
+        TTable copy;
+        copy.SetDatabaseName("BenchPg");
+        copy.SetTableName(tblLogCmt);
+        copy.FieldDefs() = source.FieldDefs();
+        source.UpdateIndexDefs();
+        copy.IndexDefs() = source.IndexDefs();
+        copy.CreateTable();
+        QStringList columns;
+        for (int i = 0; i < source.FieldDefs().Count(); ++i) {
+            columns.append(source.FieldDefs().Items(i).Name());
+        }
+        source.First();
+        kest::db::bulkAppend(*pg.db, tblLogCmt, columns, [&](QVariantList& row) {
+            if (source.Eof()) {
+                return false;
+            }
+            for (int i = 0; i < source.FieldDefs().Count(); ++i) {
+                row.append(source.FieldByName(columns.at(i))->Value());
+            }
+            source.Next();
+            return true;
+        });
+        pg.exec(QStringLiteral("VACUUM ANALYZE %1").arg(tblLogCmt));
+    }
+};
+
+PgNotes& pgNotes()
+{
+    static PgNotes p;
+    return p;
+}
+
+// The program's globals for one database: the SQLite one, or SQL mode.
+struct ProgramMode {
+    QString database = LogDatabaseName;
+    bool sqlMode = SQLMode;
+    explicit ProgramMode(bool Sql)
+    {
+        SQLMode = Sql;
+        LogDatabaseName = Sql ? QStringLiteral("BenchPg") : fx().db->DatabaseName();
+    }
+    ~ProgramMode()
+    {
+        SQLMode = sqlMode;
+        LogDatabaseName = database;
+    }
+};
+
+// The window's view as the main window has it: prepared by the helper, its
+// default columns shown.
+struct Program {
+    ProgramMode mode;
+    TTable lookup;
+    TTable relate;
+    std::unique_ptr<TMyAppUtils> utils;
+    TFilterTable view;
+
+    explicit Program(bool Sql) : mode(Sql)
+    {
+        lookup.SetDatabaseName(LogDatabaseName);
+        lookup.SetTableName(tblLog);
+        relate.SetDatabaseName(LogDatabaseName);
+        relate.SetTableName(tblLogRel);
+        utils = std::make_unique<TMyAppUtils>(nullptr, &lookup, &relate);
+        view.SetDatabaseName(LogDatabaseName);
+        view.SetTableName(tblLog);
+        view.SetUseQuery(Sql);
+        view.BeforeOpen = [this](TDataSet& ds) {
+            utils->PrepareDataSet(ds);
+            const QStringList shown = reportColumns();
+            for (int i = 0; i < ds.FieldCount(); ++i) {
+                TField* f = ds.Fields(i);
+                f->SetVisible(shown.contains(f->FieldName(), Qt::CaseInsensitive));
+            }
+        };
+        view.SetActive(true);
+    }
+};
+
+// Answers the Print command's file dialog with Path and every box with
+// Yes (or OK), counting the pages the "Confirm Print" box names.
+struct Answers {
+    explicit Answers(const QString& Path)
+    {
+        kest::setDialogRunner([Path](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(Path);
+            return int(QDialog::Accepted);
+        });
+        kest::setMessageBoxHandler([this](const kest::MessageBoxRequest& r) {
+            captions << r.caption;
+            return r.buttons == kest::BoxButtons::Ok ? int(kest::IdOk) : int(kest::IdYes);
+        });
+    }
+    ~Answers()
+    {
+        kest::setDialogRunner({});
+        kest::setMessageBoxHandler({});
+    }
+    QStringList captions;
+};
+
+void runOurs(benchmark::State& state, bool Sql)
+{
+    if (Sql && !pgNotes().pg.active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    Program program(Sql);
+    QTemporaryDir dir;
+    const QString kept = qEnvironmentVariable("KEST_BENCH_REPORT_PDF");
+    const QString path = kept.isEmpty()  ? dir.filePath(QStringLiteral("report.pdf"))
+                         : Sql           ? kept + QStringLiteral(".pg.pdf")
+                                         : kept;
+    Answers answers(path);
+    for (auto _ : state) {
+        answers.captions.clear();
+        QFile::remove(path);
+        (void)kest::views::ShowReportDesigner(program.view, QStringLiteral("Work Requests"), nullptr, true, false);
+        if (!answers.captions.contains(QStringLiteral("Report Printed")) || !QFile::exists(path)) {
+            static std::string why;
+            why = ("the report did not print: " + answers.captions.join(u',')).toStdString();
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    state.counters["rows"] = program.view.RecNum();
+    state.counters["bytes"] = double(QFile(path).size());
+}
+
+void Ours_Report(benchmark::State& state)
+{
+    runOurs(state, false);
+}
+
+void Ours_ReportPg(benchmark::State& state)
+{
+    runOurs(state, true);
+}
+
+// ---------------------------------------------------------------- plain side
+
+// One request's line: its texts, and whether it prints maroon.
+struct PlainRow {
+    QStringList texts;
+    bool marked = false;
+};
+
+// Measures the column widths over every row and draws every page of Rows
+// into a PDF at Path, with the program's default report format (margins of
+// .5 and .75 inches, spacing of .1, Arial 8, the title in 12 points).
+void drawPlainReport(const std::vector<PlainRow>& Rows, const QStringList& Titles, const QString& Path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path);
+    printer.setPageSize(Printer().pageLayout().pageSize());
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    const int ppi = printer.resolution();
+    const auto inches = [ppi](double in) { return int(in * ppi + 0.5); };
+    const QRect paper = printer.pageLayout().fullRectPixels(ppi);
+    const int top = inches(.5), bottom = inches(.5), left = inches(.75), right = inches(.75);
+    const int spacing = inches(.1), rowSpacing = inches(.1);
+    QFont lineFont(QStringLiteral("Arial"), 8);
+    QFont titleFont = lineFont;
+    titleFont.setBold(true);
+    QFont headFont = titleFont;
+    headFont.setPointSize(12);
+    const QFontMetrics lines(lineFont, &printer);
+    const QFontMetrics titles(titleFont, &printer);
+    const QFontMetrics head(headFont, &printer);
+    const int lineHeight = lines.height() + rowSpacing;
+
+    const qsizetype columns = Titles.size();
+    std::vector<int> widths(columns);
+    for (qsizetype c = 0; c < columns; ++c) {
+        widths[c] = std::max(titles.horizontalAdvance(Titles.at(c)), 3 * lines.horizontalAdvance(u'X')) + spacing;
+    }
+    for (const PlainRow& row : Rows) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            widths[c] = std::max(widths[c], lines.horizontalAdvance(row.texts.at(c)) + spacing);
+        }
+    }
+    const int headHeight = head.height();
+    const int perPage = std::max(1, (paper.height() - top - headHeight - 2 * lineHeight - bottom) / lineHeight);
+    int boxRight = left + spacing / 2;
+    for (int w : widths) {
+        boxRight += w;
+    }
+    const int shift = (paper.width() - (boxRight - left + 1)) / 2 - left;
+    const int boxLeft = left + shift;
+    boxRight += shift;
+
+    QPainter p(&printer);
+    const size_t pages = (Rows.size() + perPage - 1) / perPage;
+    for (size_t page = 0; page < pages; ++page) {
+        if (page > 0) {
+            printer.newPage();
+        }
+        p.setPen(Qt::black);
+        p.setFont(headFont);
+        p.drawText(QRect(0, top, paper.width(), headHeight), Qt::AlignHCenter, QStringLiteral("Work Requests"));
+        const int boxTop = top + headHeight;
+        int y = boxTop + rowSpacing;
+        p.drawLine(boxLeft, boxTop, boxRight, boxTop);
+        p.setFont(titleFont);
+        int x = boxLeft + spacing / 2;
+        for (qsizetype c = 0; c < columns; ++c) {
+            p.drawText(x, y + titles.ascent(), Titles.at(c));
+            x += widths[c];
+        }
+        y += lineHeight;
+        p.drawLine(boxLeft, y, boxRight, y);
+        y += rowSpacing;
+        p.setFont(lineFont);
+        int boxBottom = y;
+        const size_t end = std::min(Rows.size(), (page + 1) * perPage);
+        for (size_t r = page * perPage; r < end; ++r) {
+            p.setPen(Rows[r].marked ? QColor(128, 0, 0) : QColor(Qt::black));
+            x = boxLeft + spacing / 2;
+            for (qsizetype c = 0; c < columns; ++c) {
+                p.drawText(x, y + lines.ascent(), Rows[r].texts.at(c));
+                x += widths[c];
+            }
+            p.setPen(Qt::black);
+            y += lineHeight;
+            boxBottom = y - rowSpacing / 2;
+            p.drawLine(boxLeft, boxBottom, boxRight, boxBottom);
+        }
+        p.drawLine(boxLeft, boxTop, boxLeft, boxBottom);
+        p.drawLine(boxRight, boxTop, boxRight, boxBottom);
+        x = boxLeft + spacing / 2;
+        for (qsizetype c = 0; c + 1 < columns; ++c) {
+            x += widths[c];
+            p.drawLine(x - spacing / 2, boxTop, x - spacing / 2, boxBottom);
+        }
+    }
+    p.end();
+}
+
+// The columns' texts as a report shows them: dates and times as the program shows them.
+QString plainText(const char* text, int length, bool date)
+{
+    QString s = QString::fromUtf8(text, length);
+    if (date && !s.isEmpty()) {
+        const QDateTime d = QDateTime::fromString(s.left(19), Qt::ISODate);
+        return d.isValid() ? QLocale::c().toString(d, QStringLiteral("M/d/yyyy h:mm:ss AP")) : s;
+    }
+    return s;
+}
+
+// The plain statement: the columns, and whether the line is marked: the
+// request has its discussion note, or is open and due (its next action, or
+// else its target date) by today.
+QString plainSql(const QString& Today, bool Postgres)
+{
+    QStringList columns;
+    for (const QString& c : reportColumns()) {
+        columns << QStringLiteral("l.") + c;
+    }
+    const QString textOf = Postgres ? QStringLiteral("CAST(%1 AS text)") : QStringLiteral("%1");
+    const QString due = QStringLiteral("COALESCE(%1, %2)")
+                            .arg(textOf.arg(QStringLiteral("l.") + fld_Nxt_Action), textOf.arg(QStringLiteral("l.") + fld_Target_Date));
+    return QStringLiteral("SELECT %1, (n.%2 IS NOT NULL OR (l.%3 IS NULL AND %4 <= '%5')) FROM %6 l LEFT JOIN %7 n "
+                          "ON n.%8 = l.%8 AND n.%2 = l.%9 AND l.%9 < 0 ORDER BY l.%8")
+        .arg(columns.join(u','), fld_COMMENT_ID, fld_CLOSE_DATE, due, Today, tblLog, tblLogCmt, fld_ID,
+             fld_Discuss_Cmt);
+}
+
+void Plain_Report(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(fx().plain, plainSql(today, false).toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(fx().plain));
+        return;
+    }
+    const QStringList titles = reportColumns();
+    const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<PlainRow> lines;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            PlainRow row;
+            for (int c = 0; c < titles.size(); ++c) {
+                row.texts << plainText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c), c == dateColumn);
+            }
+            row.marked = sqlite3_column_int(stmt, int(titles.size())) != 0;
+            lines.push_back(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        drawPlainReport(lines, titles, path);
+        rows = lines.size();
+    }
+    sqlite3_finalize(stmt);
+    state.counters["rows"] = double(rows);
+    state.counters["bytes"] = double(QFile(path).size());
+}
+
+void Plain_ReportPg(benchmark::State& state)
+{
+    if (!pgNotes().pg.active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    PGconn* c = pgNotes().pg.plain;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    PQclear(PQprepare(c, "report", plainSql(today, true).toUtf8().constData(), 0, nullptr));
+    const QStringList titles = reportColumns();
+    const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
+    size_t rows = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(c, "report", 0, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQerrorMessage(c));
+            PQclear(r);
+            return;
+        }
+        std::vector<PlainRow> lines;
+        lines.reserve(PQntuples(r));
+        for (int i = 0; i < PQntuples(r); ++i) {
+            PlainRow row;
+            for (int col = 0; col < titles.size(); ++col) {
+                row.texts << plainText(PQgetvalue(r, i, col), PQgetlength(r, i, col), col == dateColumn);
+            }
+            row.marked = PQgetvalue(r, i, int(titles.size()))[0] == 't';
+            lines.push_back(std::move(row));
+        }
+        PQclear(r);
+        drawPlainReport(lines, titles, path);
+        rows = lines.size();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["bytes"] = double(QFile(path).size());
+}
+
+BENCHMARK(Ours_Report)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_Report)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_ReportPg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_ReportPg)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return kest::bench::runWithRatios<QApplication>(argc, argv, "engine",
+                                                    {{"Print report, SQLite", "Ours_Report", "Plain_Report"},
+                                                     {"Print report, SQL mode", "Ours_ReportPg", "Plain_ReportPg"}});
+}
