@@ -9,11 +9,12 @@
 //   started as a scheduler starts it ("/P <server> /A /B <folder>"), which
 //   copies each database file of the server directory (the demo directory
 //   has one) into the backup folder, against the sqlite3 shell started as
-//   "sqlite3 <file> .backup <copy>" for each of the same files. The program
-//   writes over the copy of the run before (a new file renamed over it when
-//   whole); the shell gets a fresh file each time (the last one removed
-//   untimed), its quickest case: over an existing file its journal would
-//   first save every old page.
+//   "sqlite3 <file> .backup <copy>" for each of the same files. Each side
+//   replaces the copy of the run before, as a nightly backup does: the
+//   program writes a new file and renames it over the old one when whole;
+//   the plain side removes the old file and has the shell write a new one
+//   (its quickest way: over an existing file its journal would first save
+//   every old page).
 //
 // Run only one pair with --benchmark_filter=Copy or --benchmark_filter=Run.
 // KEST_BENCH_ADM names another KestAdm program to time (an older build, for
@@ -137,9 +138,7 @@ void Plain_Run(benchmark::State& state)
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QStringList arguments{fx().file(), QStringLiteral(".backup '%1'").arg(target)};
     for (auto _ : state) {
-        state.PauseTiming();
         QFile::remove(target);
-        state.ResumeTiming();
         if (!runToEnd(state, QStringLiteral("sqlite3"), arguments, env)) {
             return;
         }

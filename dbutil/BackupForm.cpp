@@ -230,8 +230,13 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     ShowPage(start);
     EnableRunControls(true);
 
+    // The run timer drives an unattended run only: its first tick starts the
+    // run once the event loop is up and the window shown, the tick after the
+    // run ends the program. Nobody is at the screen to watch either moment,
+    // so neither waits longer than the events already queued.
     Timer = new QTimer(this);
-    Timer->setInterval(1000);
+    Timer->setObjectName(QStringLiteral("RunTimer"));
+    Timer->setInterval(0);
     connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
     if (line.autorun) {
         if (state_.backupFolder.isEmpty()) {
