@@ -99,15 +99,12 @@ bool TBackupRun::backupDatabase(const TBackupSource& source, const QString& fold
         // page by the engine and checked complete and flushed to disk before
         // it took the target's name: its rows are the source's rows of that
         // moment, so they are not counted again. What is checked here is
-        // that the copy opens as a database and holds every table.
-        TDatabase copy;
-        copy.SetDatabaseName(QStringLiteral("BackupCopy"));
-        copy.SetDirectory(destDir);
-        copy.Open();
+        // that the copy opens as a database and holds every table. It is
+        // opened as a file, not as a database of the site: nobody works in
+        // a backup folder, so no session or lock files are left there.
         QStringList tables;
         db.GetTableNames(tables);
-        QStringList copied;
-        copy.GetTableNames(copied);
+        const QStringList copied = kest::db::SqliteConnection(target).tableNames();
         for (const QString& table : tables) {
             if (highlight) {
                 highlight(table);
@@ -122,7 +119,6 @@ bool TBackupRun::backupDatabase(const TBackupSource& source, const QString& fold
                 }
             }
         }
-        copy.Close();
         db.Close();
     } catch (const kest::HaltException&) {
         throw;
