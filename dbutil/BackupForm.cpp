@@ -231,7 +231,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     EnableRunControls(true);
 
     Timer = new QTimer(this);
-    Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
     if (line.autorun) {
         if (state_.backupFolder.isEmpty()) {
@@ -241,7 +240,8 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
                             lkError, true);
             kest::halt(1);
         }
-        Timer->start();
+        // The run starts as soon as the event loop is up and the window shown.
+        Timer->start(0);
     }
 }
 
@@ -319,7 +319,7 @@ void TBackupForm::DoUpload()
     runGuarded(QStringLiteral("Cannot Upload"), [this] {
         sqlPage_->UploadToSQL();
         if (run_.unattended()) {
-            Timer->start();
+            restartRunTimer();
         }
     });
 }
@@ -348,7 +348,7 @@ void TBackupForm::DoBackup()
         state_.ReadLastRunDates();
         LastBackupEdit->setText(state_.lastBackupText);
         if (run_.unattended()) {
-            Timer->start();
+            restartRunTimer();
         }
     });
 }
@@ -381,7 +381,7 @@ void TBackupForm::DoPack()
         state_.ReadLastRunDates();
         LastCompactEdit->setText(state_.lastCompactText);
         if (run_.unattended()) {
-            Timer->start();
+            restartRunTimer();
         }
     });
 }
@@ -422,8 +422,16 @@ void TBackupForm::TimerTick()
         DoBackup();
     } else {
         run_.refuse();
-        Timer->start();
+        restartRunTimer();
     }
+}
+
+void TBackupForm::restartRunTimer()
+{
+    // Nobody is at the screen of an unattended run: a finished run ends the
+    // program at once. An action that left its run unfinished is tried
+    // again a second later rather than in a tight loop.
+    Timer->start(run_.finished() ? 0 : 1000);
 }
 
 void TBackupForm::runGuarded(const QString& Caption, const std::function<void()>& Action)
@@ -448,7 +456,7 @@ void TBackupForm::afterFailure()
     EnableRunControls(true);
     if (run_.unattended()) {
         // The next tick ends the program with the failure.
-        Timer->start();
+        restartRunTimer();
     }
 }
 

@@ -64,6 +64,8 @@ private:
     // under Caption; an unattended program then ends with failure.
     void runGuarded(const QString& Caption, const std::function<void()>& Action);
     void afterFailure();
+    // Starts the run timer again after an action of an unattended run.
+    void restartRunTimer();
     // Shows the backup folder for the day-of-week option.
     void SetBackupDir();
     // Lists the tables; none (or an error) is reported through the run.

@@ -16,15 +16,6 @@
 namespace {
 const QString kDatabaseFile = QStringLiteral("kestdata.sqlite");
 
-qint64 countRows(kest::db::Connection& connection, const QString& table)
-{
-    // The name comes from the database's own catalogue.
-    auto statement = connection.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
-    const qint64 n = statement->step() ? statement->int64(0) : 0;
-    statement->reset();
-    return n;
-}
-
 // The canonical form of a path that may not exist yet: its nearest
 // existing parent resolved, the rest appended.
 QString canonicalOf(const QString& path)
@@ -104,43 +95,30 @@ bool TBackupRun::backupDatabase(const TBackupSource& source, const QString& fold
             // Cancelled mid-copy: the older backup stays as it was.
             return false;
         }
-        // The copy is checked against the source table by table. The copy
-        // carries the change counters of its moment; where the source's
-        // counter still agrees, its row count must agree too.
-        TDatabase copy;
-        copy.SetDatabaseName(QStringLiteral("BackupCopy"));
-        copy.SetDirectory(destDir);
-        copy.Open();
+        // The copy is one consistent snapshot of the whole file, taken page by
+        // page by the engine and checked complete and flushed to disk before
+        // it took the target's name: its rows are the source's rows of that
+        // moment, so they are not counted again. What is checked here is
+        // that the copy opens as a database and holds every table. It is
+        // opened as a file, not as a database of the site: nobody works in
+        // a backup folder, so no session or lock files are left there.
         QStringList tables;
         db.GetTableNames(tables);
-        QStringList copied;
-        copy.GetTableNames(copied);
+        const QStringList copied = kest::db::SqliteConnection(target).tableNames();
         for (const QString& table : tables) {
             if (highlight) {
                 highlight(table);
             }
             run_.LogMessage(QStringLiteral("Saving"), QStringLiteral("Saving ") + table, lkLogOnly, true);
-            QString problem;
             if (!copied.contains(table, Qt::CaseInsensitive)) {
-                problem = QStringLiteral("The table is missing from the copy.");
-            } else {
-                const qint64 inCopy = countRows(copy.connection(), table);
-                const qint64 copyMark = copy.connection().tableChangeCount(table);
-                const qint64 before = db.connection().tableChangeCount(table);
-                const qint64 inSource = countRows(db.connection(), table);
-                const qint64 after = db.connection().tableChangeCount(table);
-                if (before == copyMark && after == copyMark && inSource != inCopy) {
-                    problem = QStringLiteral("The copy holds %1 rows, the table %2.").arg(inCopy).arg(inSource);
-                }
-            }
-            if (!problem.isEmpty()) {
                 run_.markFailed();
-                if (run_.AskContinue(QStringLiteral("Backup"), problem, ref + u'/' + table) || run_.haltOnError()) {
+                if (run_.AskContinue(QStringLiteral("Backup"), QStringLiteral("The table is missing from the copy."),
+                                     ref + u'/' + table)
+                    || run_.haltOnError()) {
                     return false;
                 }
             }
         }
-        copy.Close();
         db.Close();
     } catch (const kest::HaltException&) {
         throw;

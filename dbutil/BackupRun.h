@@ -1,7 +1,7 @@
 #pragma once
 // The backup run: each database of the site copied as one consistent
-// snapshot into the backup folder, the copy checked table by table, and
-// the run's settings written to [Database Admin]. Reports through the run
+// snapshot into the backup folder, the copy checked to open with every table,
+// and the run's settings written to [Database Admin]. Reports through the run
 // framework (TAdmRun); no widgets.
 
 #include "AdmRun.h"

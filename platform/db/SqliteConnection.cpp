@@ -670,6 +670,10 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
         discard();
         throw EDBEngineError(errc::FileNotFound, QStringLiteral("Cannot create the copy '%1'.").arg(target));
     }
+    // Nobody else sees the temporary file, and it takes the target's name
+    // only after it is flushed to disk whole: a journal and syncs of its own
+    // would guard nothing.
+    sqlite3_exec(dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     releaseStreams();
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", db_, "main");
     if (b == nullptr) {
@@ -695,6 +699,8 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
             break;
         }
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    // The source's size at the moment the copy was taken.
+    const qint64 pages = sqlite3_backup_pagecount(b);
     sqlite3_backup_finish(b);
     const int finalRc = sqlite3_errcode(dest);
     const int systemError = sqlite3_system_errno(dest);
@@ -709,12 +715,29 @@ bool SqliteConnection::backupTo(const QString& target, const std::function<bool(
         }
         throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).").arg(target, reason));
     }
+    qint64 pageSize = 0;
+    sqlite3_stmt* sizeQuery = nullptr;
+    if (sqlite3_prepare_v2(dest, "PRAGMA page_size", -1, &sizeQuery, nullptr) == SQLITE_OK
+        && sqlite3_step(sizeQuery) == SQLITE_ROW) {
+        pageSize = sqlite3_column_int64(sizeQuery, 0);
+    }
+    sqlite3_finalize(sizeQuery);
     rc = sqlite3_close_v2(dest);
     dest = nullptr;
     if (rc != SQLITE_OK) {
         discard();
         throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' could not be made (%2).")
                                                 .arg(target, QString::fromUtf8(sqlite3_errstr(rc))));
+    }
+    // A whole copy is exactly the source's pages long; a file that came out
+    // shorter is caught here, before it takes the place of an older copy.
+    const qint64 size = QFileInfo(temp).size();
+    if (pageSize <= 0 || size != pages * pageSize) {
+        discard();
+        throw EDBEngineError(errc::IOError, QStringLiteral("The copy '%1' is incomplete: %2 bytes of %3.")
+                                                .arg(target)
+                                                .arg(size)
+                                                .arg(pages * pageSize));
     }
     try {
         file->commit();

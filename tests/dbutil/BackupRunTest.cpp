@@ -116,6 +116,9 @@ TEST(BackupRun, CopyEqualsTheSourceAndLastBackupIsWritten)
     EXPECT_EQ(site.backUp(run), TRunOutcome::Completed);
     const auto source = site.data;
     const auto copy = QDir(site.backup).filePath("Database");
+    // The copy and nothing else: no session or lock files of the run
+    // (looked at before the copy is read here, which leaves some).
+    EXPECT_EQ(QDir(copy).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"kestdata.sqlite"});
     const QMap<QString, QStringList> expected = contents(source);
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(contents(copy), expected);
