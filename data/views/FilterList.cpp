@@ -38,6 +38,9 @@ QString SqlWhere::positionalText() const
 
 namespace {
 
+// The SQL of an item the server cannot test: it lets every row through.
+const QString kNoSqlForm = QStringLiteral("(1 > 0)");
+
 using kest::SqlDialect;
 using kest::SqlWhere;
 
@@ -189,8 +192,9 @@ QString fieldName(const TFilteritem& item)
     return kest::db::checkedName(item.Field->FieldName());
 }
 
-// The SQL form of fieldText for the types the server can read as text.
-QString textColumn(const TFilteritem& item, const SqlDialect& d)
+// The SQL form of fieldText for the types the server can read as text;
+// without Fold, a text column is not lower-cased for "match case" off.
+QString textColumn(const TFilteritem& item, const SqlDialect& d, bool Fold = true)
 {
     const QString f = fieldName(item);
     QString col;
@@ -206,7 +210,7 @@ QString textColumn(const TFilteritem& item, const SqlDialect& d)
         col = QStringLiteral("COALESCE(%1, '')").arg(d.textCast.arg(f));
         break;
     }
-    return item.MatchCase ? col : d.caseFold.arg(col);
+    return item.MatchCase || !Fold ? col : d.caseFold.arg(col);
 }
 
 QString notted(const TFilteritem& item, const QString& text)
@@ -256,16 +260,18 @@ bool TFilteritem::MatchValues() const
     if (Field == nullptr) {
         return false;
     }
-    const QString text = folded(fieldText(*Field), MatchCase);
+    // Every row of a view comes here for every item: the texts are compared
+    // by the case rule without lower-cased copies (which keeps an empty text
+    // empty).
+    const QString text = fieldText(*Field);
     bool found = false;
-    for (const QString& raw : *this) {
-        const QString value = folded(raw, MatchCase);
+    for (const QString& value : *this) {
         if (value.isEmpty()) {
             found = text.isEmpty();
         } else if (MatchWhole) {
-            found = text == value;
+            found = MatchCase ? text == value : kest::equalsFolded(text, value);
         } else {
-            found = text.contains(value);
+            found = MatchCase ? text.contains(value) : kest::containsFolded(text, value);
         }
         if (found) {
             break;
@@ -349,7 +355,7 @@ bool TFilteritem::CanUseSQL() const
 void TFilteritem::GetSQL(SqlWhere& Where, QString& Text, const SqlDialect& Dialect) const
 {
     if (!CanUseSQL()) {
-        Text = QStringLiteral("(1 > 0)");
+        Text = kNoSqlForm;
     } else if (Kind == 2) {
         RangeSQL(Where, Text, Dialect);
     } else {
@@ -414,7 +420,7 @@ void TFilteritem::RangeSQL(SqlWhere& Where, QString& Text, const SqlDialect& Dia
             }
         }
     } else if (isDateType(type)) {
-        Text = QStringLiteral("(1 > 0)");
+        Text = kNoSqlForm;
         return;
     } else {
         throw ELogicError(QStringLiteral("Invalid SQL field: ") + Field->FieldName());
@@ -436,6 +442,9 @@ void TFilteritem::ValuesSQL(SqlWhere& Where, QString& Text, const SqlDialect& Di
             clauses << QStringLiteral("( %1 = '' )").arg(col);
         } else if (MatchWhole) {
             clauses << QStringLiteral("( %1%2 = %3 )").arg(col, Dialect.binaryCollate, Where.add(value));
+        } else if (!MatchCase && !Dialect.foldedContains.isEmpty()) {
+            clauses << QStringLiteral("( ") + Dialect.foldedContains.arg(textColumn(*this, Dialect, false), Where.add(value))
+                    + QStringLiteral(" )");
         } else {
             clauses << QStringLiteral("( ") + Dialect.contains.arg(col + Dialect.binaryCollate, Where.add(value))
                     + QStringLiteral(" )");
@@ -583,11 +592,19 @@ bool matchGroup(const TFilterList& list, int first, int last)
 
 QString sqlGroup(const TFilterList& list, int first, int last, SqlWhere& where, const SqlDialect& d)
 {
+    // An alternative that lets every row through makes the whole group do
+    // so: the server is spared the other alternatives, and their values
+    // are taken back.
+    const qsizetype valuesBefore = where.values.size();
     QStringList terms;
     for (int i = first; i <= last;) {
         const int runEnd = list.SkipGroup(i, list.Items(i)->Level);
         QString item;
         list.Items(i)->GetSQL(where, item, d);
+        if (item == kNoSqlForm && runEnd == i) {
+            where.values.resize(valuesBefore);
+            return kNoSqlForm;
+        }
         if (runEnd > i) {
             item = QStringLiteral("( ") + item + QStringLiteral(" AND\r") + sqlGroup(list, i + 1, runEnd, where, d)
                  + QStringLiteral(" )");

@@ -138,6 +138,12 @@ void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCa
 {
     kest::SqlWhere conditions;
     Filters.GetWhereSQL(conditions);
+    openRangeQuery(q, FieldList, HasCalculated, conditions, GroupBy);
+}
+
+void TFilterTable::openRangeQuery(TQuery& q, const QString& FieldList, bool HasCalculated,
+                                  const kest::SqlWhere& conditions, const QString& GroupBy)
+{
     kest::SqlWhere range;
     range.prefix = QStringLiteral("r");
     const QString rangeText = rangeSQL(range);
@@ -153,7 +159,7 @@ void TFilterTable::OpenViewQuery(TQuery& q, const QString& FieldList, bool HasCa
     }
     q.SetDatabaseName(DatabaseName());
     q.SetSQL(sql);
-    for (const kest::SqlWhere* w : {&range, &conditions}) {
+    for (const kest::SqlWhere* w : {static_cast<const kest::SqlWhere*>(&range), &conditions}) {
         for (int i = 0; i < w->values.size(); ++i) {
             q.ParamByName(w->prefix + QString::number(i + 1)).SetValue(w->values[i]);
         }
@@ -236,7 +242,7 @@ void TFilterTable::Scan()
             }
             // The rows stream past once: only their keys are kept, never
             // the result itself, so a large view costs its key list.
-            if (!scanStatement(fieldList, hasCalculated, n)) {
+            if (!scanStatement(fieldList, hasCalculated, n) && !scanAlternatives(fieldList, hasCalculated)) {
                 TQuery q;
                 q.SetForwardOnly(true);
                 OpenViewQuery(q, fieldList, hasCalculated);
@@ -270,7 +276,7 @@ void TFilterTable::Scan()
     fire(OnSortorFilter, *this);
 }
 
-void TFilterTable::scanRows(TDataSet& source, int expected)
+void TFilterTable::scanRows(TDataSet& source, int expected, const std::function<bool()>* passes)
 {
     const bool test = Filters.Count() > 0;
     // The fields are looked up once and every row's key goes through one
@@ -285,7 +291,7 @@ void TFilterTable::scanRows(TDataSet& source, int expected)
         if (OnPercentChange) {
             OnPercentChange(*this);
         }
-        if (!test || Filters.Matches()) {
+        if (passes != nullptr ? (*passes)() : !test || Filters.Matches()) {
             // False: the row's key could not be read, and the row stays out of the view.
             addSortEntry(source, keys, id, parts);
         }
@@ -374,6 +380,67 @@ bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, i
             kest::halt(0);
         }
     }
+    return true;
+}
+
+// A search over many fields (Quick Find) is one group of alternatives; when
+// one of them has no SQL form (a field with a text handler), the database
+// lets every row through the group and every row is tested in memory
+// against every alternative. The database's test of an item never rejects
+// a row that the test in memory passes (the scan has always counted on
+// that), so a row that no alternative with an SQL form passes in SQL can
+// pass only through the others, and is tested against those alone. The
+// database tells which rows those are in a column of the one statement, so
+// every row is read once, from one snapshot, as before.
+bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated)
+{
+    if (hasCalculated || Filters.Count() < 2) {
+        return false;
+    }
+    const int level = Filters.Items(0)->Level;
+    std::vector<const TFilteritem*> inSql;
+    std::vector<const TFilteritem*> inMemory;
+    for (int i = 0; i < Filters.Count(); ++i) {
+        const TFilteritem* item = Filters.Items(i);
+        // One group of alternatives: no item narrows another.
+        if (item->Level != level || item->Field == nullptr || item->Field->Calculated() || item->Changed != 0) {
+            return false;
+        }
+        (item->CanUseSQL() ? inSql : inMemory).push_back(item);
+    }
+    if (inSql.empty() || inMemory.empty()) {
+        return false;
+    }
+    const kest::SqlDialect& dialect = kest::dialectOf(this);
+    kest::SqlWhere conditions;
+    QStringList terms;
+    for (const TFilteritem* item : inSql) {
+        QString text;
+        item->GetSQL(conditions, text, dialect);
+        terms << text;
+    }
+    // 1 where an alternative with an SQL form passes (a condition that
+    // comes out null does not).
+    const QString hitName = QStringLiteral("kest_sql_hit");
+    const QString hit = QStringLiteral("(CASE WHEN ( ") + terms.join(QStringLiteral(" OR\r"))
+                        + QStringLiteral(" ) THEN 1 ELSE 0 END) AS ") + hitName;
+
+    TQuery q;
+    q.SetForwardOnly(true);
+    // The values are those of the hit column; no row is left out.
+    openRangeQuery(q, fieldList + QStringLiteral(", ") + hit, false, conditions);
+    Filters.BindDataSet(&q);
+    MarkSortFilterFields(q);
+    const TField* hitField = q.FieldByName(hitName);
+    const std::function<bool()> passes = [&]() {
+        if (hitField->AsInteger() != 0) {
+            return Filters.Matches();
+        }
+        return std::any_of(inMemory.begin(), inMemory.end(), [](const TFilteritem* item) { return item->Matches(); });
+    };
+    scanRows(q, 0, &passes);
+    q.Close();
+    Filters.BindDataSet(this);
     return true;
 }
 

@@ -278,12 +278,23 @@ private:
     QStringList keyFieldNames() const;
     // Adds the rows of source that pass the conditions; expected is the
     // number of rows to make room for (0 when unknown).
-    void scanRows(TDataSet& source, int expected);
+    // With passes, a row is added when it says so, instead of when it
+    // passes the whole condition list.
+    void scanRows(TDataSet& source, int expected, const std::function<bool()>* passes = nullptr);
     // The scan's fast way, when no condition is tested in memory and the
     // keys are plain columns: the view query's statement read straight
     // into the key list, with no data set in between. False when it does
     // not apply (nothing was read then).
     bool scanStatement(const QString& fieldList, bool hasCalculated, int expected);
+    // The scan of one group of alternatives of which some only can be
+    // tested by the database: a row that none of those passes in SQL is
+    // tested in memory against the others alone. False when it does not
+    // apply (nothing was read then).
+    bool scanAlternatives(const QString& fieldList, bool hasCalculated);
+    // Opens q on the fields of fieldList of the rows within the master
+    // link or range that pass conditions (SQL with its values).
+    void openRangeQuery(TQuery& q, const QString& fieldList, bool hasCalculated, const kest::SqlWhere& conditions,
+                        const QString& groupBy = QString());
     // Adds source's current row with the key keys makes; id is source's ID
     // field or null; parts is the key's buffer, reused from row to row.
     bool addSortEntry(TDataSet& source, const kest::RowSortKeys& keys, const TField* id, std::vector<kest::SortPart>& parts);

@@ -19,6 +19,8 @@ const SqlDialect& sqliteDialect()
         // The engine registers kest_fold on every connection it opens.
         QStringLiteral("kest_fold(%1)"),
         true,
+        // The engine registers kest_contains beside kest_fold.
+        QStringLiteral("kest_contains(%1, %2)"),
     };
     return d;
 }

@@ -101,6 +101,48 @@ void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// kest_contains(text, part): instr(kest_fold(COALESCE(text, '')), part) > 0
+// for a part already folded, as a condition asks of every row it tests.
+// An ASCII text is searched as it stands, its letters lowered on the way,
+// without the folded copy; any other goes through kest_fold's own rule.
+void containsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* part = sqlite3_value_text(argv[1]);
+    const int partSize = sqlite3_value_bytes(argv[1]);
+    const bool nullText = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+    const auto* text = nullText ? reinterpret_cast<const unsigned char*>("") : sqlite3_value_text(argv[0]);
+    const int textSize = nullText ? 0 : sqlite3_value_bytes(argv[0]);
+    if (part == nullptr || text == nullptr) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const auto lowered = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; };
+    bool ascii = true;
+    bool found = partSize == 0;
+    for (int i = 0; i < textSize && ascii && !found; ++i) {
+        if (text[i] >= 0x80) {
+            ascii = false;
+        } else if (!found && i + partSize <= textSize && lowered(text[i]) == part[0]) {
+            int j = 1;
+            while (j < partSize && text[i + j] < 0x80 && lowered(text[i + j]) == part[j]) {
+                ++j;
+            }
+            found = j == partSize;
+        }
+    }
+    // A match in an ASCII stretch is a match in the folded text too.
+    if (!ascii) {
+        const QByteArray folded =
+            foldCase(QString::fromUtf8(reinterpret_cast<const char*>(text), textSize)).toUtf8();
+        found = folded.contains(QByteArrayView(reinterpret_cast<const char*>(part), partSize));
+    }
+    sqlite3_result_int(ctx, found ? 1 : 0);
+}
+
 const char* const kDateFormat = "yyyy-MM-dd";
 const char* const kTimeFormat = "HH:mm:ss.zzz";
 const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
@@ -608,6 +650,10 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
         // Conditions fold case through the program's own rule, so memory and SQL agree.
         rc = sqlite3_create_function_v2(db_, "kest_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                         nullptr, &foldFunction, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_create_function_v2(db_, "kest_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                            nullptr, &containsFunction, nullptr, nullptr, nullptr);
+        }
         if (rc != SQLITE_OK) {
             fail(db_, rc, path);
         }

@@ -14,7 +14,36 @@ char32_t lowerCodePoint(char32_t c)
     return c == 0x0130 ? U'i' : QChar::toLower(c);
 }
 
+bool isAsciiText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+// Between ASCII texts the rule changes only A to Z, as Qt's case-insensitive
+// comparison does; any other character (some fold to ASCII, like the
+// Kelvin sign) takes the rule itself.
+bool containsFolded(QStringView text, QStringView part)
+{
+    if (isAsciiText(part) && isAsciiText(text)) {
+        return text.contains(part, Qt::CaseInsensitive);
+    }
+    return foldCase(text.toString()).contains(foldCase(part.toString()));
+}
+
+bool equalsFolded(QStringView a, QStringView b)
+{
+    if (isAsciiText(a) && isAsciiText(b)) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+    return foldCase(a.toString()) == foldCase(b.toString());
+}
 
 QString foldCase(const QString& text)
 {

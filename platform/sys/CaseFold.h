@@ -19,4 +19,10 @@ namespace kest {
 // Text lower-cased by the rule above.
 QString foldCase(const QString& text);
 
+// foldCase(text).contains(foldCase(part)) and foldCase(a) == foldCase(b),
+// without making the lower-cased copies when both texts are ASCII (the
+// common case: a condition tests every row of a view this way).
+bool containsFolded(QStringView text, QStringView part);
+bool equalsFolded(QStringView a, QStringView b);
+
 } // namespace kest

@@ -168,4 +168,33 @@ TEST_F(ScratchDatabase, EveryConnectionFoldsCaseAsTheProgramDoes)
     }
 }
 
+// kest_contains(text, part) is instr(kest_fold(COALESCE(text, '')), part) > 0
+// for a folded part, on ASCII texts and beyond.
+TEST_F(ScratchDatabase, ContainsFoldedMatchesFoldAndInstr)
+{
+    const QStringList texts{"Login Page FAILS", "aaab", QString::fromUtf8("\u212Aelvin"), QString::fromUtf8("İstanbul"),
+                            QString::fromUtf8("CAFÉ CRÈME"), QString::fromUtf8("Straße"), QString::fromUtf8("abc é"), ""};
+    const QStringList parts{"page fails", "aab", "kelvin", "ist", QString::fromUtf8("crème"), "strasse", "abc", "a", ""};
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL("SELECT kest_contains(:t, :p) AS C, instr(kest_fold(COALESCE(:t2, '')), :p2) > 0 AS R, "
+             "kest_contains(NULL, :p3) AS N");
+    for (const QString& text : texts) {
+        for (const QString& part : parts) {
+            SCOPED_TRACE((text + " / " + part).toStdString());
+            const QString folded = kest::foldCase(part);
+            q.Close();
+            q.ParamByName("t").SetAsString(text);
+            q.ParamByName("t2").SetAsString(text);
+            q.ParamByName("p").SetAsString(folded);
+            q.ParamByName("p2").SetAsString(folded);
+            q.ParamByName("p3").SetAsString(folded);
+            q.Open();
+            EXPECT_EQ(q.FieldByName("C")->AsInteger(), q.FieldByName("R")->AsInteger());
+            EXPECT_EQ(q.FieldByName("C")->AsInteger() != 0, kest::foldCase(text).contains(folded));
+            EXPECT_EQ(q.FieldByName("N")->AsInteger() != 0, folded.isEmpty());
+        }
+    }
+}
+
 } // namespace

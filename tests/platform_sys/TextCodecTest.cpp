@@ -34,6 +34,30 @@ TEST(CaseFold, LowerCasesEveryCharacterBySimpleMapping)
     }
 }
 
+// The comparisons that skip the folded copies for ASCII texts decide as the
+// folded copies do, also where a character beyond ASCII folds into ASCII.
+TEST(CaseFold, ComparesAsTheFoldedTextsDo)
+{
+    const struct { const char* name; QString text, part; bool contains, equals; } cases[] = {
+        {"ASCII, any case", "Login Page FAILS", "page fails", true, false},
+        {"at the end", "Too Slow", "SLOW", true, false},
+        {"a partial match before the match", "aaab", "AAB", true, false},
+        {"longer part", "ab", "abc", false, false},
+        {"equal but for case", "MiXeD", "mixed", true, true},
+        {"Kelvin sign folds to k", QString::fromUtf8("Kelvin"), "kelvin", true, true},
+        {"dotted capital I folds to i", QString::fromUtf8("İstanbul"), "ISTANBUL", true, true},
+        {"beyond ASCII on both sides", QString::fromUtf8("CAFÉ CRÈME"), QString::fromUtf8("café"), true, false},
+        {"sharp s is not ss", QString::fromUtf8("Straße"), "STRASSE", false, false},
+        {"a match, then a character beyond ASCII", QString::fromUtf8("abc é"), "ABC", true, false},
+        {"empty text", "", "a", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kest::containsFolded(c.text, c.part), c.contains) << c.name;
+        EXPECT_EQ(kest::containsFolded(c.text, c.part), kest::foldCase(c.text).contains(kest::foldCase(c.part))) << c.name;
+        EXPECT_EQ(kest::equalsFolded(c.text, c.part), c.equals) << c.name;
+    }
+}
+
 TEST(DateSerial, RoundTripsAroundTheEpoch)
 {
     const struct { double serial; QDateTime value; } cases[] = {

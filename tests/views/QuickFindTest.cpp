@@ -45,9 +45,9 @@ protected:
                     {{QString(), fld_ID, ixPrimary | ixUnique}});
         fill(QStringLiteral("Req"), {
                                         {1, "Discount 50% off", "plain", "", "", 1},
-                                        {2, "50 percent", "", "", "", 2},
+                                        {2, "50 percent", "", "", "ab", 2},
                                         {3, "a_b case", "", "", "", 3},
-                                        {4, "axb case", "", "", "", 4},
+                                        {4, "axb case", "", "", "q7", 4},
                                         {5, "Call O'Brien", "", "", "", 5},
                                         {6, "MiXeD Case", "", "", "", 6},
                                         {7, "nothing here", "the needle is here", "", "", 7},
@@ -104,6 +104,44 @@ TEST_P(QuickFindSearch, FindsTheTextLiterallyInAnyCase)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(find(c.fields, c.text), c.ids) << c.name;
+    }
+}
+
+// A field whose text comes from a handler has no SQL form: the search finds
+// through it what the list shows, finds the rest through the database, and
+// lists each match once, in the view's order, whichever fields it is in.
+TEST_P(QuickFindSearch, AFieldShownThroughAHandlerIsSearchedAsShown)
+{
+    const QStringList fields{fld_DESCRIPTION, fld_Resolution, QStringLiteral("Secret"), fld_Title};
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> ids;
+    } cases[] = {
+        // An empty field reads as an empty text, as everywhere; the handler shows the others.
+        {"the handler's text in every filled row", "CODE:", {2, 4, 9}},
+        {"the handler's text and the value", "code:Q7", {4}},
+        {"found in the database and through the handler, listed once", "needle", {7, 9}},
+        {"found in the database only", "mixed case", {6}},
+        {"found nowhere", "absent", {}},
+    };
+    for (const Case& c : cases) {
+        TFilterTable view;
+        view.SetDatabaseName(QStringLiteral("Work"));
+        view.SetTableName(QStringLiteral("Req"));
+        view.BeforeOpen = [](TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
+                text = QStringLiteral("Code:") + f.AsString();
+            };
+        };
+        ApplyQuickFind(view, fields, c.text);
+        view.SetActive(true);
+        QList<int> ids;
+        for (FirstRec(view); !AtEof(view); NextRec(view)) {
+            ids << view.FieldByName(fld_ID)->AsInteger();
+        }
+        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(view.RecNum(), c.ids.size()) << c.name;
     }
 }
 
