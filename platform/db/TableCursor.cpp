@@ -33,6 +33,11 @@ void TableCursor::releaseStreams()
 {
     forward_.reset();
     backward_.reset();
+    // The next read starts again with a short page: a walk that another
+    // statement interrupts every few rows (a report looking up each
+    // request's note) reads a few rows of each page it opens, and a long
+    // page each time would make the walk cost rows x page size.
+    forwardPage_ = backwardPage_ = Page{};
 }
 
 QVector<OrderColumn> TableCursor::fullOrder() const
