@@ -44,33 +44,8 @@ struct PgDemoDatabase {
         }
         db->Params() << QStringLiteral("SCHEMA=") + schema;
         db->Open();
-        TTable source;
-        source.SetDatabaseName(demo.db->DatabaseName());
-        source.SetTableName(tblLog);
-        source.Open();
-        TTable copy;
-        copy.SetDatabaseName("BenchPg");
-        copy.SetTableName(tblLog);
-        copy.FieldDefs() = source.FieldDefs();
-        source.UpdateIndexDefs();
-        copy.IndexDefs() = source.IndexDefs();
-        copy.CreateTable();
-        QStringList columns;
-        for (int i = 0; i < source.FieldDefs().Count(); ++i) {
-            columns.append(source.FieldDefs().Items(i).Name());
-        }
-        source.First();
-        kest::db::bulkAppend(*db, tblLog, columns, [&](QVariantList& row) {
-            if (source.Eof()) {
-                return false;
-            }
-            for (int i = 0; i < source.FieldCount(); ++i) {
-                row.append(source.Fields(i)->Value());
-            }
-            source.Next();
-            return true;
-        });
-        exec(QStringLiteral("VACUUM ANALYZE %1").arg(tblLog));
+        demo_ = &demo;
+        copyTable(tblLog);
     }
     ~PgDemoDatabase()
     {
@@ -85,6 +60,39 @@ struct PgDemoDatabase {
 
     bool active() const { return plain != nullptr; }
 
+    // Copies a table of the demo database into the schema (made by the
+    // engine, with its indexes), and has the server analyse it.
+    void copyTable(const QString& name)
+    {
+        TTable source;
+        source.SetDatabaseName(demo_->db->DatabaseName());
+        source.SetTableName(name);
+        source.Open();
+        TTable copy;
+        copy.SetDatabaseName("BenchPg");
+        copy.SetTableName(name);
+        copy.FieldDefs() = source.FieldDefs();
+        source.UpdateIndexDefs();
+        copy.IndexDefs() = source.IndexDefs();
+        copy.CreateTable();
+        QStringList columns;
+        for (int i = 0; i < source.FieldDefs().Count(); ++i) {
+            columns.append(source.FieldDefs().Items(i).Name());
+        }
+        source.First();
+        kest::db::bulkAppend(*db, name, columns, [&](QVariantList& row) {
+            if (source.Eof()) {
+                return false;
+            }
+            for (int i = 0; i < source.FieldCount(); ++i) {
+                row.append(source.Fields(i)->Value());
+            }
+            source.Next();
+            return true;
+        });
+        exec(QStringLiteral("VACUUM ANALYZE %1").arg(name));
+    }
+
     void exec(const QString& sql)
     {
         PGresult* r = PQexec(plain, sql.toUtf8().constData());
@@ -94,6 +102,9 @@ struct PgDemoDatabase {
         }
         PQclear(r);
     }
+
+private:
+    DemoDatabase* demo_ = nullptr;
 };
 
 } // namespace kest::bench

@@ -54,39 +54,6 @@ Fixture& fx()
     return f;
 }
 
-// Copies a table of the demo database into the SQL-mode schema, as
-// PgDemoDatabase copies the work requests.
-void copyToPg(kest::bench::PgDemoDatabase& p, const QString& name)
-{
-    TTable source;
-    source.SetDatabaseName(fx().db->DatabaseName());
-    source.SetTableName(name);
-    source.Open();
-    TTable copy;
-    copy.SetDatabaseName("BenchPg");
-    copy.SetTableName(name);
-    copy.FieldDefs() = source.FieldDefs();
-    source.UpdateIndexDefs();
-    copy.IndexDefs() = source.IndexDefs();
-    copy.CreateTable();
-    QStringList columns;
-    for (int i = 0; i < source.FieldDefs().Count(); ++i) {
-        columns.append(source.FieldDefs().Items(i).Name());
-    }
-    source.First();
-    kest::db::bulkAppend(*p.db, name, columns, [&](QVariantList& row) {
-        if (source.Eof()) {
-            return false;
-        }
-        for (int i = 0; i < source.FieldCount(); ++i) {
-            row.append(source.Fields(i)->Value());
-        }
-        source.Next();
-        return true;
-    });
-    p.exec(QStringLiteral("ANALYZE %1").arg(name));
-}
-
 // The work requests in SQL mode with the tables the list's rows read
 // beside them (the notes and the relations).
 kest::bench::PgDemoDatabase& pg()
@@ -94,8 +61,8 @@ kest::bench::PgDemoDatabase& pg()
     static kest::bench::PgDemoDatabase p(fx());
     static const bool copied = [] {
         if (p.active()) {
-            copyToPg(p, tblLogCmt);
-            copyToPg(p, tblLogRel);
+            p.copyTable(tblLogCmt);
+            p.copyTable(tblLogRel);
         }
         return true;
     }();

@@ -81,33 +81,7 @@ struct PgNotes {
         if (!pg.active()) {
             return;
         }
-        TTable source;
-        source.SetDatabaseName(fx().db->DatabaseName());
-        source.SetTableName(tblLogCmt);
-        source.Open();
-        TTable copy;
-        copy.SetDatabaseName("BenchPg");
-        copy.SetTableName(tblLogCmt);
-        copy.FieldDefs() = source.FieldDefs();
-        source.UpdateIndexDefs();
-        copy.IndexDefs() = source.IndexDefs();
-        copy.CreateTable();
-        QStringList columns;
-        for (int i = 0; i < source.FieldDefs().Count(); ++i) {
-            columns.append(source.FieldDefs().Items(i).Name());
-        }
-        source.First();
-        kest::db::bulkAppend(*pg.db, tblLogCmt, columns, [&](QVariantList& row) {
-            if (source.Eof()) {
-                return false;
-            }
-            for (int i = 0; i < source.FieldDefs().Count(); ++i) {
-                row.append(source.FieldByName(columns.at(i))->Value());
-            }
-            source.Next();
-            return true;
-        });
-        pg.exec(QStringLiteral("VACUUM ANALYZE %1").arg(tblLogCmt));
+        pg.copyTable(tblLogCmt);
     }
 };
 
