@@ -9,6 +9,8 @@
 #include "tools/NewServer.h"
 
 #include <QTemporaryDir>
+#include <QVariant>
+#include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
 
@@ -19,6 +21,29 @@ inline int demoRequests()
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("KEST_BENCH_REQUESTS", &ok);
     return ok && n > 0 ? n : 100000;
+}
+
+// Every column of the current row from First on into the Qt value a
+// program uses, as the engine's fields hold them: the plain side's share
+// of the work a view does per row.
+inline void readPlainRow(sqlite3_stmt* s, int first = 0)
+{
+    for (int c = first; c < sqlite3_column_count(s); ++c) {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(QVariant(sqlite3_column_int64(s, c)));
+            break;
+        case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(QVariant(sqlite3_column_double(s, c)));
+            break;
+        case SQLITE_TEXT:
+            benchmark::DoNotOptimize(QVariant(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))));
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 // The engine's case-folding SQL function, for plain statements that run the

@@ -180,26 +180,6 @@ sqlite3_stmt* prepare(const std::string& sql)
     return s;
 }
 
-// Every column into the Qt value a program uses, as the view's fields do.
-void readRow(sqlite3_stmt* s)
-{
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-            benchmark::DoNotOptimize(QVariant(sqlite3_column_int64(s, c)));
-            break;
-        case SQLITE_FLOAT:
-            benchmark::DoNotOptimize(QVariant(sqlite3_column_double(s, c)));
-            break;
-        case SQLITE_TEXT:
-            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                                                sqlite3_column_bytes(s, c))));
-            break;
-        default:
-            break;
-        }
-    }
-}
 
 void readRecord(TDataSet& t)
 {
@@ -229,7 +209,7 @@ void Plain_Scan(benchmark::State& state)
     sqlite3_stmt* s = prepare(fx().selectKeys);
     for (auto _ : state) {
         while (sqlite3_step(s) == SQLITE_ROW) {
-            readRow(s);
+            kest::bench::readPlainRow(s);
         }
         sqlite3_reset(s);
     }
@@ -270,7 +250,7 @@ void Plain_First40(benchmark::State& state)
     sqlite3_stmt* s = prepare(fx().select);
     for (auto _ : state) {
         for (int i = 0; i < 40 && sqlite3_step(s) == SQLITE_ROW; ++i) {
-            readRow(s);
+            kest::bench::readPlainRow(s);
         }
         sqlite3_reset(s);
     }
@@ -302,7 +282,7 @@ void Plain_Next1000(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_step(s);
         for (int i = 0; i < 1000 && sqlite3_step(s) == SQLITE_ROW; ++i) {
-            readRow(s);
+            kest::bench::readPlainRow(s);
         }
         sqlite3_reset(s);
     }

@@ -177,26 +177,6 @@ QString plainWhere(const QString& like)
     return terms.join(QStringLiteral(" OR "));
 }
 
-// Every column into the Qt value a program uses.
-void readRow(sqlite3_stmt* s)
-{
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        switch (sqlite3_column_type(s, c)) {
-        case SQLITE_INTEGER:
-            benchmark::DoNotOptimize(QVariant(sqlite3_column_int64(s, c)));
-            break;
-        case SQLITE_FLOAT:
-            benchmark::DoNotOptimize(QVariant(sqlite3_column_double(s, c)));
-            break;
-        case SQLITE_TEXT:
-            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                                                sqlite3_column_bytes(s, c))));
-            break;
-        default:
-            break;
-        }
-    }
-}
 
 sqlite3_stmt* preparePlain(const QString& sql)
 {
@@ -226,7 +206,7 @@ void Plain_Find(benchmark::State& state)
         sqlite3_reset(count);
         sqlite3_bind_text(first, 1, pattern.constData(), -1, SQLITE_STATIC);
         while (sqlite3_step(first) == SQLITE_ROW) {
-            readRow(first);
+            kest::bench::readPlainRow(first);
         }
         sqlite3_reset(first);
         sqlite3_exec(fx().plain, "COMMIT", nullptr, nullptr, nullptr);

@@ -284,22 +284,7 @@ void Plain_FirstScreen(benchmark::State& state)
         }
         ids.clear();
         while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int c = 1; c < sqlite3_column_count(s); ++c) {
-                switch (sqlite3_column_type(s, c)) {
-                case SQLITE_INTEGER:
-                    benchmark::DoNotOptimize(QVariant(sqlite3_column_int64(s, c)));
-                    break;
-                case SQLITE_FLOAT:
-                    benchmark::DoNotOptimize(QVariant(sqlite3_column_double(s, c)));
-                    break;
-                case SQLITE_TEXT:
-                    benchmark::DoNotOptimize(QVariant(QString::fromUtf8(
-                        reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c))));
-                    break;
-                default:
-                    break;
-                }
-            }
+            kest::bench::readPlainRow(s, 1);
             ids.append(sqlite3_column_int(s, 0));
         }
         sqlite3_finalize(s);
