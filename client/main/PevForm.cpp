@@ -61,6 +61,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QIcon>
@@ -157,7 +158,7 @@ void TPevForm::buildWidgets()
     InitViewStatusPanel(*StatusPanel);
     // A large tab shows its first screen before its record count, which
     // the status bar then shows.
-    StatusPanel->CountPending = [this] { return Grid->CountPending(); };
+    StatusPanel->CountPending = [grid = QPointer<TFilterDBGrid>(Grid)] { return grid && grid->CountPending(); };
     Grid->OnCountFinished = [this](TFilterDBGrid&) { UpdateStatusPanel(); };
     layout->addWidget(StatusPanel);
     SetStatusBar(StatusPanel);
