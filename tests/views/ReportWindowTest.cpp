@@ -36,6 +36,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+
+#include <memory>
 #include <QProgressBar>
 #include <QProcess>
 #include <QRegularExpression>
@@ -112,6 +114,15 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+
+// A printer writing a PDF file at Path.
+std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}
 
 class ReportWindow : public ViewClientFixture {
 protected:
@@ -219,9 +230,8 @@ TEST_F(ReportWindow, PrintsEveryPageToPdfWithItsRecordsAndTokens)
     w->Settings.HeadFoot.Header.Blocks[0].Lines = {QStringLiteral("<$username>")};
     LoginInfo.FullName = QStringLiteral("Ann Lee");
     const QString pdf = file(QStringLiteral("report.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
+    QPrinter& printer = *pdfOut;
     ScriptedBoxes boxes;
     boxes.answer(IdOk);
     ASSERT_TRUE(w->PrintReport(printer));
@@ -262,9 +272,8 @@ TEST_P(ReportWindowOnEachServer, AnUnsortedViewPrintsEveryRecordOnce)
     ASSERT_NE(w, nullptr);
     linesAPage(*w, 10);
     const QString pdf = file(QStringLiteral("unsorted.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
+    QPrinter& printer = *pdfOut;
     ScriptedBoxes boxes;
     boxes.answer(IdOk);
     ASSERT_TRUE(w->PrintReport(printer));
@@ -287,9 +296,8 @@ TEST_F(ReportWindow, LongPrintoutsAskAndNoPrintsNothing)
     linesAPage(*w, 2);
     EXPECT_EQ(w->Logic.PageCount(), 13);
     const QString pdf = file(QStringLiteral("long.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
+    QPrinter& printer = *pdfOut;
     ScriptedBoxes boxes;
     boxes.answer(IdNo);
     EXPECT_FALSE(w->PrintReport(printer));
@@ -312,9 +320,8 @@ TEST_F(ReportWindow, SaysWhyInsteadOfDrawingNothing)
     EXPECT_EQ(w->PrintImage->text(), w->PreviewNotice());
     EXPECT_FALSE(w->BtnNext->isEnabled());
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file(QStringLiteral("none.pdf")));
+        const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(file(QStringLiteral("none.pdf")));
+        QPrinter& printer = *pdfOut;
         ScriptedBoxes boxes;
         boxes.answer(IdOk);
         EXPECT_FALSE(w->PrintReport(printer));
@@ -773,9 +780,8 @@ TEST_F(ReportWindow, DataPropertiesChangesAreReadIntoTheReport)
     }
     ASSERT_NE(expected, byId) << "the titles must sort differently from the IDs";
     const QString pdf = file(QStringLiteral("sorted.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
+    QPrinter& printer = *pdfOut;
     ScriptedBoxes boxes;
     boxes.answer(IdOk);
     ASSERT_TRUE(w->PrintReport(printer));
