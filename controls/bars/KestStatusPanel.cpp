@@ -1,8 +1,10 @@
 #include "KestStatusPanel.h"
 
+#include "data/settings/Globals.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 
+#include <QPainter>
 #include <QProgressBar>
 
 TKestStatusPanel::TKestStatusPanel(QWidget* parent) : TQuorStatus(parent)
@@ -16,14 +18,81 @@ TKestStatusPanel::TKestStatusPanel(QWidget* parent) : TQuorStatus(parent)
 
 TKestStatusPanel::~TKestStatusPanel() = default;
 
+namespace {
+
+// The indicator pictures fit a 24-pixel panel of the 20-pixel bar and are
+// drawn on a clear ground: the bar fills the panel with its face first.
+constexpr int kIndicatorWidth = 18;
+constexpr int kIndicatorHeight = 16;
+
+QPixmap clearIndicator()
+{
+    QPixmap picture(kIndicatorWidth, kIndicatorHeight);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+// A funnel: the view passes only the records its conditions select.
+QPixmap filterIndicator()
+{
+    QPixmap picture = clearIndicator();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0, 0, 128));
+    const QPolygonF funnel({QPointF(3, 2), QPointF(15, 2), QPointF(10, 8), QPointF(10, 14), QPointF(8, 13),
+                            QPointF(8, 8)});
+    p.drawPolygon(funnel);
+    return picture;
+}
+
+// Bars growing downwards beside an arrow pointing down: the records come
+// in an order the user chose.
+QPixmap sortIndicator()
+{
+    QPixmap picture = clearIndicator();
+    QPainter p(&picture);
+    p.fillRect(QRect(3, 1, 2, 11), Qt::black);
+    const QPolygon head({QPoint(0, 10), QPoint(7, 10), QPoint(4, 14), QPoint(3, 14)});
+    p.setPen(Qt::black);
+    p.setBrush(Qt::black);
+    p.drawPolygon(head);
+    const QColor bar(0, 0, 128);
+    for (int i = 0; i < 4; ++i) {
+        p.fillRect(QRect(9, 2 + i * 3, 3 + i * 2, 2), bar);
+    }
+    return picture;
+}
+
+} // namespace
+
 void InitViewStatusPanel(TKestStatusPanel& Panel)
 {
+    if (RecordSetCaptions) {
+        Panel.RecordSetCaptions = *RecordSetCaptions;
+    }
     Panel.RecordCaption = QStringLiteral(" Record");
     Panel.RecordsCaption = QStringLiteral(" Records");
     Panel.SelectedCaption = QStringLiteral(" Selected");
     // Wide enough for "000000 of 000000 Sel" and a record-set name, not the
     // few pixels a panel has before it is sized.
     Panel.SizePanels();
+    Panel.SetAuxImages(1, {filterIndicator()});
+    if (Panel.SortIndicator() != nullptr) {
+        Panel.SetAuxImages(2, {sortIndicator()});
+    }
+    Panel.ShowIndicatorHints(false, false);
+    Panel.UpdatePanels();
+}
+
+void TKestStatusPanel::ShowIndicatorHints(bool Sorted, bool Filtered)
+{
+    ensurePanels();
+    if (SortIndicator() != nullptr) {
+        SetPanelHint(SortIndicator()->Index(), Sorted ? SortedHint : NotSortedHint);
+    }
+    SetPanelHint(FilterIndicator()->Index(), Filtered ? FilteredHint : NotFilteredHint);
+    SetPanelHint(CountPanel()->Index(), Filtered ? FilteredRecordCountHint : RecordCountHint);
 }
 
 void TKestStatusPanel::SetTable(TFilterTable* Value)
@@ -80,9 +149,11 @@ void TKestStatusPanel::UpdateRecordInfo()
         auto* crosstab = dynamic_cast<TCrosstab*>(table_);
         TFilterTable& source = crosstab != nullptr ? crosstab->SourceDataSet() : *table_;
         const bool open = table_->Active();
-        SetAuxImageShown(SortIndicator()->Index(), open && !table_->Sorts.isEmpty());
+        const bool sorted = open && !table_->Sorts.isEmpty();
+        SetAuxImageShown(SortIndicator()->Index(), sorted);
         const bool filtered = open && source.Filters.Count() > 0;
         SetAuxImageShown(FilterIndicator()->Index(), filtered);
+        ShowIndicatorHints(sorted, filtered);
         if (!open || (crosstab == nullptr && CountPending && CountPending())) {
             CountPanel()->SetText(QString());
         } else {

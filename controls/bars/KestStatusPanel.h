@@ -39,6 +39,8 @@ public:
 
     // Creates the four panels and gives them their widths.
     void SizePanels();
+    // The hints of the sort, filter and count panels for a view in that state.
+    void ShowIndicatorHints(bool Sorted, bool Filtered);
     void UpdateRecordInfo();
     void ClearPanels();
     // Widens auxiliary panel Index to its text when it is narrower.
@@ -54,7 +56,9 @@ private:
     int captionIndex_ = -1;
 };
 
-// Sets up a view window's status bar: the captions after its counts
-// (" Record", " Records", " Selected", each beginning with the blank that
-// parts it from the number) and the widths of its panels.
+// Sets up a view window's status bar: the names of the record sets, the
+// captions after its counts (" Record", " Records", " Selected", each
+// beginning with the blank that parts it from the number), the widths of
+// its panels, the pictures of its filter and sort indicators and the hints
+// its panels show when the mouse rests on them.
 void InitViewStatusPanel(TKestStatusPanel& Panel);

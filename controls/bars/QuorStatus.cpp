@@ -1,5 +1,6 @@
 #include "QuorStatus.h"
 
+#include "controls/forms/QuorHints.h"
 #include "platform/ui/WinColors.h"
 
 #include <QApplication>
@@ -111,6 +112,10 @@ void TQuorStatus::SetPanelHint(int Index, const QString& Text)
         panelHints_.append(QString());
     }
     panelHints_[Index] = Text;
+    // The panel under the mouse tells its new state at once.
+    if (Index == hoverPanel_) {
+        setToolTip(QuorHintText(Text, LongHints));
+    }
 }
 
 void TQuorStatus::SetAuxImages(int Index, const QList<QPixmap>& Images)
@@ -236,7 +241,7 @@ void TQuorStatus::mouseMoveEvent(QMouseEvent* event)
     if (p != hoverPanel_) {
         hoverPanel_ = p;
         if (p < panelHints_.size()) {
-            setToolTip(panelHints_[p]);
+            setToolTip(QuorHintText(panelHints_[p], LongHints));
         } else if (!panelHints_.isEmpty()) {
             setToolTip(QString());
         }

@@ -72,6 +72,63 @@ TEST_F(KestStatusPanelTest, FilteredViewShowsHowManyOfAllAreSelected)
     EXPECT_TRUE(bar.SortShown());
 }
 
+// The indicators have pictures, and each panel's hint tells the state the
+// panel shows; the tool tip is the hint's short part, and the panel under
+// the mouse follows a change at once.
+TEST_F(KestStatusPanelTest, IndicatorHintsFollowTheViewsState)
+{
+    InitViewStatusPanel(bar);
+    makeRequests(numbered(30));
+    TFilterTable t;
+    openView(t);
+    bar.SetTable(&t);
+    struct Case {
+        const char* name;
+        bool sort;
+        bool filter;
+        const char* sortHint;
+        const char* filterHint;
+        const char* countHint;
+    };
+    const Case cases[] = {
+        {"plain", false, false, "Not Sorted|", "Not Filtered|", "Number of Records|"},
+        {"sorted", true, false, "Sorted|", "Not Filtered|", "Number of Records|"},
+        {"filtered", false, true, "Not Sorted|", "Filtered|", "Number of Records after Filtering|"},
+        {"both", true, true, "Sorted|", "Filtered|", "Number of Records after Filtering|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.Sorts.clear();
+        t.Filters.FreeItems();
+        if (c.sort) {
+            t.Sorts << QStringLiteral("Title");
+        }
+        if (c.filter) {
+            t.Filters.AddRange(QStringLiteral("ID"), QStringLiteral("1"), QStringLiteral("12"));
+        }
+        t.SetSortOrFilter(true);
+        bar.UpdateRecordInfo();
+        const QStringList& hints = bar.PanelHints();
+        EXPECT_EQ(hints.value(bar.SortIndicator()->Index()), QString::fromLatin1(c.sortHint));
+        EXPECT_EQ(hints.value(bar.FilterIndicator()->Index()), QString::fromLatin1(c.filterHint));
+        EXPECT_EQ(hints.value(bar.CountPanel()->Index()), QString::fromLatin1(c.countHint));
+        EXPECT_EQ(bar.SortShown(), c.sort);
+        EXPECT_EQ(bar.FilterShown(), c.filter);
+    }
+
+    // The mouse over the sort panel, then the view's order dropped.
+    int left = 0;
+    for (int i = 0; i < bar.SortIndicator()->Index(); ++i) {
+        left += bar.Panel(i)->Width();
+    }
+    QTest::mouseMove(&bar, QPoint(left + 5, 10));
+    EXPECT_EQ(bar.toolTip(), QStringLiteral("Sorted"));
+    t.Sorts.clear();
+    t.SetSortOrFilter(true);
+    bar.UpdateRecordInfo();
+    EXPECT_EQ(bar.toolTip(), QStringLiteral("Not Sorted"));
+}
+
 TEST_F(KestStatusPanelTest, RecordSetNameDropsTheWordRecords)
 {
     struct Case {

@@ -205,6 +205,10 @@ inline void clickMenuItem(QMenu& menu, const QString& caption)
     for (QAction* action : menu.actions()) {
         if (action->text().remove(u'&') == caption) {
             ASSERT_TRUE(action->isEnabled()) << caption.toStdString() << " is disabled";
+            // A click on an item closes the menu before the command runs.
+            if (menu.isVisible()) {
+                menu.hide();
+            }
             action->trigger();
             QApplication::processEvents();
             return;
