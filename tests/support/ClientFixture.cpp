@@ -286,10 +286,10 @@ void ClientFixture::logInAutomatically(const QString& userID, bool welcome)
 void ClientFixture::stop()
 {
     if (programStarted_) {
-        // The program's own windows go before the shell, as when it ends.
+        // The program's own windows go before the shell, as when it ends:
+        // every one of them, so none is left over the next case's windows.
         programStarted_ = false;
-        delete ProbForm.data();
-        delete PevForm.data();
+        kest::shell::DestroyProgramWindows(shell_.get());
         WorkData.reset();
     }
     shell_.reset();
