@@ -50,7 +50,8 @@ std::optional<int> runChildIfAsked(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    QTemporaryDir settings;
+    // Static: a child that ends through the program's exit still removes it.
+    static QTemporaryDir settings;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     setMessageBoxHandler([](const MessageBoxRequest& r) {
