@@ -16,6 +16,7 @@
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/PageRecord.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
 
@@ -383,6 +384,34 @@ bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, i
     return true;
 }
 
+namespace {
+
+// A row of the scan's statement as a data set's page row: column n + 1 is
+// the data set's field n, and every value is converted exactly as a
+// forward-only query converts it (the raw value turned into the field's
+// type), only when a field reads it.
+class ScanRowAsPage : public kest::db::Statement {
+public:
+    ScanRowAsPage(const kest::db::Connection& c, kest::db::Statement& row) : c_(c), row_(row) {}
+    void bind(int index, const QVariant& value) override { row_.bind(index, value); }
+    bool step() override { return row_.step(); }
+    void reset() override { row_.reset(); }
+    int columnCount() const override { return row_.columnCount(); }
+    QString columnName(int column) const override { return row_.columnName(column); }
+    QString columnDeclType(int column) const override { return row_.columnDeclType(column); }
+    QVariant value(int column, TFieldType type) const override
+    {
+        return c_.fromRaw(row_.value(column, ftUnknown), type);
+    }
+    qint64 int64(int column) const override { return row_.int64(column); }
+
+private:
+    const kest::db::Connection& c_;
+    kest::db::Statement& row_;
+};
+
+} // namespace
+
 // A search over many fields (Quick Find) is one group of alternatives; when
 // one of them has no SQL form (a field with a text handler), the database
 // lets every row through the group and every row is tested in memory
@@ -392,6 +421,10 @@ bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, i
 // pass only through the others, and is tested against those alone. The
 // database tells which rows those are in a column of the one statement, so
 // every row is read once, from one snapshot, as before.
+//
+// Most rows of such a search pass no alternative, and their test reads a
+// field or two of the twenty: the rows are shown in the query's fields as
+// page rows, so a value is converted only when a test or the key reads it.
 bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated)
 {
     if (hasCalculated || Filters.Count() < 2) {
@@ -419,27 +452,86 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
         item->GetSQL(conditions, text, dialect);
         terms << text;
     }
-    // 1 where an alternative with an SQL form passes (a condition that
-    // comes out null does not).
-    const QString hitName = QStringLiteral("kest_sql_hit");
-    const QString hit = QStringLiteral("(CASE WHEN ( ") + terms.join(QStringLiteral(" OR\r"))
-                        + QStringLiteral(" ) THEN 1 ELSE 0 END) AS ") + hitName;
+    conditions.text = terms.join(QStringLiteral(" OR\r"));
 
+    // The fields the rows are shown in: the query's own, typed by the
+    // columns, with the table's text handlers. No row is read here.
     TQuery q;
-    q.SetForwardOnly(true);
-    // The values are those of the hit column; no row is left out.
-    openRangeQuery(q, fieldList + QStringLiteral(", ") + hit, false, conditions);
+    q.SetDatabaseName(DatabaseName());
+    q.SetSQL(QStringLiteral("Select ") + fieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName())
+             + QStringLiteral(" WHERE 1 = 0"));
+    openSelectQuery(q, fieldList, false);
+
+    // Column 0 stands for the row, columns 1 to n are the fields, the last
+    // is 1 where an alternative with an SQL form passes (a condition that
+    // comes out null does not).
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    range.text = rangeSQL(range);
+    QString sql = QStringLiteral("Select 0, ") + fieldList + QStringLiteral(", (CASE WHEN ( ")
+                  + conditions.positionalText() + QStringLiteral(" ) THEN 1 ELSE 0 END) from ")
+                  + kest::db::checkedName(TableName());
+    if (!range.text.isEmpty()) {
+        sql += QStringLiteral(" WHERE \n") + range.positionalText();
+    }
+    kest::db::Connection& c = Database()->connection();
+    // As a query does: a stream left open would keep an older snapshot.
+    c.releaseStreams();
+    auto s = c.prepare(sql);
+    struct ResetAfter {
+        kest::db::Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    int bound = 0;
+    for (const QVariantList* values : {&conditions.values, &range.values}) {
+        for (const QVariant& v : *values) {
+            s->bind(bound++, v);
+        }
+    }
+    const int fields = q.FieldDefs().Count();
+    const int hitColumn = fields + 1;
+    if (s->columnCount() != fields + 2) {
+        return false;
+    }
+    bool hasRow = s->step();
+    // The types must be those the forward-only query would give the rows
+    // (an expression's by its first row); when one is not, the rows go the
+    // query's way.
+    for (int i = 0; i < fields; ++i) {
+        const QVariantList raw = hasRow ? QVariantList{s->value(i + 1, ftUnknown)} : QVariantList();
+        if (c.resultField(*s, i + 1, raw).DataType() != q.FieldDefs().Items(i).DataType()) {
+            return false;
+        }
+    }
+
     Filters.BindDataSet(&q);
     MarkSortFilterFields(q);
-    const TField* hitField = q.FieldByName(hitName);
-    const std::function<bool()> passes = [&]() {
-        if (hitField->AsInteger() != 0) {
-            return Filters.Matches();
+    const kest::RowSortKeys keys = SortKeysOf(q);
+    const TField* id = IDField != nullptr ? q.FindField(IDField->FieldName()) : nullptr;
+    std::vector<kest::SortPart> parts;
+    KeyList.setPartCount(keys.count());
+    const ScanRowAsPage row(c, *s);
+    {
+        TPageRecord shown(q);
+        for (; hasRow; hasRow = s->step()) {
+            ++ProgressCount;
+            if (OnPercentChange) {
+                OnPercentChange(*this);
+            }
+            shown.Show(row);
+            const bool passes = s->int64(hitColumn) != 0
+                                    ? Filters.Matches()
+                                    : std::any_of(inMemory.begin(), inMemory.end(),
+                                                  [](const TFilteritem* item) { return item->Matches(); });
+            if (passes) {
+                // False: the row's key could not be read, and the row stays out of the view.
+                addSortEntry(q, keys, id, parts);
+            }
+            if (kest::isTerminating()) {
+                kest::halt(0);
+            }
         }
-        return std::any_of(inMemory.begin(), inMemory.end(), [](const TFilteritem* item) { return item->Matches(); });
-    };
-    scanRows(q, 0, &passes);
-    q.Close();
+    }
     Filters.BindDataSet(this);
     return true;
 }
