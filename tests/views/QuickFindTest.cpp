@@ -145,6 +145,64 @@ TEST_P(QuickFindSearch, AFieldShownThroughAHandlerIsSearchedAsShown)
     }
 }
 
+// The same search on a view with a range and a sort: the matches keep to
+// the range and come in the view's order, and a handler may read another
+// field of the row it shows.
+TEST_P(QuickFindSearch, AHandlerSearchKeepsToTheViewsRangeAndOrder)
+{
+    const QStringList fields{fld_DESCRIPTION, fld_Resolution, QStringLiteral("Secret"), fld_Title};
+    auto openView = [](TFilterTable& view) {
+        view.Range = {fld_ID + QStringLiteral("=2=8")};
+        view.SetRangeActive(true);
+        view.SetDatabaseName(QStringLiteral("Work"));
+        view.SetTableName(QStringLiteral("Req"));
+        view.Sorts = {fld_Title};
+        view.BeforeOpen = [](TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
+                text = QStringLiteral("Code:") + f.AsString() + QLatin1Char('/')
+                       + f.DataSet()->FieldByName(fld_Title)->AsString();
+            };
+        };
+    };
+    auto idsOf = [](TFilterTable& view) {
+        QList<int> ids;
+        for (FirstRec(view); !AtEof(view); NextRec(view)) {
+            ids << view.FieldByName(fld_ID)->AsInteger();
+        }
+        return ids;
+    };
+    TFilterTable whole;
+    openView(whole);
+    whole.SetSortOrFilter(true);
+    whole.SetActive(true);
+    const QList<int> viewOrder = idsOf(whole);
+    ASSERT_EQ(viewOrder.size(), 7);
+
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> ids;  // in any order: the view's is expected
+    } cases[] = {
+        {"through the handler only, in the range", "CODE:", {2, 4}},
+        {"the handler's text made of another field", "code:ab/50 per", {2}},
+        {"through the database, out of the range left out", "needle", {7}},
+        {"through both, every row of the range", "e", {2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        TFilterTable view;
+        openView(view);
+        ApplyQuickFind(view, fields, c.text);
+        view.SetActive(true);
+        QList<int> expected;
+        for (int id : viewOrder) {
+            if (c.ids.contains(id)) {
+                expected << id;
+            }
+        }
+        EXPECT_EQ(idsOf(view), expected) << c.name;
+    }
+}
+
 KEST_ON_EVERY_DRIVER(QuickFindSearch);
 
 class QuickFindDialog : public ::testing::Test {
