@@ -5,9 +5,14 @@
 // default columns and the marker written by the program's CSV export.
 // Beside it, Plain_Csv: plain SQLite reading the same columns, with the
 // discussion note's author joined in, and writing the same rows as CSV.
-// Run it at several sizes to see how each side grows.
+//
+// With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same export
+// in SQL mode (Ours_CsvPg, the view reading through its browse query),
+// against libpq running the same query and writing the same rows as CSV
+// (Plain_CsvPg). Run it at several sizes to see how each side grows.
 
 #include "DemoDatabase.h"
+#include "PgDemoDatabase.h"
 #include "RatioMain.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
@@ -40,17 +45,52 @@ QStringList exportedColumns()
     return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
 }
 
+// The notes table copied beside the work requests in SQL mode: the
+// discussion marker looks its notes up there.
+struct PgNotes {
+    kest::bench::PgDemoDatabase pg{fx()};
+
+    PgNotes()
+    {
+        if (pg.active()) {
+            pg.copyTable(tblLogCmt);
+        }
+    }
+};
+
+PgNotes& pgNotes()
+{
+    static PgNotes p;
+    return p;
+}
+
+// The program's globals for one database: the SQLite one, or SQL mode.
+struct ProgramMode {
+    QString database = LogDatabaseName;
+    bool sqlMode = SQLMode;
+    explicit ProgramMode(bool Sql)
+    {
+        SQLMode = Sql;
+        LogDatabaseName = Sql ? QStringLiteral("BenchPg") : fx().db->DatabaseName();
+    }
+    ~ProgramMode()
+    {
+        SQLMode = sqlMode;
+        LogDatabaseName = database;
+    }
+};
+
 // The program's side: a view over the work requests that its helper
 // prepares, the default columns and the discussion marker visible.
 struct Program {
+    ProgramMode mode;
     TTable lookup;
     TTable relate;
     std::unique_ptr<TMyAppUtils> utils;
     TFilterTable view;
 
-    Program()
+    explicit Program(bool Sql) : mode(Sql)
     {
-        LogDatabaseName = fx().db->DatabaseName();
         lookup.SetDatabaseName(LogDatabaseName);
         lookup.SetTableName(tblLog);
         relate.SetDatabaseName(LogDatabaseName);
@@ -58,6 +98,7 @@ struct Program {
         utils = std::make_unique<TMyAppUtils>(nullptr, &lookup, &relate);
         view.SetDatabaseName(LogDatabaseName);
         view.SetTableName(tblLog);
+        view.SetUseQuery(Sql);
         view.BeforeOpen = [this](TDataSet& ds) {
             utils->PrepareDataSet(ds);
             const QStringList shown = exportedColumns();
@@ -71,11 +112,20 @@ struct Program {
     }
 };
 
-void Ours_Csv(benchmark::State& state)
+void runOurs(benchmark::State& state, bool Sql)
 {
-    Program program;
+    if (Sql && !pgNotes().pg.active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    Program program(Sql);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("requests.csv"));
+    // KEST_BENCH_CSV names a file to keep the last export in (the SQL-mode
+    // one with ".pg.csv" added), to compare before and after a change.
+    const QString kept = qEnvironmentVariable("KEST_BENCH_CSV");
+    const QString path = kept.isEmpty() ? dir.filePath(QStringLiteral("requests.csv"))
+                         : Sql          ? kept + QStringLiteral(".pg.csv")
+                                        : kept;
     for (auto _ : state) {
         if (!ExportCSVFile(program.view, path)) {
             state.SkipWithError("the export failed");
@@ -85,17 +135,27 @@ void Ours_Csv(benchmark::State& state)
     state.counters["rows"] = program.view.RecNum();
 }
 
-void csvField(std::FILE* out, const unsigned char* text, bool quote)
+void Ours_Csv(benchmark::State& state)
+{
+    runOurs(state, false);
+}
+
+void Ours_CsvPg(benchmark::State& state)
+{
+    runOurs(state, true);
+}
+
+void csvField(std::FILE* out, const char* text, bool quote)
 {
     if (text == nullptr) {
         return;
     }
     if (!quote) {
-        std::fputs(reinterpret_cast<const char*>(text), out);
+        std::fputs(text, out);
         return;
     }
     std::fputc('"', out);
-    for (const unsigned char* c = text; *c != 0; ++c) {
+    for (const char* c = text; *c != 0; ++c) {
         if (*c == '"') {
             std::fputc('"', out);
         }
@@ -104,21 +164,25 @@ void csvField(std::FILE* out, const unsigned char* text, bool quote)
     std::fputc('"', out);
 }
 
-void Plain_Csv(benchmark::State& state)
+// The columns and the marker (whether the request's discussion note
+// exists, 1 or 0), in ID order.
+QString plainSql()
 {
-    QTemporaryDir dir;
-    const QByteArray path = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
     QStringList columns;
     for (const QString& c : exportedColumns()) {
         columns << QStringLiteral("l.") + c;
     }
-    // The marker: whether the request's discussion note exists.
-    const QString sql = QStringLiteral("SELECT %1, n.%2 IS NOT NULL FROM %3 l LEFT JOIN %4 n ON n.%5 = l.%5 "
-                                       "AND n.%6 = l.%7 AND l.%7 < 0 ORDER BY l.%5")
-                            .arg(columns.join(u','), fld_COMMENT_ID, tblLog, tblLogCmt, fld_ID, fld_COMMENT_ID,
-                                 fld_Discuss_Cmt);
+    return QStringLiteral("SELECT %1, CASE WHEN n.%2 IS NOT NULL THEN 1 ELSE 0 END FROM %3 l LEFT JOIN %4 n "
+                          "ON n.%5 = l.%5 AND n.%6 = l.%7 AND l.%7 < 0 ORDER BY l.%5")
+        .arg(columns.join(u','), fld_COMMENT_ID, tblLog, tblLogCmt, fld_ID, fld_COMMENT_ID, fld_Discuss_Cmt);
+}
+
+void Plain_Csv(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(fx().plain, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(fx().plain, plainSql().toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(fx().plain));
         return;
     }
@@ -133,7 +197,7 @@ void Plain_Csv(benchmark::State& state)
                     std::fputc(',', out);
                 }
                 const int type = sqlite3_column_type(stmt, c);
-                csvField(out, sqlite3_column_text(stmt, c), type == SQLITE_TEXT);
+                csvField(out, reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), type == SQLITE_TEXT);
             }
             std::fputc('\n', out);
             ++rows;
@@ -145,13 +209,74 @@ void Plain_Csv(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 
+// Whether a column of this type is written as a quoted text: anything but
+// numbers and truth values (PostgreSQL's type numbers of those).
+bool quotedPg(Oid type)
+{
+    switch (type) {
+    case 16:     // bool
+    case 20:     // int8
+    case 21:     // int2
+    case 23:     // int4
+    case 700:    // float4
+    case 701:    // float8
+    case 1700:   // numeric
+        return false;
+    default:
+        return true;
+    }
+}
+
+void Plain_CsvPg(benchmark::State& state)
+{
+    if (!pgNotes().pg.active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    PGconn* c = pgNotes().pg.plain;
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
+    PQclear(PQprepare(c, "csv", plainSql().toUtf8().constData(), 0, nullptr));
+    int rows = 0;
+    for (auto _ : state) {
+        PGresult* r = PQexecPrepared(c, "csv", 0, nullptr, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            state.SkipWithError(PQerrorMessage(c));
+            PQclear(r);
+            return;
+        }
+        std::FILE* out = std::fopen(path.constData(), "w");
+        const int n = PQnfields(r);
+        std::vector<bool> quote;
+        for (int col = 0; col < n; ++col) {
+            quote.push_back(quotedPg(PQftype(r, col)));
+        }
+        rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i) {
+            for (int col = 0; col < n; ++col) {
+                if (col > 0) {
+                    std::fputc(',', out);
+                }
+                csvField(out, PQgetisnull(r, i, col) ? nullptr : PQgetvalue(r, i, col), quote[size_t(col)]);
+            }
+            std::fputc('\n', out);
+        }
+        std::fclose(out);
+        PQclear(r);
+    }
+    state.counters["rows"] = rows;
+}
+
 BENCHMARK(Ours_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Csv)->Unit(benchmark::kMillisecond);
+BENCHMARK(Ours_CsvPg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_CsvPg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return kest::bench::runWithRatios(argc, argv, "engine",
-                                      {{"Save As CSV, every request", "Ours_Csv", "Plain_Csv"}});
+                                      {{"Save As CSV, SQLite", "Ours_Csv", "Plain_Csv"},
+                                       {"Save As CSV, SQL mode", "Ours_CsvPg", "Plain_CsvPg"}});
 }

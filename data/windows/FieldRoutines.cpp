@@ -11,15 +11,17 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DisabledControls.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/PageRecord.h"
 #include "platform/db/Table.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
-#include <QLocale>
 
 namespace {
 
@@ -103,13 +105,100 @@ struct CsvRows {
     bool atEnd() { return view != nullptr ? AtEof(*view) : dataSet.Eof(); }
 };
 
+QByteArray csvLine(const std::vector<TField*>& shown)
+{
+    QString line;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (i > 0) {
+            line += QLatin1Char(',');
+        }
+        line += csvValue(*shown[i]);
+    }
+    line += QLatin1String("\r\n");
+    return line.toUtf8();
+}
+
+// Whether a view's rows can be written from page reads: each row shown in
+// the view's fields from the page's statement (TPageRecord), so only the
+// columns the written and calculated fields read are converted, and the
+// view is not moved. A browse query, a scan under way, an edit, or a field
+// that is neither stored nor calculated leaves the view to the long walk.
+bool writesByPages(TFilterTable& view, const std::vector<TField*>& shown)
+{
+    if (view.UseQuery() || view.Scanning() || !view.Active() || view.State() != dsBrowse) {
+        return false;
+    }
+    return std::all_of(shown.begin(), shown.end(), [](const TField* f) {
+        return f->FieldKind() == fkCalculated || (f->FieldKind() == fkData && f->FieldNo() > 0);
+    });
+}
+
+// An ID a page of the key list can be read by: a whole number.
+bool csvReadsById(TFieldType t)
+{
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+}
+
+// Writes the view's rows from row 0 a page at a time, in the view's order.
+// Returns the row the page reads stopped at, or -1 when every row was
+// written: an entry of the key list told by key values, or one whose
+// record is gone (which the long walk drops from the list), leaves the
+// rest to the long walk.
+int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::AtomicFile& file)
+{
+    // Rows read in a page's statement; a page's lines are kept until the
+    // page is whole, as a read may give its rows from the page's end.
+    constexpr int kPage = 1024;
+    TPageRecord record(view);
+    std::vector<QByteArray> lines;
+    auto take = [&](const kest::db::Statement& row, int index) {
+        record.Show(row);
+        lines[size_t(index)] = csvLine(shown);
+    };
+    auto writeLines = [&file, &lines](int count) {
+        for (int i = 0; i < count; ++i) {
+            file.write(lines[size_t(i)]);
+        }
+    };
+    if (!view.SortOrFilter()) {
+        for (int recNo = 1;; recNo += kPage) {
+            lines.assign(size_t(kPage), QByteArray());
+            const int read = view.ReadRecords(recNo, kPage, take);
+            writeLines(read);
+            if (read < kPage) {
+                return -1;
+            }
+        }
+    }
+    const TField* id = view.IDField;
+    if (id == nullptr || !csvReadsById(id->DataType())) {
+        return 0;
+    }
+    const int total = int(view.KeyList.size());
+    QVector<qint64> ids;
+    for (int first = 0; first < total; first += kPage) {
+        const int count = std::min(kPage, total - first);
+        ids.clear();
+        for (int i = first; i < first + count; ++i) {
+            if (view.KeyList.hasKeyValues(size_t(i))) {
+                return first;
+            }
+            ids.append(view.KeyList.id(size_t(i)));
+        }
+        lines.assign(size_t(count), QByteArray());
+        if (view.ReadRecordsWhereIn(id->FieldName(), ids, take) != count) {
+            return first;
+        }
+        writeLines(count);
+    }
+    return -1;
+}
+
 void writeCsvRows(CsvRows& rows, const QString& FileName)
 {
     TDataSet& DataSet = rows.dataSet;
-    rows.first();
     // Written aside and renamed at the end: a failure leaves an older file whole.
     kest::AtomicFile file(FileName);
-    const QString lineEnd = QStringLiteral("\r\n");
     QStringList header;
     std::vector<TField*> shown;
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
@@ -119,18 +208,26 @@ void writeCsvRows(CsvRows& rows, const QString& FileName)
             shown.push_back(f);
         }
     }
-    file.write((header.join(QLatin1Char(',')) + lineEnd).toUtf8());
-    QString line;
-    for (; !rows.atEnd(); rows.next()) {
-        line.clear();
-        for (size_t i = 0; i < shown.size(); ++i) {
-            if (i > 0) {
-                line += QLatin1Char(',');
-            }
-            line += csvValue(*shown[i]);
+    file.write((header.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8());
+    if (rows.view != nullptr && writesByPages(*rows.view, shown)) {
+        const int from = writeCsvPages(*rows.view, shown, file);
+        if (from < 0) {
+            file.commit();
+            return;
         }
-        line += lineEnd;
-        file.write(line.toUtf8());
+        // On along the key list from that entry, as the walk from the
+        // first row would have gone on after the rows written.
+        if (from == 0) {
+            rows.first();
+        } else {
+            rows.view->ListPos = from - 1;
+            rows.next();
+        }
+    } else {
+        rows.first();
+    }
+    for (; !rows.atEnd(); rows.next()) {
+        file.write(csvLine(shown));
     }
     file.commit();
 }
