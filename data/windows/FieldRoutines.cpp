@@ -13,6 +13,7 @@
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/LocalDays.h"
 #include "platform/db/PageRecord.h"
 #include "platform/db/Table.h"
 #include "platform/sys/AtomicFile.h"
@@ -30,19 +31,24 @@ bool isScalar(TFieldType t)
     return (t >= ftString && t <= ftDateTime) || t == ftAutoInc;
 }
 
+void appendQuoted(QString& to, QStringView text)
+{
+    to += QLatin1Char('"');
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('"')); at >= 0; at = text.indexOf(QLatin1Char('"'), from)) {
+        to += text.mid(from, at + 1 - from);
+        to += QLatin1Char('"');
+        from = at + 1;
+    }
+    to += text.mid(from);
+    to += QLatin1Char('"');
+}
+
 QString quoted(const QString& text)
 {
-    // Built in one piece: an export quotes every text value of every row.
     QString q;
     q.reserve(text.size() + 2);
-    q += QLatin1Char('"');
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"')) {
-            q += c;
-        }
-        q += c;
-    }
-    q += QLatin1Char('"');
+    appendQuoted(q, text);
     return q;
 }
 
@@ -118,6 +124,78 @@ QByteArray csvLine(const std::vector<TField*>& shown)
     return line.toUtf8();
 }
 
+// The lines of a page's rows shown in the view's fields. A stored text or
+// date-time without a text handler is written from its column, without a
+// typed value in between (a date-time from its stored parts on a day the
+// clock keeps one offset: there the local time is the stored one); any
+// other column through its field, as the long walk writes it.
+class CsvPageLines {
+public:
+    explicit CsvPageLines(const std::vector<TField*>& shown)
+    {
+        for (TField* f : shown) {
+            Column c{f, f->FieldNo(), Kind::Field};
+            if (f->FieldKind() == fkData && f->FieldNo() > 0 && !f->OnGetText) {
+                if (f->DataType() == ftString) {
+                    c.kind = Kind::Text;
+                } else if (f->DataType() == ftDateTime) {
+                    c.kind = Kind::DateTime;
+                }
+            }
+            columns_.push_back(c);
+        }
+    }
+
+    QByteArray Line(const kest::db::Statement& record)
+    {
+        line_.clear();
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const Column& c = columns_[i];
+            if (i > 0) {
+                line_ += QLatin1Char(',');
+            }
+            switch (c.kind) {
+            case Kind::Field:
+                line_ += csvValue(*c.field);
+                break;
+            case Kind::Text:
+                appendQuoted(line_, record.isNull(c.column) ? QString() : record.text(c.column));
+                break;
+            case Kind::DateTime:
+                appendQuoted(line_, dateTimeText(record, c));
+                break;
+            }
+        }
+        line_ += QLatin1String("\r\n");
+        return line_.toUtf8();
+    }
+
+private:
+    enum class Kind { Field, Text, DateTime };
+    struct Column {
+        TField* field;
+        int column;
+        Kind kind;
+    };
+
+    QString dateTimeText(const kest::db::Statement& record, const Column& c)
+    {
+        if (record.isNull(c.column)) {
+            return QString();
+        }
+        QDate date;
+        QTime time;
+        if (record.dateTimeParts(c.column, date, time) && days_.Steady(date)) {
+            return TField::DateTimeDisplayText(date, time);
+        }
+        return c.field->DisplayTextOf(record.value(c.column, ftDateTime));
+    }
+
+    std::vector<Column> columns_;
+    kest::db::LocalDays days_;
+    QString line_;
+};
+
 // Whether a view's rows can be written from page reads: each row shown in
 // the view's fields from the page's statement (TPageRecord), so only the
 // columns the written and calculated fields read are converted, and the
@@ -150,10 +228,11 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
     // page is whole, as a read may give its rows from the page's end.
     constexpr int kPage = 1024;
     TPageRecord record(view);
+    CsvPageLines text(shown);
     std::vector<QByteArray> lines;
     auto take = [&](const kest::db::Statement& row, int index) {
         record.Show(row);
-        lines[size_t(index)] = csvLine(shown);
+        lines[size_t(index)] = text.Line(row);
     };
     auto writeLines = [&file, &lines](int count) {
         for (int i = 0; i < count; ++i) {
