@@ -29,6 +29,9 @@
 #include <utility>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 // The calculated-field handler of a work-request data set. It names the
 // helper that prepared the data set (the data set's window) and, for a scan
@@ -99,6 +102,24 @@ double serialOf(const TField* f)
         return 0;
     }
     return kest::db::dateTimeToSerial(f->AsDateTime());
+}
+
+// The day number of a day's start in the local zone: every record
+// calculated compares its due date with today's, so the day's is kept
+// (for the zone it was made in) rather than made again.
+double dayStartSerial(const QDate& day)
+{
+    thread_local QDate keptDay;
+    thread_local std::string keptZone;
+    thread_local double serial = 0;
+    const char* zone = std::getenv("TZ");
+    const std::string_view zoneNow = zone != nullptr ? zone : "";
+    if (day != keptDay || zoneNow != keptZone) {
+        serial = kest::db::dateTimeToSerial(QDateTime(day, QTime(0, 0)));
+        keptDay = day;
+        keptZone = zoneNow;
+    }
+    return serial;
 }
 
 double floatOf(const TField* f)
@@ -591,7 +612,7 @@ void TMyAppUtils::calcDueDates(bool scanning, const QDateTime& nowTime, double n
         setOrNull(b.DaysOverdue, !(due > 0), days);
     }
     if (b.Overdue != nullptr) {
-        const double today = kest::db::dateTimeToSerial(QDateTime(nowTime.date(), QTime(0, 0)));
+        const double today = dayStartSerial(nowTime.date());
         b.Overdue->SetAsInteger(close == 0 && due != 0 && due <= today ? 1 : 0);
     }
 }
