@@ -70,6 +70,12 @@ bool LocalDays::Steady(const QDate& Day)
     if (!Day.isValid()) {
         return false;
     }
+    // Days of the year judged last are told by their day count alone:
+    // a reader asks for every date it shows, mostly of one year.
+    const qint64 day = Day.toJulianDay();
+    if (days_ != nullptr && day >= yearStart_ && day <= yearEnd_) {
+        return days_->test(size_t(day - yearStart_ + 1));
+    }
     const int year = Day.year();
     if (days_ == nullptr || year != year_) {
         QMutexLocker lock(&zonesLock());
@@ -80,6 +86,8 @@ bool LocalDays::Steady(const QDate& Day)
         }
         days_ = it.value().get();
         year_ = year;
+        yearStart_ = QDate(year, 1, 1).toJulianDay();
+        yearEnd_ = QDate(year, 12, 31).toJulianDay();
     }
     return days_->test(size_t(Day.dayOfYear()));
 }

@@ -32,6 +32,9 @@ private:
 
     Zone* zone_;   // the process's years of the zone, kept for good
     int year_ = 0;
+    // The day counts (Julian days) of year_'s first and last day.
+    qint64 yearStart_ = 0;
+    qint64 yearEnd_ = -1;
     const Year* days_ = nullptr;
 };
 
