@@ -1,6 +1,8 @@
+#include "tests/data/FilterTableFixture.h"
 #include "tests/support/ScratchDatabase.h"
 #include "platform/db/Field.h"
 
+#include "data/views/FilterNavigation.h"
 #include "data/windows/FieldRoutines.h"
 #include "data/tables/KestDB.h"
 
@@ -107,6 +109,102 @@ TEST_F(FieldRoutines, CsvExportWritesFloatingPointValuesInFull)
         }
     }
     EXPECT_EQ(read, expected);
+}
+
+class CsvViewExport : public kest::test::FilterTableFixture {
+protected:
+    // 2,600 items (more than two of the export's pages of rows), priced
+    // from the dearest down; some names need quotes, every one has a time.
+    CsvViewExport()
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 2600; ++i) {
+            const QString name = i % 7 == 0 ? QStringLiteral("say \"%1\", twice").arg(i) : QStringLiteral("N%1").arg(i);
+            const QDateTime due(QDate(2025, 1 + i % 12, 1 + i % 28), QTime(i % 24, i % 60, i % 3 == 0 ? 0 : 17));
+            rows.append({i, name, i % 2, i % 5 == 0 ? QVariant() : QVariant(i), double(2600 - i) / 4, QVariant(),
+                         i % 11 == 0 ? QVariant() : QVariant(due), QStringLiteral("d%1").arg(i)});
+        }
+        makeItems(rows);
+    }
+
+    // A calculated column and a column through a text handler, as a list's
+    // helper adds them; the table is opened when given a name.
+    static void prepare(TTable& t, const QString& name = QString())
+    {
+        t.SetDatabaseName(QStringLiteral("Work"));
+        t.SetTableName(QStringLiteral("Items"));
+        AddCalcField(t, QStringLiteral("Half"), ftFloat, 0)->SetVisible(true);
+        t.OnCalcFields = [](TDataSet& d) {
+            d.FieldByName(QStringLiteral("Half"))->SetAsFloat(d.FieldByName(QStringLiteral("Qty"))->AsFloat() / 2);
+        };
+        if (!name.isEmpty()) {
+            t.Open();
+        }
+        t.FieldByName(QStringLiteral("DText"))->OnGetText = [](TField& f, QString& text, bool) {
+            text += QStringLiteral("#") + f.DataSet()->FieldByName(QStringLiteral("ID"))->AsString();
+        };
+    }
+
+    // Empty when the files' lines are the same; else the first that differs.
+    static std::string difference(const QList<QByteArray>& got, const QList<QByteArray>& wanted)
+    {
+        for (qsizetype i = 0; i < std::max(got.size(), wanted.size()); ++i) {
+            const QByteArray g = got.value(i, "<none>");
+            const QByteArray w = wanted.value(i, "<none>");
+            if (g != w) {
+                return QStringLiteral("line %1: %2 where %3 was wanted").arg(i).arg(g, w).toStdString();
+            }
+        }
+        return {};
+    }
+
+    QList<QByteArray> exported(TDataSet& d)
+    {
+        const QString path = folder_.file(QStringLiteral("out.csv"));
+        EXPECT_TRUE(ExportCSVFile(d, path));
+        return contents(path).split('\n');
+    }
+};
+
+// A list's view is written from pages of rows, one statement a page; the
+// file is what a walk record by record writes (a plain table's export):
+// every row once in the view's order, across pages, sorted or not, with
+// the calculated and handled columns, and without a record deleted after
+// the sorted view's key list was made (the walk drops it from the list).
+TEST_F(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
+{
+    TTable plain;
+    prepare(plain, QStringLiteral("open"));
+    const QList<QByteArray> walked = exported(plain);
+    ASSERT_EQ(walked.size(), 1 + 2600 + 1) << "a header, the rows and the empty end after the last line break";
+    EXPECT_EQ(walked[7], QByteArray("7,\"say \"\"7\"\", twice\",1,7,648.25,,\"8/8/2025 7:07:17 AM\",\"d7#7\",3.5\r"));
+
+    TFilterTable view;
+    prepare(view);
+    openView(view);
+    MoveRecBy(view, 41);
+    EXPECT_EQ(difference(exported(view), walked), "");
+    EXPECT_EQ(view.FieldByName(QStringLiteral("ID"))->AsInteger(), 42) << "the list stays on its record";
+
+    // Sorted by price: the items from the cheapest, the last first.
+    view.Sorts << QStringLiteral("Price");
+    view.SetSortOrFilter(true);
+    QList<QByteArray> reversed{walked.front()};
+    for (qsizetype i = walked.size() - 2; i >= 1; --i) {
+        reversed.append(walked[i]);
+    }
+    reversed.append(QByteArray());
+    EXPECT_EQ(difference(exported(view), reversed), "");
+
+    TTable other;
+    other.SetDatabaseName(QStringLiteral("Work"));
+    other.SetTableName(QStringLiteral("Items"));
+    other.Open();
+    ASSERT_TRUE(other.Locate(QStringLiteral("ID"), 1100, {}));
+    other.Delete();
+    reversed.removeAt(1 + 2600 - 1100);
+    EXPECT_EQ(difference(exported(view), reversed), "");
+    EXPECT_EQ(view.RecNum(), 2599);
 }
 
 TEST_F(FieldRoutines, UnwritableFilesRaise)
