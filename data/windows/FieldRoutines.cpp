@@ -199,11 +199,14 @@ private:
 // Whether a view's rows can be written from page reads: each row shown in
 // the view's fields from the page's statement (TPageRecord), so only the
 // columns the written and calculated fields read are converted, and the
-// view is not moved. A browse query, a scan under way, an edit, or a field
-// that is neither stored nor calculated leaves the view to the long walk.
+// view is not moved. The pages are the table's own in SQL browse mode too,
+// whose browse query is for a window showing a screen at a time (walked row
+// by row it left the view's fields on one record). A scan under way, an
+// edit, or a field that is neither stored nor calculated leaves the view to
+// the long walk.
 bool writesByPages(TFilterTable& view, const std::vector<TField*>& shown)
 {
-    if (view.UseQuery() || view.Scanning() || !view.Active() || view.State() != dsBrowse) {
+    if (view.Scanning() || !view.Active() || view.State() != dsBrowse) {
         return false;
     }
     return std::all_of(shown.begin(), shown.end(), [](const TField* f) {

@@ -170,7 +170,8 @@ protected:
 // file is what a walk record by record writes (a plain table's export):
 // every row once in the view's order, across pages, sorted or not, with
 // the calculated and handled columns, and without a record deleted after
-// the sorted view's key list was made (the walk drops it from the list).
+// the sorted view's key list was made (the walk drops it from the list);
+// in SQL browse mode too.
 TEST_F(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
 {
     TTable plain;
@@ -205,6 +206,16 @@ TEST_F(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
     reversed.removeAt(1 + 2600 - 1100);
     EXPECT_EQ(difference(exported(view), reversed), "");
     EXPECT_EQ(view.RecNum(), 2599);
+
+    // In SQL browse mode the list's own fields stay on one record while it
+    // pages through its browse query: the file still has every row once.
+    TFilterTable browsed;
+    prepare(browsed);
+    openView(browsed);
+    browsed.SetUseQuery(true);
+    QList<QByteArray> kept = walked;
+    kept.removeAt(1100);
+    EXPECT_EQ(difference(exported(browsed), kept), "");
 }
 
 TEST_F(FieldRoutines, UnwritableFilesRaise)
