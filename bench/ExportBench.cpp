@@ -7,9 +7,11 @@
 // discussion note's author joined in, and writing the same rows as CSV.
 //
 // With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same export
-// in SQL mode (Ours_CsvPg, the view reading through its browse query),
+// in SQL mode (Ours_CsvPg, the view in its SQL browse mode),
 // against libpq running the same query and writing the same rows as CSV
-// (Plain_CsvPg). Run it at several sizes to see how each side grows.
+// (Plain_CsvPg). Run it at several sizes to see how each side grows;
+// KEST_BENCH_CSV names a file to keep the engine's last export in (the
+// SQL-mode one with ".pg.csv" added), to compare before and after a change.
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
@@ -120,8 +122,6 @@ void runOurs(benchmark::State& state, bool Sql)
     }
     Program program(Sql);
     QTemporaryDir dir;
-    // KEST_BENCH_CSV names a file to keep the last export in (the SQL-mode
-    // one with ".pg.csv" added), to compare before and after a change.
     const QString kept = qEnvironmentVariable("KEST_BENCH_CSV");
     const QString path = kept.isEmpty() ? dir.filePath(QStringLiteral("requests.csv"))
                          : Sql          ? kept + QStringLiteral(".pg.csv")
