@@ -111,7 +111,7 @@ TEST_F(FieldRoutines, CsvExportWritesFloatingPointValuesInFull)
     EXPECT_EQ(read, expected);
 }
 
-class CsvViewExport : public kest::test::FilterTableFixture {
+class CsvViewExport : public kest::test::DriverFilterTableFixture {
 protected:
     // 2,600 items (more than two of the export's pages of rows), priced
     // from the dearest down; some names need quotes, every one has a time.
@@ -172,7 +172,7 @@ protected:
 // the calculated and handled columns, and without a record deleted after
 // the sorted view's key list was made (the walk drops it from the list);
 // in SQL browse mode too.
-TEST_F(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
+TEST_P(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
 {
     TTable plain;
     prepare(plain, QStringLiteral("open"));
@@ -217,6 +217,8 @@ TEST_F(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
     kept.removeAt(1100);
     EXPECT_EQ(difference(exported(browsed), kept), "");
 }
+
+KEST_ON_EVERY_DRIVER(CsvViewExport);
 
 TEST_F(FieldRoutines, UnwritableFilesRaise)
 {
