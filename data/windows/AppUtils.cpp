@@ -592,7 +592,14 @@ void TMyAppUtils::calcDueDates(bool scanning, const QDateTime& nowTime, double n
     const double next = serialOf(b.NxtAction);
     double target = 0;
     if (next == 0) {
-        const QString text = TargetText(*b.Target);
+        // TargetText of the bound fields: the date field is not looked up
+        // by its name again for every record.
+        QString text;
+        if (b.TargetDate != nullptr && !b.TargetDate->IsNull()) {
+            text = b.TargetDate->Text();
+        } else if (const QVariant v = b.Target->Value(); v.isValid()) {
+            text = v.toString();
+        }
         if (!text.isEmpty()) {
             target = IsDateText(text) ? serialOf(b.TargetDate) : targetDate(text);
         }
