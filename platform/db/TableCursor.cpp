@@ -3,12 +3,16 @@
 #include "DBErrors.h"
 #include "Savepoint.h"
 
+#include <algorithm>
+
 namespace kest::db {
 
 namespace {
 // Rows kept around the current one; walking further drops the far end.
 constexpr size_t kWindow = 1024;
 constexpr int kShortReadBatch = 64;
+// The least page a read interrupted by another statement starts again with.
+constexpr int kLeastRestartRows = 8;
 const QVector<QVariant> kNoValues;
 } // namespace
 
@@ -36,8 +40,15 @@ void TableCursor::releaseStreams()
     // The next read starts again with a short page: a walk that another
     // statement interrupts every few rows (a report looking up each
     // request's note) reads a few rows of each page it opens, and a long
-    // page each time would make the walk cost rows x page size.
-    forwardPage_ = backwardPage_ = Page{};
+    // page each time would make the walk cost rows x page size. Twice the
+    // rows the interrupted read gave serves such a walk in one page mostly;
+    // a longer run soon reads large pages again.
+    for (Page* p : {&forwardPage_, &backwardPage_}) {
+        const int rows = c_.behaviour().readPageRows;
+        const int restart = p->limit == 0 ? p->restart : std::clamp(2 * p->run, kLeastRestartRows, std::max(rows, kLeastRestartRows));
+        *p = Page{};
+        p->restart = restart;
+    }
 }
 
 QVector<OrderColumn> TableCursor::fullOrder() const
@@ -235,7 +246,12 @@ std::shared_ptr<Statement> TableCursor::openStream(bool reverse)
         return select(cond, binds, reverse);
     }
     // A first screen costs one short page; a long walk soon reads large ones.
-    p.limit = p.limit == 0 ? rows : std::min(p.limit * 4, rows * 64);
+    if (p.limit == 0) {
+        p.limit = p.restart > 0 ? p.restart : rows;
+        p.run = 0;
+    } else {
+        p.limit = std::min(p.limit * 4, rows * 64);
+    }
     p.read = 0;
     return select(cond, binds, reverse, QStringLiteral("LIMIT %1").arg(p.limit));
 }
@@ -258,6 +274,7 @@ bool TableCursor::readStream(bool reverse, Entry& e)
         }
     }
     ++p.read;
+    ++p.run;
     return true;
 }
 

@@ -174,10 +174,14 @@ private:
     bool atStart_ = false;
     bool atEnd_ = false;
     std::shared_ptr<Statement> forward_, backward_;
-    // The LIMIT of each direction's page and the rows read from it.
+    // The LIMIT of each direction's page and the rows read from it; the
+    // rows read since the read last started, and the LIMIT its next start
+    // asks for (0: the driver's page).
     struct Page {
         int limit = 0;
         int read = 0;
+        int run = 0;
+        int restart = 0;
     };
     Page forwardPage_, backwardPage_;
     quint64 seen_ = 0;

@@ -122,7 +122,8 @@ public:
                           const int* lengths, const int* formats);
     // The declared field of a column of a stored table (ftUnknown when the
     // column is not one of a table's). Revalidate: first look of a result,
-    // which drops what is known when the structure has changed since.
+    // which drops what is known when the structure has changed since, as
+    // far as the connection has heard (see heardSchemaVersion).
     const TFieldDef& tableColumn(unsigned int tableOid, int column, bool revalidate);
     // The built-in type a type oid stands for (a domain's base type).
     unsigned int baseType(unsigned int oid);

@@ -160,7 +160,14 @@ const TFieldDef& PgConnection::tableColumn(unsigned int tableOid, int column, bo
         return none;
     }
     if (revalidate) {
-        const qint64 schema = schemaVersion();
+        // The result is in hand: every structure change another program of
+        // the system committed before this statement began was announced
+        // ahead of it, so what has been heard tells whether the columns
+        // known still hold, with no trip of its own. A change made with
+        // another tool announces nothing; the catalogue is read again after
+        // a while for it, as for a table's structure, and inside a
+        // transaction (which holds the notices back) every time.
+        const qint64 schema = heardSchemaVersion();
         if (schema != columnsSchema_) {
             columns_.clear();
             columnsSchema_ = schema;
