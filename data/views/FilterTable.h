@@ -85,6 +85,10 @@ public:
     void SetIniOptions(FiltSortIniOptions v) { iniOptions_ = v; }
     bool Scanning() const { return scanning_; }
     void SetScanning(bool v) { scanning_ = v; }
+    // Set while a walk reads nothing but the shown texts (a report measuring
+    // its columns): what a record's line only is coloured by is not worked out.
+    bool ShownOnly() const { return shownOnly_; }
+    void SetShownOnly(bool v) { shownOnly_ = v; }
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
     // RecNum when it is at most Limit, else Limit (without counting a large
@@ -315,6 +319,7 @@ private:
     bool rangeActive_ = false;
     bool dormant_ = false;
     bool scanning_ = false;
+    bool shownOnly_ = false;
     bool useQuery_ = false;
     bool useCountCache_ = true;
     FiltSortIniOptions iniOptions_ = 0;

@@ -544,6 +544,7 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     }
     bool scanning = false;
     auto* filtered = dynamic_cast<TFilterTable*>(&table);
+    const bool shownOnly = filtered != nullptr && filtered->ShownOnly();
     if (filtered != nullptr) {
         scanning = filtered->Scanning() && !PrintMode;
         if (!scanning) {
@@ -573,7 +574,7 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
             || usedByView(b.Overdue))) {
         calcDueDates(scanning, nowTime, now);
     }
-    calcNoteStates(scanning);
+    calcNoteStates(scanning, shownOnly);
     if (visible(b.RemEffort) || usedByView(b.RemEffort)) {
         const double r = floatOf(b.EstEffort) - floatOf(b.ActEffort);
         setOrNull(b.RemEffort, r == 0, r);
@@ -649,14 +650,19 @@ double TMyAppUtils::targetDate(const QString& name)
     return date;
 }
 
-void TMyAppUtils::calcNoteStates(bool scanning)
+void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
 {
     LogFields& b = *f_;
     const int id = b.ID->AsInteger();
     const QString updatedBy = fldLogCmt_UPDATED_BY;
 
+    // Outside a scan the markers are worked out even when not shown: they
+    // colour the record's line. A walk for the shown texts alone looks a
+    // note up only for what it shows.
     const bool discussByNeeded = needed(b.DiscussBy, scanning);
-    const bool discussNeeded = (b.DiscussCmt != nullptr && b.Discuss != nullptr && !scanning) || usedByView(b.Discuss);
+    const bool discussShown = !shownOnly || visible(b.Discuss) || discussByNeeded;
+    const bool discussNeeded = (b.DiscussCmt != nullptr && b.Discuss != nullptr && !scanning && discussShown)
+        || usedByView(b.Discuss);
     if (discussNeeded) {
         bool on = false;
         const int note = b.DiscussCmt != nullptr ? b.DiscussCmt->AsInteger() : 0;
@@ -672,7 +678,8 @@ void TMyAppUtils::calcNoteStates(bool scanning)
 
     const bool flaggedByNeeded = needed(b.FlaggedBy, scanning);
     const bool namesNeeded = needed(b.FlagNames, scanning);
-    const bool flagNeeded = (b.FlagCmt != nullptr && !scanning) || usedByView(b.Flag);
+    const bool flagShown = !shownOnly || visible(b.Flag) || flaggedByNeeded;
+    const bool flagNeeded = (b.FlagCmt != nullptr && !scanning && flagShown) || usedByView(b.Flag);
     if (!flagNeeded && !namesNeeded) {
         if (flaggedByNeeded) {
             b.FlaggedBy->Clear();

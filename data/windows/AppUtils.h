@@ -176,7 +176,7 @@ private:
     void bindLookupEfforts();
     void calcDueDates(bool scanning, const QDateTime& nowTime, double now);
     double targetDate(const QString& name);
-    void calcNoteStates(bool scanning);
+    void calcNoteStates(bool scanning, bool shownOnly);
 
     struct LogFields;
     std::unique_ptr<LogFields> f_;

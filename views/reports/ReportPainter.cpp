@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -101,6 +102,10 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
     // during a scan the calculated fields that are only shown are not
     // computed, and those are what is being measured.
     const ReadProgress progress(view_);
+    // Only the shown texts are measured: the note lookups that only colour
+    // a line are left to the printing.
+    view_.SetShownOnly(true);
+    const auto allFields = qScopeGuard([this] { view_.SetShownOnly(false); });
     // Along the view (its sorts and filters), not the table underneath.
     FirstRec(view_);
     while (!AtEof(view_)) {
