@@ -7,6 +7,7 @@
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 using namespace kest::test;
 namespace errc = kest::db::errc;
@@ -281,6 +282,61 @@ TEST_P(LongTable, WalksBeyondTheRowWindowBothWays)
     t.Prior();
     EXPECT_EQ(t.FieldByName("Grp")->AsInteger(), 0);
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 3000);
+}
+
+TEST_P(LongTable, AWalkInterruptedByQueriesReadsEveryRowOnceAndSeesWhatOthersCommittedMeanwhile)
+{
+    // A report looks up a note every few rows: each lookup ends the walk's
+    // read, which goes on from its last row, and the rows after it are read
+    // as they are then, not as they were when the interrupted read began.
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}});
+    constexpr int kRows = 700;
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > kRows) {
+            return false;
+        }
+        row = {next, 0};
+        return true;
+    });
+    auto otherProgram = openAgain("Other");
+    TTable theirs;
+    theirs.SetDatabaseName("Other");
+    theirs.SetTableName("Many");
+    theirs.Open();
+    TQuery lookup;
+    lookup.SetDatabaseName("Work");
+    lookup.SetSQL("SELECT Grp FROM Many WHERE ID = :ID");
+    // Short gaps as a report's lookups make, and long ones past the page
+    // a read starts again with.
+    const int gaps[] = {1, 1, 2, 5, 5, 5, 3, 40, 1, 150, 7, 2, 300};
+    TTable& t = open("Many");
+    QList<int> changed;
+    int n = 0;
+    int gap = 0;
+    int sinceLookup = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ++n;
+        ASSERT_EQ(id(t), n);
+        EXPECT_EQ(t.FieldByName("Grp")->AsInteger(), changed.contains(n) ? 1 : 0) << "row " << n;
+        if (++sinceLookup < gaps[gap % std::size(gaps)]) {
+            continue;
+        }
+        sinceLookup = 0;
+        ++gap;
+        lookup.Close();
+        lookup.ParamByName("ID").SetValue(n);
+        lookup.Open();
+        // Another program changes a row a little ahead once the lookup is done.
+        if (n + 2 <= kRows) {
+            ASSERT_TRUE(theirs.FindKey({n + 2}));
+            theirs.Edit();
+            theirs.FieldByName("Grp")->SetAsInteger(1);
+            theirs.Post();
+            changed.append(n + 2);
+        }
+    }
+    EXPECT_EQ(n, kRows);
 }
 
 TEST_P(LongTable, RecordNumbersAreReachedFromTheNearestKnownRow)

@@ -7,6 +7,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TableRestructure.h"
 #include "platform/db/Driver.h"
@@ -83,6 +84,31 @@ TEST_F(PgStructureNoticeTest, AnOpenRightAfterAnotherProgramsRestructureSeesTheN
         want.append(added);
         ASSERT_EQ(myFields(), want) << "round " << round;
     }
+}
+
+TEST_F(PgStructureNoticeTest, AQueryRunAgainAfterAnotherProgramsChangeHasTheColumnsNewType)
+{
+    // The same text run again is prepared on the server, and its columns
+    // are known by table and position: a change of a column's type in place
+    // keeps both, and only the notice tells that what is known is stale.
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("Mine"));
+    q.SetSQL(QStringLiteral("SELECT ID, Memo FROM Req WHERE ID = :ID"));
+    const auto memoField = [&q] {
+        q.Close();
+        q.FieldDefs().Clear();
+        q.ParamByName(QStringLiteral("ID")).SetValue(1);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("kept"));
+        const TFieldDef& d = q.FieldDefs().Items(q.FieldDefs().IndexOf(QStringLiteral("Memo")));
+        return std::pair{d.DataType(), d.Size()};
+    };
+    ASSERT_EQ(memoField(), std::pair(ftString, 40));
+    ASSERT_EQ(memoField(), std::pair(ftString, 40));
+    theirs_->connection().exec(QStringLiteral("ALTER TABLE Req ALTER COLUMN Memo TYPE VARCHAR(80)"));
+    EXPECT_EQ(memoField(), std::pair(ftString, 80));
+    theirs_->connection().exec(QStringLiteral("ALTER TABLE Req ALTER COLUMN Memo TYPE TEXT"));
+    EXPECT_EQ(memoField().first, ftMemo);
 }
 
 TEST_F(PgStructureNoticeTest, AnOpenThatBeginsBeforeTheNoticeArrivesReadsTheNewStructure)

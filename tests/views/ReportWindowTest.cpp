@@ -42,6 +42,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QScopeGuard>
 #include <QSet>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -835,6 +836,83 @@ TEST(ReportLineColour, OverdueOrToBeDiscussedIsMarked)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TReportPainter::LineMarked(c.due, c.discuss, now), c.marked) << c.name;
+    }
+}
+
+TEST_F(ReportWindow, MeasuringLooksUpNotesForShownTextsOnlyAndPrintingStillColoursDiscussedLines)
+{
+    // The measuring walk leaves out the note lookups that only colour a
+    // line; a shown text that comes from a note is measured all the same,
+    // and the printing afterwards marks the discussed requests.
+    FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    const QString noteFields[] = {fld_DISCUSS_BY, fld_Flag_Names};
+    for (const QString& noteField : noteFields) {
+        SCOPED_TRACE(noteField.toStdString());
+        ASSERT_NE(view_.FindField(noteField), nullptr);
+        for (int f = 0; f < view_.FieldCount(); ++f) {
+            TField* field = view_.Fields(f);
+            field->SetVisible(field->FieldName() == fld_ID || field->FieldName() == noteField);
+        }
+        QImage page(816, 400, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        TReportSettings settings;
+        settings.CenterReport = false;
+        TPageMetrics metrics;
+        metrics.PageWidth = page.width();
+        metrics.PageHeight = page.height();
+        metrics.NumColors = 16;
+        CalcPageMetrics(settings, metrics, &page);
+
+        // The note column's width from its texts as a plain walk works them out.
+        const QFontMetrics lines(metrics.LineFont, &page);
+        const QFontMetrics titles(metrics.TitleFont, &page);
+        const int threeX = 3 * lines.horizontalAdvance(QStringLiteral("X"));
+        const auto widthOf = [&](const QString& text) {
+            return std::max(lines.horizontalAdvance(text), threeX) + metrics.ColSpacing;
+        };
+        // A short title, so that the column is as wide as its widest text.
+        TField* shown = view_.FieldByName(noteField);
+        const QString title = shown->DisplayLabel();
+        const auto restoreTitle = qScopeGuard([&] { shown->SetDisplayLabel(title); });
+        shown->SetDisplayLabel(QStringLiteral("N"));
+        const int least = std::max(widthOf(QStringLiteral("N")), titles.horizontalAdvance(QStringLiteral("N")) + metrics.ColSpacing);
+        int want = least;
+        int withText = 0;
+        int discussed = -1;
+        int index = 0;
+        for (view_.First(); !view_.Eof(); view_.Next(), ++index) {
+            const QString text = TReportPainter::CellText(*view_.FieldByName(noteField));
+            withText += text.isEmpty() ? 0 : 1;
+            want = std::max(want, widthOf(text.isEmpty() ? QStringLiteral("X") : text));
+            if (discussed < 0 && view_.FieldByName(fld_Discuss)->AsInteger() == 1) {
+                discussed = index;
+            }
+        }
+        ASSERT_GT(withText, 0) << "the fixture has notes to show";
+        ASSERT_GT(want, least) << "a note's text is wider than an empty cell";
+        ASSERT_GE(discussed, 0) << "the fixture has a request to discuss";
+
+        TReportPainter painter(view_, settings);
+        painter.MeasureColumns(metrics, &page);
+        ASSERT_EQ(painter.LayoutColumns(metrics, &page), 0);
+        ASSERT_EQ(painter.ColumnX.size(), 3);
+        EXPECT_EQ(painter.ColumnX.at(2) - painter.ColumnX.at(1), want);
+
+        painter.LinesPerPage = 1;
+        {
+            QPainter p(&page);
+            EXPECT_EQ(painter.DrawPage(p, metrics, discussed + 1, 25, false), 1);
+        }
+        int reddish = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor colour = page.pixelColor(x, y);
+                reddish += colour.red() > 90 && colour.green() < 70 && colour.blue() < 70 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(reddish, 0) << "the discussed request's line is maroon";
     }
 }
 
