@@ -86,7 +86,8 @@ public:
     bool Scanning() const { return scanning_; }
     void SetScanning(bool v) { scanning_ = v; }
     // Set while a walk reads nothing but the shown texts (a report measuring
-    // its columns): what a record's line only is coloured by is not worked out.
+    // its columns): calculated fields that only colour a record's line are
+    // not worked out.
     bool ShownOnly() const { return shownOnly_; }
     void SetShownOnly(bool v) { shownOnly_ = v; }
     // Records in the view: the key list's entries in sort/filter mode, else the record count.

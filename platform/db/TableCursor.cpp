@@ -43,9 +43,9 @@ void TableCursor::releaseStreams()
     // page each time would make the walk cost rows x page size. Twice the
     // rows the interrupted read gave serves such a walk in one page mostly;
     // a longer run soon reads large pages again.
+    const int most = std::max(c_.behaviour().readPageRows, kLeastRestartRows);
     for (Page* p : {&forwardPage_, &backwardPage_}) {
-        const int rows = c_.behaviour().readPageRows;
-        const int restart = p->limit == 0 ? p->restart : std::clamp(2 * p->run, kLeastRestartRows, std::max(rows, kLeastRestartRows));
+        const int restart = p->limit == 0 ? p->restart : std::clamp(2 * p->run, kLeastRestartRows, most);
         *p = Page{};
         p->restart = restart;
     }

@@ -877,7 +877,8 @@ TEST_F(ReportWindow, MeasuringLooksUpNotesForShownTextsOnlyAndPrintingStillColou
         const QString title = shown->DisplayLabel();
         const auto restoreTitle = qScopeGuard([&] { shown->SetDisplayLabel(title); });
         shown->SetDisplayLabel(QStringLiteral("N"));
-        const int least = std::max(widthOf(QStringLiteral("N")), titles.horizontalAdvance(QStringLiteral("N")) + metrics.ColSpacing);
+        const int least
+            = std::max(widthOf(QStringLiteral("N")), titles.horizontalAdvance(QStringLiteral("N")) + metrics.ColSpacing);
         int want = least;
         int withText = 0;
         int discussed = -1;
