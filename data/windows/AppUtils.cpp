@@ -661,8 +661,10 @@ void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
     // note up only for what it shows.
     const bool discussByNeeded = needed(b.DiscussBy, scanning);
     const bool discussShown = !shownOnly || visible(b.Discuss) || discussByNeeded;
+    // Who discussed it comes from the same note: a view that keeps one
+    // person's discussions needs the note looked up in a scan too.
     const bool discussNeeded = (b.DiscussCmt != nullptr && b.Discuss != nullptr && !scanning && discussShown)
-        || usedByView(b.Discuss);
+        || usedByView(b.Discuss) || discussByNeeded;
     if (discussNeeded) {
         bool on = false;
         const int note = b.DiscussCmt != nullptr ? b.DiscussCmt->AsInteger() : 0;
@@ -670,39 +672,36 @@ void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
             on = true;
             setOrNull(b.DiscussBy, !discussByNeeded,
                       discussByNeeded ? noteSet_->FieldByName(updatedBy)->Value() : QVariant());
+        } else if (discussByNeeded) {
+            b.DiscussBy->Clear();
         }
-        b.Discuss->SetAsInteger(on ? 1 : 0);
-    } else if (discussByNeeded) {
-        b.DiscussBy->Clear();
+        if (b.Discuss != nullptr) {
+            b.Discuss->SetAsInteger(on ? 1 : 0);
+        }
     }
 
     const bool flaggedByNeeded = needed(b.FlaggedBy, scanning);
     const bool namesNeeded = needed(b.FlagNames, scanning);
     const bool flagShown = !shownOnly || visible(b.Flag) || flaggedByNeeded;
     const bool flagNeeded = (b.FlagCmt != nullptr && !scanning && flagShown) || usedByView(b.Flag);
-    if (!flagNeeded && !namesNeeded) {
-        if (flaggedByNeeded) {
-            b.FlaggedBy->Clear();
-        }
+    if (!flagNeeded && !namesNeeded && !flaggedByNeeded) {
         return;
     }
     const int note = b.FlagCmt != nullptr ? b.FlagCmt->AsInteger() : 0;
     const bool found = note < 0
         && FindNote(id, note, fld_Recipients + (flaggedByNeeded ? QStringLiteral(",") + updatedBy : QString()));
     const QVariant recipients = found ? noteSet_->FieldByName(fld_Recipients)->Value() : QVariant();
+    if (flaggedByNeeded) {
+        setOrNull(b.FlaggedBy, !found, found ? noteSet_->FieldByName(updatedBy)->Value() : QVariant());
+    }
     if (flagNeeded) {
         bool flagged = false;
         if (found) {
             static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
             RecipientList = recipients.toString().split(lineBreaks, Qt::SkipEmptyParts);
             flagged = RecipientList.contains(LoginInfo.UserID, Qt::CaseInsensitive);
-            if (flaggedByNeeded) {
-                b.FlaggedBy->SetValue(noteSet_->FieldByName(updatedBy)->Value());
-            }
         }
         b.Flag->SetAsInteger(flagged ? 1 : 0);
-    } else if (flaggedByNeeded) {
-        b.FlaggedBy->Clear();
     }
     if (namesNeeded) {
         b.FlagNames->SetValue(found ? recipients : QVariant());

@@ -154,6 +154,37 @@ TEST_F(AppUtils, DiscussAndFlagFollowTheNotesAndTheLoggedInUser)
     EXPECT_TRUE(view.FieldByName(fld_Flag_Cmt)->Tag() & 0x8000);
 }
 
+// A view that keeps the requests one person discussed or flagged, without
+// a condition on the markers themselves: its scan looks the notes up.
+TEST_F(AppUtils, AViewFilteredOnWhoDiscussedOrFlaggedKeepsTheirRequests)
+{
+    addRequest(1, {{fld_Discuss_Cmt, -1}});
+    addNote(1, -1, "bob", "");
+    addRequest(2, {{fld_Discuss_Cmt, -1}});
+    addNote(2, -1, "ann", "");
+    addRequest(3, {{fld_Flag_Cmt, -2}});
+    addNote(3, -2, "bob", "ann");
+    addRequest(4);
+    TMyAppUtils::InstallFilterTableHooks(nullptr);
+    const struct {
+        const QString& field;
+        QList<int> ids;
+    } cases[] = {{fld_DISCUSS_BY, {1}}, {fld_Flagged_By, {3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        TFilterTable view;
+        view.SetIDFieldName(fld_ID);
+        view.Filters.AddValue(c.field, QStringLiteral("bob"));
+        view.SetSortOrFilter(true);
+        openView(view, {});
+        QList<int> ids;
+        for (const kest::KeyEntry e : view.KeyList) {
+            ids << int(e.id);
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
 TEST_F(AppUtils, RemainingEffortIsNullWhenNothingRemains)
 {
     const struct {
