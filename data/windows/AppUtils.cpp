@@ -560,19 +560,29 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     if (needed(b.CurrentUser, scanning)) {
         b.CurrentUser->SetAsString(LoginInfo.UserID);
     }
-    const QDateTime nowTime = kest::now();
-    const double now = kest::db::dateTimeToSerial(nowTime);
-    if (needed(b.DaysOpen, scanning) && b.CloseDate != nullptr) {
-        const double close = serialOf(b.CloseDate);
-        const double ref = close != 0 ? close : now;
-        // A request without an opening date has no age (rather than one
-        // counted from the calendar's day 0).
-        setOrNull(b.DaysOpen, b.OpenDate == nullptr || b.OpenDate->IsNull(), int(std::trunc(ref - serialOf(b.OpenDate))));
-    }
-    if (b.CloseDate != nullptr && b.NxtAction != nullptr && b.Target != nullptr
-        && (!scanning || usedByView(b.DueDate) || usedByView(b.DaysOverdue) || usedByView(b.DaysLeft)
-            || usedByView(b.Overdue))) {
-        calcDueDates(scanning, nowTime, now);
+    const bool daysOpenNeeded = needed(b.DaysOpen, scanning) && b.CloseDate != nullptr;
+    // Outside a scan the due dates are worked out even when not shown: the
+    // overdue state colours the record's line. A walk for the shown texts
+    // alone works them out only for a shown one.
+    const bool dueShown = !shownOnly || visible(b.DueDate) || visible(b.DaysOverdue) || visible(b.DaysLeft)
+        || visible(b.Overdue);
+    const bool dueNeeded = b.CloseDate != nullptr && b.NxtAction != nullptr && b.Target != nullptr
+        && ((!scanning && dueShown) || usedByView(b.DueDate) || usedByView(b.DaysOverdue) || usedByView(b.DaysLeft)
+            || usedByView(b.Overdue));
+    if (daysOpenNeeded || dueNeeded) {
+        const QDateTime nowTime = kest::now();
+        const double now = kest::db::dateTimeToSerial(nowTime);
+        if (daysOpenNeeded) {
+            const double close = serialOf(b.CloseDate);
+            const double ref = close != 0 ? close : now;
+            // A request without an opening date has no age (rather than one
+            // counted from the calendar's day 0).
+            setOrNull(b.DaysOpen, b.OpenDate == nullptr || b.OpenDate->IsNull(),
+                      int(std::trunc(ref - serialOf(b.OpenDate))));
+        }
+        if (dueNeeded) {
+            calcDueDates(scanning, nowTime, now);
+        }
     }
     calcNoteStates(scanning, shownOnly);
     if (visible(b.RemEffort) || usedByView(b.RemEffort)) {

@@ -20,6 +20,7 @@
 #include "platform/sys/Exceptions.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <vector>
@@ -372,6 +373,11 @@ bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
     }
     // The window's current record stays current after the export.
     const auto kept = TViewPositionGuard::Keep(*rows.view);
+    // A file has no line colours: only what its columns show is worked out.
+    // Put back before the window's record is, which colours its line again.
+    const bool shownOnly = rows.view->ShownOnly();
+    rows.view->SetShownOnly(true);
+    const auto allFields = qScopeGuard([&] { rows.view->SetShownOnly(shownOnly); });
     writeCsvRows(rows, FileName);
     return true;
 }

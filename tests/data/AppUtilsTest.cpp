@@ -7,6 +7,7 @@
 #include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/services/MsgBox.h"
+#include "data/windows/FieldRoutines.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Query.h"
@@ -152,6 +153,56 @@ TEST_F(AppUtils, DiscussAndFlagFollowTheNotesAndTheLoggedInUser)
     // The internal note columns are never shown.
     EXPECT_FALSE(view.FieldByName(fld_Discuss_Cmt)->Visible());
     EXPECT_TRUE(view.FieldByName(fld_Flag_Cmt)->Tag() & 0x8000);
+}
+
+// A walk for the shown texts alone (an export, a report's measuring) works
+// out a shown due date or age as every walk does, and leaves out the
+// overdue state that only colours a line; an ordinary walk still has it.
+TEST_F(AppUtils, AWalkForTheShownTextsWorksOutWhatItShows)
+{
+    addRequest(1, {{fld_Nxt_Action, dateOf(10)}, {fld_OPEN_DATE, at(1)}});
+    FakeClock clock(at(12, 12));
+    const struct {
+        const char* name;
+        QStringList shown;
+        bool shownOnly;
+        QVariant daysOverdue, daysOpen;
+        int overdue;
+    } cases[] = {
+        {"ordinary walk, nothing shown", {}, false, QVariant(), QVariant(), 1},
+        {"shown texts, nothing shown", {}, true, QVariant(), QVariant(), 0},
+        {"shown texts, days overdue shown", {fld_Days_Overdue}, true, 2, QVariant(), 1},
+        {"shown texts, days open shown", {fld_Days_Open}, true, QVariant(), 11, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilterTable view;
+        openView(view, c.shown);
+        view.SetShownOnly(c.shownOnly);
+        view.Refresh();
+        moveTo(view, 1);
+        EXPECT_EQ(view.FieldByName(fld_Days_Overdue)->Value(), c.daysOverdue);
+        EXPECT_EQ(view.FieldByName(fld_Days_Open)->Value(), c.daysOpen);
+        EXPECT_EQ(view.FieldByName(fld_OVERDUE)->AsInteger(), c.overdue);
+    }
+
+    // The export writes the shown age and days overdue, and leaves the
+    // window's record coloured as before.
+    TFilterTable view;
+    openView(view, {fld_Days_Overdue, fld_Days_Open});
+    SetFieldRangeVisible(view, 0, -1, false);
+    view.FieldByName(fld_ID)->SetVisible(true);
+    view.FieldByName(fld_Days_Overdue)->SetVisible(true);
+    view.FieldByName(fld_Days_Open)->SetVisible(true);
+    const QString file = folder_.file(QStringLiteral("due.csv"));
+    ASSERT_TRUE(ExportCSVFile(view, file));
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = read.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1].trimmed(), QByteArray("1,11,2"));
+    EXPECT_EQ(view.FieldByName(fld_OVERDUE)->AsInteger(), 1);
+    EXPECT_FALSE(view.ShownOnly());
 }
 
 // A view that keeps the requests one person discussed or flagged, without
