@@ -723,16 +723,22 @@ bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
     if (SQLMode) {
         TQuery& q = *NotesQuery;
         q.Close();
-        q.ClearFields();
-        q.FieldDefs().Clear();
-        QStringList columns;
-        for (const QString& c : Columns.split(QLatin1Char(','))) {
-            columns << kest::db::checkedName(c.trimmed());
+        // A report or export looks notes up row after row with the same
+        // columns: the statement is made again only when they change.
+        if (Columns != notesQueryColumns_ || q.DatabaseName() != LogDatabaseName) {
+            q.ClearFields();
+            q.FieldDefs().Clear();
+            QStringList columns;
+            for (const QString& c : Columns.split(QLatin1Char(','))) {
+                columns << kest::db::checkedName(c.trimmed());
+            }
+            q.SetDatabaseName(LogDatabaseName);
+            q.SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                     + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
+                     + QStringLiteral(" = :ID AND ") + kest::db::checkedName(fld_COMMENT_ID)
+                     + QStringLiteral(" = :Note"));
+            notesQueryColumns_ = Columns;
         }
-        q.SetDatabaseName(LogDatabaseName);
-        q.SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                 + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
-                 + QStringLiteral(" = :ID AND ") + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" = :Note"));
         q.ParamByName(QStringLiteral("ID")).SetValue(ID);
         q.ParamByName(QStringLiteral("Note")).SetValue(Note);
         q.Open();

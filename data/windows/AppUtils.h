@@ -149,6 +149,7 @@ public:
     TTable* LogLookup = nullptr;                // not owned
     std::unique_ptr<TTable> NotesTable;
     std::unique_ptr<TQuery> NotesQuery;         // SQL mode only
+    QString notesQueryColumns_;                 // what NotesQuery's text selects
     // Target name (lower case) -> its date as a day number (0: none); filled during a scan.
     QHash<QString, int> TargetDates;
     QStringList RecipientList;
