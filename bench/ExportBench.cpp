@@ -15,6 +15,7 @@
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
+#include "ProgramView.h"
 #include "RatioMain.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
@@ -47,70 +48,18 @@ QStringList exportedColumns()
     return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
 }
 
-// The notes table copied beside the work requests in SQL mode: the
-// discussion marker looks its notes up there.
-struct PgNotes {
-    kest::bench::PgDemoDatabase pg{fx()};
-
-    PgNotes()
-    {
-        if (pg.active()) {
-            pg.copyTable(tblLogCmt);
-        }
-    }
-};
-
-PgNotes& pgNotes()
+kest::bench::PgNotes& pgNotes()
 {
-    static PgNotes p;
+    static kest::bench::PgNotes p(fx());
     return p;
 }
 
-// The program's globals for one database: the SQLite one, or SQL mode.
-struct ProgramMode {
-    QString database = LogDatabaseName;
-    bool sqlMode = SQLMode;
-    explicit ProgramMode(bool Sql)
+// The program's side: the default columns and the discussion marker shown.
+struct Program : kest::bench::ProgramView {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = exportedColumns()](const QString& field) {
+        return columns.contains(field, Qt::CaseInsensitive) || field.compare(fld_Discuss, Qt::CaseInsensitive) == 0;
+    })
     {
-        SQLMode = Sql;
-        LogDatabaseName = Sql ? QStringLiteral("BenchPg") : fx().db->DatabaseName();
-    }
-    ~ProgramMode()
-    {
-        SQLMode = sqlMode;
-        LogDatabaseName = database;
-    }
-};
-
-// The program's side: a view over the work requests that its helper
-// prepares, the default columns and the discussion marker visible.
-struct Program {
-    ProgramMode mode;
-    TTable lookup;
-    TTable relate;
-    std::unique_ptr<TMyAppUtils> utils;
-    TFilterTable view;
-
-    explicit Program(bool Sql) : mode(Sql)
-    {
-        lookup.SetDatabaseName(LogDatabaseName);
-        lookup.SetTableName(tblLog);
-        relate.SetDatabaseName(LogDatabaseName);
-        relate.SetTableName(tblLogRel);
-        utils = std::make_unique<TMyAppUtils>(nullptr, &lookup, &relate);
-        view.SetDatabaseName(LogDatabaseName);
-        view.SetTableName(tblLog);
-        view.SetUseQuery(Sql);
-        view.BeforeOpen = [this](TDataSet& ds) {
-            utils->PrepareDataSet(ds);
-            const QStringList shown = exportedColumns();
-            for (int i = 0; i < ds.FieldCount(); ++i) {
-                TField* f = ds.Fields(i);
-                f->SetVisible(shown.contains(f->FieldName(), Qt::CaseInsensitive) ||
-                              f->FieldName().compare(fld_Discuss, Qt::CaseInsensitive) == 0);
-            }
-        };
-        view.SetActive(true);
     }
 };
 

@@ -23,6 +23,7 @@
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
+#include "ProgramView.h"
 #include "RatioMain.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/settings/Globals.h"
@@ -71,70 +72,18 @@ QStringList reportColumns()
     return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
 }
 
-// The notes table copied beside the work requests in SQL mode: the
-// discussion marker looks its notes up there.
-struct PgNotes {
-    kest::bench::PgDemoDatabase pg{fx()};
-
-    PgNotes()
-    {
-        if (!pg.active()) {
-            return;
-        }
-        pg.copyTable(tblLogCmt);
-    }
-};
-
-PgNotes& pgNotes()
+kest::bench::PgNotes& pgNotes()
 {
-    static PgNotes p;
+    static kest::bench::PgNotes p(fx());
     return p;
 }
 
-// The program's globals for one database: the SQLite one, or SQL mode.
-struct ProgramMode {
-    QString database = LogDatabaseName;
-    bool sqlMode = SQLMode;
-    explicit ProgramMode(bool Sql)
+// The window's view as the main window has it: its default columns shown.
+struct Program : kest::bench::ProgramView {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = reportColumns()](const QString& field) {
+        return columns.contains(field, Qt::CaseInsensitive);
+    })
     {
-        SQLMode = Sql;
-        LogDatabaseName = Sql ? QStringLiteral("BenchPg") : fx().db->DatabaseName();
-    }
-    ~ProgramMode()
-    {
-        SQLMode = sqlMode;
-        LogDatabaseName = database;
-    }
-};
-
-// The window's view as the main window has it: prepared by the helper, its
-// default columns shown.
-struct Program {
-    ProgramMode mode;
-    TTable lookup;
-    TTable relate;
-    std::unique_ptr<TMyAppUtils> utils;
-    TFilterTable view;
-
-    explicit Program(bool Sql) : mode(Sql)
-    {
-        lookup.SetDatabaseName(LogDatabaseName);
-        lookup.SetTableName(tblLog);
-        relate.SetDatabaseName(LogDatabaseName);
-        relate.SetTableName(tblLogRel);
-        utils = std::make_unique<TMyAppUtils>(nullptr, &lookup, &relate);
-        view.SetDatabaseName(LogDatabaseName);
-        view.SetTableName(tblLog);
-        view.SetUseQuery(Sql);
-        view.BeforeOpen = [this](TDataSet& ds) {
-            utils->PrepareDataSet(ds);
-            const QStringList shown = reportColumns();
-            for (int i = 0; i < ds.FieldCount(); ++i) {
-                TField* f = ds.Fields(i);
-                f->SetVisible(shown.contains(f->FieldName(), Qt::CaseInsensitive));
-            }
-        };
-        view.SetActive(true);
     }
 };
 

@@ -37,6 +37,19 @@ void fire(const TFilterTable::NotifyEvent& e, TFilterTable& t)
     }
 }
 
+// A scan's own statement on the table's connection, reset when it goes. As
+// a query does, it first ends the connection's streams: one left open
+// would keep an older snapshot.
+struct ScanStatement {
+    ScanStatement(kest::db::Connection& c, const QString& sql) : s((c.releaseStreams(), c.prepare(sql))) {}
+    ~ScanStatement() { s->reset(); }
+    ScanStatement(const ScanStatement&) = delete;
+    ScanStatement& operator=(const ScanStatement&) = delete;
+    kest::db::Statement* operator->() const { return s.get(); }
+    kest::db::Statement& operator*() const { return *s; }
+    std::shared_ptr<kest::db::Statement> s;
+};
+
 } // namespace
 
 void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QString& FieldList, bool& HasCalculated)
@@ -354,13 +367,7 @@ bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, i
         sql += QStringLiteral(" WHERE \n") + range.positionalText();
     }
     kest::db::Connection& c = Database()->connection();
-    // As a query does: a stream left open would keep an older snapshot.
-    c.releaseStreams();
-    auto s = c.prepare(sql);
-    struct ResetAfter {
-        kest::db::Statement& s;
-        ~ResetAfter() { s.reset(); }
-    } resetAfter{*s};
+    const ScanStatement s(c, sql);
     for (int i = 0; i < range.values.size(); ++i) {
         s->bind(i, range.values[i]);
     }
@@ -475,13 +482,7 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
         sql += QStringLiteral(" WHERE \n") + range.positionalText();
     }
     kest::db::Connection& c = Database()->connection();
-    // As a query does: a stream left open would keep an older snapshot.
-    c.releaseStreams();
-    auto s = c.prepare(sql);
-    struct ResetAfter {
-        kest::db::Statement& s;
-        ~ResetAfter() { s.reset(); }
-    } resetAfter{*s};
+    const ScanStatement s(c, sql);
     int bound = 0;
     for (const QVariantList* values : {&conditions.values, &range.values}) {
         for (const QVariant& v : *values) {

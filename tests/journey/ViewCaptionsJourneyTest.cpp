@@ -19,23 +19,17 @@
 namespace kest::test {
 namespace {
 
-TEST(ViewCaptions, CountsAndDialogTitlesPartTheirWordsWithOneBlank)
+// A right click on the Title header offers "Add Filter"; the condition
+// keeps the title of request 3.
+void filterOnTheThirdTitle(JourneyClient& client, TPevForm& main)
 {
-    JourneyClient client(12);
-    ASSERT_TRUE(client.available());
     const QStringList titles =
         client.column([] { return QStringLiteral("select %1 from %2 where %3 = 3").arg(fld_Title, tblLog, fld_ID); });
     ASSERT_EQ(titles.size(), 1);
-    TPevForm* main = client.start();
-    ASSERT_NE(main, nullptr);
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-
-    // A right click on the Title header offers "Add Filter"; the condition
-    // keeps one title.
-    const int c = columnOf(*main->Grid, fld_Title);
+    const int c = columnOf(*main.Grid, fld_Title);
     ASSERT_GE(c, 0);
-    QTest::mouseClick(main->Grid->Header()->viewport(), Qt::RightButton, {},
-                      QPoint(main->Grid->Header()->sectionViewportPosition(c) + 5, main->Grid->Header()->height() / 2));
+    QTest::mouseClick(main.Grid->Header()->viewport(), Qt::RightButton, {},
+                      QPoint(main.Grid->Header()->sectionViewportPosition(c) + 5, main.Grid->Header()->height() / 2));
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
         auto& filter = dynamic_cast<TFilterDefForm&>(d);
@@ -43,8 +37,18 @@ TEST(ViewCaptions, CountsAndDialogTitlesPartTheirWordsWithOneBlank)
         QTest::mouseClick(filter.OKButton, Qt::LeftButton);
         return filter.result();
     });
-    clickMenuItem(*main->QuickSortFilt, QStringLiteral("Add Filter"));
+    clickMenuItem(*main.QuickSortFilt, QStringLiteral("Add Filter"));
     ASSERT_EQ(dialogs.shownCount(), 1);
+}
+
+TEST(ViewCaptions, CountsAndDialogTitlesPartTheirWordsWithOneBlank)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    ASSERT_NO_FATAL_FAILURE(filterOnTheThirdTitle(client, *main));
     const QString count = main->StatusPanel->CountPanel()->Text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ of 12 Selected$")).match(count).hasMatch()) << count.toStdString();
 
@@ -58,8 +62,6 @@ TEST(ViewCaptions, CountsAndDialogTitlesPartTheirWordsWithOneBlank)
     EXPECT_FALSE(caption.contains(QStringLiteral("  "))) << caption.toStdString();
     DataPropForm()->close();
 }
-
-namespace {
 
 // The left edge of a panel of the bar (panels sit side by side).
 int panelLeft(const TKestStatusPanel& bar, const TSmartStatusPanel& panel)
@@ -93,8 +95,6 @@ bool showsPicture(TKestStatusPanel& bar, const TSmartStatusPanel& panel)
     return false;
 }
 
-} // namespace
-
 TEST(ViewCaptions, TheIndicatorsShowAndNameTheTabsSortAndFilter)
 {
     JourneyClient client(12);
@@ -116,21 +116,7 @@ TEST(ViewCaptions, TheIndicatorsShowAndNameTheTabsSortAndFilter)
     EXPECT_TRUE(showsPicture(bar, *bar.SortIndicator()));
     EXPECT_FALSE(showsPicture(bar, *bar.FilterIndicator()));
 
-    const QStringList titles =
-        client.column([] { return QStringLiteral("select %1 from %2 where %3 = 3").arg(fld_Title, tblLog, fld_ID); });
-    ASSERT_EQ(titles.size(), 1);
-    const int c = columnOf(*main->Grid, fld_Title);
-    QTest::mouseClick(main->Grid->Header()->viewport(), Qt::RightButton, {},
-                      QPoint(main->Grid->Header()->sectionViewportPosition(c) + 5, main->Grid->Header()->height() / 2));
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& filter = dynamic_cast<TFilterDefForm&>(d);
-        filter.ValueList->CellEdited(0, 0, titles.at(0));
-        QTest::mouseClick(filter.OKButton, Qt::LeftButton);
-        return filter.result();
-    });
-    clickMenuItem(*main->QuickSortFilt, QStringLiteral("Add Filter"));
-    ASSERT_EQ(dialogs.shownCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(filterOnTheThirdTitle(client, *main));
     EXPECT_EQ(hintOver(bar, *bar.FilterIndicator()), QStringLiteral("Filtered"));
     EXPECT_EQ(hintOver(bar, *bar.CountPanel()), QStringLiteral("Number of Records after Filtering"));
     EXPECT_TRUE(showsPicture(bar, *bar.FilterIndicator()));

@@ -59,6 +59,19 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Pixels of the page in the maroon of a discussed or overdue line.
+int maroonPixels(const QImage& page)
+{
+    int count = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor colour = page.pixelColor(x, y);
+            count += colour.red() > 90 && colour.green() < 70 && colour.blue() < 70 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 int pdfPages(const QString& pdf)
 {
     const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
@@ -906,13 +919,7 @@ TEST_F(ReportWindow, MeasuringLooksUpNotesForShownTextsOnlyAndPrintingStillColou
             QPainter p(&page);
             EXPECT_EQ(painter.DrawPage(p, metrics, discussed + 1, 25, false), 1);
         }
-        int reddish = 0;
-        for (int y = 0; y < page.height(); ++y) {
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor colour = page.pixelColor(x, y);
-                reddish += colour.red() > 90 && colour.green() < 70 && colour.blue() < 70 ? 1 : 0;
-            }
-        }
+        const int reddish = maroonPixels(page);
         EXPECT_GT(reddish, 0) << "the discussed request's line is maroon";
     }
 }
@@ -963,13 +970,7 @@ TEST_F(ReportWindow, OverdueLinesPrintMaroonThroughTheDictionaryFields)
             QPainter p(&page);
             EXPECT_EQ(painter.DrawPage(p, metrics, index + 1, 25, false), 1);
         }
-        int reddish = 0;
-        for (int y = 0; y < page.height(); ++y) {
-            for (int x = 0; x < page.width(); ++x) {
-                const QColor colour = page.pixelColor(x, y);
-                reddish += colour.red() > 90 && colour.green() < 70 && colour.blue() < 70 ? 1 : 0;
-            }
-        }
+        const int reddish = maroonPixels(page);
         EXPECT_EQ(reddish > 0, c.maroon) << reddish;
     }
 }
