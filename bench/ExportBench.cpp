@@ -43,11 +43,6 @@ Fixture& fx()
     return f;
 }
 
-QStringList exportedColumns()
-{
-    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
-}
-
 kest::bench::PgNotes& pgNotes()
 {
     static kest::bench::PgNotes p(fx());
@@ -56,7 +51,7 @@ kest::bench::PgNotes& pgNotes()
 
 // The program's side: the default columns and the discussion marker shown.
 struct Program : kest::bench::ProgramView {
-    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = exportedColumns()](const QString& field) {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = kest::bench::defaultColumns()](const QString& field) {
         return columns.contains(field, Qt::CaseInsensitive) || field.compare(fld_Discuss, Qt::CaseInsensitive) == 0;
     })
     {
@@ -118,7 +113,7 @@ void csvField(std::FILE* out, const char* text, bool quote)
 QString plainSql()
 {
     QStringList columns;
-    for (const QString& c : exportedColumns()) {
+    for (const QString& c : kest::bench::defaultColumns()) {
         columns << QStringLiteral("l.") + c;
     }
     return QStringLiteral("SELECT %1, CASE WHEN n.%2 IS NOT NULL THEN 1 ELSE 0 END FROM %3 l LEFT JOIN %4 n "

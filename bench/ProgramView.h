@@ -20,6 +20,12 @@
 
 namespace kest::bench {
 
+// The main window's default columns of its work-request tab.
+inline QStringList defaultColumns()
+{
+    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
+}
+
 // The notes table copied beside the work requests in SQL mode: the
 // discussion marker looks its notes up there.
 struct PgNotes {

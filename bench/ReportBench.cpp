@@ -66,12 +66,6 @@ Fixture& fx()
     return f;
 }
 
-// The main window's default columns of its work-request tab.
-QStringList reportColumns()
-{
-    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
-}
-
 kest::bench::PgNotes& pgNotes()
 {
     static kest::bench::PgNotes p(fx());
@@ -80,7 +74,7 @@ kest::bench::PgNotes& pgNotes()
 
 // The window's view as the main window has it: its default columns shown.
 struct Program : kest::bench::ProgramView {
-    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = reportColumns()](const QString& field) {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = kest::bench::defaultColumns()](const QString& field) {
         return columns.contains(field, Qt::CaseInsensitive);
     })
     {
@@ -265,7 +259,7 @@ QString plainText(const char* text, int length, bool date)
 QString plainSql(const QString& Today, bool Postgres)
 {
     QStringList columns;
-    for (const QString& c : reportColumns()) {
+    for (const QString& c : kest::bench::defaultColumns()) {
         columns << QStringLiteral("l.") + c;
     }
     const QString textOf = Postgres ? QStringLiteral("CAST(%1 AS text)") : QStringLiteral("%1");
@@ -287,7 +281,7 @@ void Plain_Report(benchmark::State& state)
         state.SkipWithError(sqlite3_errmsg(fx().plain));
         return;
     }
-    const QStringList titles = reportColumns();
+    const QStringList titles = kest::bench::defaultColumns();
     const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
     size_t rows = 0;
     for (auto _ : state) {
@@ -321,7 +315,7 @@ void Plain_ReportPg(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("plain.pdf"));
     const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
     PQclear(PQprepare(c, "report", plainSql(today, true).toUtf8().constData(), 0, nullptr));
-    const QStringList titles = reportColumns();
+    const QStringList titles = kest::bench::defaultColumns();
     const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
     size_t rows = 0;
     for (auto _ : state) {
