@@ -25,11 +25,6 @@
 
 namespace {
 
-bool isIntegerIdType(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftBoolean || t == ftAutoInc;
-}
-
 void fire(const TFilterTable::NotifyEvent& e, TFilterTable& t)
 {
     if (e) {
@@ -210,7 +205,7 @@ QStringList TFilterTable::keyFieldNames() const
         return names;
     }
     names << IDField->FieldName();
-    if (!isIntegerIdType(IDField->DataType())) {
+    if (!isOrdinalType(IDField->DataType())) {
         for (int i = 0; i < IndexFieldCount(); ++i) {
             const QString n = IndexFields(i)->FieldName();
             if (!names.contains(n, Qt::CaseInsensitive)) {
@@ -317,7 +312,7 @@ void TFilterTable::scanRows(TDataSet& source, int expected, const std::function<
 
 bool TFilterTable::scanStatement(const QString& fieldList, bool hasCalculated, int expected)
 {
-    if (Filters.Count() > 0 || hasCalculated || IDField == nullptr || !isIntegerIdType(IDField->DataType())
+    if (Filters.Count() > 0 || hasCalculated || IDField == nullptr || !isOrdinalType(IDField->DataType())
         || IDField->DataType() == ftBoolean) {
         return false;
     }
@@ -582,7 +577,7 @@ bool TFilterTable::addSortEntry(TDataSet& source, const kest::RowSortKeys& keys,
         keys.readCurrentRow(parts);
         qint64 entryId = 0;
         QVariantList keyValues;
-        if (id != nullptr && isIntegerIdType(id->DataType())) {
+        if (id != nullptr && isOrdinalType(id->DataType())) {
             entryId = id->Value().toLongLong();
         } else {
             for (const QString& name : keyFields_) {
@@ -638,7 +633,7 @@ bool TFilterTable::GotoKeyIndex(int Index, int Direction, int* Landed)
     if (Direction <= 0 || Index != walkNext_) {
         endWalk();
     }
-    const bool readsAhead = Direction > 0 && IDField != nullptr && isIntegerIdType(IDField->DataType())
+    const bool readsAhead = Direction > 0 && IDField != nullptr && isOrdinalType(IDField->DataType())
                             && IDField->DataType() != ftBoolean && Active();
     while (!KeyList.empty()) {
         Index = std::clamp(Index, 0, int(KeyList.size()) - 1);

@@ -35,12 +35,6 @@ int markerValue(TDataSet& d, const QString& name)
     return f == nullptr || f->IsNull() ? 0 : f->AsInteger();
 }
 
-// An ID a page can be read by: a whole number (as the key list keeps it).
-bool readsById(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
-}
-
 } // namespace
 
 std::vector<TField*> TRecordReader::VisibleFields() const
@@ -157,7 +151,7 @@ bool TRecordReader::readDirect(int First, int Count, std::vector<TGridRow>& rows
     // told by key values, or one whose record is gone (which the long way
     // drops from the list), leaves the page to the long way.
     const TField* id = table_.IDField;
-    if (id == nullptr || !readsById(id->DataType())) {
+    if (id == nullptr || !isIntegerType(id->DataType())) {
         return false;
     }
     QVector<qint64> ids;

@@ -215,12 +215,6 @@ bool writesByPages(TFilterTable& view, const std::vector<TField*>& shown)
     });
 }
 
-// An ID a page of the key list can be read by: a whole number.
-bool csvReadsById(TFieldType t)
-{
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
-}
-
 // Writes the view's rows from row 0 a page at a time, in the view's order.
 // Returns the row the page reads stopped at, or -1 when every row was
 // written: an entry of the key list told by key values, or one whose
@@ -254,7 +248,7 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
         }
     }
     const TField* id = view.IDField;
-    if (id == nullptr || !csvReadsById(id->DataType())) {
+    if (id == nullptr || !isIntegerType(id->DataType())) {
         return 0;
     }
     const int total = int(view.KeyList.size());
