@@ -15,7 +15,8 @@
 // key=value words) the same posts run in SQL mode too, in a scratch schema:
 //   kest_db_multiuser_bench pgwriter <schema> <tag> <count>
 //   kest_db_multiuser_bench pgplain <schema> <tag> <count>
-// KEST_BENCH_PG_ONLY=1 runs the SQL-mode posts alone.
+// KEST_BENCH_PG_ONLY=1 runs the SQL-mode posts alone; KEST_BENCH_POSTS sets
+// the posts per writer (500).
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
@@ -317,8 +318,14 @@ double runWriters(const QStringList& args, int writers, int count)
     }
     QElapsedTimer clock;
     clock.start();
+    // QProcess keeps what is written until it waits on that process, so
+    // every writer is told at once; otherwise each would start only when
+    // the one before it had finished.
     for (auto& p : procs) {
         p->write("go\n");
+    }
+    for (auto& p : procs) {
+        p->waitForBytesWritten(10000);
     }
     for (auto& p : procs) {
         if (readLine(*p) != "done") {
@@ -402,7 +409,8 @@ void useJournal(const QString& journal)
 
 int bench()
 {
-    const int perWriter = 500;
+    // Longer runs (KEST_BENCH_POSTS) steady the figures on a busy machine.
+    const int perWriter = qEnvironmentVariableIntValue("KEST_BENCH_POSTS") > 0 ? qEnvironmentVariableIntValue("KEST_BENCH_POSTS") : 500;
     const bool pgOnly = qgetenv("KEST_BENCH_PG_ONLY") == "1";
     if (!pgOnly) {
         std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",

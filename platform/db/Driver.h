@@ -169,6 +169,12 @@ public:
     // with a rollback journal): cursors then read in batches and close
     // their statements between calls.
     virtual bool readsBlockWriters() const { return false; }
+    // Says that the next statement writes to table and is the only write of
+    // a transaction the engine has just begun for it (a post's savepoint
+    // with nothing in it yet), which commits right after. A driver may send
+    // the table's change bump and the commit in that statement's own trip;
+    // the savepoint's commit then finds the transaction ended.
+    virtual void commitsWithNextWrite(const QString& table) { (void)table; }
 
     // ---- record locks ----
     // For a driver whose server keeps locks: the table's use (shared, or

@@ -577,6 +577,9 @@ void TTable::InternalPost()
                     values[i] = int(db_->catalogue().nextAutoInc(info_->name, fieldDefs_.Items(i).Name()));
                 }
             }
+            // Nothing else is written with the record: a driver may commit
+            // it in the insert's own trip.
+            c.commitsWithNextWrite(info_->name);
             tableCursor_->insertRow(values);
             sp.commit();
         } else {

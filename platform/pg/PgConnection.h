@@ -59,6 +59,7 @@ public:
     bool physicalIndexExists(const QString& name) override;
     // Also makes the index of the row identity where an older table lacks it.
     QList<NativeIndex> nativeIndexes(const QString& table) override;
+    void commitsWithNextWrite(const QString& table) override;
     void noteTableChange(const QString& table) override;
     qint64 tableChangeCount(const QString& table) override;
     qint64 schemaVersion() override;
@@ -195,9 +196,12 @@ private:
     void flushLead();
     // Sends the waiting BEGIN and savepoint and then the statement (as call
     // takes it, with parameters) in one trip; the statement's result, or the
-    // first failure.
+    // first failure. With a commit table (lower case), that table's change
+    // bump and the COMMIT follow the statement in the same trip (see
+    // commitsWithNextWrite).
     pg_result* callWithLead(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
-                            const int* lengths, const int* formats, const QByteArray* prepared);
+                            const int* lengths, const int* formats, const QByteArray* prepared,
+                            const QString& commitTable = QString());
     // Reads the results of count statements sent in pipeline mode and of
     // the sync after them, and leaves pipeline mode. Gives the first failed
     // result and its position (-1: none) and the result at keep (the rest
@@ -259,6 +263,13 @@ private:
     // with it in one trip (empty: nothing waits). Its first savepoint is
     // the transaction itself (see transactionCommand).
     QByteArray lead_;
+    // The table whose write commits in its own trip (see
+    // commitsWithNextWrite), until that write's statement takes it.
+    QString commitAhead_;
+    // That write committed with its table's bump: the engine's count of it
+    // (noteTableChange) and its savepoint's release need no statement.
+    bool committedAhead_ = false;
+    QString bumpedAhead_;
     // Statements that release record locks as soon as the coming commit
     // succeeds, sent after it in the same trip, and what to call then.
     struct AtCommit {

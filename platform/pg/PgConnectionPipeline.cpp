@@ -32,9 +32,24 @@ QString bumpText()
 
 } // namespace
 
+void PgConnection::commitsWithNextWrite(const QString& table)
+{
+    // Only a transaction that has not reached the server yet holds nothing
+    // but that write; anything waiting for its commit keeps the usual way.
+    if (implicitDepth_ == 1 && lead_ == "BEGIN" && pendingBumps_.isEmpty() && atCommit_.isEmpty() && !broken_) {
+        commitAhead_ = table;
+    }
+}
+
 void PgConnection::noteTableChange(const QString& table)
 {
     const QString key = table.toLower();
+    if (!bumpedAhead_.isEmpty() && bumpedAhead_ == key) {
+        // Bumped and committed with the write itself.
+        bumpedAhead_.clear();
+        noteOwnChange(key);
+        return;
+    }
     // Inside a transaction the engine began for one write, the bump goes
     // to the server with the next statement or with the commit, in the
     // same trip (see callAfterBumps); it is part of that transaction
@@ -158,12 +173,14 @@ PgConnection::PipelineResult PgConnection::awaitPipeline(const QByteArray& sql, 
 }
 
 pg_result* PgConnection::callWithLead(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
-                                      const int* lengths, const int* formats, const QByteArray* prepared)
+                                      const int* lengths, const int* formats, const QByteArray* prepared,
+                                      const QString& commitTable)
 {
     QByteArrayList firstNames;
     for (const First& f : first_) {
         firstNames.append(named(f.sql, int(f.values.size())));
     }
+    const QByteArray bumpName = commitTable.isEmpty() ? QByteArray() : named(kBumpCounters, 1);
     if (PQenterPipelineMode(conn_) != 1) {
         if (!lead_.isEmpty()) {
             flushLead();
@@ -197,6 +214,15 @@ pg_result* PgConnection::callWithLead(const QByteArray& sql, int count, const un
                                 : PQsendQueryParams(conn_, sql.constData(), count, types, values, lengths, formats, 0))
             == 1;
     sent += ok ? 1 : 0;
+    const int statementAt = sent - 1;
+    if (!commitTable.isEmpty()) {
+        // The write's count and the commit: the server skips both when the
+        // write fails, and the transaction stays to be rolled back.
+        ok = ok && sendNamed(kBumpCounters, bumpName, {commitTable.toUtf8()});
+        sent += ok ? 1 : 0;
+        ok = ok && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+        sent += ok ? 1 : 0;
+    }
     std::vector<PGresult*> results;
     const auto clearAll = [&results] {
         for (PGresult* r : results) {
@@ -265,7 +291,11 @@ pg_result* PgConnection::callWithLead(const QByteArray& sql, int count, const un
     noteLoss(!lead.isEmpty() || hadTransaction);
     // The first failure, else the statement's own result.
     const int failed = failedAt(leading, sent);
-    const int pick = failed >= 0 && size_t(failed) < results.size() ? failed : sent - 1;
+    if (!commitTable.isEmpty() && ok && failed < 0) {
+        committedAhead_ = true;
+        bumpedAhead_ = commitTable;
+    }
+    const int pick = failed >= 0 && size_t(failed) < results.size() ? failed : statementAt;
     PGresult* out = size_t(pick) < results.size() ? std::exchange(results[size_t(pick)], nullptr) : nullptr;
     clearAll();
     return out;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace kest::db {
@@ -45,6 +46,13 @@ bool readsOrWritesRows(const QByteArray& word)
 bool changesStructure(const QByteArray& word)
 {
     return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "DO" || word == "COMMENT" || word == "TRUNCATE";
+}
+
+// True when sql inserts into the table (named as the engine writes it).
+bool insertsInto(const QByteArray& sql, const QString& table)
+{
+    const QByteArray head = "INSERT INTO " + table.toUtf8() + ' ';
+    return sql.size() > head.size() && qstrnicmp(sql.constData(), head.constData(), head.size()) == 0;
 }
 
 // Most statement texts a connection keeps prepared on the server.
@@ -94,6 +102,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // transactionCommand) needs none: a failure there undoes the group.
     relink();
     sendBumps();
+    const QString commitAhead = std::exchange(commitAhead_, {});
     const bool inTransaction = PQtransactionStatus(conn_) == PQTRANS_INTRANS || !lead_.isEmpty();
     const bool guard = inTransaction && (implicitDepth_ == 0 || forceGuard_);
     if (guard) {
@@ -135,8 +144,13 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     if (res == nullptr) {
         const QByteArray* name = prepared != nullptr ? &prepared->name : nullptr;
-        res = (lead_.isEmpty() && first_.isEmpty()) || count < 0 ? call(sql, count, types, values, lengths, formats, name)
-                                                                  : callWithLead(sql, count, types, values, lengths, formats, name);
+        // The one write of a transaction still waiting to begin may take
+        // its count and commit along (see commitsWithNextWrite).
+        const bool withCommit = !commitAhead.isEmpty() && !lead_.isEmpty() && !guard && count >= 0
+            && insertsInto(sql, commitAhead) && pendingBumps_.isEmpty() && atCommit_.isEmpty();
+        res = (lead_.isEmpty() && first_.isEmpty()) || count < 0
+            ? call(sql, count, types, values, lengths, formats, name)
+            : callWithLead(sql, count, types, values, lengths, formats, name, withCommit ? commitAhead.toLower() : QString());
     }
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {

@@ -32,6 +32,24 @@ void PgConnection::transactionCommand(const QString& sql)
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
                                                            "The transaction was rolled back by the server.\n%1").arg(sql));
     }
+    if (committedAhead_) {
+        // The transaction's one write committed in its own trip (see
+        // commitsWithNextWrite): its release, or a rollback (which can no
+        // longer undo it), ends it with no statement.
+        const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
+        const bool toSavepoint = rollingBack && sql.contains(QLatin1String(" TO "), Qt::CaseInsensitive);
+        if (toSavepoint && implicitDepth_ == 1) {
+            return;
+        }
+        committedAhead_ = false;
+        bumpedAhead_.clear();
+        implicitDepth_ = 0;
+        structureInTransaction_ = false;
+        recordLocksChanged();
+        if (rollingBack || release.match(sql).hasMatch()) {
+            return;
+        }
+    }
     // The transaction the engine begins for one group of writes starts
     // with its first savepoint, so undoing to that savepoint undoes the
     // whole transaction: the server keeps no savepoint for it (each costs

@@ -49,11 +49,11 @@ protected:
         tables_.push_back(std::move(t));
         return *tables_.back();
     }
-    static void add(TTable& t, int id)
+    static void add(TTable& t, int id, const QString& memo = QStringLiteral("added"))
     {
         t.Append();
         t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-        t.FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("added"));
+        t.FieldByName(QStringLiteral("Memo"))->SetAsString(memo);
         t.Post();
     }
     qint64 count() { return reader_->connection().tableChangeCount(QStringLiteral("Req")); }
@@ -131,6 +131,72 @@ TEST_F(PgChangeCountTest, ReaderHearsEveryCommittedWriteOfTwoWritersAndNoneRolle
         EXPECT_FALSE(watcher.poll());
         before = count();
     }
+}
+
+// A post outside any transaction of the program's goes to the server with
+// its count and its commit in one trip; what the server refuses, at the
+// insert or only at the commit, must leave no row, no count and no own
+// change behind, and the writer must go on posting.
+TEST_F(PgChangeCountTest, ALonePostCountsOnceAndARefusedOneNothingWhereverTheServerRefusesIt)
+{
+    // The server refuses a request whose memo says so, but only as it commits.
+    c_->exec(QStringLiteral("CREATE FUNCTION refuse_at_commit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                            "IF NEW.memo = 'refused' THEN RAISE EXCEPTION 'refused at commit'; END IF; RETURN NULL; END $$; "
+                            "CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON req DEFERRABLE INITIALLY DEFERRED "
+                            "FOR EACH ROW EXECUTE FUNCTION refuse_at_commit()"));
+    TTable& a = writer(QStringLiteral("A"));
+    Connection& own = writers_[0]->connection();
+    TableChangeWatcher others(*reader_, QStringLiteral("Req"), 0);
+    TableChangeWatcher self(*writers_[0], QStringLiteral("Req"), 0);
+    const auto stored = [this](int id) { return scalar(QStringLiteral("SELECT count(*) FROM req WHERE id = ?"), {id}).toInt(); };
+
+    struct Case {
+        const char* name;
+        QList<int> ids;
+        QString memo;
+        bool refused;
+    };
+    // Three posts: the insert's text runs unprepared, is prepared, then runs prepared.
+    const QList<Case> cases{
+        {"three posts in a row", {20, 21, 22}, QStringLiteral("added"), false},
+        {"a key the table holds", {20}, QStringLiteral("again"), true},
+        {"refused at the commit", {23}, QStringLiteral("refused"), true},
+        {"the next post after a refusal", {24}, QStringLiteral("added"), false},
+        {"refused at the commit once prepared", {25}, QStringLiteral("refused"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = count();
+        const qint64 ownBefore = own.ownTableChanges(QStringLiteral("Req"));
+        for (int id : c.ids) {
+            const int code = kest::test::engineCode([&] { add(a, id, c.memo); });
+            EXPECT_EQ(code != 0, c.refused);
+            if (code != 0) {
+                a.Cancel();
+            }
+            EXPECT_FALSE(own.inTransaction());
+        }
+        const int committed = c.refused ? 0 : int(c.ids.size());
+        EXPECT_EQ(count(), before + committed);
+        EXPECT_EQ(own.ownTableChanges(QStringLiteral("Req")), ownBefore + committed);
+        EXPECT_EQ(others.poll(), committed > 0);
+        EXPECT_FALSE(self.poll()) << "a program's own posts are not news to it";
+        if (!c.refused) {
+            for (int id : c.ids) {
+                EXPECT_EQ(stored(id), 1) << id;
+            }
+        } else if (c.memo == QLatin1String("refused")) {
+            EXPECT_EQ(stored(c.ids[0]), 0);
+        }
+    }
+    // Inside the program's own transaction the posts count at its commit, as before.
+    writers_[0]->StartTransaction();
+    add(a, 26);
+    add(a, 27);
+    writers_[0]->Commit();
+    EXPECT_EQ(stored(26) + stored(27), 2);
+    EXPECT_TRUE(others.poll());
+    EXPECT_FALSE(self.poll());
 }
 
 TEST_F(PgChangeCountTest, EndedSessionsAreFoldedAndTheCountStaysTheSame)
