@@ -629,7 +629,7 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
         sqlite3_extended_result_codes(db_, 1);
         // Another program's write holds the file only briefly; waiting this
         // long covers it, after that the caller gets TableBusy.
-        sqlite3_busy_handler(db_, &SqliteConnection::waitWhileBusy, &busySince_);
+        sqlite3_busy_handler(db_, &SqliteConnection::waitWhileBusy, &busy_);
         if (create) {
             // The mode is set once, here, and kept in the file's header.
             const QString wanted = *create == JournalMode::WriteAhead ? QStringLiteral("wal") : QStringLiteral("delete");
@@ -663,6 +663,7 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
             pragma("PRAGMA synchronous=off");
         }
         journalMode_ = pragma("PRAGMA journal_mode");
+        busy_.writeAhead = journalMode_ == QLatin1String("wal");
     } catch (...) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -836,21 +837,25 @@ void SqliteConnection::rebuildIndexes(const QString& table)
     noteWrite();
 }
 
-int SqliteConnection::waitWhileBusy(void* since, int tries)
+int SqliteConnection::waitWhileBusy(void* wait, int tries)
 {
     // SQLite's own wait backs off to 100 ms between tries. With a rollback
     // journal a program writing one record after another holds the file
     // nearly all the time, and a waiter that looks so rarely misses every
     // gap between its transactions; one that looks every millisecond or so
-    // gets its turn.
-    auto& timer = *static_cast<QElapsedTimer*>(since);
+    // gets its turn, and a first few quicker looks catch a short write.
+    // With a write-ahead log every look opens a read of the log; waiters
+    // looking that often always hold one, and the log can then never start
+    // again from its beginning, so it grows and every commit checkpoints
+    // into the file: there they look every millisecond from the first.
+    auto& busy = *static_cast<BusyWait*>(wait);
     if (tries == 0) {
-        timer.start();
+        busy.since.start();
     }
-    if (timer.elapsed() >= kBusyWaitMs) {
+    if (busy.since.elapsed() >= kBusyWaitMs) {
         return 0;
     }
-    ::usleep(tries < 10 ? 200 : 1000);
+    ::usleep(tries < 10 && !busy.writeAhead ? 200 : 1000);
     return 1;
 }
 

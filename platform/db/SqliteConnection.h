@@ -110,13 +110,17 @@ private:
     // Opens the file; makes it first, in that mode, when one is given.
     SqliteConnection(const QString& fileName, std::optional<JournalMode> create);
     // SQLite's busy handler: waits up to kBusyWaitMs for another program's
-    // lock, timed by the timer given.
-    static int waitWhileBusy(void* since, int tries);
+    // lock, timed by the busy wait given.
+    static int waitWhileBusy(void* wait, int tries);
     // Runs a pragma; its first value, if it gives one. EDBEngineError on failure.
     QString pragma(const QByteArray& sql);
 
     sqlite3* db_ = nullptr;
-    QElapsedTimer busySince_;
+    struct BusyWait {
+        QElapsedTimer since;
+        bool writeAhead = false; // the file keeps a write-ahead log
+    };
+    BusyWait busy_;
     QString journalMode_;
     QString fileName_;
     // The file's device and inode while this connection has it open.
