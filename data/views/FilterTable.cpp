@@ -535,3 +535,11 @@ void TFilterTable::AssignTable(TTable& Source)
         TableCache = filterSource->TableCache;
     }
 }
+
+QList<QVariantList> TFilterTable::RecordsAhead(int Count, const QStringList& Fields)
+{
+    if (SortOrFilter() || UseQuery()) {
+        return {};
+    }
+    return TTable::RecordsAhead(Count, Fields);
+}

@@ -90,6 +90,14 @@ public:
     // not worked out.
     bool ShownOnly() const { return shownOnly_; }
     void SetShownOnly(bool v) { shownOnly_ = v; }
+    // Set while a walk goes straight along the view, first record to last
+    // (a report): what is looked up for each record may be looked up for
+    // the records ahead in one go (see RecordsAhead).
+    bool WalksAhead() const { return walksAhead_; }
+    void SetWalksAhead(bool v) { walksAhead_ = v; }
+    // Only where the view's walk is the table's own (no sorted key list,
+    // no browsing by ID).
+    QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields) override;
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
     // RecNum when it is at most Limit, else Limit (without counting a large
@@ -321,6 +329,7 @@ private:
     bool dormant_ = false;
     bool scanning_ = false;
     bool shownOnly_ = false;
+    bool walksAhead_ = false;
     bool useQuery_ = false;
     bool useCountCache_ = true;
     FiltSortIniOptions iniOptions_ = 0;

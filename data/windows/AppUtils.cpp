@@ -545,6 +545,12 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     bool scanning = false;
     auto* filtered = dynamic_cast<TFilterTable*>(&table);
     const bool shownOnly = filtered != nullptr && filtered->ShownOnly();
+    walkAhead_ = SQLMode && filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
+    if (!walkAhead_ && !notesAheadAsked_.isEmpty()) {
+        // Answers read for a walk that has ended serve nothing later.
+        notesAheadAsked_.clear();
+        notesAheadRows_.clear();
+    }
     if (filtered != nullptr) {
         scanning = filtered->Scanning() && !PrintMode;
         if (!scanning) {
@@ -718,8 +724,41 @@ void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
     }
 }
 
+namespace {
+
+quint64 noteAheadKey(int ID, int Note)
+{
+    return (quint64(quint32(ID)) << 32) | quint32(Note);
+}
+
+// The columns a note lookup of the request calculation reads; a batch
+// read ahead selects them all.
+const QStringList& noteAheadColumns()
+{
+    static const QStringList columns{fld_ID, fld_COMMENT_ID, fld_Recipients, fldLogCmt_UPDATED_BY};
+    return columns;
+}
+
+// Records a batch reaches ahead of the one calculated: no further than a
+// walk's first page reads ahead anyway. A record asks for up to two notes;
+// the statement keeps a place for each (the last pair repeated in those
+// left over), so its text stays the same and the server keeps it prepared.
+constexpr int kNotesAheadRecords = 48;
+constexpr int kNotesAhead = 1 + 2 * kNotesAheadRecords;
+
+} // namespace
+
 bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
 {
+    if (SQLMode && walkAhead_ && FilterTable != nullptr) {
+        const QStringList asked = Columns.split(QLatin1Char(','));
+        const bool covered = std::all_of(asked.cbegin(), asked.cend(), [](const QString& c) {
+            return noteAheadColumns().contains(c.trimmed(), Qt::CaseInsensitive);
+        });
+        if (covered) {
+            return findNoteAhead(ID, Note);
+        }
+    }
     if (SQLMode) {
         TQuery& q = *NotesQuery;
         q.Close();
@@ -753,6 +792,79 @@ bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
     auto calc = std::exchange(NotesTable->OnCalcFields, nullptr);
     const auto restore = qScopeGuard([&] { NotesTable->OnCalcFields = std::move(calc); });
     return NotesTable->FindKey({ID, Note});
+}
+
+bool TMyAppUtils::findNoteAhead(int ID, int Note)
+{
+    const quint64 key = noteAheadKey(ID, Note);
+    if (!notesAheadAsked_.remove(key)) {
+        readNotesAhead(ID, Note);
+        notesAheadAsked_.remove(key);
+    }
+    noteSet_ = notesAhead_.get();
+    const auto it = notesAheadRows_.constFind(key);
+    if (it == notesAheadRows_.constEnd()) {
+        return false;
+    }
+    notesAhead_->SetRecNo(it.value());
+    return true;
+}
+
+void TMyAppUtils::readNotesAhead(int ID, int Note)
+{
+    LogFields& b = *f_;
+    // The note asked for, then those the records ahead point to, in the
+    // order the walk meets them. The records are read now (and the walk
+    // takes them as read), so each note is read after its record was, as
+    // a lookup made at the record itself would be.
+    QVector<quint64> pairs{noteAheadKey(ID, Note)};
+    QStringList fields{b.ID->FieldName()};
+    for (const TField* f : {b.DiscussCmt, b.FlagCmt}) {
+        if (f != nullptr && f->FieldKind() == fkData) {
+            fields << f->FieldName();
+        }
+    }
+    if (fields.size() > 1) {
+        for (const QVariantList& row : FilterTable->RecordsAhead(kNotesAheadRecords, fields)) {
+            for (qsizetype i = 1; i < row.size(); ++i) {
+                const int note = row.at(i).toInt();
+                if (note < 0) {
+                    pairs.append(noteAheadKey(row.at(0).toInt(), note));
+                }
+            }
+        }
+    }
+    if (!notesAhead_ || notesAhead_->DatabaseName() != LogDatabaseName) {
+        notesAhead_ = std::make_unique<TQuery>();
+        notesAhead_->SetDatabaseName(LogDatabaseName);
+        QStringList columns;
+        for (const QString& c : noteAheadColumns()) {
+            columns << kest::db::checkedName(c);
+        }
+        QStringList places;
+        for (int i = 0; i < kNotesAhead; ++i) {
+            places << QStringLiteral("(:I%1, :N%1)").arg(i);
+        }
+        notesAhead_->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                            + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where (")
+                            + kest::db::checkedName(fld_ID) + QStringLiteral(", ") + kest::db::checkedName(fld_COMMENT_ID)
+                            + QStringLiteral(") in (") + places.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    }
+    TQuery& q = *notesAhead_;
+    q.Close();
+    for (int i = 0; i < kNotesAhead; ++i) {
+        const quint64 pair = pairs.at(std::min<qsizetype>(i, pairs.size() - 1));
+        q.ParamByName(QStringLiteral("I%1").arg(i)).SetValue(int(quint32(pair >> 32)));
+        q.ParamByName(QStringLiteral("N%1").arg(i)).SetValue(int(quint32(pair)));
+    }
+    q.Open();
+    notesAheadRows_.clear();
+    notesAheadAsked_ = QSet<quint64>(pairs.cbegin(), pairs.cend());
+    TField* id = q.Fields(0);
+    TField* note = q.Fields(1);
+    for (q.First(); !q.Eof(); q.Next()) {
+        notesAheadRows_.insert(noteAheadKey(id->AsInteger(), note->AsInteger()), q.RecNo());
+    }
 }
 
 // ---------------------------------------------------------------- roll-up

@@ -15,6 +15,7 @@
 #include "data/settings/ProgramState.h"
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -178,6 +179,18 @@ private:
     void calcDueDates(bool scanning, const QDateTime& nowTime, double now);
     double targetDate(const QString& name);
     void calcNoteStates(bool scanning, bool shownOnly);
+
+    // A walk straight along the requests (a report, see
+    // TFilterTable::WalksAhead) looks its notes up a batch at a time: the
+    // note asked for and those of the records ahead, in one query, read
+    // after those records were. Each answer serves the one lookup it was
+    // asked for; a lookup it has none for reads the next batch.
+    bool findNoteAhead(int ID, int Note);
+    void readNotesAhead(int ID, int Note);
+    std::unique_ptr<TQuery> notesAhead_;
+    QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAhead_
+    QSet<quint64> notesAheadAsked_;        // asked for and not used yet
+    bool walkAhead_ = false;               // the record being calculated is on such a walk
 
     struct LogFields;
     std::unique_ptr<LogFields> f_;

@@ -523,6 +523,21 @@ int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit)
     return tableCursor_->readRows(RecNo, Count, Visit);
 }
 
+QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
+{
+    // Browsing, or working out the current record's calculated fields
+    // while browsing (an edit's record is not the cursor's).
+    const bool browsing = State() == dsBrowse || (State() == dsCalcFields && !Modified());
+    if (!browsing || tableCursor_ == nullptr || cursor() != tableCursor_) {
+        return {};
+    }
+    const QVector<int> fields = fieldIndexes(Fields);
+    if (fields.contains(-1)) {
+        return {};
+    }
+    return tableCursor_->rowsAhead(Count, fields);
+}
+
 int TTable::ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit)
 {
     checkActive();

@@ -90,6 +90,11 @@ public:
     // its place in what was asked for.
     using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
     int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit);
+    // For a walk straight along the records (Next after Next): the values
+    // of the named stored fields of up to Count records after the current
+    // one, as the walk will meet them (see TableCursor::rowsAhead). Empty
+    // where that is not known (not browsing, a field that is not stored).
+    virtual QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields);
     int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit);
     bool CanModify() const override;
     QString displayName() const override { return tableName_; }

@@ -398,6 +398,24 @@ bool TableCursor::next()
     return false;
 }
 
+QList<QVariantList> TableCursor::rowsAhead(int count, const QVector<int>& fields)
+{
+    QList<QVariantList> rows;
+    if (!hasRow() || c_.writeCount() != seen_ || count <= 0 || size_t(count) >= kWindow / 2) {
+        return rows;
+    }
+    while (int(win_.size()) - pos_ - 1 < count && fetchForward()) {
+    }
+    for (size_t i = size_t(pos_) + 1; i < win_.size() && rows.size() < count; ++i) {
+        QVariantList row;
+        for (int f : fields) {
+            row.append(win_[i].values.value(f));
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
 bool TableCursor::prior()
 {
     checkFresh();

@@ -61,6 +61,15 @@ public:
     void readAhead(int field, const QVector<qint64>& values);
     void dropReadAhead();
 
+    // The values of the given fields of up to count rows after the current
+    // one, in the order a walk meets them: the rows are read into the
+    // window now (if not there yet) and a walk takes them from there, so
+    // it meets them as they are given here. The position stays. Nothing
+    // without a current row or while a write must first be caught up with.
+    // A statement run before the walk moves on ends the read that gave
+    // them, not the window: they stay as they were read.
+    QList<QVariantList> rowsAhead(int count, const QVector<int>& fields);
+
     // Page reads for a list, in one statement each, that leave the cursor
     // where it is. readRows gives up to count rows in order from record
     // recNo (from 1), each with its place from 0, and returns how many it

@@ -132,4 +132,72 @@ TEST_F(AppUtilsPg, NotesAndRollUpComeFromQueries)
     check(*view.BrowseQuery);
 }
 
+TEST_F(AppUtilsPg, AReportsWalkLooksNotesUpAheadYetEachRecordGetsItsOwnAnswer)
+{
+    // A report's walk looks up the notes of the records ahead in one query.
+    // Over several such batches each record still gets what a lookup of
+    // its own gives: its discussion note found or missing, a flag note
+    // naming the user or not. A record that another program changes
+    // further ahead than a batch reaches is printed as changed.
+    constexpr int kRequests = 160;
+    const auto discussed = [](int id) { return id % 5 == 0; };
+    const auto pointsToMissingNote = [](int id) { return id % 11 == 0 && id % 5 != 0; };
+    const auto flagged = [](int id) { return id % 7 == 0; };
+    const auto recipients = [](int id) { return id % 2 == 0 ? QStringLiteral("ann\r\nbob") : QStringLiteral("cy"); };
+    for (int id = 1; id <= kRequests; ++id) {
+        add(tblLog, {{fld_ID, id},
+                     {fld_Discuss_Cmt, discussed(id) || pointsToMissingNote(id) ? -1 : 0},
+                     {fld_Flag_Cmt, flagged(id) ? -2 : 0}});
+        if (discussed(id)) {
+            add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, "bob"}});
+        }
+        if (flagged(id)) {
+            add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -2}, {fldLogCmt_UPDATED_BY, "cy"}, {fld_Recipients, recipients(id)}});
+        }
+    }
+    lookup_.SetTableName(tblLog);
+    utils_ = std::make_unique<TMyAppUtils>(nullptr, &lookup_, nullptr);
+    TFilterTable view;
+    view.SetDatabaseName("Main");
+    view.SetTableName(tblLog);
+    view.SetIDFieldName(fld_ID);
+    view.BeforeOpen = [this](TDataSet& ds) {
+        utils_->PrepareDataSet(ds);
+        for (const QString& name : {fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names}) {
+            ds.FieldByName(name)->SetVisible(true);
+        }
+    };
+    view.SetActive(true);
+
+    // Changed by another program once the walk has begun: far beyond the
+    // first batch and the page read behind it.
+    constexpr int kChanged = 151;
+    ASSERT_FALSE(discussed(kChanged) || pointsToMissingNote(kChanged));
+    auto other = openAgain(QStringLiteral("Other"));
+    view.SetWalksAhead(true);
+    int n = 0;
+    for (view.First(); !view.Eof(); view.Next()) {
+        const int id = view.FieldByName(fld_ID)->AsInteger();
+        SCOPED_TRACE(id);
+        ASSERT_EQ(id, ++n);
+        const bool changed = id == kChanged;
+        const bool on = discussed(id) || changed;
+        EXPECT_EQ(view.FieldByName(fld_Discuss)->AsInteger(), on ? 1 : 0);
+        EXPECT_EQ(view.FieldByName(fld_DISCUSS_BY)->Value(), on ? QVariant(changed ? "dee" : "bob") : QVariant());
+        EXPECT_EQ(view.FieldByName(fld_Flag)->AsInteger(), flagged(id) && id % 2 == 0 ? 1 : 0);
+        EXPECT_EQ(view.FieldByName(fld_Flagged_By)->Value(), flagged(id) ? QVariant("cy") : QVariant());
+        EXPECT_EQ(view.FieldByName(fld_Flag_Names)->Value(), flagged(id) ? QVariant(recipients(id)) : QVariant());
+        if (id == 1) {
+            kest::test::insertRow(QStringLiteral("Other"), tblLogCmt,
+                                  {{fld_ID, kChanged}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, "dee"}});
+            TQuery mark;
+            mark.SetDatabaseName(QStringLiteral("Other"));
+            mark.SetSQL(QStringLiteral("UPDATE %1 SET %2 = -1 WHERE %3 = %4").arg(tblLog, fld_Discuss_Cmt, fld_ID).arg(kChanged));
+            mark.ExecSQL();
+        }
+    }
+    view.SetWalksAhead(false);
+    EXPECT_EQ(n, kRequests);
+}
+
 } // namespace

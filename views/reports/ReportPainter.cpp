@@ -105,7 +105,11 @@ void TReportPainter::MeasureColumns(const TPageMetrics& Metrics, QPaintDevice* D
     // Only the shown texts are measured: the note lookups that only colour
     // a line are left to the printing.
     view_.SetShownOnly(true);
-    const auto allFields = qScopeGuard([this] { view_.SetShownOnly(false); });
+    view_.SetWalksAhead(true);
+    const auto allFields = qScopeGuard([this] {
+        view_.SetShownOnly(false);
+        view_.SetWalksAhead(false);
+    });
     // Along the view (its sorts and filters), not the table underneath.
     FirstRec(view_);
     while (!AtEof(view_)) {
@@ -236,6 +240,11 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     hf.Footer.Offset = InchesToPixels(Metrics.PixelsPerInch, Metrics.Zoom, settings_.FooterOffset);
     hf.PageNumber = Page;
     hf.PageCount = PageCount;
+
+    // The lines go down the view one record after another: lookups for
+    // them may be made for the records ahead in one go.
+    view_.SetWalksAhead(true);
+    const auto oneByOne = qScopeGuard([this] { view_.SetWalksAhead(false); });
 
     // Pages follow the view's order and leave out what its filters leave out.
     if (!FromCurrent) {
