@@ -740,17 +740,19 @@ const QStringList& noteAheadColumns()
 }
 
 // Records a batch reaches ahead of the one calculated: no further than a
-// walk's first page reads ahead anyway. A record asks for up to two notes;
-// the statement keeps a place for each (the last pair repeated in those
-// left over), so its text stays the same and the server keeps it prepared.
+// walk's first page reads ahead anyway. The statement keeps a place for
+// each request (the first repeated in those left over), so its text stays
+// the same and the server keeps it prepared; a plain list of requests is
+// planned at once, where a list of (request, note) pairs took the server
+// longer to plan than to run.
 constexpr int kNotesAheadRecords = 48;
-constexpr int kNotesAhead = 1 + 2 * kNotesAheadRecords;
+constexpr int kNotesAhead = 1 + kNotesAheadRecords;
 
 } // namespace
 
 bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
 {
-    if (SQLMode && walkAhead_ && FilterTable != nullptr) {
+    if (SQLMode && walkAhead_ && FilterTable != nullptr && Note < 0) {
         const QStringList asked = Columns.split(QLatin1Char(','));
         const bool covered = std::all_of(asked.cbegin(), asked.cend(), [](const QString& c) {
             return noteAheadColumns().contains(c.trimmed(), Qt::CaseInsensitive);
@@ -818,6 +820,7 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     // takes them as read), so each note is read after its record was, as
     // a lookup made at the record itself would be.
     QVector<quint64> pairs{noteAheadKey(ID, Note)};
+    QVector<int> requests{ID};
     QStringList fields{b.ID->FieldName()};
     for (const TField* f : {b.DiscussCmt, b.FlagCmt}) {
         if (f != nullptr && f->FieldKind() == fkData) {
@@ -826,10 +829,14 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     }
     if (fields.size() > 1) {
         for (const QVariantList& row : FilterTable->RecordsAhead(kNotesAheadRecords, fields)) {
+            const int request = row.at(0).toInt();
             for (qsizetype i = 1; i < row.size(); ++i) {
                 const int note = row.at(i).toInt();
                 if (note < 0) {
-                    pairs.append(noteAheadKey(row.at(0).toInt(), note));
+                    pairs.append(noteAheadKey(request, note));
+                    if (requests.constLast() != request) {
+                        requests.append(request);
+                    }
                 }
             }
         }
@@ -843,19 +850,20 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         }
         QStringList places;
         for (int i = 0; i < kNotesAhead; ++i) {
-            places << QStringLiteral("(:I%1, :N%1)").arg(i);
+            places << QStringLiteral(":I%1").arg(i);
         }
+        // Only notes numbered below 0 are pointed to by a request's fields.
         notesAhead_->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                            + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where (")
-                            + kest::db::checkedName(fld_ID) + QStringLiteral(", ") + kest::db::checkedName(fld_COMMENT_ID)
-                            + QStringLiteral(") in (") + places.join(QStringLiteral(", ")) + QStringLiteral(")"));
+                            + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
+                            + QStringLiteral(" in (") + places.join(QStringLiteral(", ")) + QStringLiteral(") and ")
+                            + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
     }
     TQuery& q = *notesAhead_;
     q.Close();
+    // The parameters in the order the text names them: I0, I1, ...
+    TParams& params = q.Params();
     for (int i = 0; i < kNotesAhead; ++i) {
-        const quint64 pair = pairs.at(std::min<qsizetype>(i, pairs.size() - 1));
-        q.ParamByName(QStringLiteral("I%1").arg(i)).SetValue(int(quint32(pair >> 32)));
-        q.ParamByName(QStringLiteral("N%1").arg(i)).SetValue(int(quint32(pair)));
+        params.Items(i).SetValue(requests.at(i < requests.size() ? i : 0));
     }
     q.Open();
     notesAheadRows_.clear();
@@ -863,7 +871,10 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     TField* id = q.Fields(0);
     TField* note = q.Fields(1);
     for (q.First(); !q.Eof(); q.Next()) {
-        notesAheadRows_.insert(noteAheadKey(id->AsInteger(), note->AsInteger()), q.RecNo());
+        const quint64 key = noteAheadKey(id->AsInteger(), note->AsInteger());
+        if (notesAheadAsked_.contains(key)) {
+            notesAheadRows_.insert(key, q.RecNo());
+        }
     }
 }
 

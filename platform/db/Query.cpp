@@ -125,7 +125,12 @@ void TQuery::InternalOpen()
     c.releaseStreams();
     auto s = c.prepare(sql);
     for (int i = 0; i < names.size(); ++i) {
-        s->bind(i, params_.ParamByName(names[i]).Value());
+        // The parameters are listed in the order the text first names them:
+        // a name met once is found at its own place without a search.
+        TParam& p = i < params_.Count() && params_.Items(i).Name().compare(names[i], Qt::CaseInsensitive) == 0
+            ? params_.Items(i)
+            : params_.ParamByName(names[i]);
+        s->bind(i, p.Value());
     }
     const int columns = s->columnCount();
     if (forwardOnly_) {
