@@ -92,9 +92,15 @@ public:
     void SetShownOnly(bool v) { shownOnly_ = v; }
     // Set while a walk goes straight along the view, first record to last
     // (a report): what is looked up for each record may be looked up for
-    // the records ahead in one go (see RecordsAhead).
+    // the records ahead in one go (see RecordsAhead). Each such walk has a
+    // number of its own: what was looked up ahead for one serves no other.
     bool WalksAhead() const { return walksAhead_; }
-    void SetWalksAhead(bool v) { walksAhead_ = v; }
+    void SetWalksAhead(bool v)
+    {
+        walk_ += v && !walksAhead_ ? 1 : 0;
+        walksAhead_ = v;
+    }
+    quint64 WalkNumber() const { return walk_; }
     // Only where the view's walk is the table's own (no sorted key list,
     // no browsing by ID).
     QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields) override;
@@ -330,6 +336,7 @@ private:
     bool scanning_ = false;
     bool shownOnly_ = false;
     bool walksAhead_ = false;
+    quint64 walk_ = 0;
     bool useQuery_ = false;
     bool useCountCache_ = true;
     FiltSortIniOptions iniOptions_ = 0;

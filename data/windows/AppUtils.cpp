@@ -546,10 +546,13 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     auto* filtered = dynamic_cast<TFilterTable*>(&table);
     const bool shownOnly = filtered != nullptr && filtered->ShownOnly();
     walkAhead_ = SQLMode && filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
-    if (!walkAhead_ && !notesAheadAsked_.isEmpty()) {
+    if (!notesAheadAsked_.isEmpty() && (!walkAhead_ || filtered->WalkNumber() != notesAheadWalk_)) {
         // Answers read for a walk that has ended serve nothing later.
         notesAheadAsked_.clear();
         notesAheadRows_.clear();
+    }
+    if (walkAhead_) {
+        notesAheadWalk_ = filtered->WalkNumber();
     }
     if (filtered != nullptr) {
         scanning = filtered->Scanning() && !PrintMode;

@@ -191,6 +191,7 @@ private:
     QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAhead_
     QSet<quint64> notesAheadAsked_;        // asked for and not used yet
     bool walkAhead_ = false;               // the record being calculated is on such a walk
+    quint64 notesAheadWalk_ = 0;           // the walk (TFilterTable::WalkNumber) they were read for
 
     struct LogFields;
     std::unique_ptr<LogFields> f_;

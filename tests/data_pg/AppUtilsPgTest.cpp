@@ -56,6 +56,23 @@ protected:
         kest::test::insertRow(QStringLiteral("Main"), table, values);
     }
 
+    // The view of the requests a window shows, these calculated fields shown.
+    void openView(TFilterTable& view, const QStringList& shown)
+    {
+        lookup_.SetTableName(tblLog);
+        utils_ = std::make_unique<TMyAppUtils>(nullptr, &lookup_, nullptr);
+        view.SetDatabaseName("Main");
+        view.SetTableName(tblLog);
+        view.SetIDFieldName(fld_ID);
+        view.BeforeOpen = [this, shown](TDataSet& ds) {
+            utils_->PrepareDataSet(ds);
+            for (const QString& name : shown) {
+                ds.FieldByName(name)->SetVisible(true);
+            }
+        };
+        view.SetActive(true);
+    }
+
     std::unique_ptr<TDatabase> main_;
     TTable lookup_;
     std::unique_ptr<TMyAppUtils> utils_;
@@ -155,19 +172,8 @@ TEST_F(AppUtilsPg, AReportsWalkLooksNotesUpAheadYetEachRecordGetsItsOwnAnswer)
             add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -2}, {fldLogCmt_UPDATED_BY, "cy"}, {fld_Recipients, recipients(id)}});
         }
     }
-    lookup_.SetTableName(tblLog);
-    utils_ = std::make_unique<TMyAppUtils>(nullptr, &lookup_, nullptr);
     TFilterTable view;
-    view.SetDatabaseName("Main");
-    view.SetTableName(tblLog);
-    view.SetIDFieldName(fld_ID);
-    view.BeforeOpen = [this](TDataSet& ds) {
-        utils_->PrepareDataSet(ds);
-        for (const QString& name : {fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names}) {
-            ds.FieldByName(name)->SetVisible(true);
-        }
-    };
-    view.SetActive(true);
+    openView(view, {fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names});
 
     // Changed by another program once the walk has begun: far beyond the
     // first batch and the page read behind it.
@@ -198,6 +204,38 @@ TEST_F(AppUtilsPg, AReportsWalkLooksNotesUpAheadYetEachRecordGetsItsOwnAnswer)
     }
     view.SetWalksAhead(false);
     EXPECT_EQ(n, kRequests);
+}
+
+TEST_F(AppUtilsPg, NotesLookedUpAheadServeOnlyTheWalkTheyWereReadFor)
+{
+    // A walk that stops early leaves answers it read ahead unused; a later
+    // walk looks again, and finds a note removed meanwhile gone.
+    for (int id = 1; id <= 10; ++id) {
+        add(tblLog, {{fld_ID, id}, {fld_Discuss_Cmt, -1}});
+        add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, "bob"}});
+    }
+    TFilterTable view;
+    openView(view, {fld_DISCUSS_BY});
+    view.SetWalksAhead(true);
+    view.First();
+    view.Next();
+    ASSERT_EQ(view.FieldByName(fld_ID)->AsInteger(), 2);
+    EXPECT_EQ(view.FieldByName(fld_Discuss)->AsInteger(), 1);
+    view.SetWalksAhead(false);
+
+    auto other = openAgain(QStringLiteral("Other"));
+    TQuery remove;
+    remove.SetDatabaseName(QStringLiteral("Other"));
+    remove.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2 = 5").arg(tblLogCmt, fld_ID));
+    remove.ExecSQL();
+
+    view.SetWalksAhead(true);
+    ASSERT_TRUE(view.Locate(fld_ID, 5, {}));
+    EXPECT_EQ(view.FieldByName(fld_Discuss)->AsInteger(), 0);
+    EXPECT_EQ(view.FieldByName(fld_DISCUSS_BY)->Value(), QVariant());
+    view.Next();
+    EXPECT_EQ(view.FieldByName(fld_Discuss)->AsInteger(), 1);
+    view.SetWalksAhead(false);
 }
 
 } // namespace

@@ -45,6 +45,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -850,6 +851,10 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
             TWaitCursor wait;
             painter_->MeasureColumns(metrics, &Printer);
             leftOut = painter_->LayoutColumns(metrics, &Printer);
+            // The pages go down the view a record after another: lookups
+            // for the lines may be made for the records ahead in one go.
+            View().SetWalksAhead(true);
+            const auto walked = qScopeGuard([this] { View().SetWalksAhead(false); });
             for (int page = 1; page <= pages; ++page) {
                 if (page > 1) {
                     Printer.newPage();

@@ -241,11 +241,6 @@ int TReportPainter::DrawPage(QPainter& Painter, TPageMetrics& Metrics, int Page,
     hf.PageNumber = Page;
     hf.PageCount = PageCount;
 
-    // The lines go down the view one record after another: lookups for
-    // them may be made for the records ahead in one go.
-    view_.SetWalksAhead(true);
-    const auto oneByOne = qScopeGuard([this] { view_.SetWalksAhead(false); });
-
     // Pages follow the view's order and leave out what its filters leave out.
     if (!FromCurrent) {
         FirstRec(view_);
