@@ -92,23 +92,9 @@ TEST_F(AppUtilsPg, NotesAndRollUpComeFromQueries)
         add(tblLogRel, {{fld_ID, child}, {fld_Relation, 1}, {fld_OTHER_ID, parent}});
     }
     add(tblLogRel, {{fld_ID, 4}, {fld_Relation, 2}, {fld_OTHER_ID, 1}});
-    lookup_.SetTableName(tblLog);
-    utils_ = std::make_unique<TMyAppUtils>(nullptr, &lookup_, nullptr);
-    ASSERT_NE(utils_->RelateQuery, nullptr);
-
-    const QStringList shown{fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names, fld_Children, fld_Tot_Est_Effort,
-                            fld_Tot_Act_Effort, fld_ROOT};
     TFilterTable view;
-    view.SetDatabaseName("Main");
-    view.SetTableName(tblLog);
-    view.SetIDFieldName(fld_ID);
-    view.BeforeOpen = [this, shown](TDataSet& ds) {
-        utils_->PrepareDataSet(ds);
-        for (const QString& name : shown) {
-            ds.FieldByName(name)->SetVisible(true);
-        }
-    };
-    view.SetActive(true);
+    openView(view, {fld_DISCUSS_BY, fld_Flagged_By, fld_Flag_Names, fld_Children, fld_Tot_Est_Effort, fld_Tot_Act_Effort, fld_ROOT});
+    ASSERT_NE(utils_->RelateQuery, nullptr);
 
     const struct {
         int id;
