@@ -13,6 +13,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace kest::test {
@@ -37,10 +39,32 @@ QStringList captions(const ScriptedBoxes& boxes)
     return out;
 }
 
-TEST(DefaultReport, TheDefaultColumnsFitThePageAndPrint)
+// The IDs that begin the record lines of the printout, page after page.
+QStringList printedIds(const QString& pdf)
 {
-    JourneyClient client(40);
-    ASSERT_TRUE(client.available());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    QStringList ids;
+    const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+[A-Za-z]"));
+    for (const QString& l : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n')) {
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch()) {
+            ids << m.captured(1);
+        }
+    }
+    return ids;
+}
+
+class DefaultReport : public ::testing::TestWithParam<ServerKind> {};
+
+// More requests than a report's walk looks notes up for at once, so the
+// printout crosses several such batches.
+TEST_P(DefaultReport, TheDefaultColumnsFitThePageAndPrintWhatTheTabShows)
+{
+    JourneyClient client(150, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
@@ -73,9 +97,14 @@ TEST(DefaultReport, TheDefaultColumnsFitThePageAndPrint)
     report->Print1->trigger();
     QApplication::processEvents();
     EXPECT_EQ(captions(boxes), QStringList{QStringLiteral("Report Printed")});
-    EXPECT_TRUE(QFileInfo(file).size() > 0);
+    // Every request the tab shows, in its order, one line each.
+    const QStringList shown = shownColumn(*main->Grid, fld_ID);
+    ASSERT_GT(shown.size(), 100);
+    EXPECT_EQ(printedIds(file), shown);
     delete report;
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, DefaultReport, ::testing::Values(ServerKind::Shared, ServerKind::Sql), serverKindName);
 
 } // namespace
 } // namespace kest::test
