@@ -160,6 +160,7 @@ TEST(CrossTabLogic, WindowMessages)
          L::naRemeasure | L::naApplyRules | L::naDefaultTitle | L::naRefresh},
         {anRecordsChanged, L::naRefreshChanged, L::naNone},
         {anTargets, L::naForgetTargets | L::naRefreshOrRedisplay, L::naForgetTargets | L::naRefreshOrRedisplay},
+        {anTableChanged, L::naTakeTableChange, L::naTakeTableChange},
         {anReopenChangeTable, L::naChangeTableStale, L::naChangeTableStale},
         {anLogin, L::naNone, L::naNone},
         {anHints, L::naNone, L::naNone},

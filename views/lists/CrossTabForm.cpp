@@ -10,9 +10,11 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/Shell.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
+#include "client/main/PevState.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
@@ -50,6 +52,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The user's default list columns: the field names as keys, their display
+// widths as values, in column order.
+const QString DefaultListColumnsSection = QStringLiteral("List:DefaultColumns");
 
 QString nameFilter(const QString& Filter)
 {
@@ -257,6 +263,15 @@ void TCrossTabForm::setupMode()
         Grid->SetOptions(gridRowLines | gridFixedCol | gridButtonsActive | RowSelect | GridUseMarker);
         Grid->SetSqueezeColumns(true);
         Grid->SetMinimumHeaderHeight(22);
+        // The list's own change table, as each of the main window's views has one.
+        tabChange_ = std::make_unique<TTable>();
+        tabChange_->SetDatabaseName(LogDatabaseName);
+        tabChange_->SetTableName(tblLogChg);
+        tabChange_->SetAutoCalcFields(false);
+        SetPrimaryIndex(*tabChange_, SQLMode);
+        list_.ChangeTable = tabChange_.get();
+        list_.ChangeFieldName = fld_Change_Id;
+        (void)OpenTableChecked(*tabChange_);
     } else {
         FindBtn->hide();
         Find1->setVisible(false);
@@ -364,7 +379,12 @@ void TCrossTabForm::ShowList(TFilterTable& Source, const QString& Title, TSpeedB
     list_.AssignTable(Source);
     TitlePanel->setCaption(Title);
     if (OpenTableChecked(list_)) {
-        TFilterTable::CopyFieldLayout(list_, Source, true);
+        ApplyDefaultListColumns();
+        // An open source shows its own columns; a closed one (a crosstab
+        // cell, a search) has none the user chose, and the defaults stay.
+        if (Source.Active()) {
+            TFilterTable::CopyFieldLayout(list_, Source, true);
+        }
         takeLogLabels(list_);
         Grid->SetDatasource(&DataCross);
         Redisplay();
@@ -391,6 +411,8 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
     SetFormBusy(*this, true);
     auto done = qScopeGuard([this] { endBusy(); });
     Logic.CurrentFile.clear();
+    SetMinimumCrosstabWidth();
+    resize(minimumWidth(), height());
     Grid->SetDatasource(nullptr);
     Crosstab.Close();
     TFilterTable& source = Crosstab.SourceDataSet();
@@ -407,6 +429,40 @@ void TCrossTabForm::ShowCrosstab(TFilterTable& Source, TSpeedBtn* Button)
     done.dismiss();
     endBusy();
     setButtons();
+}
+
+void TCrossTabForm::SetMinimumCrosstabWidth()
+{
+    // The status bar spans the window: every panel of it and its size grip
+    // stay whole, only the message panel gives way.
+    StatusPanel->UpdatePanels();
+    const TSmartStatusPanel* grip = StatusPanel->GetGripPanel();
+    FormInfo.MinTrackWidth = StatusPanel->GetPanelsWidth() + (grip != nullptr ? grip->Width() : 0);
+    ApplyTrackLimits();
+}
+
+void TCrossTabForm::ApplyDefaultListColumns()
+{
+    if (!Logic.IsList() || !Logic.CurrentFile.isEmpty() || !list_.Active()) {
+        return;
+    }
+    if (!defaultColumns_) {
+        QStringList keys;
+        if (FormInfo.Registry) {
+            FormInfo.Registry->ReadSection(DefaultListColumnsSection, keys);
+        }
+        defaultColumns_ = keys;
+    }
+    // An empty list takes the system's default columns.
+    QStringList columns = *defaultColumns_;
+    ApplyColumnList(columns, list_, fld_ID);
+}
+
+void TCrossTabForm::SaveDefaultListColumns()
+{
+    if (Logic.IsList() && FormInfo.Registry && list_.Active()) {
+        SaveColumnWidths(*FormInfo.Registry, list_, DefaultListColumnsSection);
+    }
 }
 
 void TCrossTabForm::endBusy()
@@ -549,6 +605,9 @@ bool TCrossTabForm::LoadViewFile(const QString& FileName, TIniMemo& Memo)
     if (isHidden()) {
         ShowFormOnScreen(*this);
     }
+    if (!Logic.IsList()) {
+        SetMinimumCrosstabWidth();
+    }
     raise();
     Redisplay();
     SetFormBusy(*this, false);
@@ -656,6 +715,11 @@ void TCrossTabForm::RefreshChangedRecords()
     if (!isEnabled() || refreshing_ || !Logic.IsList()) {
         return;
     }
+    if (changeTableStale_) {
+        changeTableStale_ = false;
+        tabChange_->Close();
+        (void)OpenTableChecked(*tabChange_);
+    }
     bool changed = false;
     if (list_.Active() && ChangedRecordIDs && !ChangedRecordIDs->isEmpty()) {
         refreshing_ = true;
@@ -663,7 +727,9 @@ void TCrossTabForm::RefreshChangedRecords()
         changed = list_.RefreshRecords(*ChangedRecordIDs);
     }
     list_.ClearCountCache();
-    if (changed) {
+    // A plain list also reads again when its table changed underneath
+    // since the grid last read it, though no request says so.
+    if (TPevState::RereadAfterPoll(changed, list_.SortOrFilter(), list_.LastChangeTime, Grid->LastLoadTime())) {
         Grid->RefreshData();
     }
     if (refreshing_) {
@@ -690,6 +756,14 @@ void TCrossTabForm::WMAppNotify(int Code)
     }
     if (actions & TCrossTabLogic::naReapply) {
         View().Reapply();
+    }
+    if (actions & TCrossTabLogic::naSaveDefaultWidths) {
+        SaveDefaultListColumns();
+    }
+    if (actions & TCrossTabLogic::naTakeTableChange) {
+        if (kest::TShell* shell = kest::currentShell()) {
+            View().LastChangeTime = shell->LogTable().LastChangeTime;
+        }
     }
     if (actions & TCrossTabLogic::naForgetVisibleColumns) {
         Crosstab.ClearVisibleColumns();

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -77,8 +78,17 @@ public:
     // Ends the busy state and mark of ShowList and ShowCrosstab.
     void endBusy();
     void UpdateDocumentCaption();
-    // Reads the records other users changed (list windows).
+    // Reads the records other users changed (list windows); a change table
+    // marked stale is reopened first.
     void RefreshChangedRecords();
+    // A new list view (not from a file) shows the user's default list
+    // columns ("List:DefaultColumns", read once per window), the ID first.
+    void ApplyDefaultListColumns();
+    // The list's visible columns and their widths become the user's
+    // default list columns.
+    void SaveDefaultListColumns();
+    // The narrowest a crosstab window may be made: its whole status bar.
+    void SetMinimumCrosstabWidth();
     // What a window message asks; only a visible window acts.
     void WMAppNotify(int Code);
     // Opens the Data Properties dialog on this window's view at Page (0
@@ -180,6 +190,7 @@ private:
     bool refreshing_ = false;
     bool changeTableStale_ = false;
     bool placed_ = false;
+    std::optional<QStringList> defaultColumns_;
 };
 
 class TListViewForm : public TCrossTabForm {

@@ -116,6 +116,8 @@ int TCrossTabLogic::NotifyActions(int Code) const
         return isList_ ? naRefreshChanged : naNone;
     case anTargets:
         return naForgetTargets | naRefreshOrRedisplay;
+    case anTableChanged:
+        return naTakeTableChange;
     case anReopenChangeTable:
         return naChangeTableStale;
     default:

@@ -27,6 +27,7 @@ public:
         naRefreshChanged = 512,     // other users' changed records read again
         naApplyRules = 1024,        // field visibility and labels of the work-request table
         naDefaultTitle = 2048,
+        naTakeTableChange = 4096,   // the view takes the work-request table's change time
         naChangeTableStale = 8192,
         naRefreshOrRedisplay = 16384,  // Refresh when the view uses a due date, else Redisplay
     };

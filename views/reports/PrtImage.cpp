@@ -13,6 +13,7 @@
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
+#include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -420,6 +421,11 @@ bool TPrtImage::prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metri
     const int records = View().Active() ? View().RecNum() : 0;
     if (records == 0) {
         Logic.StartRun(0, 0);
+        if (!Printing && Logic.CrosstabFailed()) {
+            // The failure's box has said why there is nothing to show.
+            showNotice(Logic.CrosstabFailureText());
+            return false;
+        }
         const QString text = TReportLogic::EmptyReportText(Printing, !(View().Filters.Count() == 0));
         if (Logic.TakeEmptyNotice(Printing)) {
             ShowMsgBox(QStringLiteral("Empty Report"), text, mtInformation, 0, mbOK);
@@ -544,12 +550,23 @@ void TPrtImage::RefreshClick()
     }
     if (crosstab_ && isVisible()) {
         // The source's records may have changed since the crosstab was built.
-        if (!TryBuildCrosstab(crosstabView_) && crosstabView_.Active()) {
-            crosstabView_.First();
-        }
+        rebuildCrosstab();
         RefillDataPropertiesFor(this);
     }
     Refresh();
+}
+
+void TPrtImage::rebuildCrosstab()
+{
+    TCrosstabFailure failure;
+    const bool built = TryBuildCrosstab(crosstabView_, &failure);
+    Logic.CrosstabBuilt(built, failure.Caption, failure.Text);
+    if (!built) {
+        ShowErrorBox(failure);
+        if (crosstabView_.Active()) {
+            crosstabView_.First();
+        }
+    }
 }
 
 void TPrtImage::FirstPage()
@@ -926,7 +943,7 @@ void TPrtImage::WMAppNotify(int Code)
         Logic.ArmEmptyNotice();
         if (crosstab_) {
             crosstabView_.ClearVisibleColumns();
-            (void)TryBuildCrosstab(crosstabView_);
+            rebuildCrosstab();
             // The rebuilt crosstab has new fields: an open dialog reads them again.
             RefillDataPropertiesFor(this);
         } else {

@@ -202,6 +202,9 @@ private:
     // Whether every visible column fits across the printer's page in the
     // orientation Portrait (the widths are measured once and kept).
     bool columnsFitAcross(bool Portrait);
+    // Builds the crosstab again; when it cannot be built, says why
+    // ("Cannot Create Crosstab") and the preview keeps saying it.
+    void rebuildCrosstab();
     // "Report Too Wide" for a layout that left LeftOut columns out, unless
     // the user was told of this very layout already.
     void tellTooWide(int LeftOut);

@@ -112,6 +112,11 @@ bool TReportLogic::TakeEmptyNotice(bool Printing)
     return show;
 }
 
+void TReportLogic::CrosstabBuilt(bool Built, const QString& Caption, const QString& Text)
+{
+    crosstabFailure_ = Built ? QString() : Caption + QStringLiteral(": ") + Text;
+}
+
 QString TReportLogic::NoRoomCaption()
 {
     return QStringLiteral("Report Format");

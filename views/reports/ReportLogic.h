@@ -56,6 +56,12 @@ public:
     // until the notice is armed again (by a sort or filter change).
     bool TakeEmptyNotice(bool Printing);
     void ArmEmptyNotice() { emptyNoticeShown_ = false; }
+    // Why a crosstab report is empty: the box of its last build that
+    // failed (an empty Caption after one that succeeded). The preview
+    // says that instead of "Empty Report".
+    void CrosstabBuilt(bool Built, const QString& Caption, const QString& Text);
+    bool CrosstabFailed() const { return !crosstabFailure_.isEmpty(); }
+    const QString& CrosstabFailureText() const { return crosstabFailure_; }
     // The notice when the format leaves no room for one record line.
     static QString NoRoomCaption();
     static QString NoRoomText();
@@ -80,4 +86,5 @@ private:
     int pageCount_ = 0;
     int pageNumber_ = 0;
     bool emptyNoticeShown_ = false;
+    QString crosstabFailure_;
 };
