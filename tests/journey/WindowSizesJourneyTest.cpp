@@ -152,7 +152,7 @@ TEST(WindowSizes, AListOfMoreColumnsThanTheScreenHoldsOpensOnTheScreen)
                                                       << list->frameGeometry().width() << "x"
                                                       << list->frameGeometry().height();
 
-    // The drill-down from a crosstab cell lists the same columns.
+    // The list of a crosstab cell's requests opens on the screen too.
     clickMenuItem(*main->findChild<QMenu*>(QStringLiteral("Tools1")), QStringLiteral("Crosstab..."));
     TCrossTabForm* crosstab = newViewWindow(false);
     ASSERT_NE(crosstab, nullptr);

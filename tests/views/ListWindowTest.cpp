@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <csignal>
 #include "controls/bars/SpeedBtn.h"
@@ -199,6 +200,34 @@ TEST_P(ListWindowOnEachServer, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
     form->WMAppNotify(anRecordsChanged);
     EXPECT_EQ(form->Crosstab.TableName(), table);
     ChangedRecordIDs.reset();
+}
+
+// A list reads other users' changes through a change table of its own;
+// once told the change table is stale, it opens it afresh before its next
+// refresh, and only then.
+TEST_F(ListWindow, AStaleChangeTableIsReopenedBeforeTheNextRefresh)
+{
+    TCrossTabForm* form = showList();
+    TTable* changes = form->View().ChangeTable;
+    ASSERT_NE(changes, nullptr) << "the list has no change table";
+    EXPECT_EQ(changes->TableName(), tblLogChg);
+    EXPECT_EQ(form->View().ChangeFieldName, fld_Change_Id);
+    ASSERT_TRUE(changes->Active());
+    QStringList events;
+    changes->AfterClose = [&](TDataSet&) { events << QStringLiteral("closed"); };
+    changes->AfterOpen = [&](TDataSet&) { events << QStringLiteral("opened"); };
+    ChangedRecordIDs = std::make_unique<QList<int>>(QList<int>{1});
+    const auto forget = qScopeGuard([] { ChangedRecordIDs.reset(); });
+
+    form->WMAppNotify(anRecordsChanged);
+    EXPECT_TRUE(events.isEmpty()) << events.join(u',').toStdString();
+    form->WMAppNotify(anReopenChangeTable);
+    EXPECT_TRUE(events.isEmpty()) << "reopened before the refresh";
+    form->WMAppNotify(anRecordsChanged);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("closed"), QStringLiteral("opened")}));
+    EXPECT_TRUE(changes->Active());
+    form->WMAppNotify(anRecordsChanged);
+    EXPECT_EQ(events.size(), 2) << "reopened again without being told";
 }
 
 TEST_F(ListWindow, SavedViewFilesOpenAgainAsTheSameView)
