@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -155,8 +154,6 @@ TEST_F(ChartWindow, ChartsTheCrosstabOfAViewWithoutItsTotals)
     for (int type : {ckArea, ckBar, ckColumn, ckLine, ckPie}) {
         form->SetChartType(type);
         EXPECT_GT(distinctColours(form->ChartImage()), 4) << type;
-        // Each drawing replaces the axes of the one before.
-        EXPECT_EQ(form->Chart1->axes().size(), type == ckPie ? 0 : 2) << type;
     }
     EXPECT_EQ(form->Plan().Series.size(), 1);
 }

@@ -1,6 +1,6 @@
 #include "ChartForm.h"
 
-#include "ChartDrawing.h"
+#include "ChartCanvas.h"
 #include "ChartPicture.h"
 #include "GraphProps.h"
 
@@ -21,6 +21,7 @@
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormList.h"
+#include "controls/forms/ModeColors.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -36,6 +37,7 @@
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WinColors.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/CrossTabLogic.h"
 #include "views/lists/DataPropForm.h"
@@ -45,13 +47,9 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
-#include <QGraphicsSimpleTextItem>
-#include <QLegend>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -105,7 +103,7 @@ TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
     StatusPanel->SetTable(&Crosstab);
     InitQuorForm(*this, ChartView);
     UpdateChartCaption();
-    ApplyChartLook(*Chart1, Logic.Settings, QStringLiteral("Creating Chart..."));
+    showScene(QStringLiteral("Creating Chart..."), QString());
     setButtons();
 }
 
@@ -186,11 +184,9 @@ void TChartForm::buildWidgets()
     RecsButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::RecPage); };
     TableButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::TabDefPage); };
 
-    ChartView = new QChartView(client);
+    ChartView = new TChartCanvas(client);
     ChartView->setObjectName(QStringLiteral("ChartView"));
-    ChartView->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(ChartView, 1);
-    newChart();
 
     StatusPanel = new TKestStatusPanel(client);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -570,37 +566,20 @@ void TChartForm::drawChart()
     TWaitCursor wait;
     const TChartSettings& s = Logic.Settings;
     plan_ = PlanChart(ReadChartTable(Crosstab), s.ByRows, s.ChartType == ckPie);
-    const QString valueTitle =
-        TChartLogic::ValueAxisTitle(Crosstab.SummaryType == xtCount, Crosstab.GetSummaryText(), s.Stacked);
-    newChart();
-    DrawChartPlan(*Chart1, plan_, s, valueTitle);
-    ApplyChartLook(*Chart1, s, Crosstab.TitleLines.join(u'\n'));
-    legendTitle_->setText(plan_.LegendTitle);
-    legendTitle_->setFont(Chart1->legend()->font());
-    placeLegendTitle();
+    showScene(Crosstab.TitleLines.join(u'\n'),
+              TChartLogic::ValueAxisTitle(Crosstab.SummaryType == xtCount, Crosstab.GetSummaryText(), s.Stacked));
     setButtons();
 }
 
-void TChartForm::newChart()
+void TChartForm::showScene(const QString& Title, const QString& ValueTitle)
 {
-    // Every drawing starts on a new chart: nothing of the last one's series,
-    // axes or their drawn items stays behind.
-    QChart* old = Chart1;
-    Chart1 = new QChart;
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    legendTitle_ = new QGraphicsSimpleTextItem(Chart1);
-    connect(Chart1, &QChart::plotAreaChanged, this, [this] { placeLegendTitle(); });
-    connect(Chart1->legend(), &QGraphicsWidget::geometryChanged, this, [this] { placeLegendTitle(); });
-    ChartView->setChart(Chart1);
-    delete old;
-}
-
-void TChartForm::placeLegendTitle()
-{
-    QLegend* legend = Chart1->legend();
-    legendTitle_->setVisible(legend->isVisible() && !legendTitle_->text().isEmpty());
-    const QRectF box = legend->geometry();
-    legendTitle_->setPos(box.left(), box.top() - 4 - legendTitle_->boundingRect().height());
+    TChartScene& scene = ChartView->Scene;
+    scene.Plan = plan_;
+    scene.Settings = Logic.Settings;
+    scene.Title = Title;
+    scene.ValueTitle = ValueTitle;
+    scene.LabelColor = kest::winColor(ModeColors[mcEdit]);
+    ChartView->update();
 }
 
 void TChartForm::RefreshCrosstab()
@@ -651,13 +630,16 @@ void TChartForm::ChangeSettings(const std::function<void(TChartSettings&)>& Chan
 
 QImage TChartForm::ChartImage()
 {
-    return ChartView->grab().toImage();
+    QImage image(ChartView->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintChart(painter, QRectF(image.rect()));
+    return image;
 }
 
 void TChartForm::PaintChart(QPainter& Painter, const QRectF& Target)
 {
-    Painter.setRenderHint(QPainter::Antialiasing);
-    ChartView->render(&Painter, Target);
+    DrawChart(Painter, Target, QSizeF(ChartView->size()), ChartView->Scene);
 }
 
 void TChartForm::PrintChart(QPrinter& Printer)

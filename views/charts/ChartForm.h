@@ -15,15 +15,13 @@
 #include <memory>
 
 class QAction;
-class QChart;
-class QChartView;
-class QGraphicsSimpleTextItem;
 class QImage;
 class QMenu;
 class QPainter;
 class QPrinter;
 class QRectF;
 class TButtonPanel;
+class TChartCanvas;
 class TGraphProps;
 class TKestStatusPanel;
 class TMyAppUtils;
@@ -103,14 +101,15 @@ public:
 
     // The chart as a picture of the window's chart area.
     QImage ChartImage();
+    // Draws the chart as the window lays it out, scaled to fill Target.
     void PaintChart(QPainter& Painter, const QRectF& Target);
     // Prints the chart on one page of Printer, in the orientation Portrait asks.
     void PrintChart(QPrinter& Printer);
     void WMAppNotify(int Code);
     void PropertiesButtonClick();
 
-    QChartView* ChartView = nullptr;
-    QChart* Chart1 = nullptr;
+    // Draws the chart (what it draws: ChartView->Scene).
+    TChartCanvas* ChartView = nullptr;
     TButtonPanel* ToolPanel = nullptr;
     TKestStatusPanel* StatusPanel = nullptr;
     TSpeedBtn* OpenButton = nullptr;
@@ -160,8 +159,8 @@ private:
     void setButtons();
     void setDefaultChartTitle();
     void drawChart();
-    void newChart();
-    void placeLegendTitle();
+    // The scene of the current settings, title and plan on the screen.
+    void showScene(const QString& Title, const QString& ValueTitle);
     bool exportTo(TChartLogic::TSaveTarget Target, const QString& FileName);
     bool beginShow(TSpeedBtn* Button);
     template <class T> void setSetting(T TChartSettings::*Member, T Value);
@@ -171,7 +170,6 @@ private:
     std::unique_ptr<TTable> tabLog_;
     std::unique_ptr<TTable> tabRelate_;
     std::unique_ptr<TMyAppUtils> utils_;
-    QGraphicsSimpleTextItem* legendTitle_ = nullptr;
     QPointer<TGraphProps> props_;
     bool busy_ = false;
     bool placed_ = false;

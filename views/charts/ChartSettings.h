@@ -41,8 +41,7 @@ struct TChartSettings {
     bool Points3D = false;
     TFontSetting TitleFont;
     // Bar shape number: 0 rectangle, 1 pyramid, 2 inverted pyramid,
-    // 3 cylinder, 4 ellipse, 5 arrow, 6 rectangle with gradient. Kept and
-    // offered; every shape is drawn as a plain bar.
+    // 3 cylinder, 4 ellipse, 5 arrow, 6 rectangle with gradient.
     int BarStyle = 0;
     int LabelPosition = 16;
     bool LabelBorder = true;

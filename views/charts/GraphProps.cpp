@@ -9,7 +9,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QChart>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
