@@ -537,7 +537,11 @@ void TSceneDrawing::paintAxesChart(const QRectF& Area)
                 fade.setColorAt(1, ShadeColor(color, 1.75));
             }
             const bool smooth = s_.BarStyle == bsCylinder || s_.BarStyle == bsEllipse;
-            for (const TSolid& solid : BarSolids(s_.BarStyle, rect, horizontal, negative, z0, z1)) {
+            // A bar of nothing draws nothing (in 3D it would leave a lid on its stack).
+            const QList<TSolid> solids = raw[bar.k][bar.i] == 0
+                                             ? QList<TSolid>()
+                                             : BarSolids(s_.BarStyle, rect, horizontal, negative, z0, z1);
+            for (const TSolid& solid : solids) {
                 paintSolid(solid, color, smooth, s_.BarStyle == bsRectGradient ? &fade : nullptr);
             }
             labels_.append({anchor + o * ((z0 + z1) / 2), direction,
