@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libgl-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libpq-dev postgresql
-  libcurl4-openssl-dev libgmime-3.0-dev libgif-dev libsodium-dev
+  libcurl4-openssl-dev libgmime-3.0-dev libgumbo-dev libgif-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
   fonts-liberation poppler-utils unrtf python3 python3-aiosmtpd xdg-utils xvfb breeze-icon-theme
 )

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUuid>
@@ -238,6 +239,74 @@ TEST_F(SmtpDelivery, DocumentWithoutTextIsTheMessage)
             EXPECT_TRUE(got->html.contains(QStringLiteral("<img src=\"http://example.org/w.png\">")));
             EXPECT_EQ(got->attachments.value(0).second, picture);
         }
+    }
+}
+
+// An img element's source names its picture however the author wrote it:
+// in double, single or no quotes, percent-encoded, with non-ASCII letters,
+// with character references, in a document of the Windows character set.
+// Only that source changes to the related part's content ID; other
+// attributes naming the picture, and other elements, stay as written.
+TEST_F(SmtpDelivery, ImgSourcesBecomeRelatedParts)
+{
+    kest::test::TempFolder folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("pics")));
+    const QByteArray picture("\x89PNG\r\n\x1a\nsource", 14);
+    struct Case {
+        const char* name;
+        QString file;         // the picture, in the folder
+        QByteArray html;      // the document's bytes
+        QString expected;     // the HTML read back, CID standing for the part's content ID
+    };
+    const Case cases[] = {
+        {"double quotes", QStringLiteral("pics/a.png"), "<p>x</p><img src=\"pics/a.png\">",
+         QStringLiteral("<p>x</p><img src=\"cid:CID\">")},
+        {"single quotes", QStringLiteral("pics/a.png"), "<img class=x src='pics/a.png' width=3>",
+         QStringLiteral("<img class=x src=\"cid:CID\" width=3>")},
+        {"no quotes, capitals", QStringLiteral("pics/a.png"), "<IMG SRC=pics/a.png ALT=a>",
+         QStringLiteral("<IMG SRC=\"cid:CID\" ALT=a>")},
+        {"percent-encoded", QStringLiteral("pics/my picture.png"), "<img src=\"pics/my%20picture.png\">",
+         QStringLiteral("<img src=\"cid:CID\">")},
+        {"non-ASCII letters", QStringLiteral("pics/Gr\u00f6\u00dfe.png"),
+         "<p>Gr\xc3\xb6\xc3\x9f" "e</p><img src=\"pics/Gr\xc3\xb6\xc3\x9f" "e.png\">",
+         QStringLiteral("<p>Gr\u00f6\u00dfe</p><img src=\"cid:CID\">")},
+        {"non-ASCII letters percent-encoded", QStringLiteral("pics/Gr\u00f6\u00dfe.png"),
+         "<img src=\" pics/Gr%C3%B6%C3%9F" "e.png \">", QStringLiteral("<img src=\"cid:CID\">")},
+        {"Windows character set", QStringLiteral("pics/Gr\u00f6\u00dfe.png"),
+         "<p>\x93Gr\xf6\xdf" "e\x94</p><img src=pics/Gr\xf6\xdf" "e.png>",
+         QStringLiteral("<p>\u201cGr\u00f6\u00dfe\u201d</p><img src=\"cid:CID\">")},
+        {"character reference", QStringLiteral("pics/a&b.png"), "<img src=\"pics/a&amp;b.png\">",
+         QStringLiteral("<img src=\"cid:CID\">")},
+        {"alt and a link naming the picture", QStringLiteral("vec.svg"),
+         "<a href=\"vec.svg\"><img alt=\"vec.svg\" title='vec.svg' src=\"vec.svg\"></a>"
+         "<!-- <img src=\"vec.svg\"> --><p>src=\"vec.svg\"</p>",
+         QStringLiteral("<a href=\"vec.svg\"><img alt=\"vec.svg\" title='vec.svg' src=\"cid:CID\"></a>"
+                        "<!-- <img src=\"vec.svg\"> --><p>src=\"vec.svg\"</p>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pic = writeFile(folder, c.file, picture);
+        const QString html = writeFile(folder, QStringLiteral("Req8.htm"), c.html);
+        const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        TMailMessage m = baseMessage(mark);
+        m.Body.clear();
+        m.Attachments = {html, pic};
+        const SmtpResult r = sendTo(smtpServer(), m);
+        ASSERT_TRUE(r.ok()) << r.Message.toStdString();
+        const auto got = receivedWith(mark.toLatin1());
+        ASSERT_TRUE(got);
+        const QString type = c.file.endsWith(QLatin1String(".svg")) ? QStringLiteral("image/svg+xml")
+                                                                     : QStringLiteral("image/png");
+        const QString charset = c.html.contains('\x94') ? QStringLiteral("windows-1252") : QStringLiteral("utf-8");
+        EXPECT_EQ(got->structure(), QStringLiteral("multipart/related\n"
+                                                   "  text/html charset=%1 inline\n"
+                                                   "  %2 inline %3 cid")
+                                        .arg(charset, type, QFileInfo(c.file).fileName()));
+        ASSERT_EQ(got->parts.size(), 3);
+        const QString id = got->parts[2].contentId;
+        EXPECT_FALSE(id.isEmpty());
+        EXPECT_EQ(got->html, QString(c.expected).replace(QLatin1String("CID"), id));
+        EXPECT_EQ(got->attachments.value(0).second, picture);
     }
 }
 
