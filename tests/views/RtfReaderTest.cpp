@@ -7,6 +7,9 @@
 #include "views/templates/RtfReader.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -151,6 +154,87 @@ protected:
         return path;
     }
 };
+
+// Escaped bytes are text of the code page of their font's character set,
+// of the document's "\mac", "\pc" or "\pca", and a two-byte character whose
+// second byte comes after a control word, in a group of its own or written
+// as it is still makes one character. The expected texts are Python's codecs
+// reading the same bytes, and unrtf's reading where unrtf knows the set.
+TEST_F(RtfAgainstUnrtf, EscapedBytesFollowTheFontsCharacterSet)
+{
+    // Font N is in character set N; font 0 in the document's own.
+    QString fonts = QStringLiteral("{\\f0 Arial;}");
+    for (const int set : {77, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238, 255}) {
+        fonts += QStringLiteral("{\\f%1\\fcharset%1 Font %1;}").arg(set);
+    }
+    struct Case {
+        const char* name;
+        const char* header;
+        const char* body;
+        QList<QPair<const char*, const char*>> bytes;   // hex, Python codec
+        bool unrtf;                                     // unrtf reads this set whole
+    };
+    const Case cases[] = {
+        {"Cyrillic", "\\ansi\\ansicpg1252", "\\f204 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2", {{"cff0e8e2e5f2", "cp1251"}}, true},
+        {"Greek", "\\ansi", "\\f161 \\'ea\\'e1\\'eb\\'e7\\'ec\\'dd\\'f1\\'e1", {{"eae1ebe7ecddf1e1", "cp1253"}}, true},
+        {"Hebrew", "\\ansi", "\\f177 \\'f9\\'ec\\'e5\\'ed", {{"f9ece5ed", "cp1255"}}, false},
+        {"Central European", "\\ansi", "\\f238 \\'9elu\\'9dou\\'e8k\\'fd", {{"9e6c759d6f75e86bfd", "cp1250"}}, true},
+        {"Turkish", "\\ansi", "\\f162 T\\'fcrk\\'e7e \\'f0\\'fd\\'fe", {{"54fc726be76520f0fdfe", "cp1254"}}, true},
+        {"Arabic", "\\ansi", "\\f178 \\'e3\\'d1\\'cd\\'c8\\'c7", {{"e3d1cdc8c7", "cp1256"}}, true},
+        {"Baltic", "\\ansi", "\\f186 \\'e0\\'e8\\'e6\\'eb", {{"e0e8e6eb", "cp1257"}}, true},
+        {"Vietnamese", "\\ansi", "\\f163 \\'f0\\'fd\\'f5", {{"f0fdf5", "cp1258"}}, false},
+        {"Thai", "\\ansi", "\\f222 \\'c0\\'d2\\'c9\\'d2\\'e4\\'b7\\'c2", {{"c0d2c9d2e4b7c2", "cp874"}}, false},
+        {"Japanese", "\\ansi", "\\f128 \\'93\\'fa\\'96\\'7b\\'8c\\'ea", {{"93fa967b8cea", "cp932"}}, false},
+        {"Korean", "\\ansi", "\\f129 \\'c7\\'d1\\'b1\\'b9\\'be\\'ee", {{"c7d1b1b9beee", "cp949"}}, true},
+        {"Simplified Chinese", "\\ansi", "\\f134 \\'d6\\'d0\\'ce\\'c4", {{"d6d0cec4", "cp936"}}, true},
+        {"Traditional Chinese, second bytes as written", "\\ansi", "\\f136 \\'bbO\\'c6W", {{"bb4fc657", "cp950"}}, false},
+        {"Mac Roman font", "\\ansi", "\\f77 Caf\\'8e \\'b6", {{"4361668e20b6", "mac_roman"}}, true},
+        {"OEM font", "\\ansi", "\\f255 \\'c9\\'cd\\'bb \\'a4", {{"c9cdbb20a4", "cp437"}}, false},
+        {"ANSI font in a Cyrillic document", "\\ansi\\ansicpg1251", "\\f0 \\'cf\\'f0\\'e8", {{"cff0e8", "cp1251"}}, false},
+        {"two fonts in a row", "\\ansi", "\\f204 \\'cf\\f161 \\'e1\\f0 \\'e9", {{"cf", "cp1251"}, {"e1", "cp1253"}, {"e9", "cp1252"}}, true},
+        {"Mac document", "\\mac", "\\f0 Caf\\'8e \\'b6", {{"4361668e20b6", "mac_roman"}}, false},
+        {"PC document", "\\pc", "\\f0 \\'c9\\'cd\\'bb \\'a4", {{"c9cdbb20a4", "cp437"}}, false},
+        {"PC multilingual document", "\\pca", "\\f0 \\'9d \\'f6 \\'cf", {{"9d20f620cf", "cp850"}}, false},
+        {"two bytes split by a control word", "\\ansi", "\\f128 \\'82\\cf1\\'a0\\'82\\'a2", {{"82a082a2", "cp932"}}, false},
+        {"two bytes split by a group", "\\ansi", "\\f128 \\'93\\lang1041{\\'fa}", {{"93fa", "cp932"}}, false},
+        {"second byte an escaped backslash", "\\ansi", "\\f128 \\'95\\\\\\'83A", {{"955c8341", "cp932"}}, false},
+    };
+    QJsonArray request;
+    QList<QByteArray> files;
+    for (const Case& c : cases) {
+        files << QStringLiteral("{\\rtf1%1\\deff0{\\fonttbl%2}{\\colortbl;\\red255\\green0\\blue0;}\\pard %3\\par}")
+                     .arg(QLatin1String(c.header), fonts, QLatin1String(c.body))
+                     .toLatin1();
+        QJsonArray bytes;
+        for (const auto& [hex, codec] : c.bytes) {
+            bytes.append(QJsonArray{QLatin1String(hex), QLatin1String(codec)});
+        }
+        request.append(QJsonObject{{QStringLiteral("rtf"), QString::fromLatin1(files.last())},
+                                   {QStringLiteral("bytes"), bytes}});
+    }
+    QProcess reference;
+    reference.start(QStringLiteral("python3"), {QStringLiteral(KEST_RTF_REFERENCE)});
+    reference.write(QJsonDocument(request).toJson());
+    reference.closeWriteChannel();
+    ASSERT_TRUE(reference.waitForFinished(60000));
+    const QJsonArray expected = QJsonDocument::fromJson(reference.readAllStandardOutput()).array();
+    ASSERT_EQ(expected.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString text = expected[i][QStringLiteral("text")].toString();
+        EXPECT_EQ(readerText(files[i]), text);
+        if (c.unrtf) {
+            EXPECT_EQ(expected[i][QStringLiteral("unrtf")].toString(), text);
+        }
+    }
+
+    // A font's name is written in its own character set.
+    QTextDocument doc;
+    readRtf(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset128 \\'82l\\'82r \\'96\\'be\\'92\\'a9;}}\\f1 x\\par}"), doc);
+    EXPECT_EQ(doc.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList(),
+              QStringList{QStringLiteral("\uff2d\uff33 \u660e\u671d")});
+}
 
 TEST_F(RtfAgainstUnrtf, PlainTextMatchesUnrtf)
 {

@@ -63,6 +63,49 @@ bool isSkippedDestination(const QString& word)
     return words.contains(word);
 }
 
+// The code page of a font's character set (its "\fcharset"); 0 for the
+// document's own (ANSI, default and symbol fonts, and sets without one).
+int charsetCodePage(int Charset)
+{
+    static const QHash<int, int> pages{
+        {77, 10000},  {85, 10006},  {86, 10081},  {88, 10029},  {89, 10007},  {128, 932},
+        {129, 949},   {134, 936},   {136, 950},   {161, 1253},  {162, 1254},  {163, 1258},
+        {177, 1255},  {178, 1256},  {186, 1257},  {204, 1251},  {222, 874},   {238, 1250},
+        {254, 437},   {255, 437}};
+    return pages.value(Charset, 0);
+}
+
+// Whether a byte starts a two-byte character in a double-byte code page.
+bool isLeadByte(int CodePage, uchar Byte)
+{
+    switch (CodePage) {
+    case 932:
+        return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+        return Byte >= 0x81 && Byte <= 0xFE;
+    default:
+        return false;
+    }
+}
+
+// Whether the bytes end in the first byte of a two-byte character.
+bool endsInLeadByte(const QByteArray& Bytes, int CodePage)
+{
+    qsizetype i = 0;
+    while (i < Bytes.size()) {
+        if (!isLeadByte(CodePage, uchar(Bytes[i]))) {
+            ++i;
+        } else if (i + 1 == Bytes.size()) {
+            return true;
+        } else {
+            i += 2;
+        }
+    }
+    return false;
+}
+
 // Bytes of a Windows code page as text; a code page this system cannot
 // read falls back to Windows Western, as a document without one is read.
 QString decodeCodePage(const QByteArray& Bytes, int CodePage)
@@ -70,7 +113,9 @@ QString decodeCodePage(const QByteArray& Bytes, int CodePage)
     static const QHash<int, const char*> names{
         {874, "windows-874"}, {932, "Shift_JIS"}, {936, "GBK"},         {949, "windows-949"},
         {950, "Big5"},        {437, "IBM437"},    {850, "IBM850"},      {866, "IBM866"},
-        {10000, "macintosh"}, {65001, "UTF-8"},   {20866, "KOI8-R"},    {28591, "ISO-8859-1"}};
+        {10000, "macintosh"}, {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"}, {10029, "x-mac-ce"},
+        {10081, "x-mac-turkish"},
+        {65001, "UTF-8"},   {20866, "KOI8-R"},    {28591, "ISO-8859-1"}};
     QByteArray name;
     if (CodePage >= 1250 && CodePage <= 1258) {
         name = "windows-" + QByteArray::number(CodePage);
@@ -107,9 +152,11 @@ public:
         while (i < n) {
             const QChar c = text_[i];
             // Escaped bytes in a row make one run of the code page's text
-            // (two bytes may make one character); anything else ends it.
+            // (two bytes may make one character); anything else ends it,
+            // save the first byte of a two-byte character, which waits for
+            // its second past control words and group marks.
             if (c != QLatin1Char('\\') || i + 1 >= n || text_[i + 1] != QLatin1Char('\'')) {
-                flushBytes();
+                flushBytes(KeepLead::Yes);
             }
             if (c == QLatin1Char('{')) {
                 stack_.append(state_);
@@ -122,11 +169,11 @@ public:
             } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
                 ++i;
             } else {
-                addChar(c);
+                addCharOrTrailByte(c);
                 ++i;
             }
         }
-        flushBytes();
+        flushBytes(KeepLead::No);
         if (!runs_.isEmpty()) {
             endParagraph();
         }
@@ -135,6 +182,9 @@ public:
 private:
     void endGroup()
     {
+        if (!stack_.isEmpty() && stack_.last().destination != state_.destination) {
+            flushBytes(KeepLead::No);
+        }
         if (state_.destination == Destination::FontTable && !fontName_.isEmpty()) {
             storeFont();
         }
@@ -170,7 +220,7 @@ private:
             case '\\':
             case '{':
             case '}':
-                addChar(c);
+                addCharOrTrailByte(c);
                 return i + 1;
             case '\'': {
                 bool ok = false;
@@ -246,6 +296,12 @@ private:
                     storeFont();
                 }
                 fontIndex_ = param;
+            } else if (name == QLatin1String("fcharset")) {
+                if (const int page = charsetCodePage(param)) {
+                    fontCodePages_.insert(fontIndex_, page);
+                }
+            } else if (name == QLatin1String("cpg") && hasParam && param > 0) {
+                fontCodePages_.insert(fontIndex_, param);
             }
             return;
         }
@@ -280,6 +336,12 @@ private:
             if (hasParam) {
                 codePage_ = param;
             }
+        } else if (name == QLatin1String("mac")) {
+            codePage_ = 10000;
+        } else if (name == QLatin1String("pc")) {
+            codePage_ = 437;
+        } else if (name == QLatin1String("pca")) {
+            codePage_ = 850;
         } else if (name == QLatin1String("deff")) {
             defaultFont_ = param;
             ch.font = param;
@@ -340,23 +402,55 @@ private:
         }
     }
 
+    // The code page of escaped bytes here: that of the font's character set
+    // (in the font table, of the font being named), else the document's.
+    int codePage() const
+    {
+        const int font = state_.destination == Destination::FontTable ? fontIndex_ : state_.chars.font;
+        return fontCodePages_.value(font, codePage_);
+    }
+
+    bool leadBytePending() const { return endsInLeadByte(bytes_, bytesCodePage_); }
+
     void addByte(char byte)
     {
         if (skip_ > 0) {
             --skip_;
             return;
         }
+        const int page = codePage();
+        if (!bytes_.isEmpty() && page != bytesCodePage_ && !leadBytePending()) {
+            flushBytes(KeepLead::No);
+        }
+        if (bytes_.isEmpty()) {
+            bytesCodePage_ = page;
+        }
         bytes_.append(byte);
     }
 
-    // The escaped bytes read so far, as text of the document's code page.
-    void flushBytes()
+    // A character of the file, or the second byte of a two-byte character
+    // whose first came escaped (its second may be written as it is).
+    void addCharOrTrailByte(QChar c)
     {
-        if (bytes_.isEmpty()) {
+        if (c.unicode() >= 0x40 && c.unicode() < 0x7F && leadBytePending()) {
+            bytes_.append(char(c.unicode()));
+        } else {
+            addChar(c);
+        }
+    }
+
+    enum class KeepLead { No, Yes };
+
+    // The escaped bytes read so far, as text of their code page; with
+    // KeepLead, a last byte that starts a two-byte character stays.
+    void flushBytes(KeepLead keep)
+    {
+        const qsizetype kept = keep == KeepLead::Yes && leadBytePending() ? 1 : 0;
+        if (bytes_.size() == kept) {
             return;
         }
-        const QString text = decodeCodePage(bytes_, codePage_);
-        bytes_.clear();
+        const QString text = decodeCodePage(bytes_.chopped(kept), bytesCodePage_);
+        bytes_ = bytes_.right(kept);
         for (const QChar c : text) {
             addText(c);
         }
@@ -364,6 +458,7 @@ private:
 
     void addChar(QChar c)
     {
+        flushBytes(KeepLead::No);
         if (skip_ > 0 && c != QChar::LineSeparator) {
             --skip_;
             return;
@@ -429,6 +524,7 @@ private:
 
     void endParagraph()
     {
+        flushBytes(KeepLead::No);
         if (first_) {
             cursor_.setBlockFormat(blockFormat());
             first_ = false;
@@ -447,15 +543,19 @@ private:
     GroupState state_;
     QList<GroupState> stack_;
     QHash<int, QString> fonts_;
+    // The code pages of fonts whose character set names one.
+    QHash<int, int> fontCodePages_;
     int fontIndex_ = 0;
     QString fontName_;
     QList<QColor> colors_;
     QColor color_;
     int defaultFont_ = 0;
     int skip_ = 0;
-    // \ansicpg: the code page of the escaped bytes (Windows Western by default).
+    // The document's code page for escaped bytes: "\ansicpg", or that of
+    // "\mac", "\pc" or "\pca" (Windows Western by default).
     int codePage_ = 1252;
     QByteArray bytes_;
+    int bytesCodePage_ = 1252;
     bool first_ = true;
     QList<QPair<QString, QTextCharFormat>> runs_;
 };

@@ -1,9 +1,10 @@
 #pragma once
 // Reads RTF into a QTextDocument: the subset the built-in template and a word
 // processor's plain documents use (paragraphs, fonts, sizes, bold, italic,
-// underline, colours, tabs and tab stops, indents, alignment, "\'hh" bytes of
-// the Windows code page, "\uN" characters). Pictures, objects, headers,
-// footnotes and other destinations are skipped.
+// underline, colours, tabs and tab stops, indents, alignment, "\'hh" bytes in
+// the code page of their font's character set or else of the document,
+// "\uN" characters). Pictures, objects, headers, footnotes and other
+// destinations are skipped.
 
 #include <QByteArray>
 #include <QString>
