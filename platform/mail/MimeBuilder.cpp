@@ -1,5 +1,7 @@
 #include "MimeBuilder.h"
 
+#include "HtmlImages.h"
+
 #include "platform/sys/Seams.h"
 
 #include <QDir>
@@ -7,11 +9,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QStringDecoder>
-#include <QUrl>
 #include <algorithm>
 #include <gmime/gmime.h>
-#include <gumbo.h>
 #include <memory>
 #include <mutex>
 
@@ -184,85 +183,6 @@ int pictureIndex(const QStringList& attachments, const QString& source)
     return -1;
 }
 
-// The document as UTF-8 for the HTML parser, with the offset in Data of each
-// byte of it (and of its end). A document that is not UTF-8 is read in the
-// Windows character set it is sent under, one byte to a character.
-struct ParserText {
-    QByteArray utf8;
-    QList<qsizetype> origin;   // empty when utf8 is Data itself
-};
-
-ParserText parserText(const QByteArray& data)
-{
-    ParserText text;
-    if (AttachmentCharset(QStringLiteral("text/html"), data) == QLatin1String("utf-8")) {
-        text.utf8 = data;
-        return text;
-    }
-    QStringDecoder decoder("windows-1252");
-    QString chars = decoder.isValid() ? decoder.decode(data) : QString();
-    if (chars.size() != data.size()) {
-        chars = QString::fromLatin1(data);
-    }
-    text.origin.reserve(data.size() * 2 + 1);
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        const QByteArray one = QString(chars[i]).toUtf8();
-        text.utf8 += one;
-        text.origin.insert(text.origin.size(), one.size(), i);
-    }
-    text.origin.append(data.size());
-    return text;
-}
-
-// A picture source as the file names it would match: as written, then with
-// its percent-encoding read as UTF-8.
-QStringList sourceNames(const QByteArray& value)
-{
-    const QString written = QString::fromUtf8(value).trimmed();
-    QStringList names{written};
-    const QString decoded = QUrl::fromPercentEncoding(written.toUtf8());
-    if (decoded != written) {
-        names << decoded;
-    }
-    return names;
-}
-
-// The src attribute of each HTML img element of the parsed document: the
-// byte range of its value as written (quotes included) and its value.
-struct ImgSource {
-    qsizetype start = 0, end = 0;
-    QByteArray value;
-};
-
-void collectImgSources(const GumboNode* node, const ParserText& text, QList<ImgSource>& sources)
-{
-    const GumboVector* children = nullptr;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-        const GumboElement& element = node->v.element;
-        children = &element.children;
-        const GumboAttribute* src = element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML
-                                        ? gumbo_get_attribute(&element.attributes, "src")
-                                        : nullptr;
-        const char* begin = text.utf8.constData();
-        const GumboStringPiece& raw = src ? src->original_value : GumboStringPiece{nullptr, 0};
-        // Only a value written in the document itself has a range to rewrite.
-        if (raw.length > 0 && raw.data >= begin && raw.data + raw.length <= begin + text.utf8.size()) {
-            qsizetype start = raw.data - begin;
-            qsizetype end = start + qsizetype(raw.length);
-            if (!text.origin.isEmpty()) {
-                start = text.origin[start];
-                end = text.origin[end];
-            }
-            sources.append({start, end, QByteArray(src->value)});
-        }
-    }
-    for (unsigned i = 0; children && i < children->length; ++i) {
-        collectImgSources(static_cast<const GumboNode*>(children->data[i]), text, sources);
-    }
-}
-
 // An HTML document shown as the message: the local pictures its img elements
 // show that are among the attachments go along as related parts, and those
 // img sources point at them by content ID. The document is read by an HTML
@@ -271,26 +191,17 @@ void collectImgSources(const GumboNode* node, const ParserText& text, QList<ImgS
 GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QStringList& attachments,
                           QList<bool>& used)
 {
-    const ParserText text = parserText(data);
-    QList<ImgSource> sources;
-    GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, text.utf8.constData(),
-                                                   size_t(text.utf8.size()));
-    collectImgSources(parsed->document, text, sources);
-    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
-    std::sort(sources.begin(), sources.end(),
-              [](const ImgSource& a, const ImgSource& b) { return a.start < b.start; });
-
     QHash<int, QString> ids;
     QByteArray rewritten;
     qsizetype done = 0;
-    for (const ImgSource& source : sources) {
+    for (const THtmlImage& image : HtmlImages(data)) {
         int index = -1;
-        for (const QString& name : sourceNames(source.value)) {
+        for (const QString& name : PictureSourceNames(image.Source)) {
             if (index < 0) {
                 index = pictureIndex(attachments, name);
             }
         }
-        if (index < 0) {
+        if (index < 0 || image.SourceStart < 0) {
             continue;
         }
         if (!ids.contains(index)) {
@@ -298,8 +209,8 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
             ids.insert(index, QString::fromLatin1(id));
             g_free(id);
         }
-        rewritten += data.mid(done, source.start - done) + "\"cid:" + ids.value(index).toLatin1() + '"';
-        done = source.end;
+        rewritten += data.mid(done, image.SourceStart - done) + "\"cid:" + ids.value(index).toLatin1() + '"';
+        done = image.SourceEnd;
     }
     rewritten += data.mid(done);
 

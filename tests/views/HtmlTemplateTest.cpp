@@ -103,8 +103,9 @@ TEST(TemplateImages, OnlyPicturesInsideTheTemplateFolderAreLocal)
     TempFolder folder;
     QDir root(folder.path());
     root.mkpath(QStringLiteral("tpl/sub"));
-    for (const char* name : {"tpl/pic.png", "tpl/sub/p.png", "outside.png"}) {
-        QFile f(root.filePath(QLatin1String(name)));
+    for (const char* name : {"tpl/pic.png", "tpl/sub/p.png", "outside.png", "tpl/q.png", "tpl/my r.png",
+                             "tpl/Gr\xc3\xb6\xc3\x9f" "e.png", "tpl/alt.png"}) {
+        QFile f(root.filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     const QString dir = root.filePath(QStringLiteral("tpl")) + u'/';
@@ -113,17 +114,25 @@ TEST(TemplateImages, OnlyPicturesInsideTheTemplateFolderAreLocal)
                             QStringLiteral("<img src=\"../outside.png\"><img src=\"") + root.filePath(QStringLiteral("outside.png")) +
                                 QStringLiteral("\">"),
                             QStringLiteral("<img src=\"https://example.org/a.png\"><img src=\"www.example.org/b.png\">"),
+                            QStringLiteral("<img alt=\"alt.png\" src='q.png'><IMG SRC=my%20r.png>"
+                                           "<img src=\"Gr\u00f6\u00dfe.png\"><a href=\"alt.png\">a</a>"),
+                            QStringLiteral("<img alt=\"pic.png\" src='http://example.org/c.png'>"),
                             QStringLiteral("<img src=\"missing.png\"> <img")};
+    const auto path = [&](const char* name) { return QFileInfo(root.filePath(QString::fromUtf8(name))).canonicalFilePath(); };
     QStringList files;
     kest::views::ListLocalImages(lines, files, dir);
-    EXPECT_EQ(files, (QStringList{QFileInfo(root.filePath(QStringLiteral("tpl/pic.png"))).canonicalFilePath(),
-                                  QFileInfo(root.filePath(QStringLiteral("tpl/sub/p.png"))).canonicalFilePath()}));
+    EXPECT_EQ(files, (QStringList{path("tpl/pic.png"), path("tpl/sub/p.png"), path("tpl/q.png"), path("tpl/my r.png"),
+                                  path("tpl/Gr\xc3\xb6\xc3\x9f" "e.png")}));
 
+    // An img element goes whole, wherever its tag ends; a tag the document
+    // ends in is no element (a reader shows nothing of it) and stays.
     QStringList out;
     kest::views::StripLocalImages(lines, out);
     EXPECT_EQ(out, (QStringList{QStringLiteral("<p> text "), QString(),
                                 QStringLiteral("<img src=\"https://example.org/a.png\"><img src=\"www.example.org/b.png\">"),
-                                QStringLiteral(" ")}));
+                                QStringLiteral("<a href=\"alt.png\">a</a>"),
+                                QStringLiteral("<img alt=\"pic.png\" src='http://example.org/c.png'>"),
+                                QStringLiteral(" <img")}));
     for (const char* web : {"http://a", "HTTPS://a", "www.a", "Www.a"}) {
         EXPECT_TRUE(kest::views::IsWebAddress(QLatin1String(web))) << web;
     }

@@ -10,16 +10,15 @@ namespace kest::views {
 
 // True for a source that begins with "http:", "https:" or "www." (case ignored).
 bool IsWebAddress(const QString& Source);
-// The lines with every tag that spans lines joined onto one line (parts
-// separated by a blank); a tag left open on the last line ends there.
-QStringList JoinTagLines(const QStringList& Lines);
 // The canonical path of a picture the template names, or empty when the
 // file does not exist or lies outside Dir (such as "../x" or an absolute path).
 QString TemplatePicturePath(const QString& Dir, const QString& Source);
-// Adds to Files the path of every local picture of an img tag in Lines
-// (web addresses and pictures outside Dir are left out).
+// Adds to Files the path of every local picture an img element of the HTML
+// Lines shows, its source as written or percent-decoded (web addresses and
+// pictures outside Dir are left out).
 void ListLocalImages(const QStringList& Lines, QStringList& Files, const QString& Dir);
-// Out := Lines without the img tags of local pictures; tags of web pictures stay.
+// Out := the HTML Lines without the img elements of local pictures (their
+// start tags); those of web pictures stay.
 void StripLocalImages(const QStringList& Lines, QStringList& Out);
 
 } // namespace kest::views

@@ -1,0 +1,111 @@
+#include "HtmlImages.h"
+
+#include "MimeBuilder.h"
+
+#include <QStringDecoder>
+#include <QUrl>
+#include <algorithm>
+#include <gumbo.h>
+
+namespace kest::mail {
+
+namespace {
+
+// The document as UTF-8 for the parser, with the offset in the document of
+// each of its bytes (and of its end). A document that is not UTF-8 is read
+// in the Windows character set, one byte to a character.
+struct ParserText {
+    QByteArray utf8;
+    QList<qsizetype> origin;   // empty when utf8 is the document itself
+
+    qsizetype offset(const char* at) const
+    {
+        const qsizetype i = at - utf8.constData();
+        return origin.isEmpty() ? i : origin[i];
+    }
+    bool holds(const GumboStringPiece& piece) const
+    {
+        return piece.length > 0 && piece.data >= utf8.constData() &&
+               piece.data + piece.length <= utf8.constData() + utf8.size();
+    }
+};
+
+ParserText parserText(const QByteArray& html)
+{
+    ParserText text;
+    if (AttachmentCharset(QStringLiteral("text/html"), html) == QLatin1String("utf-8")) {
+        text.utf8 = html;
+        return text;
+    }
+    QStringDecoder decoder("windows-1252");
+    QString chars = decoder.isValid() ? decoder.decode(html) : QString();
+    if (chars.size() != html.size()) {
+        chars = QString::fromLatin1(html);
+    }
+    text.origin.reserve(html.size() * 2 + 1);
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const QByteArray one = QString(chars[i]).toUtf8();
+        text.utf8 += one;
+        text.origin.insert(text.origin.size(), one.size(), i);
+    }
+    text.origin.append(html.size());
+    return text;
+}
+
+void collect(const GumboNode* node, const ParserText& text, QList<THtmlImage>& images)
+{
+    const GumboVector* children = nullptr;
+    if (node->type == GUMBO_NODE_DOCUMENT) {
+        children = &node->v.document.children;
+    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+        const GumboElement& element = node->v.element;
+        children = &element.children;
+        // Only an element written in the document has bytes to point at.
+        if (element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+            text.holds(element.original_tag)) {
+            THtmlImage image;
+            image.TagStart = text.offset(element.original_tag.data);
+            image.TagEnd = text.offset(element.original_tag.data + element.original_tag.length);
+            if (const GumboAttribute* src = gumbo_get_attribute(&element.attributes, "src")) {
+                image.Source = QString::fromUtf8(src->value);
+                if (text.holds(src->original_value)) {
+                    image.SourceStart = text.offset(src->original_value.data);
+                    image.SourceEnd = text.offset(src->original_value.data + src->original_value.length);
+                }
+            }
+            images.append(image);
+        }
+    }
+    for (unsigned i = 0; children && i < children->length; ++i) {
+        collect(static_cast<const GumboNode*>(children->data[i]), text, images);
+    }
+}
+
+} // namespace
+
+QList<THtmlImage> HtmlImages(const QByteArray& Html)
+{
+    const ParserText text = parserText(Html);
+    GumboOutput* parsed =
+        gumbo_parse_with_options(&kGumboDefaultOptions, text.utf8.constData(), size_t(text.utf8.size()));
+    QList<THtmlImage> images;
+    collect(parsed->document, text, images);
+    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+    // The tree may hold an element away from where it was written.
+    std::sort(images.begin(), images.end(),
+              [](const THtmlImage& a, const THtmlImage& b) { return a.TagStart < b.TagStart; });
+    return images;
+}
+
+QStringList PictureSourceNames(const QString& Source)
+{
+    const QString written = Source.trimmed();
+    QStringList names{written};
+    const QString decoded = QUrl::fromPercentEncoding(written.toUtf8());
+    if (decoded != written) {
+        names << decoded;
+    }
+    return names;
+}
+
+} // namespace kest::mail

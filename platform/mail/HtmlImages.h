@@ -1,0 +1,31 @@
+#pragma once
+// The img elements of an HTML document as a browser or mail reader finds
+// them: read with an HTML parser (Gumbo), so that a source in single, double
+// or no quotes counts, other attributes and text do not, and whatever is
+// found can be changed at the bytes where it is written.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kest::mail {
+
+struct THtmlImage {
+    // Byte offsets into the document: its start tag, and its src value as
+    // written (quotes included); the value's are -1 when it has none.
+    qsizetype TagStart = 0, TagEnd = 0;
+    qsizetype SourceStart = -1, SourceEnd = -1;
+    // The src value with its character references read.
+    QString Source;
+};
+
+// The HTML img elements of Html, in document order. Html is UTF-8, or
+// Windows-1252 (the character set it is mailed under) when it is not.
+QList<THtmlImage> HtmlImages(const QByteArray& Html);
+
+// The file names an img source may mean: as written (blanks around it
+// dropped), then with its percent-encoding read as UTF-8 when it has one.
+QStringList PictureSourceNames(const QString& Source);
+
+} // namespace kest::mail
