@@ -6,8 +6,9 @@
 //
 // A message without text shows its first attachment, the rendered document,
 // as the message itself: an HTML document becomes the HTML body, with the
-// local pictures its img tags name (found among the other attachments) as
-// related parts it points at by content ID; a plain text becomes the text;
+// local pictures its img elements show (found among the other attachments)
+// as related parts, the img sources alone changed to point at them by
+// content ID; a plain text becomes the text;
 // another document is shown inline under its file name. The remaining
 // attachments stay attachments. A text of one blank keeps every file an
 // attachment.

@@ -5,6 +5,7 @@
 #include "JourneyClient.h"
 
 #include "client/app/StartupConfig.h"
+#include "controls/edits/QuorRichEdit.h"
 #include "tests/support/TestSeams.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -75,6 +76,52 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
     }
     pick(QStringLiteral("b-empty.txt"));
     EXPECT_EQ(view->PrintDetail1.Output, QStringList{QString()});
+    for (const MessageBoxRequest& box : boxes.shown()) {
+        ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
+    }
+    delete view.data();
+}
+
+// An RTF template written by a word processor shows each font's text in
+// that font's character set: Cyrillic and Japanese (a character split by a
+// control word included) beside Western text.
+TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
+{
+    JourneyClient client(10);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    const QString section = tblLog.section(u'.', 0, 0).toLower();
+    ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
+    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("fonts.rtf")),
+                  {QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
+                                  "{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\fmodern\\fcharset128 MS Mincho;}}"),
+                   u'[' + section + QStringLiteral("!start]"),
+                   QStringLiteral("\\pard\\f0 [id] caf\\'e9 \\f1 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 "
+                                  "\\f2 \\'93\\cf0\\'fa\\'96\\'7b\\f0\\par"),
+                   u'[' + section + QStringLiteral("!end]"), QStringLiteral("}")});
+
+    ScriptedBoxes boxes;
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    QAction* viewAll = main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"));
+    ASSERT_NE(viewAll, nullptr);
+    viewAll->trigger();
+    QPointer<TPrintViewForm> view = newestDetailView(before);
+    ASSERT_NE(view, nullptr) << "View All opens a detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_NE(view, nullptr);
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    view->TemplateList->setFocus();
+    QTest::keyClicks(view->TemplateList, QStringLiteral("fonts.rtf"));
+    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("fonts.rtf"));
+
+    ASSERT_FALSE(view->ShowsHtml());
+    const QStringList shown = view->RichEdit1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(shown.size(), 2) << "every request is shown: " << shown.join(u'|').toStdString();
+    for (const QString& line : shown) {
+        EXPECT_TRUE(line.endsWith(QStringLiteral(" caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c")))
+            << line.toStdString();
+    }
     for (const MessageBoxRequest& box : boxes.shown()) {
         ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
     }
