@@ -33,8 +33,13 @@ constexpr TCommand Commands[] = {
      .Hint = "Shows the detail for all the Work Requests"},
     {.Id = Cmd::OpenView, .Item = "OpenView1", .Caption = "&Open...", .Key = ctrl(Qt::Key_O), .Button = "OpenButton",
      .ButtonCaption = "Open", .Icon = "folder-open", .Hint = "Open File|Opens a List, Crosstab, Chart, or Report file"},
+    {.Id = Cmd::Save, .Item = "Save1", .Caption = "&Save...", .Key = ctrl(Qt::Key_S), .Button = "saveButton",
+     .ButtonCaption = "Save", .Icon = "document-save", .Hint = "Save List|Saves the List to a file"},
     {.Id = Cmd::SaveAs, .Item = "SaveAs1", .Caption = "&Save As...", .Key = ctrl(Qt::Key_S), .Button = "SaveButton",
      .ButtonCaption = "Save", .Icon = "document-save-as",
+     .Hint = "Save List As|Save to a List, CSV (Comma delimited), or HTML file"},
+    // A document window's Save As, beside its Save.
+    {.Id = Cmd::SaveViewAs, .Item = "SaveAs1", .Caption = "Save &As...",
      .Hint = "Save List As|Save to a List, CSV (Comma delimited), or HTML file"},
     {.Id = Cmd::PrinterSetup, .Item = "PrinterSetup1", .Caption = "Printer Set&up...",
      .Hint = "Setup Printer|Selects printer and printer options"},
@@ -43,6 +48,9 @@ constexpr TCommand Commands[] = {
     {.Id = Cmd::PrintReport, .Item = "PrintReport1", .Caption = "&Print Default Report", .Key = ctrl(Qt::Key_P),
      .Button = "PrintButton", .ButtonCaption = "Print", .Icon = "document-print",
      .Hint = "Print|Prints a Report of the current view"},
+    // The report window prints itself.
+    {.Id = Cmd::Print, .Item = "Print1", .Caption = "&Print", .Key = ctrl(Qt::Key_P), .Button = "PrintButton",
+     .ButtonCaption = "Print", .Icon = "document-print", .Hint = "Print|Prints a Report of the current view"},
     {.Id = Cmd::Send, .Item = "Send1", .Caption = "Sen&d...",
      .Hint = "Mail Document|Sends this information to mail recipient(s)"},
     {.Id = Cmd::Login, .Item = "Login1", .Caption = "&Log In...", .Key = ctrl(Qt::Key_L),
@@ -76,6 +84,9 @@ constexpr TCommand Commands[] = {
 
     {.Id = Cmd::List, .Item = "List1", .Caption = "&List...", .Button = "ListButton", .ButtonCaption = "List",
      .Icon = "view-list-details", .Hint = "Open List|Opens a List using the current tab"},
+    // A crosstab's list of the records behind its current cell.
+    {.Id = Cmd::CellList, .Item = "List1", .Caption = "&List...", .Button = "OpenViewButton",
+     .ButtonCaption = "Cell List", .Icon = "view-list-details", .Hint = "Open Cell List|Opens the list for the current cell"},
     {.Id = Cmd::Crosstab, .Item = "Crosstab1", .Caption = "&Crosstab...", .Button = "CrosstabButton",
      .ButtonCaption = "Crosstab", .Icon = "table", .Hint = "Open Crosstab|Calculates summary data for trend analysis"},
     {.Id = Cmd::Report, .Item = "Report1", .Caption = "&Report...", .Button = "ReportDesignButton",
@@ -100,6 +111,8 @@ constexpr TCommand Commands[] = {
      .Icon = "view-split-left-right", .Hint = "Columns|Modifies the set of columns and their positions"},
     {.Id = Cmd::Records, .Item = "Records1", .Caption = "&Records...", .Button = "RecsButton", .ButtonCaption = "Recs",
      .Icon = "view-list-text", .Hint = "Records|Selects the initial set of items before filters are applied"},
+    {.Id = Cmd::Table, .Item = "Table1", .Caption = "&Table...", .Button = "PropertiesButton", .ButtonCaption = "Table",
+     .Icon = "document-properties", .Hint = "Table Properties|Defines the Data Table row, column and calculation"},
 
     {.Id = Cmd::People, .Item = "People1", .Caption = "&People...", .Button = "PeopleButton",
      .ButtonCaption = "People", .Icon = "system-users", .Hint = "Set Up People|Set up user registrations"},
@@ -148,6 +161,9 @@ constexpr TCommand Commands[] = {
     {.Id = Cmd::Font2, .Item = "Font2", .Caption = "Font", .Hint = "Changes appearence of the characters"},
     {.Id = Cmd::BoldFont2, .Item = "BoldFont2", .Caption = "Bold Font", .Hint = "Sets bold or regular characters",
      .Checkable = true},
+    {.Id = Cmd::FitWidth2, .Item = "FitWidth2", .Caption = "Fit Width",
+     .Hint = "Enables or disables automatic window sizing", .Checkable = true},
+    {.Id = Cmd::DataProperties, .Item = "DataProperties1", .Caption = "Data Properties..."},
 };
 
 constexpr bool inCmdOrder()
@@ -167,11 +183,43 @@ QString text(const char* Value)
     return Value != nullptr ? QString::fromLatin1(Value) : QString();
 }
 
+// The dynamic property naming the command an item or button was made for.
+constexpr const char* CommandProperty = "kestCommand";
+
+void markCommand(QObject& Made, Cmd Id)
+{
+    Made.setProperty(CommandProperty, static_cast<int>(Id));
+}
+
 } // namespace
 
 const TCommand& Command(Cmd Id)
 {
     return Commands[static_cast<int>(Id)];
+}
+
+std::optional<Cmd> CommandOf(const QObject& Made)
+{
+    const QVariant id = Made.property(CommandProperty);
+    if (!id.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<Cmd>(id.toInt());
+}
+
+void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On)
+{
+    const auto apply = [&](auto* Made) {
+        if (const std::optional<Cmd> id = CommandOf(*Made); id && Decided.contains(*id)) {
+            Made->setEnabled(On.contains(*id));
+        }
+    };
+    for (QAction* item : Window.findChildren<QAction*>()) {
+        apply(item);
+    }
+    for (TSpeedBtn* button : Window.findChildren<TSpeedBtn*>()) {
+        apply(button);
+    }
 }
 
 QString LongHint(const char* Hint)
@@ -216,8 +264,10 @@ QAction* TCommandBuilder::Item(QMenu& Menu, Cmd Id, std::function<void()> Run, Q
     if (c.Key.key() != Qt::Key_unknown) {
         item->setShortcut(QKeySequence(c.Key));
     }
-    item->setToolTip(ShortHint(c.Hint));
-    item->setStatusTip(LongHint(c.Hint));
+    const QString hint = hintOf(Id);
+    item->setToolTip(hint.section(u'|', 0, 0));
+    item->setStatusTip(hint.section(u'|', -1));
+    markCommand(*item, Id);
     item->setCheckable(c.Checkable);
     item->setVisible(!c.Hidden);
     Menu.insertAction(Before, item);
@@ -233,7 +283,9 @@ QAction* TCommandBuilder::Item(QMenu& Menu, Cmd Id, std::function<void()> Run, Q
 TSpeedBtn* TCommandBuilder::Button(Cmd Id, std::function<void()> Run)
 {
     const TCommand& c = Command(Id);
-    return place(text(c.Button), text(c.ButtonCaption), text(c.Icon), text(c.Hint), given(Id, std::move(Run)));
+    TSpeedBtn* button = place(text(c.Button), text(c.ButtonCaption), text(c.Icon), hintOf(Id), given(Id, std::move(Run)));
+    markCommand(*button, Id);
+    return button;
 }
 
 TSpeedBtn* TCommandBuilder::Own(const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
@@ -260,6 +312,17 @@ TSpeedBtn* TCommandBuilder::place(const QString& Name, const QString& Caption, c
         }
     };
     return button;
+}
+
+void TCommandBuilder::Hint(Cmd Id, const QString& Hint)
+{
+    hints_[Id] = Hint;
+}
+
+QString TCommandBuilder::hintOf(Cmd Id) const
+{
+    const auto own = hints_.find(Id);
+    return own != hints_.end() ? own->second : text(Command(Id).Hint);
 }
 
 void TCommandBuilder::Skip(int Pixels)

@@ -2,8 +2,10 @@
 // The commands several windows share, each written once: its menu item
 // (name, caption with accelerator, shortcut), its tool button (name,
 // caption for large buttons, theme icon) and its hint ("short|long"). The
-// main, list, lookup and rules windows build their menus and tool bars
-// from it, so one command reads and acts alike wherever it appears.
+// main, list, crosstab, report, lookup and rules windows build their menus
+// and tool bars from it, so one command reads and acts alike wherever it
+// appears. Every item and button made carries its command, so a window
+// enables them by command (EnableCommands).
 //
 //     TCommandBuilder build(*this, ToolPanel);
 //     build.Item(*file, Cmd::PrintReport, [this] { PrintButtonClick(); });
@@ -14,6 +16,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 
 class QAction;
 class QMenu;
@@ -26,15 +30,15 @@ namespace kest::commands {
 
 enum class Cmd {
     // Work requests and documents.
-    NewRequest, OpenRequest, ViewDetail, ViewAllDetail, OpenView, SaveAs, PrinterSetup, PrintDetail, PrintReport,
-    Send, Login, Exit, Close,
+    NewRequest, OpenRequest, ViewDetail, ViewAllDetail, OpenView, Save, SaveAs, SaveViewAs, PrinterSetup, PrintDetail,
+    PrintReport, Print, Send, Login, Exit, Close,
     // Display.
     ToolBar, StatusBar, LargeButtons, Refresh, Reload, Font, BoldFont, RowLines, ColumnLines, AutosizeColumns,
     FitWidth,
     // Other windows on the current view or request.
-    List, Crosstab, Report, Chart, NewRequestWindow, Find, ProjectTree, ChangeHistory,
+    List, CellList, Crosstab, Report, Chart, NewRequestWindow, Find, ProjectTree, ChangeHistory,
     // The view's Data Properties pages.
-    Sort, Filter, Columns, Records,
+    Sort, Filter, Columns, Records, Table,
     // Administration.
     People, Tables, Rules,
     // Moving through the grid's records.
@@ -44,7 +48,7 @@ enum class Cmd {
     // The Edit menu's clipboard commands, run on the focused control.
     Undo, Cut, Copy, Paste, SelectAll,
     // The grid popups' short forms.
-    Details2, ViewDetail2, ViewAllDetail2, PrintDetail2, Font2, BoldFont2,
+    Details2, ViewDetail2, ViewAllDetail2, PrintDetail2, Font2, BoldFont2, FitWidth2, DataProperties,
     Count_
 };
 
@@ -86,6 +90,9 @@ public:
     // A button of the window's own, not in the table, next on the row.
     TSpeedBtn* Own(const QString& Name, const QString& Caption, const QString& Icon, const QString& Hint,
                    std::function<void()> Run);
+    // This window's hint for Id: the items and buttons of Id made from now
+    // on carry Hint ("short|long") instead of the table's.
+    void Hint(Cmd Id, const QString& Hint);
     // Leaves Pixels more room before the next button.
     void Skip(int Pixels);
     // The six record buttons (first, prior set, prior, next, next set,
@@ -100,12 +107,21 @@ private:
     // What an item or button of Id runs: Run, or else the command's handler.
     Handler given(Cmd Id, std::function<void()> Run);
 
+    QString hintOf(Cmd Id) const;
+
     QObject& window_;
     TButtonPanel* panel_;
     int x_;
+    std::map<Cmd, QString> hints_;
     // One slot per command, shared by its item and its button.
     std::map<Cmd, Handler> handlers_;
 };
+
+// The command an item or button was made for by a TCommandBuilder, or none.
+std::optional<Cmd> CommandOf(const QObject& Made);
+// Every item and button of Window made for one of Decided is enabled
+// exactly when On holds its command; the others are left as they are.
+void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On);
 
 // The long part of a "short|long" hint (the whole text without "|").
 QString LongHint(const char* Hint);

@@ -77,8 +77,8 @@ TEST(ListWindowBusy, AHeaderSortHoldsTheDataPropertiesDialogUntilItEnds)
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(count->Text().endsWith(QStringLiteral(" Records"))) << count->Text().toStdString();
     EXPECT_LE(list->StatusPanel->fontMetrics().horizontalAdvance(count->Text()) + 4, count->Width());
-    ASSERT_TRUE(list->Properties1->isEnabled());
-    list->Properties1->trigger();
+    ASSERT_TRUE(list->Sort1->isEnabled());
+    list->Sort1->trigger();
     QApplication::processEvents();
     TDataPropForm* dialog = ::DataPropForm();
     ASSERT_NE(dialog, nullptr);

@@ -77,7 +77,7 @@ TEST_F(DataPropForm, AnAppliedSortReachesTheListAndLaterChangesAreAskedAbout)
 {
     TCrossTabForm* list = track(CreateListWindow());
     list->ShowList(view_, QStringLiteral("Requests"), nullptr);
-    list->Properties1->trigger();
+    list->Sort1->trigger();
     TDataPropForm* dialog = ::DataPropForm();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->isVisible());
@@ -342,7 +342,7 @@ TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
     TCrossTabForm* crosstab = track(CreateCrosstabWindow());
     crosstab->ShowCrosstab(view_, nullptr);
     ASSERT_TRUE(crosstab->Crosstab.Active());
-    crosstab->Properties1->trigger();
+    crosstab->Table1->trigger();
     TDataPropForm* dialog = ::DataPropForm();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->NoteBook->currentIndex(), TDataPropLogic::TabDefPage);

@@ -1,5 +1,5 @@
 // The list and crosstab windows' command enabling as a table of mode,
-// permission and rows.
+// permission, view and rows.
 
 #include "views/lists/ListCommands.h"
 
@@ -7,67 +7,94 @@
 
 namespace {
 
-QSet<QString> names(std::initializer_list<const char*> list)
+using kest::commands::Cmd;
+using Cmds = std::set<Cmd>;
+
+Cmds operator+(Cmds a, const Cmds& b)
 {
-    QSet<QString> set;
-    for (const char* name : list) {
-        set.insert(QString::fromLatin1(name));
-    }
-    return set;
+    a.insert(b.begin(), b.end());
+    return a;
 }
 
-TEST(ListCommands, EnablingByModePermissionAndRows)
+std::string names(const Cmds& commands)
 {
-    const QSet<QString> always = names({"Find1", "FindBtn", "Crosstab1", "CrosstabButton"});
-    const QSet<QString> entry = names({"NewRequest1", "NewButton"});
-    const QSet<QString> request = names({"OpenRequest1", "DetailsButton", "ProjectTree1", "TreeButton",
-                                         "ChangeHistory1", "ViewDetail1", "DetailButton", "ViewDetail2",
-                                         "PrintDetail1", "PrintDetail2"});
-    const QSet<QString> all = names({"ViewAllDetail1", "ViewAllDetail2", "Send1"});
-    const QSet<QString> drill = names({"ViewDetail1", "DetailButton", "ViewDetail2"}) + all;
-    // IsList, WindowEnabled, PermissionLevel, HasRecords, CurrentID, WorkRequests, ViewChanged, DetailView.
+    std::string text;
+    for (Cmd c : commands) {
+        text += kest::commands::Command(c).Item ? kest::commands::Command(c).Item : kest::commands::Command(c).Button;
+        text += ' ';
+    }
+    return text;
+}
+
+TEST(ListCommands, EnablingByModePermissionViewAndRows)
+{
+    const Cmds always = {Cmd::Find, Cmd::Crosstab};
+    const Cmds entry = {Cmd::NewRequest};
+    const Cmds data = {Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::Table, Cmd::DataProperties};
+    const Cmds request = {Cmd::OpenRequest, Cmd::Details2,    Cmd::ProjectTree, Cmd::ChangeHistory,
+                          Cmd::ViewDetail,  Cmd::ViewDetail2, Cmd::PrintDetail, Cmd::PrintDetail2};
+    const Cmds all = {Cmd::ViewAllDetail, Cmd::ViewAllDetail2, Cmd::Send};
+    const Cmds drill = Cmds{Cmd::ViewDetail, Cmd::ViewDetail2} + all;
+    const auto in = [](bool list, bool enabled, int level, bool open, bool rows, const char* id, bool log,
+                       bool changed, bool detail) {
+        return TListCommandInput{.IsList = list, .WindowEnabled = enabled, .PermissionLevel = level,
+                                 .ViewOpen = open, .HasRecords = rows, .CurrentID = QString::fromLatin1(id),
+                                 .WorkRequests = log, .ViewChanged = changed, .DetailView = detail};
+    };
     struct Case {
         const char* name;
         TListCommandInput in;
-        QSet<QString> enabled;
+        Cmds enabled;
     } cases[] = {
-        {"user, empty list", {true, true, 0, false, "", true, false, true}, always + entry},
-        {"user on a request", {true, true, 0, true, "5", true, false, true}, always + entry + request + all},
-        {"guest on a request", {true, true, -1, true, "5", true, false, true}, always + request + all},
-        {"disabled window", {true, false, 2, false, "", true, false, true}, always},
-        {"row without a number", {true, true, 0, true, "", true, false, true}, always + entry + all},
-        {"another table's rows", {true, true, 0, true, "5", false, false, true}, always + entry + all},
-        {"changed list", {true, true, 0, false, "", true, true, true}, always + entry + names({"Save1"})},
-        {"crosstab", {false, true, 0, true, "", true, false, true}, drill},
-        {"changed crosstab", {false, true, 0, true, "", true, true, true}, drill + names({"Save1"})},
-        {"empty crosstab", {false, true, 0, false, "", true, false, true}, {}},
-        {"crosstab without the detail view", {false, true, 0, true, "", true, false, false}, {}},
+        {"user, empty list", in(true, true, 0, true, false, "", true, false, true), always + entry + data},
+        {"user on a request", in(true, true, 0, true, true, "5", true, false, true),
+         always + entry + data + request + all},
+        {"guest on a request", in(true, true, -1, true, true, "5", true, false, true), always + data + request + all},
+        {"busy window", in(true, false, 2, true, false, "", true, false, true), always},
+        {"view not open", in(true, true, 0, false, false, "", true, false, true), always + entry},
+        {"row without a number", in(true, true, 0, true, true, "", true, false, true), always + entry + data + all},
+        {"another table's rows", in(true, true, 0, true, true, "5", false, false, true), always + entry + data + all},
+        {"changed list", in(true, true, 0, true, false, "", true, true, true), always + entry + data + Cmds{Cmd::Save}},
+        {"crosstab", in(false, true, 0, true, true, "", true, false, true), data + drill + Cmds{Cmd::CellList}},
+        {"changed crosstab", in(false, true, 0, true, true, "", true, true, true),
+         data + drill + Cmds{Cmd::CellList, Cmd::Save}},
+        {"busy crosstab", in(false, false, 0, true, true, "", true, false, true), drill},
+        {"empty crosstab", in(false, true, 0, true, false, "", true, false, true), data},
+        {"crosstab without the detail view", in(false, true, 0, true, true, "", true, false, false),
+         data + Cmds{Cmd::CellList}},
     };
+    const Cmds decided = TListCommands::Commands();
     for (const Case& c : cases) {
-        EXPECT_EQ(TListCommands::Enabled(c.in), c.enabled) << c.name;
+        const Cmds on = TListCommands::Enabled(c.in);
+        EXPECT_EQ(on, c.enabled) << c.name << ": " << names(on);
+        for (Cmd command : on) {
+            EXPECT_TRUE(decided.contains(command)) << c.name;
+        }
     }
 }
 
 // Report and chart commands follow their windows' presence, in both modes.
 TEST(ListCommands, ReportAndChartCommandsNeedTheirWindows)
 {
-    const QStringList reports = TListCommands::ReportCommands();
-    const QStringList charts = TListCommands::ChartCommands();
+    const Cmds reports = TListCommands::ReportCommands();
+    const Cmds charts = TListCommands::ChartCommands();
     for (const bool list : {true, false}) {
         struct Case {
             bool reportWindows;
             bool chartWindows;
         } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
         for (const Case& c : cases) {
-            TListCommandInput in{list, true, 9, true, "1", true, true, true, c.reportWindows, c.chartWindows};
-            const QSet<QString> enabled = TListCommands::Enabled(in);
-            for (const QString& name : reports) {
-                EXPECT_TRUE(TListCommands::Commands().contains(name));
-                EXPECT_EQ(enabled.contains(name), c.reportWindows) << name.toStdString() << " list " << list;
+            const TListCommandInput in{.IsList = list, .PermissionLevel = 9, .ViewOpen = true, .HasRecords = true,
+                                       .CurrentID = "1", .ViewChanged = true, .DetailView = true,
+                                       .ReportWindows = c.reportWindows, .ChartWindows = c.chartWindows};
+            const Cmds enabled = TListCommands::Enabled(in);
+            for (Cmd command : reports) {
+                EXPECT_TRUE(TListCommands::Commands().contains(command));
+                EXPECT_EQ(enabled.contains(command), c.reportWindows) << names({command}) << " list " << list;
             }
-            for (const QString& name : charts) {
-                EXPECT_TRUE(TListCommands::Commands().contains(name));
-                EXPECT_EQ(enabled.contains(name), c.chartWindows) << name.toStdString() << " list " << list;
+            for (Cmd command : charts) {
+                EXPECT_TRUE(TListCommands::Commands().contains(command));
+                EXPECT_EQ(enabled.contains(command), c.chartWindows) << names({command}) << " list " << list;
             }
         }
     }

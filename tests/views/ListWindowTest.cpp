@@ -159,7 +159,7 @@ TEST_P(ListWindowOnEachServer, ShowsEveryRecordOfTheViewUnderAnUntitledCaption)
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled List"))) << form->windowTitle().toStdString();
     EXPECT_FALSE(form->Save1->isEnabled());
     // Data Properties, Find and the row's detail work on a shown list.
-    EXPECT_TRUE(form->Properties1->isEnabled());
+    EXPECT_TRUE(form->Sort1->isEnabled());
     EXPECT_TRUE(form->Find1->isEnabled());
     EXPECT_TRUE(form->Details1->isEnabled());
 }

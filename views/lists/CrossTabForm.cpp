@@ -7,11 +7,12 @@
 #include "WindowCrosstab.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/RecordSets.h"
 #include "client/app/Shell.h"
-#include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
 #include "client/main/PevState.h"
@@ -80,6 +81,7 @@ TCrossTabForm::TCrossTabForm(bool IsList, QWidget* parent) : TQuorForm(parent), 
     View().OnSortorFilter = [this](TFilterTable&) { setButtons(); };
     setupMode();
     InitQuorForm(*this, Grid);
+    findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->setStatusTip(QStringLiteral("Open the selected window"));
     UpdateDocumentCaption();
     setButtons();
 }
@@ -138,25 +140,6 @@ void TCrossTabForm::buildWidgets()
     ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    TToolRow tools(ToolPanel);
-    OpenViewButton =
-        tools.Add(QStringLiteral("OpenViewButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
-                  QStringLiteral("Open|Opens a saved list or crosstab"));
-    saveButton =
-        tools.Add(QStringLiteral("saveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
-                  QStringLiteral("Save|Saves the view to a file"));
-    RefreshButton =
-        tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
-                  ThemeGlyph(QStringLiteral("view-refresh")), QStringLiteral("Refresh|Refreshes the current view"));
-    PropertiesButton =
-        tools.Add(QStringLiteral("PropertiesButton"), QStringLiteral("Properties"),
-                  ThemeGlyph(QStringLiteral("document-properties")),
-                  QStringLiteral("Data Properties|Change included items, order, or appearence of the data"));
-    FindBtn = tools.Add(QStringLiteral("FindBtn"), QStringLiteral("Find"), ThemeGlyph(QStringLiteral("edit-find")),
-                        QStringLiteral("Find|Finds work requests"));
-    OpenViewButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenViewButton, &View(), Logic.IsList() ? 0 : 1); };
-    saveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
-    RefreshButton->OnClick = [this](TWin97Button&) { WMAppNotify(anFilter); };
 
     TitlePanel = new TTitleFrame(client);
     TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
@@ -179,58 +162,6 @@ void TCrossTabForm::buildWidgets()
     setCentralWidget(client);
     SetStatusBar(StatusPanel);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    Open1 = file->addAction(QStringLiteral("&Open..."), this,
-                            [this] { OpenViewFile(nullptr, &View(), Logic.IsList() ? 0 : 1); });
-    Open1->setObjectName(QStringLiteral("Open1"));
-    Save1 = file->addAction(QStringLiteral("&Save"), this, [this] { SaveClick(false); });
-    Save1->setObjectName(QStringLiteral("Save1"));
-    Save1->setShortcut(QKeySequence::Save);
-    SaveAs1 = file->addAction(QStringLiteral("Save &As..."), this, [this] { SaveClick(true); });
-    SaveAs1->setObjectName(QStringLiteral("SaveAs1"));
-    file->addSeparator();
-    Close1 = file->addAction(QStringLiteral("&Close"), this, [this] { close(); });
-    Close1->setObjectName(QStringLiteral("Close1"));
-    connect(file, &QMenu::aboutToShow, this, [this] { setButtons(); });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    Refresh1 = view->addAction(QStringLiteral("&Refresh"), this, [this] { WMAppNotify(anFilter); });
-    Refresh1->setObjectName(QStringLiteral("Refresh1"));
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    FitWidth1 = view->addAction(QStringLiteral("Fit &Width"));
-    FitWidth1->setObjectName(QStringLiteral("FitWidth1"));
-    FitWidth1->setCheckable(true);
-    connect(FitWidth1, &QAction::toggled, this, [this](bool on) {
-        FitWidth = on;
-        Redisplay();
-    });
-
-    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
-    data->setObjectName(QStringLiteral("Data1"));
-    Properties1 = data->addAction(QStringLiteral("&Properties..."));
-    Properties1->setObjectName(QStringLiteral("Properties1"));
-    connect(Properties1, &QAction::triggered, this, [this] { ShowProperties(Logic.IsList() ? 0 : 4); });
-    Find1 = data->addAction(QStringLiteral("&Find..."));
-    Find1->setObjectName(QStringLiteral("Find1"));
-
-    PopupOpen = new QMenu(this);
-    PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
-    Details1 = PopupOpen->addAction(QStringLiteral("Open"));
-    Details1->setObjectName(QStringLiteral("Details1"));
-    Grid->SetPopupMenu(PopupOpen);
-    PropertiesButton->OnClick = [this](TWin97Button&) { ShowProperties(4); };
-    connect(Details1, &QAction::triggered, this, [this] {
-        if (!Logic.IsList()) {
-            ShowCellList(*this);
-        }
-    });
-    Grid->OnDblClick = [this](TFilterDBGrid&) {
-        if (!Logic.IsList()) {
-            ShowCellList(*this);
-        }
-    };
     // A sort from a header button rescans the view: the window is busy and
     // its Data Properties dialog waits meanwhile.
     Grid->BeforeScan = [this](TFilterDBGrid&) { GridBeforeScan(); };
@@ -258,8 +189,6 @@ void TCrossTabForm::setupMode()
     (void)LoadFormIcon(*this, Logic.IconName());
     setWindowTitle(Logic.ViewKind());
     if (Logic.IsList()) {
-        OpenViewButton->hide();
-        PropertiesButton->hide();
         Grid->SetOptions(gridRowLines | gridFixedCol | gridButtonsActive | RowSelect | GridUseMarker);
         Grid->SetSqueezeColumns(true);
         Grid->SetMinimumHeaderHeight(22);
@@ -273,9 +202,6 @@ void TCrossTabForm::setupMode()
         list_.ChangeFieldName = fld_Change_Id;
         (void)OpenTableChecked(*tabChange_);
     } else {
-        FindBtn->hide();
-        Find1->setVisible(false);
-        Details1->setText(QStringLiteral("List..."));
         Grid->SetOptions(gridColLines | gridRowLines | gridButtonsActive);
         Grid->SetSqueezeColumns(false);
     }
@@ -297,8 +223,8 @@ void TCrossTabForm::showEvent(QShowEvent* event)
         Grid->SetOptions(Grid->Options() | (Logic.IsList() ? gridFixedCol | GridUseMarker : gridFixedCol));
         FitWidth = FormInfo.Registry == nullptr ||
                    FormInfo.Registry->ReadBool(Logic.ViewKind(), QStringLiteral("FitPage"), true);
-        const QSignalBlocker block(FitWidth1);
         FitWidth1->setChecked(FitWidth);
+        FitWidth2->setChecked(FitWidth);
     }
     Grid->AutoRefresh = true;
 }
@@ -333,13 +259,15 @@ void TCrossTabForm::clearDisplay()
 
 void TCrossTabForm::setButtons()
 {
+    if (isEnabled()) {
+        // The record set the rows come from, and who is logged in.
+        if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+            StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+        }
+        StatusPanel->SetCaptionIndex(GetRecordSetIndex(TabSource()));
+        UpdateUserPanel(*this);
+    }
     StatusPanel->UpdateRecordInfo();
-    Save1->setEnabled(View().GetViewChanged() || TitlePanel->Changed);
-    const bool shown = View().Active() && isEnabled();
-    Properties1->setEnabled(shown);
-    PropertiesButton->setEnabled(shown);
-    Details1->setEnabled(!Logic.IsList() && shown && View().RecNum() > 0);
-    // The list's own commands, Find and opening a row among them.
     UpdateListCommands();
 }
 

@@ -100,6 +100,8 @@ public:
     QString CurrentID() const;
     // Enables the commands for the user, the mode and the current row.
     void UpdateListCommands();
+    // Open...: a view file in a new window.
+    void OpenClick();
     // Open Work Request, double click, Enter: the request in the detail
     // window (list), the current cell's records (crosstab).
     void ShowDetails();
@@ -123,6 +125,8 @@ public:
     void Font1Click();
     void BoldFont1Click();
     void SetTitle();
+    // Fit Width on or off, both items checked alike.
+    void FitWidthClick(bool On);
     // A click in the grid: the detail window, project tree and history follow.
     void UpdateDetails();
     void PopupOpenPopup();
@@ -134,21 +138,25 @@ public:
     TButtonPanel* ToolPanel = nullptr;
     TSpeedBtn* saveButton = nullptr;
     TSpeedBtn* RefreshButton = nullptr;
+    // The crosstab's Cell List button (none in a list window).
     TSpeedBtn* OpenViewButton = nullptr;
-    TSpeedBtn* PropertiesButton = nullptr;
-    TSpeedBtn* FindBtn = nullptr;
     QAction* Open1 = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
     QAction* Close1 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* FitWidth1 = nullptr;
+    QAction* FitWidth2 = nullptr;
     // Autosize Columns and its Size button follow each other and the grid.
     QAction* AutosizeColumns1 = nullptr;
     TSpeedBtn* SizeButton = nullptr;
     void AutoSizeClick(bool On);
-    QAction* Properties1 = nullptr;
+    // Data > Sort... (page Sorts) and, in a crosstab, Data > Table...
+    QAction* Sort1 = nullptr;
+    QAction* Table1 = nullptr;
+    // Tools > Find... (list windows).
     QAction* Find1 = nullptr;
+    // The popup's first item: the current request (list), the cell list (crosstab).
     QAction* Details1 = nullptr;
     QMenu* PopupOpen = nullptr;
     // The save dialog of the last Save As (null before one); kept for tests.
@@ -165,9 +173,12 @@ private:
     // The list commands' menus, buttons, popup items and grid events
     // (ListWindowCommands.cpp), from the shared command table.
     void buildListCommands();
+    QMenu* addBarMenu(const QString& Name, const QString& Caption, const QString& Hint);
     void buildListFileCommands(kest::commands::TCommandBuilder& Build);
+    void buildListViewCommands(kest::commands::TCommandBuilder& Build);
     void buildListFormatCommands(kest::commands::TCommandBuilder& Build);
     void buildListToolCommands(kest::commands::TCommandBuilder& Build);
+    void buildListDataCommands(kest::commands::TCommandBuilder& Build);
     void buildListButtons(kest::commands::TCommandBuilder& Build);
     void buildListPopup(kest::commands::TCommandBuilder& Build);
     void buildListGridEvents();

@@ -2,60 +2,55 @@
 
 #include "client/main/MainCommands.h"
 
-QStringList TListCommands::Commands()
+using kest::commands::Cmd;
+
+std::set<Cmd> TListCommands::Commands()
 {
-    return {QStringLiteral("NewRequest1"),   QStringLiteral("NewButton"),     QStringLiteral("OpenRequest1"),
-            QStringLiteral("DetailsButton"), QStringLiteral("ViewDetail1"),   QStringLiteral("DetailButton"),
-            QStringLiteral("ViewDetail2"),   QStringLiteral("ViewAllDetail1"), QStringLiteral("ViewAllDetail2"),
-            QStringLiteral("Send1"),         QStringLiteral("PrintDetail1"),  QStringLiteral("PrintDetail2"),
-            QStringLiteral("Save1"),         QStringLiteral("Find1"),         QStringLiteral("FindBtn"),
-            QStringLiteral("ProjectTree1"),  QStringLiteral("TreeButton"),    QStringLiteral("ChangeHistory1"),
-            QStringLiteral("Crosstab1"),     QStringLiteral("CrosstabButton"), QStringLiteral("PrintReport1"),
-            QStringLiteral("PrintButton"),   QStringLiteral("Report1"),       QStringLiteral("ReportButton"),
-            QStringLiteral("Chart1"),        QStringLiteral("ChartButton")};
+    return {Cmd::NewRequest,  Cmd::OpenRequest, Cmd::Details2,      Cmd::ViewDetail,     Cmd::ViewDetail2,
+            Cmd::ViewAllDetail, Cmd::ViewAllDetail2, Cmd::Send,      Cmd::PrintDetail,    Cmd::PrintDetail2,
+            Cmd::Save,        Cmd::Find,        Cmd::ProjectTree,   Cmd::ChangeHistory,  Cmd::Crosstab,
+            Cmd::CellList,    Cmd::PrintReport, Cmd::Report,        Cmd::Chart,          Cmd::Sort,
+            Cmd::Filter,      Cmd::Columns,     Cmd::Records,       Cmd::Table,          Cmd::DataProperties};
 }
 
-QStringList TListCommands::ReportCommands()
+std::set<Cmd> TListCommands::ReportCommands()
 {
-    return {QStringLiteral("PrintReport1"), QStringLiteral("PrintButton"), QStringLiteral("Report1"),
-            QStringLiteral("ReportButton")};
+    return {Cmd::PrintReport, Cmd::Report};
 }
 
-QStringList TListCommands::ChartCommands()
+std::set<Cmd> TListCommands::ChartCommands()
 {
-    return {QStringLiteral("Chart1"), QStringLiteral("ChartButton")};
+    return {Cmd::Chart};
 }
 
-QSet<QString> TListCommands::Enabled(const TListCommandInput& In)
+std::set<Cmd> TListCommands::Enabled(const TListCommandInput& In)
 {
-    QSet<QString> on;
-    auto add = [&on](bool When, std::initializer_list<const char*> Names) {
+    std::set<Cmd> on;
+    auto add = [&on](bool When, std::initializer_list<Cmd> Commands) {
         if (When) {
-            for (const char* name : Names) {
-                on.insert(QString::fromLatin1(name));
-            }
+            on.insert(Commands);
         }
     };
-    add(In.ViewChanged, {"Save1"});
-    for (const QString& name : In.ReportWindows ? ReportCommands() : QStringList()) {
-        on.insert(name);
-    }
-    for (const QString& name : In.ChartWindows ? ChartCommands() : QStringList()) {
-        on.insert(name);
-    }
+    add(In.ViewChanged, {Cmd::Save});
+    add(In.ReportWindows, {Cmd::PrintReport, Cmd::Report});
+    add(In.ChartWindows, {Cmd::Chart});
+    // The Data Properties pages edit the view shown.
+    add(In.ViewOpen && In.WindowEnabled,
+        {Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::Table, Cmd::DataProperties});
     if (!In.IsList) {
         // The cell's and the source's records, and the summary by mail.
+        add(In.ViewOpen && In.WindowEnabled && In.HasRecords, {Cmd::CellList});
         add(In.HasRecords && In.DetailView,
-            {"ViewDetail1", "DetailButton", "ViewDetail2", "ViewAllDetail1", "ViewAllDetail2", "Send1"});
+            {Cmd::ViewDetail, Cmd::ViewDetail2, Cmd::ViewAllDetail, Cmd::ViewAllDetail2, Cmd::Send});
         return on;
     }
     const bool request =
         In.WorkRequests && In.HasRecords && TMainCommands::RequestNumber(In.CurrentID).has_value();
-    add(In.WindowEnabled && In.PermissionLevel >= 0, {"NewRequest1", "NewButton"});
-    add(request, {"OpenRequest1", "DetailsButton", "ProjectTree1", "TreeButton", "ChangeHistory1"});
-    add(request && In.DetailView, {"ViewDetail1", "DetailButton", "ViewDetail2", "PrintDetail1", "PrintDetail2"});
-    add(In.HasRecords && In.DetailView, {"ViewAllDetail1", "ViewAllDetail2", "Send1"});
-    add(true, {"Find1", "FindBtn", "Crosstab1", "CrosstabButton"});
+    add(In.WindowEnabled && In.PermissionLevel >= 0, {Cmd::NewRequest});
+    add(request, {Cmd::OpenRequest, Cmd::Details2, Cmd::ProjectTree, Cmd::ChangeHistory});
+    add(request && In.DetailView, {Cmd::ViewDetail, Cmd::ViewDetail2, Cmd::PrintDetail, Cmd::PrintDetail2});
+    add(In.HasRecords && In.DetailView, {Cmd::ViewAllDetail, Cmd::ViewAllDetail2, Cmd::Send});
+    add(true, {Cmd::Find, Cmd::Crosstab});
     return on;
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The list and crosstab windows' commands without widgets: which are
-// enabled in which mode for the user and the current row, and the texts
-// the popup shows. Data Properties and the crosstab's cell list are not
-// decided here.
+// enabled in which mode for the user, the view and the current row, and the
+// texts the popup shows.
 
-#include <QSet>
+#include "client/app/CommandTable.h"
+
 #include <QString>
 #include <QStringList>
+#include <set>
 
 struct TListCommandInput {
     bool IsList = true;
     bool WindowEnabled = true;
     int PermissionLevel = 0;      // the user's group level; a Guest is -1
+    bool ViewOpen = false;        // the window's view is open
     bool HasRecords = false;      // the window's view has rows
     QString CurrentID;            // the current row's _ID text (list windows)
     bool WorkRequests = true;     // the view is over the work-request table
@@ -23,14 +25,15 @@ struct TListCommandInput {
 
 class TListCommands {
 public:
-    // The object names of the commands decided here.
-    static QStringList Commands();
+    using Cmd = kest::commands::Cmd;
+    // The commands decided here.
+    static std::set<Cmd> Commands();
     // Those of Commands() enabled for In.
-    static QSet<QString> Enabled(const TListCommandInput& In);
+    static std::set<Cmd> Enabled(const TListCommandInput& In);
     // Commands that open a report window, and a chart window: present,
     // enabled only once those windows are installed.
-    static QStringList ReportCommands();
-    static QStringList ChartCommands();
+    static std::set<Cmd> ReportCommands();
+    static std::set<Cmd> ChartCommands();
     // The popup's first three captions (list windows).
     static QStringList PopupCaptions(const TListCommandInput& In);
 };

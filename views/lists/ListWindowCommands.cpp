@@ -14,6 +14,8 @@
 #include "client/app/EditUtil.h"
 #include "client/app/ShellWindows.h"
 #include "client/app/CommandTable.h"
+#include "client/app/MenuUtil.h"
+#include "client/app/WindowMessages.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
@@ -53,65 +55,85 @@ using kest::commands::TCommandBuilder;
 
 void TCrossTabForm::buildListCommands()
 {
-    // The buttons these commands add follow the window's own five.
-    TCommandBuilder build(*this, ToolPanel, 26 * 5);
+    TCommandBuilder build(*this, ToolPanel);
+    if (!Logic.IsList()) {
+        // A crosstab's commands act on its cells and write crosstab files.
+        const QString cellDetail = QStringLiteral("Open Cell Detail|Shows the Work Request detail for the current cell");
+        build.Hint(Cmd::ViewDetail, cellDetail);
+        build.Hint(Cmd::ViewDetail2, cellDetail);
+        build.Hint(Cmd::Save, QStringLiteral("Save Crosstab|Saves the Crosstab to a file"));
+        build.Hint(Cmd::SaveViewAs, QStringLiteral("Save Crosstab As|Save to a Crosstab or CSV (Comma delimited) file"));
+    }
     buildListFileCommands(build);
+    buildListViewCommands(build);
     buildListFormatCommands(build);
     buildListToolCommands(build);
+    buildListDataCommands(build);
+    AddWindowAndHelpMenus(*this);
     buildListButtons(build);
     buildListPopup(build);
     buildListGridEvents();
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { setButtons(); });
+    }
+}
+
+QMenu* TCrossTabForm::addBarMenu(const QString& Name, const QString& Caption, const QString& Hint)
+{
+    QMenu* menu = menuBar()->addMenu(Caption);
+    menu->setObjectName(Name);
+    menu->menuAction()->setStatusTip(Hint);
+    return menu;
 }
 
 void TCrossTabForm::buildListFileCommands(TCommandBuilder& Build)
 {
     const bool list = Logic.IsList();
-    // File: the request commands before Open, printing and mail after Save As.
-    auto* file = qobject_cast<QMenu*>(Open1->parent());
-    file->menuAction()->setStatusTip(list ? QStringLiteral("Create, open, save, print, or close List")
-                                          : QStringLiteral("Open, save, print, or close Crosstab"));
+    QMenu* file = addBarMenu(QStringLiteral("File1"), QStringLiteral("&File"),
+                             list ? QStringLiteral("Create, open, save, print, or close List")
+                                  : QStringLiteral("Open, save, print, or close Crosstab"));
     if (list) {
-        Build.Item(*file, Cmd::NewRequest, [this] { NewButtonClick(); }, Open1);
-        Build.Item(*file, Cmd::OpenRequest, [this] { ShowDetails(); }, Open1)
-            ->setText(QStringLiteral("Open &WorkRequest..."));
-        file->insertSeparator(Open1);
+        Build.Item(*file, Cmd::NewRequest, [this] { NewButtonClick(); });
+        Build.Item(*file, Cmd::OpenRequest, [this] { ShowDetails(); })->setText(QStringLiteral("Open &WorkRequest..."));
+        file->addSeparator();
     }
-    QAction* detail = Build.Item(*file, Cmd::ViewDetail, [this] { ViewDetail1Click(); }, Open1);
-    if (!list) {
-        // In a crosstab these show the current cell's and the source's records.
-        detail->setToolTip(QStringLiteral("Open Cell Detail"));
-        detail->setStatusTip(QStringLiteral("Shows the Work Request detail for the current cell"));
-    }
-    Build.Item(*file, Cmd::ViewAllDetail, [this] { SendViewAllDetail(0); }, Open1);
-    file->insertSeparator(Open1);
-    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* afterSave = Close1;
-    file->insertSeparator(afterSave);
-    Build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); }, afterSave);
+    Build.Item(*file, Cmd::ViewDetail, [this] { ViewDetail1Click(); });
+    Build.Item(*file, Cmd::ViewAllDetail, [this] { SendViewAllDetail(0); });
+    file->addSeparator();
+    Open1 = Build.Item(*file, Cmd::OpenView, [this] { OpenClick(); });
+    Save1 = Build.Item(*file, Cmd::Save, [this] { SaveClick(false); });
+    SaveAs1 = Build.Item(*file, Cmd::SaveViewAs, [this] { SaveClick(true); });
+    file->addSeparator();
+    Build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); });
     if (list) {
-        Build.Item(*file, Cmd::PrintDetail, [this] { PrintDetailClick(); }, afterSave);
+        Build.Item(*file, Cmd::PrintDetail, [this] { PrintDetailClick(); });
     }
-    Build.Item(*file, Cmd::PrintReport, [this] { PrintReport(false); }, afterSave);
-    file->insertSeparator(afterSave);
-    Build.Item(*file, Cmd::Send, [this] { SendViewAllDetail(2); }, afterSave);
-    file->insertSeparator(afterSave);
-    Close1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    Close1->setStatusTip(QStringLiteral("Closes this window"));
+    Build.Item(*file, Cmd::PrintReport, [this] { PrintReport(false); });
+    file->addSeparator();
+    Build.Item(*file, Cmd::Send, [this] { SendViewAllDetail(2); });
+    file->addSeparator();
+    Close1 = Build.Item(*file, Cmd::Close, [this] { close(); });
+}
 
-    if (list) {
-        auto* view = qobject_cast<QMenu*>(Refresh1->parent());
-        Build.Item(*view, Cmd::Reload, [this] { Reload1Click(); }, FitWidth1);
+void TCrossTabForm::buildListViewCommands(TCommandBuilder& Build)
+{
+    // The bar items are bound to their bars by the common window set-up.
+    QMenu* view = addBarMenu(QStringLiteral("View1"), QStringLiteral("&View"), QStringLiteral("Change display options"));
+    Build.Item(*view, Cmd::ToolBar);
+    Build.Item(*view, Cmd::StatusBar);
+    view->addSeparator();
+    ToolPanel->SetBigButtonMenuItem(Build.Item(*view, Cmd::LargeButtons));
+    view->addSeparator();
+    Refresh1 = Build.Item(*view, Cmd::Refresh, [this] { WMAppNotify(anFilter); });
+    if (Logic.IsList()) {
+        Build.Item(*view, Cmd::Reload, [this] { Reload1Click(); });
     }
-    connect(file, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
 }
 
 void TCrossTabForm::buildListFormatCommands(TCommandBuilder& Build)
 {
-    // Format, before Data.
-    auto* data = qobject_cast<QMenu*>(Properties1->parent());
-    auto* format = new QMenu(QStringLiteral("F&ormat"), this);
-    format->setObjectName(QStringLiteral("Format1"));
-    menuBar()->insertMenu(data->menuAction(), format);
+    QMenu* format =
+        addBarMenu(QStringLiteral("Format1"), QStringLiteral("F&ormat"), QStringLiteral("Format data display settings"));
     Build.Item(*format, Cmd::Font, [this] { Font1Click(); });
     Build.Item(*format, Cmd::BoldFont, [this] { BoldFont1Click(); });
     format->addSeparator();
@@ -129,71 +151,130 @@ void TCrossTabForm::buildListFormatCommands(TCommandBuilder& Build)
     AutosizeColumns1 = Build.Item(*format, Cmd::AutosizeColumns, [this] { AutoSizeClick(AutosizeColumns1->isChecked()); });
     connect(format, &QMenu::aboutToShow, AutosizeColumns1,
             [this] { AutosizeColumns1->setChecked(Grid->SqueezeColumns()); });
-    connect(format, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
+    FitWidth1 = Build.Item(*format, Cmd::FitWidth, [this] { FitWidthClick(FitWidth1->isChecked()); });
 }
 
 void TCrossTabForm::buildListToolCommands(TCommandBuilder& Build)
 {
     const bool list = Logic.IsList();
-    // Tools, before Data.
-    auto* data = qobject_cast<QMenu*>(Properties1->parent());
-    auto* tools = new QMenu(QStringLiteral("&Tools"), this);
-    tools->setObjectName(QStringLiteral("Tools1"));
-    tools->menuAction()->setStatusTip(list ? QStringLiteral("Open Crosstab, Report, or set title")
-                                           : QStringLiteral("Open List, Report, set properties or title"));
-    menuBar()->insertMenu(data->menuAction(), tools);
+    QMenu* tools = addBarMenu(QStringLiteral("Tools1"), QStringLiteral("&Tools"),
+                              list ? QStringLiteral("Open Crosstab, Report, or set title")
+                                   : QStringLiteral("Open List, Report, set properties or title"));
     if (list) {
         Build.Item(*tools, Cmd::Crosstab, [this] { Crosstab1Click(); });
+    } else {
+        Build.Item(*tools, Cmd::CellList, [this] { ShowCellList(*this); });
     }
     Build.Item(*tools, Cmd::Report, [this] { PrintReport(true); });
     Build.Item(*tools, Cmd::Chart, [this] { ChartButtonClick(); });
     if (list) {
         tools->addSeparator();
+        Find1 = Build.Item(*tools, Cmd::Find, [this] { FindBtnClick(); });
+        tools->addSeparator();
         Build.Item(*tools, Cmd::ProjectTree, [this] { TreeButtonClick(); });
         Build.Item(*tools, Cmd::ChangeHistory, [this] { ShowChangeHistory(true); });
-        connect(Find1, &QAction::triggered, this, [this] { FindBtnClick(); });
-        FindBtn->OnClick = [this](TWin97Button&) { FindBtnClick(); };
     }
-    connect(tools, &QMenu::aboutToShow, this, [this] { UpdateListCommands(); });
+}
+
+void TCrossTabForm::buildListDataCommands(TCommandBuilder& Build)
+{
+    QMenu* data = addBarMenu(QStringLiteral("Data1"), QStringLiteral("&Data"),
+                             QStringLiteral("Change included items, order, or appearence of the data"));
+    const Cmd pages[] = {Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::Table};
+    // A list has no crosstab definition: no Table page.
+    const int count = Logic.IsList() ? 4 : 5;
+    for (int page = 0; page < count; ++page) {
+        QAction* item = Build.Item(*data, pages[page], [this, page] { ShowProperties(page); });
+        if (page == 0) {
+            Sort1 = item;
+        } else if (page == 4) {
+            Table1 = item;
+        }
+    }
 }
 
 void TCrossTabForm::buildListButtons(TCommandBuilder& Build)
 {
-    // Each button runs the command of its menu item.
-    if (Logic.IsList()) {
-        for (Cmd command : {Cmd::NewRequest, Cmd::OpenRequest, Cmd::ViewDetail, Cmd::ProjectTree, Cmd::Crosstab}) {
-            Build.Button(command);
-        }
+    const bool list = Logic.IsList();
+    // Each button runs the command of its menu item; a bevel parts the groups.
+    const auto bevelled = [](TSpeedBtn* Button, SpeedBevelOptions Bevels = bvoLeftBevel) {
+        Button->SetBevelOptions(Bevels);
+        return Button;
+    };
+    if (list) {
+        Build.Button(Cmd::NewRequest);
+        Build.Button(Cmd::OpenRequest);
+    } else {
+        OpenViewButton = bevelled(Build.Button(Cmd::CellList));
     }
-    Build.Button(Cmd::PrintReport);
+    Build.Button(Cmd::ViewDetail);
+    if (list) {
+        Build.Button(Cmd::Find);
+        bevelled(Build.Button(Cmd::ProjectTree));
+    }
+    bevelled(Build.Button(Cmd::OpenView));
+    saveButton = Build.Button(Cmd::Save);
+    bevelled(Build.Button(Cmd::PrintReport));
     Build.Button(Cmd::Report)->setObjectName(QStringLiteral("ReportButton"));
-    Build.Button(Cmd::Chart);
+    bevelled(Build.Button(Cmd::Sort));
+    for (Cmd page : {Cmd::Filter, Cmd::Columns, Cmd::Records}) {
+        Build.Button(page);
+    }
+    if (!list) {
+        Build.Button(Cmd::Table);
+    }
+    RefreshButton = bevelled(Build.Button(Cmd::Refresh));
     SizeButton = Build.Button(Cmd::AutosizeColumns, [this] { AutoSizeClick(!Grid->SqueezeColumns()); });
     SizeButton->SetGroupIndex(1);
     SizeButton->SetAllowAllUp(true);
     SizeButton->SetDown(Grid->SqueezeColumns());
     AutosizeColumns1->setChecked(Grid->SqueezeColumns());
     Build.RecordButtons([this] { return Grid; });
+    // The inner four repeat while held.
+    for (const char* name : {"BtnPriorPage", "BtnPrior", "BtnNext", "BtnNextPage"}) {
+        findChild<TSpeedBtn*>(QLatin1String(name))->SetRepeatInterval(100);
+    }
+    bevelled(findChild<TSpeedBtn*>(QStringLiteral("btnFirst")));
+    if (list) {
+        bevelled(Build.Button(Cmd::Crosstab));
+        Build.Button(Cmd::Chart)->SetBevelOptions(bvoRightBevel);
+    } else {
+        Build.Button(Cmd::Chart)->SetBevelOptions(bvoLeftBevel | bvoRightBevel);
+    }
 }
 
 void TCrossTabForm::buildListPopup(TCommandBuilder& Build)
 {
-    // The popup: the request items after "Open", then fonts and the title.
-    if (Logic.IsList()) {
-        Details1->setStatusTip(QStringLiteral("Opens the current Work Request"));
-        connect(Details1, &QAction::triggered, this, [this] { ShowDetails(); });
-        Build.Item(*PopupOpen, Cmd::ViewDetail2, [this] { ViewDetail1Click(); });
-        Build.Item(*PopupOpen, Cmd::ViewAllDetail2, [this] { SendViewAllDetail(0); });
+    const bool list = Logic.IsList();
+    PopupOpen = new QMenu(this);
+    PopupOpen->setObjectName(QStringLiteral("PopupOpen"));
+    // The first item opens the current request (list) or the cell's list.
+    if (list) {
+        Build.Hint(Cmd::Details2, QStringLiteral("Open Work Request|Opens the current Work Request"));
+        Details1 = Build.Item(*PopupOpen, Cmd::Details2, [this] { ShowDetails(); });
+    } else {
+        Details1 = Build.Item(*PopupOpen, Cmd::CellList);
+        Details1->setText(QStringLiteral("List..."));
+    }
+    Details1->setObjectName(QStringLiteral("Details1"));
+    Build.Item(*PopupOpen, Cmd::ViewDetail2, [this] { ViewDetail1Click(); });
+    Build.Item(*PopupOpen, Cmd::ViewAllDetail2, [this] { SendViewAllDetail(0); });
+    if (list) {
         Build.Item(*PopupOpen, Cmd::PrintDetail2, [this] { PrintDetailClick(); });
         connect(PopupOpen, &QMenu::aboutToShow, this, [this] { PopupOpenPopup(); });
+    } else {
+        connect(PopupOpen, &QMenu::aboutToShow, this, [this] { setButtons(); });
     }
     PopupOpen->addSeparator();
     Build.Item(*PopupOpen, Cmd::Font2, [this] { Font1Click(); });
     Build.Item(*PopupOpen, Cmd::BoldFont2, [this] { BoldFont1Click(); });
+    FitWidth2 = Build.Item(*PopupOpen, Cmd::FitWidth2, [this] { FitWidthClick(FitWidth2->isChecked()); });
     PopupOpen->addSeparator();
     QAction* title = PopupOpen->addAction(QStringLiteral("Set Title"), this, [this] { SetTitle(); });
     title->setObjectName(QStringLiteral("SetTitle2"));
     title->setStatusTip(QStringLiteral("Changes the title text of the view"));
+    Build.Item(*PopupOpen, Cmd::DataProperties, [this, list] { ShowProperties(list ? 0 : 4); });
+    Grid->SetPopupMenu(PopupOpen);
 }
 
 void TCrossTabForm::buildListGridEvents()
@@ -245,6 +326,7 @@ void TCrossTabForm::UpdateListCommands()
     in.IsList = Logic.IsList();
     in.WindowEnabled = isEnabled();
     in.PermissionLevel = Permissions.Level();
+    in.ViewOpen = View().Active();
     in.HasRecords = hasRows(View());
     in.CurrentID = CurrentID();
     in.WorkRequests = TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
@@ -252,19 +334,7 @@ void TCrossTabForm::UpdateListCommands()
     in.DetailView = true;
     in.ReportWindows = bool(kest::viewSeams().ShowReportDesigner);
     in.ChartWindows = bool(kest::viewSeams().ShowChartWindow);
-    const QSet<QString> enabled = TListCommands::Enabled(in);
-    for (const QString& name : TListCommands::Commands()) {
-        const bool on = enabled.contains(name);
-        if (QAction* action = findChild<QAction*>(name)) {
-            action->setEnabled(on);
-        }
-        if (auto* b = findChild<TSpeedBtn*>(name)) {
-            b->setEnabled(on);
-        }
-    }
-    if (Logic.IsList()) {
-        Details1->setEnabled(enabled.contains(QStringLiteral("OpenRequest1")));
-    }
+    kest::commands::EnableCommands(*this, TListCommands::Commands(), TListCommands::Enabled(in));
 }
 
 void TCrossTabForm::PopupOpenPopup()
@@ -376,6 +446,19 @@ void TCrossTabForm::Crosstab1Click()
 {
     TCrossTabForm* form = CreateCrosstabWindow();
     form->ShowCrosstab(View(), findChild<TSpeedBtn*>(QStringLiteral("CrosstabButton")));
+}
+
+void TCrossTabForm::OpenClick()
+{
+    OpenViewFile(findChild<TSpeedBtn*>(QStringLiteral("OpenButton")), &View(), Logic.IsList() ? 0 : 1);
+}
+
+void TCrossTabForm::FitWidthClick(bool On)
+{
+    FitWidth = On;
+    FitWidth1->setChecked(On);
+    FitWidth2->setChecked(On);
+    Redisplay();
 }
 
 void TCrossTabForm::Reload1Click()
