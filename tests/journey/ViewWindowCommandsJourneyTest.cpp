@@ -1,0 +1,301 @@
+// The list and crosstab windows' menus, tool bar and status bar as a user
+// finds them: opened from the main window's "Open Requests" tab, each names
+// the record set its rows come from and the logged-in user, lays out its
+// menus and buttons with their shortcuts and hints, and opens each Data
+// Properties page from its button.
+
+#include "JourneyClient.h"
+
+#include "controls/bars/ButtonPanel.h"
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "data/settings/Globals.h"
+#include "views/lists/CrossTabForm.h"
+
+#include <QMenuBar>
+
+namespace kest::test {
+namespace {
+
+// Clicks Button on Window and gives the list or crosstab window it opened.
+TCrossTabForm* openFrom(QWidget& window, const QString& button)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* b = window.findChild<TSpeedBtn*>(button);
+    if (b == nullptr) {
+        return nullptr;
+    }
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    return newWindow<TCrossTabForm>(before);
+}
+
+// The menu bar's captions, in order.
+QStringList barCaptions(QMainWindow& window)
+{
+    QStringList captions;
+    for (const QAction* menu : window.menuBar()->actions()) {
+        captions << menu->text();
+    }
+    return captions;
+}
+
+// The menu of the bar captioned Caption (accelerator included), or null.
+QMenu* barMenu(QMainWindow& window, const QString& caption)
+{
+    for (QAction* menu : window.menuBar()->actions()) {
+        if (menu->text() == caption) {
+            return menu->menu();
+        }
+    }
+    return nullptr;
+}
+
+// The captions a menu shows, in order; "-" for a separator.
+QStringList shownCaptions(QMenu& menu)
+{
+    // The menu brings its items up to date as it opens.
+    emit menu.aboutToShow();
+    QStringList captions;
+    for (const QAction* item : menu.actions()) {
+        if (item->isVisible()) {
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+    }
+    return captions;
+}
+
+// The item of Window's menus captioned Caption, or null.
+QAction* menuItem(QMainWindow& window, const QString& caption)
+{
+    for (QAction* menu : window.menuBar()->actions()) {
+        for (QAction* item : menu->menu() ? menu->menu()->actions() : QList<QAction*>()) {
+            if (item->text() == caption) {
+                return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The tool bar's buttons, left to right, by name.
+QStringList toolButtons(QWidget& window)
+{
+    QStringList names;
+    auto* panel = window.findChild<TButtonPanel*>(QStringLiteral("ToolPanel"));
+    for (QWidget* button : panel ? panel->Buttons() : QList<QWidget*>()) {
+        if (!button->isHidden()) {
+            names << button->objectName();
+        }
+    }
+    return names;
+}
+
+struct Hint {
+    const char* caption;   // a menu item's caption, or a button's name
+    QString tip;
+    QString status;
+};
+
+void expectHints(QMainWindow& window, const QList<Hint>& hints)
+{
+    for (const Hint& h : hints) {
+        const QString name = QLatin1String(h.caption);
+        if (QAction* item = menuItem(window, name)) {
+            EXPECT_EQ(item->toolTip(), h.tip) << h.caption;
+            EXPECT_EQ(item->statusTip(), h.status) << h.caption;
+        } else if (auto* button = window.findChild<TSpeedBtn*>(name)) {
+            EXPECT_EQ(button->toolTip(), h.tip) << h.caption;
+            EXPECT_EQ(button->statusTip(), h.status) << h.caption;
+        } else {
+            ADD_FAILURE() << "no item or button " << h.caption;
+        }
+    }
+}
+
+// The shortcut of each item, by caption.
+void expectShortcuts(QMainWindow& window, const QList<std::pair<const char*, QKeySequence>>& shortcuts)
+{
+    for (const auto& [caption, keys] : shortcuts) {
+        QAction* item = menuItem(window, QLatin1String(caption));
+        ASSERT_NE(item, nullptr) << caption;
+        EXPECT_EQ(item->shortcut(), keys) << caption;
+    }
+}
+
+const QStringList RecordButtons = {"btnFirst", "BtnPriorPage", "BtnPrior", "BtnNext", "BtnNextPage", "BtnLast"};
+
+struct OpenRequests {
+    OpenRequests() : client(12)
+    {
+        if (client.available()) {
+            client.exec([] { return QStringLiteral("update %1 set %2 = 'Terry', %3 = 'Tester' where %4 = 'TESTER'")
+                                 .arg(tblPeople, fld_First_Name, fld_Last_Name, fld_Name); });
+            main = client.start();
+        }
+    }
+    JourneyClient client;
+    TPevForm* main = nullptr;
+};
+
+TEST(ViewWindowCommands, ListAndCrosstabNameTheirRecordSetAndTheUser)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    ASSERT_EQ(LoginInfo.FullName, QStringLiteral("Terry Tester"));
+    for (const char* button : {"ListButton", "CrosstabButton"}) {
+        TCrossTabForm* window = openFrom(*open.main, QLatin1String(button));
+        ASSERT_NE(window, nullptr) << button;
+        EXPECT_EQ(window->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open")) << button;
+        EXPECT_EQ(window->StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName) << button;
+        window->View().SetViewChanged(false);
+        delete window;
+    }
+}
+
+TEST(ViewWindowCommands, TheListsMenusAndButtonsAreLaidOutAsTheUserExpects)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    TCrossTabForm* list = openFrom(*open.main, QStringLiteral("ListButton"));
+    ASSERT_NE(list, nullptr);
+
+    EXPECT_EQ(barCaptions(*list), QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}));
+    const std::pair<const char*, QStringList> menus[] = {
+        {"&File",
+         {"&New Work Request...", "Open &WorkRequest...", "-", "&View Detail...", "View All Deta&il...", "-",
+          "&Open...", "&Save...", "Save &As...", "-", "Printer Set&up...", "P&rint Work Request",
+          "&Print Default Report", "-", "Sen&d...", "-", "&Close"}},
+        {"&View", {"&Toolbar", "Status &Bar", "-", "&Large Buttons", "-", "&Refresh", "Reloa&d"}},
+        {"F&ormat",
+         {"&Font...", "&Bold Font", "-", "&Set Title", "-", "&Row Lines", "&Column Lines", "-", "&Autosize Columns",
+          "Fit &Width"}},
+        {"&Tools",
+         {"&Crosstab...", "&Report...", "Char&t...", "-", "&Find...", "-", "&Project Tree...", "Change &History...",
+          "-", "&Options..."}},
+        {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records..."}},
+    };
+    for (const auto& [caption, items] : menus) {
+        QMenu* menu = barMenu(*list, QLatin1String(caption));
+        ASSERT_NE(menu, nullptr) << caption;
+        EXPECT_EQ(shownCaptions(*menu), items) << caption;
+    }
+    expectShortcuts(*list, {{"&New Work Request...", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                            {"Open &WorkRequest...", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                            {"&View Detail...", QKeySequence(Qt::CTRL | Qt::Key_D)},
+                            {"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                            {"&Save...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                            {"&Print Default Report", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                            {"&Close", QKeySequence(Qt::ALT | Qt::Key_F4)},
+                            {"&Refresh", QKeySequence(Qt::Key_F5)}});
+    // The View menu's bar items show and hide their bars.
+    QAction* toolBar = menuItem(*list, QStringLiteral("&Toolbar"));
+    ASSERT_NE(toolBar, nullptr);
+    EXPECT_TRUE(toolBar->isChecked());
+    clickMenuItem(*barMenu(*list, QStringLiteral("&View")), QStringLiteral("Toolbar"));
+    EXPECT_TRUE(list->ToolPanel->isHidden());
+    clickMenuItem(*barMenu(*list, QStringLiteral("&View")), QStringLiteral("Toolbar"));
+    EXPECT_FALSE(list->ToolPanel->isHidden());
+
+    EXPECT_EQ(toolButtons(*list),
+              QStringList({"NewButton", "DetailsButton", "DetailButton", "FindBtn", "TreeButton", "OpenButton",
+                           "saveButton", "PrintButton", "ReportButton", "SortButton", "FilterButton", "ColsButton",
+                           "RecsButton", "RefreshButton", "SizeButton"}) +
+                  RecordButtons + QStringList({"CrosstabButton", "ChartButton"}));
+    expectHints(*list, {{"&Save...", "Save List", "Saves the List to a file"},
+                        {"saveButton", "Save List", "Saves the List to a file"},
+                        {"Save &As...", "Save List As", "Save to a List, CSV (Comma delimited), or HTML file"},
+                        {"OpenButton", "Open File", "Opens a List, Crosstab, Chart, or Report file"},
+                        {"&Sort...", "Sort", "Modifies the order of the items by sorting"},
+                        {"RecsButton", "Records", "Selects the initial set of items before filters are applied"},
+                        {"&Close", "Close", "Closes this window"}});
+    list->View().SetViewChanged(false);
+    delete list;
+}
+
+TEST(ViewWindowCommands, TheCrosstabsMenusAndButtonsAreLaidOutAsTheUserExpects)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    TCrossTabForm* crosstab = openFrom(*open.main, QStringLiteral("CrosstabButton"));
+    ASSERT_NE(crosstab, nullptr);
+
+    EXPECT_EQ(barCaptions(*crosstab),
+              QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}));
+    const std::pair<const char*, QStringList> menus[] = {
+        {"&File",
+         {"&View Detail...", "View All Deta&il...", "-", "&Open...", "&Save...", "Save &As...", "-",
+          "Printer Set&up...", "&Print Default Report", "-", "Sen&d...", "-", "&Close"}},
+        {"&View", {"&Toolbar", "Status &Bar", "-", "&Large Buttons", "-", "&Refresh"}},
+        {"&Tools", {"&List...", "&Report...", "Char&t...", "-", "&Options..."}},
+        {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records...", "&Table..."}},
+    };
+    for (const auto& [caption, items] : menus) {
+        QMenu* menu = barMenu(*crosstab, QLatin1String(caption));
+        ASSERT_NE(menu, nullptr) << caption;
+        EXPECT_EQ(shownCaptions(*menu), items) << caption;
+    }
+    EXPECT_EQ(toolButtons(*crosstab),
+              QStringList({"OpenViewButton", "DetailButton", "OpenButton", "saveButton", "PrintButton", "ReportButton",
+                           "SortButton", "FilterButton", "ColsButton", "RecsButton", "PropertiesButton",
+                           "RefreshButton", "SizeButton"}) +
+                  RecordButtons + QStringList({"ChartButton"}));
+    auto* cellList = crosstab->findChild<TSpeedBtn*>(QStringLiteral("OpenViewButton"));
+    ASSERT_NE(cellList, nullptr);
+    EXPECT_EQ(cellList->ButtonCaption(), QStringLiteral("Cell List"));
+    expectHints(*crosstab,
+                {{"&Save...", "Save Crosstab", "Saves the Crosstab to a file"},
+                 {"saveButton", "Save Crosstab", "Saves the Crosstab to a file"},
+                 {"Save &As...", "Save Crosstab As", "Save to a Crosstab or CSV (Comma delimited) file"},
+                 {"OpenViewButton", "Open Cell List", "Opens the list for the current cell"},
+                 {"&List...", "Open Cell List", "Opens the list for the current cell"},
+                 {"&View Detail...", "Open Cell Detail", "Shows the Work Request detail for the current cell"},
+                 {"&Table...", "Table Properties", "Defines the Data Table row, column and calculation"}});
+    EXPECT_EQ(crosstab->Details1->text(), QStringLiteral("List..."));
+    EXPECT_EQ(crosstab->Details1->statusTip(), QStringLiteral("Opens the list for the current cell"));
+    crosstab->View().SetViewChanged(false);
+    delete crosstab;
+}
+
+TEST(ViewWindowCommands, TheDataButtonsOpenTheirDataPropertiesPages)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    const std::pair<const char*, int> pages[] = {{"SortButton", TDataPropLogic::SortPage},
+                                                 {"FilterButton", TDataPropLogic::FilterPage},
+                                                 {"ColsButton", TDataPropLogic::ColsPage},
+                                                 {"RecsButton", TDataPropLogic::RecPage},
+                                                 {"PropertiesButton", TDataPropLogic::TabDefPage}};
+    for (const char* opener : {"ListButton", "CrosstabButton"}) {
+        TCrossTabForm* window = openFrom(*open.main, QLatin1String(opener));
+        ASSERT_NE(window, nullptr) << opener;
+        const bool list = window->Logic.IsList();
+        for (const auto& [name, page] : pages) {
+            if (list && page == TDataPropLogic::TabDefPage) {
+                EXPECT_EQ(window->findChild<TSpeedBtn*>(QLatin1String(name)), nullptr) << "a list has no Table button";
+                continue;
+            }
+            auto* button = window->findChild<TSpeedBtn*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << opener << " " << name;
+            ASSERT_TRUE(button->isEnabled()) << opener << " " << name;
+            QTest::mouseClick(button, Qt::LeftButton);
+            QApplication::processEvents();
+            TDataPropForm* dialog = ::DataPropForm();
+            ASSERT_NE(dialog, nullptr) << name;
+            EXPECT_TRUE(dialog->isVisible()) << name;
+            EXPECT_EQ(dialog->OwnerForm, window) << name;
+            EXPECT_EQ(dialog->NoteBook->currentIndex(), page) << opener << " " << name;
+            QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        window->View().SetViewChanged(false);
+        delete window;
+    }
+}
+
+} // namespace
+} // namespace kest::test
