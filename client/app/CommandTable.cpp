@@ -207,18 +207,18 @@ std::optional<Cmd> CommandOf(const QObject& Made)
     return static_cast<Cmd>(id.toInt());
 }
 
-void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On)
+void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
+                    const std::set<Cmd>& ItemsOnly)
 {
-    const auto apply = [&](auto* Made) {
-        if (const std::optional<Cmd> id = CommandOf(*Made); id && Decided.contains(*id)) {
-            Made->setEnabled(On.contains(*id));
-        }
-    };
     for (QAction* item : Window.findChildren<QAction*>()) {
-        apply(item);
+        if (const std::optional<Cmd> id = CommandOf(*item); id && Decided.contains(*id)) {
+            item->setEnabled(On.contains(*id));
+        }
     }
     for (TSpeedBtn* button : Window.findChildren<TSpeedBtn*>()) {
-        apply(button);
+        if (const std::optional<Cmd> id = CommandOf(*button); id && Decided.contains(*id) && !ItemsOnly.contains(*id)) {
+            button->setEnabled(On.contains(*id));
+        }
     }
 }
 

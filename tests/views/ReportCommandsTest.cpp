@@ -10,26 +10,25 @@
 
 namespace {
 
-QSet<QString> names(std::initializer_list<const char*> List)
+using kest::commands::Cmd;
+using Cmds = std::set<Cmd>;
+
+Cmds operator+(Cmds a, const Cmds& b)
 {
-    QSet<QString> set;
-    for (const char* n : List) {
-        set.insert(QString::fromLatin1(n));
-    }
-    return set;
+    a.insert(b.begin(), b.end());
+    return a;
 }
 
 TEST(ReportCommands, EnabledByKindAndState)
 {
-    const QSet<QString> data = names({"Send1", "Sort1", "SortButton", "Filter1", "FilterButton", "Columns1",
-                                      "ColsButton", "Records1", "RecsButton", "DataProperties1"});
-    const QSet<QString> table = names({"Table1", "TableButton"});
-    const QSet<QString> chart = names({"Chart1", "ChartButton"});
-    const QSet<QString> save = names({"Save1"});
+    const Cmds data = {Cmd::Send, Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::DataProperties};
+    const Cmds table = {Cmd::Table};
+    const Cmds chart = {Cmd::Chart};
+    const Cmds save = {Cmd::Save};
     struct Case {
         const char* name;
         TReportCommandInput in;
-        QSet<QString> expected;
+        Cmds expected;
     };
     auto in = [](bool HasView, bool Crosstab, const QString& Table, bool Idle, bool Changed, bool Charts) {
         TReportCommandInput i;
@@ -54,14 +53,14 @@ TEST(ReportCommands, EnabledByKindAndState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QSet<QString> on = TReportCommands::Enabled(c.in);
+        const Cmds on = TReportCommands::Enabled(c.in);
         EXPECT_EQ(on, c.expected);
-        for (const QString& name : on) {
-            EXPECT_TRUE(TReportCommands::Commands().contains(name)) << name.toStdString();
+        for (Cmd command : on) {
+            EXPECT_TRUE(TReportCommands::Commands().contains(command));
         }
     }
-    const QStringList crosstabOnly = TReportCommands::CrosstabOnly();
-    EXPECT_EQ(QSet<QString>(crosstabOnly.begin(), crosstabOnly.end()), table);
+    EXPECT_EQ(TReportCommands::CrosstabOnly(), table);
+    EXPECT_EQ(TReportCommands::ItemsOnly(), save) << "the Save button saves any time";
 }
 
 TEST(ReportCommands, DataPropertiesFlagsColumnsAndPopupPage)

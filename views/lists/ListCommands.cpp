@@ -13,6 +13,11 @@ std::set<Cmd> TListCommands::Commands()
             Cmd::Filter,      Cmd::Columns,     Cmd::Records,       Cmd::Table,          Cmd::DataProperties};
 }
 
+std::set<Cmd> TListCommands::ItemsOnly()
+{
+    return {Cmd::Save};
+}
+
 std::set<Cmd> TListCommands::ReportCommands()
 {
     return {Cmd::PrintReport, Cmd::Report};

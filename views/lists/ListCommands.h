@@ -28,6 +28,10 @@ public:
     using Cmd = kest::commands::Cmd;
     // The commands decided here.
     static std::set<Cmd> Commands();
+    // Those of Commands() decided for their menu items only: the Save
+    // button saves any time (a new view through Save As), Save in the File
+    // menu only a changed view.
+    static std::set<Cmd> ItemsOnly();
     // Those of Commands() enabled for In.
     static std::set<Cmd> Enabled(const TListCommandInput& In);
     // Commands that open a report window, and a chart window: present,

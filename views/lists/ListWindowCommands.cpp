@@ -334,7 +334,8 @@ void TCrossTabForm::UpdateListCommands()
     in.DetailView = true;
     in.ReportWindows = bool(kest::viewSeams().ShowReportDesigner);
     in.ChartWindows = bool(kest::viewSeams().ShowChartWindow);
-    kest::commands::EnableCommands(*this, TListCommands::Commands(), TListCommands::Enabled(in));
+    kest::commands::EnableCommands(*this, TListCommands::Commands(), TListCommands::Enabled(in),
+                                   TListCommands::ItemsOnly());
 }
 
 void TCrossTabForm::PopupOpenPopup()

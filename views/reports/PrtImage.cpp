@@ -3,9 +3,13 @@
 #include "RepProperties.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/BarToggles.h"
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/RecordSets.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -99,7 +103,6 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
         showProgressOf(*view);
     }
     buildMenus();
-    buildDataCommands();
     resize(720, 560);
     Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
     ReportProperties = new TRepProperties(this);
@@ -108,6 +111,7 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
         ReadReportSettings(*SystemSettings, Settings);
     }
     InitQuorForm(*this, ScrollBox);
+    findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->setStatusTip(QStringLiteral("Open the selected window"));
     RestoreFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
     if (FormInfo.Registry) {
         PagePanel->setVisible(FormInfo.Registry->ReadBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), true));
@@ -173,47 +177,6 @@ void TPrtImage::buildWidgets()
     ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    TToolRow tools(ToolPanel, 3, 24);
-    OpenButton = tools.Add(QStringLiteral("OpenButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
-                           QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
-    SaveButton = tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
-                           QStringLiteral("Save Report|Saves the report to a file"));
-    PrintButton = tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"), ThemeGlyph(QStringLiteral("document-print")),
-                            QStringLiteral("Print|Prints a Report of the current view"));
-    RefreshButton = tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"), ThemeGlyph(QStringLiteral("view-refresh")),
-                              QStringLiteral("Refresh Report|Refreshes the report image"));
-    tools.Skip(8);
-    btnFirst = tools.Add(QStringLiteral("btnFirst"), QStringLiteral("First"), ThemeGlyph(QStringLiteral("go-first")),
-                         QStringLiteral("First Page|Displays the first page"));
-    BtnPrior = tools.Add(QStringLiteral("BtnPrior"), QStringLiteral("Prior"), ThemeGlyph(QStringLiteral("go-previous")),
-                         QStringLiteral("Prior Page|Displays the prior page"));
-    BtnNext = tools.Add(QStringLiteral("BtnNext"), QStringLiteral("Next"), ThemeGlyph(QStringLiteral("go-next")),
-                        QStringLiteral("Next Page|Displays the next page"));
-    BtnLast = tools.Add(QStringLiteral("BtnLast"), QStringLiteral("Last"), ThemeGlyph(QStringLiteral("go-last")),
-                        QStringLiteral("Last Page|Displays the last page"));
-    tools.Skip(8);
-    PortraitButton = tools.Add(QStringLiteral("PortraitButton"), QStringLiteral("Portrait"),
-                               ThemeGlyph(QStringLiteral("document-page-setup")),
-                               QStringLiteral("Portrait|Sets the page format to portrait"));
-    LandscapeButton = tools.Add(QStringLiteral("LandscapeButton"), QStringLiteral("Landscape"),
-                                ThemeGlyph(QStringLiteral("object-rotate-right")),
-                                QStringLiteral("Landscape|Sets the page format to landscape"));
-    tools.Skip(8);
-    PropsButton = tools.Add(QStringLiteral("PropsButton"), QStringLiteral("Props"), ThemeGlyph(QStringLiteral("document-properties")),
-                            QStringLiteral("Report Properties|Sets page format options"));
-    PortraitButton->SetGroupIndex(1);
-    LandscapeButton->SetGroupIndex(1);
-    OpenButton->OnClick = [this](TWin97Button&) { OpenViewFile(OpenButton, &View(), 3); };
-    SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
-    PrintButton->OnClick = [this](TWin97Button&) { PrintClick(); };
-    RefreshButton->OnClick = [this](TWin97Button&) { RefreshClick(); };
-    btnFirst->OnClick = [this](TWin97Button&) { FirstPage(); };
-    BtnPrior->OnClick = [this](TWin97Button&) { PriorPage(); };
-    BtnNext->OnClick = [this](TWin97Button&) { NextPage(); };
-    BtnLast->OnClick = [this](TWin97Button&) { LastPage(); };
-    PortraitButton->OnClick = [this](TWin97Button&) { SetPortrait(true); };
-    LandscapeButton->OnClick = [this](TWin97Button&) { SetPortrait(false); };
-    PropsButton->OnClick = [this](TWin97Button&) { ShowReportProperties(); };
 
     ScrollBox = new QScrollArea(client);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -255,99 +218,196 @@ void TPrtImage::buildWidgets()
     SetStatusBar(StatusPanel);
 }
 
+namespace {
+
+// An item of the report window's own, with its "short|long" hint.
+QAction* ownItem(QMenu& Menu, const char* Name, const QString& Caption, const QString& Hint)
+{
+    QAction* item = Menu.addAction(Caption);
+    item->setObjectName(QLatin1String(Name));
+    item->setToolTip(Hint.section(u'|', 0, 0));
+    item->setStatusTip(Hint.section(u'|', -1));
+    return item;
+}
+
+QMenu* barMenu(QMenuBar& Bar, const char* Name, const QString& Caption, const QString& Hint)
+{
+    QMenu* menu = Bar.addMenu(Caption);
+    menu->setObjectName(QLatin1String(Name));
+    menu->menuAction()->setStatusTip(Hint);
+    return menu;
+}
+
+QMenu* subMenu(QMenu& Menu, const char* Name, const QString& Caption, const QString& Hint)
+{
+    QMenu* sub = Menu.addMenu(Caption);
+    sub->setObjectName(QLatin1String(Name));
+    sub->menuAction()->setStatusTip(Hint);
+    return sub;
+}
+
+} // namespace
+
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
+
 void TPrtImage::buildMenus()
 {
-    auto add = [this](QMenu* menu, const char* name, const QString& caption, const QString& hint, auto&& slot) {
-        QAction* action = menu->addAction(caption, this, slot);
-        action->setObjectName(QLatin1String(name));
-        action->setStatusTip(hint.section(u'|', -1));
-        return action;
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    file->setStatusTip(QStringLiteral("Open, save, print or close Report"));
-    QAction* open = add(file, "Open1", QStringLiteral("&Open..."),
-                        QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"),
-                        [this] { OpenViewFile(OpenButton, &View(), 3); });
-    open->setShortcut(QKeySequence::Open);
-    Save1 = add(file, "Save1", QStringLiteral("&Save"), QStringLiteral("Save Report|Saves the report to a file"),
-                [this] { SaveClick(false); });
-    Save1->setShortcut(QKeySequence::Save);
-    SaveAs1 = add(file, "SaveAs1", QStringLiteral("Save &As..."),
-                  QStringLiteral("Save Report|Saves the report to a file with a new name"), [this] { SaveClick(true); });
-    file->addSeparator();
-    add(file, "PrinterSetup1", QStringLiteral("P&rinter Setup..."),
-        QStringLiteral("Setup Printer|Selects printer and printer options"), [this] {
-            bool portrait = Settings.Portrait;
-            try {
-                if (ExecutePrinterSetup(portrait)) {
-                    Settings.Portrait = portrait;
-                }
-            } catch (const Exception& e) {
-                ShowMsgBox(QStringLiteral("Printer Setup"), e.Message, mtError, 0, mbOK);
-            }
-            SetPrinterInfo();
-            if (isVisible()) {
-                Refresh();
-            }
-        });
-    Print1 = add(file, "Print1", QStringLiteral("&Print..."), QStringLiteral("Print|Prints a Report of the current view"),
-                 [this] { PrintClick(); });
-    Print1->setShortcut(QKeySequence::Print);
-    add(file, "Send1", QStringLiteral("S&end..."), QStringLiteral("Mail Document|Sends this information to mail recipient(s)"),
-        [this] { SendViewClick(); });
-    file->addSeparator();
-    Close1 = add(file, "Close1", QStringLiteral("&Close"), QStringLiteral("Close|Closes this window"), [this] { close(); });
-    connect(file, &QMenu::aboutToShow, this, [this] { Save1->setEnabled(View().GetViewChanged()); });
+    TCommandBuilder build(*this, ToolPanel);
+    // The report's own words for the shared document commands.
+    build.Hint(Cmd::Save, QStringLiteral("Save Report|Saves the report to a file"));
+    build.Hint(Cmd::SaveViewAs, QStringLiteral("Save Report|Saves the report to a file with a new name"));
+    build.Hint(Cmd::Refresh, QStringLiteral("Refresh Report|Refreshes the report image"));
+    buildFileMenu(build);
+    buildViewMenu(build);
+    buildFormatMenu();
+    buildDataCommands(build);
+    buildPageMenu();
+    AddWindowAndHelpMenus(*this);
+    buildToolButtons(build);
+    buildPopup(build);
+}
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    Refresh1 = add(view, "Refresh1", QStringLiteral("&Refresh"), QStringLiteral("Refresh Report|Refreshes the report image"),
-                   [this] { RefreshClick(); });
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Zoom100 = add(view, "N1001", QStringLiteral("&100%"), QStringLiteral("Sets page zoom to 100%"),
-                  [this] { SetFitMode(false); });
-    FitPage1 = add(view, "FitPage1", QStringLiteral("&Fit Page"), QStringLiteral("Zoom to Fit|Sets the zoom to fit in window"),
-                   [this] { SetFitMode(true); });
-    Zoom100->setCheckable(true);
-    FitPage1->setCheckable(true);
-    Zoom100->setChecked(true);
-    PageStatusBar1 = add(view, "PageStatusBar1", QStringLiteral("&Page Status Bar"),
-                         QStringLiteral("Shows or hides the page information bar"),
-                         [this] { PagePanel->setVisible(PageStatusBar1->isChecked()); });
+void TPrtImage::buildFileMenu(TCommandBuilder& Build)
+{
+    QMenu* file = barMenu(*menuBar(), "File1", QStringLiteral("&File"), QStringLiteral("Open, save, print or close Report"));
+    Build.Item(*file, Cmd::OpenView, [this] { OpenViewFile(OpenButton, &View(), 3); });
+    Save1 = Build.Item(*file, Cmd::Save, [this] { SaveClick(false); });
+    SaveAs1 = Build.Item(*file, Cmd::SaveViewAs, [this] { SaveClick(true); });
+    file->addSeparator();
+    Build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); });
+    Print1 = Build.Item(*file, Cmd::Print, [this] { PrintClick(); });
+    Send1 = Build.Item(*file, Cmd::Send, [this] { SendViewClick(); });
+    file->addSeparator();
+    Close1 = Build.Item(*file, Cmd::Close, [this] { close(); });
+    connect(file, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+}
+
+void TPrtImage::buildViewMenu(TCommandBuilder& Build)
+{
+    QMenu* view = barMenu(*menuBar(), "View1", QStringLiteral("&View"), QStringLiteral("Change display options"));
+    PageStatusBar1 = ownItem(*view, "PageStatusBar1", QStringLiteral("&Page Status Bar"),
+                             QStringLiteral("Shows or hides the page information bar"));
     PageStatusBar1->setCheckable(true);
+    connect(PageStatusBar1, &QAction::triggered, this, [this] { PagePanel->setVisible(PageStatusBar1->isChecked()); });
     connect(view, &QMenu::aboutToShow, this, [this] { PageStatusBar1->setChecked(PagePanel->isVisible()); });
+    QMenu* zoom = subMenu(*view, "Zoom1", QStringLiteral("&Zoom"), QStringLiteral("Changes the image size"));
+    Zoom100 = ownItem(*zoom, "N1001", QStringLiteral("&100%"), QStringLiteral("Sets page zoom to 100%"));
+    FitPage1 = ownItem(*zoom, "FitPage1", QStringLiteral("&Fit Page"), QStringLiteral("Zoom to Fit|Sets the zoom to fit in window"));
+    connect(Zoom100, &QAction::triggered, this, [this] { SetFitMode(false); });
+    connect(FitPage1, &QAction::triggered, this, [this] { SetFitMode(true); });
+    for (QAction* a : {Zoom100, FitPage1}) {
+        a->setCheckable(true);
+    }
+    Zoom100->setChecked(true);
+    view->addSeparator();
+    Refresh1 = Build.Item(*view, Cmd::Refresh, [this] { RefreshClick(); });
+}
 
-    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
-    format->setObjectName(QStringLiteral("Format1"));
-    Portrait1 = add(format, "Portrait1", QStringLiteral("&Portrait"), QStringLiteral("Portrait|Sets the page format to portrait"),
-                    [this] { SetPortrait(true); });
-    Landscape1 = add(format, "Landscape1", QStringLiteral("&Landscape"),
-                     QStringLiteral("Landscape|Sets the page format to landscape"), [this] { SetPortrait(false); });
+void TPrtImage::PrinterSetup1Click()
+{
+    bool portrait = Settings.Portrait;
+    try {
+        if (ExecutePrinterSetup(portrait)) {
+            Settings.Portrait = portrait;
+        }
+    } catch (const Exception& e) {
+        ShowMsgBox(QStringLiteral("Printer Setup"), e.Message, mtError, 0, mbOK);
+    }
+    SetPrinterInfo();
+    if (isVisible()) {
+        Refresh();
+    }
+}
+
+void TPrtImage::buildFormatMenu()
+{
+    QMenu* format = barMenu(*menuBar(), "Format1", QStringLiteral("F&ormat"),
+                            QStringLiteral("Set report orientation, justification, and other display properties"));
+    DefaultFormat1 = ownItem(*format, "DefaultFormat1", QStringLiteral("&Default Format"),
+                             QStringLiteral("Resets the page format options to the default"));
+    connect(DefaultFormat1, &QAction::triggered, this, [this] { DefaultFormat(); });
     format->addSeparator();
-    Left1 = add(format, "Left1", QStringLiteral("L&eft"), QStringLiteral("Justify Page Left|Moves the report to the left margin"),
-                [this] { SetCenter(false); });
-    Center1 = add(format, "Center1", QStringLiteral("&Center"),
-                  QStringLiteral("Justify Page Center|Moves the report to the page center"), [this] { SetCenter(true); });
+    QMenu* orientation = subMenu(*format, "Orientation1", QStringLiteral("&Orientation"),
+                                 QStringLiteral("Sets the Page orientation, portrait or landscape"));
+    Portrait1 = ownItem(*orientation, "Portrait1", QStringLiteral("&Portrait"), QStringLiteral("Portrait|Sets the page format to portrait"));
+    Landscape1 = ownItem(*orientation, "Landscape1", QStringLiteral("&Landscape"),
+                         QStringLiteral("Landscape|Sets the page format to landscape"));
+    QMenu* justification = subMenu(*format, "Justification1", QStringLiteral("&Justification"),
+                                   QStringLiteral("Sets the Page justification, left or center"));
+    Left1 = ownItem(*justification, "Left1", QStringLiteral("L&eft"), QStringLiteral("Justify Page Left|Moves the report to the left margin"));
+    Center1 = ownItem(*justification, "Center1", QStringLiteral("&Center"),
+                      QStringLiteral("Justify Page Center|Moves the report to the page center"));
+    connect(Portrait1, &QAction::triggered, this, [this] { SetPortrait(true); });
+    connect(Landscape1, &QAction::triggered, this, [this] { SetPortrait(false); });
+    connect(Left1, &QAction::triggered, this, [this] { SetCenter(false); });
+    connect(Center1, &QAction::triggered, this, [this] { SetCenter(true); });
     for (QAction* a : {Portrait1, Landscape1, Left1, Center1}) {
         a->setCheckable(true);
     }
     format->addSeparator();
-    ReportProperties1 = add(format, "ReportProperties1", QStringLiteral("&Report Properties..."),
-                            QStringLiteral("Report Properties|Sets page format options"), [this] { ShowReportProperties(); });
-    DefaultFormat1 = add(format, "DefaultFormat1", QStringLiteral("&Default Format"),
-                         QStringLiteral("Resets the page format options to the default"), [this] { DefaultFormat(); });
+    ReportProperties1 = ownItem(*format, "ReportProperties1", QStringLiteral("&Report Properties..."),
+                                QStringLiteral("Report Properties|Sets page format options"));
+    connect(ReportProperties1, &QAction::triggered, this, [this] { ShowReportProperties(); });
+}
 
-    QMenu* page = menuBar()->addMenu(QStringLiteral("&Page"));
-    page->setObjectName(QStringLiteral("Page1"));
-    First1 = add(page, "First1", QStringLiteral("&First"), QStringLiteral("First Page|Displays the first page"),
-                 [this] { FirstPage(); });
-    Prior1 = add(page, "Prior1", QStringLiteral("&Prior"), QStringLiteral("Prior Page|Displays the prior page"),
-                 [this] { PriorPage(); });
-    Next1 = add(page, "Next1", QStringLiteral("&Next"), QStringLiteral("Next Page|Displays the next page"),
-                [this] { NextPage(); });
-    Last1 = add(page, "Last1", QStringLiteral("&Last"), QStringLiteral("Last Page|Displays the last page"),
-                [this] { LastPage(); });
+void TPrtImage::buildPageMenu()
+{
+    QMenu* page = barMenu(*menuBar(), "Page1", QStringLiteral("&Page"), QStringLiteral("Move to report page"));
+    First1 = ownItem(*page, "First1", QStringLiteral("&First"), QStringLiteral("First Page|Displays the first page"));
+    Prior1 = ownItem(*page, "Prior1", QStringLiteral("&Prior"), QStringLiteral("Prior Page|Displays the prior page"));
+    Next1 = ownItem(*page, "Next1", QStringLiteral("&Next"), QStringLiteral("Next Page|Displays the next page"));
+    Last1 = ownItem(*page, "Last1", QStringLiteral("&Last"), QStringLiteral("Last Page|Displays the last page"));
+    connect(First1, &QAction::triggered, this, [this] { FirstPage(); });
+    connect(Prior1, &QAction::triggered, this, [this] { PriorPage(); });
+    connect(Next1, &QAction::triggered, this, [this] { NextPage(); });
+    connect(Last1, &QAction::triggered, this, [this] { LastPage(); });
+}
+
+void TPrtImage::buildToolButtons(TCommandBuilder& Build)
+{
+    // Each button runs its menu item's command and carries its hint.
+    const auto own = [&Build](QAction* Item, const char* Name, const QString& Caption, const char* Icon) {
+        const QString hint = Item->toolTip() == Item->statusTip() ? Item->statusTip()
+                                                                  : Item->toolTip() + u'|' + Item->statusTip();
+        return Build.Own(QLatin1String(Name), Caption, QLatin1String(Icon), hint, [Item] { Item->trigger(); });
+    };
+    OpenButton = Build.Button(Cmd::OpenView);
+    SaveButton = Build.Button(Cmd::Save);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    PrintButton = Build.Button(Cmd::Print);
+    RefreshButton = Build.Button(Cmd::Refresh);
+    Build.Skip(8);
+    Zoom100Button = own(Zoom100, "Zoom100Button", QStringLiteral("100%"), "zoom-original");
+    FitButton = own(FitPage1, "FitButton", QStringLiteral("Fit"), "zoom-fit-best");
+    Build.Skip(8);
+    btnFirst = own(First1, "btnFirst", QStringLiteral("First"), "go-first");
+    BtnPrior = own(Prior1, "BtnPrior", QStringLiteral("Prior"), "go-previous");
+    BtnNext = own(Next1, "BtnNext", QStringLiteral("Next"), "go-next");
+    BtnLast = own(Last1, "BtnLast", QStringLiteral("Last"), "go-last");
+    Build.Skip(8);
+    PortraitButton = own(Portrait1, "PortraitButton", QStringLiteral("Portrait"), "document-page-setup");
+    LandscapeButton = own(Landscape1, "LandscapeButton", QStringLiteral("Landscape"), "object-rotate-right");
+    LeftButton = own(Left1, "LeftButton", QStringLiteral("Left"), "format-justify-left");
+    CenterButton = own(Center1, "CenterButton", QStringLiteral("Center"), "format-justify-center");
+    Build.Skip(8);
+    PropsButton = own(ReportProperties1, "PropsButton", QStringLiteral("Props"), "document-properties");
+    Build.Skip(8);
+    SortButton = Build.Button(Cmd::Sort);
+    FilterButton = Build.Button(Cmd::Filter);
+    ColsButton = Build.Button(Cmd::Columns);
+    RecsButton = Build.Button(Cmd::Records);
+    TableButton = Build.Button(Cmd::Table);
+    TableButton->setObjectName(QStringLiteral("TableButton"));
+    Build.Skip(8);
+    ChartButton = Build.Button(Cmd::Chart);
+    // Each pair shows its choice pressed.
+    const std::pair<TSpeedBtn*, TSpeedBtn*> pairs[] = {
+        {Zoom100Button, FitButton}, {PortraitButton, LandscapeButton}, {LeftButton, CenterButton}};
+    for (int group = 0; group < 3; ++group) {
+        pairs[group].first->SetGroupIndex(group + 1);
+        pairs[group].second->SetGroupIndex(group + 1);
+    }
 }
 
 void TPrtImage::UpdateReportCaption()
@@ -373,6 +433,10 @@ void TPrtImage::updatePageButtons()
     Last1->setEnabled(BtnLast->isEnabled());
     PortraitButton->SetDown(Settings.Portrait);
     LandscapeButton->SetDown(!Settings.Portrait);
+    LeftButton->SetDown(!Settings.CenterReport);
+    CenterButton->SetDown(Settings.CenterReport);
+    Zoom100Button->SetDown(!fitMode_);
+    FitButton->SetDown(fitMode_);
     Portrait1->setChecked(Settings.Portrait);
     Landscape1->setChecked(!Settings.Portrait);
     Left1->setChecked(!Settings.CenterReport);
@@ -496,7 +560,7 @@ void TPrtImage::ShowPage(int Page)
             tellTooWide(leftOut);
         }
     }
-    StatusPanel->UpdateRecordInfo();
+    updateStatus();
     updatePageButtons();
 }
 
@@ -670,8 +734,8 @@ bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Por
     }
     painter_ = std::make_unique<TReportPainter>(View(), Settings);
     fitCommandsToKind();
-    StatusPanel->SetTable(&View());
-    View().OnSortorFilter = [this](TFilterTable&) { StatusPanel->UpdateRecordInfo(); };
+    View().OnSortorFilter = [this](TFilterTable&) { updateStatus(); };
+    updateStatus();
     HeaderFooterBlock& centre = Settings.HeadFoot.Header.Blocks[1];
     centre.Lines = QStringList{Title};
     centre.Font.Font = Settings.TitleFont.Font;
@@ -741,7 +805,8 @@ bool TPrtImage::LoadReportFile(const QString& FileName)
     View().SetViewChanged(false);
     painter_ = std::make_unique<TReportPainter>(View(), Settings);
     fitCommandsToKind();
-    StatusPanel->SetTable(&View());
+    View().OnSortorFilter = [this](TFilterTable&) { updateStatus(); };
+    updateStatus();
     if (isHidden()) {
         ShowFormCascaded(*this);
     }
@@ -973,9 +1038,25 @@ bool TPrtImage::eventFilter(QObject* Watched, QEvent* Event)
     return TQuorForm::eventFilter(Watched, Event);
 }
 
+void TPrtImage::updateStatus()
+{
+    if (painter_ && View().Active()) {
+        StatusPanel->SetTable(&View());
+        // The record set the report's records come from, and who is logged in.
+        if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+            StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+        }
+        StatusPanel->SetCaptionIndex(GetRecordSetIndex(crosstab_ ? crosstabView_.SourceDataSet() : list_));
+    }
+    StatusPanel->UpdateRecordInfo();
+    UpdateUserPanel(*this);
+    UpdateCommands();
+}
+
 void TPrtImage::resizeEvent(QResizeEvent* Event)
 {
     TQuorForm::resizeEvent(Event);
+    UpdateUserPanel(*this);
     if (fitMode_ && isVisible() && !page_.isNull() && !isMinimized()) {
         RedrawCurrentPage();
     }

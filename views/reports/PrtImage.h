@@ -28,6 +28,9 @@ class TKestStatusPanel;
 class TMyAppUtils;
 class TQuorSavedlg;
 class TRepProperties;
+namespace kest::commands {
+class TCommandBuilder;
+}
 class TSpeedBtn;
 class TTable;
 
@@ -132,6 +135,10 @@ public:
     TSpeedBtn* BtnLast = nullptr;
     TSpeedBtn* PortraitButton = nullptr;
     TSpeedBtn* LandscapeButton = nullptr;
+    TSpeedBtn* Zoom100Button = nullptr;
+    TSpeedBtn* FitButton = nullptr;
+    TSpeedBtn* LeftButton = nullptr;
+    TSpeedBtn* CenterButton = nullptr;
     TSpeedBtn* PropsButton = nullptr;
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
@@ -178,9 +185,20 @@ protected:
 
 private:
     void buildWidgets();
+    // The menus, tool buttons and the page's popup, the shared commands
+    // from the command table.
     void buildMenus();
-    // The Tools and Data menus, their buttons and the page's popup menu.
-    void buildDataCommands();
+    void buildFileMenu(kest::commands::TCommandBuilder& Build);
+    void buildViewMenu(kest::commands::TCommandBuilder& Build);
+    void buildFormatMenu();
+    // The Tools and Data menus.
+    void buildDataCommands(kest::commands::TCommandBuilder& Build);
+    void buildPageMenu();
+    void buildToolButtons(kest::commands::TCommandBuilder& Build);
+    void buildPopup(kest::commands::TCommandBuilder& Build);
+    void PrinterSetup1Click();
+    // The status bar: the view's counts and record set, and the user.
+    void updateStatus();
     // Fits the commands to the report's kind once it is known: a list
     // report loses the Table command.
     void fitCommandsToKind();

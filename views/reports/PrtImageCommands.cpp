@@ -4,10 +4,9 @@
 #include "PrtImage.h"
 #include "ReportCommands.h"
 
-#include "client/app/ThemeGlyph.h"
+#include "client/app/CommandTable.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
-#include "controls/bars/ToolRow.h"
 #include "data/settings/StartupGlobals.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewSeams.h"
@@ -19,67 +18,36 @@
 #include <QMenuBar>
 #include <QScrollArea>
 
-namespace {
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
 
-QAction* addItem(QMenu* Menu, const char* Name, const QString& Caption, const QString& Hint)
+void TPrtImage::buildDataCommands(TCommandBuilder& Build)
 {
-    QAction* action = Menu->addAction(Caption);
-    action->setObjectName(QLatin1String(Name));
-    action->setStatusTip(Hint.section(u'|', -1));
-    return action;
+    auto* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    tools->menuAction()->setStatusTip(QStringLiteral("Open Chart"));
+    Chart1 = Build.Item(*tools, Cmd::Chart, [this] { ChartButtonClick(); });
+
+    auto* data = menuBar()->addMenu(QStringLiteral("&Data"));
+    data->setObjectName(QStringLiteral("Data1"));
+    data->menuAction()->setStatusTip(QStringLiteral("Change included items, order, or appearence of the data"));
+    QAction** items[] = {&Sort1, &Filter1, &Columns1, &Records1};
+    const Cmd pages[] = {Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::Table};
+    for (int page = 0; page < 5; ++page) {
+        QAction* item = Build.Item(*data, pages[page], [this, page] { ShowDataPropertiesPage(page); });
+        if (page < 4) {
+            *items[page] = item;
+        } else {
+            Table1 = item;
+        }
+    }
+    for (QMenu* menu : {tools, data}) {
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
+    }
 }
 
-} // namespace
-
-void TPrtImage::buildDataCommands()
+void TPrtImage::buildPopup(TCommandBuilder& Build)
 {
-    Send1 = findChild<QAction*>(QStringLiteral("Send1"));
-    QAction* pageMenu = findChild<QMenu*>(QStringLiteral("Page1"))->menuAction();
-
-    auto* tools = new QMenu(QStringLiteral("&Tools"), menuBar());
-    tools->setObjectName(QStringLiteral("Tools1"));
-    tools->setStatusTip(QStringLiteral("Open Chart"));
-    const QString chartHint = QStringLiteral("Open Chart|Charts summary data for trend analysis");
-    Chart1 = addItem(tools, "Chart1", QStringLiteral("&Chart..."), chartHint);
-    menuBar()->insertMenu(pageMenu, tools);
-
-    auto* data = new QMenu(QStringLiteral("&Data"), menuBar());
-    data->setObjectName(QStringLiteral("Data1"));
-    data->setStatusTip(QStringLiteral("Change included items, order, or appearence of the data"));
-    const QString hints[] = {QStringLiteral("Sort|Modifies the order of the items by sorting"),
-                             QStringLiteral("Filter|Modifies the number of items by filtering"),
-                             QStringLiteral("Columns|Modifies the set of columns and their positions"),
-                             QStringLiteral("Records|Selects the initial set of items before filters are applied"),
-                             QStringLiteral("Table Properties|Defines the Data Table row, column and calculation")};
-    Sort1 = addItem(data, "Sort1", QStringLiteral("&Sort..."), hints[0]);
-    Filter1 = addItem(data, "Filter1", QStringLiteral("&Filter..."), hints[1]);
-    Columns1 = addItem(data, "Columns1", QStringLiteral("&Columns..."), hints[2]);
-    Records1 = addItem(data, "Records1", QStringLiteral("&Records..."), hints[3]);
-    Table1 = addItem(data, "Table1", QStringLiteral("&Table..."), hints[4]);
-    menuBar()->insertMenu(pageMenu, data);
-
-    // The buttons follow Report Properties, in the menus' order.
-    TToolRow row(ToolPanel, 3, 24, PropsButton->x() + 24 + 8);
-    const auto button = [&row](const char* Name, const QString& Caption, const QString& Icon, const QString& Hint) {
-        return row.Add(QLatin1String(Name), Caption, ThemeGlyph(Icon), Hint);
-    };
-    TableButton = button("TableButton", QStringLiteral("Table"), QStringLiteral("table"), hints[4]);
-    SortButton = button("SortButton", QStringLiteral("Sort"), QStringLiteral("view-sort-ascending"), hints[0]);
-    FilterButton = button("FilterButton", QStringLiteral("Filter"), QStringLiteral("view-filter"), hints[1]);
-    ColsButton = button("ColsButton", QStringLiteral("Cols"), QStringLiteral("view-split-left-right"), hints[2]);
-    RecsButton = button("RecsButton", QStringLiteral("Recs"), QStringLiteral("view-list-text"), hints[3]);
-    row.Skip(8);
-    ChartButton = button("ChartButton", QStringLiteral("Chart"), QStringLiteral("office-chart-bar"), chartHint);
-
-    const std::pair<QAction*, TSpeedBtn*> pages[] = {
-        {Sort1, SortButton}, {Filter1, FilterButton}, {Columns1, ColsButton}, {Records1, RecsButton}, {Table1, TableButton}};
-    for (int page = 0; page < 5; ++page) {
-        connect(pages[page].first, &QAction::triggered, this, [this, page] { ShowDataPropertiesPage(page); });
-        pages[page].second->OnClick = [this, page](TWin97Button&) { ShowDataPropertiesPage(page); };
-    }
-    connect(Chart1, &QAction::triggered, this, [this] { ChartButtonClick(); });
-    ChartButton->OnClick = [this](TWin97Button&) { ChartButtonClick(); };
-
     // Prior and Next page on while they are held.
     for (TSpeedBtn* b : {btnFirst, BtnPrior, BtnNext, BtnLast}) {
         b->SetRepeatInterval(TReportCommands::RepeatIntervalFor(b->objectName()));
@@ -87,11 +55,12 @@ void TPrtImage::buildDataCommands()
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    DataProperties1 = addItem(PopupMenu1, "DataProperties1", QStringLiteral("Data Properties..."), QString());
-    connect(DataProperties1, &QAction::triggered, this,
-            [this] { ShowDataPropertiesPage(TReportCommands::PopupDataPage(crosstab_)); });
-    QAction* props = addItem(PopupMenu1, "ReportProperties2", QStringLiteral("Report Properties..."),
-                             QStringLiteral("Report Properties|Sets page format options"));
+    DataProperties1 = Build.Item(*PopupMenu1, Cmd::DataProperties,
+                                 [this] { ShowDataPropertiesPage(TReportCommands::PopupDataPage(crosstab_)); });
+    QAction* props = PopupMenu1->addAction(QStringLiteral("Report Properties..."));
+    props->setObjectName(QStringLiteral("ReportProperties2"));
+    props->setToolTip(QStringLiteral("Report Properties"));
+    props->setStatusTip(QStringLiteral("Sets page format options"));
     connect(props, &QAction::triggered, this, [this] { ShowReportProperties(); });
     PrintImage->setContextMenuPolicy(Qt::CustomContextMenu);
     ScrollBox->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -100,9 +69,6 @@ void TPrtImage::buildDataCommands()
             UpdateCommands();
             PopupMenu1->popup(w->mapToGlobal(Pos));
         });
-    }
-    for (QMenu* menu : {tools, data}) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
     }
 }
 
@@ -127,16 +93,8 @@ void TPrtImage::UpdateCommands()
     in.Idle = !busy_;
     in.ViewChanged = View().GetViewChanged();
     in.ChartWindows = bool(kest::viewSeams().ShowChartWindow);
-    const QSet<QString> enabled = TReportCommands::Enabled(in);
-    for (const QString& name : TReportCommands::Commands()) {
-        const bool on = enabled.contains(name);
-        if (auto* action = findChild<QAction*>(name)) {
-            action->setEnabled(on);
-        }
-        if (auto* b = findChild<TSpeedBtn*>(name)) {
-            b->setEnabled(on);
-        }
-    }
+    kest::commands::EnableCommands(*this, TReportCommands::Commands(), TReportCommands::Enabled(in),
+                                   TReportCommands::ItemsOnly());
 }
 
 void TPrtImage::ShowDataPropertiesPage(int Page)

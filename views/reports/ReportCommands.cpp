@@ -3,45 +3,42 @@
 #include "data/tables/KestDB.h"
 #include "views/lists/DataPropLogic.h"
 
-namespace {
+using kest::commands::Cmd;
 
-void addAll(QSet<QString>& Set, bool When, std::initializer_list<const char*> Names)
+std::set<Cmd> TReportCommands::Commands()
 {
-    if (!When) {
-        return;
-    }
-    for (const char* name : Names) {
-        Set.insert(QString::fromLatin1(name));
-    }
+    return {Cmd::Save,    Cmd::Send,    Cmd::Chart, Cmd::Sort,          Cmd::Filter,
+            Cmd::Columns, Cmd::Records, Cmd::Table, Cmd::DataProperties};
 }
 
-} // namespace
-
-QStringList TReportCommands::Commands()
+std::set<Cmd> TReportCommands::ItemsOnly()
 {
-    return {QStringLiteral("Save1"),        QStringLiteral("Send1"),         QStringLiteral("Chart1"),
-            QStringLiteral("ChartButton"),  QStringLiteral("Sort1"),         QStringLiteral("SortButton"),
-            QStringLiteral("Filter1"),      QStringLiteral("FilterButton"),  QStringLiteral("Columns1"),
-            QStringLiteral("ColsButton"),   QStringLiteral("Records1"),      QStringLiteral("RecsButton"),
-            QStringLiteral("Table1"),       QStringLiteral("TableButton"),   QStringLiteral("DataProperties1")};
+    return {Cmd::Save};
 }
 
-QStringList TReportCommands::CrosstabOnly()
+std::set<Cmd> TReportCommands::CrosstabOnly()
 {
-    return {QStringLiteral("Table1"), QStringLiteral("TableButton")};
+    return {Cmd::Table};
 }
 
-QSet<QString> TReportCommands::Enabled(const TReportCommandInput& In)
+std::set<Cmd> TReportCommands::Enabled(const TReportCommandInput& In)
 {
-    QSet<QString> on;
+    std::set<Cmd> on;
     if (!In.Idle) {
         return on;
     }
-    addAll(on, In.ViewChanged, {"Save1"});
-    addAll(on, In.HasView, {"Send1", "Sort1", "SortButton", "Filter1", "FilterButton", "Columns1", "ColsButton",
-                            "Records1", "RecsButton", "DataProperties1"});
-    addAll(on, In.HasView && In.Crosstab, {"Table1", "TableButton"});
-    addAll(on, In.HasView && In.ChartWindows && IsLogTable(In.TableName), {"Chart1", "ChartButton"});
+    if (In.ViewChanged) {
+        on.insert(Cmd::Save);
+    }
+    if (In.HasView) {
+        on.insert({Cmd::Send, Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::DataProperties});
+    }
+    if (In.HasView && In.Crosstab) {
+        on.insert(Cmd::Table);
+    }
+    if (In.HasView && In.ChartWindows && IsLogTable(In.TableName)) {
+        on.insert(Cmd::Chart);
+    }
     return on;
 }
 

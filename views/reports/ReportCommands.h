@@ -4,9 +4,10 @@
 // dialog is opened for the report's view, and which page buttons repeat
 // while held.
 
-#include <QSet>
+#include "client/app/CommandTable.h"
+
 #include <QString>
-#include <QStringList>
+#include <set>
 
 struct TReportCommandInput {
     bool HasView = false;       // a report is set up (its view is open)
@@ -19,13 +20,17 @@ struct TReportCommandInput {
 
 class TReportCommands {
 public:
-    // The object names of the commands decided here (menu items and buttons).
-    static QStringList Commands();
+    using Cmd = kest::commands::Cmd;
+    // The commands decided here (their menu items and buttons).
+    static std::set<Cmd> Commands();
+    // Those of Commands() decided for their menu items only: the Save
+    // button saves any time, Save in the File menu only a changed view.
+    static std::set<Cmd> ItemsOnly();
     // Those of Commands() that exist for a crosstab report only (a list
     // report has no Table page to edit).
-    static QStringList CrosstabOnly();
+    static std::set<Cmd> CrosstabOnly();
     // Those of Commands() enabled for In; none while a run is busy.
-    static QSet<QString> Enabled(const TReportCommandInput& In);
+    static std::set<Cmd> Enabled(const TReportCommandInput& In);
 
     // The view is over the work-request table (names compared without
     // regard to case): its records can be charted.
