@@ -1,7 +1,7 @@
-// The list and crosstab windows' menus, tool bar and status bar as a user
-// finds them: opened from the main window's "Open Requests" tab, each names
-// the record set its rows come from and the logged-in user, lays out its
-// menus and buttons with their shortcuts and hints, and opens each Data
+// The list, crosstab and report windows' menus, tool bar and status bar as
+// a user finds them: opened from the main window's "Open Requests" tab, each
+// names the record set its rows come from and the logged-in user, lays out
+// its menus and buttons with their shortcuts and hints, and opens each Data
 // Properties page from its button.
 
 #include "JourneyClient.h"
@@ -10,15 +10,18 @@
 #include "controls/bars/KestStatusPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/settings/Globals.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "views/lists/CrossTabForm.h"
+#include "views/reports/PrtImage.h"
 
 #include <QMenuBar>
 
 namespace kest::test {
 namespace {
 
-// Clicks Button on Window and gives the list or crosstab window it opened.
-TCrossTabForm* openFrom(QWidget& window, const QString& button)
+// Clicks Button on Window and gives the window of type Form it opened.
+template <typename Form = TCrossTabForm>
+Form* openFrom(QWidget& window, const QString& button)
 {
     const QWidgetList before = QApplication::topLevelWidgets();
     auto* b = window.findChild<TSpeedBtn*>(button);
@@ -27,7 +30,28 @@ TCrossTabForm* openFrom(QWidget& window, const QString& button)
     }
     QTest::mouseClick(b, Qt::LeftButton);
     QApplication::processEvents();
-    return newWindow<TCrossTabForm>(before);
+    return newWindow<Form>(before);
+}
+
+// Clicks the Data Properties button Name of Window; the page the dialog
+// opened on (-1 when it did not open for Window). The dialog is cancelled.
+int clickDataButton(QWidget& window, const char* name)
+{
+    auto* button = window.findChild<TSpeedBtn*>(QLatin1String(name));
+    if (button == nullptr || !button->isEnabled()) {
+        ADD_FAILURE() << name << " is missing or disabled";
+        return -1;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    TDataPropForm* dialog = ::DataPropForm();
+    if (dialog == nullptr || !dialog->isVisible() || dialog->OwnerForm != &window) {
+        return -1;
+    }
+    const int page = dialog->NoteBook->currentIndex();
+    QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
+    QApplication::processEvents();
+    return page;
 }
 
 // The menu bar's captions, in order.
@@ -211,6 +235,10 @@ TEST(ViewWindowCommands, TheListsMenusAndButtonsAreLaidOutAsTheUserExpects)
                         {"&Sort...", "Sort", "Modifies the order of the items by sorting"},
                         {"RecsButton", "Records", "Selects the initial set of items before filters are applied"},
                         {"&Close", "Close", "Closes this window"}});
+    // Save in the menu waits for a change; the button saves a new list any time.
+    emit barMenu(*list, QStringLiteral("&File"))->aboutToShow();
+    EXPECT_FALSE(menuItem(*list, QStringLiteral("&Save..."))->isEnabled());
+    EXPECT_TRUE(list->findChild<TSpeedBtn*>(QStringLiteral("saveButton"))->isEnabled());
     list->View().SetViewChanged(false);
     delete list;
 }
@@ -279,22 +307,101 @@ TEST(ViewWindowCommands, TheDataButtonsOpenTheirDataPropertiesPages)
                 EXPECT_EQ(window->findChild<TSpeedBtn*>(QLatin1String(name)), nullptr) << "a list has no Table button";
                 continue;
             }
-            auto* button = window->findChild<TSpeedBtn*>(QLatin1String(name));
-            ASSERT_NE(button, nullptr) << opener << " " << name;
-            ASSERT_TRUE(button->isEnabled()) << opener << " " << name;
-            QTest::mouseClick(button, Qt::LeftButton);
-            QApplication::processEvents();
-            TDataPropForm* dialog = ::DataPropForm();
-            ASSERT_NE(dialog, nullptr) << name;
-            EXPECT_TRUE(dialog->isVisible()) << name;
-            EXPECT_EQ(dialog->OwnerForm, window) << name;
-            EXPECT_EQ(dialog->NoteBook->currentIndex(), page) << opener << " " << name;
-            QTest::mouseClick(dialog->CancelButton, Qt::LeftButton);
-            QApplication::processEvents();
+            EXPECT_EQ(clickDataButton(*window, name), page) << opener << " " << name;
         }
         window->View().SetViewChanged(false);
         delete window;
     }
+}
+
+TEST(ViewWindowCommands, TheReportsMenusButtonsAndStatusBarAreLaidOutAsTheUserExpects)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(1);
+    auto* report = openFrom<TPrtImage>(*open.main, QStringLiteral("ReportDesignButton"));
+    ASSERT_NE(report, nullptr);
+
+    EXPECT_EQ(report->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open"));
+    EXPECT_EQ(report->StatusPanel->GetInfoPanel()->Text(), QStringLiteral("Terry Tester"));
+    EXPECT_EQ(barCaptions(*report),
+              QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Page", "&Window", "&Help"}));
+    const std::pair<const char*, QStringList> menus[] = {
+        {"&File",
+         {"&Open...", "&Save...", "Save &As...", "-", "Printer Set&up...", "&Print", "Sen&d...", "-", "&Close"}},
+        {"&View", {"&Page Status Bar", "&Zoom", "-", "&Refresh"}},
+        {"F&ormat", {"&Default Format", "-", "&Orientation", "&Justification", "-", "&Report Properties..."}},
+        {"&Tools", {"Char&t...", "-", "&Options..."}},
+        {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records..."}},
+        {"&Page", {"&First", "&Prior", "&Next", "&Last"}},
+    };
+    for (const auto& [caption, items] : menus) {
+        QMenu* menu = barMenu(*report, QLatin1String(caption));
+        ASSERT_NE(menu, nullptr) << caption;
+        EXPECT_EQ(shownCaptions(*menu), items) << caption;
+    }
+    const std::pair<const char*, QStringList> subMenus[] = {{"Zoom1", {"&100%", "&Fit Page"}},
+                                                            {"Orientation1", {"&Portrait", "&Landscape"}},
+                                                            {"Justification1", {"L&eft", "&Center"}}};
+    for (const auto& [name, items] : subMenus) {
+        auto* menu = report->findChild<QMenu*>(QLatin1String(name));
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(shownCaptions(*menu), items) << name;
+    }
+    expectShortcuts(*report, {{"&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                              {"&Save...", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                              {"&Print", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                              {"&Close", QKeySequence(Qt::ALT | Qt::Key_F4)},
+                              {"&Refresh", QKeySequence(Qt::Key_F5)}});
+    expectHints(*report, {{"&Save...", "Save Report", "Saves the report to a file"},
+                          {"Save &As...", "Save Report", "Saves the report to a file with a new name"},
+                          {"&Refresh", "Refresh Report", "Refreshes the report image"},
+                          {"RefreshButton", "Refresh Report", "Refreshes the report image"},
+                          {"FitButton", "Zoom to Fit", "Sets the zoom to fit in window"},
+                          {"CenterButton", "Justify Page Center", "Moves the report to the page center"},
+                          {"Char&t...", "Open Chart", "Charts summary data for trend analysis"}});
+    EXPECT_EQ(toolButtons(*report),
+              QStringList({"OpenButton", "SaveButton", "PrintButton", "RefreshButton", "Zoom100Button", "FitButton",
+                           "btnFirst", "BtnPrior", "BtnNext", "BtnLast", "PortraitButton", "LandscapeButton",
+                           "LeftButton", "CenterButton", "PropsButton", "SortButton", "FilterButton", "ColsButton",
+                           "RecsButton", "ChartButton"}));
+    // The Fit button zooms as its item does, and shows its zoom pressed.
+    auto* fit = report->findChild<TSpeedBtn*>(QStringLiteral("FitButton"));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    EXPECT_TRUE(report->FitMode());
+    EXPECT_TRUE(fit->Down());
+    EXPECT_FALSE(report->findChild<TSpeedBtn*>(QStringLiteral("Zoom100Button"))->Down());
+    EXPECT_EQ(clickDataButton(*report, "SortButton"), TDataPropLogic::SortPage);
+    EXPECT_EQ(clickDataButton(*report, "RecsButton"), TDataPropLogic::RecPage);
+    report->View().SetViewChanged(false);
+    delete report;
+}
+
+TEST(ViewWindowCommands, ACrosstabsReportNamesItsRecordSetAndEditsItsTable)
+{
+    OpenRequests open;
+    ASSERT_TRUE(open.client.available());
+    ASSERT_NE(open.main, nullptr);
+    TCrossTabForm* crosstab = openFrom(*open.main, QStringLiteral("CrosstabButton"));
+    ASSERT_NE(crosstab, nullptr);
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(1);
+    auto* report = openFrom<TPrtImage>(*crosstab, QStringLiteral("ReportButton"));
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->IsCrosstab());
+    EXPECT_EQ(report->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open"));
+    EXPECT_EQ(report->StatusPanel->GetInfoPanel()->Text(), QStringLiteral("Terry Tester"));
+    QMenu* data = barMenu(*report, QStringLiteral("&Data"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(shownCaptions(*data), QStringList({"&Sort...", "&Filter...", "&Columns...", "&Records...", "&Table..."}));
+    EXPECT_EQ(clickDataButton(*report, "TableButton"), TDataPropLogic::TabDefPage);
+    report->View().SetViewChanged(false);
+    delete report;
+    crosstab->View().SetViewChanged(false);
+    delete crosstab;
 }
 
 } // namespace
