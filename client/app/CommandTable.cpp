@@ -222,16 +222,6 @@ void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::se
     }
 }
 
-QString LongHint(const char* Hint)
-{
-    return text(Hint).section(u'|', -1);
-}
-
-QString ShortHint(const char* Hint)
-{
-    return text(Hint).section(u'|', 0, 0);
-}
-
 TCommandBuilder::TCommandBuilder(QObject& Window, TButtonPanel* Panel, int Skip)
     : window_(Window), panel_(Panel), x_(4 + Skip)
 {

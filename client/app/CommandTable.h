@@ -125,9 +125,4 @@ std::optional<Cmd> CommandOf(const QObject& Made);
 void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
                     const std::set<Cmd>& ItemsOnly = {});
 
-// The long part of a "short|long" hint (the whole text without "|").
-QString LongHint(const char* Hint);
-// The short part of a "short|long" hint.
-QString ShortHint(const char* Hint);
-
 } // namespace kest::commands

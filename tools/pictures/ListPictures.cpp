@@ -20,10 +20,18 @@ void TakeListPictures(PictureBook& Book)
     list->ShowList(view, QStringLiteral("Open Requests"), nullptr);
     list->resize(760, 420);
     Book.Take(QStringLiteral("list-window"), *list);
+    const char* menus[] = {"File1", "View1", "Format1", "Tools1", "Data1", "Window", "Help1"};
+    for (const char* menu : menus) {
+        Book.TakeWithMenu(QStringLiteral("list-window-") + QString::fromLatin1(menu).toLower(), *list, QLatin1String(menu));
+    }
     delete list.data();
 
     QPointer<TCrossTabForm> crosstab = CreateCrosstabWindow();
     crosstab->ShowCrosstab(view, nullptr);
     Book.Take(QStringLiteral("crosstab-window"), *crosstab);
+    for (const char* menu : menus) {
+        Book.TakeWithMenu(QStringLiteral("crosstab-window-") + QString::fromLatin1(menu).toLower(), *crosstab,
+                          QLatin1String(menu));
+    }
     delete crosstab.data();
 }

@@ -5,6 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 #include <stdexcept>
@@ -20,7 +25,47 @@ void settle()
     }
 }
 
+// Opens Menu at Where (in Window's coordinates) and paints it onto Shot.
+void paintOpen(QWidget& Window, QMenu& Menu, QPoint Where, QPixmap& Shot)
+{
+    Menu.popup(Window.mapToGlobal(Where));
+    settle();
+    const QPixmap menu = Menu.grab();
+    const QSize size(std::max(Shot.width(), Where.x() + menu.width()), std::max(Shot.height(), Where.y() + menu.height()));
+    QPixmap canvas(size);
+    canvas.fill(Qt::darkGray);
+    QPainter painter(&canvas);
+    painter.drawPixmap(0, 0, Shot);
+    painter.drawPixmap(Where, menu);
+    painter.end();
+    Shot = canvas;
+}
+
 } // namespace
+
+void PictureBook::TakeWithMenu(const QString& Name, QMainWindow& Window, const QString& MenuName,
+                               const QString& SubMenuName)
+{
+    auto* menu = Window.findChild<QMenu*>(MenuName);
+    if (menu == nullptr) {
+        throw std::runtime_error("the window has no menu " + MenuName.toStdString());
+    }
+    const QRect entry = Window.menuBar()->actionGeometry(menu->menuAction());
+    const QPoint at = Window.menuBar()->mapTo(&Window, entry.bottomLeft());
+    QPixmap shot = Window.grab();
+    paintOpen(Window, *menu, at, shot);
+    if (auto* sub = SubMenuName.isEmpty() ? nullptr : Window.findChild<QMenu*>(SubMenuName)) {
+        const QRect item = menu->actionGeometry(sub->menuAction());
+        paintOpen(Window, *sub, at + item.topRight(), shot);
+        sub->hide();
+    }
+    menu->hide();
+    QLabel label;
+    label.setPixmap(shot);
+    label.setContentsMargins(0, 0, 0, 0);
+    label.setFixedSize(shot.size());
+    Take(Name, label);
+}
 
 PictureBook::PictureBook(const QString& Folder) : folder_(Folder)
 {

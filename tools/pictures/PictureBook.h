@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 
+class QMainWindow;
 class QWidget;
 
 class PictureBook {
@@ -21,6 +22,11 @@ public:
 
     // Shows Window, lets it lay out and paint, and saves it as Name.png.
     void Take(const QString& Name, QWidget& Window);
+    // Window with its menu MenuName (an object name) dropped down, and its
+    // submenu SubMenuName beside it when given, as one picture (a menu is a
+    // window of its own: it is painted where it drops down).
+    void TakeWithMenu(const QString& Name, QMainWindow& Window, const QString& MenuName,
+                      const QString& SubMenuName = {});
     // Runs Command; each modal dialog it opens is saved as Name.png, then
     // Name-2.png and so on, and cancelled. Throws when no dialog opened.
     void TakeDialogs(const QString& Name, const std::function<void()>& Command);

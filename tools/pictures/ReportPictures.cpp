@@ -27,6 +27,14 @@ void TakeReportPictures(PictureBook& Book)
     report->resize(980, 760);
     report->SetFitMode(true);
     Book.Take(QStringLiteral("report-window"), *report);
+    const std::pair<const char*, const char*> menus[] = {
+        {"File1", nullptr},   {"View1", "Zoom1"}, {"Format1", "Orientation1"}, {"Format1", "Justification1"},
+        {"Tools1", nullptr},  {"Data1", nullptr}, {"Page1", nullptr},          {"Window", nullptr},
+        {"Help1", nullptr}};
+    for (const auto& [menu, sub] : menus) {
+        const QString name = QString::fromLatin1(sub ? sub : menu).toLower();
+        Book.TakeWithMenu(QStringLiteral("report-window-") + name, *report, QLatin1String(menu), QLatin1String(sub));
+    }
 
     report->ShowReportProperties();
     Book.Take(QStringLiteral("report-properties"), *report->ReportProperties);

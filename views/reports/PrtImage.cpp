@@ -10,7 +10,6 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
-#include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
