@@ -52,6 +52,46 @@ TAdmCommandLine TAdmCommandLine::parse(const QStringList& arguments)
     return result;
 }
 
+namespace {
+bool isOneOf(const QString& argument, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (argument.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+QString TAdmCommandLine::serverDirIn(const QStringList& arguments)
+{
+    QString dir;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        // Every switch that takes a value takes the next argument, whatever it reads.
+        if (isOneOf(arguments[i], {"/File", "/F", "/Backupdir", "/B", "/T", "/Tab", "/P", "/Path"})
+            && i + 1 < arguments.size()) {
+            if (isOneOf(arguments[i], {"/P", "/Path"})) {
+                dir = arguments[i + 1];
+            }
+            ++i;
+        }
+    }
+    return dir;
+}
+
+bool TAdmCommandLine::autorunIn(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (isOneOf(arguments[i], {"/File", "/F", "/Backupdir", "/B", "/T", "/Tab", "/P", "/Path"})) {
+            ++i;
+        } else if (isOneOf(arguments[i], {"/A", "/Autorun"})) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TAdmPage startPage(int pageNumber, bool useSql)
 {
     TAdmPage page = BackPage;

@@ -20,6 +20,11 @@ struct TAdmCommandLine {
     // and skipped; a value switch given last reports "Required Argument
     // Missing: " and ends the program (halt 1).
     static TAdmCommandLine parse(const QStringList& arguments);
+    // The "/P" value of Arguments (empty when none), read without reporting
+    // anything: what a start that hands over to a running utility needs.
+    static QString serverDirIn(const QStringList& arguments);
+    // Whether Arguments ask for an unattended run ("/A", "/Autorun").
+    static bool autorunIn(const QStringList& arguments);
 };
 
 // Pages of the utility's notebook.

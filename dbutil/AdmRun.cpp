@@ -4,15 +4,23 @@
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
+#include <cstdio>
+
 void TAdmRun::LogMessage(const QString& Caption, const QString& Text, int Kind, bool TimeStamped)
 {
     const QString text = Text.isEmpty() ? Caption : Text;
     if (showWork) {
         showWork(text);
     }
-    log_.writeLine(text, TimeStamped);
+    // What the run log cannot take in an unattended run goes to standard
+    // error, so that a failure is never silent.
+    if (!log_.writeLine(text, TimeStamped) && unattended_) {
+        QString line = Caption == text ? text : Caption + QStringLiteral(": ") + text;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        std::fprintf(stderr, "KestAdm: %s\n", line.toLocal8Bit().constData());
+    }
     // Nobody is at the screen in an unattended run: a box would hold the
-    // scheduler's run for ever, so the log is the only report.
+    // scheduler's run for ever.
     if (Kind != lkLogOnly && !unattended_) {
         ShowMsgBox(Caption, text, Kind, 0, mbOK);
     }

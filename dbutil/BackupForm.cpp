@@ -6,12 +6,14 @@
 #include "TabFixForm.h"
 #include "SqlSetupPage.h"
 #include "data/settings/IniMemo.h"
+#include "platform/db/DBErrors.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -502,7 +504,17 @@ void TBackupForm::listTables()
                 item->setData(Qt::UserRole, t.directory);
             }
         } catch (const Exception& e) {
-            problem = QStringLiteral("No tables found in: \r\n") + dir + QStringLiteral("\r\n") + e.Message;
+            // A folder that holds a database and cannot be opened (a full
+            // disk, no right to its lock files) has tables all the same:
+            // its report names the cause, not an empty folder.
+            const auto* engine = dynamic_cast<const EDBEngineError*>(&e);
+            const bool noDatabase = !QFileInfo(dir).isDir()
+                || (engine != nullptr
+                    && (engine->ErrorCode() == kest::db::errc::FileNotFound
+                        || engine->ErrorCode() == kest::db::errc::CorruptFile));
+            const QString what = noDatabase ? QStringLiteral("No tables found in: \r\n")
+                                            : QStringLiteral("Cannot open the database in: \r\n");
+            problem = what + dir + QStringLiteral("\r\n") + e.Message;
         }
         if (!problem.isEmpty()) {
             break;

@@ -25,7 +25,10 @@ bool TRunLog::OpenRunLog()
         return false;
     }
     file_.setFileName(path_);
-    return file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Unbuffered: each line reaches the file before the run goes on, so a
+    // crash mid-run still leaves what happened before it, and a line that
+    // does not fit is known at once rather than written late or never.
+    return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
 }
 
 void TRunLog::CloseRunLog()
@@ -35,15 +38,15 @@ void TRunLog::CloseRunLog()
     }
 }
 
-void TRunLog::writeLine(const QString& text, bool timeStamped)
+bool TRunLog::writeLine(const QString& text, bool timeStamped)
 {
     if (!file_.isOpen()) {
-        return;
+        return false;
     }
     QString line = timeStamped ? RunLogTimeStamp(kest::now()) + text : text;
     line += QStringLiteral("\r\n");
-    file_.write(line.toUtf8());
-    // Each line reaches the disk before the run goes on, so a crash
-    // mid-run still leaves what happened before it.
-    file_.flush();
+    const QByteArray bytes = line.toUtf8();
+    const bool written = file_.write(bytes) == bytes.size();
+    file_.unsetError();
+    return written;
 }

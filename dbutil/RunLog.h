@@ -23,8 +23,10 @@ public:
     bool OpenRunLog();
     // Closes the file; an error while closing is swallowed.
     void CloseRunLog();
-    // Writes one line when open: the time stamp of now first when TimeStamped.
-    void writeLine(const QString& text, bool timeStamped);
+    // Writes one line when open: the time stamp of now first when
+    // TimeStamped. False when the line is not in the file (not open, or the
+    // write failed: a full disk, say).
+    bool writeLine(const QString& text, bool timeStamped);
 
 private:
     QString path_;

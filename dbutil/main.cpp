@@ -2,6 +2,8 @@
 
 #include "AdmCommandLine.h"
 #include "BackupForm.h"
+#include "BackupFormState.h"
+#include "RunLog.h"
 #include "SingleInstance.h"
 #include "data/tables/KestDB.h"
 #include "platform/pg/PgDriver.h"
@@ -43,6 +45,32 @@ public:
 
     std::function<void(std::exception_ptr)> OnException;
 };
+
+// An unattended run that finds another utility on its server directory
+// did nothing: it says so on standard error and in the run log, and the
+// program ends with failure.
+int refuseSecondRun(const QStringList& arguments)
+{
+    const TAdmCommandLine line = TAdmCommandLine::parse(arguments);
+    TBackupFormState site;
+    try {
+        site.LoadAdminSettings(line, QCoreApplication::applicationDirPath());
+    } catch (const Exception&) {
+        // Without the settings there is no run log to write to: standard error still says why.
+        site.serverDir = line.serverDir.isEmpty() ? QCoreApplication::applicationDirPath() : line.serverDir;
+    }
+    const QString text = QStringLiteral("Another database utility is running on the server directory %1: "
+                                        "this unattended run did nothing.")
+                             .arg(site.serverDir);
+    std::fprintf(stderr, "KestAdm: %s\n", qPrintable(text));
+    TRunLog log;
+    log.setPath(site.runLogPath);
+    if (log.OpenRunLog()) {
+        log.writeLine(text, true);
+        log.CloseRunLog();
+    }
+    return 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,20 +83,29 @@ int main(int argc, char** argv)
     // the client reads them: without this every name looked up found nothing.
     ApplySQLFieldNames();
 
-    // A utility already running comes to the front; this start ends.
-    TSingleInstance instance;
-    if (!instance.claim()) {
-        return 0;
-    }
+    const QStringList arguments = QCoreApplication::arguments();
     // An unattended start has nobody at the screen: every box it would show,
     // from the command line on, goes to standard error and is not waited on.
-    for (const QString& arg : QCoreApplication::arguments().mid(1)) {
-        if (arg.compare(QStringLiteral("/A"), Qt::CaseInsensitive) == 0
-            || arg.compare(QStringLiteral("/Autorun"), Qt::CaseInsensitive) == 0) {
-            kest::setMessageBoxHandler({});
-        }
+    const bool unattended = TAdmCommandLine::autorunIn(arguments);
+    if (unattended) {
+        kest::setMessageBoxHandler({});
     }
-    const TAdmCommandLine line = TAdmCommandLine::parse(QCoreApplication::arguments());
+    // A utility already running on this server directory comes to the front
+    // and this start ends; an unattended run never ends as if it had done
+    // its work.
+    QString serverDir = TAdmCommandLine::serverDirIn(arguments);
+    if (serverDir.isEmpty()) {
+        serverDir = QCoreApplication::applicationDirPath();
+    }
+    TSingleInstance instance(serverDir);
+    if (!instance.claim()) {
+        if (unattended) {
+            return refuseSecondRun(arguments);
+        }
+        instance.activateFirst();
+        return 0;
+    }
+    const TAdmCommandLine line = TAdmCommandLine::parse(arguments);
     std::unique_ptr<TBackupForm> window;
     try {
         window = std::make_unique<TBackupForm>(line, QCoreApplication::applicationDirPath());

@@ -15,11 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 namespace {
 using kest::test::TempFolder;
@@ -200,7 +202,50 @@ TEST(KestAdmProgram, UnattendedMissingValueEndsTheStartWithoutWaiting)
     EXPECT_TRUE(run.errors.contains("Required Argument Missing: /B")) << run.errors.toStdString();
 }
 
-TEST(KestAdmProgram, SecondStartHandsOverToTheFirst)
+TEST(KestAdmProgram, SecondStartOnTheSameSiteHandsOverOrRefusesAndOtherSitesRun)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const QString other = makeServer(folder.file("other"));
+    const QProcessEnvironment env = admEnvironment(folder.path());
+    // The first utility: a real one left open on the server directory.
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // It holds the site once its lock file is there.
+    const QDir runtime(env.value("XDG_RUNTIME_DIR"));
+    QTRY_VERIFY_WITH_TIMEOUT(!runtime.entryList({"KestAdm*.lock"}, QDir::Files | QDir::Hidden).isEmpty(), 30000);
+
+    struct Case {
+        const char* name;
+        QString site;
+        int exitCode;
+        QString errorPart;   // on standard error
+        QString logPart;     // in the site's Database.log
+    };
+    const QList<Case> cases = {
+        {"unattended backup on the same site", server, 1,
+         "Another database utility is running on the server directory " + server,
+         "this unattended run did nothing."},
+        {"unattended backup on another site", other, 0, "", "Backup Completed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AdmRun run = runAdm(folder.path(), {"/P", c.site, "/A", "/B", folder.file("backup-" + QFileInfo(c.site).fileName())});
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(c.errorPart)) << run.errors.toStdString();
+        const QString log = readAll(QDir(c.site).filePath("Database.log"));
+        EXPECT_TRUE(log.contains(c.logPart)) << log.toStdString();
+        EXPECT_FALSE(log.contains("Starting Backup") && c.exitCode != 0) << log.toStdString();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(KestAdmProgram, InteractiveSecondStartHandsOverToTheFirst)
 {
     TempFolder folder;
     const QString server = makeServer(folder.file("server"));
@@ -209,13 +254,15 @@ TEST(KestAdmProgram, SecondStartHandsOverToTheFirst)
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", env.value("XDG_RUNTIME_DIR").toLocal8Bit());
     {
-        TSingleInstance first;
+        TSingleInstance first(server);
         int activations = 0;
         first.onActivate = [&] { ++activations; };
         ASSERT_TRUE(first.claim());
+        // The same directory by another name is the same site.
+        QFile::link(server, folder.file("link"));
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server, "/A", "/T", "2"});
+        second.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", folder.file("link"), "/T", "2"});
         ASSERT_TRUE(second.waitForStarted(10000));
         QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 20000);
         // Already ended while the events above were handled, or ends now.
@@ -300,4 +347,55 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
                 << psql.readAllStandardError().toStdString();
         }
     }
+}
+
+namespace {
+// A small file system of its own, filled to the last block when asked.
+// Mounting needs the right to (root in CI); without it the test is skipped.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& dir) : dir_(dir)
+    {
+        QDir().mkpath(dir);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=2m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+        }
+    }
+    bool mounted() const { return mounted_; }
+    void fill() const
+    {
+        QFile filler(QDir(dir_).filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    QString dir_;
+    bool mounted_ = false;
+};
+} // namespace
+
+TEST(KestAdmProgram, UnattendedRunOnAFullDiskNamesTheCause)
+{
+    TempFolder folder;
+    SmallDisk disk(folder.file("disk"));
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system here";
+    }
+    const QString server = makeServer(folder.file("disk/server"));
+    disk.fill();
+    const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/B", folder.file("backup")});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 1);
+    // The run log has no room: standard error says what stopped the run.
+    EXPECT_TRUE(readAll(QDir(server).filePath("Database.log")).isEmpty());
+    EXPECT_TRUE(run.errors.contains("Cannot open the database in:  " + server + "/Database")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("No space left on device")) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains("No tables found")) << run.errors.toStdString();
 }
