@@ -6,6 +6,7 @@
 #include "data/services/MsgBox.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/KestParam.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
@@ -90,7 +91,7 @@ bool TUpdateClient::CopyTheFile(const QString& FileName)
     const QString source = QDir(sourceDir_).filePath(FileName);
     // What an earlier run left when it died in its copy goes first, whether
     // or not this run copies anything.
-    kest::removeStaleCopies(destination);
+    kest::removeAbandonedCopies(destination);
     if (canonicalDir(source) == canonicalDir(destination)) {
         return false;
     }

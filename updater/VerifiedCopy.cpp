@@ -1,14 +1,12 @@
 #include "VerifiedCopy.h"
 
 #include "data/services/FileUtils.h"
-#include "data/services/MsgBox.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -158,35 +156,6 @@ void copyProgramFile(const QString& source, const QString& destination)
         fail(destination, QString::fromLocal8Bit(std::strerror(errno)));
     }
     guard.release();
-}
-
-void removeStaleCopies(const QString& destination)
-{
-    const QFileInfo target(destination);
-    const QDir dir(target.absolutePath());
-    // The names copyProgramFile gives: the prefix, six letters or digits, ".tmp".
-    const QRegularExpression name(QStringLiteral("^") + QRegularExpression::escape(tempPrefix(target))
-                                  + QStringLiteral("[A-Za-z0-9]{6}\\.tmp$"));
-    const QStringList entries = dir.entryList({tempPrefix(target) + QStringLiteral("*.tmp")},
-                                              QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (!name.match(entry).hasMatch()) {
-            continue;
-        }
-        const QString path = dir.filePath(entry);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
-            continue;
-        }
-        // Locked: a live copy is writing it. Unlocked: its writer is gone.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(fd, path)) {
-            if (::unlink(QFile::encodeName(path).constData()) != 0) {
-                TraceLine(QStringLiteral("Update"),
-                          path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-            }
-        }
-        ::close(fd);
-    }
 }
 
 } // namespace kest

@@ -7,9 +7,10 @@
 // leaves the destination as it was and throws EFOpenError with the reason.
 // The writer holds an exclusive lock (flock) on its temporary file until the
 // rename, so a temporary file nobody holds locked belongs to a run that
-// died in its copy (killed, or the machine went down) and may be removed.
+// died in its copy (killed, or the machine went down) and may be removed
+// (kest::removeAbandonedCopies, which also sweeps what AtomicFile left).
 //
-//     kest::removeStaleCopies(localDir + "/Kest");
+//     kest::removeAbandonedCopies(localDir + "/Kest");
 //     kest::copyProgramFile(serverDir + "/Kest", localDir + "/Kest");
 
 #include <QString>
@@ -17,10 +18,5 @@
 namespace kest {
 
 void copyProgramFile(const QString& source, const QString& destination);
-
-// Removes the temporary files that copies to Destination left behind
-// (".<name>.XXXXXX.tmp" beside it) and that no live copy holds locked.
-// A file that cannot be removed is left; nothing is thrown.
-void removeStaleCopies(const QString& destination);
 
 } // namespace kest

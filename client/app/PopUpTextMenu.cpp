@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/dbui/DBMemo.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/Dialogs.h"
 
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace {
@@ -388,9 +388,9 @@ void MyPopUpTextMenu::CopyToFileClick()
         return;
     }
     const QString path = dialog.selectedFiles().constFirst();
-    QSaveFile file(path);
-    const QByteArray bytes = controlText(c).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    try {
+        kest::writeFileAtomically(path, controlText(c).toUtf8());
+    } catch (const Exception&) {
         ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("The file %1 cannot be written.").arg(path), mtError,
                    0, mbOK);
     }

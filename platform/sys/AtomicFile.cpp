@@ -2,12 +2,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,31 +40,81 @@ int retryOnInterrupt(const std::function<int()>& call)
     return rc;
 }
 
+// The start of every temporary file's name beside Path: ".<name>.".
+QString temporaryStem(const QString& path)
+{
+    const QFileInfo target(path);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+}
+
+// True when Path still names the file open as Fd (a sweep may have removed
+// it, or a new file taken its name, between the open and the lock).
+bool namesOpenFile(int fd, const QString& path)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const QString& path) : path_(resolvedPath(path))
 {
-    const QFileInfo target(path_);
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
-    // A hidden name with its own suffix: folder listings of the program's
-    // files do not show a half-written one.
-    for (int attempt = 0; fd_ < 0; ++attempt) {
-        temp_ = stem + QString::number(QRandomGenerator::global()->generate64() % 0x1000000000ULL, 36) +
-                QStringLiteral(".tmp");
-        const QByteArray name = QFile::encodeName(temp_);
-        // Created with the usual mode, so the umask applies as to any new file.
-        fd_ = retryOnInterrupt([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-        if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
-            const int error = errno;
-            temp_.clear();
-            fail("cannot create a temporary file beside it", error);
-        }
-    }
+    // What earlier writers of the file left when they died goes first.
+    removeAbandonedCopies(path_);
+    createLockedTemporary();
     try {
         keepPermissions();
     } catch (...) {
         discard();   // no destructor runs for an object whose constructor throws
         throw;
+    }
+}
+
+void AtomicFile::createLockedTemporary()
+{
+    const QString stem = temporaryStem(path_);
+    // A hidden name with its own suffix: folder listings of the program's
+    // files do not show a half-written one.
+    for (int attempt = 0;; ++attempt) {
+        temp_ = stem + QString::number(QRandomGenerator::global()->generate64() % 0x1000000000ULL, 36) +
+                QStringLiteral(".tmp");
+        const QByteArray name = QFile::encodeName(temp_);
+        // Created with the usual mode, so the umask applies as to any new file.
+        fd_ = retryOnInterrupt([&] { return ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+        if (fd_ < 0) {
+            const int error = errno;
+            if (error == EEXIST && attempt < 100) {
+                continue;
+            }
+            temp_.clear();
+            fail("cannot create a temporary file beside it", error);
+        }
+        if (retryOnInterrupt([&] { return ::flock(fd_, LOCK_EX); }) != 0) {
+            // A file system without locks: no sweep there can lock, so none
+            // removes the file either.
+            return;
+        }
+        if (namesOpenFile(fd_, temp_)) {
+            // The lock belongs to the open file, which this second descriptor
+            // keeps open after the file is closed for writing.
+            lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+            if (lockFd_ < 0) {
+                const int error = errno;
+                discard();
+                fail("cannot keep a temporary file", error);
+            }
+            return;
+        }
+        // Taken for abandoned and removed by another writer's sweep between
+        // its creation and the lock: the name is no longer this writer's.
+        ::close(fd_);
+        fd_ = -1;
+        temp_.clear();
+        if (attempt >= 100) {
+            fail("cannot keep a temporary file", EEXIST);
+        }
     }
 }
 
@@ -96,8 +149,13 @@ void AtomicFile::discard()
         ::close(fd_);
         fd_ = -1;
     }
+    // Removed while still locked, so no sweep takes the name for another's.
     if (!committed_ && !temp_.isEmpty()) {
         ::unlink(QFile::encodeName(temp_).constData());
+    }
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
 }
 
@@ -158,6 +216,10 @@ void AtomicFile::commit()
         fail("cannot replace the old file", errno);
     }
     committed_ = true;
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
     // The rename itself reaches the disk with the folder. Some file systems
     // cannot flush a folder (EINVAL): nothing more can be done there. Any
     // other failure is reported, as the rename may not outlive a crash.
@@ -178,6 +240,33 @@ void writeFileAtomically(const QString& path, const QByteArray& content)
     AtomicFile file(path);
     file.write(content);
     file.commit();
+}
+
+void removeAbandonedCopies(const QString& path)
+{
+    const QString target = resolvedPath(path);
+    const QFileInfo info(target);
+    const QDir dir(info.absolutePath());
+    // ".<name>.", letters or digits (the random part), ".tmp".
+    const QRegularExpression name(QStringLiteral("^\\.") + QRegularExpression::escape(info.fileName())
+                                  + QStringLiteral("\\.[A-Za-z0-9]{1,16}\\.tmp$"));
+    const QStringList entries = dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        if (!name.match(entry).hasMatch()) {
+            continue;
+        }
+        const QString file = dir.filePath(entry);
+        const QByteArray encoded = QFile::encodeName(file);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        // Locked: a live writer has it. Unlocked: its writer is gone.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(fd, file)) {
+            ::unlink(encoded.constData());
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace kest

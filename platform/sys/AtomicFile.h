@@ -6,6 +6,11 @@
 // file byte for byte as it was, removes the temporary file and throws
 // EFOpenError naming the file and the system's reason.
 //
+// A writer holds an exclusive lock (flock) on its temporary file from its
+// creation until the rename, so a temporary file nobody holds locked belongs
+// to a writer that died (killed, or the machine went down): the next write
+// of the same file removes it (removeAbandonedCopies).
+//
 //     kest::AtomicFile file(path);
 //     file.write(header); file.write(rows); file.commit();
 
@@ -42,6 +47,7 @@ public:
 private:
     static constexpr qsizetype BlockSize = 64 * 1024;
 
+    void createLockedTemporary();
     void keepPermissions();
     void flushBuffer();
     // Closes and removes the temporary file unless it was committed.
@@ -52,10 +58,19 @@ private:
     QString temp_;
     QByteArray buffer_;
     int fd_ = -1;
+    // A second descriptor of the temporary file that keeps its lock after
+    // the file is closed for writing, until it has its final name.
+    int lockFd_ = -1;
     bool committed_ = false;
 };
 
 // Replaces the file at Path with Content through an AtomicFile.
 void writeFileAtomically(const QString& path, const QByteArray& content);
+
+// Removes the temporary files that writes of Path left beside it
+// (".<name>.<letters and digits>.tmp") and that no live writer holds
+// locked. Where the file system cannot lock, nothing is removed. A file
+// that cannot be removed is left; nothing is thrown.
+void removeAbandonedCopies(const QString& path);
 
 } // namespace kest

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 
 namespace {
@@ -398,4 +399,44 @@ TEST(KestAdmProgram, UnattendedRunOnAFullDiskNamesTheCause)
     EXPECT_TRUE(run.errors.contains("Cannot open the database in:  " + server + "/Database")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("No space left on device")) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains("No tables found")) << run.errors.toStdString();
+}
+
+// A backup killed in its copy, or in a write of the settings, leaves its
+// temporary file; the next run removes what no live writer holds locked
+// and leaves everything else.
+TEST(KestAdmProgram, BackupRemovesTheTemporaryCopiesOfKilledRuns)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const QString copies = folder.file("backup/Database");
+    QDir().mkpath(copies);
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QStringList abandoned = {copies + "/.kestdata.sqlite.k3x9a1.tmp", copies + "/.kestdata.sqlite.2bq7mz0.tmp",
+                                   server + "/.KestSys.ini.r5t8w2.tmp"};
+    const QString live = copies + "/.kestdata.sqlite.live42.tmp";
+    const QStringList others = {copies + "/.kestdata.sqlite.tmp", copies + "/kestdata.sqlite.k3x9a1.tmp",
+                                copies + "/.kestdata.sqlite.k3x9a1.tmp-keep", server + "/.Default.qkp.r5t8w2.tmp"};
+    for (const QString& path : abandoned + others) {
+        write(path, QByteArray(8192, 'a'));
+    }
+    write(live, QByteArray(8192, 'l'));
+    // The live copy's writer: its lock is held as long as the file is open.
+    QFile writer(live);
+    ASSERT_TRUE(writer.open(QIODevice::ReadWrite));
+    ASSERT_EQ(::flock(writer.handle(), LOCK_EX | LOCK_NB), 0);
+
+    const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/B", folder.file("backup")});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    for (const QString& path : abandoned) {
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    for (const QString& path : others + QStringList{live}) {
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(copies + "/kestdata.sqlite").size() > 0);
 }

@@ -168,4 +168,24 @@ TEST(AtomicFile, AnUncommittedOrFailedWriteLeavesNoTrace)
     EXPECT_THROW(writeFileAtomically(dir.file("no/such/folder/x.ini"), "x"), EFOpenError);
 }
 
+// Writers that overlap on one file: a later writer's sweep removes only
+// what a dead writer left, never the temporary file of one still writing,
+// which commits whole afterwards.
+TEST(AtomicFile, ALaterWriterLeavesALiveWritersTemporaryFile)
+{
+    TempFolder dir;
+    const QString path = dir.file("KestSys.ini");
+    putFile(path, "old");
+    putFile(dir.file(".KestSys.ini.dead01.tmp"), "left by a killed writer");
+    AtomicFile first(path);
+    first.write("first");
+    EXPECT_FALSE(QFileInfo::exists(dir.file(".KestSys.ini.dead01.tmp")));
+    writeFileAtomically(path, "second");
+    ASSERT_TRUE(QFileInfo::exists(first.temporaryPath()));
+    EXPECT_EQ(contents(path), "second");
+    first.commit();
+    EXPECT_EQ(contents(path), "first");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"KestSys.ini"});
+}
+
 } // namespace kest::test
