@@ -14,4 +14,8 @@ if [ ! -f "$demo/KestSys.ini" ]; then
   echo "Making the demo server directory $demo"
   ./build/tools/kest-newserver --demo 1000 "$demo"
 fi
+# The demo directory's database utility is the one just built, as the
+# client starts the server directory's own.
+install -m 755 ./build/client/KestAdm "$demo/KestAdm"
+
 exec ./build/client/Kest /P "$demo" "$@"

@@ -189,6 +189,24 @@ void writeFieldRules(TDatabase& database, const QList<FieldLink>& links)
     }
 }
 
+namespace {
+void placeUtility(const QString& program, const QString& target)
+{
+    QFile source(program);
+    if (!source.copy(target)) {
+        throw Exception(QStringLiteral("The database utility %1 cannot be copied into the server directory: %2")
+                            .arg(QDir::toNativeSeparators(program), source.errorString()));
+    }
+    const auto executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                            | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(target, executable)) {
+        throw Exception(QStringLiteral("The database utility %1 cannot be made executable.")
+                            .arg(QDir::toNativeSeparators(target)));
+    }
+}
+} // namespace
+
 void makeServerDirectory(const NewServerOptions& options)
 {
     useColumnNames();
@@ -220,6 +238,9 @@ void makeServerDirectory(const NewServerOptions& options)
         }
         writeTemplates(root);
         writeTabProfile(root);
+        if (!options.UtilityProgram.isEmpty()) {
+            placeUtility(options.UtilityProgram, dir.filePath(UtilityFile));
+        }
         // Last: a directory with a settings file is a finished one.
         writeSystemSettings(root);
     } catch (...) {

@@ -23,7 +23,14 @@ struct NewServerOptions {
     // its clients reach it over the network. A write-ahead log only for a
     // site whose every client runs on the machine that holds the folder.
     kest::db::JournalMode Journal = kest::db::JournalMode::Rollback;
+    // The database utility placed in the directory as KestAdm, where the
+    // clients start it from; empty: none (the clients then look beside
+    // themselves and where the system installs programs).
+    QString UtilityProgram;
 };
+
+// The name of the database utility in a server directory.
+inline const QString UtilityFile = QStringLiteral("KestAdm");
 
 // The folders and files a server directory holds, below its root.
 inline const QString DatabaseFolder = QStringLiteral("Database");

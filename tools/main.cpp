@@ -6,8 +6,27 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
+
+namespace {
+// The database utility for the new directory: the one installed beside this
+// tool, else the one built with it, else one the system has installed.
+QString findUtility()
+{
+    for (const QString& candidate : {QDir(QCoreApplication::applicationDirPath()).filePath(kest::tools::UtilityFile),
+                                     QStringLiteral(KEST_BUILT_UTILITY)}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) {
+            return info.absoluteFilePath();
+        }
+    }
+    return QStandardPaths::findExecutable(kest::tools::UtilityFile);
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -57,6 +76,12 @@ int main(int argc, char* argv[])
     } else if (mode != QLatin1String("rollback")) {
         std::fprintf(stderr, "kest-newserver: --journal takes \"rollback\" or \"wal\"\n");
         return 2;
+    }
+
+    options.UtilityProgram = findUtility();
+    if (options.UtilityProgram.isEmpty()) {
+        std::fprintf(stderr, "kest-newserver: no KestAdm found to place in the directory; its clients will look for "
+                             "one beside themselves\n");
     }
 
     QElapsedTimer timer;

@@ -68,7 +68,7 @@ int TBackReminder::Interval() const
     return reminderInterval_->currentIndex();
 }
 
-void ShowBackupReminder()
+bool ShowBackupReminder()
 {
     const int interval = AppInfo.Registry ? kest::backup::StoredInterval(*AppInfo.Registry) : 0;
     const int age = SystemSettings ? kest::backup::BackupAge(*SystemSettings, kest::now()) : -1;
@@ -78,11 +78,13 @@ void ShowBackupReminder()
         kest::backup::SaveInterval(*AppInfo.Registry, dialog.Interval());
     }
     if (result != kest::IdYes) {
-        return;
+        return true;
     }
     try {
         RunDatabaseUtility(1, QString());
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Backup Reminder!"), e.Message, mtError, 0, mbOK);
+        return false;
     }
+    return true;
 }

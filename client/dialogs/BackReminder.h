@@ -22,5 +22,6 @@ private:
 
 // Shows the reminder for the current backup age; Backup and OK store the
 // chosen interval, and Backup starts the database utility on its backup
-// page (a start that fails is reported).
-void ShowBackupReminder();
+// page. False when Backup was chosen and the utility could not be started
+// (which has been reported).
+bool ShowBackupReminder();

@@ -75,16 +75,15 @@ int BackupAge(TIniMemo& Settings, const QDateTime& Now)
 
 } // namespace kest::backup
 
-bool CheckBackupReminder()
+TReminderResult CheckBackupReminder()
 {
     if (SQLMode || !AppInfo.Registry || !SystemSettings) {
-        return false;
+        return TReminderResult::NotDue;
     }
     const int interval = kest::backup::StoredInterval(*AppInfo.Registry);
     const int age = kest::backup::BackupAge(*SystemSettings, kest::now());
     if (!kest::backup::IsDue(interval, age)) {
-        return false;
+        return TReminderResult::NotDue;
     }
-    ShowBackupReminder();
-    return true;
+    return ShowBackupReminder() ? TReminderResult::Shown : TReminderResult::UtilityNotStarted;
 }

@@ -36,7 +36,13 @@ int BackupAge(TIniMemo& Settings, const QDateTime& Now);
 
 } // namespace kest::backup
 
+// What the reminder run when the main window closes came to.
+enum class TReminderResult {
+    NotDue,             // not shown
+    Shown,              // shown and answered
+    UtilityNotStarted,  // Backup was chosen and the utility could not be started
+};
+
 // The test run when the main window closes: nothing in SQL mode or before
-// the settings exist; otherwise shows the reminder when it is due. True
-// when the reminder was shown.
-bool CheckBackupReminder();
+// the settings exist; otherwise shows the reminder when it is due.
+TReminderResult CheckBackupReminder();

@@ -494,12 +494,16 @@ void TPevForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A backup asked for on the way out that could not start keeps the
+    // program open: the user meant to back up before leaving.
+    if ((Permissions.Rights() & TQuorPermission::EditTables)
+        && CheckBackupReminder() == TReminderResult::UtilityNotStarted) {
+        event->ignore();
+        return;
+    }
     State.Closing = true;
     // The views take no more IDs: the shell must not keep them for ever.
     ChangesTakenByViews = true;
-    if (Permissions.Rights() & TQuorPermission::EditTables) {
-        CheckBackupReminder();
-    }
     event->accept();
     if (kest::TShell* shell = kest::currentShell()) {
         shell->CloseWindow();

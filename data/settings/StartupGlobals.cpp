@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 QString DatabaseUtilityProgram()
 {
@@ -20,7 +21,10 @@ QString DatabaseUtilityProgram()
     if (beside.isFile() && beside.isExecutable()) {
         return beside.filePath();
     }
-    return server.filePath();
+    // A client copied into a folder of its own (and kept up to date by the
+    // updater) has no utility beside it: one the system has installed serves.
+    const QString installed = QStandardPaths::findExecutable(name);
+    return installed.isEmpty() ? server.filePath() : installed;
 }
 
 void RunDatabaseUtility(int Page, const QString& Extra)

@@ -33,7 +33,8 @@ inline quint8& InstallMode = programState().InstallMode;
 
 // The database utility to start: KestAdm in the server directory when it is
 // there, else KestAdm beside the running program when that is there, else
-// the server directory's (whose start then fails with the system's reason).
+// one on the program search path, else the server directory's (whose start
+// then fails with the system's reason).
 QString DatabaseUtilityProgram();
 // Starts the database utility (DatabaseUtilityProgram; the server directory
 // is its working directory) on page Page, with Extra as a further switch when not

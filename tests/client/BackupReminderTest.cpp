@@ -82,7 +82,7 @@ std::optional<Shown> runCheck()
                       d.findChild<QComboBox*>("ReminderInterval")->currentIndex()};
         return 0;
     });
-    const bool result = CheckBackupReminder();
+    const bool result = CheckBackupReminder() != TReminderResult::NotDue;
     EXPECT_EQ(result, shown.has_value());
     return shown;
 }
@@ -129,10 +129,10 @@ TEST_F(BackupReminder, NothingInSqlModeOrWithoutSettings)
 {
     given("", "1");
     SQLMode = true;
-    EXPECT_FALSE(CheckBackupReminder());
+    EXPECT_EQ(CheckBackupReminder(), TReminderResult::NotDue);
     SQLMode = false;
     SystemSettings.reset();
-    EXPECT_FALSE(CheckBackupReminder());
+    EXPECT_EQ(CheckBackupReminder(), TReminderResult::NotDue);
 }
 
 TEST_F(BackupReminder, DaysAreWholeDaysTruncated)
