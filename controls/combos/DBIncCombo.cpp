@@ -122,6 +122,12 @@ void TDBIncCombo::dataChanged()
     if (!dataSet) {
         return;
     }
+    // A disabled or closed source shows no record: new items must not bring
+    // back the value of the record the data set still stands on.
+    if (!dataLink_.Active()) {
+        activeChanged();
+        return;
+    }
     if (dataSet->State() != dsSetKey && RematchEnabled) {
         UserModified = false;
         CloseUp();
@@ -137,6 +143,7 @@ void TDBIncCombo::activeChanged()
     if (Field() && dataLink_.Active()) {
         dataChanged();
     } else {
+        SelectIndex(-1);
         setTextQuietly(QString());
     }
 }
