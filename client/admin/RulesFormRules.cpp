@@ -9,6 +9,7 @@
 #include "client/app/FormBusy.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/BarToggles.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/WindowMessages.h"
 #include "client/detail/ViewMemoForm.h"
 #include "controls/bars/ButtonPanel.h"
@@ -704,6 +705,10 @@ void TRulesForm::RefreshForm()
     SelectField(selected);
     FieldListClick();
     conditionsChanged_ = false;
+    // The dialog lists fields by their rule labels, which may have changed.
+    if (const auto& close = kest::clientSeams().CloseDataProperties) {
+        close();
+    }
     setUpdatesEnabled(true);
     sendUpdateMessage();
 }

@@ -78,6 +78,9 @@ struct ClientSeams {
     // Disables (or enables again) the Data Properties dialog while it is
     // shown for Owner, which is reading its rows meanwhile.
     std::function<void(QWidget* Owner, bool Enabled)> EnableDataProperties;
+    // Closes the Data Properties dialog when it is shown, whoever it is
+    // shown for (its field names may be stale after a rules change).
+    std::function<void()> CloseDataProperties;
     // The condition dialog for a quick filter on FieldName of View: true
     // when a condition was added.
     std::function<bool(TFilterTable& View, const QString& FieldName)> AddQuickFilter;

@@ -89,5 +89,28 @@ TEST(RulesEditorJourney, AFieldWithoutARuleShowsNoLookupTable)
     delete rules.data();
 }
 
+TEST(RulesEditorJourney, RefreshClosesAnOpenDataPropertiesDialog)
+{
+    JourneyClient client(2);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    // The main window's Data Properties, left open as the user works on.
+    clickMenuItem(*main->PopupOpen, QStringLiteral("Data Properties..."));
+    QPointer<TDataPropForm> dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+    QPointer<TRulesForm> rules = openRules(*main);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_TRUE(dialog->isVisible());
+
+    rules->activateWindow();
+    QApplication::setActiveWindow(rules);
+    QTest::keyClick(rules->FieldList, Qt::Key_F5);
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+    delete rules.data();
+}
+
 } // namespace
 } // namespace kest::test

@@ -66,6 +66,11 @@ void installListWindows()
             }
         }
     };
+    hooks.CloseDataProperties = [] {
+        if (TDataPropForm* dialog = DataPropForm(); dialog != nullptr && dialog->isVisible()) {
+            dialog->close();
+        }
+    };
     hooks.ShowDataProperties = [](QWidget* Owner, const QString& Title, TFilterTable& View, int Page) {
         // Page -1 only reloads a dialog the user left open.
         if (Page < 0 && !(DataPropForm() && DataPropForm()->isVisible())) {
