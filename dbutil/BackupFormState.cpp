@@ -2,6 +2,7 @@
 
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/Scrambler.h"
 #include "data/windows/DBIUtils.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ void TBackupFormState::LoadAdminSettings(const TAdmCommandLine& line, const QStr
     settingsFile = line.settingsFile.isEmpty() ? QDir(serverDir).filePath(QStringLiteral("KestSys.ini")) : line.settingsFile;
     CheckPathExists(settingsFile, false);
     TIniMemo ini(settingsFile);
+    // A legacy SQL password is read with the site's scrambler key.
+    kest::LoadScrambleKey(ini);
     useSql = ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("UseSQL"), false);
     databaseLevel = ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("DatabaseLevel"), 0);
     if (databaseLevel != 0) {

@@ -11,6 +11,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/QuorSQLConnect.h"
+#include "data/settings/Scrambler.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/SQLNames.h"
@@ -183,6 +184,9 @@ bool InitSystemSettings()
     // settings file is told as such.
     CheckPathExists(ServerDir, true);
     CheckPathExists(SettingsFileName, false);
+    // Scrambled values (table access levels, a legacy SQL password) are
+    // read with the site's key.
+    kest::LoadScrambleKey(*SystemSettings);
     DatabaseLevel = SystemSettings->ReadInteger(SettingsSection, QStringLiteral("DatabaseLevel"), 0);
     SQLMode = SystemSettings->ReadBool(SettingsSection, QStringLiteral("UseSQL"), false) || ForceSQL;
     installDataHooks();

@@ -4,6 +4,8 @@
 
 #include "dbutil/BackupForm.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/QuorSQLConnect.h"
+#include "data/settings/Scrambler.h"
 #include "tests/support/TestSeams.h"
 #include "tests/dbutil/NewSite.h"
 
@@ -82,6 +84,34 @@ TEST(BackupFormState, ReadsTheSiteAndTheBackupFolder)
     }
     EXPECT_EQ(shown[0], shown[1]);
     EXPECT_TRUE(shown[0].contains("2026")) << shown[0].toStdString();
+}
+
+TEST(BackupFormState, ALegacySqlPasswordIsReadWithTheSitesScramblerKey)
+{
+    struct KeyReset {
+        ~KeyReset() { kest::setScrambleKey(kest::defaultScrambleKey()); }
+    } reset;
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const kest::ScrambleKey site{0x4321, 0x0203, 0x1357};
+    {
+        TIniMemo ini(server + "/KestSys.ini");
+        ini.WriteInteger(QLatin1String(kest::ScrambleSection), QLatin1String(kest::ScrambleStartKey), site.start);
+        ini.WriteInteger(QLatin1String(kest::ScrambleSection), QLatin1String(kest::ScrambleMultiplierKey),
+                         site.multiplier);
+        ini.WriteInteger(QLatin1String(kest::ScrambleSection), QLatin1String(kest::ScrambleAddendKey), site.addend);
+        ini.WriteString("Settings", "Driver", kest::SupportedSQLDriver);
+        ini.WriteString(kest::SupportedSQLDriver, "Password", ScrambleToHex("old secret", site));
+    }
+    TAdmCommandLine line;
+    line.serverDir = server;
+    TBackupFormState state;
+    state.LoadAdminSettings(line, QString());
+
+    TIniMemo ini(state.settingsFile);
+    TQuorSQLConnect connection;
+    connection.LoadSettings(ini);
+    EXPECT_EQ(connection.Password, "old secret");
 }
 
 TEST(BackupForm, CommandLineChoosesThePage)
