@@ -11,6 +11,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/TableMapper.h"
 #include "data/views/FilterTable.h"
 #include "data/tables/LogFormDefault.h"
 #include "platform/db/DataSet.h"
@@ -473,6 +474,10 @@ bool ShowCustomizeForm(TDataSet& LogTable, QWidget* Owner)
     if (SystemSettings) {
         SystemSettings->UpdateFile();
         LoadLogFormLayout(*SystemSettings);
+        // A layout stored before the site renamed a field names it as it was.
+        if (NameMapper) {
+            NameMapper->MapFormLayout();
+        }
     }
     TRules* rules = nullptr;
     if (RuleControl != nullptr) {

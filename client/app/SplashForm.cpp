@@ -16,6 +16,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/TableMapper.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/windows/AppUtils.h"
 #include "data/windows/DBIUtils.h"
@@ -200,6 +201,10 @@ void TSplashForm::FormCreate(const QStringList& arguments)
     SharedLookupCache->SetSettings(SystemSettings.get());
     SharedLookupCache->ReloadSettings();
     LoadLogFormLayout(*SystemSettings);
+    // A layout stored before the site renamed a field names it as it was.
+    if (NameMapper) {
+        NameMapper->MapFormLayout();
+    }
     StartShellTimer();
 }
 

@@ -196,6 +196,8 @@ bool InitSystemSettings()
     if (FieldRenames) {
         NameMapper->MapTableNames();
         NameMapper->MapFieldNames();
+        // The form's default lists were made from the standard names.
+        NameMapper->MapFormLayout();
     }
     DefaultColumnList.clear();
     SystemSettings->ReadSection(tblLog + QStringLiteral(":DefaultColumns"), DefaultColumnList);

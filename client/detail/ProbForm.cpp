@@ -29,6 +29,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "client/admin/RulesCommands.h"
+#include "data/gui/FormFieldMapper.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/services/QuorPermission.h"
@@ -36,6 +37,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
+#include "data/tables/TableMapper.h"
 #include "data/windows/AppUtils.h"
 #include "data/windows/CheckedOpen.h"
 #include "platform/db/Field.h"
@@ -521,6 +523,11 @@ void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
         repaint();
     }
 
+    // A site's renamed fields: the work-request editors bound by their
+    // standard names take the site's names before the tables open.
+    if (NameMapper) {
+        MapFormFields(*NameMapper, *this, &DataLog);
+    }
     openTables();
     Satellites = new TProbSatellites(*this);
     FormInfo.DataSet = &TabLog;

@@ -2,6 +2,7 @@
 
 #include "data/tables/TableMapper.h"
 #include "data/gui/FormUtils.h"
+#include "platform/dbui/DBControl.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,7 @@ bool isMappedDataControl(const QWidget* control)
 
 } // namespace
 
-void MapFormFields(TableMapper& Mapper, QWidget& Form)
+void MapFormFields(TableMapper& Mapper, QWidget& Form, const TDataSource* Source)
 {
     if (Mapper.FieldRenameMap.isEmpty()) {
         return;
@@ -36,9 +37,13 @@ void MapFormFields(TableMapper& Mapper, QWidget& Form)
         if (!isMappedDataControl(control)) {
             continue;
         }
-        QString name = control->property(kest::DataFieldProperty).toString();
-        QString newName;
-        Mapper.MapFieldName(name, newName);
+        if (Source != nullptr) {
+            const auto* bound = dynamic_cast<const TDBControl*>(control);
+            if (bound == nullptr || bound->DataSource() != Source) {
+                continue;
+            }
+        }
+        const QString newName = Mapper.SiteFieldName(control->property(kest::DataFieldProperty).toString());
         control->setProperty(kest::DataFieldProperty, newName);
         if (auto* list = qobject_cast<QListWidget*>(fieldList)) {
             list->addItem(newName);

@@ -9,6 +9,8 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // Names go into SQL unquoted, so a rename must be a plain identifier.
@@ -114,6 +116,52 @@ void TableMapper::MapFieldNames()
                                 QStringLiteral(" would name two fields of table ") + tableSpec.Name + u'.');
             }
             seen.append(field.Name);
+        }
+    }
+}
+
+QString TableMapper::SiteFieldName(const QString& Name)
+{
+    for (const QString& line : std::as_const(FieldRenameMap)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.mid(eq + 1).trimmed().compare(Name.trimmed(), Qt::CaseInsensitive) == 0) {
+            return Name;
+        }
+    }
+    QString name = Name;
+    QString newName;
+    MapFieldName(name, newName);
+    return newName;
+}
+
+void TableMapper::MapFormLayout()
+{
+    if (FieldRenameMap.isEmpty()) {
+        return;
+    }
+    const auto site = [this](const QString& name) { return SiteFieldName(name.trimmed()).toLower(); };
+    const auto mapList = [&site](QStringList& names) {
+        for (QString& name : names) {
+            name = site(name);
+        }
+    };
+    mapList(LayoutFields);
+    mapList(LogFormFields);
+    QStringList fixed = FixedLookupFields.split(u';', Qt::SkipEmptyParts);
+    mapList(fixed);
+    FixedLookupFields = fixed.join(u';');
+    // A column lists its fields separated by ";", blanks or line breaks; the
+    // layout writer joins them with ";".
+    static const QRegularExpression separators(QStringLiteral("[;\\s]+"));
+    for (QString& column : LogFormColumns) {
+        QStringList names = column.split(separators, Qt::SkipEmptyParts);
+        mapList(names);
+        column = names.join(u';');
+    }
+    for (QString& pair : LogFormPairs) {
+        const qsizetype eq = pair.indexOf(u'=');
+        if (eq > 0) {
+            pair = SiteFieldName(pair.left(eq).trimmed()) + u'=' + SiteFieldName(pair.mid(eq + 1).trimmed());
         }
     }
 }

@@ -36,6 +36,16 @@ public:
     // site may rename. A line without "=", or renames that give a table two
     // fields of one name, raise Exception.
     void MapFieldNames();
+    // The site's name of a work-request field: Name's new name when
+    // FieldRenameMap renames it; Name itself when it has no rename or is
+    // already the new name of one (so a name is never renamed twice). An
+    // illegal rename raises Exception, as MapFieldName does.
+    QString SiteFieldName(const QString& Name);
+    // The work-request form's lists in the site's names (SiteFieldName, in
+    // lower case): LayoutFields, LogFormFields, FixedLookupFields and the
+    // names in LogFormColumns and LogFormPairs. Nothing while FieldRenameMap
+    // is empty. Run after MapFieldNames and after every LoadLogFormLayout.
+    void MapFormLayout();
 
     // Loads DefaultWidthList for the table.
     void LoadDefaultWidths(const QString& TableName);

@@ -65,6 +65,35 @@ TEST_F(SiteRenames, FieldRenamesReachTheDictionary)
     EXPECT_EQ(newName, "Subject_");
 }
 
+TEST_F(SiteRenames, TheFormLayoutTakesTheSitesNames)
+{
+    TableMapper mapper(settings("[Log:FieldRenames]\r\nstatus_=State_\r\nEst_Effort_=Guess_\r\n"));
+    mapper.MapFieldNames();
+    mapper.MapFormLayout();
+    EXPECT_TRUE(LayoutFields.contains("state_"));
+    EXPECT_FALSE(LayoutFields.contains("status_"));
+    EXPECT_TRUE(LogFormColumns.first().startsWith("state_;")) << LogFormColumns.first().toStdString();
+    EXPECT_TRUE(LogFormFields.contains("state_"));
+    EXPECT_TRUE(FixedLookupFields.split(u';').contains("state_"));
+    EXPECT_EQ(LogFormPairs.first(), "Guess_=Act_Effort_");
+
+    // A layout read later (blanks and line breaks part its names too) is
+    // mapped the same way; names already in the site's form stay.
+    LogFormColumns = {"STATUS_ owner_", "state_;title_", "guess_\nstatus_", ""};
+    LogFormFields = {"status_", "owner_", "state_", "title_", "guess_", "status_"};
+    mapper.MapFormLayout();
+    EXPECT_EQ(LogFormColumns, (QStringList{"state_;owner_", "state_;title_", "guess_;state_", ""}));
+    EXPECT_EQ(LogFormFields, (QStringList{"state_", "owner_", "state_", "title_", "guess_", "state_"}));
+
+    // A rename that is a swap leaves a name that is already a new name alone.
+    TableMapper swap(settings("[Log:FieldRenames]\r\nA_=B_\r\nB_=A_\r\nC_=D_\r\n"));
+    swap.MapFieldNames();
+    EXPECT_EQ(swap.SiteFieldName("a_"), "a_");
+    EXPECT_EQ(swap.SiteFieldName("c_"), "D_");
+    EXPECT_EQ(swap.SiteFieldName("d_"), "d_");
+    EXPECT_EQ(swap.SiteFieldName("e_"), "e_");
+}
+
 TEST_F(SiteRenames, WithoutASectionNothingChanges)
 {
     TableMapper mapper(settings("[Log:DefaultWidths]\r\nTitle_=60\r\n"));

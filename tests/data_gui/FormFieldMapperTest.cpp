@@ -2,6 +2,8 @@
 #include "data/tables/TableMapper.h"
 #include "data/gui/FormFieldMapper.h"
 #include "data/gui/FormUtils.h"
+#include "platform/db/DataSource.h"
+#include "platform/dbui/DBEdit.h"
 #include "platform/sys/Exceptions.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSeams.h"
@@ -105,6 +107,29 @@ TEST_F(FormFieldMapper, WithoutRenamesNothingChanges)
     MapFormFields(*mapper_, form_);
     EXPECT_EQ(list->count(), 5);
     EXPECT_EQ(list->itemText(0), "STATUS_");
+}
+
+TEST_F(FormFieldMapper, OnlyTheSourcesControlsAndOnlyOnce)
+{
+    TDataSource requests;
+    TDataSource notes;
+    auto* title = new TDBEdit(&form_);
+    title->SetDataSource(&requests);
+    title->SetDataField("Title_");
+    auto* author = new TDBEdit(&form_);
+    author->SetDataSource(&requests);
+    author->SetDataField("DESC_AUTHOR_");
+    auto* noteAuthor = new TDBEdit(&form_);
+    noteAuthor->SetDataSource(&notes);
+    noteAuthor->SetDataField("DESC_AUTHOR_");
+    // Title_ and Heading_ swapped: an editor already bound by the site's
+    // name (the dictionary's renamed constant) keeps it.
+    mapper_->FieldRenameMap = {"Title_=Heading_", "Heading_=Title_", "DESC_AUTHOR_=Written_By_"};
+    MapFormFields(*mapper_, form_, &requests);
+    EXPECT_EQ(title->DataField(), "Title_");
+    EXPECT_EQ(author->DataField(), "Written_By_");
+    EXPECT_EQ(noteAuthor->DataField(), "DESC_AUTHOR_");
+    EXPECT_EQ(field(status_), "STATUS_");   // bound to no source
 }
 
 TEST_F(FormFieldMapper, AnIllegalRenameIsRefused)
