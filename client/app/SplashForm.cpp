@@ -10,14 +10,15 @@
 
 #include "client/admin/Installer.h"
 #include "controls/forms/FormList.h"
+#include "controls/forms/QuorHints.h"
 #include "data/services/FileUtils.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
-#include "data/tables/TableMapper.h"
 #include "data/tables/QuorLookupCache.h"
+#include "data/tables/TableMapper.h"
 #include "data/windows/AppUtils.h"
 #include "data/windows/DBIUtils.h"
 #include "platform/db/Session.h"
@@ -167,6 +168,7 @@ void TSplashForm::FormCreate(const QStringList& arguments)
     if (!InitGlobals()) {
         HaltUnlessTerminated();
     }
+    SetHintPauses(kest::appHints.HintPause, kest::appHints.HintHidePause);
     InitSystemSettings();
 
     LoginInfo.PeopleTable = &TabPeople;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QProxyStyle>
 #include <QToolTip>
 
 QString GetShortHint(const QString& Hint)
@@ -72,6 +73,27 @@ void NotifyQuorForms(int Code)
 
 namespace {
 
+// -1: Qt's own time, which grows with the text's length.
+int hidePause = -1;
+
+// The application's style, with the hint pause the program sets.
+class HintTimingStyle : public QProxyStyle {
+public:
+    HintTimingStyle(const QString& Base, int Pause) : QProxyStyle(Base), pause_(Pause) {}
+    void setPause(int Pause) { pause_ = Pause; }
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_ToolTip_WakeUpDelay) {
+            return pause_;
+        }
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+
+private:
+    int pause_;
+};
+
 class QuorHintFilter : public QObject {
 public:
     using QObject::QObject;
@@ -93,7 +115,8 @@ protected:
                 return true;
             }
             const auto* help = static_cast<QHelpEvent*>(event);
-            QToolTip::showText(help->globalPos(), QuorHintText(widget->toolTip(), LongHints), widget);
+            QToolTip::showText(help->globalPos(), QuorHintText(widget->toolTip(), LongHints), widget, QRect(),
+                               widget->toolTipDuration() > 0 ? widget->toolTipDuration() : hidePause);
             return true;
         }
         case QEvent::Enter:
@@ -121,4 +144,18 @@ void InstallQuorHints()
         filter = new QuorHintFilter(qApp);
         qApp->installEventFilter(filter);
     }
+}
+
+void SetHintPauses(int Pause, int HidePause)
+{
+    hidePause = HidePause > 0 ? HidePause : -1;
+    if (qApp == nullptr) {
+        return;
+    }
+    if (auto* style = dynamic_cast<HintTimingStyle*>(QApplication::style())) {
+        style->setPause(Pause);
+        return;
+    }
+    // The style keeps the look the application has; only the pause differs.
+    QApplication::setStyle(new HintTimingStyle(QApplication::style()->name(), Pause));
 }

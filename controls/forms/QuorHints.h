@@ -45,3 +45,9 @@ void NotifyQuorForms(int Code);
 // by QuorHintText with LongHints and HintShownFor, and a hinted control
 // under the mouse puts its long hint into the application hint.
 void InstallQuorHints();
+
+// The application's hint timing, in milliseconds: a hint shows after the
+// mouse rested Pause on a control and hides after HidePause. While a hint
+// was shown a moment ago, the next one follows at once (Qt's own short
+// pause, a few milliseconds).
+void SetHintPauses(int Pause, int HidePause);
