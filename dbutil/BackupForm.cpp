@@ -29,6 +29,19 @@
 #include <climits>
 
 namespace {
+// The window's progress callback, switched on for one copy and off
+// afterwards, also when the copy fails.
+class ProgressCallbackOn {
+public:
+    explicit ProgressCallbackOn(TBackupForm& Form) : form_(Form) { form_.SetProgressCallback(true); }
+    ~ProgressCallbackOn() { form_.SetProgressCallback(false); }
+    ProgressCallbackOn(const ProgressCallbackOn&) = delete;
+    ProgressCallbackOn& operator=(const ProgressCallbackOn&) = delete;
+
+private:
+    TBackupForm& form_;
+};
+
 QPushButton* bottomButton(const QString& caption, const char* name, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
@@ -45,6 +58,8 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     setWindowTitle(QStringLiteral("Quorvin Kest Database Utility"));
     QApplication::setApplicationDisplayName(QStringLiteral("Database Utility"));
     state_.LoadAdminSettings(line, programDir);
+    CallBack.SetCallBackType(CallProgress);
+    CallBack.OnCallBack = [this](TKestCallBack& Sender) { ProgressCallBack(Sender); };
     run_.setUnattended(line.autorun);
     run_.setHaltOnError(state_.haltOnError);
     run_.runLog().setPath(state_.runLogPath);
@@ -187,11 +202,10 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
         }
     };
     sqlPage_->highlight = [this](const QString& table) { WorkLabel->setText(table); };
-    sqlPage_->progress = [this](qint64 done, qint64 total) {
-        Progbar->setRange(0, int(std::min<qint64>(total, INT_MAX)));
-        Progbar->setValue(int(std::min<qint64>(done, INT_MAX)));
-        // Cancel and repaints are taken between batches of rows.
-        QCoreApplication::processEvents();
+    // Cancel and repaints are taken between batches of rows; the upload
+    // watches Cancel itself.
+    sqlPage_->progress = [](qint64 done, qint64 total) {
+        kest::reportProgress(total > 0 ? int(done * 100 / total) : 100, QString());
     };
     sqlPage_->activeChanged = [this](bool sqlActive) {
         // In SQL mode Backup and Compact/Repair have no task.
@@ -316,9 +330,27 @@ void TBackupForm::DoAction()
     }
 }
 
+void TBackupForm::SetProgressCallback(bool On)
+{
+    if (On && !CallBack.Registered()) {
+        (void)CallBack.RegisterCallback();
+    } else if (!On && CallBack.Registered()) {
+        (void)CallBack.RemoveCallback();
+    }
+}
+
+void TBackupForm::ProgressCallBack(TKestCallBack& Sender)
+{
+    Progbar->setRange(0, 100);
+    Progbar->setValue(Sender.progress());
+    QCoreApplication::processEvents();
+    Sender.Cancel = !run_.cancelEnabled();
+}
+
 void TBackupForm::DoUpload()
 {
     runGuarded(QStringLiteral("Cannot Upload"), [this] {
+        const ProgressCallbackOn progress(*this);
         sqlPage_->UploadToSQL();
         if (run_.unattended()) {
             restartRunTimer();
@@ -339,12 +371,11 @@ void TBackupForm::DoBackup()
         backup.backupFolder = state_.NormalizeBackupPath(PathEdit->text());
         backup.daily = BackupDaysBox->isChecked();
         backup.settings = &settings;
-        backup.progress = [this](int percent) {
-            Progbar->setValue(percent);
-            // Cancel and repaints are taken between batches of the copy.
-            QCoreApplication::processEvents();
-            return run_.cancelEnabled();
+        // Cancel and repaints are taken between batches of the copy.
+        backup.progress = [](int percent) {
+            return kest::reportProgress(percent, QString()) != TKestCallBack::cbrAbort;
         };
+        const ProgressCallbackOn progress(*this);
         backup.DoBackup();
         PathEdit->setText(backup.backupFolder);
         state_.ReadLastRunDates();

@@ -6,6 +6,7 @@
 #include "AdmRun.h"
 #include "BackupFormState.h"
 #include "Exec.h"
+#include "data/services/KestCallBack.h"
 
 class TShutdownPage;
 class TTabFixForm;
@@ -59,6 +60,11 @@ public:
     // Asks for a folder starting at Start; empty when none was chosen.
     std::function<QString(const QString& Start)> pickFolder;
 
+    // Registers the window's progress callback (On) unless it is, or
+    // removes it. The copies of a backup and an upload report through it.
+    void SetProgressCallback(bool On);
+    const TKestCallBack& progressCallback() const { return CallBack; }
+
 private:
     // Runs Action; an error it throws is the failure of the action, reported
     // under Caption; an unattended program then ends with failure.
@@ -72,6 +78,9 @@ private:
     void listTables();
     void EnableRunControls(bool enabled);
     void ChoicesChange();
+    // The progress callback's handler: shows the progress in percent and
+    // lets the message loop run once, so that Cancel can be clicked.
+    void ProgressCallBack(TKestCallBack& Sender);
 
     TAdmCommandLine line_;
     TBackupFormState state_;
@@ -100,4 +109,5 @@ private:
     QPushButton* CancelButton = nullptr;
     QTimer* Timer = nullptr;
     TSqlSetupPage* sqlPage_ = nullptr;
+    TKestCallBack CallBack;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -201,6 +202,34 @@ TEST(BackupForm, DayOfWeekAndBrowseShowTheFolderTheBackupUses)
     EXPECT_EQ(path->text(), folder.file("chosen") + "/Day2");
     days->click();
     EXPECT_EQ(path->text(), folder.file("chosen"));
+}
+
+TEST(BackupForm, ABackupReportsItsProgressThroughTheWindowsProgressCallback)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    kest::test::ScriptedBoxes boxes;
+    TBackupForm form(TAdmCommandLine::parse({"KestAdm", "/P", server}), QString());
+    auto* doit = form.findChild<QPushButton*>("DoitButton");
+    auto* bar = form.findChild<QProgressBar*>("Progbar");
+    ASSERT_TRUE(doit && bar);
+    // Another listener of the engine's progress, as a second window would be.
+    TKestCallBack listener;
+    QList<int> seen;
+    bool windowListening = true;
+    listener.OnCallBack = [&](TKestCallBack& sender) {
+        seen.append(sender.progress());
+        windowListening = windowListening && form.progressCallback().Registered();
+    };
+    ASSERT_TRUE(listener.RegisterCallback());
+    EXPECT_FALSE(form.progressCallback().Registered());
+
+    doit->click();
+    ASSERT_FALSE(seen.isEmpty()) << "the copy reported no progress";
+    EXPECT_EQ(seen.last(), 100);
+    EXPECT_TRUE(windowListening);
+    EXPECT_EQ(bar->value(), 100);
+    EXPECT_FALSE(form.progressCallback().Registered()) << "the callback stays on after the run";
 }
 
 TEST(BackupForm, NoTablesIsReportedInTheBoxAndTheRunLog)
