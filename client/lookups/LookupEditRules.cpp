@@ -191,8 +191,8 @@ TLookupRefusal PersonAboveUser(const QString& OldKey)
     return {QStringLiteral("Cannot Change User"),
             QStringLiteral("'") + OldKey
                 + QStringLiteral("' belongs to a group above your own access level.\r"
-                                 "You cannot change this person's user ID, network login, password, group or "
-                                 "inactive state, nor delete the person.")};
+                                 "You cannot change this person's user ID, network login, e-mail address, password, "
+                                 "group or inactive state, nor delete the person.")};
 }
 
 TLookupRefusal DuplicateValue(const QString& Key, const QString& TableLabel)

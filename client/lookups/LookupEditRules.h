@@ -87,9 +87,9 @@ bool IsAdminUser(const QString& UserID);
 // The groups a user of Level may hand out: those at or below it.
 QStringList AssignableGroups(int Level);
 // Whether a person of Group is in a group above Level. Such a person's
-// identity (user ID, network login, password, group, inactive flag) is
-// beyond the user's reach: changing it would let the user log in with the
-// person's rights.
+// identity (user ID, network login, e-mail address, password, group,
+// inactive flag) is beyond the user's reach: changing it would let the user
+// log in with the person's rights or receive the person's mail.
 bool PersonAboveLevel(const QString& Group, int Level);
 
 // A refusal with its message box texts; an empty Caption means no refusal.
@@ -109,8 +109,8 @@ struct TLookupSave {
     QString Group;        // People: the group typed
     QString OldGroup;     // People: the group when the edit began
     int UserLevel = 0;    // the level of the user who saves
-    // People: the key, network login, password, group or inactive flag
-    // differs from the row as it was when the edit began.
+    // People: the key, network login, e-mail address, password, group or
+    // inactive flag differs from the row as it was when the edit began.
     bool IdentityChanged = false;
     // The other rows of the table (active and inactive), without this one.
     QVector<TLookupRow> Others;

@@ -680,7 +680,7 @@ QStringList TLookupForm::personIdentity() const
         return {};
     }
     QStringList values{Looktab->Fields(KeyFieldIndex(*cache_))->AsString().trimmed()};
-    for (const QString* name : {&fld_Net_Login, &fld_Password, &fld_Password_Hash, &fld_Perm}) {
+    for (const QString* name : {&fld_Net_Login, &fld_Email, &fld_Password, &fld_Password_Hash, &fld_Perm}) {
         const TField* field = Looktab->FindField(*name);
         values << (field != nullptr ? field->AsString().trimmed() : QString());
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory copy of one lookup table: its keys in table order with
-// their inactive flags, the values of every cacheable column, and the
+// their inactive flags, the values of every cacheable column (never People's
+// password, settings or tab profile columns), and the
 // table's label, key label, display type and access level from the shared
 // settings. The copy is reloaded when the table's revision stamp moved.
 

@@ -138,7 +138,7 @@ TEST(LookupEditRules, ChecksBeforeSave)
         QString group, oldGroup;
         int level;
         QString caption;
-        bool identity = false;   // user ID, network login, password, group or inactive flag changed
+        bool identity = false;   // user ID, network login, e-mail address, password, group or inactive flag changed
     } rows[] = {
         {"new key", "Pending", "", false, "", "", 0, ""},
         {"blank key", "  ", "", false, "", "", 0, "Blank Record"},

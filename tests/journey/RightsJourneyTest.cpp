@@ -1,6 +1,6 @@
 // Rights as the users of the assembled client meet them, each checked
 // where the action happens: an Admin cannot take over a System person
-// (network login, inactive flag, password, delete), a User cannot reach
+// (network login, e-mail address, inactive flag, password, delete), a User cannot reach
 // the database utility or the backup reminder from the lookup editor, a
 // Guest's list file on People never shows the password hash, and a list
 // file that cannot be opened leaves no window behind.
@@ -47,15 +47,15 @@ QPointer<TLookupForm> peopleEditorOn(const QString& person)
     return editor;
 }
 
-// Clicks Edit, types Text over the person's network login and clicks Save.
-void typeNetLogin(TLookupForm& editor, const QString& text)
+// Clicks Edit, types Text over the person's Field and clicks Save.
+void typeInto(TLookupForm& editor, const QString& field, const QString& text)
 {
     QTest::mouseClick(editor.EditButton, Qt::LeftButton);
-    auto* login = qobject_cast<QLineEdit*>(panelEditor(editor, fld_Net_Login));
-    ASSERT_NE(login, nullptr) << "the panel lays out the network login";
-    login->setFocus();
-    login->selectAll();
-    QTest::keyClicks(login, text);
+    auto* edit = qobject_cast<QLineEdit*>(panelEditor(editor, field));
+    ASSERT_NE(edit, nullptr) << "the panel lays out " << field.toStdString();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
     QTest::mouseClick(editor.SaveButton, Qt::LeftButton);
     QApplication::processEvents();
 }
@@ -74,6 +74,7 @@ struct PersonRow {
     QString group;
     QString inactive;
     QString hash;
+    QString email;
 };
 
 PersonRow storedPerson(JourneyClient& client, const QString& id)
@@ -84,7 +85,8 @@ PersonRow storedPerson(JourneyClient& client, const QString& id)
                     {{QStringLiteral("id"), id}})
             .value(0);
     };
-    return {value(&fld_Net_Login), value(&fld_Perm), value(&fld_Inactive), value(&fld_Password_Hash)};
+    return {value(&fld_Net_Login), value(&fld_Perm), value(&fld_Inactive), value(&fld_Password_Hash),
+            value(&fld_Email)};
 }
 
 TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
@@ -92,8 +94,8 @@ TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
     JourneyClient client(1);
     ASSERT_TRUE(client.available());
     JourneyClient::inColumnNames([&] { client.fixture().addPeople({{QStringLiteral("CHIEF"), QStringLiteral("Admin")}}, QString()); });
-    client.exec([] { return QStringLiteral("update %1 set %2 = 'peer-hash' where %3 = 'PEER'")
-                         .arg(tblPeople, fld_Password_Hash, fld_Name); });
+    client.exec([] { return QStringLiteral("update %1 set %2 = 'peer-hash', %3 = 'peer@example.org' where %4 = 'PEER'")
+                         .arg(tblPeople, fld_Password_Hash, fld_Email, fld_Name); });
     ASSERT_NE(client.start(QStringLiteral("CHIEF")), nullptr);
     const PersonRow peerBefore = storedPerson(client, QStringLiteral("PEER"));
     ASSERT_EQ(peerBefore.group, QStringLiteral("System"));
@@ -104,7 +106,7 @@ TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
         QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(editor->CanEdit());
-        typeNetLogin(*editor, QStringLiteral("TESTERPC"));
+        typeInto(*editor, fld_Net_Login, QStringLiteral("TESTERPC"));
         EXPECT_EQ(captions(boxes), QStringList());
         EXPECT_EQ(storedPerson(client, QStringLiteral("TESTER")).netLogin, QStringLiteral("TESTERPC"));
         delete editor.data();
@@ -116,7 +118,10 @@ TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
         std::function<void(TLookupForm&)> act;
     };
     const Attempt attempts[] = {
-        {"his own network login given to PEER", [](TLookupForm& editor) { typeNetLogin(editor, GetNetUserName()); }},
+        {"his own network login given to PEER", [](TLookupForm& editor) { typeInto(editor, fld_Net_Login, GetNetUserName()); }},
+        // PEER's notifications would go to him.
+        {"PEER's e-mail address made his own",
+         [](TLookupForm& editor) { typeInto(editor, fld_Email, QStringLiteral("chief@example.org")); }},
         {"PEER retired with the inactive box",
          [](TLookupForm& editor) {
              auto* box = qobject_cast<QCheckBox*>(panelEditor(editor, fld_Inactive));
@@ -165,6 +170,7 @@ TEST(RightsJourney, AnAdminCannotTakeOverASystemPerson)
         EXPECT_EQ(peer.group, peerBefore.group);
         EXPECT_EQ(peer.inactive, peerBefore.inactive);
         EXPECT_EQ(peer.hash, peerBefore.hash);
+        EXPECT_EQ(peer.email, peerBefore.email);
     }
 }
 
