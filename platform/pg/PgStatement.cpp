@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <libpq-fe.h>
+#include <limits>
 
 namespace kest::db {
 
@@ -57,6 +58,22 @@ QDateTime readDateTime(const char* p, int n)
         return QDateTime(readDate(p, 10), readTime(p + 11, n - 11));
     }
     return {};
+}
+
+// A float8/float4/numeric as the server writes it: digits, or "NaN",
+// "Infinity" and "-Infinity", which the number reader does not know.
+double readFloat(const QByteArray& text)
+{
+    if (text == "NaN") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (text == "Infinity") {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (text == "-Infinity") {
+        return -std::numeric_limits<double>::infinity();
+    }
+    return text.toDouble();
 }
 
 QByteArray readBytea(const char* p, int n)
@@ -268,7 +285,7 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        return QVariant(text.toDouble());
+        return QVariant(readFloat(text));
     case ftDate:
         return QVariant(readDate(p, n));
     case ftTime:
@@ -291,7 +308,7 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case pgtype::Float4:
     case pgtype::Float8:
     case pgtype::Numeric:
-        return QVariant(text.toDouble());
+        return QVariant(readFloat(text));
     case pgtype::Bool:
         return QVariant(n > 0 && p[0] == 't');
     case pgtype::Bytea:

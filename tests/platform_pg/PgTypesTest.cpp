@@ -1,12 +1,19 @@
 // Every field type goes in and comes back as the same value; a null comes
-// back as null, never as 0 or an empty text.
+// back as null, never as 0 or an empty text; NaN and the infinities too.
 
 #include "PgFixture.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QProcess>
 #include <QTime>
+#include <cmath>
+#include <limits>
 
 using namespace kest::db;
 using kest::test::PgFixture;
@@ -114,4 +121,70 @@ TEST_F(PgTypesTest, ValuesOutsideTheFieldAreRefusedWithTheEngineCode)
         EXPECT_EQ(kest::test::engineCode([&] { run(*c_, QStringLiteral("INSERT INTO Limits (Name, Count_, Flags) VALUES (?, ?, ?)"), c.values); }), c.code)
             << c.name;
     }
+}
+
+// NaN and the infinities go to the server as the values it stores, by a
+// bound parameter and by the bulk copy an upload uses, and come back from
+// it as the same values to a table and to a query; the server's own client
+// reads what was stored.
+TEST_F(PgTypesTest, NotANumberAndTheInfinitiesKeepTheirValues)
+{
+    TFieldDefs fields;
+    fields.Add(QStringLiteral("Row_"), ftInteger);
+    fields.Add(QStringLiteral("Amount"), ftFloat);
+    TIndexDefs indexes;
+    indexes.Add(QString(), QStringLiteral("Row_"), ixPrimary);
+    Catalogue(*c_).createTable(QStringLiteral("Floats"), fields, indexes);
+    const QList<double> values{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 0.1 + 0.2};
+    for (int i = 0; i < values.size(); ++i) {
+        run(*c_, QStringLiteral("INSERT INTO Floats (Row_, Amount) VALUES (?, ?)"), {i, values[i]});
+    }
+    int next = 0;
+    ASSERT_TRUE(c_->copyRows(QStringLiteral("Floats"), {QStringLiteral("Row_"), QStringLiteral("Amount")},
+                             [&](QVariantList& row) {
+                                 if (next == values.size()) {
+                                     return false;
+                                 }
+                                 row = {10 + next, values[next]};
+                                 ++next;
+                                 return true;
+                             }));
+
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), {QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")), QStringLiteral("-At"),
+                                        QStringLiteral("-c"),
+                                        QStringLiteral("SELECT Row_ || '|' || Amount::text FROM %1.Floats ORDER BY Row_")
+                                            .arg(schema_)});
+    ASSERT_TRUE(psql.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(psql.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{"0|NaN", "1|Infinity", "2|-Infinity", "3|0.30000000000000004", "10|NaN", "11|Infinity",
+                           "12|-Infinity", "13|0.30000000000000004"}))
+        << psql.readAllStandardError().toStdString();
+
+    // The same numbers whatever reads them: the bits of NaN aside, equal values.
+    const auto same = [](double got, double want) { return std::isnan(want) ? std::isnan(got) : got == want; };
+    const std::unique_ptr<TDatabase> db = database(QStringLiteral("FloatsDb"));
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("FloatsDb"));
+    table.SetTableName(QStringLiteral("Floats"));
+    table.Open();
+    int row = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++row) {
+        const double got = table.FieldByName(QStringLiteral("Amount"))->AsFloat();
+        EXPECT_TRUE(same(got, values[row % values.size()])) << "table row " << row << ": " << got;
+    }
+    EXPECT_EQ(row, 2 * values.size());
+    table.Close();
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("FloatsDb"));
+    query.SetSQL(QStringLiteral("SELECT Amount FROM Floats ORDER BY Row_"));
+    query.Open();
+    row = 0;
+    for (query.First(); !query.Eof(); query.Next(), ++row) {
+        const double got = query.Fields(0)->AsFloat();
+        EXPECT_TRUE(same(got, values[row % values.size()])) << "query row " << row << ": " << got;
+    }
+    EXPECT_EQ(row, 2 * values.size());
+    query.Close();
 }
