@@ -535,8 +535,9 @@ void TCrosstab::layoutColumns(TField* rowField)
         if (!VisibleColumns.isEmpty()) {
             f->SetVisible(VisibleColumns.contains(label, Qt::CaseInsensitive));
         }
+        // A cell shows a number read at once (782, 669.5), never 7.8E+02.
         if (f->DataType() == ftFloat) {
-            f->SetPrecision(2);
+            f->SetDisplayDecimals(2);
         }
     }
     // Remembered columns go back to their remembered order, after the row field.
@@ -711,6 +712,7 @@ bool TCrosstab::copyResult(TCrosstab& Source)
             if (from != nullptr) {
                 Fields(i)->SetDisplayWidth(from->DisplayWidth());
                 Fields(i)->SetPrecision(from->Precision());
+                Fields(i)->SetDisplayDecimals(from->DisplayDecimals());
             }
         }
         SourceCount = Source.SourceCount;

@@ -73,9 +73,8 @@ QString csvValue(TField& f)
     case ftSmallint:
     case ftInteger:
     case ftFloat:
-        // The stored value in full, not the grid's rounded display: the
-        // shortest text that reads back to the same number.
-        return f.IsNull() ? QString() : QString::number(f.AsFloat(), 'g', QLocale::FloatingPointShortest);
+        // The stored value in full, not the grid's rounded display.
+        return f.IsNull() ? QString() : FullFloatText(f.AsFloat());
     case ftWord:
     case ftBoolean:
     case ftCurrency:
@@ -355,6 +354,11 @@ int GetBlobSize(TField& Field)
         return 0;
     }
     return int(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().toUtf8().size());
+}
+
+QString FullFloatText(double Value)
+{
+    return QString::number(Value, 'g', QLocale::FloatingPointShortest);
 }
 
 bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)

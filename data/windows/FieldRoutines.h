@@ -42,6 +42,11 @@ TField* AddCalcField(TDataSet& DataSet, const QString& Name, TFieldType FieldTyp
 // The size in bytes of a BLOB or memo field's value (a memo as UTF-8).
 int GetBlobSize(TField& Field);
 
+// A floating-point value in full, as exports and templates write it: the
+// shortest text that reads back to the same double ("0.30000000000000004",
+// "9007199254740992"); NaN and the infinities as "nan", "inf" and "-inf".
+QString FullFloatText(double Value);
+
 // Writes the data set's visible fields of the rows it shows, in its order
 // (a filtered table: the rows of its view, which keeps its current record),
 // as comma-separated text (RFC 4180: lines end CR LF, quotes inside a value

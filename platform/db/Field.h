@@ -81,6 +81,12 @@ public:
     // Significant digits of a float's text (15 by default).
     int Precision() const { return precision_; }
     void SetPrecision(int v) { precision_ = v; }
+    // When 0 or more, a float's display text is written without an exponent
+    // and rounded to at most that many decimals, trailing zeros dropped
+    // (782, 669.5, 0.33), in place of Precision; -1 (the default) leaves
+    // the display to Precision. The edit text keeps Precision.
+    int DisplayDecimals() const { return displayDecimals_; }
+    void SetDisplayDecimals(int v) { displayDecimals_ = v; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
     bool Required() const { return required_; }
@@ -123,6 +129,7 @@ private:
     TAlignment alignment_ = taLeftJustify;
     bool alignmentSet_ = false;
     int precision_ = 15;
+    int displayDecimals_ = -1;
     bool readOnly_ = false;
     bool required_ = false;
 };

@@ -7,6 +7,7 @@
 #include "data/tables/QuorTableCache.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
+#include "data/windows/FieldRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -555,6 +556,11 @@ QString TPrintDetail::escape(const QString& Text) const
 
 QString TPrintDetail::FormatValue(const TField& Field) const
 {
+    // A float is written in full: the field's display precision is for
+    // the screen, and a rounded value would read back as another number.
+    if (Field.DataType() == ftFloat && !Field.OnGetText && !Field.IsNull()) {
+        return formatText(FullFloatText(Field.AsFloat()));
+    }
     return formatText(Field.DataType() == ftMemo ? Field.AsString() : Field.DisplayText());
 }
 
