@@ -1,12 +1,13 @@
 // Chart pictures as files: a GIF of one frame carrying the title as its
 // comment, read back through giflib, and an SVG drawing whose title any
-// XML reader takes as written.
+// XML reader takes as written (less the characters XML forbids).
 
 #include "views/charts/ChartPicture.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gif_lib.h>
@@ -122,6 +123,50 @@ TEST(ChartSvg, TheTitleReadsBackAsTypedWhateverItHolds)
         EXPECT_FALSE(xml.hasError()) << title.toStdString() << ": " << xml.errorString().toStdString();
         EXPECT_TRUE(found) << title.toStdString();
         EXPECT_EQ(read, title);
+    }
+}
+
+// Characters XML does not allow (controls, U+FFFE, U+FFFF) in the title,
+// and so in the title the chart draws: Python's XML reader takes the file,
+// with the title and the drawn text as typed without those characters.
+TEST(ChartSvg, ATitleWithCharactersXmlForbidsStillMakesAFileXmlReadersTake)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.svg"));
+    struct Case {
+        QString title;
+        QString read;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Bell\aand\x1b[1mescape"), QStringLiteral("Belland[1mescape")},
+        {QStringLiteral("Tab\tstays & form\ffeed"), QStringLiteral("Tab\tstays & formfeed")},
+        {QStringLiteral("Non") + QChar(0xFFFE) + QStringLiteral("characters") + QChar(0xFFFF) + QStringLiteral(" \u00e9\uFFFD"),
+         QStringLiteral("Noncharacters \u00e9\uFFFD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read.toStdString());
+        SaveChartSvg(
+            [&c](QPainter& p, const QRectF& r) {
+                p.fillRect(r, Qt::white);
+                p.drawText(r, c.title);
+            },
+            QSize(200, 30), c.title, path);
+        QProcess reader;
+        reader.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, xml.etree.ElementTree as E\n"
+                                     "root = E.parse(sys.argv[1]).getroot()\n"
+                                     "ns = '{http://www.w3.org/2000/svg}'\n"
+                                     "texts = [root.find(ns + 'title').text] + [''.join(t.itertext()) for t in root.iter(ns + 'text')]\n"
+                                     "sys.stdout.buffer.write('\\n--\\n'.join(texts).encode('utf-8'))\n"),
+                      path});
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        const QStringList texts = QString::fromUtf8(reader.readAllStandardOutput()).split(QStringLiteral("\n--\n"));
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts[0], c.read);
+        // The drawing lays a tab out as blanks.
+        EXPECT_EQ(texts.mid(1).join(QString()).simplified(), c.read.simplified());
     }
 }
 

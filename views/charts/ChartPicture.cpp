@@ -139,6 +139,29 @@ QString svgTitle(const QString& Title)
     return escapes ? Title : Title.toHtmlEscaped();
 }
 
+// XML 1.0 allows no control character but tab and line ends, and neither
+// U+FFFE nor U+FFFF, even escaped; the generator writes titles and drawn
+// texts as they come, so such characters are left out of the file. In
+// UTF-8 neither kind can be part of another character's bytes.
+QByteArray withoutNonXmlCharacters(const QByteArray& Utf8)
+{
+    QByteArray out;
+    out.reserve(Utf8.size());
+    for (qsizetype i = 0; i < Utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Utf8[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            continue;
+        }
+        if (c == 0xEF && i + 2 < Utf8.size() && static_cast<unsigned char>(Utf8[i + 1]) == 0xBF
+            && (static_cast<unsigned char>(Utf8[i + 2]) & 0xFE) == 0xBE) {
+            i += 2;
+            continue;
+        }
+        out += char(c);
+    }
+    return out;
+}
+
 } // namespace
 
 void SaveChartSvg(const TChartPainter& Paint, const QSize& Size, const QString& Title, const QString& FileName)
@@ -155,7 +178,7 @@ void SaveChartSvg(const TChartPainter& Paint, const QSize& Size, const QString& 
         QPainter painter(&svg);
         Paint(painter, QRectF(QPointF(0, 0), Size));
     }
-    kest::writeFileAtomically(FileName, bytes);
+    kest::writeFileAtomically(FileName, withoutNonXmlCharacters(bytes));
 }
 
 void SaveChartPdf(const TChartPainter& Paint, const QSize& Size, const QString& Title, const QString& FileName)
