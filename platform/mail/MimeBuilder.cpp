@@ -156,6 +156,29 @@ void setFileName(GMimePart* part, const QString& path, const char* disposition)
     const QByteArray name = HeaderText(QFileInfo(path).fileName()).toUtf8();
     g_mime_part_set_filename(part, name.constData());
     g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
+    // A plain name that looks like an encoded word ("=?utf-8?q?x?=.txt")
+    // would be decoded by the reader: it goes percent-encoded (RFC 2231),
+    // which no reader takes for an encoded word. The library writes an
+    // ASCII name plain whatever it is asked, so both headers are written here.
+    if (name.contains("=?")) {
+        GMimeObject* object = GMIME_OBJECT(part);
+        const QByteArray encoded = "utf-8''" + name.toPercentEncoding();
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        char* mimeType = g_mime_content_type_get_mime_type(type);
+        QByteArray typeValue = " " + QByteArray(mimeType);
+        g_free(mimeType);
+        if (const char* charset = g_mime_content_type_get_parameter(type, "charset")) {
+            typeValue += "; charset=" + QByteArray(charset);
+        }
+        GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+        if (GMimeHeader* header = g_mime_header_list_get_header(headers, "Content-Type")) {
+            g_mime_header_set_raw_value(header, (typeValue + ";\n name*=" + encoded + "\n").constData());
+        }
+        if (GMimeHeader* header = g_mime_header_list_get_header(headers, "Content-Disposition")) {
+            g_mime_header_set_raw_value(
+                header, (" " + QByteArray(disposition) + ";\n filename*=" + encoded + "\n").constData());
+        }
+    }
 }
 
 GMimeObject* attachmentPart(const QString& path, Encoding encoding)

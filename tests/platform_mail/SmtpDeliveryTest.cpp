@@ -134,7 +134,8 @@ TEST_F(SmtpDelivery, SubjectsThatLookEncodedArriveAsTyped)
 }
 
 // Attachments arrive byte for byte in either encoding, under their file
-// names (a non-ASCII name encoded, never a raw line break in a header).
+// names (a non-ASCII name encoded, a name that looks like an encoded word
+// as typed, never a raw line break in a header).
 TEST_F(SmtpDelivery, AttachmentsByteExact)
 {
     struct Case {
@@ -151,18 +152,21 @@ TEST_F(SmtpDelivery, AttachmentsByteExact)
         m.AttachEncoding = c.encoding;
         m.Attachments = {writeFile(folder, QStringLiteral("data.bin"), binary),
                          writeFile(folder, QStringLiteral("Übersicht line\nbreak.txt"), text),
-                         writeFile(folder, QStringLiteral("empty.dat"), QByteArray())};
+                         writeFile(folder, QStringLiteral("empty.dat"), QByteArray()),
+                         writeFile(folder, QStringLiteral("=?utf-8?q?x?=.txt"), text)};
         const SmtpResult r = sendTo(smtpServer(), m);
         ASSERT_TRUE(r.ok()) << r.Message.toStdString();
 
         const auto got = receivedWith(mark.toLatin1());
         ASSERT_TRUE(got);
-        ASSERT_EQ(got->attachments.size(), 3);
+        ASSERT_EQ(got->attachments.size(), 4);
         EXPECT_EQ(got->attachments[0].first, "data.bin");
         EXPECT_EQ(got->attachments[0].second, binary);
         EXPECT_EQ(got->attachments[1].first, QStringLiteral("Übersicht line break.txt"));
         EXPECT_EQ(got->attachments[1].second, text);
         EXPECT_EQ(got->attachments[2].second, QByteArray());
+        EXPECT_EQ(got->attachments[3].first, QStringLiteral("=?utf-8?q?x?=.txt"));
+        EXPECT_EQ(got->attachments[3].second, text);
         // Every header line of the message itself is a header or a folded continuation.
         QList<QByteArray> head = got->raw.left(got->raw.indexOf("\r\n\r\n") + 2).split('\n');
         head.removeLast();
