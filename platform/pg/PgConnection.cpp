@@ -17,23 +17,61 @@
 
 namespace kest::db {
 
+namespace pg {
+
 namespace {
 
-// Lock holders and connected users are read back from the application
-// name, "user@host". The server cuts it at 63 bytes.
-QByteArray applicationName(const QString& host)
+// The server's limit on an application name, in bytes.
+constexpr qsizetype kApplicationNameBytes = 63;
+// Printable ASCII that is not encoded: all of it but "%" and "@".
+const QByteArray kReadable = QByteArrayLiteral(" !\"#$&'()*+,/:;<=>?[\\]^`{|}");
+
+// Appends Text percent-encoded, a whole character at a time, while the
+// result stays within the server's limit.
+void appendEncoded(QByteArray& out, const QString& text)
 {
-    const QString user = programUserName();
-    return (host.isEmpty() ? user : user + QLatin1Char('@') + host).toUtf8().left(63);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        // Printable ASCII stays readable to whoever lists the connections.
+        const QByteArray encoded = text.mid(i, length).toUtf8().toPercentEncoding(kReadable);
+        if (out.size() + encoded.size() > kApplicationNameBytes) {
+            return;
+        }
+        out += encoded;
+        i += length - 1;
+    }
 }
 
 } // namespace
+
+QByteArray applicationName(const QString& user, const QString& host)
+{
+    QByteArray name;
+    appendEncoded(name, user);
+    if (!host.isEmpty() && name.size() + 1 < kApplicationNameBytes) {
+        name += '@';
+        appendEncoded(name, host);
+    }
+    return name;
+}
+
+void readApplicationName(const QString& name, QString& user, QString& host)
+{
+    const qsizetype at = name.indexOf(QLatin1Char('@'));
+    const auto decoded = [](const QString& part) {
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(part.toLatin1()));
+    };
+    user = decoded(at < 0 ? name : name.left(at));
+    host = at < 0 ? QString() : decoded(name.mid(at + 1));
+}
+
+} // namespace pg
 
 PgConnection::PgConnection(const pg::ConnectionSettings& settings) : live_(settings.liveness)
 {
     clientHost_ = settings.clientHost;
     appGeneration_ = programUserGeneration();
-    const QByteArray app = applicationName(clientHost_);
+    const QByteArray app = pg::applicationName(programUserName(), clientHost_);
     // The connection string is expanded in place; the keywords after it win.
     const QList<QPair<const char*, QByteArray>> params{
         {"dbname", settings.conninfo.toUtf8()},
@@ -152,7 +190,7 @@ void PgConnection::followProgramUser()
     if (generation == appGeneration_ || PQtransactionStatus(conn_) != PQTRANS_IDLE || !lead_.isEmpty()) {
         return;
     }
-    const QByteArray app = applicationName(clientHost_);
+    const QByteArray app = pg::applicationName(programUserName(), clientHost_);
     char* literal = PQescapeLiteral(conn_, app.constData(), size_t(app.size()));
     if (literal == nullptr) {
         return;
@@ -317,11 +355,8 @@ bool PgConnection::serverSessions(QList<SessionInfo>* sessions)
     auto r = prepare(QStringLiteral("SELECT application_name, pid FROM pg_stat_activity WHERE datname = current_database() "
                                     "AND backend_type = 'client backend' AND application_name <> '' ORDER BY backend_start, pid"));
     while (r->step()) {
-        const QString app = r->value(0, ftString).toString();
-        const qsizetype at = app.indexOf(QLatin1Char('@'));
         SessionInfo s;
-        s.user = at < 0 ? app : app.left(at);
-        s.host = at < 0 ? QString() : app.mid(at + 1);
+        pg::readApplicationName(r->value(0, ftString).toString(), s.user, s.host);
         s.pid = r->int64(1);
         sessions->append(s);
     }

@@ -19,6 +19,16 @@ struct pg_result;
 
 namespace kest::db {
 
+namespace pg {
+// The application name that tells other clients who is connected from
+// where: "user@host" (or "user"), each part percent-encoded UTF-8, since the
+// server keeps only printable ASCII there and "@" parts the two; at most the
+// server's 63 bytes, cut between characters.
+QByteArray applicationName(const QString& user, const QString& host);
+// The user and host an application name carries (empty host without "@").
+void readApplicationName(const QString& name, QString& user, QString& host);
+} // namespace pg
+
 class PgConnection : public Connection {
 public:
     // Connects with the driver's settings (see pg::connectionSettings); the

@@ -60,13 +60,11 @@ void unlock(PgConnection& c, const char* function, int key, int sub, int ms = -1
         {key, sub, QString::number(ms), QString::number(ms)});
 }
 
-// The application name carries "user@host" (see PgConnection).
+// The application name carries the user and the host (see pg::applicationName).
 LockHolder holderFrom(const QString& applicationName, qint64 pid, int locks)
 {
-    const qsizetype at = applicationName.indexOf(QLatin1Char('@'));
     LockHolder h;
-    h.user = at < 0 ? applicationName : applicationName.left(at);
-    h.host = at < 0 ? QString() : applicationName.mid(at + 1);
+    pg::readApplicationName(applicationName, h.user, h.host);
     h.pid = pid;
     h.locks = locks;
     return h;

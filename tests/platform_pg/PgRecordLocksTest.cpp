@@ -187,3 +187,32 @@ TEST_F(PgRecordLocksTest, OpenThatIsRefusedOrFailsAfterItsUseWentAheadHoldsNoUse
     mine->Open();
     EXPECT_EQ(mine->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("first"));
 }
+
+// The name another program shows for a lock holder or a connected user is
+// the user's name whole, whatever letters it holds: the server keeps only
+// printable ASCII in a connection's name, and "@" parts user from host.
+TEST_F(PgRecordLocksTest, AUserNameOfAnyLettersReachesTheOthersWhole)
+{
+    auto theirs = table(QStringLiteral("Theirs"));
+    auto mine = table(QStringLiteral("Mine"));
+    for (const QString& name : {QStringLiteral("Jörg"), QStringLiteral("ann@example.org"), QStringLiteral("100% sure"),
+                                QStringLiteral("Σωκράτης 李"), QStringLiteral("plain")}) {
+        SCOPED_TRACE(name.toStdString());
+        setProgramUserName(name);
+        theirs->Edit();
+        QStringList holders;
+        for (const LockHolder& h : mine->LockHolders()) {
+            if (h.locks > 0) {
+                holders << h.user;
+            }
+        }
+        EXPECT_EQ(holders, QStringList{name});
+        theirs->Cancel();
+        QStringList users;
+        for (const SessionInfo& s : mine_->ConnectedSessions()) {
+            users << s.user;
+        }
+        EXPECT_TRUE(users.contains(name)) << users.join(u'|').toStdString();
+    }
+    setProgramUserName(QString());
+}
