@@ -825,8 +825,12 @@ bool TCrosstab::LoadFromIni(TIniMemo& Memo, TFilterTable* Template)
         (void)Build();
         LoadViewParts(Memo, QString());
         return true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        // The reason goes with it, as a list file's failure gives it.
         BuildError = QStringLiteral("Unable to open Crosstab: ") + Memo.FileName;
+        if (!e.Message.isEmpty()) {
+            BuildError += QLatin1Char('\r') + e.Message;
+        }
         return false;
     }
 }

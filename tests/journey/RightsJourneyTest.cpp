@@ -1,9 +1,10 @@
 // Rights as the users of the assembled client meet them, each checked
 // where the action happens: an Admin cannot take over a System person
-// (network login, e-mail address, inactive flag, password, delete), a User cannot reach
-// the database utility or the backup reminder from the lookup editor, a
-// Guest's list file on People never shows the password hash, and a list
-// file that cannot be opened leaves no window behind.
+// (network login, e-mail address, inactive flag, password, delete), a User
+// cannot reach the database utility or the backup reminder from the lookup
+// editor, a Guest's list file on People never shows the password hash, and
+// a list or crosstab file that cannot be opened leaves no window behind and
+// says why.
 
 #include "JourneyClient.h"
 
@@ -293,25 +294,41 @@ TEST(RightsJourney, AListFileThatCannotOpenLeavesNoWindow)
          QStringLiteral("Range=1\r\n[Range]\r\n%1=not a date=2026-01-01\r\n").arg(fld_OPEN_DATE), QStringLiteral("not a date")},
         {"an index the table does not have", QStringLiteral("IndexName=NO_SUCH_IDX\r\n"), QStringLiteral("NO_SUCH_IDX")},
     };
+    // A list file, and a crosstab file whose source view is the same.
+    struct Kind {
+        const char* file;
+        QString head;      // what comes before the view's sections
+        QString prefix;    // the view's section prefix
+    };
+    const Kind kinds[] = {
+        {"/broken.qkl", QString(), QString()},
+        {"/broken.qkx", QStringLiteral("[Crosstab]\r\nRowField=%1\r\nColField=%2\r\n").arg(fld_OWNER, fld_STATUS),
+         QStringLiteral("Crosstab_Source:")},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString file = client.fixture().folder() + QStringLiteral("/broken.qkl");
-        QFile::remove(file);
-        writeFile(file, QStringLiteral("[Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n").arg(tblLog, LogDatabaseName) + c.extra);
-        ScriptedBoxes boxes;
-        boxes.setDefaultAnswer(IdOk);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        EXPECT_EQ(openViewFile(*main, file), nullptr);
-        EXPECT_EQ(newWindow<TCrossTabForm>(before), nullptr) << "a list window is left";
-        ASSERT_FALSE(boxes.shown().isEmpty());
-        const MessageBoxRequest& last = boxes.shown().last();
-        EXPECT_EQ(last.caption, QStringLiteral("Cannot Open File"));
-        EXPECT_TRUE(last.text.endsWith(file)) << last.text.toStdString();
-        QString all;
-        for (const MessageBoxRequest& box : boxes.shown()) {
-            all += box.text;
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(c.name) + " in " + k.file);
+            const QString file = client.fixture().folder() + QString::fromLatin1(k.file);
+            QFile::remove(file);
+            const QString table = QStringLiteral("[%3Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n")
+                                      .arg(tblLog, LogDatabaseName, k.prefix);
+            writeFile(file, k.head + table
+                                + QString(c.extra).replace(QStringLiteral("[Range]"), u'[' + k.prefix + QStringLiteral("Range]")));
+            ScriptedBoxes boxes;
+            boxes.setDefaultAnswer(IdOk);
+            const QWidgetList before = QApplication::topLevelWidgets();
+            EXPECT_EQ(openViewFile(*main, file), nullptr);
+            EXPECT_EQ(newWindow<TCrossTabForm>(before), nullptr) << "a list window is left";
+            ASSERT_FALSE(boxes.shown().isEmpty());
+            const MessageBoxRequest& last = boxes.shown().last();
+            EXPECT_EQ(last.caption, QStringLiteral("Cannot Open File"));
+            EXPECT_TRUE(last.text.endsWith(file)) << last.text.toStdString();
+            QString all;
+            for (const MessageBoxRequest& box : boxes.shown()) {
+                all += box.text;
+            }
+            EXPECT_TRUE(all.contains(c.error, Qt::CaseInsensitive)) << all.toStdString();
         }
-        EXPECT_TRUE(all.contains(c.error, Qt::CaseInsensitive)) << all.toStdString();
     }
 }
 
