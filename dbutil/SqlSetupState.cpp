@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <memory>
 #include <sys/stat.h>
@@ -114,7 +115,11 @@ void TSqlSetupState::Load(TIniMemo& Settings)
 
 bool TSqlSetupState::complete(bool Enabled) const
 {
-    return Enabled && !ServerName.isEmpty() && !DatabaseName.isEmpty() && !UserName.isEmpty();
+    // A database name of invisible characters only (zero-width or control
+    // characters) would be offered for creation as if it were empty.
+    const bool visibleName = std::any_of(DatabaseName.begin(), DatabaseName.end(),
+                                         [](QChar c) { return c.isPrint() && !c.isSpace(); });
+    return Enabled && !ServerName.isEmpty() && visibleName && !UserName.isEmpty();
 }
 
 TSqlControls TSqlSetupState::SetSQLControls(bool Enabled) const

@@ -70,7 +70,8 @@ public:
     void Load(TIniMemo& Settings);
 
     // All values a connection needs are typed (with Enabled): server,
-    // database and user; the password and the client name may stay empty.
+    // database (with a visible character) and user; the password and the
+    // client name may stay empty.
     bool complete(bool Enabled) const;
     TSqlControls SetSQLControls(bool Enabled) const;
 

@@ -60,6 +60,13 @@ TEST(SqlSetupPage, TypedValuesEnableConnectAndTheSwitchAsksFirst)
     EXPECT_FALSE(connect->isEnabled());
     form.findChild<QLineEdit*>("SQLUserEdit")->setText("adm");
     EXPECT_TRUE(connect->isEnabled());
+    // A database name that shows nothing is no name to connect to or create.
+    for (const QString& invisible : {QStringLiteral("\u200b"), QStringLiteral(" \u2060\u00a0"), QStringLiteral("\x01")}) {
+        form.findChild<QLineEdit*>("DatabaseEdit")->setText(invisible);
+        EXPECT_FALSE(connect->isEnabled()) << invisible.toStdString();
+    }
+    form.findChild<QLineEdit*>("DatabaseEdit")->setText("kest");
+    EXPECT_TRUE(connect->isEnabled());
     // Not connected: nothing to upload to.
     EXPECT_FALSE(doit->isEnabled());
     EXPECT_EQ(form.findChild<QLineEdit*>("ConnectedEdit")->text(), "Not Connected");
