@@ -73,8 +73,9 @@ public:
         const QByteArray lockPath = QFile::encodeName(path + QStringLiteral(".lock"));
         fd_ = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-            throw EIniError(QStringLiteral("Cannot write the settings file \"%1\": %2.")
-                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            // The cause is the lock file, which is what the reader must mend.
+            throw EIniError(QStringLiteral("Cannot write the settings file \"%1\": its lock file \"%2\" cannot be opened: %3.")
+                                .arg(path, QFile::decodeName(lockPath), QString::fromLocal8Bit(std::strerror(errno))));
         }
         struct flock fl {};
         fl.l_type = F_WRLCK;

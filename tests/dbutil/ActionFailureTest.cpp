@@ -51,7 +51,8 @@ TEST(ActionFailure, InteractiveActionReportsItsFailureAndTheWindowStaysUsable)
         QString section, key; // a setting the action must leave as it was
     };
     const auto clickAction = [](TBackupForm& form) { form.findChild<QPushButton*>("DoitButton")->click(); };
-    const QString notWritable = "Cannot write the settings file";
+    // The message names the file that stands in the way: the settings' lock.
+    const QString notWritable = "KestSys.ini.lock\" cannot be opened";
     const QList<Case> cases = {
         {"backup, settings not writable",
          {"/B", "@backup"},
