@@ -23,7 +23,9 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
 {
     JourneyClient client(3, GetParam());
     ASSERT_TRUE(client.available());
-    client.exec([] { return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name); });
+    client.exec([] {
+        return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+    });
     client.exec([] {
         return QStringLiteral("update %1 set %2 = 'secret-hash', %3 = 'secret-settings', %4 = 'secret-profile', "
                               "%5 = 'secret-profile-name', %6 = 'peer@example.org' where %7 = 'PEER'")
@@ -34,10 +36,10 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
     // The tokens as a template's writer types them: the request's field, a
     // colon, the People column.
     const auto token = [](const QString& column) { return u'[' + fld_UPDATED_BY + u':' + column + u']'; };
-    const QString line = QStringList{u'[' + fld_UPDATED_BY + u']', token(fld_Email), token(fld_Password_Hash),
-                                     token(fld_Settings), token(fld_Profile_Info), token(fld_Profile),
-                                     token(fld_Password)}
-                             .join(u'|');
+    const QString line =
+        QStringList{u'[' + fld_UPDATED_BY + u']', token(fld_Email),   token(fld_Password_Hash), token(fld_Settings),
+                    token(fld_Profile_Info),      token(fld_Profile), token(fld_Password)}
+            .join(u'|');
     const QString section = tblLog.section(u'.', 0, 0).toLower();
 
     TPevForm* main = client.start();
@@ -47,8 +49,8 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
         QFile file(QDir(PrintTemplateDir).filePath(QStringLiteral("a-person.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // The last two lines of a text template are never written.
-        file.write((QStringList{u'[' + section + QStringLiteral("!start]"), line, u'[' + section + QStringLiteral("!end]"),
-                                QStringLiteral("~"), QStringLiteral("~")}
+        file.write((QStringList{u'[' + section + QStringLiteral("!start]"), line,
+                                u'[' + section + QStringLiteral("!end]"), QStringLiteral("~"), QStringLiteral("~")}
                         .join(u'\n')
                     + u'\n')
                        .toUtf8());

@@ -58,7 +58,8 @@ protected:
         log.Open();
         for (log.First(); !log.Eof(); log.Next()) {
             log.Edit();
-            log.FieldByName(fld_Est_Effort)->SetAsFloat(values[(log.FieldByName(fld_ID)->AsInteger() - 1) % values.size()]);
+            log.FieldByName(fld_Est_Effort)
+                ->SetAsFloat(values[(log.FieldByName(fld_ID)->AsInteger() - 1) % values.size()]);
             log.Post();
         }
         log.Close();
@@ -84,7 +85,7 @@ TEST_F(FloatExport, TheHtmlExportWritesFloatsInFull)
     struct Value {
         double value;
         const char* full;
-        const char* cut;   // what a 15-digit text made of it
+        const char* cut; // what a 15-digit text made of it
     };
     const Value values[] = {
         {0.1 + 0.2, "0.30000000000000004", "0.3"},
