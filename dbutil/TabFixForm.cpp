@@ -64,9 +64,9 @@ int TTabFixForm::VerifyTable()
         if (!run_.unattended() && ShowMsgBox(kUnrecoverable, text, mtError, 0, mbYes | mbNo) == 6 && showErrors) {
             showErrors(TUtility1.Errors());
         }
-    } else {
-        run_.LogMessage(kUnrecoverable, prefix_ + QStringLiteral("cannot be repaired.") + kContact, lkError, true);
     }
+    // Whatever was listed, the table stays as it is: where to turn next.
+    run_.LogMessage(kUnrecoverable, prefix_ + QStringLiteral("cannot be repaired.") + kContact, lkError, true);
     return 3;
 }
 

@@ -152,11 +152,13 @@ TEST_F(TableRepair, InteractiveCheckOffersTheErrorsAndReportsTheRepairInABox)
     EXPECT_TRUE(shown.first().message.contains("missing from index")) << shown.first().message.toStdString();
 }
 
-TEST_F(TableRepair, LostRowsAreReportedAsNotRepairableWithTheOfferToViewTheErrors)
+TEST_F(TableRepair, LostRowsAreReportedAsNotRepairableWithTheOfferToViewTheErrorsThenWhomToAsk)
 {
     makeSoundTable("Lost");
     ASSERT_TRUE(overwriteDataPage(file(), "Lost"));
-    const QString text = "The Lost Table cannot be repaired.\n\rDo you want to view the errors?";
+    const QString question = "The Lost Table cannot be repaired.\n\rDo you want to view the errors?";
+    const QString contact =
+        "The Lost Table cannot be repaired.\n\r\n\rContact technical support if you need additional assistance.";
     const struct {
         const char* name;
         bool unattended;
@@ -164,8 +166,8 @@ TEST_F(TableRepair, LostRowsAreReportedAsNotRepairableWithTheOfferToViewTheError
         QStringList boxes;
         bool errorsShown;
     } cases[] = {
-        {"interactive, view the errors", false, kest::IdYes, {"Unrecoverable Table Error"}, true},
-        {"interactive, no", false, kest::IdNo, {"Unrecoverable Table Error"}, false},
+        {"interactive, view the errors", false, kest::IdYes, {question, contact}, true},
+        {"interactive, no", false, kest::IdNo, {question, contact}, false},
         {"unattended", true, kest::IdYes, {}, false},
     };
     for (const auto& c : cases) {
@@ -178,15 +180,17 @@ TEST_F(TableRepair, LostRowsAreReportedAsNotRepairableWithTheOfferToViewTheError
         QList<TVerifyError> shown;
         fix.showErrors = [&](const QList<TVerifyError>& errors) { shown = errors; };
         EXPECT_EQ(fix.CheckAndRepairTable("Lost", dir()), 3);
-        QStringList captions;
+        QStringList texts;
         for (const auto& b : boxes.shown()) {
-            captions.append(b.caption);
-            EXPECT_EQ(b.text, text);
+            EXPECT_EQ(b.caption, "Unrecoverable Table Error");
+            texts.append(b.text);
         }
-        EXPECT_EQ(captions, c.boxes);
-        EXPECT_TRUE(reports_.contains(text)) << reports().toStdString();
-        // Not the text of a table whose structure is gone.
-        EXPECT_FALSE(reports().contains("Contact technical support")) << reports().toStdString();
+        EXPECT_EQ(texts, c.boxes);
+        // The log holds both lines, in that order, whether or not anybody is at the screen.
+        const QString log = reports();
+        ASSERT_TRUE(log.contains(question)) << log.toStdString();
+        ASSERT_TRUE(log.contains(contact)) << log.toStdString();
+        EXPECT_LT(log.indexOf(question), log.indexOf(contact));
         EXPECT_EQ(!shown.isEmpty(), c.errorsShown);
         for (const TVerifyError& e : shown) {
             EXPECT_GE(e.level, 1);
