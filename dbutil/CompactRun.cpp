@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPair>
 #include <QSet>
 #include <QSysInfo>
 
@@ -81,9 +82,13 @@ void TCompactRun::CountConnectedUsers(int& Count, QString& Text)
 {
     // Programs, not user names, are what must be gone: this utility's own
     // use is told apart by its process, so another program of the same
-    // user still counts.
+    // user still counts. A program is counted once, under the name it holds
+    // the work-request table by (the user it logged in as); a program
+    // using the databases without that table (a client still at its
+    // log-in) under the name it opened them by.
     const qint64 self = QCoreApplication::applicationPid();
     const QString host = QSysInfo::machineHostName();
+    QSet<QPair<QString, qint64>> programs;
     QSet<QString> seen;
     QStringList names;
     const auto add = [&](const QList<kest::db::LockHolder>& holders) {
@@ -91,6 +96,10 @@ void TCompactRun::CountConnectedUsers(int& Count, QString& Text)
             if (h.pid == self && h.host == host) {
                 continue;
             }
+            if (programs.contains({h.host, h.pid})) {
+                continue;
+            }
+            programs.insert({h.host, h.pid});
             const QString name = h.user.toUpper();
             if (!seen.contains(name)) {
                 seen.insert(name);
@@ -98,12 +107,14 @@ void TCompactRun::CountConnectedUsers(int& Count, QString& Text)
             }
         }
     };
-    for (int i = 0; i < directories.size(); ++i) {
-        checkLocksReadable(directories[i]);
-        if (i == 0) {
-            add(kest::db::lockHolders(directories[i], QStringLiteral("Log")));
-        }
-        add(kest::db::databaseUsers(directories[i]));
+    for (const QString& directory : directories) {
+        checkLocksReadable(directory);
+    }
+    if (!directories.isEmpty()) {
+        add(kest::db::lockHolders(directories.first(), QStringLiteral("Log")));
+    }
+    for (const QString& directory : directories) {
+        add(kest::db::databaseUsers(directory));
     }
     Count = int(names.size());
     Text = UsersText(names);
