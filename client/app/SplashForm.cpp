@@ -305,7 +305,12 @@ void TSplashForm::StartShellTimer()
 {
     ShellTimer = new QTimer(this);
     ShellTimer->setInterval(TShutdownCheck::TickMs);
-    connect(ShellTimer, &QTimer::timeout, this, &TSplashForm::TimerTick);
+    // Queued, so a tick runs from the event queue and not inside the
+    // timer's own delivery: a timer is not delivered again while that is
+    // still running, and a tick that shows the shutdown message would hold
+    // back every later tick, and with them the check that ends the client,
+    // until somebody closed the message.
+    connect(ShellTimer, &QTimer::timeout, this, &TSplashForm::TimerTick, Qt::QueuedConnection);
     ShellTimer->start();
     CheckShutdown();
 }
