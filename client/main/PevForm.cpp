@@ -580,6 +580,9 @@ void TPevForm::SelectTab(int Index)
             NoteBook->UpdateTabCaption(Index);
             MainDataSource.SetDataSet(view);
             Grid->SetDatasource(&MainDataSource);
+            // A view opened or woken here has scanned while the tab was
+            // changing, when its events could not reach the status bar.
+            UpdateStatusPanel();
         }
     } catch (...) {
         State.InTabChange = false;

@@ -79,8 +79,16 @@ void TFilterTable::SetActive(bool Value)
     OpenedByActive = true;
 }
 
+void TFilterTable::dropUnknownSorts()
+{
+    Sorts.erase(std::remove_if(Sorts.begin(), Sorts.end(), [this](const QString& n) { return FindField(n) == nullptr; }),
+                Sorts.end());
+}
+
 void TFilterTable::afterOpen()
 {
+    // Every field is there now, the calculated ones included.
+    dropUnknownSorts();
     Filters.BindDataSet(this);
     MarkSortFilterFields(*this);
     IDField = idFieldName_.isEmpty() ? (FieldCount() > 0 ? Fields(0) : nullptr) : FindField(idFieldName_);

@@ -294,6 +294,8 @@ public:
 private:
     void applyRange();
     void afterOpen();
+    // Drops the sort names that name no field of the open view.
+    void dropUnknownSorts();
     QStringList keyFieldNames() const;
     // Adds the rows of source that pass the conditions; expected is the
     // number of rows to make room for (0 when unknown).

@@ -256,11 +256,12 @@ void TFilterTable::LoadViewParts(TIniMemo& Memo, const QString& Prefix)
         if (kest::dataSeams().FilterTableNamesHook) {
             kest::dataSeams().FilterTableNamesHook(names);
         }
-        if (FieldCount() > 0) {
-            names.erase(std::remove_if(names.begin(), names.end(), [this](const QString& n) { return FindField(n) == nullptr; }),
-                        names.end());
-        }
         Sorts = names;
+        // A closed view's calculated fields are made when it opens: its
+        // sort names wait for the open to be checked (dropUnknownSorts).
+        if (TTable::Active()) {
+            dropUnknownSorts();
+        }
     }
     if (!(iniOptions_ & excludeRanges)) {
         QStringList lines;

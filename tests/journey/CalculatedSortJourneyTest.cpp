@@ -1,16 +1,21 @@
 // Sorting a tab on a calculated field, as a user does it: the Days Open
 // column added in Data Properties, then a click on its header, or a sort
 // chosen in Data Properties. The rows come in the order an SQL ORDER BY of
-// the same computed value gives, on either kind of server.
+// the same computed value gives, on either kind of server. A tab profile
+// that sorts and filters on Days Open keeps both each time the tabs are
+// read: at start, at Reload Tabs and after a save and a restart.
 
 #include "JourneyClient.h"
 
+#include "controls/bars/KestStatusPanel.h"
 #include "controls/edits/QuorListBox.h"
 #include "controls/tabs/QuorTabControl.h"
+#include "data/settings/IniMemo.h"
 #include "platform/sys/Seams.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/DataPropLogic.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -132,6 +137,58 @@ TEST_P(CalculatedSort, ADataPropertiesSortOnDaysOpenSortsByTheComputedAge)
     QApplication::processEvents();
 
     EXPECT_EQ(shownColumn(*aged.main->Grid, fld_ID), idsByAge(aged.client, GetParam()));
+}
+
+// The site's profile with its first tab showing every request, sorted by
+// Days Open and only those open 16 days or longer.
+void sortAndFilterFirstTabByDaysOpen(JourneyClient& client)
+{
+    JourneyClient::inColumnNames([&] {
+        TIniMemo profile(QDir(client.fixture().serverDir()).filePath(kest::tools::TabProfileFile));
+        profile.WriteBool(QStringLiteral("Tab1:Table"), QStringLiteral("Range"), false);
+        profile.EraseSection(QStringLiteral("Tab1:Range"));
+        profile.WriteString(QStringLiteral("Tab1:Sorts"), fld_Days_Open, QString());
+        profile.WriteString(QStringLiteral("Tab1:Filters"), fld_Days_Open, QStringLiteral("16"));
+        profile.WriteString(QStringLiteral("Tab1:Filters.Detail"), fld_Days_Open + QStringLiteral(".Type"), QStringLiteral("2"));
+        profile.WriteString(QStringLiteral("Tab1:Filters.Detail"), fld_Days_Open + QStringLiteral(".RangeEnd"),
+                            QStringLiteral("100000"));
+    });
+}
+
+// The first tab as its user sees it: sorted and filtered on Days Open, and
+// the status bar counting what the filter selects.
+void expectFirstTabSortedAndFilteredByAge(TPevForm& main, const QString& when)
+{
+    SCOPED_TRACE(when.toStdString());
+    ASSERT_EQ(main.NoteBook->TabIndex(), 0);
+    EXPECT_EQ(main.CurrentView()->Sorts, QStringList{fld_Days_Open});
+    // Open 20, 29 and 40 days; the others are younger.
+    EXPECT_EQ(shownColumn(*main.Grid, fld_ID), (QStringList{QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("2")}));
+    EXPECT_EQ(main.StatusPanel->CountPanel()->Text(), QStringLiteral("3 of 6 Selected"));
+}
+
+TEST_P(CalculatedSort, ASortAndFilterOnDaysOpenLastThroughReloadTabsASaveAndARestart)
+{
+    JourneyClient client(6, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
+    arrangeAges(client);
+    sortAndFilterFirstTabByDaysOpen(client);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    expectFirstTabSortedAndFilteredByAge(*main, QStringLiteral("at start"));
+
+    main->ReloadTabs1->trigger();
+    QApplication::processEvents();
+    expectFirstTabSortedAndFilteredByAge(*main, QStringLiteral("after Reload Tabs"));
+
+    // Saved into TESTER's private profile, read again at the next start.
+    main->SaveTabSettings1->trigger();
+    client.stop();
+    main = client.start();
+    ASSERT_NE(main, nullptr);
+    expectFirstTabSortedAndFilteredByAge(*main, QStringLiteral("after a save and a restart"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, CalculatedSort, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
