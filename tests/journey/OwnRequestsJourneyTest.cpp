@@ -1,6 +1,6 @@
-// A tab of one's own requests in the site's profile: each user who logs in
-// sees his own requests in it, and saving the profile stores no user, so the
-// next user still sees his own.
+// A tab of one's own requests in a tab profile: each user who logs in sees
+// his own requests in it, and saving the profile stores no user, so the next
+// user still sees his own.
 
 #include "JourneyClient.h"
 
@@ -8,6 +8,7 @@
 #include "data/settings/IniMemo.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace kest::test {
@@ -60,10 +61,14 @@ TEST(OwnRequests, EachUserSeesHisOwnRequestsAndASavedProfileKeepsNoUser)
         client.exec([] { return QStringLiteral("update %1 set %2 = :owner where %3 = :id").arg(tblLog, fld_OWNER, fld_ID); },
                     {{QStringLiteral("owner"), QString::fromLatin1(owner)}, {QStringLiteral("id"), id}});
     }
-    // TESTER keeps his tabs in a file of his own, which without a name of
-    // its own is the site's default profile.
-    client.exec([] { return QStringLiteral("update %1 set %2 = 3 where %3 = 'TESTER'").arg(tblPeople, fld_Profile_Type, fld_Name); });
+    // TESTER keeps his tabs in a file of his own, a copy of the site's
+    // profile; PEER reads the site's.
     addOwnRequestsTab(client);
+    const QString testersFile = QDir(client.fixture().folder()).filePath(QStringLiteral("tester.qkp"));
+    ASSERT_TRUE(QFile::copy(QDir(client.fixture().serverDir()).filePath(kest::tools::TabProfileFile), testersFile));
+    client.exec([] { return QStringLiteral("update %1 set %2 = 3, %3 = :file where %4 = 'TESTER'")
+                         .arg(tblPeople, fld_Profile_Type, fld_Profile, fld_Name); },
+                {{QStringLiteral("file"), testersFile}});
     const QStringList testers = ownedBy(client, QStringLiteral("TESTER"));
     const QStringList peers = ownedBy(client, QStringLiteral("PEER"));
     ASSERT_EQ(testers.size(), 3);
@@ -73,13 +78,16 @@ TEST(OwnRequests, EachUserSeesHisOwnRequestsAndASavedProfileKeepsNoUser)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(ownTabRows(*main), testers);
 
-    // A sort changes the tab; saving writes the site's profile.
+    // A sort changes the tab; saving writes TESTER's file.
     clickHeader(*main->Grid, fld_Title);
     ASSERT_TRUE(main->SaveTabSettings1->isEnabled());
     main->SaveTabSettings1->trigger();
     QApplication::processEvents();
     {
-        TIniMemo saved(QDir(client.fixture().serverDir()).filePath(kest::tools::TabProfileFile));
+        TIniMemo saved(testersFile);
+        QStringList sorts;
+        saved.ReadSection(OwnTab + QStringLiteral(":Sorts"), sorts);
+        EXPECT_EQ(sorts, QStringList{fld_Title}) << "the file holds the tab as saved";
         EXPECT_EQ(saved.ReadString(OwnTab + QStringLiteral(":Range"), fld_OWNER, QStringLiteral("missing")),
                   QStringLiteral("="))
             << "the saved range names no user";
