@@ -321,11 +321,12 @@ TTable& TMyAppUtils::lookupTable()
     if (LogLookup == nullptr) {
         throw Exception(QStringLiteral("No work-request table to look up related requests"));
     }
-    if (LogLookup->State() != dsCalcFields) {
+    if (!LogLookup->OnCalcFields) {
         return *LogLookup;
     }
     if (!ownLookup_) {
         ownLookup_ = std::make_unique<TTable>();
+        ownLookup_->SetDatabaseName(LogLookup->DatabaseName());
         ownLookup_->SetTableName(LogLookup->TableName());
     }
     return *ownLookup_;

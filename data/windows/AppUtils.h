@@ -168,8 +168,11 @@ private:
     // itself for its columns, except the helper's own lookup queries (which
     // need no calculated fields).
     static bool ensureDataFields(TDataSet& dataSet, const TMyAppUtils* utils);
-    // LogLookup, or a table of its own while LogLookup is itself being
-    // calculated (a lookup must not move the record being calculated).
+    // LogLookup, or a table of its own when LogLookup has calculated fields
+    // (a window's shown table): moving that one to look a request up would
+    // move the record the window shows and calculate its fields again in
+    // the middle of a calculation, re-ranging the relationship table and
+    // binding the fields to it.
     TTable& lookupTable();
     void prepareByName(const QString& tableName, TDataSet& dataSet, TFilterTable* scanTable);
     void calcLogFields(TDataSet& table, TFilterTable* scanTable);
