@@ -385,7 +385,7 @@ void TPrtImage::buildToolButtons(TCommandBuilder& Build)
     BtnNext = own(Next1, "BtnNext", QStringLiteral("Next"), "go-next");
     BtnLast = own(Last1, "BtnLast", QStringLiteral("Last"), "go-last");
     Build.Skip(8);
-    PortraitButton = own(Portrait1, "PortraitButton", QStringLiteral("Portrait"), "document-page-setup");
+    PortraitButton = own(Portrait1, "PortraitButton", QStringLiteral("Portrait"), "view-pages-single");
     LandscapeButton = own(Landscape1, "LandscapeButton", QStringLiteral("Landscape"), "object-rotate-right");
     LeftButton = own(Left1, "LeftButton", QStringLiteral("Left"), "format-justify-left");
     CenterButton = own(Center1, "CenterButton", QStringLiteral("Center"), "format-justify-center");
