@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -56,7 +57,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
 {
     setObjectName(QStringLiteral("BackupForm"));
     setWindowTitle(QStringLiteral("Quorvin Kest Database Utility"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Database Utility"));
     state_.LoadAdminSettings(line, programDir);
     CallBack.SetCallBackType(CallProgress);
     CallBack.OnCallBack = [this](TKestCallBack& Sender) { ProgressCallBack(Sender); };
@@ -170,6 +170,11 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     outer->addLayout(middle, 1);
     outer->addLayout(buttons);
     setFixedSize(630, 470);
+    // Centred on the screen's free area: where the desktop puts a window of
+    // its own choosing, its bottom may run past the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 
     TabFixForm = std::make_unique<TTabFixForm>(run_);
     listTables();
@@ -495,7 +500,7 @@ void TBackupForm::afterFailure()
 
 void TBackupForm::HandleAppException(std::exception_ptr error)
 {
-    runGuarded(QApplication::applicationDisplayName(), [&] { std::rethrow_exception(error); });
+    runGuarded(QStringLiteral("Database Utility"), [&] { std::rethrow_exception(error); });
 }
 
 void TBackupForm::SetBackupDir()

@@ -3,12 +3,12 @@
 #include "ShellState.h"
 
 #include "data/services/MsgBox.h"
+#include "data/settings/Globals.h"
 #include "data/windows/CheckedOpen.h"
 #include "data/windows/DBIUtils.h"
 #include "platform/db/DBErrors.h"
 #include "platform/sys/Seams.h"
 
-#include <QGuiApplication>
 #include <cstdio>
 
 namespace kest::shell {
@@ -19,7 +19,7 @@ namespace errc = kest::db::errc;
 
 QString applicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return AppInfo.Title;
 }
 
 void showError(const QString& text)

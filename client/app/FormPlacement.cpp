@@ -89,6 +89,11 @@ void RestoreFormPlacementOn(QWidget& Form, TIniMemo*& Registry, const QString& S
     }
     const QRect area = AreaFor(Areas, saved, areaOf(Form));
     Form.setGeometry(RestoredBounds(area, Form.size(), saved, WithSize));
+    // A window left maximized opens maximized, over the normal bounds it
+    // returns to.
+    if (WithSize && Registry != nullptr && Registry->ReadBool(Section, QStringLiteral("Maximized"), false)) {
+        Form.setWindowState(Form.windowState() | Qt::WindowMaximized);
+    }
     ApplyBarToggle(Form, Registry, Section, QStringLiteral("ToolPanel"), QStringLiteral("ToolBar1"));
     ApplyBarToggle(Form, Registry, Section, QStringLiteral("StatusPanel"), QStringLiteral("StatusBar1"));
     applyLargeButtons(Form, Registry, Section);
@@ -108,6 +113,9 @@ void SaveFormPlacement(QWidget& Form, TIniMemo* Registry, const QString& Section
                 Registry->WriteInteger(Section, QStringLiteral("Width"), r.width());
                 Registry->WriteInteger(Section, QStringLiteral("Height"), r.height());
             }
+        }
+        if (WithSize) {
+            Registry->WriteBool(Section, QStringLiteral("Maximized"), Form.isMaximized());
         }
         SaveBarToggle(Form, Registry, Section, QStringLiteral("ToolPanel"), QStringLiteral("ToolBar1"));
         SaveBarToggle(Form, Registry, Section, QStringLiteral("StatusPanel"), QStringLiteral("StatusBar1"));
@@ -153,7 +161,9 @@ void ShowFormOnScreen(QWidget& Form)
     if (Form.isMinimized()) {
         Form.showNormal();
     }
-    Form.setGeometry(kest::placement::OnScreenBounds(areaOf(Form), Form.geometry()));
+    if (!Form.isMaximized() && !Form.isFullScreen()) {
+        Form.setGeometry(kest::placement::OnScreenBounds(areaOf(Form), Form.geometry()));
+    }
     Form.show();
 }
 
@@ -184,6 +194,8 @@ void ShowFormCascaded(QWidget& Form)
     if (Form.isMinimized()) {
         Form.showNormal();
     }
-    Form.setGeometry(kest::placement::CascadedBounds(areaOf(Form), Form.geometry(), siblings, step));
+    if (!Form.isMaximized() && !Form.isFullScreen()) {
+        Form.setGeometry(kest::placement::CascadedBounds(areaOf(Form), Form.geometry(), siblings, step));
+    }
     Form.show();
 }

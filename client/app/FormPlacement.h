@@ -15,14 +15,15 @@ class TIniMemo;
 // Registry := the program's per-user settings; the window is placed and
 // sized on the available area of the screen it was saved on (else the
 // primary screen's), kept inside it; then the bars and the button size
-// follow the section.
+// follow the section. A window sized with the section (WithSize) that was
+// saved maximized is maximized again.
 void RestoreFormPlacement(QWidget& Form, TIniMemo*& Registry, const QString& Section, bool WithSize);
 // The same with the screens' available areas given, the primary's first.
 void RestoreFormPlacementOn(QWidget& Form, TIniMemo*& Registry, const QString& Section, bool WithSize,
                             const QList<QRect>& Areas);
 // Writes the position (and with WithSize the size) unless the window is
-// maximized, then the bar settings and the button size, as one change of
-// the file. Nothing without a registry.
+// maximized, with WithSize whether it is, then the bar settings and the
+// button size, as one change of the file. Nothing without a registry.
 void SaveFormPlacement(QWidget& Form, TIniMemo* Registry, const QString& Section, bool WithSize);
 
 // Nothing unless the window has both the menu item and the control. Else
@@ -35,7 +36,8 @@ void ApplyBarToggle(QWidget& Form, TIniMemo* Registry, const QString& Section, c
 void SaveBarToggle(QWidget& Form, TIniMemo* Registry, const QString& Section, const QString& Key,
                    const QString& MenuItemName);
 
-// Brings the window fully onto its screen's available area and shows it.
+// Brings the window fully onto its screen's available area and shows it;
+// a maximized window keeps its bounds.
 void ShowFormOnScreen(QWidget& Form);
 // Resizes the window to Size (its inside, as QWidget::resize), cut to what
 // its screen's available area holds with the window manager's frame, and
@@ -43,5 +45,6 @@ void ShowFormOnScreen(QWidget& Form);
 // full-screen window keeps its size.
 void ResizeFormOnScreen(QWidget& Form, const QSize& Size);
 // Places the window one step (a caption height + 4) below and right of the
-// other open windows of its class, within its screen, and shows it.
+// other open windows of its class, within its screen, and shows it; a
+// maximized window keeps its bounds.
 void ShowFormCascaded(QWidget& Form);

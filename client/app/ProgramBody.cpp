@@ -21,7 +21,10 @@
 #include "platform/ui/ProgramSetup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 
@@ -50,12 +53,36 @@ void dropWindowlessNotices(QtMsgType type, const QMessageLogContext& context, co
     }
 }
 
+// The application's title. The desktop would add a display name that is
+// set to every window's title ("Login — Quorvin Kest"): the program sets
+// none, as its windows' captions are whole.
+void nameApplication()
+{
+    AppInfo.Title = QStringLiteral("Quorvin Kest");
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
+// The start-up's long steps take no events: a window the desktop has not
+// put on the screen yet would stay a blank page until they end. Waits (a
+// short while at most) until it is there, then paints it.
+void paintWhenShown(QWidget& window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    window.repaint();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 void prepareProgram()
 {
     kest::setUpProgram();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Kest"));
+    nameApplication();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
     // Scans and crosstab builds mark their window busy.
@@ -75,14 +102,14 @@ void prepareProgram()
 TSplashForm* StartProgram(const QStringList& Arguments)
 {
     QApplication::setQuitOnLastWindowClosed(true);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvin Kest"));
+    nameApplication();
     AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
     TSplashForm* splash = nullptr;
     try {
         // Not owned by anyone: the shell lives for the whole run.
         splash = new TSplashForm(Arguments);
         splash->show();
-        QCoreApplication::processEvents();
+        paintWhenShown(*splash);
         if (TraceEnabled) {
             TraceForm = new TTraceForm;
             TraceForm->show();

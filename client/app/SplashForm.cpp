@@ -30,6 +30,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +42,30 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
+}
+
+// The product's picture: a work-request card, its lines and a tick.
+QPixmap productPicture()
+{
+    const int side = 96;
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor caption = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    p.setPen(QPen(caption.darker(140), 2));
+    p.setBrush(QColor(0xF4, 0xF6, 0xFA));
+    p.drawRoundedRect(QRectF(14, 8, 62, 80), 6, 6);
+    p.setBrush(caption);
+    p.drawRoundedRect(QRectF(32, 3, 26, 11), 3, 3);
+    p.setPen(QPen(QColor(0x80, 0x88, 0x98), 3, Qt::SolidLine, Qt::RoundCap));
+    for (int y = 28; y <= 64; y += 12) {
+        p.drawLine(QPointF(24, y), QPointF(y == 64 ? 46 : 64, y));
+    }
+    p.setPen(QPen(QColor(0x2E, 0x9D, 0x48), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF({QPointF(52, 68), QPointF(62, 80), QPointF(88, 48)}));
+    return picture;
 }
 
 } // namespace
@@ -117,6 +142,7 @@ void TSplashForm::FormCreate(const QStringList& arguments)
 {
     TabPeople.SetDatabaseName(LogDatabaseName);
     TabLog.SetDatabaseName(LogDatabaseName);
+    GIF->setPixmap(productPicture());
     if (auto* app = dynamic_cast<TKestApplication*>(QCoreApplication::instance())) {
         app->OnException = [this](std::exception_ptr error) { AppException(error); };
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -111,6 +111,10 @@ void TPevForm::buildWidgets()
 
     ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
+    // The row is as wide as the desktop's fonts make its captions: the
+    // window widens for it up to the screen's width; beyond that (and in a
+    // window the user narrowed) the row scrolls.
+    ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
     layout->addWidget(ToolPanel);
 
     FrameTab = new QFrame(client);
@@ -195,13 +199,22 @@ void TPevForm::FormCreate()
         HaltUnlessTerminated();
     }
     RestoreFormPlacement(*this, Registry, ViewSection, true);
+    QString savedWidth;
+    if (Registry == nullptr || !Registry->ReadValue(ViewSection, QStringLiteral("Width"), QString(), savedWidth)) {
+        // The first size shows every tool button; a window restored
+        // maximized returns to it.
+        const Qt::WindowStates state = windowState();
+        setWindowState(state & ~Qt::WindowMaximized);
+        ResizeFormOnScreen(*this, QSize(std::max(width(), toolRowWidth()), height()));
+        setWindowState(state);
+    }
     BindRulesCommand(*this, [this]() -> TDataSet* { return currentView_; }, QStringLiteral("Work Request"));
     if (Registry) {
         NoteBook->LoadStyle(*Registry);
     }
     readColumnList();
 
-    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowTitle(AppInfo.Title);
     UpdateUserState();
     InitStatusBar(*StatusPanel);
     StatusPanel->SizePanels();
@@ -401,7 +414,8 @@ void TPevForm::FitWindowToGrid()
     }
     const int frames = 2 * FrameGrid->frameWidth() + 6 + FrameTab->contentsMargins().left() +
                        FrameTab->contentsMargins().right();
-    const int width = Grid->GetContentWidth() + frames + NoteBook->StripWidth();
+    // Never so narrow that a tool button drops off the bar.
+    const int width = std::max(Grid->GetContentWidth() + frames + NoteBook->StripWidth(), toolRowWidth());
     if (width <= 0 || width == centralWidget()->width() || isMaximized() || isFullScreen()) {
         return;
     }
@@ -410,13 +424,19 @@ void TPevForm::FitWindowToGrid()
     QRect bounds = geometry();
     bounds.setWidth(width + (this->width() - centralWidget()->width()));
     if (const QScreen* shown = screen()) {
-        const int frame = frameGeometry().width() - geometry().width();
-        QRect area = shown->availableGeometry();
-        area.setWidth(std::max(area.width() - frame, 1));
+        const QRect inside = geometry();
+        const QRect outside = frameGeometry();
+        const QRect area = shown->availableGeometry().adjusted(inside.left() - outside.left(), 0,
+                                                               inside.right() - outside.right(), 0);
         bounds = kest::placement::FittedWidthBounds(area, geometry(), bounds.width());
     }
     setGeometry(bounds);
     Grid->UpdateHeader();
+}
+
+int TPevForm::toolRowWidth() const
+{
+    return ToolPanel->isVisibleTo(this) ? ToolPanel->RowWidth() : 0;
 }
 
 void TPevForm::SetTitleFont()

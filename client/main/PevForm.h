@@ -116,6 +116,8 @@ public:
     void UpdateUserState();
     void SetWindowCaption(const QString& TabLabel);
     void UpdateTabHints();
+    // The client width is the grid's content width, and never less than
+    // the tool bar's row of buttons.
     void FitWindowToGrid();
     void SetTitleFont();
     // Yes (6), No (7), Cancel (2), or 0 when nothing is asked; Yes saves.
@@ -282,6 +284,8 @@ private:
     // title starts the title's in-place edit.
     void showEditedTab(int Select);
     void setUpPictures();
+    // The width the tool bar's row of buttons takes; 0 while the bar is hidden.
+    int toolRowWidth() const;
     // Leaves the tab views before the tab list is rebuilt.
     void detachViews();
     // The tabs read again from the user's profile, the first one selected.

@@ -247,7 +247,7 @@ void TFilterDBGrid::SetDatasource(TDataSource* Value)
         // sections of both views, so it is not reset a second time.
         showRows(false);
     } else {
-        grid_->setVisible(model_->rowCount() > 0);
+        grid_->setVisible(showsGrid());
     }
 }
 
@@ -286,7 +286,7 @@ void TFilterDBGrid::showRows(bool Recount)
         columnTextWidths_.assign(size_t(model_->columnCount()), 0);
     }
     const int rows = model_->rowCount();
-    grid_->setVisible(rows > 0);
+    grid_->setVisible(showsGrid());
     if (rows > 0 && layout() != nullptr) {
         // The rows a screen holds follow from the grid's size, which a grid
         // just shown gets from the layout.
@@ -606,6 +606,12 @@ void TFilterDBGrid::SetMinimumHeaderHeight(int v)
 {
     minimumHeaderHeight_ = v;
     FontChanged();
+}
+
+bool TFilterDBGrid::showsGrid() const
+{
+    // An open view without rows still shows its column headers.
+    return model_->rowCount() > 0 || (table_ != nullptr && table_->Active() && model_->columnCount() > 0);
 }
 
 bool TFilterDBGrid::GridVisible() const

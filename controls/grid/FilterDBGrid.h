@@ -171,6 +171,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The inner grid shows while the view has rows, or is open with columns.
+    bool showsGrid() const;
     void FontChanged();
     void makeFixedColumn();
     void placeFixedColumn();

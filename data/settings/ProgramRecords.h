@@ -30,6 +30,9 @@ struct loginInformation {
 
 // The application's identity.
 struct appInformation {
+    // The application's title: the main window's caption and the caption
+    // of the boxes that report a fault of the program.
+    QString Title;
     QString CompanyName;
     QString ProductName;   // with its edition
     QString VersionText;

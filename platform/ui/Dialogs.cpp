@@ -1,8 +1,12 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace kest {
 
@@ -55,6 +59,17 @@ int widgetMessageBox(const MessageBoxRequest& request)
     }
     if (request.topmost) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    // The desktop cuts a caption its title bar cannot hold: the box is at
+    // least as wide as its caption in a bold title font, with room for the
+    // bar's icon and buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+        const int wanted = QFontMetrics(titleFont).horizontalAdvance(request.caption) + 5 * titleBar;
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
     for (;;) {
         box.show();

@@ -112,16 +112,20 @@ TEST_P(FilterDBGridTest, ALargeViewShowsItsFirstRowsBeforeItsWholeCount)
     EXPECT_EQ(finished, 3);
 }
 
-TEST_P(FilterDBGridTest, EmptyViewHidesTheRowsAndKeepsTheHeader)
+TEST_P(FilterDBGridTest, EmptyViewShowsItsHeaderWithoutRows)
 {
     show(0);
-    EXPECT_FALSE(grid->GridVisible());
+    EXPECT_TRUE(grid->GridVisible());
+    EXPECT_TRUE(grid->Header()->isVisible());
+    EXPECT_EQ(grid->Header()->count(), 7);
     EXPECT_EQ(grid->GetColCount(), 7);
     EXPECT_EQ(grid->GetRow(), -1);
     grid->PageDown();
     grid->LineUp();
     grid->GotoLast();
-    EXPECT_FALSE(grid->GridVisible());
+    EXPECT_EQ(grid->GetRow(), -1);
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 0);
+    EXPECT_TRUE(grid->Header()->isVisible());
 }
 
 TEST_P(FilterDBGridTest, PagesKeepOneRowInCommonAndTheSelectionMovesTheTable)

@@ -9,6 +9,7 @@
 #include "tests/support/TestSeams.h"
 #include "tests/dbutil/NewSite.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -149,6 +152,21 @@ TEST(BackupForm, CommandLineChoosesThePage)
         // Stop on Error belongs to the two table runs.
         EXPECT_EQ(form.findChild<QCheckBox*>("HaltOnErrorBox")->isVisibleTo(&form), c.page != ShutPage) << c.name;
     }
+}
+
+TEST(BackupForm, OpensCentredOnTheScreen)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    TBackupForm form(TAdmCommandLine::parse({"KestAdm", "/P", server}), QString());
+    form.show();
+    QApplication::processEvents();
+    const QRect area = form.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form.frameGeometry())) << "on the screen";
+    // Within what the desktop's frame, unknown before the window shows, adds.
+    const QPoint off = form.frameGeometry().center() - area.center();
+    EXPECT_LE(std::abs(off.x()), (form.frameGeometry().width() - form.width()) / 2 + 1);
+    EXPECT_LE(std::abs(off.y()), (form.frameGeometry().height() - form.height()) / 2 + 1);
 }
 
 TEST(BackupForm, EmptyFolderDisablesTheBackup)

@@ -5,6 +5,7 @@
 #include "JourneyClient.h"
 
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/TitleFrame.h"
 #include "controls/combos/KestLookupList.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -14,7 +15,10 @@
 
 #include <QFile>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <memory>
 
 namespace kest::test {
 namespace {
@@ -57,9 +61,9 @@ struct FindTyping {
     bool droppedDown = false;
 };
 
-// Clicks the main window's Find button, types Text and clicks Find; the
-// result list window (null when none opened).
-TCrossTabForm* quickFind(TPevForm& main, const QString& text, FindTyping* typing = nullptr)
+// Clicks the Find button of Main (the main window or a list window), types
+// Text and clicks Find; the result list window (null when none opened).
+TCrossTabForm* quickFind(QWidget& main, const QString& text, FindTyping* typing = nullptr)
 {
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
@@ -101,6 +105,21 @@ TEST(ListWindowJourney, QuickFindTakesTheTypedTextAndListsItsMatches)
         EXPECT_TRUE(title.startsWith(QStringLiteral("Pump"))) << title.toStdString();
     }
     delete found;
+}
+
+// A find from a list window opens its result a cascade step below and right
+// of that list, which stays in sight.
+TEST(ListWindowJourney, QuickFindFromAListOpensItsResultCascaded)
+{
+    PumpRequests pumps;
+    ASSERT_TRUE(pumps.client.available());
+    ASSERT_NE(pumps.main, nullptr);
+    std::unique_ptr<TCrossTabForm> first(quickFind(*pumps.main, QStringLiteral("pump")));
+    ASSERT_NE(first, nullptr);
+    std::unique_ptr<TCrossTabForm> second(quickFind(*first, QStringLiteral("valve")));
+    ASSERT_NE(second, nullptr);
+    const int step = second->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, second.get()) + 4;
+    EXPECT_EQ(second->geometry().topLeft(), first->geometry().topLeft() + QPoint(step, step));
 }
 
 // The IDs a CSV file holds, from the column headed by the ID's label.
@@ -155,6 +174,110 @@ TEST(ListWindowJourney, SaveAsCsvWritesTheRowsTheListShowsInItsOrder)
     EXPECT_EQ(shownColumn(*list->Grid, fld_ID), shown) << "the window still shows its rows";
     list->View().SetViewChanged(false);
     delete list;
+}
+
+// What Python's HTML parser reads in a file: the text of its first h3, then
+// "cells outside rows" when a th or td is not inside a tr, and the rows.
+QStringList readHtml(const QString& path)
+{
+    static const char* script = R"(
+import sys
+from html.parser import HTMLParser
+class Reader(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.open, self.h3, self.rows, self.row, self.stray = [], None, [], None, 0
+    def handle_starttag(self, tag, attrs):
+        if tag in ('th', 'td'):
+            if 'tr' not in self.open:
+                self.stray += 1
+            elif self.row is not None:
+                self.row.append('')
+        elif tag == 'tr':
+            self.row = []
+        elif tag == 'h3' and self.h3 is None:
+            self.h3 = ''
+        self.open.append(tag)
+    def handle_endtag(self, tag):
+        if tag in self.open:
+            while self.open.pop() != tag:
+                pass
+        if tag == 'tr' and self.row is not None:
+            self.rows.append('|'.join(cell.strip() for cell in self.row))
+            self.row = None
+    def handle_data(self, data):
+        if 'h3' in self.open:
+            self.h3 += data
+        if self.row and ('th' in self.open or 'td' in self.open):
+            self.row[-1] += data
+reader = Reader()
+reader.feed(open(sys.argv[1], encoding='utf-8').read())
+print(' '.join(reader.h3.split()) if reader.h3 is not None else '(no h3)')
+if reader.stray:
+    print('cells outside rows')
+for row in reader.rows:
+    print(row)
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        return {QStringLiteral("(python failed: %1)").arg(QString::fromUtf8(python.readAllStandardError()))};
+    }
+    QString out = QString::fromUtf8(python.readAllStandardOutput());
+    out.chop(out.endsWith(u'\n') ? 1 : 0);
+    return out.split(u'\n');
+}
+
+// Save As HTML from a search's list: the page is headed by the title the
+// window shows, and its table starts with a row of the column labels.
+TEST(ListWindowJourney, SaveAsHtmlHeadsThePageAndItsTable)
+{
+    PumpRequests pumps;
+    ASSERT_TRUE(pumps.client.available());
+    ASSERT_NE(pumps.main, nullptr);
+    std::unique_ptr<TCrossTabForm> list(quickFind(*pumps.main, QStringLiteral("pump")));
+    ASSERT_NE(list, nullptr);
+    const QString shownTitle = list->TitlePanel->caption();
+    ASSERT_FALSE(shownTitle.isEmpty());
+
+    const TempFolder folder;
+    const QString path = folder.file(QStringLiteral("pumps.htm"));
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& save = dynamic_cast<TQuorSavedlg&>(d);
+        save.SetFilterIndex(5);  // HTML
+        save.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QMenu* file = nullptr;
+    for (QAction* menu : list->menuBar()->actions()) {
+        if (menu->text().remove(u'&') == QStringLiteral("File")) {
+            file = menu->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    clickMenuItem(*file, QStringLiteral("Save As..."));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+
+    const QStringList read = readHtml(path);
+    ASSERT_GE(read.size(), 2) << read.join(u'\n').toStdString();
+    EXPECT_EQ(read[0], shownTitle);
+    EXPECT_FALSE(read.contains(QStringLiteral("cells outside rows"))) << read.join(u'\n').toStdString();
+    QStringList labels;
+    for (int i = 0; i < list->View().FieldCount(); ++i) {
+        if (list->View().Fields(i)->Visible()) {
+            labels << list->View().Fields(i)->DisplayLabel();
+        }
+    }
+    EXPECT_EQ(read[1].split(u'|'), labels) << "the first row holds the column labels";
+    // Then one row per request the list shows, in its order.
+    const int idColumn = int(labels.indexOf(list->View().FieldByName(fld_ID)->DisplayLabel()));
+    const QStringList shown = shownColumn(*list->Grid, fld_ID);
+    ASSERT_GE(read.size(), 2 + shown.size());
+    for (int row = 0; row < shown.size(); ++row) {
+        EXPECT_EQ(read[2 + row].split(u'|').value(idColumn), shown[row]) << row;
+    }
+    list->View().SetViewChanged(false);
 }
 
 } // namespace

@@ -1,15 +1,19 @@
-// OK in the user options dialog, opened from the main window's Tools menu:
-// the tab the user works in keeps its column titles, its rows and the sort
-// the user gave it but has not saved.
+// The user options dialog, opened from the main window's Tools menu: OK
+// leaves the tab the user works in with its column titles, its rows and the
+// sort the user gave it but has not saved; the shared defaults stay in
+// their place when set.
 
 #include "JourneyClient.h"
 
+#include "controls/grid/InfoGrid.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/options/OptsForm.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 
 namespace kest::test {
 namespace {
@@ -89,6 +93,62 @@ TEST(UserOptions, ANewTabSourceShowsItsFirstTabWhole)
     // F5 reads the tab again, as it did before.
     QTest::keyClick(main->Grid->InnerGrid(), Qt::Key_F5);
     EXPECT_EQ(shownColumn(*main->Grid, fld_ID), rows);
+}
+
+// The shared defaults stay under their label when an administrator sets them
+// for everybody, on both pages that show them.
+TEST(UserOptions, SettingTheDefaultsKeepsThemUnderTheirLabel)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    QAction* options = main->findChild<QAction*>(QStringLiteral("OptionsMenu1"));
+    ASSERT_NE(options, nullptr);
+    const struct {
+        int page;
+        const char* button;
+    } cases[] = {{TOptsState::MailSetupPage, "DefaultMailButton"},
+                 {TOptsState::TemplatesPage, "DefaultTemplateButton"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ScriptedDialogs dialogs;
+        dialogs.then([&](QDialog& d) {
+            auto& form = dynamic_cast<TOptsForm&>(d);
+            d.show();
+            const QRect item = form.ItemList->visualItemRect(form.ItemList->item(c.page));
+            QTest::mouseClick(form.ItemList->viewport(), Qt::LeftButton, {}, item.center());
+            QWidget* page = form.Notebook->currentWidget();
+            QLabel* label = nullptr;
+            for (QLabel* l : page->findChildren<QLabel*>()) {
+                if (l->text() == QLatin1String("Default Settings:")) {
+                    label = l;
+                }
+            }
+            EXPECT_NE(label, nullptr);
+            auto* button = page->findChild<QPushButton*>(QString::fromLatin1(c.button));
+            EXPECT_TRUE(button != nullptr && button->isEnabled());
+            if (label == nullptr || button == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            QApplication::processEvents();
+            const QRect before = form.DefaultsGrid->geometry();
+            for (int click = 0; click < 2; ++click) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_EQ(form.DefaultsGrid->parentWidget(), page);
+                EXPECT_TRUE(form.DefaultsGrid->isVisible());
+                EXPECT_EQ(form.DefaultsGrid->geometry(), before) << "click " << click;
+                // Right under the label, not below an empty stretch.
+                EXPECT_LE(form.DefaultsGrid->y() - label->geometry().bottom(), 12) << "click " << click;
+            }
+            QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+            return d.result();
+        });
+        options->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs.shownCount(), 1);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -48,6 +49,31 @@ TEST(WidgetMessageBox, ShowsTheRequestAndReturnsTheAnswer)
         EXPECT_EQ(widgetMessageBox({"Caption", "Text", BoxIcon::Question, c.buttons}), c.answer);
         EXPECT_EQ(seen, c.shown);
         EXPECT_TRUE(onTop);
+    }
+}
+
+// A short text under a long caption: the title bar, which holds the caption
+// in a bold font beside its icon and buttons, is not cut.
+TEST(WidgetMessageBox, IsWideEnoughForItsCaption)
+{
+    const struct { const char* caption; const char* text; } cases[] = {
+        {"Backup Completed", "Backup Completed"},
+        {"A caption much longer than the text of the box under it", "Done."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int width = 0;
+        int captionWidth = 0;
+        whenBoxShows([&](QMessageBox& box) {
+            QFont bold = box.font();
+            bold.setBold(true);
+            captionWidth = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) +
+                           4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+            width = box.width();
+            box.button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(widgetMessageBox({c.caption, c.text, BoxIcon::Information, BoxButtons::Ok}), IdOk);
+        EXPECT_GE(width, captionWidth);
     }
 }
 

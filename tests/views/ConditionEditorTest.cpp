@@ -145,6 +145,32 @@ TEST_F(ConditionEditor, ChangeModeMatchChangedDisablesTheValuesButNotOk)
     EXPECT_EQ(result->Changed, 2);
 }
 
+// The change-mode captions in the font the dialog shows: none cut, none
+// over the next, all inside the dialog.
+TEST_F(ConditionEditor, ChangeModeCaptionsShowWhole)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        TFilterDefForm& f = form(d);
+        d.show();
+        int right = -1;
+        for (QRadioButton* button : {f.MatchBothButton, f.MatchCondButton, f.MatchChangedButton}) {
+            SCOPED_TRACE(button->text().toStdString());
+            EXPECT_GE(button->width(), button->sizeHint().width());
+            const QRect inDialog(button->mapTo(&f, QPoint(0, 0)), button->size());
+            EXPECT_GT(inDialog.left(), right);
+            EXPECT_LE(inDialog.right(), f.width() - 1);
+            right = inDialog.right();
+        }
+        return int(QDialog::Rejected);
+    });
+    auto dialog = CreateFilterDialog("Notify", {});
+    dialog->State().ChangeMode = true;
+    TFilteritem* item = nullptr;
+    (void)dialog->EditFilterItem({}, log_.FieldByName(fld_STATUS), false, -1, item);
+    EXPECT_EQ(dialogs.shownCount(), 1);
+}
+
 TEST_F(ConditionEditor, OutlineShowsLinesAndSavesLevels)
 {
     add(fld_STATUS, "Open", 1);

@@ -53,9 +53,10 @@ TEST_F(HtmlTemplateTest, ListTableLinksEveryRowToItsDetail)
 {
     pd_.MinColWidth = 30;
     const QString out = render(QStringLiteral("t.htm"), listTemplate(), true).join(u'\n');
-    const QString table = QStringLiteral("<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" align=center>\n") +
+    // The header cells make a row of their own.
+    const QString table = QStringLiteral("<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" align=center>\n<tr>\n") +
                           QStringLiteral("<th Width=\"30\">") + font + QStringLiteral("&nbsp;No. &amp; Id&nbsp;</font></th>\n") +
-                          QStringLiteral("<th Width=\"30\">") + font + QStringLiteral("&nbsp;Title&nbsp;</font></th>\n") +
+                          QStringLiteral("<th Width=\"30\">") + font + QStringLiteral("&nbsp;Title&nbsp;</font></th>\n</tr>\n") +
                           row(1) + u'\n' + row(2) + u'\n' + row(3) + QStringLiteral("\n</table>");
     EXPECT_TRUE(out.contains(QStringLiteral("<h2>\nOpen &lt;requests&gt;\r\n<br>by owner\n</h2>"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("<p>\n") + table + QStringLiteral("\n</p>"))) << out.toStdString();

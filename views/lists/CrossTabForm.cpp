@@ -215,6 +215,8 @@ void TCrossTabForm::showEvent(QShowEvent* event)
     if (!placed_) {
         placed_ = true;
         RestoreFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
+        // Not exactly over another list or crosstab, which would seem gone.
+        ShowFormCascaded(*this);
         Grid->IniOpen(FormInfo.Registry, Logic.ViewKind());
         if (SizeButton) {
             SizeButton->SetDown(Grid->SqueezeColumns());
@@ -587,7 +589,10 @@ bool TCrossTabForm::exportTo(TCrossTabLogic::TSaveTarget Target, const QString& 
         if (Target == TCrossTabLogic::stCsv) {
             (void)ExportCSVFile(View(), FileName);
         } else {
-            ShowDetailView(View(), QString(), FileName, paSave, 1, {}, View().GetTitle());
+            // A view without a title of its own (a search's list) is headed
+            // by the title its window shows.
+            const QString title = View().GetTitle().isEmpty() ? TitlePanel->caption() : View().GetTitle();
+            ShowDetailView(View(), QString(), FileName, paSave, 1, {}, title);
         }
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,

@@ -47,10 +47,14 @@ TFilterDefForm::TFilterDefForm(QWidget* Parent) : QDialog(Parent)
     MatchBothButton = named(new QRadioButton(QStringLiteral("Match Condition and Changed "), ChangePanel), "MatchBothButton");
     MatchCondButton = named(new QRadioButton(QStringLiteral("Match Condition"), ChangePanel), "MatchCondButton");
     MatchChangedButton = named(new QRadioButton(QStringLiteral("Match Changed"), ChangePanel), "MatchChangedButton");
-    MatchBothButton->setGeometry(0, 0, 190, RowHeight);
-    MatchCondButton->setGeometry(195, 0, 120, RowHeight);
-    MatchChangedButton->setGeometry(320, 0, 120, RowHeight);
-    ChangePanel->setGeometry(LeftColumn, 12, RuleWidth + 10, RowHeight);
+    // Side by side, each as wide as its caption in the font it shows.
+    int changeX = 0;
+    for (QRadioButton* button : {MatchBothButton, MatchCondButton, MatchChangedButton}) {
+        const int width = std::max(button->sizeHint().width(), 100);
+        button->setGeometry(changeX, 0, width, RowHeight);
+        changeX += width + 5;
+    }
+    ChangePanel->setGeometry(LeftColumn, 12, std::max(RuleWidth + 10, changeX - 5), RowHeight);
 
     UseListButton = named(new QRadioButton(QStringLiteral(" Use &List:"), this), "UseListButton");
     ValueList = named(new TKestDBList(this), "ValueList");
@@ -341,9 +345,11 @@ void TFilterDefForm::arrange()
     }
     const int panelHeight = TDlgButtonPanel::ButtonHeight + 2 * TDlgButtonPanel::ButtonTop;
     SimpleButton->setGeometry(LeftColumn, bottom + TDlgButtonPanel::ButtonTop, 100, TDlgButtonPanel::ButtonHeight);
-    ButtonPanel->setGeometry(130, bottom, FormWidth - 130, panelHeight);
+    // The change-mode row may be wider than the rules below it.
+    const int formWidth = std::max(FormWidth, state_.ChangeMode ? ChangePanel->geometry().right() + 1 + LeftColumn : 0);
+    ButtonPanel->setGeometry(130, bottom, formWidth - 130, panelHeight);
     ButtonPanel->ArrangeButtons();
-    setFixedSize(FormWidth, bottom + panelHeight);
+    setFixedSize(formWidth, bottom + panelHeight);
 }
 
 std::unique_ptr<TFilterDefForm> CreateFilterDialog(const QString& Caption, TFindFieldCacheEvent FindCache)

@@ -500,8 +500,14 @@ void TOptsForm::fillDefaultsGrid()
         DefaultsGrid->hide();
         return;
     }
+    // Under the "Default Settings:" label, above the page's closing stretch;
+    // taken out first, so a page showing it already keeps it in its place.
+    if (QLayout* shownIn = DefaultsGrid->parentWidget() ? DefaultsGrid->parentWidget()->layout() : nullptr) {
+        shownIn->removeWidget(DefaultsGrid);
+    }
     DefaultsGrid->setParent(host);
     static_cast<QVBoxLayout*>(host->layout())->insertWidget(host->layout()->count() - 1, DefaultsGrid);
+    DefaultsGrid->show();
     DefaultsGrid->ClearLines();
     SystemSettings->UpdateFile();
     if (page == TOptsState::MailSetupPage) {

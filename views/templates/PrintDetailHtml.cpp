@@ -173,6 +173,8 @@ void TPrintDetail::BuildListTable(int Position)
     }
     const QString th = tagOpen(QStringLiteral("th"), thAttributes);
     kest::views::firstRecord(*MainTable);
+    // The header cells make the table's first row.
+    lines.append(QStringLiteral("<tr>"));
     for (int i = 0; i < MainTable->FieldCount(); ++i) {
         const TField* field = MainTable->Fields(i);
         if (!field->Visible()) {
@@ -184,6 +186,7 @@ void TPrintDetail::BuildListTable(int Position)
         }
         lines.append(th + fontTag + QStringLiteral("&nbsp;") + label + QStringLiteral("&nbsp;</font></th>"));
     }
+    lines.append(QStringLiteral("</tr>"));
     while (!kest::views::atEnd(*MainTable)) {
         lines.append(QStringLiteral("<tr>"));
         bool first = true;
