@@ -806,6 +806,10 @@ void TRequestSave::TabLogAfterOpen(TDataSet& DataSet)
     if (DataSet.State() == dsBrowse && !tabLog_.isSQLBased()) {
         tabLog_.Refresh();
         tabLog_.ClearCountCache();
+    } else if (DataSet.State() == dsBrowse) {
+        // The first record was read, and its calculated fields worked out,
+        // while the fields were still hidden (Days Open stayed blank).
+        DataSet.RecalculateFields();
     }
     DataSet.AfterEdit = [](TDataSet& ds) { TWorkData::ZeroNullFlags(ds); };
 }

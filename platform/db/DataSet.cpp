@@ -349,6 +349,16 @@ void TDataSet::calculateFields()
     calculating_ = false;
 }
 
+void TDataSet::RecalculateFields()
+{
+    checkActive();
+    if (state_ != dsBrowse || !cursor_->hasRow()) {
+        return;
+    }
+    calculateFields();
+    DataEvent(deDataSetChange, nullptr);
+}
+
 void TDataSet::readCurrent()
 {
     if (cursor_ && cursor_->hasRow()) {

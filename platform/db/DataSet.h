@@ -111,6 +111,10 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
     void DataEvent(TDataEvent event, TField* field);
+    // Works the calculated fields of the current record out again, for
+    // what they depend on beyond the record (which fields are shown), and
+    // tells the data sources. Only while browsing a record.
+    void RecalculateFields();
 
     int Tag() const { return tag_; }
     void SetTag(int v) { tag_ = v; }
