@@ -10,7 +10,6 @@
 #include "platform/sys/Exceptions.h"
 #include "tests/support/TestSeams.h"
 
-#include <QGuiApplication>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -31,10 +30,15 @@ struct ExceptionCase {
     bool refreshesDetail;
 };
 
+const QString Title = QStringLiteral("Quorvin Kest");   // the application's title
+const QString Closing = Title + " Closing";
+
 class AppExceptionRoute : public ::testing::TestWithParam<ExceptionCase> {
 protected:
+    void SetUp() override { AppInfo.Title = Title; }
     void TearDown() override
     {
+        AppInfo.Title.clear();
         StartupComplete = false;
         kest::setTerminating(false);
     }
@@ -76,9 +80,6 @@ TEST_P(AppExceptionRoute, BoxesHaltAndDetailRefresh)
     EXPECT_EQ(refreshed, c.refreshesDetail);
     EXPECT_TRUE(lowered) << "the shell stays on top of the boxes";
 }
-
-const QString Title = QStringLiteral("Kest");   // the test application's display name
-const QString Closing = Title + " Closing";
 
 INSTANTIATE_TEST_SUITE_P(
     Client, AppExceptionRoute,
