@@ -188,7 +188,7 @@ TEST_F(PerUserSettings, SaveThenRestoreGivesThePlaceBackAndKeepsKeyOrder)
     TIniMemo again(folder_.file(QStringLiteral("Kest.ini")));
     QStringList keys;
     again.ReadSection(QStringLiteral("NotesView"), keys);
-    EXPECT_EQ(keys, QStringList({"Top", "Left", "Width", "Height", "StatusPanel"}));
+    EXPECT_EQ(keys, QStringList({"Top", "Left", "Width", "Height", "Maximized", "StatusPanel"}));
 
     QMainWindow restored;
     auto* bar2 = new QStatusBar(&restored);

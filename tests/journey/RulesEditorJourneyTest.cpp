@@ -5,6 +5,7 @@
 
 #include "client/admin/RulesForm.h"
 #include "client/admin/RulesLogic.h"
+#include "controls/bars/SpeedBtn.h"
 #include "controls/combos/QuorDBIncCombo.h"
 #include "controls/edits/QuorListBox.h"
 
