@@ -4,16 +4,24 @@
 // marker among them, which looks up each discussed request's note), its
 // default columns and the marker written by the program's CSV export.
 // Beside it, Plain_Csv: plain SQLite reading the same columns, with the
-// discussion note's author joined in, and writing the same rows as CSV.
+// discussion note joined in (whether the request has it), and writing the
+// same rows as CSV, nine fields a line, in one statement.
+//
+// Each run's file is checked before its time counts, on both sides: one
+// record per request (the engine's with its header line besides) of nine
+// fields each. A view that shows other columns fails the run.
 //
 // With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same export
 // in SQL mode (Ours_CsvPg, the view in its SQL browse mode),
 // against libpq running the same query and writing the same rows as CSV
-// (Plain_CsvPg). Run it at several sizes to see how each side grows;
+// (Plain_CsvPg), and against the server writing the same query's CSV
+// itself, as psql's \copy has it do (Plain_CopyPg: COPY (the query) TO
+// STDOUT in CSV, written to a file as it arrives). Run it at several sizes to see how each side grows;
 // KEST_BENCH_CSV names a file to keep the engine's last export in (the
 // SQL-mode one with ".pg.csv" added), to compare before and after a change.
 
 #include "DemoDatabase.h"
+#include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "ProgramView.h"
 #include "RatioMain.h"
@@ -49,14 +57,49 @@ kest::bench::PgNotes& pgNotes()
     return p;
 }
 
+// The default columns by the demo file's names: the fixture is made first,
+// as it gives the dictionary those names.
+QStringList demoColumns()
+{
+    fx();
+    return kest::bench::defaultColumns();
+}
+
+// The fields of every line: the default columns and the discussion marker.
+constexpr int kFields = 9;
+
+// The requests of the demo database.
+qint64 requestCount()
+{
+    static const qint64 n = [] {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fx().plain, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tblLog).toUtf8().constData(), -1, &s,
+                           nullptr);
+        sqlite3_step(s);
+        const qint64 count = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        return count;
+    }();
+    return n;
+}
+
 // The program's side: the default columns and the discussion marker shown.
 struct Program : kest::bench::ProgramView {
-    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = kest::bench::defaultColumns()](const QString& field) {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = demoColumns()](const QString& field) {
         return columns.contains(field, Qt::CaseInsensitive) || field.compare(fld_Discuss, Qt::CaseInsensitive) == 0;
     })
     {
     }
 };
+
+// Checks a run's file outside the timing.
+bool checked(benchmark::State& state, const QString& Path, bool Header)
+{
+    state.PauseTiming();
+    const bool ok = kest::bench::checkCsv(state, Path, requestCount(), kFields, Header);
+    state.ResumeTiming();
+    return ok;
+}
 
 void runOurs(benchmark::State& state, bool Sql)
 {
@@ -73,6 +116,9 @@ void runOurs(benchmark::State& state, bool Sql)
     for (auto _ : state) {
         if (!ExportCSVFile(program.view, path)) {
             state.SkipWithError("the export failed");
+            return;
+        }
+        if (!checked(state, path, true)) {
             return;
         }
     }
@@ -113,7 +159,7 @@ void csvField(std::FILE* out, const char* text, bool quote)
 QString plainSql()
 {
     QStringList columns;
-    for (const QString& c : kest::bench::defaultColumns()) {
+    for (const QString& c : demoColumns()) {
         columns << QStringLiteral("l.") + c;
     }
     return QStringLiteral("SELECT %1, CASE WHEN n.%2 IS NOT NULL THEN 1 ELSE 0 END FROM %3 l LEFT JOIN %4 n "
@@ -124,9 +170,11 @@ QString plainSql()
 void Plain_Csv(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QByteArray path = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
+    const QString file = dir.filePath(QStringLiteral("plain.csv"));
+    const QByteArray path = file.toLocal8Bit();
+    const QByteArray sql = plainSql().toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(fx().plain, plainSql().toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(fx().plain));
         return;
     }
@@ -148,6 +196,9 @@ void Plain_Csv(benchmark::State& state)
         }
         sqlite3_reset(stmt);
         std::fclose(out);
+        if (!checked(state, file, false)) {
+            break;
+        }
     }
     sqlite3_finalize(stmt);
     state.counters["rows"] = rows;
@@ -179,7 +230,8 @@ void Plain_CsvPg(benchmark::State& state)
     }
     PGconn* c = pgNotes().pg.plain;
     QTemporaryDir dir;
-    const QByteArray path = dir.filePath(QStringLiteral("plain.csv")).toLocal8Bit();
+    const QString file = dir.filePath(QStringLiteral("plain.csv"));
+    const QByteArray path = file.toLocal8Bit();
     PQclear(PQprepare(c, "csv", plainSql().toUtf8().constData(), 0, nullptr));
     int rows = 0;
     for (auto _ : state) {
@@ -207,14 +259,52 @@ void Plain_CsvPg(benchmark::State& state)
         }
         std::fclose(out);
         PQclear(r);
+        if (!checked(state, file, false)) {
+            return;
+        }
     }
     state.counters["rows"] = rows;
+}
+
+void Plain_CopyPg(benchmark::State& state)
+{
+    if (!pgNotes().pg.active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return;
+    }
+    PGconn* c = pgNotes().pg.plain;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("copy.csv"));
+    const QByteArray copy = QStringLiteral("COPY (%1) TO STDOUT (FORMAT csv)").arg(plainSql()).toUtf8();
+    for (auto _ : state) {
+        PGresult* r = PQexec(c, copy.constData());
+        const bool copying = PQresultStatus(r) == PGRES_COPY_OUT;
+        PQclear(r);
+        if (!copying) {
+            state.SkipWithError(PQerrorMessage(c));
+            return;
+        }
+        std::FILE* out = std::fopen(file.toLocal8Bit().constData(), "w");
+        char* buffer = nullptr;
+        for (int n; (n = PQgetCopyData(c, &buffer, 0)) > 0;) {
+            std::fwrite(buffer, 1, size_t(n), out);
+            PQfreemem(buffer);
+        }
+        std::fclose(out);
+        while ((r = PQgetResult(c)) != nullptr) {
+            PQclear(r);
+        }
+        if (!checked(state, file, false)) {
+            return;
+        }
+    }
 }
 
 BENCHMARK(Ours_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Csv)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_CsvPg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_CsvPg)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_CopyPg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -222,5 +312,6 @@ int main(int argc, char** argv)
 {
     return kest::bench::runWithRatios(argc, argv, "engine",
                                       {{"Save As CSV, SQLite", "Ours_Csv", "Plain_Csv"},
-                                       {"Save As CSV, SQL mode", "Ours_CsvPg", "Plain_CsvPg"}});
+                                       {"Save As CSV, SQL mode", "Ours_CsvPg", "Plain_CsvPg"},
+                                       {"SQL mode against COPY", "Ours_CsvPg", "Plain_CopyPg"}});
 }

@@ -5,9 +5,14 @@
 // view / plain ratios. With a PostgreSQL server (KEST_BENCH_PG or
 // KEST_TEST_PG) the same view in SQL mode against libpq (prepared, LIMIT
 // where a screen is read). The first screen and the steps of the view come
-// after its scan, so two fair pairs stand beside them: the scan and first
-// screen against the plain query that sorts every matching row, and in SQL
+// after its scan, so fair pairs stand beside them: the scan and first
+// screen (Scan+First40) against a plain program doing the same whole read
+// (every matching row's keys read in the view's order, then the first 40
+// rows read by those keys, in one read transaction; the plain First40 reads
+// 40 rows that an index may give without reading the others), and in SQL
 // mode the view's steps against plain reads of rows by keys already known.
+// Scan+First40 checks on both sides, before its time counts, that the
+// count of matching rows and the first 40 keys are those of the plain query.
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
@@ -188,6 +193,69 @@ void readRecord(TDataSet& t)
     }
 }
 
+// The matching rows' count and the first 40 keys in the view's order.
+struct Screen {
+    qint64 count = 0;
+    QList<qint64> ids;
+    bool operator==(const Screen&) const = default;
+};
+
+void pgExec(const char* sql)
+{
+    PQclear(PQexec(pg().plain, sql));
+}
+
+// The screen as the plain query gives it, read once outside the timing.
+const Screen& expectedScreen(bool sqlMode)
+{
+    static Screen screens[2];
+    Screen& s = screens[sqlMode ? 1 : 0];
+    if (s.count > 0) {
+        return s;
+    }
+    prepareStatements();
+    if (sqlMode) {
+        const PgParams params;
+        PGresult* r = PQexecParams(pg().plain, fx().pgKeys.c_str(), int(params.values.size()), nullptr, params.values.data(),
+                                   nullptr, nullptr, 0);
+        s.count = PQntuples(r);
+        for (int i = 0; i < PQntuples(r) && i < 40; ++i) {
+            s.ids.append(QByteArray(PQgetvalue(r, i, 0)).toLongLong());
+        }
+        PQclear(r);
+    } else {
+        sqlite3_stmt* keys = prepare(fx().selectKeys);
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            if (s.ids.size() < 40) {
+                s.ids.append(sqlite3_column_int64(keys, 0));
+            }
+            ++s.count;
+        }
+        sqlite3_finalize(keys);
+    }
+    return s;
+}
+
+// Checks what a timed run read against the plain query's screen.
+bool checkScreen(benchmark::State& state, const Screen& Read, bool sqlMode)
+{
+    state.PauseTiming();
+    const Screen& wanted = expectedScreen(sqlMode);
+    const bool same = Read == wanted;
+    if (!same) {
+        static std::string why;
+        why = QString("read %1 rows, first keys %2..., where %3, %4... were wanted")
+                  .arg(Read.count)
+                  .arg(Read.ids.value(0))
+                  .arg(wanted.count)
+                  .arg(wanted.ids.value(0))
+                  .toStdString();
+        state.SkipWithError(why.c_str());
+    }
+    state.ResumeTiming();
+    return same;
+}
+
 // ---- the scan: every matching record, sorted
 
 void View_Scan(benchmark::State& state)
@@ -228,14 +296,20 @@ void firstScreen(benchmark::State& state, bool Scan)
     TFilterTable t;
     setUpView(t, databaseOf(state));
     t.SetSortOrFilter(true);
+    Screen screen;
     for (auto _ : state) {
         if (Scan) {
             t.Scan();
         }
+        screen = {qint64(t.KeyList.size()), {}};
         FirstRec(t);
         for (int i = 0; i < 40; ++i) {
             readRecord(t);
+            screen.ids.append(t.FieldByName(fld_ID)->AsInteger());
             NextRec(t);
+        }
+        if (Scan && !checkScreen(state, screen, state.range(0) == 1)) {
+            break;
         }
     }
 }
@@ -295,6 +369,86 @@ void Plain_Next1000(benchmark::State& state)
 void View_ScanFirst40(benchmark::State& state)
 {
     firstScreen(state, true);
+}
+
+// The plain scan and first screen: every matching row's keys in the view's
+// order (counted, the first 40 kept), then those 40 rows by their keys.
+void Plain_ScanFirst40(benchmark::State& state)
+{
+    sqlite3_stmt* keys = prepare(fx().selectKeys);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(fx().plain, QString("SELECT * FROM %1 WHERE %2 = ?").arg(tblLog, fld_ID).toUtf8().constData(), -1,
+                       &row, nullptr);
+    Screen screen;
+    for (auto _ : state) {
+        sqlite3_exec(fx().plain, "BEGIN", nullptr, nullptr, nullptr);
+        screen = {};
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            kest::bench::readPlainRow(keys);
+            if (screen.ids.size() < 40) {
+                screen.ids.append(sqlite3_column_int64(keys, 0));
+            }
+            ++screen.count;
+        }
+        sqlite3_reset(keys);
+        for (const qint64 id : screen.ids) {
+            sqlite3_bind_int64(row, 1, id);
+            if (sqlite3_step(row) == SQLITE_ROW) {
+                kest::bench::readPlainRow(row);
+            }
+            sqlite3_reset(row);
+        }
+        sqlite3_exec(fx().plain, "COMMIT", nullptr, nullptr, nullptr);
+        if (!checkScreen(state, screen, false)) {
+            break;
+        }
+    }
+    sqlite3_finalize(row);
+    sqlite3_finalize(keys);
+}
+
+void Plain_ScanFirst40Pg(benchmark::State& state)
+{
+    if (skipWithoutServer(state, true)) {
+        return;
+    }
+    prepareStatements();
+    PGconn* c = pg().plain;
+    PQclear(PQprepare(c, "scanKeys", fx().pgKeys.c_str(), 0, nullptr));
+    PQclear(PQprepare(c, "screenRows", QString("SELECT * FROM %1 WHERE %2 = ANY($1::int[])").arg(tblLog, fld_ID).toUtf8().constData(),
+                      1, nullptr));
+    Screen screen;
+    for (auto _ : state) {
+        const PgParams params;
+        pgExec("BEGIN ISOLATION LEVEL REPEATABLE READ");
+        PGresult* r = PQexecPrepared(c, "scanKeys", int(params.values.size()), params.values.data(), nullptr, nullptr, 0);
+        screen = {};
+        screen.count = PQntuples(r);
+        QByteArray ids = "{";
+        for (int i = 0; i < PQntuples(r); ++i) {
+            for (int col = 0; col < PQnfields(r); ++col) {
+                benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, i, col), PQgetlength(r, i, col))));
+            }
+            if (i < 40) {
+                screen.ids.append(QByteArray(PQgetvalue(r, i, 0)).toLongLong());
+                ids += (i > 0 ? "," : "") + QByteArray(PQgetvalue(r, i, 0));
+            }
+        }
+        ids += "}";
+        PQclear(r);
+        const char* param = ids.constData();
+        r = PQexecPrepared(c, "screenRows", 1, &param, nullptr, nullptr, 0);
+        for (int i = 0; i < PQntuples(r); ++i) {
+            for (int col = 0; col < PQnfields(r); ++col) {
+                benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, i, col), PQgetlength(r, i, col))));
+            }
+        }
+        PQclear(r);
+        pgExec("COMMIT");
+        if (!checkScreen(state, screen, true)) {
+            break;
+        }
+    }
 }
 
 // ---- SQL mode with the order of keys already known, as the view has it
@@ -382,6 +536,8 @@ BENCHMARK(View_Next1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_Next1000Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(View_ScanFirst40)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_ScanFirst40)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_ScanFirst40Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_KeyedFirst40Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_KeyedNext1000Pg)->Unit(benchmark::kMillisecond);
 
@@ -397,9 +553,10 @@ int main(int argc, char** argv)
         {"Scan, SQL mode", "View_Scan/1", "Plain_ScanPg"},
         {"First40, SQL mode", "View_First40/1", "Plain_First40Pg"},
         {"Next1000, SQL mode", "View_Next1000/1", "Plain_Next1000Pg"},
-        // Fair pairs: both sides sort every matching row, or neither does.
-        {"Scan+First40", "View_ScanFirst40/0", "Plain_First40"},
-        {"Scan+First40, SQL mode", "View_ScanFirst40/1", "Plain_First40Pg"},
+        // Fair pairs: both sides read every matching row's keys in order,
+        // then the first 40 rows.
+        {"Scan+First40", "View_ScanFirst40/0", "Plain_ScanFirst40"},
+        {"Scan+First40, SQL mode", "View_ScanFirst40/1", "Plain_ScanFirst40Pg"},
         {"First40 by keys, SQL mode", "View_First40/1", "Plain_KeyedFirst40Pg"},
         {"Next1000 by keys, SQL mode", "View_Next1000/1", "Plain_KeyedNext1000Pg"},
     });

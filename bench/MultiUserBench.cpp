@@ -2,6 +2,12 @@
 // processes at once (the engine, and plain SQLite code doing the same
 // inserts, one transaction each), and how long a second program waits to
 // hear of a change for several poll intervals. Prints tables of figures.
+// The plain writers keep the same change notice as the engine's: each
+// post's transaction bumps the table's change count that other programs
+// poll (SQLite: the shared counter row; PostgreSQL: the writer's own row of
+// the counts, in the insert's statement, one trip per post). After every
+// run the table must hold every post and its change count have counted
+// each, on both sides, or the run fails.
 //
 // The program runs itself as the writer and watcher processes:
 //   kest_db_multiuser_bench writer <dir> <tag> <count> <journal>
@@ -20,6 +26,7 @@
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqliteConnection.h"
 #include "platform/db/Table.h"
@@ -196,14 +203,26 @@ int enginePgWriter(const QString& schema, const QString& tag, int count)
     return 0;
 }
 
-// The same inserts through libpq: one prepared INSERT, each its own transaction.
+// The change count's bump of a plain writer, as the engine counts a write
+// to the table: SQLite's shared counter row.
+constexpr const char* kSqliteBump = "INSERT INTO kest_changes (tbl, counter) VALUES ('post', 1) "
+                                    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1";
+
+// The same inserts through libpq: one prepared statement, each its own
+// transaction, that inserts and bumps the writer's own row of the table's
+// change count (made by the engine when the schema was).
 int plainPgWriter(const QString& schema, const QString& tag, int count)
 {
     PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK || !pgExec(c, "SET search_path = " + schema.toUtf8())) {
         return 1;
     }
-    PGresult* p = PQprepare(c, "ins", QStringLiteral("INSERT INTO Post (Tag, N, Title, Qty) VALUES ($1, $2, $3, $4)").toUtf8().constData(),
+    PGresult* p = PQprepare(c, "ins", QStringLiteral("WITH posted AS (INSERT INTO Post (Tag, N, Title, Qty) VALUES ($1, $2, $3, $4) RETURNING 1) "
+                                           "INSERT INTO kest_change_counts (tbl, writer, counter) "
+                                           "SELECT 'post', pg_backend_pid(), 1 FROM posted "
+                                           "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1")
+                                .toUtf8()
+                                .constData(),
                             4, nullptr);
     const bool prepared = PQresultStatus(p) == PGRES_COMMAND_OK;
     PQclear(p);
@@ -241,8 +260,12 @@ int plainWriter(const QString& dir, const QString& tag, int count)
         return 1;
     }
     sqlite3_busy_timeout(db, 2000);
+    sqlite3_exec(db, (QByteArray("CREATE TABLE IF NOT EXISTS ") + kest::db::kChangeTableColumns).constData(), nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Post (Tag, N, Title, Qty) VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+    sqlite3_stmt* bump = nullptr;
+    sqlite3_prepare_v2(db, kSqliteBump, -1, &bump, nullptr);
     const QByteArray t = tag.toUtf8();
     say("ready");
     waitForGo();
@@ -258,13 +281,16 @@ int plainWriter(const QString& dir, const QString& tag, int count)
             sqlite3_bind_int(ins, 4, n % 7);
             const int rc = sqlite3_step(ins);
             sqlite3_reset(ins);
-            if (rc == SQLITE_DONE && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            const int bumped = rc == SQLITE_DONE ? sqlite3_step(bump) : rc;
+            sqlite3_reset(bump);
+            if (bumped == SQLITE_DONE && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
                 break;
             }
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         }
     }
     sqlite3_finalize(ins);
+    sqlite3_finalize(bump);
     sqlite3_close_v2(db);
     say("done");
     return 0;
@@ -340,11 +366,36 @@ double runWriters(const QStringList& args, int writers, int count)
     return writers * count / seconds;
 }
 
+// Ends the run unless the table holds every post and its change count
+// counted each.
+void checkPosts(const char* mode, qint64 posts, qint64 counted, qint64 wanted)
+{
+    if (posts != wanted || counted < wanted) {
+        std::fprintf(stderr, "%s writers: %lld posts stored and %lld changes counted where %lld were wanted\n", mode,
+                     static_cast<long long>(posts), static_cast<long long>(counted), static_cast<long long>(wanted));
+        std::exit(1);
+    }
+}
+
 double postsPerSecond(const char* mode, int writers, int count, const QString& journal)
 {
     QTemporaryDir dir;
     makeTable(dir.path(), journal);
-    return runWriters({QString::fromLatin1(mode), dir.path(), journal}, writers, count);
+    const double perSecond = runWriters({QString::fromLatin1(mode), dir.path(), journal}, writers, count);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("kestdata.sqlite"))).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    const auto number = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    checkPosts(mode, number("SELECT COUNT(*) FROM Post"), number("SELECT counter FROM kest_changes WHERE tbl = 'post'"),
+               qint64(writers) * count);
+    sqlite3_close_v2(db);
+    return perSecond;
 }
 
 double pgPostsPerSecond(const char* mode, int writers, int count)
@@ -352,6 +403,17 @@ double pgPostsPerSecond(const char* mode, int writers, int count)
     const QString schema = QStringLiteral("kest_mu_%1").arg(getpid());
     makePgTable(schema);
     const double perSecond = runWriters({QString::fromLatin1(mode), schema}, writers, count);
+    PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
+    pgExec(c, "SET search_path = " + schema.toUtf8());
+    const auto number = [c](const char* sql) {
+        PGresult* r = PQexec(c, sql);
+        const qint64 n = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : -1;
+        PQclear(r);
+        return n;
+    };
+    checkPosts(mode, number("SELECT COUNT(*) FROM Post"),
+               number("SELECT coalesce(sum(counter), 0) FROM kest_change_counts WHERE tbl = 'post'"), qint64(writers) * count);
+    PQfinish(c);
     dropPgSchema(schema);
     return perSecond;
 }

@@ -3,11 +3,17 @@
 // Records", the work-request text fields the dialog searches (memos
 // included), the text searched in all of them, and the result opened as the
 // list window opens it, up to the list holding its count and its first
-// screen of 40 rows. Beside it, Plain_Find: plain SQLite counting the
-// requests with SELECT COUNT(*) ... WHERE f1 LIKE ? OR ... fN LIKE ? and
-// reading the first 40 rows of the same WHERE in the list's order (by ID).
+// screen of 40 rows. Beside it, Plain_Find: plain SQLite reading once, in
+// one read transaction, the IDs of the requests that match (SELECT ID ...
+// WHERE f1 LIKE ? OR ... fN LIKE ? ORDER BY ID), counting them and keeping
+// the first 40, then reading those 40 rows by their IDs: one pass over the
+// table whether anything matches or not, as the view's scan makes one.
 // With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same in SQL
-// mode against libpq (prepared; the same two statements with ILIKE).
+// mode against libpq (prepared, with ILIKE, in one repeatable-read
+// transaction; the 40 rows in one statement by their IDs).
+// Every run's count and screen are checked before its time counts: the
+// count as SELECT COUNT(*) of the same WHERE gives it (read once, untimed),
+// and as many rows read as the screen holds.
 // The benchmark's argument picks the text: 0 one that about an eighth of the
 // requests hold (in the title and the description), 1 one that none holds.
 
@@ -104,7 +110,7 @@ struct Program {
 
     // One search: the dialog's FindButtonClick and the list window's
     // ShowList, up to the count and the first screen's rows.
-    int find(const QString& database, const QString& text)
+    int find(const QString& database, const QString& text, int& shown)
     {
         TFilterTable tab;
         tab.SetDatabaseName(database);
@@ -122,8 +128,10 @@ struct Program {
         rows.SetTable(&list);
         const int end = std::min(rows.Count(), kScreen);
         rows.Fetch(0, end);
+        shown = 0;
         for (int r = 0; r < end; ++r) {
             benchmark::DoNotOptimize(rows.RowAt(r));
+            ++shown;
         }
         return rows.Count();
     }
@@ -138,6 +146,44 @@ bool skipWithoutServer(benchmark::State& state, bool sqlMode)
     return false;
 }
 
+QString plainWhere(const QString& like);
+
+// The requests that hold a text, counted once by plain SQLite outside the timing.
+int expectedFound(int text)
+{
+    static int found[2] = {-1, -1};
+    if (found[text] < 0) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fx().plain,
+                           QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                               .arg(tblLog, plainWhere(QStringLiteral("LIKE")))
+                               .toUtf8()
+                               .constData(),
+                           -1, &s, nullptr);
+        const QByteArray pattern = "%" + QByteArray(kTexts[text]) + "%";
+        sqlite3_bind_text(s, 1, pattern.constData(), -1, SQLITE_STATIC);
+        sqlite3_step(s);
+        found[text] = sqlite3_column_int(s, 0);
+        sqlite3_finalize(s);
+    }
+    return found[text];
+}
+
+// Checks a run's count and the rows of its screen, outside the timing.
+bool checkFound(benchmark::State& state, int Found, int ScreenRows)
+{
+    state.PauseTiming();
+    const int wanted = expectedFound(int(state.range(0)));
+    const bool ok = Found == wanted && ScreenRows == std::min(wanted, kScreen);
+    if (!ok) {
+        static std::string why;
+        why = QStringLiteral("found %1 with %2 rows shown where %3 were wanted").arg(Found).arg(ScreenRows).arg(wanted).toStdString();
+        state.SkipWithError(why.c_str());
+    }
+    state.ResumeTiming();
+    return ok;
+}
+
 void findOurs(benchmark::State& state, bool sqlMode)
 {
     fx();
@@ -149,7 +195,11 @@ void findOurs(benchmark::State& state, bool sqlMode)
     const QString text = QString::fromUtf8(kTexts[state.range(0)]);
     int count = 0;
     for (auto _ : state) {
-        count = program.find(database, text);
+        int shown = 0;
+        count = program.find(database, text, shown);
+        if (!checkFound(state, count, shown)) {
+            break;
+        }
     }
     state.counters["found"] = count;
     state.counters["fields"] = double(searchedFields().size());
@@ -192,27 +242,39 @@ void Plain_Find(benchmark::State& state)
 {
     fx();
     const QString where = plainWhere(QStringLiteral("LIKE"));
-    sqlite3_stmt* count = preparePlain(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tblLog, where));
-    sqlite3_stmt* first = preparePlain(
-        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4").arg(tblLog, where, fld_ID).arg(kScreen));
+    sqlite3_stmt* ids = preparePlain(QStringLiteral("SELECT %3 FROM %1 WHERE %2 ORDER BY %3").arg(tblLog, where, fld_ID));
+    sqlite3_stmt* row = preparePlain(QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(tblLog, fld_ID));
     const QByteArray pattern = "%" + QByteArray(kTexts[state.range(0)]) + "%";
     int found = 0;
     for (auto _ : state) {
-        // One read transaction for both, as a careful program takes.
+        // One read transaction for the count and the screen, as a careful program takes.
         sqlite3_exec(fx().plain, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(count, 1, pattern.constData(), -1, SQLITE_STATIC);
-        sqlite3_step(count);
-        found = sqlite3_column_int(count, 0);
-        sqlite3_reset(count);
-        sqlite3_bind_text(first, 1, pattern.constData(), -1, SQLITE_STATIC);
-        while (sqlite3_step(first) == SQLITE_ROW) {
-            kest::bench::readPlainRow(first);
+        sqlite3_bind_text(ids, 1, pattern.constData(), -1, SQLITE_STATIC);
+        found = 0;
+        std::vector<qint64> screen;
+        while (sqlite3_step(ids) == SQLITE_ROW) {
+            if (screen.size() < size_t(kScreen)) {
+                screen.push_back(sqlite3_column_int64(ids, 0));
+            }
+            ++found;
         }
-        sqlite3_reset(first);
+        sqlite3_reset(ids);
+        int shown = 0;
+        for (const qint64 id : screen) {
+            sqlite3_bind_int64(row, 1, id);
+            if (sqlite3_step(row) == SQLITE_ROW) {
+                kest::bench::readPlainRow(row);
+                ++shown;
+            }
+            sqlite3_reset(row);
+        }
         sqlite3_exec(fx().plain, "COMMIT", nullptr, nullptr, nullptr);
+        if (!checkFound(state, found, shown)) {
+            break;
+        }
     }
-    sqlite3_finalize(count);
-    sqlite3_finalize(first);
+    sqlite3_finalize(ids);
+    sqlite3_finalize(row);
     state.counters["found"] = found;
 }
 
@@ -242,22 +304,36 @@ void Plain_FindPg(benchmark::State& state)
     }
     QString where = plainWhere(QStringLiteral("ILIKE"));
     where.replace(QStringLiteral("?1"), QStringLiteral("$1"));
-    const QString countSql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tblLog, where);
-    const QString firstSql =
-        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 LIMIT %4").arg(tblLog, where, fld_ID).arg(kScreen);
+    const QString idsSql = QStringLiteral("SELECT %3 FROM %1 WHERE %2 ORDER BY %3").arg(tblLog, where, fld_ID);
+    const QString rowsSql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ANY($1::int[]) ORDER BY %2").arg(tblLog, fld_ID);
     const QByteArray pattern = "%" + QByteArray(kTexts[state.range(0)]) + "%";
+    PGconn* c = pg().plain;
     int found = 0;
     for (auto _ : state) {
-        PGresult* n = execPrepared("count", countSql, pattern.constData());
-        found = std::atoi(PQgetvalue(n, 0, 0));
-        PQclear(n);
-        PGresult* r = execPrepared("first", firstSql, pattern.constData());
-        for (int row = 0; row < PQntuples(r); ++row) {
-            for (int col = 0; col < PQnfields(r); ++col) {
-                benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
-            }
+        PQclear(PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ"));
+        PGresult* n = execPrepared("ids", idsSql, pattern.constData());
+        found = PQntuples(n);
+        QByteArray screen = "{";
+        for (int i = 0; i < found && i < kScreen; ++i) {
+            screen += (i > 0 ? "," : "") + QByteArray(PQgetvalue(n, i, 0));
         }
-        PQclear(r);
+        screen += "}";
+        PQclear(n);
+        int shown = 0;
+        if (found > 0) {
+            PGresult* r = execPrepared("rows", rowsSql, screen.constData());
+            shown = PQntuples(r);
+            for (int row = 0; row < shown; ++row) {
+                for (int col = 0; col < PQnfields(r); ++col) {
+                    benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
+                }
+            }
+            PQclear(r);
+        }
+        PQclear(PQexec(c, "COMMIT"));
+        if (!checkFound(state, found, shown)) {
+            break;
+        }
     }
     state.counters["found"] = found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The shared main of the comparison benchmarks: runs every registered
-// benchmark, then prints each pair's times and the ratio ours / plain.
+// benchmark, then prints each pair's times and the ratio ours / plain (of
+// the medians when the runs are repeated, --benchmark_repetitions=N).
 // App is the application object the run lives in: QCoreApplication, or
 // QApplication for benchmarks that show widgets.
 
@@ -43,9 +44,13 @@ int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vect
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-24s %14s %14s %8s\n", "operation", oursHeader, "plain", "ratio");
+    const auto timeOf = [&reporter](const std::string& name) {
+        const auto median = reporter.times.find(name + "_median");
+        return median != reporter.times.end() ? median->second : reporter.times[name];
+    };
     for (const RatioRow& row : rows) {
-        const double o = reporter.times[row.ours];
-        const double p = reporter.times[row.plain];
+        const double o = timeOf(row.ours);
+        const double p = timeOf(row.plain);
         if (p > 0) {
             std::printf("%-24s %14.3f %14.3f %8.2f\n", row.label.c_str(), o, p, o / p);
         }

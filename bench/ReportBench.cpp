@@ -10,9 +10,15 @@
 //
 // Beside it, Plain_Report: plain SQLite reading the same columns, with the
 // discussion note joined in and the overdue rule in SQL, keeping the texts,
-// measuring the columns, and drawing the same pages with QPainter into a
-// PDF of the same page size (header title, column titles, ruled lines,
-// maroon lines for overdue or discussed requests).
+// measuring the columns (each distinct text of a column once, its width
+// kept, as the engine keeps it), and drawing every cell of the same pages
+// with QPainter into a PDF of the same page size (header title, column
+// titles, ruled lines, maroon lines for overdue or discussed requests).
+//
+// Each run's PDF is checked before its time counts, on both sides, through
+// pdftotext: every column title on the first page, and one line for each
+// request, from the first request's number to the last's. A view that shows
+// other columns, or a printout without its lines, fails the run.
 //
 // With a PostgreSQL server (KEST_BENCH_PG or KEST_TEST_PG) the same report
 // in SQL mode (Ours_ReportPg), against libpq reading the same rows and
@@ -22,6 +28,7 @@
 // SQL-mode one in that name with ".pg.pdf" added.
 
 #include "DemoDatabase.h"
+#include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "ProgramView.h"
 #include "RatioMain.h"
@@ -43,6 +50,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -72,12 +80,66 @@ kest::bench::PgNotes& pgNotes()
     return p;
 }
 
+// The default columns by the demo file's names: the fixture is made first,
+// as it gives the dictionary those names.
+QStringList demoColumns()
+{
+    fx();
+    return kest::bench::defaultColumns();
+}
+
+// The requests a report prints a line for: how many, the first and the last
+// number, in the order of their numbers.
+struct Requests {
+    qint64 count = 0;
+    qint64 first = 0;
+    qint64 last = 0;
+};
+
+const Requests& requests()
+{
+    static const Requests r = [] {
+        Requests got;
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fx().plain,
+                           QStringLiteral("SELECT COUNT(*), MIN(%1), MAX(%1) FROM %2").arg(fld_ID, tblLog).toUtf8().constData(),
+                           -1, &s, nullptr);
+        sqlite3_step(s);
+        got = {sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2)};
+        sqlite3_finalize(s);
+        return got;
+    }();
+    return r;
+}
+
+// Checks a run's printout outside the timing.
+bool checked(benchmark::State& state, const QString& Path, const QStringList& Titles)
+{
+    state.PauseTiming();
+    const Requests& r = requests();
+    const bool ok = kest::bench::checkReportPdf(state, Path, Titles, r.count, r.first, r.last);
+    state.ResumeTiming();
+    return ok;
+}
+
 // The window's view as the main window has it: its default columns shown.
 struct Program : kest::bench::ProgramView {
-    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = kest::bench::defaultColumns()](const QString& field) {
+    explicit Program(bool Sql) : ProgramView(fx(), Sql, [columns = demoColumns()](const QString& field) {
         return columns.contains(field, Qt::CaseInsensitive);
     })
     {
+    }
+
+    // The titles of the columns shown.
+    QStringList titles()
+    {
+        QStringList shown;
+        for (int i = 0; i < view.FieldCount(); ++i) {
+            if (view.Fields(i)->Visible()) {
+                shown << view.Fields(i)->DisplayLabel();
+            }
+        }
+        return shown;
     }
 };
 
@@ -116,6 +178,11 @@ void runOurs(benchmark::State& state, bool Sql)
                          : Sql           ? kept + QStringLiteral(".pg.pdf")
                                          : kept;
     Answers answers(path);
+    const QStringList titles = program.titles();
+    if (titles.size() != demoColumns().size()) {
+        kest::bench::failCheck(state, QStringLiteral("the view shows %1 columns: %2").arg(titles.size()).arg(titles.join(u',')));
+        return;
+    }
     for (auto _ : state) {
         answers.captions.clear();
         QFile::remove(path);
@@ -124,6 +191,9 @@ void runOurs(benchmark::State& state, bool Sql)
             static std::string why;
             why = ("the report did not print: " + answers.captions.join(u',')).toStdString();
             state.SkipWithError(why.c_str());
+            return;
+        }
+        if (!checked(state, path, titles)) {
             return;
         }
     }
@@ -180,9 +250,17 @@ void drawPlainReport(const std::vector<PlainRow>& Rows, const QStringList& Title
     for (qsizetype c = 0; c < columns; ++c) {
         widths[c] = std::max(titles.horizontalAdvance(Titles.at(c)), 3 * lines.horizontalAdvance(u'X')) + spacing;
     }
+    // Texts repeat down a column: each distinct one is measured once and
+    // its width kept.
+    std::vector<QHash<QString, int>> measured(static_cast<size_t>(columns));
     for (const PlainRow& row : Rows) {
         for (qsizetype c = 0; c < columns; ++c) {
-            widths[c] = std::max(widths[c], lines.horizontalAdvance(row.texts.at(c)) + spacing);
+            QHash<QString, int>& known = measured[size_t(c)];
+            auto width = known.constFind(row.texts.at(c));
+            if (width == known.constEnd()) {
+                width = known.insert(row.texts.at(c), lines.horizontalAdvance(row.texts.at(c)));
+            }
+            widths[c] = std::max(widths[c], width.value() + spacing);
         }
     }
     const int headHeight = head.height();
@@ -259,7 +337,7 @@ QString plainText(const char* text, int length, bool date)
 QString plainSql(const QString& Today, bool Postgres)
 {
     QStringList columns;
-    for (const QString& c : kest::bench::defaultColumns()) {
+    for (const QString& c : demoColumns()) {
         columns << QStringLiteral("l.") + c;
     }
     const QString textOf = Postgres ? QStringLiteral("CAST(%1 AS text)") : QStringLiteral("%1");
@@ -276,12 +354,13 @@ void Plain_Report(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plain.pdf"));
     const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    const QByteArray sql = plainSql(today, false).toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(fx().plain, plainSql(today, false).toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(fx().plain));
         return;
     }
-    const QStringList titles = kest::bench::defaultColumns();
+    const QStringList titles = demoColumns();
     const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
     size_t rows = 0;
     for (auto _ : state) {
@@ -298,6 +377,9 @@ void Plain_Report(benchmark::State& state)
         sqlite3_reset(stmt);
         drawPlainReport(lines, titles, path);
         rows = lines.size();
+        if (!checked(state, path, titles)) {
+            break;
+        }
     }
     sqlite3_finalize(stmt);
     state.counters["rows"] = double(rows);
@@ -315,7 +397,7 @@ void Plain_ReportPg(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("plain.pdf"));
     const QString today = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
     PQclear(PQprepare(c, "report", plainSql(today, true).toUtf8().constData(), 0, nullptr));
-    const QStringList titles = kest::bench::defaultColumns();
+    const QStringList titles = demoColumns();
     const int dateColumn = int(titles.indexOf(fld_OPEN_DATE));
     size_t rows = 0;
     for (auto _ : state) {
@@ -338,6 +420,9 @@ void Plain_ReportPg(benchmark::State& state)
         PQclear(r);
         drawPlainReport(lines, titles, path);
         rows = lines.size();
+        if (!checked(state, path, titles)) {
+            return;
+        }
     }
     state.counters["rows"] = double(rows);
     state.counters["bytes"] = double(QFile(path).size());

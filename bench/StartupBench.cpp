@@ -3,8 +3,11 @@
 // shell reads its command line and runs InitSystemSettings), the
 // work-request database opened, the automatic log-in with the data module,
 // the main window made, and its first screen (the first tab opened and its
-// grid filled). The first screen runs beside plain SQLite reading the same
-// rows in the same run, and the run ends with that ratio.
+// grid filled and painted). The first screen runs beside a plain program
+// in the same run: plain SQLite reading the same rows, their shown columns'
+// texts put into a table widget of the main window's size, and the widget
+// painted; the run ends with that ratio. Both sides are checked before
+// their time counts: the plain rows are the first tab's rows.
 //
 // The main window comes through the program body's hook, set by the main
 // window's own set-up routine. The window builds its first screen inside
@@ -43,7 +46,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -197,8 +202,11 @@ public:
     Start& operator=(const Start&) = delete;
 
     double Seconds(Phase phase) const { return seconds_[phase]; }
-    // The IDs of the first screen (only when the start ran to it).
+    // The IDs of the first screen, the names of its shown fields and the
+    // window's size (only when the start ran to it).
     const QList<int>& ScreenIDs() const { return ids_; }
+    const QStringList& ShownFields() const { return shown_; }
+    QSize WindowSize() const { return size_; }
 
 private:
     void lap(Phase phase, QElapsedTimer& clock)
@@ -212,6 +220,12 @@ private:
     void readScreenIDs()
     {
         TFilterTable* view = qobject_cast<TPevForm*>(window_.data())->CurrentView();
+        for (int i = 0; i < view->FieldCount(); ++i) {
+            if (view->Fields(i)->Visible()) {
+                shown_ << view->Fields(i)->FieldName();
+            }
+        }
+        size_ = window_->size();
         FirstRec(*view);
         for (int i = 0; i < ScreenRecords && !AtEof(*view); ++i) {
             ids_.append(view->FieldByName(fld_ID)->AsInteger());
@@ -223,7 +237,28 @@ private:
     QPointer<QWidget> window_;
     std::array<double, PhaseCount> seconds_{};
     QList<int> ids_;
+    QStringList shown_;
+    QSize size_;
 };
+
+// The first tab of the demo's tab profile: the open requests (priority
+// before "Z") in the order of the priority index.
+const char* const plainFirstScreen =
+    "SELECT %3 AS key_, * FROM %1 WHERE %2 < 'Z' ORDER BY %2 COLLATE NOCASE, %3 LIMIT %4";
+
+// The IDs of the first tab's first screen as plain SQLite reads them.
+QList<int> plainScreenIDs()
+{
+    const QByteArray sql = QString(plainFirstScreen).arg(tblLog, fld_PRIORITY, fld_ID).arg(ScreenRecords).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(site().plain, sql.constData(), -1, &s, nullptr);
+    QList<int> ids;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ids.append(sqlite3_column_int(s, 0));
+    }
+    sqlite3_finalize(s);
+    return ids;
+}
 
 void measure(benchmark::State& state, Phase phase)
 {
@@ -231,6 +266,10 @@ void measure(benchmark::State& state, Phase phase)
     for (auto _ : state) {
         const Start start(phase);
         state.SetIterationTime(start.Seconds(phase));
+        if (phase == FirstScreen && start.ScreenIDs() != plainScreenIDs()) {
+            state.SkipWithError("the first screen shows other rows than the first tab's");
+            break;
+        }
     }
 }
 
@@ -255,43 +294,67 @@ void Start_FirstScreen(benchmark::State& state)
     measure(state, FirstScreen);
 }
 
-// The first tab of the demo's tab profile: the open requests (priority
-// before "Z") in the order of the priority index.
-const char* const plainFirstScreen =
-    "SELECT %3 AS key_, * FROM %1 WHERE %2 < 'Z' ORDER BY %2 COLLATE NOCASE, %3 LIMIT %4";
-
-// Plain SQLite reading the same rows into the values a program uses; the
-// statement is made for each screen, as the view's is. The key comes first
-// once more, to check that the rows are the first tab's.
+// Plain SQLite reading the same rows into the values a program uses, and
+// a table widget of the window's size showing the shown columns' texts,
+// painted; the statement is made for each screen, as the view's is. The
+// key comes first once more, to check that the rows are the first tab's.
 void Plain_FirstScreen(benchmark::State& state)
 {
     QList<int> expected;
+    QStringList shown;
+    QSize size;
     {
         const Start start(FirstScreen);
         expected = start.ScreenIDs();
+        shown = start.ShownFields();
+        size = start.WindowSize();
     }
-    if (expected.isEmpty()) {
+    if (expected.isEmpty() || shown.isEmpty()) {
         fail("the main window's first screen shows no work requests");
     }
     const QByteArray sql = QString(plainFirstScreen).arg(tblLog, fld_PRIORITY, fld_ID).arg(ScreenRecords).toUtf8();
     QList<int> ids;
     for (auto _ : state) {
+        QTableWidget grid(0, int(shown.size()));
+        grid.setHorizontalHeaderLabels(shown);
+        grid.resize(size);
         QElapsedTimer clock;
         clock.start();
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(site().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
             fail(sqlite3_errmsg(site().plain));
         }
+        std::vector<int> columns;
+        for (const QString& name : shown) {
+            int column = -1;
+            for (int c = 1; c < sqlite3_column_count(s); ++c) {
+                if (name.compare(QString::fromUtf8(sqlite3_column_name(s, c)), Qt::CaseInsensitive) == 0) {
+                    column = c;
+                }
+            }
+            columns.push_back(column);
+        }
         ids.clear();
         while (sqlite3_step(s) == SQLITE_ROW) {
             kest::bench::readPlainRow(s, 1);
             ids.append(sqlite3_column_int(s, 0));
+            const int row = grid.rowCount();
+            grid.insertRow(row);
+            for (size_t c = 0; c < columns.size(); ++c) {
+                if (columns[c] > 0) {
+                    grid.setItem(row, int(c), new QTableWidgetItem(QString::fromUtf8(
+                                                  reinterpret_cast<const char*>(sqlite3_column_text(s, columns[c])),
+                                                  sqlite3_column_bytes(s, columns[c]))));
+                }
+            }
         }
         sqlite3_finalize(s);
+        benchmark::DoNotOptimize(grid.grab());
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-    if (ids != expected) {
-        state.SkipWithError("plain SQLite read other rows than the first tab");
+        if (ids != expected) {
+            state.SkipWithError("plain SQLite read other rows than the first tab");
+            break;
+        }
     }
 }
 
