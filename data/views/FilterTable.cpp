@@ -546,7 +546,8 @@ void TFilterTable::AssignTable(TTable& Source)
 
 QList<QVariantList> TFilterTable::RecordsAhead(int Count, const QStringList& Fields)
 {
-    if (SortOrFilter() || UseQuery()) {
+    // A page read gives its own rows, whatever the view's order.
+    if (!ShowsPageRow() && (SortOrFilter() || UseQuery())) {
         return {};
     }
     return TTable::RecordsAhead(Count, Fields);

@@ -102,7 +102,7 @@ public:
     }
     quint64 WalkNumber() const { return walk_; }
     // Only where the view's walk is the table's own (no sorted key list,
-    // no browsing by ID).
+    // no browsing by ID), or for a page read's rows.
     QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields) override;
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();

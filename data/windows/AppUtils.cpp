@@ -743,13 +743,15 @@ const QStringList& noteAheadColumns()
     return columns;
 }
 
-// Records a batch reaches ahead of the one calculated: no further than a
-// walk's first page reads ahead anyway. The statement keeps a place for
+// Records a batch reaches ahead of the one calculated: on a walk, no
+// further than a walk's first page reads ahead anyway; in a page read, as
+// far as the page's rows read already go. The statement keeps a place for
 // each request (the first repeated in those left over), so its text stays
 // the same and the server keeps it prepared; a plain list of requests is
 // planned at once, where a list of (request, note) pairs took the server
 // longer to plan than to run.
 constexpr int kNotesAheadRecords = 48;
+constexpr int kNotesAheadPageRows = 1024;
 constexpr int kNotesAhead = 1 + kNotesAheadRecords;
 
 } // namespace
@@ -819,28 +821,37 @@ bool TMyAppUtils::findNoteAhead(int ID, int Note)
 void TMyAppUtils::readNotesAhead(int ID, int Note)
 {
     LogFields& b = *f_;
-    // The note asked for, then those the records ahead point to, in the
-    // order the walk meets them. The records are read now (and the walk
-    // takes them as read), so each note is read after its record was, as
-    // a lookup made at the record itself would be.
+    // The note asked for and the record's other one, then those the
+    // records ahead point to, in the order the walk meets them. The records
+    // are read now (and the walk takes them as read; a page read has read
+    // them already), so each note is read after its record was, as a lookup
+    // made at the record itself would be.
     QVector<quint64> pairs{noteAheadKey(ID, Note)};
     QVector<int> requests{ID};
     QStringList fields{b.ID->FieldName()};
     for (const TField* f : {b.DiscussCmt, b.FlagCmt}) {
         if (f != nullptr && f->FieldKind() == fkData) {
             fields << f->FieldName();
+            if (const int other = f->AsInteger(); other < 0 && other != Note) {
+                pairs.append(noteAheadKey(ID, other));
+            }
         }
     }
     if (fields.size() > 1) {
-        for (const QVariantList& row : FilterTable->RecordsAhead(kNotesAheadRecords, fields)) {
+        const int ahead = FilterTable->ShowsPageRow() ? kNotesAheadPageRows : kNotesAheadRecords;
+        for (const QVariantList& row : FilterTable->RecordsAhead(ahead, fields)) {
             const int request = row.at(0).toInt();
+            const bool asks = std::any_of(row.cbegin() + 1, row.cend(), [](const QVariant& v) { return v.toInt() < 0; });
+            if (!asks || request == requests.constLast()) {
+                continue;
+            }
+            if (requests.size() == kNotesAhead) {
+                break;
+            }
+            requests.append(request);
             for (qsizetype i = 1; i < row.size(); ++i) {
-                const int note = row.at(i).toInt();
-                if (note < 0) {
+                if (const int note = row.at(i).toInt(); note < 0) {
                     pairs.append(noteAheadKey(request, note));
-                    if (requests.constLast() != request) {
-                        requests.append(request);
-                    }
                 }
             }
         }

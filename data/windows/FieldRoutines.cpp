@@ -375,7 +375,14 @@ bool ExportCSVFile(TDataSet& DataSet, const QString& FileName)
     // Put back before the window's record is, which colours its line again.
     const bool shownOnly = rows.view->ShownOnly();
     rows.view->SetShownOnly(true);
-    const auto allFields = qScopeGuard([&] { rows.view->SetShownOnly(shownOnly); });
+    // The export is one walk over the view's rows, page after page: what is
+    // looked up for a row may be looked up for the rows to come in one go.
+    const bool walksAhead = rows.view->WalksAhead();
+    rows.view->SetWalksAhead(true);
+    const auto allFields = qScopeGuard([&] {
+        rows.view->SetWalksAhead(walksAhead);
+        rows.view->SetShownOnly(shownOnly);
+    });
     writeCsvRows(rows, FileName);
     return true;
 }

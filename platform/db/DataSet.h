@@ -38,6 +38,8 @@ public:
     bool Active() const { return state_ != dsInactive; }
     void SetActive(bool active);
     TDataSetState State() const { return state_; }
+    // Whether the fields show a row of a page read (TPageRecord).
+    bool ShowsPageRow() const { return pageRow_ != nullptr; }
 
     // ---- navigation ----
     void First();
@@ -180,6 +182,8 @@ protected:
     TFieldDefs fieldDefs_{this};
     bool bof_ = true;
     bool eof_ = true;
+    // The page read's row the fields show (TPageRecord), or null.
+    const kest::db::Statement* pageRow() const { return pageRow_; }
 
 private:
     friend class TPageRecord;

@@ -127,6 +127,16 @@ public:
     // reader showing the parts checks that (kest::db::LocalDays) and takes
     // value() for the other days.
     virtual bool dateTimeParts(int column, QDate& date, QTime& time) const;
+    // For a reader that looks past the row it is on (a page read's lookups
+    // made for the rows to come): how many rows after the current one the
+    // statement holds already, and a column of one of them (Ahead from 1)
+    // as int64 gives it. A driver that streams its rows holds none.
+    virtual int rowsHeldAhead() const { return 0; }
+    virtual qint64 int64Ahead(int ahead, int column) const
+    {
+        (void)ahead, (void)column;
+        return 0;
+    }
 };
 
 // Called for each row a page read returns, with the row's statement

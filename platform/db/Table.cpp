@@ -525,6 +525,24 @@ int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit)
 
 QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
 {
+    if (const kest::db::Statement* page = pageRow()) {
+        // A page read's rows after the one shown, as far as its statement
+        // holds them already: the read gives them in that order.
+        const QVector<int> fields = fieldIndexes(Fields);
+        if (fields.contains(-1)) {
+            return {};
+        }
+        QList<QVariantList> rows;
+        const int held = std::min(Count, page->rowsHeldAhead());
+        for (int ahead = 1; ahead <= held; ++ahead) {
+            QVariantList row;
+            for (int f : fields) {
+                row.append(page->int64Ahead(ahead, f + 1));
+            }
+            rows.append(std::move(row));
+        }
+        return rows;
+    }
     // Browsing, or working out the current record's calculated fields
     // while browsing (an edit's record is not the cursor's).
     const bool browsing = State() == dsBrowse || (State() == dsCalcFields && !Modified());

@@ -94,6 +94,9 @@ public:
     // of the named stored fields of up to Count records after the current
     // one, as the walk will meet them (see TableCursor::rowsAhead). Empty
     // where that is not known (not browsing, a field that is not stored).
+    // While a page read's row is shown (TPageRecord): the whole-number
+    // values of the rows the read gives after it, as far as its statement
+    // holds them already (none where the driver streams its rows).
     virtual QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields);
     int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit);
     bool CanModify() const override;

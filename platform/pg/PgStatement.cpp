@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <limits>
 
@@ -253,6 +254,24 @@ qint64 PgStatement::int64(int column) const
         return *p == 't' ? 1 : 0;
     }
     return QByteArray::fromRawData(p, PQgetlength(res_, row_, column)).toLongLong();
+}
+
+int PgStatement::rowsHeldAhead() const
+{
+    return res_ == nullptr || row_ < 0 ? 0 : std::max(0, PQntuples(res_) - row_ - 1);
+}
+
+qint64 PgStatement::int64Ahead(int ahead, int column) const
+{
+    const int row = row_ + ahead;
+    if (res_ == nullptr || row_ < 0 || ahead < 1 || row >= PQntuples(res_) || PQgetisnull(res_, row, column)) {
+        return 0;
+    }
+    const char* p = PQgetvalue(res_, row, column);
+    if (*p == 't' || *p == 'f') {
+        return *p == 't' ? 1 : 0;
+    }
+    return QByteArray::fromRawData(p, PQgetlength(res_, row, column)).toLongLong();
 }
 
 bool PgStatement::isNull(int column) const

@@ -34,6 +34,9 @@ public:
     qint64 int64(int column) const override;
     bool isNull(int column) const override;
     QString text(int column) const override;
+    // The whole result is held: every row after the current one.
+    int rowsHeldAhead() const override;
+    qint64 int64Ahead(int ahead, int column) const override;
 
     // The field a result column is declared as in its table (ftUnknown for an expression).
     TFieldDef declaredField(int column) const;

@@ -13,10 +13,17 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/TableCreator.h"
 
+#include "data/windows/FieldRoutines.h"
+
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -76,6 +83,67 @@ protected:
     std::unique_ptr<TDatabase> main_;
     TTable lookup_;
     std::unique_ptr<TMyAppUtils> utils_;
+};
+
+// The note lookups the program's connection to "Main" sends while this
+// lives, read from the test server's log (the server logs that
+// connection's statements meanwhile). Empty without the test servers'
+// folder (KEST_TEST_SERVERS), whose log it reads.
+class NoteQueries {
+public:
+    NoteQueries() : log_(qEnvironmentVariable("KEST_TEST_SERVERS"))
+    {
+        if (log_.isEmpty()) {
+            return;
+        }
+        log_ += QStringLiteral("/pg.log");
+        TQuery pid;
+        pid.SetDatabaseName(QStringLiteral("Main"));
+        pid.SetSQL(QStringLiteral("SELECT pg_backend_pid()"));
+        pid.Open();
+        session_ = QStringLiteral("[%1]").arg(pid.Fields(0)->AsInteger());
+        pid.Close();
+        from_ = QFileInfo(log_).size();
+        run(QStringLiteral("SET log_statement = 'all'"));
+    }
+    ~NoteQueries()
+    {
+        if (!log_.isEmpty()) {
+            run(QStringLiteral("RESET log_statement"));
+        }
+    }
+    NoteQueries(const NoteQueries&) = delete;
+    NoteQueries& operator=(const NoteQueries&) = delete;
+
+    bool Readable() const { return !log_.isEmpty(); }
+    // The statements read from the notes table so far.
+    int Count() const
+    {
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(from_)) {
+            return -1;
+        }
+        const QString notes = QStringLiteral(" from %1 where ").arg(tblLogCmt);
+        int count = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            count += line.contains(session_) && line.contains(notes, Qt::CaseInsensitive) ? 1 : 0;
+        }
+        return count;
+    }
+
+private:
+    static void run(const QString& sql)
+    {
+        TQuery q;
+        q.SetDatabaseName(QStringLiteral("Main"));
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
+
+    QString log_;
+    QString session_;
+    qint64 from_ = 0;
 };
 
 TEST_F(AppUtilsPg, NotesAndRollUpComeFromQueries)
@@ -222,6 +290,102 @@ TEST_F(AppUtilsPg, NotesLookedUpAheadServeOnlyTheWalkTheyWereReadFor)
     view.Next();
     EXPECT_EQ(view.FieldByName(fld_Discuss)->AsInteger(), 1);
     view.SetWalksAhead(false);
+}
+
+TEST_F(AppUtilsPg, AReportsWalkQueriesEachBatchOfNotesOnce)
+{
+    // Every request has a discussion and a flag note: the batch read for a
+    // record's first note holds its second too, so each batch is one query.
+    constexpr int kRequests = 160;
+    for (int id = 1; id <= kRequests; ++id) {
+        add(tblLog, {{fld_ID, id}, {fld_Discuss_Cmt, -1}, {fld_Flag_Cmt, -2}});
+        add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, "bob"}});
+        add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -2}, {fldLogCmt_UPDATED_BY, "cy"}, {fld_Recipients, "ann"}});
+    }
+    TFilterTable view;
+    openView(view, {fld_DISCUSS_BY, fld_Flagged_By});
+    const NoteQueries queries;
+    if (!queries.Readable()) {
+        GTEST_SKIP() << "no test servers' folder (KEST_TEST_SERVERS) to read the server's log from";
+    }
+    view.SetWalksAhead(true);
+    view.First();
+    for (int id = 1; id <= kRequests; ++id) {
+        if (id > 1) {
+            view.Next();
+        }
+        ASSERT_EQ(view.FieldByName(fld_ID)->AsInteger(), id);
+        ASSERT_EQ(view.FieldByName(fld_DISCUSS_BY)->Value(), QVariant("bob"));
+        ASSERT_EQ(view.FieldByName(fld_Flagged_By)->Value(), QVariant("cy"));
+    }
+    view.SetWalksAhead(false);
+    // A batch holds the record looked up and the 48 after it.
+    EXPECT_EQ(queries.Count(), (kRequests + 48) / 49);
+}
+
+TEST_F(AppUtilsPg, ASortedViewsExportLooksNotesUpAheadAndGivesEachRequestItsOwn)
+{
+    // A view sorted on a field whose order is not the requests' numbers:
+    // its export reads its rows a page at a time and looks the notes of
+    // the rows ahead up in one query, yet each line shows the notes of its
+    // own request. Who discussed and who was flagged name the request.
+    constexpr int kRequests = 300;
+    const auto discussed = [](int id) { return id % 3 != 0; };
+    const auto pointsToMissingNote = [](int id) { return id % 3 == 0 && id % 2 == 0; };
+    const auto flagged = [](int id) { return id % 4 != 1; };
+    for (int id = 1; id <= kRequests; ++id) {
+        add(tblLog, {{fld_ID, id},
+                     {fld_Title, QStringLiteral("T%1").arg((id * 137) % kRequests, 3, 10, QLatin1Char('0'))},
+                     {fld_Discuss_Cmt, discussed(id) || pointsToMissingNote(id) ? -1 : 0},
+                     {fld_Flag_Cmt, flagged(id) ? -2 : 0}});
+        if (discussed(id)) {
+            add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -1}, {fldLogCmt_UPDATED_BY, QStringLiteral("u%1").arg(id)}});
+        }
+        if (flagged(id)) {
+            add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -2}, {fld_Recipients, QStringLiteral("r%1").arg(id)}});
+        }
+    }
+    TFilterTable view;
+    openView(view, {});
+    const QStringList shown{fld_ID, fld_DISCUSS_BY, fld_Flag_Names};
+    for (int i = 0; i < view.FieldCount(); ++i) {
+        view.Fields(i)->SetVisible(shown.contains(view.Fields(i)->FieldName()));
+    }
+    view.Sorts << fld_Title;
+    view.SetSortOrFilter(true);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("requests.csv"));
+    int queried = 0;
+    {
+        const NoteQueries queries;
+        if (!queries.Readable()) {
+            GTEST_SKIP() << "no test servers' folder (KEST_TEST_SERVERS) to read the server's log from";
+        }
+        ASSERT_TRUE(ExportCSVFile(view, path));
+        queried = queries.Count();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 1 + kRequests + 1) << "a header, the requests and the empty end";
+    QList<int> order;
+    for (qsizetype i = 1; i <= kRequests; ++i) {
+        const QList<QByteArray> cells = lines[i].trimmed().split(',');
+        ASSERT_EQ(cells.size(), 3) << lines[i].constData();
+        const int id = cells[0].toInt();
+        SCOPED_TRACE(id);
+        order.append((id * 137) % kRequests);
+        EXPECT_EQ(cells[1], QStringLiteral("\"%1\"").arg(discussed(id) ? QStringLiteral("u%1").arg(id) : QString()).toUtf8());
+        EXPECT_EQ(cells[2], QStringLiteral("\"%1\"").arg(flagged(id) ? QStringLiteral("r%1").arg(id) : QString()).toUtf8());
+    }
+    EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << "the lines follow the view's order";
+    // One query for each 49 requests that point to notes (all but one in
+    // six), where a lookup per request made one for each; and the two of
+    // the window's record, put back after the export and worked out again.
+    const int pointing = kRequests - kRequests / 6;
+    EXPECT_LE(queried, (pointing + 48) / 49 + 2);
+    EXPECT_GT(queried, 0);
 }
 
 } // namespace
