@@ -246,14 +246,19 @@ QVariant PgStatement::value(int column, TFieldType type) const
 
 qint64 PgStatement::int64(int column) const
 {
-    if (res_ == nullptr || row_ < 0 || row_ >= PQntuples(res_) || PQgetisnull(res_, row_, column)) {
+    return int64At(row_, column);
+}
+
+qint64 PgStatement::int64At(int row, int column) const
+{
+    if (res_ == nullptr || row_ < 0 || row < 0 || row >= PQntuples(res_) || PQgetisnull(res_, row, column)) {
         return 0;
     }
-    const char* p = PQgetvalue(res_, row_, column);
+    const char* p = PQgetvalue(res_, row, column);
     if (*p == 't' || *p == 'f') {
         return *p == 't' ? 1 : 0;
     }
-    return QByteArray::fromRawData(p, PQgetlength(res_, row_, column)).toLongLong();
+    return QByteArray::fromRawData(p, PQgetlength(res_, row, column)).toLongLong();
 }
 
 int PgStatement::rowsHeldAhead() const
@@ -263,15 +268,7 @@ int PgStatement::rowsHeldAhead() const
 
 qint64 PgStatement::int64Ahead(int ahead, int column) const
 {
-    const int row = row_ + ahead;
-    if (res_ == nullptr || row_ < 0 || ahead < 1 || row >= PQntuples(res_) || PQgetisnull(res_, row, column)) {
-        return 0;
-    }
-    const char* p = PQgetvalue(res_, row, column);
-    if (*p == 't' || *p == 'f') {
-        return *p == 't' ? 1 : 0;
-    }
-    return QByteArray::fromRawData(p, PQgetlength(res_, row, column)).toLongLong();
+    return ahead < 1 ? 0 : int64At(row_ + ahead, column);
 }
 
 bool PgStatement::isNull(int column) const

@@ -49,6 +49,8 @@ public:
 
 private:
     void execute() const;
+    // A column of a row of the result as int64 gives it (0 for null or no such row).
+    qint64 int64At(int row, int column) const;
 
     PgConnection& c_;
     int params_ = 0;   // set while sql_ is made: declared first
