@@ -95,10 +95,7 @@ struct Program : kest::bench::ProgramView {
 // Checks a run's file outside the timing.
 bool checked(benchmark::State& state, const QString& Path, bool Header)
 {
-    state.PauseTiming();
-    const bool ok = kest::bench::checkCsv(state, Path, requestCount(), kFields, Header);
-    state.ResumeTiming();
-    return ok;
+    return kest::bench::checked(state, [&] { return kest::bench::csvWrong(Path, requestCount(), kFields, Header); });
 }
 
 void runOurs(benchmark::State& state, bool Sql)

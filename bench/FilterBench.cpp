@@ -15,6 +15,7 @@
 // count of matching rows and the first 40 keys are those of the plain query.
 
 #include "DemoDatabase.h"
+#include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
 #include "data/views/FilterNavigation.h"
@@ -239,21 +240,15 @@ const Screen& expectedScreen(bool sqlMode)
 // Checks what a timed run read against the plain query's screen.
 bool checkScreen(benchmark::State& state, const Screen& Read, bool sqlMode)
 {
-    state.PauseTiming();
-    const Screen& wanted = expectedScreen(sqlMode);
-    const bool same = Read == wanted;
-    if (!same) {
-        static std::string why;
-        why = QString("read %1 rows, first keys %2..., where %3, %4... were wanted")
-                  .arg(Read.count)
-                  .arg(Read.ids.value(0))
-                  .arg(wanted.count)
-                  .arg(wanted.ids.value(0))
-                  .toStdString();
-        state.SkipWithError(why.c_str());
-    }
-    state.ResumeTiming();
-    return same;
+    return kest::bench::checked(state, [&] {
+        const Screen& wanted = expectedScreen(sqlMode);
+        return Read == wanted ? QString()
+                              : QString("read %1 rows, first keys %2..., where %3, %4... were wanted")
+                                    .arg(Read.count)
+                                    .arg(Read.ids.value(0))
+                                    .arg(wanted.count)
+                                    .arg(wanted.ids.value(0));
+    });
 }
 
 // ---- the scan: every matching record, sorted

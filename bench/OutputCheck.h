@@ -2,7 +2,9 @@
 // What a benchmark wrote, checked before its figure counts: a fast run that
 // wrote the wrong thing is no result. A CSV file's records and the number
 // of fields of each; a PDF's text (through pdftotext), its column titles
-// and the lines that start with a request's number.
+// and the lines that start with a request's number. Each check gives what
+// is wrong, or nothing; checked() runs one outside the timing and fails the
+// benchmark with it.
 
 #include <QFile>
 #include <QProcess>
@@ -23,6 +25,17 @@ inline bool failCheck(benchmark::State& state, const QString& Why)
     why = Why.toStdString();
     state.SkipWithError(why.c_str());
     return false;
+}
+
+// Runs Check with the timing paused; true when it finds nothing wrong,
+// else the benchmark fails with what it found.
+template <class Check>
+bool checked(benchmark::State& state, Check&& check)
+{
+    state.PauseTiming();
+    const QString wrong = check();
+    state.ResumeTiming();
+    return wrong.isEmpty() || failCheck(state, wrong);
 }
 
 // A CSV file's records (a quoted field may hold commas, quotes and line
@@ -77,17 +90,17 @@ inline CsvShape csvShape(const QString& Path)
     return shape;
 }
 
-// Checks a CSV file of Records records (besides a header line when
+// Whether a CSV file holds Records records (besides a header line when
 // Header) of Fields fields each.
-inline bool checkCsv(benchmark::State& state, const QString& Path, qint64 Records, int Fields, bool Header)
+inline QString csvWrong(const QString& Path, qint64 Records, int Fields, bool Header)
 {
     const CsvShape s = csvShape(Path);
     const qint64 expected = Records + (Header ? 1 : 0);
     if (!s.readable || s.records != expected || s.fewest != Fields || s.most != Fields) {
-        return failCheck(state, QStringLiteral("%1 holds %2 records of %3 to %4 fields where %5 of %6 were wanted")
-                                    .arg(Path).arg(s.records).arg(s.fewest).arg(s.most).arg(expected).arg(Fields));
+        return QStringLiteral("%1 holds %2 records of %3 to %4 fields where %5 of %6 were wanted")
+            .arg(Path).arg(s.records).arg(s.fewest).arg(s.most).arg(expected).arg(Fields);
     }
-    return true;
+    return {};
 }
 
 // A PDF's text as pdftotext lays it out.
@@ -101,21 +114,20 @@ inline QString pdfText(const QString& Path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Checks a report's PDF: every title among its column titles, and Lines
-// lines that start with a request's number, the first with First and the
-// last with Last.
-inline bool checkReportPdf(benchmark::State& state, const QString& Path, const QStringList& Titles, qint64 Lines,
-                           qint64 First, qint64 Last)
+// Whether a report's PDF has every title among its column titles, and
+// Lines lines that start with a request's number, the first with First and
+// the last with Last.
+inline QString reportPdfWrong(const QString& Path, const QStringList& Titles, qint64 Lines, qint64 First, qint64 Last)
 {
     const QString text = pdfText(Path);
     if (text.isEmpty()) {
-        return failCheck(state, QStringLiteral("pdftotext read no text from %1").arg(Path));
+        return QStringLiteral("pdftotext read no text from %1").arg(Path);
     }
     const qsizetype firstPage = text.indexOf(u'\f');
     const QString page = text.left(firstPage < 0 ? text.size() : firstPage);
     for (const QString& title : Titles) {
         if (!page.contains(title)) {
-            return failCheck(state, QStringLiteral("the first page of %1 has no column %2").arg(Path, title));
+            return QStringLiteral("the first page of %1 has no column %2").arg(Path, title);
         }
     }
     static const QRegularExpression request(QStringLiteral("^[ \\t]*(\\d+)\\s"), QRegularExpression::MultilineOption);
@@ -128,10 +140,10 @@ inline bool checkReportPdf(benchmark::State& state, const QString& Path, const Q
         ++lines;
     }
     if (lines != Lines || first != First || last != Last) {
-        return failCheck(state, QStringLiteral("%1 prints %2 request lines from %3 to %4 where %5 from %6 to %7 were wanted")
-                                    .arg(Path).arg(lines).arg(first).arg(last).arg(Lines).arg(First).arg(Last));
+        return QStringLiteral("%1 prints %2 request lines from %3 to %4 where %5 from %6 to %7 were wanted")
+            .arg(Path).arg(lines).arg(first).arg(last).arg(Lines).arg(First).arg(Last);
     }
-    return true;
+    return {};
 }
 
 } // namespace kest::bench

@@ -18,6 +18,7 @@
 // requests hold (in the title and the description), 1 one that none holds.
 
 #include "DemoDatabase.h"
+#include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
 #include "client/app/RecordSets.h"
@@ -172,16 +173,12 @@ int expectedFound(int text)
 // Checks a run's count and the rows of its screen, outside the timing.
 bool checkFound(benchmark::State& state, int Found, int ScreenRows)
 {
-    state.PauseTiming();
-    const int wanted = expectedFound(int(state.range(0)));
-    const bool ok = Found == wanted && ScreenRows == std::min(wanted, kScreen);
-    if (!ok) {
-        static std::string why;
-        why = QStringLiteral("found %1 with %2 rows shown where %3 were wanted").arg(Found).arg(ScreenRows).arg(wanted).toStdString();
-        state.SkipWithError(why.c_str());
-    }
-    state.ResumeTiming();
-    return ok;
+    return kest::bench::checked(state, [&] {
+        const int wanted = expectedFound(int(state.range(0)));
+        return Found == wanted && ScreenRows == std::min(wanted, kScreen)
+            ? QString()
+            : QStringLiteral("found %1 with %2 rows shown where %3 were wanted").arg(Found).arg(ScreenRows).arg(wanted);
+    });
 }
 
 void findOurs(benchmark::State& state, bool sqlMode)

@@ -115,11 +115,10 @@ const Requests& requests()
 // Checks a run's printout outside the timing.
 bool checked(benchmark::State& state, const QString& Path, const QStringList& Titles)
 {
-    state.PauseTiming();
-    const Requests& r = requests();
-    const bool ok = kest::bench::checkReportPdf(state, Path, Titles, r.count, r.first, r.last);
-    state.ResumeTiming();
-    return ok;
+    return kest::bench::checked(state, [&] {
+        const Requests& r = requests();
+        return kest::bench::reportPdfWrong(Path, Titles, r.count, r.first, r.last);
+    });
 }
 
 // The window's view as the main window has it: its default columns shown.
