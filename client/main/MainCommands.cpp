@@ -1,45 +1,33 @@
 #include "MainCommands.h"
 
-QStringList TMainCommands::Commands()
+using kest::commands::Cmd;
+
+std::set<Cmd> TMainCommands::Commands()
 {
-    return {QStringLiteral("NewRequest1"),    QStringLiteral("NewButton"),      QStringLiteral("OpenRequest1"),
-            QStringLiteral("DetailsButton"),  QStringLiteral("ViewDetail1"),    QStringLiteral("DetailButton"),
-            QStringLiteral("ViewAllDetail1"), QStringLiteral("OpenView1"),      QStringLiteral("OpenButton"),
-            QStringLiteral("SaveAs1"),        QStringLiteral("SaveButton"),     QStringLiteral("PrinterSetup1"),
-            QStringLiteral("PrintDetail1"),   QStringLiteral("PrintReport1"),   QStringLiteral("PrintButton"),
-            QStringLiteral("Send1"),          QStringLiteral("List1"),          QStringLiteral("ListButton"),
-            QStringLiteral("Crosstab1"),      QStringLiteral("CrosstabButton"), QStringLiteral("Report1"),
-            QStringLiteral("ReportDesignButton"), QStringLiteral("Chart1"),     QStringLiteral("ChartButton"),
-            QStringLiteral("Find1"),          QStringLiteral("FindBtn"),        QStringLiteral("ProjectTree1"),
-            QStringLiteral("TreeButton"),     QStringLiteral("ChangeHistory1"), QStringLiteral("Sort1"),
-            QStringLiteral("SortButton"),     QStringLiteral("Filter1"),        QStringLiteral("FilterButton"),
-            QStringLiteral("Columns1"),       QStringLiteral("ColsButton"),     QStringLiteral("Records1"),
-            QStringLiteral("RecsButton"),     QStringLiteral("Details2"),       QStringLiteral("ViewDetail2"),
-            QStringLiteral("PrintDetail2"),   QStringLiteral("DataProperties1")};
+    return {Cmd::NewRequest, Cmd::OpenRequest, Cmd::ViewDetail, Cmd::ViewAllDetail, Cmd::OpenView, Cmd::SaveAs,
+            Cmd::PrinterSetup, Cmd::PrintDetail, Cmd::PrintReport, Cmd::Send, Cmd::List, Cmd::Crosstab, Cmd::Report,
+            Cmd::Chart, Cmd::Find, Cmd::ProjectTree, Cmd::ChangeHistory, Cmd::Sort, Cmd::Filter, Cmd::Columns,
+            Cmd::Records, Cmd::Details2, Cmd::ViewDetail2, Cmd::PrintDetail2, Cmd::DataProperties};
 }
 
-QSet<QString> TMainCommands::Enabled(const TMainCommandInput& In)
+std::set<Cmd> TMainCommands::Enabled(const TMainCommandInput& In)
 {
-    QSet<QString> on{QStringLiteral("PrinterSetup1")};
-    auto add = [&on](bool When, std::initializer_list<const char*> Names) {
+    std::set<Cmd> on{Cmd::PrinterSetup};
+    auto add = [&on](bool When, std::initializer_list<Cmd> Commands) {
         if (When) {
-            for (const char* name : Names) {
-                on.insert(QString::fromLatin1(name));
-            }
+            on.insert(Commands);
         }
     };
     // A row stands for a request only through its number.
     const bool request = In.HasRecords && RequestNumber(In.CurrentID).has_value();
-    add(In.MayEnter, {"NewRequest1", "NewButton"});
-    add(request, {"OpenRequest1", "DetailsButton", "Details2", "ProjectTree1", "TreeButton", "ChangeHistory1"});
-    add(request && In.DetailView, {"ViewDetail1", "DetailButton", "ViewDetail2", "PrintDetail1", "PrintDetail2"});
-    add(In.HasRecords && In.DetailView, {"ViewAllDetail1", "Send1"});
-    add(In.ListWindows, {"OpenView1", "OpenButton", "SaveAs1", "SaveButton", "List1", "ListButton", "Crosstab1",
-                         "CrosstabButton", "Find1", "FindBtn"});
-    add(In.ReportWindows, {"PrintReport1", "PrintButton", "Report1", "ReportDesignButton"});
-    add(In.ChartWindows, {"Chart1", "ChartButton"});
-    add(In.DataProperties, {"Sort1", "SortButton", "Filter1", "FilterButton", "Columns1", "ColsButton", "Records1",
-                            "RecsButton", "DataProperties1"});
+    add(In.MayEnter, {Cmd::NewRequest});
+    add(request, {Cmd::OpenRequest, Cmd::Details2, Cmd::ProjectTree, Cmd::ChangeHistory});
+    add(request && In.DetailView, {Cmd::ViewDetail, Cmd::ViewDetail2, Cmd::PrintDetail, Cmd::PrintDetail2});
+    add(In.HasRecords && In.DetailView, {Cmd::ViewAllDetail, Cmd::Send});
+    add(In.ListWindows, {Cmd::OpenView, Cmd::SaveAs, Cmd::List, Cmd::Crosstab, Cmd::Find});
+    add(In.ReportWindows, {Cmd::PrintReport, Cmd::Report});
+    add(In.ChartWindows, {Cmd::Chart});
+    add(In.DataProperties, {Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::DataProperties});
     return on;
 }
 

@@ -5,10 +5,12 @@
 // the header's quick sort and filter. The list and crosstab windows share
 // the popup captions.
 
-#include <QSet>
+#include "client/app/CommandTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <set>
 
 class TDataSet;
 class TQuorTableCache;
@@ -27,10 +29,11 @@ struct TMainCommandInput {
 
 class TMainCommands {
 public:
-    // The object names of the window's commands, menu items and buttons.
-    static QStringList Commands();
+    using Cmd = kest::commands::Cmd;
+    // The commands decided here (their menu items and buttons).
+    static std::set<Cmd> Commands();
     // Those of Commands() that are enabled for In.
-    static QSet<QString> Enabled(const TMainCommandInput& In);
+    static std::set<Cmd> Enabled(const TMainCommandInput& In);
 
     // The popup's open, view-detail and print captions: with records they
     // name the request ("Open 12..."), without they end in "...".

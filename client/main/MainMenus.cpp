@@ -209,9 +209,7 @@ void TPevForm::buildPopupCommands(TCommandBuilder& Build)
     PopupOpen->addAction(DeleteTab1);
     PopupOpen->addAction(SetTitle1);
     PopupOpen->addSeparator();
-    QAction* properties = PopupOpen->addAction(QStringLiteral("Data Properties..."));
-    properties->setObjectName(QStringLiteral("DataProperties1"));
-    connect(properties, &QAction::triggered, this, [this] { ShowTabDataProperties(0); });
+    Build.Item(*PopupOpen, Cmd::DataProperties, [this] { ShowTabDataProperties(0); });
     connect(PopupOpen, &QMenu::aboutToShow, this, &TPevForm::PopupOpenPopup);
     Grid->SetPopupMenu(PopupOpen);
 

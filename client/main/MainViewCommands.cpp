@@ -81,15 +81,7 @@ void TPevForm::UpdateCommands()
     in.DataProperties = bool(hooks().ShowDataProperties);
     in.ReportWindows = bool(hooks().OpenReport);
     in.ChartWindows = bool(hooks().OpenChart);
-    const QSet<QString> enabled = TMainCommands::Enabled(in);
-    for (const QString& name : TMainCommands::Commands()) {
-        const bool on = enabled.contains(name);
-        if (QAction* action = findChild<QAction*>(name)) {
-            action->setEnabled(on);
-        } else if (auto* button = findChild<TSpeedBtn*>(name)) {
-            button->setEnabled(on);
-        }
-    }
+    kest::commands::EnableCommands(*this, TMainCommands::Commands(), TMainCommands::Enabled(in));
 }
 
 void TPevForm::PopupOpenPopup()

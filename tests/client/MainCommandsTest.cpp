@@ -7,34 +7,30 @@
 
 namespace {
 
-QSet<QString> names(std::initializer_list<const char*> list)
+using kest::commands::Cmd;
+using Cmds = std::set<Cmd>;
+
+Cmds operator+(Cmds Left, const Cmds& Right)
 {
-    QSet<QString> set;
-    for (const char* name : list) {
-        set.insert(QString::fromLatin1(name));
-    }
-    return set;
+    Left.insert(Right.begin(), Right.end());
+    return Left;
 }
 
 TEST(MainCommands, EnablingFollowsUserRowAndInstalledWindows)
 {
-    const QSet<QString> request = names({"OpenRequest1", "DetailsButton", "Details2", "ProjectTree1", "TreeButton",
-                                         "ChangeHistory1"});
-    const QSet<QString> detail =
-        names({"ViewDetail1", "DetailButton", "ViewDetail2", "PrintDetail1", "PrintDetail2"});
-    const QSet<QString> all = names({"ViewAllDetail1", "Send1"});
-    const QSet<QString> windows = names({"OpenView1", "OpenButton", "SaveAs1", "SaveButton", "List1", "ListButton",
-                                         "Crosstab1", "CrosstabButton", "Find1", "FindBtn"});
-    const QSet<QString> properties = names({"Sort1", "SortButton", "Filter1", "FilterButton", "Columns1",
-                                            "ColsButton", "Records1", "RecsButton", "DataProperties1"});
-    const QSet<QString> reports = names({"PrintReport1", "PrintButton", "Report1", "ReportDesignButton"});
-    const QSet<QString> charts = names({"Chart1", "ChartButton"});
-    const QSet<QString> always = names({"PrinterSetup1"});
-    const QSet<QString> entry = names({"NewRequest1", "NewButton"});
+    const Cmds request{Cmd::OpenRequest, Cmd::Details2, Cmd::ProjectTree, Cmd::ChangeHistory};
+    const Cmds detail{Cmd::ViewDetail, Cmd::ViewDetail2, Cmd::PrintDetail, Cmd::PrintDetail2};
+    const Cmds all{Cmd::ViewAllDetail, Cmd::Send};
+    const Cmds windows{Cmd::OpenView, Cmd::SaveAs, Cmd::List, Cmd::Crosstab, Cmd::Find};
+    const Cmds properties{Cmd::Sort, Cmd::Filter, Cmd::Columns, Cmd::Records, Cmd::DataProperties};
+    const Cmds reports{Cmd::PrintReport, Cmd::Report};
+    const Cmds charts{Cmd::Chart};
+    const Cmds always{Cmd::PrinterSetup};
+    const Cmds entry{Cmd::NewRequest};
     struct Case {
         const char* name;
         TMainCommandInput in;
-        QSet<QString> enabled;
+        Cmds enabled;
     } cases[] = {
         {"guest on an empty view, nothing installed", {false, false, "", false, false, false}, always},
         {"user on an empty view", {true, false, "", true, true, true}, always + entry + windows + properties},
@@ -50,9 +46,9 @@ TEST(MainCommands, EnablingFollowsUserRowAndInstalledWindows)
     for (const Case& c : cases) {
         EXPECT_EQ(TMainCommands::Enabled(c.in), c.enabled) << c.name;
     }
-    for (const QSet<QString>& set : {reports, charts}) {
-        for (const QString& name : set) {
-            EXPECT_TRUE(TMainCommands::Commands().contains(name)) << name.toStdString();
+    for (const Cmds& set : {reports, charts}) {
+        for (const Cmd command : set) {
+            EXPECT_TRUE(TMainCommands::Commands().contains(command)) << int(command);
         }
     }
 }

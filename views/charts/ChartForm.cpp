@@ -6,6 +6,7 @@
 
 #include "client/app/AppRoutines.h"
 #include "client/app/BarToggles.h"
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/MenuUtil.h"
@@ -61,9 +62,6 @@
 namespace {
 
 const QString kKind = QStringLiteral("Chart");
-const QString kFilterHint = QStringLiteral("Filter|Modifies the number of items by filtering");
-const QString kRecordsHint = QStringLiteral("Records|Selects the initial set of items before filters are applied");
-const QString kTableHint = QStringLiteral("Table Properties|Defines the Data Table row, column and calculation");
 
 } // namespace
 
@@ -129,61 +127,6 @@ void TChartForm::buildWidgets()
     ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
     layout->addWidget(ToolPanel);
-    TToolRow tools(ToolPanel);
-    OpenButton =
-        tools.Add(QStringLiteral("OpenButton"), QStringLiteral("Open"), ThemeGlyph(QStringLiteral("document-open")),
-                  QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"));
-    SaveButton =
-        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
-                  QStringLiteral("Save Chart|Saves the Chart to a file"));
-    PrintButton = tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"),
-                            ThemeGlyph(QStringLiteral("document-print")), QStringLiteral("Print|Prints the Chart"));
-    RefreshButton =
-        tools.Add(QStringLiteral("RefreshButton"), QStringLiteral("Refresh"),
-                  ThemeGlyph(QStringLiteral("view-refresh")), QStringLiteral("Refresh Chart|Refresh the Chart image"));
-    ByRowsButton = tools.Add(QStringLiteral("ByRowsButton"), QStringLiteral("By Rows"),
-                             ThemeGlyph(QStringLiteral("view-split-top-bottom")),
-                             QStringLiteral("Rows on Axis|Place table data rows on the Chart axis"));
-    ByColsButton = tools.Add(QStringLiteral("ByColsButton"), QStringLiteral("By Cols"),
-                             ThemeGlyph(QStringLiteral("view-split-left-right")),
-                             QStringLiteral("Columns on Axis|Place table data columns on the Chart axis"));
-    LabelsButton =
-        tools.Add(QStringLiteral("LabelsButton"), QStringLiteral("Labels"), ThemeGlyph(QStringLiteral("tag")),
-                  QStringLiteral("Value Labels|Shows or hides value labels"));
-    LegendButton = tools.Add(QStringLiteral("LegendButton"), QStringLiteral("Legend"),
-                             ThemeGlyph(QStringLiteral("view-list-details")),
-                             QStringLiteral("Chart Legend|Shows or hides the Chart legend"));
-    PropsButton = tools.Add(QStringLiteral("PropsButton"), QStringLiteral("Props"),
-                            ThemeGlyph(QStringLiteral("document-properties")),
-                            QStringLiteral("Chart Properties|Sets the Chart type and format options"));
-    FilterButton = tools.Add(QStringLiteral("FilterButton"), QStringLiteral("Filter"),
-                             ThemeGlyph(QStringLiteral("view-filter")), kFilterHint);
-    RecsButton = tools.Add(QStringLiteral("RecsButton"), QStringLiteral("Recs"),
-                           ThemeGlyph(QStringLiteral("view-list-text")), kRecordsHint);
-    TableButton = tools.Add(QStringLiteral("TableButton"), QStringLiteral("Table"),
-                            ThemeGlyph(QStringLiteral("insert-table")), kTableHint);
-    for (const auto& [button, group] :
-         {std::pair{ByRowsButton, 1}, {ByColsButton, 1}, {LabelsButton, 2}, {LegendButton, 3}}) {
-        button->SetGroupIndex(group);
-        button->SetAllowAllUp(true);
-    }
-    OpenButton->OnClick = [this](TWin97Button&) {
-        OpenViewFile(OpenButton, &Crosstab, 2);
-        Logic.SettingsChanged = false;
-        setButtons();
-    };
-    SaveButton->OnClick = [this](TWin97Button&) { SaveClick(false); };
-    PrintButton->OnClick = [this](TWin97Button&) { Print1->trigger(); };
-    RefreshButton->OnClick = [this](TWin97Button&) { RefreshCrosstab(); };
-    ByRowsButton->OnClick = [this](TWin97Button&) { ByRows(); };
-    ByColsButton->OnClick = [this](TWin97Button&) { ByCols(); };
-    LabelsButton->OnClick = [this](TWin97Button&) { ValueLabels1->trigger(); };
-    LegendButton->OnClick = [this](TWin97Button&) { ChartLegend1->trigger(); };
-    PropsButton->OnClick = [this](TWin97Button&) { PropertiesButtonClick(); };
-    FilterButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::FilterPage); };
-    RecsButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::RecPage); };
-    TableButton->OnClick = [this](TWin97Button&) { ShowProperties(TDataPropLogic::TabDefPage); };
-
     ChartView = new TChartCanvas(client);
     ChartView->setObjectName(QStringLiteral("ChartView"));
     layout->addWidget(ChartView, 1);
@@ -196,115 +139,52 @@ void TChartForm::buildWidgets()
     SetStatusBar(StatusPanel);
 }
 
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
+
+namespace {
+
+// An item of the chart's own that runs Run.
+template <class Run>
+QAction* ownItem(QMenu& Menu, const char* Name, const QString& Caption, const QString& Hint, QObject& Window, Run&& Do)
+{
+    QAction* item = Menu.addAction(Caption, &Window, std::forward<Run>(Do));
+    item->setObjectName(QLatin1String(Name));
+    item->setStatusTip(Hint);
+    return item;
+}
+
+QMenu* barMenu(QMenuBar& Bar, const char* Name, const QString& Caption, const QString& Hint)
+{
+    QMenu* menu = Bar.addMenu(Caption);
+    menu->setObjectName(QLatin1String(Name));
+    menu->setStatusTip(Hint);
+    return menu;
+}
+
+} // namespace
+
 void TChartForm::buildMenus()
 {
-    auto add = [this](QMenu* menu, const QString& name, const QString& text, const QString& hint,
-                      auto&& handler) {
-        QAction* action = menu->addAction(text, this, handler);
-        action->setObjectName(name);
-        action->setStatusTip(hint.section(u'|', -1));
-        return action;
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    file->setStatusTip(QStringLiteral("Open, save, print, or close Chart"));
-    Open1 = add(file, QStringLiteral("Open1"), QStringLiteral("&Open..."),
-                QStringLiteral("Open File|Opens a List, Crosstab, Chart, or Report file"), [this] {
-                    OpenViewFile(nullptr, &Crosstab, 2);
-                    Logic.SettingsChanged = false;
-                    setButtons();
-                });
-    Open1->setShortcut(QKeySequence::Open);
-    Save1 = add(file, QStringLiteral("Save1"), QStringLiteral("&Save..."), QStringLiteral("Saves the Chart to a file"),
-                [this] { SaveClick(false); });
-    Save1->setShortcut(QKeySequence::Save);
-    SaveAs1 = add(file, QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."),
-                  QStringLiteral("Save to a Chart, CSV (Comma delimited), Bitmap, GIF, SVG or PDF file"),
-                  [this] { SaveClick(true); });
-    file->addSeparator();
-    PrintSetup1 = add(file, QStringLiteral("PrintSetup1"), QStringLiteral("Print Set&up..."),
-                      QStringLiteral("Selects printer and printer options"), [this] {
-                          try {
-                              (void)ExecutePrinterSetup(Logic.Settings.Portrait);
-                          } catch (const Exception& e) {
-                              ShowMsgBox(QStringLiteral("Print Setup"), e.Message, mtError, 0, mbOK);
-                          }
-                      });
-    Print1 = add(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QStringLiteral("Prints the Chart"),
-                 [this] { PrintChart(Printer()); });
-    Print1->setShortcut(QKeySequence::Print);
-    file->addSeparator();
-    Close1 = add(file, QStringLiteral("Close1"), QStringLiteral("&Close"), QStringLiteral("Closes this window"),
-                 [this] { close(); });
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("Edit1"));
-    edit->setStatusTip(QStringLiteral("Copy the Chart image to the clipboard"));
-    CopyBitmap1 = add(edit, QStringLiteral("CopyBitmap1"), QStringLiteral("Copy &Bitmap"),
-                      QStringLiteral("Copies the Chart image as a bitmap"),
-                      [this] { QApplication::clipboard()->setImage(ChartImage()); });
-    // The metafile copies become one copy as an SVG drawing.
-    CopyDrawing1 = add(edit, QStringLiteral("CopyDrawing1"), QStringLiteral("Copy &Drawing (SVG)"),
-                       QStringLiteral("Copies the Chart image as an SVG drawing"), [this] {
-                           QByteArray bytes;
-                           QBuffer buffer(&bytes);
-                           buffer.open(QIODevice::WriteOnly);
-                           QSvgGenerator svg;
-                           svg.setOutputDevice(&buffer);
-                           svg.setSize(ChartView->size());
-                           {
-                               QPainter painter(&svg);
-                               PaintChart(painter, QRectF(QPointF(0, 0), ChartView->size()));
-                           }
-                           auto* mime = new QMimeData;
-                           mime->setData(QStringLiteral("image/svg+xml"), bytes);
-                           QApplication::clipboard()->setMimeData(mime);
-                       });
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    view->setStatusTip(QStringLiteral("Change display options"));
-    Refresh1 = add(view, QStringLiteral("Refresh1"), QStringLiteral("&Refresh"), QStringLiteral("Refresh the Chart image"),
-                   [this] { RefreshCrosstab(); });
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-
-    QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
-    format->setObjectName(QStringLiteral("Format1"));
-    format->setStatusTip(QStringLiteral("Set the Chart type and display properties"));
-    ByRows1 = add(format, QStringLiteral("ByRows1"), QStringLiteral("By &Rows"),
-                  QStringLiteral("Place table data rows on the Chart axis"), [this] { ByRows(); });
-    ByColumns1 = add(format, QStringLiteral("ByColumns1"), QStringLiteral("By &Columns"),
-                     QStringLiteral("Place table data columns on the Chart axis"), [this] { ByCols(); });
-    ValueLabels1 = add(format, QStringLiteral("ValueLabels1"), QStringLiteral("&Value Labels"),
-                       QStringLiteral("Shows or hides value labels"), [this] {
-                           TWaitCursor wait;
-                           SetMarkers(!Logic.Settings.Markers);
-                       });
-    ChartLegend1 = add(format, QStringLiteral("ChartLegend1"), QStringLiteral("Chart &Legend"),
-                       QStringLiteral("Shows or hides the Chart legend"), [this] {
-                           TWaitCursor wait;
-                           ChangeSettings([](TChartSettings& s) { s.Legend = !s.Legend; });
-                       });
-    for (QAction* check : {ByRows1, ByColumns1, ValueLabels1, ChartLegend1}) {
-        check->setCheckable(true);
-    }
-    format->addSeparator();
-    ChartProperties1 = add(format, QStringLiteral("ChartProperties1"), QStringLiteral("Chart &Properties..."),
-                           QStringLiteral("Sets the Chart type and format options"), [this] { PropertiesButtonClick(); });
-
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    tools->setObjectName(QStringLiteral("Tools1"));
+    TCommandBuilder build(*this, ToolPanel);
+    // The chart's own words for the shared document commands.
+    build.Hint(Cmd::Save, QStringLiteral("Save Chart|Saves the Chart to a file"));
+    build.Hint(Cmd::SaveViewAs,
+               QStringLiteral("Save Chart|Save to a Chart, CSV (Comma delimited), Bitmap, GIF, SVG or PDF file"));
+    build.Hint(Cmd::Print, QStringLiteral("Print|Prints the Chart"));
+    build.Hint(Cmd::Refresh, QStringLiteral("Refresh Chart|Refresh the Chart image"));
+    buildFileMenu(build);
+    buildEditMenu();
+    QMenu* view = barMenu(*menuBar(), "View1", QStringLiteral("&View"), QStringLiteral("Change display options"));
+    Refresh1 = build.Item(*view, Cmd::Refresh, [this] { RefreshCrosstab(); });
+    buildFormatMenu();
+    QMenu* tools = barMenu(*menuBar(), "Tools1", QStringLiteral("&Tools"), QString());
     tools->menuAction()->setStatusTip(QStringLiteral("Change hint settings"));
-
-    QMenu* data = menuBar()->addMenu(QStringLiteral("&Data"));
-    data->setObjectName(QStringLiteral("Data1"));
-    data->setStatusTip(QStringLiteral("Change included items or calculations of the data"));
-    Filter1 = add(data, QStringLiteral("Filter1"), QStringLiteral("&Filter..."), kFilterHint,
-                  [this] { ShowProperties(TDataPropLogic::FilterPage); });
-    Records1 = add(data, QStringLiteral("Records1"), QStringLiteral("&Records..."), kRecordsHint,
-                   [this] { ShowProperties(TDataPropLogic::RecPage); });
-    Table1 = add(data, QStringLiteral("Table1"), QStringLiteral("&Table..."), kTableHint,
-                 [this] { ShowProperties(TDataPropLogic::TabDefPage); });
+    QMenu* data = barMenu(*menuBar(), "Data1", QStringLiteral("&Data"),
+                          QStringLiteral("Change included items or calculations of the data"));
+    Filter1 = build.Item(*data, Cmd::Filter, [this] { ShowProperties(TDataPropLogic::FilterPage); });
+    Records1 = build.Item(*data, Cmd::Records, [this] { ShowProperties(TDataPropLogic::RecPage); });
+    Table1 = build.Item(*data, Cmd::Table, [this] { ShowProperties(TDataPropLogic::TabDefPage); });
 
     AddWindowAndHelpMenus(*this);
     findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->setStatusTip(QStringLiteral("Open the selected window"));
@@ -316,18 +196,138 @@ void TChartForm::buildMenus()
     ChartHelp1->setShortcutContext(Qt::WindowShortcut);
     addAction(ChartHelp1);
     connect(ChartHelp1, &QAction::triggered, this, [] { ShowWhatsThisHelp(TChartLogic::HelpContext); });
+    buildToolButtons(build);
+    buildPopup();
+}
 
+void TChartForm::buildFileMenu(TCommandBuilder& Build)
+{
+    QMenu* file = barMenu(*menuBar(), "File1", QStringLiteral("&File"), QStringLiteral("Open, save, print, or close Chart"));
+    Open1 = Build.Item(*file, Cmd::OpenView, [this] { openViewFile(nullptr); });
+    Save1 = Build.Item(*file, Cmd::Save, [this] { SaveClick(false); });
+    SaveAs1 = Build.Item(*file, Cmd::SaveViewAs, [this] { SaveClick(true); });
+    file->addSeparator();
+    PrintSetup1 = ownItem(*file, "PrintSetup1", QStringLiteral("Print Set&up..."),
+                          QStringLiteral("Selects printer and printer options"), *this, [this] {
+                              try {
+                                  (void)ExecutePrinterSetup(Logic.Settings.Portrait);
+                              } catch (const Exception& e) {
+                                  ShowMsgBox(QStringLiteral("Print Setup"), e.Message, mtError, 0, mbOK);
+                              }
+                          });
+    Print1 = Build.Item(*file, Cmd::Print, [this] { PrintChart(Printer()); });
+    file->addSeparator();
+    Close1 = Build.Item(*file, Cmd::Close, [this] { close(); });
+}
+
+void TChartForm::buildEditMenu()
+{
+    QMenu* edit = barMenu(*menuBar(), "Edit1", QStringLiteral("&Edit"), QStringLiteral("Copy the Chart image to the clipboard"));
+    CopyBitmap1 = ownItem(*edit, "CopyBitmap1", QStringLiteral("Copy &Bitmap"),
+                          QStringLiteral("Copies the Chart image as a bitmap"), *this,
+                          [this] { QApplication::clipboard()->setImage(ChartImage()); });
+    // The metafile copies become one copy as an SVG drawing.
+    CopyDrawing1 = ownItem(*edit, "CopyDrawing1", QStringLiteral("Copy &Drawing (SVG)"),
+                           QStringLiteral("Copies the Chart image as an SVG drawing"), *this, [this] {
+                               QByteArray bytes;
+                               QBuffer buffer(&bytes);
+                               buffer.open(QIODevice::WriteOnly);
+                               QSvgGenerator svg;
+                               svg.setOutputDevice(&buffer);
+                               svg.setSize(ChartView->size());
+                               {
+                                   QPainter painter(&svg);
+                                   PaintChart(painter, QRectF(QPointF(0, 0), ChartView->size()));
+                               }
+                               auto* mime = new QMimeData;
+                               mime->setData(QStringLiteral("image/svg+xml"), bytes);
+                               QApplication::clipboard()->setMimeData(mime);
+                           });
+}
+
+void TChartForm::buildFormatMenu()
+{
+    QMenu* format = barMenu(*menuBar(), "Format1", QStringLiteral("F&ormat"),
+                            QStringLiteral("Set the Chart type and display properties"));
+    ByRows1 = ownItem(*format, "ByRows1", QStringLiteral("By &Rows"),
+                      QStringLiteral("Place table data rows on the Chart axis"), *this, [this] { ByRows(); });
+    ByColumns1 = ownItem(*format, "ByColumns1", QStringLiteral("By &Columns"),
+                         QStringLiteral("Place table data columns on the Chart axis"), *this, [this] { ByCols(); });
+    ValueLabels1 = ownItem(*format, "ValueLabels1", QStringLiteral("&Value Labels"),
+                           QStringLiteral("Shows or hides value labels"), *this, [this] {
+                               TWaitCursor wait;
+                               SetMarkers(!Logic.Settings.Markers);
+                           });
+    ChartLegend1 = ownItem(*format, "ChartLegend1", QStringLiteral("Chart &Legend"),
+                           QStringLiteral("Shows or hides the Chart legend"), *this, [this] {
+                               TWaitCursor wait;
+                               ChangeSettings([](TChartSettings& s) { s.Legend = !s.Legend; });
+                           });
+    for (QAction* check : {ByRows1, ByColumns1, ValueLabels1, ChartLegend1}) {
+        check->setCheckable(true);
+    }
+    format->addSeparator();
+    ChartProperties1 = ownItem(*format, "ChartProperties1", QStringLiteral("Chart &Properties..."),
+                               QStringLiteral("Sets the Chart type and format options"), *this,
+                               [this] { PropertiesButtonClick(); });
+}
+
+void TChartForm::buildToolButtons(TCommandBuilder& Build)
+{
+    // The chart's own buttons run their menu items and carry their hints.
+    const auto own = [&Build](QAction* Item, const char* Name, const QString& Caption, const char* Icon,
+                              const char* Tip) {
+        return Build.Own(QLatin1String(Name), Caption, QLatin1String(Icon),
+                         QLatin1String(Tip) + u'|' + Item->statusTip(), [Item] { Item->trigger(); });
+    };
+    OpenButton = Build.Button(Cmd::OpenView, [this] { openViewFile(OpenButton); });
+    OpenButton->SetGlyph(ThemeGlyph(QStringLiteral("document-open")));
+    SaveButton = Build.Button(Cmd::Save);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    PrintButton = Build.Button(Cmd::Print);
+    RefreshButton = Build.Button(Cmd::Refresh);
+    ByRowsButton = Build.Own(QStringLiteral("ByRowsButton"), QStringLiteral("By Rows"),
+                             QStringLiteral("view-split-top-bottom"),
+                             QStringLiteral("Rows on Axis|Place table data rows on the Chart axis"), [this] { ByRows(); });
+    ByColsButton = Build.Own(QStringLiteral("ByColsButton"), QStringLiteral("By Cols"),
+                             QStringLiteral("view-split-left-right"),
+                             QStringLiteral("Columns on Axis|Place table data columns on the Chart axis"),
+                             [this] { ByCols(); });
+    LabelsButton = own(ValueLabels1, "LabelsButton", QStringLiteral("Labels"), "tag", "Value Labels");
+    LegendButton = own(ChartLegend1, "LegendButton", QStringLiteral("Legend"), "view-list-details", "Chart Legend");
+    PropsButton = own(ChartProperties1, "PropsButton", QStringLiteral("Props"), "document-properties", "Chart Properties");
+    FilterButton = Build.Button(Cmd::Filter);
+    RecsButton = Build.Button(Cmd::Records);
+    TableButton = Build.Button(Cmd::Table);
+    TableButton->setObjectName(QStringLiteral("TableButton"));
+    TableButton->SetGlyph(ThemeGlyph(QStringLiteral("insert-table")));
+    for (const auto& [button, group] :
+         {std::pair{ByRowsButton, 1}, {ByColsButton, 1}, {LabelsButton, 2}, {LegendButton, 3}}) {
+        button->SetGroupIndex(group);
+        button->SetAllowAllUp(true);
+    }
+}
+
+void TChartForm::buildPopup()
+{
     // The chart's popup: its properties and its data's.
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupChartProperties1 = add(PopupMenu, QStringLiteral("PopupChartProperties1"), QStringLiteral("Chart &Properties..."),
-                                QStringLiteral("Sets the Chart type and format options"),
-                                [this] { PropertiesButtonClick(); });
-    PopupDataProperties1 = add(PopupMenu, QStringLiteral("PopupDataProperties1"), QStringLiteral("&Data Properties..."),
-                               kTableHint, [this] { ShowProperties(TDataPropLogic::TabDefPage); });
+    PopupChartProperties1 = ownItem(*PopupMenu, "PopupChartProperties1", QStringLiteral("Chart &Properties..."),
+                                    QStringLiteral("Sets the Chart type and format options"), *this,
+                                    [this] { PropertiesButtonClick(); });
+    PopupDataProperties1 = ownItem(*PopupMenu, "PopupDataProperties1", QStringLiteral("&Data Properties..."),
+                                   Table1->statusTip(), *this, [this] { ShowProperties(TDataPropLogic::TabDefPage); });
     ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ChartView, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& At) { PopupMenu->popup(ChartView->mapToGlobal(At)); });
+}
+
+void TChartForm::openViewFile(TSpeedBtn* Button)
+{
+    OpenViewFile(Button, &Crosstab, 2);
+    Logic.SettingsChanged = false;
+    setButtons();
 }
 
 void TChartForm::ShowProperties(int Page)
@@ -404,15 +404,8 @@ void TChartForm::setButtons()
     ByRowsButton->SetDown(s.ByRows);
     ByColsButton->SetDown(!s.ByRows);
     const bool changed = Logic.SettingsChanged || Crosstab.GetViewChanged();
-    Save1->setEnabled(changed);
-    SaveButton->setEnabled(changed);
-    const bool hasData = Crosstab.Active();
-    for (QAction* data : {Filter1, Records1, Table1, PopupDataProperties1}) {
-        data->setEnabled(hasData);
-    }
-    for (TSpeedBtn* data : {FilterButton, RecsButton, TableButton}) {
-        data->setEnabled(hasData);
-    }
+    kest::commands::EnableCommands(*this, TChartLogic::Commands(), TChartLogic::EnabledCommands(changed, Crosstab.Active()));
+    PopupDataProperties1->setEnabled(Table1->isEnabled());
 }
 
 bool TChartForm::beginShow(TSpeedBtn* Button)

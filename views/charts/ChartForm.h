@@ -21,6 +21,9 @@ class QPainter;
 class QPrinter;
 class QRectF;
 class TButtonPanel;
+namespace kest::commands {
+class TCommandBuilder;
+}
 class TChartCanvas;
 class TGraphProps;
 class TKestStatusPanel;
@@ -156,6 +159,13 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
+    void buildFileMenu(kest::commands::TCommandBuilder& Build);
+    void buildEditMenu();
+    void buildFormatMenu();
+    void buildToolButtons(kest::commands::TCommandBuilder& Build);
+    void buildPopup();
+    // Open: a view file chosen by the user replaces the chart (Button is held down meanwhile).
+    void openViewFile(TSpeedBtn* Button);
     void setButtons();
     void setDefaultChartTitle();
     void drawChart();

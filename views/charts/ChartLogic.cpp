@@ -2,6 +2,25 @@
 
 #include "platform/sys/Exceptions.h"
 
+using kest::commands::Cmd;
+
+std::set<Cmd> TChartLogic::Commands()
+{
+    return {Cmd::Save, Cmd::Filter, Cmd::Records, Cmd::Table};
+}
+
+std::set<Cmd> TChartLogic::EnabledCommands(bool Changed, bool HasData)
+{
+    std::set<Cmd> on;
+    if (Changed) {
+        on.insert(Cmd::Save);
+    }
+    if (HasData) {
+        on.insert({Cmd::Filter, Cmd::Records, Cmd::Table});
+    }
+    return on;
+}
+
 QStringList TChartLogic::SaveFilters()
 {
     // The Windows metafile formats have no writer here: SVG and PDF take

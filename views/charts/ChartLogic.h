@@ -1,18 +1,27 @@
 #pragma once
 // The decisions of a chart window, without widgets: its settings and
 // changed flag, the caption's title, the value axis's title and number
-// format, the save dialog's file types and where each sends the chart, and
-// which file the window shows.
+// format, the save dialog's file types and where each sends the chart,
+// which file the window shows and which commands it enables.
 
 #include "ChartSettings.h"
 
+#include "client/app/CommandTable.h"
+
 #include <QString>
 #include <QStringList>
+#include <set>
 
 class TChartLogic {
 public:
     // Where the save dialog's file type (from 1) sends the chart.
     enum TSaveTarget { stChartFile = 1, stCsv, stBitmap, stSvg, stPdf, stGif };
+
+    // The commands the window enables, and those of them enabled: Save
+    // while the chart or its crosstab has unsaved changes, the data pages
+    // while the crosstab is open.
+    static std::set<kest::commands::Cmd> Commands();
+    static std::set<kest::commands::Cmd> EnabledCommands(bool Changed, bool HasData);
 
     // The chart window's help topic.
     static constexpr int HelpContext = 560;
