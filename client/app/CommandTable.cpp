@@ -64,7 +64,7 @@ constexpr TCommand Commands[] = {
      .Checkable = true},
     {.Id = Cmd::StatusBar, .Item = "StatusBar1", .Caption = "Status &Bar", .Hint = "Shows or hides the status bar",
      .Checkable = true},
-    {.Id = Cmd::LargeButtons, .Item = "LargeButtons1", .Caption = "&Large Buttons"},
+    {.Id = Cmd::LargeButtons, .Item = "LargeButtons1", .Caption = "&Large Buttons", .Checkable = true},
     {.Id = Cmd::Refresh, .Item = "Refresh1", .Caption = "&Refresh", .Key = Qt::Key_F5, .Button = "RefreshButton",
      .ButtonCaption = "Refresh", .Icon = "view-refresh", .Hint = "Refresh|Refreshes the current view"},
     {.Id = Cmd::Reload, .Item = "Reload1", .Caption = "Reloa&d",
@@ -196,6 +196,11 @@ void markCommand(QObject& Made, Cmd Id)
 const TCommand& Command(Cmd Id)
 {
     return Commands[static_cast<int>(Id)];
+}
+
+std::span<const TCommand> AllCommands()
+{
+    return Commands;
 }
 
 std::optional<Cmd> CommandOf(const QObject& Made)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 
 class QAction;
 class QMenu;
@@ -67,6 +68,8 @@ struct TCommand {
 
 // The entry of Id.
 const TCommand& Command(Cmd Id);
+// Every entry, in the order of Cmd.
+std::span<const TCommand> AllCommands();
 
 // Makes a window's items and buttons from the table; an item and a button
 // of one command run one handler, whichever of them was made first.

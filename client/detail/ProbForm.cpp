@@ -7,6 +7,7 @@
 #include "client/app/ThemeGlyph.h"
 
 #include "client/app/AppRoutines.h"
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
 #include "client/app/FormPlacement.h"
@@ -158,28 +159,31 @@ void TProbForm::buildWidgets()
     // The window widens for its row of buttons up to the screen's width;
     // beyond that the row scrolls.
     ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
-    // The bar places nothing itself: the buttons go left to right in groups.
+    // The bar lays the buttons out in the order of their places, left to
+    // right in groups; the shared commands' buttons come from the table.
     int x = 4;
-    auto button = [this, &x](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
-                             const QString& hint) {
+    auto place = [&x](TSpeedBtn* b) {
+        // The bar sizes its buttons (wider, with captions, when large).
+        b->resize(23, 22);
+        b->move(x, 3);
+        x += 25;
+        return b;
+    };
+    auto button = [this, &place](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
+                                 const QString& hint) {
         b = new TSpeedBtn(ToolPanel);
         b->setObjectName(name);
         b->SetButtonCaption(caption);
         b->SetGlyph(ThemeGlyph(icon));
         b->setToolTip(hint);
-        // The bar sizes its buttons (wider, with captions, when large).
-        b->resize(23, 22);
-        b->move(x, 3);
-        x += 25;
+        place(b);
     };
-    button(Newbutton, QStringLiteral("Newbutton"), QStringLiteral("New"), QStringLiteral("document-new"),
-           QStringLiteral("New Work Request"));
-    button(EditButton, QStringLiteral("EditButton"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
-           QStringLiteral("Edit"));
-    button(SaveButton, QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("document-save"),
-           QStringLiteral("Save"));
-    button(CancelButton, QStringLiteral("CancelButton"), QStringLiteral("Cancel"), QStringLiteral("dialog-cancel"),
-           QStringLiteral("Cancel"));
+    kest::commands::TCommandBuilder shared(*this, ToolPanel);
+    Newbutton = place(shared.Button(kest::commands::Cmd::NewRecord));
+    EditButton = place(shared.Button(kest::commands::Cmd::EditRecord));
+    SaveButton = place(shared.Button(kest::commands::Cmd::SaveRecord));
+    CancelButton = place(shared.Button(kest::commands::Cmd::CancelRecord));
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
     // The mode buttons show the mode pressed; each is a group of its own.
     Newbutton->SetGroupIndex(11);
     Newbutton->SetAllowAllUp(true);
@@ -192,8 +196,8 @@ void TProbForm::buildWidgets()
            QStringLiteral("Copy"));
     button(pasteButton, QStringLiteral("pasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
            QStringLiteral("Paste"));
-    button(FindButton, QStringLiteral("FindButton"), QStringLiteral("Find"), QStringLiteral("edit-find"),
-           QStringLiteral("Find"));
+    FindButton = place(shared.Button(kest::commands::Cmd::Find));
+    FindButton->setObjectName(QStringLiteral("FindButton"));
     button(FindPriorButton, QStringLiteral("FindPriorButton"), QStringLiteral("Prior"),
            QStringLiteral("go-up-search"), QStringLiteral("Find Prior"));
     button(FindNextButton, QStringLiteral("FindNextButton"), QStringLiteral("Next"),
@@ -205,8 +209,7 @@ void TProbForm::buildWidgets()
            QStringLiteral("Discuss"));
     button(ClearMarkButton, QStringLiteral("ClearMarkButton"), QStringLiteral("Clear"),
            QStringLiteral("edit-clear"), QStringLiteral("Clear Marker"));
-    button(PrintButton, QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-           QStringLiteral("Print"));
+    PrintButton = place(shared.Button(kest::commands::Cmd::Print));
     button(MailButton, QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
            QStringLiteral("Mail"));
     button(ChangeButton, QStringLiteral("ChangeButton"), QStringLiteral("History"),

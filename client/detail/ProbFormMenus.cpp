@@ -6,6 +6,7 @@
 #include "ProbMenus.h"
 
 #include "client/admin/NotesForm.h"
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/MailRule.h"
 #include "controls/bars/ButtonPanel.h"
@@ -27,13 +28,16 @@ using namespace kest::detail;
 
 namespace {
 
-// The menu bar from the window's menu table; the menus by name.
-QHash<QString, QMenu*> buildProbMenuBar(QMenuBar& Bar)
+// The menu bar of Window from its menu table; the menus by name.
+QHash<QString, QMenu*> buildProbMenuBar(QMainWindow& Window)
 {
+    kest::commands::TCommandBuilder build(Window);
+    // The detail window's Bold Font has no hint.
+    build.Hint(kest::commands::Cmd::BoldFont, QString());
     QHash<QString, QMenu*> menus;
     for (const TProbMenuItem& row : ProbMenuItems()) {
         if (row.Menu.isEmpty()) {
-            QMenu* menu = Bar.addMenu(row.Caption);
+            QMenu* menu = Window.menuBar()->addMenu(row.Caption);
             menu->setObjectName(row.Name);
             menu->menuAction()->setObjectName(row.Name);
             menus.insert(row.Name, menu);
@@ -45,17 +49,19 @@ QHash<QString, QMenu*> buildProbMenuBar(QMenuBar& Bar)
             continue;
         }
         QAction* item = nullptr;
-        if (row.SubMenu) {
+        if (row.Command) {
+            item = build.Item(*menu, *row.Command);
+        } else if (row.SubMenu) {
             QMenu* sub = menu->addMenu(row.Caption);
             sub->setObjectName(row.Name);
             menus.insert(row.Name, sub);
             item = sub->menuAction();
         } else {
             item = menu->addAction(row.Caption);
+            item->setCheckable(row.Checkable);
         }
         item->setObjectName(row.Name);
         item->setShortcut(row.Shortcut);
-        item->setCheckable(row.Checkable);
         item->setVisible(!row.Hidden);
     }
     return menus;
@@ -121,7 +127,7 @@ void findMenuMembers(TProbForm& Form)
 
 void TProbForm::buildMenus()
 {
-    const QHash<QString, QMenu*> menus = buildProbMenuBar(*menuBar());
+    const QHash<QString, QMenu*> menus = buildProbMenuBar(*this);
     findMenuMembers(*this);
     Zoom1 = menus.value(QStringLiteral("Zoom1"));
     FormInfo.ZoomMenu = Zoom1;

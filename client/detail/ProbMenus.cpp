@@ -2,6 +2,8 @@
 
 namespace kest::detail {
 
+using kest::commands::Cmd;
+
 namespace {
 
 TProbMenuItem bar(const char* Name, const char* Caption)
@@ -17,6 +19,27 @@ TProbMenuItem sub(const char* Menu, const char* Name, const char* Caption)
 TProbMenuItem item(const char* Menu, const char* Name, const char* Caption, QKeySequence Shortcut = {})
 {
     return {QLatin1String(Menu), QLatin1String(Name), QLatin1String(Caption), Shortcut};
+}
+
+// The item of the shared command Id on Menu, as the command table has it.
+TProbMenuItem shared(const char* Menu, kest::commands::Cmd Id)
+{
+    const kest::commands::TCommand& c = kest::commands::Command(Id);
+    const QKeySequence key = c.Key.key() == Qt::Key_unknown ? QKeySequence() : QKeySequence(c.Key);
+    return {QLatin1String(Menu), QLatin1String(c.Item), QLatin1String(c.Caption), key, false, c.Hidden, c.Checkable, Id};
+}
+
+// Item under this window's own name, or with its own shortcut.
+TProbMenuItem named(TProbMenuItem Item, const char* Name)
+{
+    Item.Name = QLatin1String(Name);
+    return Item;
+}
+
+TProbMenuItem keyed(TProbMenuItem Item, QKeySequence Shortcut)
+{
+    Item.Shortcut = Shortcut;
+    return Item;
 }
 
 TProbMenuItem hidden(TProbMenuItem Item)
@@ -50,41 +73,41 @@ std::vector<TProbMenuItem> makeMenuItems()
         item("DuplicateMenu1", "DuplicatePeer1", "Duplicate as &Peer", QKeySequence(Qt::CTRL | Qt::Key_Insert)),
         item("DuplicateMenu1", "DuplicateChild1", "Duplicate as &Child", QKeySequence(Qt::ALT | Qt::Key_Insert)),
         hidden(item("DuplicateMenu1", "DuplicateParent1", "Duplicate as &Parent")),
-        item("File1", "ViewDetail1", "&View Detail...", QKeySequence(Qt::CTRL | Qt::Key_D)),
+        shared("File1", Cmd::ViewDetail),
         separator("File1"),
-        item("File1", "editRecord1", "&Edit", QKeySequence(Qt::Key_F9)),
-        item("File1", "Save1", "&Save", QKeySequence(Qt::Key_F2)),
-        item("File1", "Cancel1", "C&ancel", QKeySequence(Qt::Key_Escape)),
-        item("File1", "Delete1", "Dele&te"),
+        named(shared("File1", Cmd::EditRecord), "editRecord1"),
+        shared("File1", Cmd::SaveRecord),
+        keyed(shared("File1", Cmd::CancelRecord), QKeySequence(Qt::Key_Escape)),
+        shared("File1", Cmd::DeleteRecord),
         separator("File1"),
         item("File1", "PrinterSetup1", "Printer Se&t&up..."),
-        item("File1", "Print1", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P)),
+        shared("File1", Cmd::Print),
         sub("File1", "Send1", "Sen&d To"),
         item("Send1", "ToApplication1", "&Application"),
         item("Send1", "ToClipboard1", "&Clipboard"),
         item("Send1", "ToFile1", "&File"),
         item("Send1", "ToMailRecipient1", "&Mail Recipient"),
         separator("File1"),
-        item("File1", "Login1", "&Log In..."),
-        item("File1", "Close1", "&Close", QKeySequence(Qt::ALT | Qt::Key_F4)),
+        keyed(shared("File1", Cmd::Login), {}),
+        shared("File1", Cmd::Close),
 
         bar("Edit1", "&Edit"),
-        item("Edit1", "Undo1", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+        shared("Edit1", Cmd::Undo),
         separator("Edit1"),
-        item("Edit1", "Cut1", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)),
-        item("Edit1", "Copy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
-        item("Edit1", "Paste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
-        item("Edit1", "SelectAll1", "Select A&ll", QKeySequence(Qt::CTRL | Qt::Key_A)),
+        shared("Edit1", Cmd::Cut),
+        shared("Edit1", Cmd::Copy),
+        shared("Edit1", Cmd::Paste),
+        shared("Edit1", Cmd::SelectAll),
         separator("Edit1"),
-        item("Edit1", "Find1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)),
+        keyed(shared("Edit1", Cmd::Find), QKeySequence(Qt::CTRL | Qt::Key_F)),
         hidden(item("Edit1", "FindNext1", "Find &Next", QKeySequence(Qt::Key_F3))),
         hidden(item("Edit1", "FindPrior1", "Find &Prior", QKeySequence(Qt::Key_F4))),
         item("Edit1", "Replace1", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H)),
 
         bar("View1", "&View"),
-        checkable(item("View1", "ToolBar1", "&Toolbar")),
-        checkable(item("View1", "StatusBar1", "Status &Bar")),
-        hidden(checkable(item("View1", "LargeButtons1", "&Large Buttons"))),
+        shared("View1", Cmd::ToolBar),
+        shared("View1", Cmd::StatusBar),
+        hidden(shared("View1", Cmd::LargeButtons)),
         separator("View1"),
         sub("View1", "Zoom1", "&Zoom"),
         checkable(item("Zoom1", "Z100", "&100%")),
@@ -92,10 +115,10 @@ std::vector<TProbMenuItem> makeMenuItems()
         checkable(item("Zoom1", "Z150", "1&50%")),
         checkable(item("Zoom1", "Z175", "1&75%")),
         separator("View1"),
-        item("View1", "Refresh1", "&Refresh", QKeySequence(Qt::Key_F5)),
+        shared("View1", Cmd::Refresh),
 
         bar("Format1", "F&ormat"),
-        checkable(item("Format1", "BoldFont1", "&Bold Font")),
+        shared("Format1", Cmd::BoldFont),
 
         bar("Record1", "Re&cord"),
         item("Record1", "Goto1", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G)),
@@ -109,8 +132,8 @@ std::vector<TProbMenuItem> makeMenuItems()
         item("Tools1", "Discuss1", "&Discuss..."),
         item("Tools1", "SetFlags1", "&Flags..."),
         separator("Tools1"),
-        item("Tools1", "ProjectTree1", "&Project Tree..."),
-        item("Tools1", "ChangeHistory1", "Change &History..."),
+        shared("Tools1", Cmd::ProjectTree),
+        shared("Tools1", Cmd::ChangeHistory),
 
         bar("Admin1", "&Admin"),
         bar("Window", "&Window"),
@@ -145,24 +168,13 @@ constexpr Hint Hints[] = {
     {"DuplicatePeer1", "Creates a new copy of the Work Request that is a peer"},
     {"DuplicateChild1", "Creates a new copy of the Work Request that is a child"},
     {"DuplicateParent1", "Creates a new copy of the Work Request that is a parent"},
-    {"Newbutton", "New|Creates a new record"},
-    {"ViewDetail1", "Open Detail|Shows the Work Request detail information"},
-    {"editRecord1", "Edit|Edits this record"},
-    {"EditButton", "Edit|Edits this record"},
-    {"Save1", "Save|Saves changes to this record"},
-    {"SaveButton", "Save|Saves changes to this record"},
-    {"Cancel1", "Cancel changes|Cancels changes to this record"},
-    {"CancelButton", "Cancel changes|Cancels changes to this record"},
     {"Delete1", "Delete Work Request|Permanently deletes the Work Request (Restricted to System Users)"},
     {"PrinterSetup1", "Setup Printer|Selects printer and printer options"},
     {"Print1", "Print|Prints the Work Request"},
     {"PrintButton", "Print|Prints the Work Request"},
-    {"Login1", "Log in as another user"},
-    {"Close1", "Close|Closes this window"},
     {"CutButton", "Cut|Cuts the selection and puts it on the Clipboard"},
     {"CopyButton", "Copy|Copies the selection and puts it on the Clipboard"},
     {"pasteButton", "Paste|Inserts the contents of the Clipboard"},
-    {"Refresh1", "Refresh|Refreshes the current view"},
     {"Find1", "Find|Search for a record with the specified text"},
     {"FindButton", "Find|Search for a record with the specified text"},
     {"FindNext1", "Find Next|Search forward for the next matching record"},
@@ -182,8 +194,6 @@ constexpr Hint Hints[] = {
     {"Discuss1", "Discuss Note|Add or clear a note for group discussion"},
     {"DiscussBtn", "Discuss Note|Add or clear a note for group discussion"},
     {"TreeButton", "Open Project Tree|Opens tree view of related work requests"},
-    {"ProjectTree1", "Open Project Tree|Opens tree view of related work requests"},
-    {"ChangeHistory1", "Open History|Shows the history of edits made to the work request"},
     {"ChangeButton", "Open History|Shows the history of edits made to the work request"},
     {"DateDetailsBtn", "Opens work request date details"},
     {"btnFirst", "First Record|Move to the first record"},

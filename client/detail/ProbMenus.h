@@ -7,6 +7,8 @@
 
 #include "ProbModes.h"
 
+#include "client/app/CommandTable.h"
+
 #include <QKeySequence>
 #include <QString>
 #include <optional>
@@ -16,7 +18,9 @@ namespace kest::detail {
 
 // One entry of the menu bar. A menu of the bar has an empty Menu; a
 // separator has an empty Name. A submenu (SubMenu) is named Name, and its
-// items follow it with Menu = Name.
+// items follow it with Menu = Name. An item of a shared command (Command)
+// takes its caption and hint from the command table, and its name and
+// shortcut too unless the window has its own.
 struct TProbMenuItem {
     QString Menu;
     QString Name;
@@ -25,6 +29,7 @@ struct TProbMenuItem {
     bool SubMenu = false;
     bool Hidden = false;
     bool Checkable = false;
+    std::optional<kest::commands::Cmd> Command;
 };
 
 // The whole menu bar in order. The standard menus (shared by every base

@@ -98,7 +98,8 @@ TEST(DetailMenusTable, CaptionsShortcutsAndHints)
         const char* caption;
         QKeySequence shortcut;
         bool hidden;
-        const char* hint;
+        const char* hint; // the window's own; a shared command's comes from the command table
+        bool shared = false;
     };
     const Case cases[] = {
         {"NewWorkRequest1", "New1", "New Work &Request", QKeySequence(Qt::Key_Insert), false,
@@ -110,19 +111,18 @@ TEST(DetailMenusTable, CaptionsShortcutsAndHints)
         {"DuplicateMenu1", "File1", "Dupl&icate", {}, false,
          "Creates a new copy of the Work Request with or without relationships"},
         {"Delete1", "File1", "Dele&te", {}, false,
-         "Delete Work Request|Permanently deletes the Work Request (Restricted to System Users)"},
+         "Delete Work Request|Permanently deletes the Work Request (Restricted to System Users)", true},
         {"PrinterSetup1", "File1", "Printer Se&t&up...", {}, false,
          "Setup Printer|Selects printer and printer options"},
-        {"Close1", "File1", "&Close", QKeySequence(Qt::ALT | Qt::Key_F4), false, "Close|Closes this window"},
-        {"SelectAll1", "Edit1", "Select A&ll", QKeySequence(Qt::CTRL | Qt::Key_A), false, ""},
+        {"Close1", "File1", "&Close", QKeySequence(Qt::ALT | Qt::Key_F4), false, "", true},
+        {"SelectAll1", "Edit1", "Select A&ll", QKeySequence(Qt::CTRL | Qt::Key_A), false, "", true},
         {"FindPrior1", "Edit1", "Find &Prior", QKeySequence(Qt::Key_F4), true,
          "Find Prior|Searches backward for the next matching record"},
-        {"LargeButtons1", "View1", "&Large Buttons", {}, true, ""},
-        {"Refresh1", "View1", "&Refresh", QKeySequence(Qt::Key_F5), false, "Refresh|Refreshes the current view"},
-        {"BoldFont1", "Format1", "&Bold Font", {}, false, ""},
+        {"LargeButtons1", "View1", "&Large Buttons", {}, true, "", true},
+        {"Refresh1", "View1", "&Refresh", QKeySequence(Qt::Key_F5), false, "", true},
+        {"BoldFont1", "Format1", "&Bold Font", {}, false, "", true},
         {"Previous1", "Record1", "&Prior", QKeySequence(Qt::Key_PageUp), false, ""},
-        {"ChangeHistory1", "Tools1", "Change &History...", {}, false,
-         "Open History|Shows the history of edits made to the work request"},
+        {"ChangeHistory1", "Tools1", "Change &History...", {}, false, "", true},
         {"Notes1", "Help1", "Usage &Notes...", {}, false, "Shows Usage Notes"},
         {"Record1", "", "Re&cord", {}, false, "Advance to selected request"},
     };
@@ -135,6 +135,7 @@ TEST(DetailMenusTable, CaptionsShortcutsAndHints)
         EXPECT_EQ(item->Shortcut, c.shortcut);
         EXPECT_EQ(item->Hidden, c.hidden);
         EXPECT_EQ(ProbHint(QLatin1String(c.name)), QLatin1String(c.hint));
+        EXPECT_EQ(item->Command.has_value(), c.shared);
     }
     // The tool buttons of the hint table, under the names the window uses.
     EXPECT_EQ(ProbHint(QStringLiteral("BtnPrior")), QStringLiteral("Prior Record|Move to the prior record"));
