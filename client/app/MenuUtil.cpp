@@ -286,10 +286,11 @@ void RebuildAdminMenu(TQuorForm& Form)
 void BuildAdminMenu(QMenu& Admin)
 {
     using kest::commands::Cmd;
-    using kest::commands::Command;
-    const auto fromTable = [&Admin](Cmd Id, int HelpContext) {
-        const kest::commands::TCommand& c = Command(Id);
-        return addItem(Admin, QLatin1String(c.Item), QLatin1String(c.Caption), QLatin1String(c.Hint), HelpContext);
+    kest::commands::TCommandBuilder build(Admin);
+    const auto fromTable = [&Admin, &build](Cmd Id, int HelpContext) {
+        QAction* item = build.Item(Admin, Id);
+        item->setProperty(HelpContextProperty, HelpContext);
+        return item;
     };
     QAction* people = fromTable(Cmd::People, 282);
     if (SharedLookupCache) {

@@ -2,6 +2,7 @@
 
 #include "ExportEntry.h"
 
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormFonts.h"
 #include "client/app/FormPlacement.h"
@@ -25,6 +26,9 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QVBoxLayout>
+
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
 
 namespace {
 
@@ -92,22 +96,24 @@ void TViewMemoForm::buildWidgets()
     layout->setSpacing(0);
     ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(30);
-    TToolRow tools(ToolPanel, 5, 23);
-    CutButton = tools.Add(QStringLiteral("CutButton"), QStringLiteral("Cut"), ThemeGlyph(QStringLiteral("edit-cut")),
-                          QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 27);
-    CopyButton =
-        tools.Add(QStringLiteral("CopyButton"), QStringLiteral("Copy"), ThemeGlyph(QStringLiteral("edit-copy")),
-                  QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), 263);
-    PasteButton =
-        tools.Add(QStringLiteral("PasteButton"), QStringLiteral("Paste"), ThemeGlyph(QStringLiteral("edit-paste")),
-                  QStringLiteral("Paste|Inserts the contents of the Clipboard"), 308);
-    tools.Skip(6);
-    SaveButton =
-        tools.Add(QStringLiteral("SaveButton"), QStringLiteral("Save"), ThemeGlyph(QStringLiteral("document-save")),
-                  QStringLiteral("Save|Saves changes to this record"), 294);
-    PrintButton =
-        tools.Add(QStringLiteral("PrintButton"), QStringLiteral("Print"), ThemeGlyph(QStringLiteral("document-print")),
-                  QStringLiteral("Print|Prints the memo text"), 269);
+    TCommandBuilder build(*this, ToolPanel);
+    build.Hint(Cmd::Print, QStringLiteral("Print|Prints the memo text"));
+    const auto own = [&build](const char* Name, const QString& Caption, const char* Icon, const QString& Hint) {
+        return build.Own(QLatin1String(Name), Caption, QLatin1String(Icon), Hint, {});
+    };
+    CutButton = own("CutButton", QStringLiteral("Cut"), "edit-cut",
+                    QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"));
+    CopyButton = own("CopyButton", QStringLiteral("Copy"), "edit-copy",
+                     QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"));
+    PasteButton = own("PasteButton", QStringLiteral("Paste"), "edit-paste",
+                      QStringLiteral("Paste|Inserts the contents of the Clipboard"));
+    build.Skip(6);
+    SaveButton = build.Button(Cmd::SaveRecord);
+    PrintButton = build.Button(Cmd::Print);
+    for (const auto& [button, help] :
+         {std::pair{CutButton, 27}, {CopyButton, 263}, {PasteButton, 308}, {SaveButton, 294}, {PrintButton, 269}}) {
+        button->SetHelpContext(help);
+    }
     layout->addWidget(ToolPanel);
 
     memoText = new TKestDBMemo(client);
@@ -126,55 +132,39 @@ void TViewMemoForm::buildWidgets()
 
 void TViewMemoForm::buildMenus()
 {
-    auto item = [this](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& keys,
-                       const QString& hint = QString()) {
-        QAction* a = menu->addAction(caption);
-        a->setObjectName(name);
-        a->setShortcut(keys);
-        a->setStatusTip(hint);
-        return a;
-    };
+    TCommandBuilder build(*this);
+    // The memo viewer's own words for printing and closing; it prints without a shortcut.
+    build.Hint(Cmd::Print, QStringLiteral("Print|Prints the memo text"));
+    build.Hint(Cmd::Close, QStringLiteral("Close|Close the memo viewer."));
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
-    Save1 = item(file, QStringLiteral("Save1"), QStringLiteral("&Save"), Qt::Key_F2, QStringLiteral("Saves changes to this record"));
-    Print1 = item(file, QStringLiteral("Print1"), QStringLiteral("&Print"), {}, QStringLiteral("Prints the memo text"));
+    Save1 = build.Item(*file, Cmd::SaveRecord, [this] { Save(); });
+    Print1 = build.Item(*file, Cmd::Print, [this] { Print(); });
+    Print1->setShortcut(QKeySequence());
     file->addSeparator();
-    Close1 = item(file, QStringLiteral("Close1"), QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_F4),
-                  QStringLiteral("Close the memo viewer."));
-    connect(Save1, &QAction::triggered, this, &TViewMemoForm::Save);
-    connect(Print1, &QAction::triggered, this, &TViewMemoForm::Print);
-    connect(Close1, &QAction::triggered, this, &QWidget::close);
+    Close1 = build.Item(*file, Cmd::Close, [this] { close(); });
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    Undo1 = item(edit, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1 = build.Item(*edit, Cmd::Undo, [this] { memoText->undo(); });
     edit->addSeparator();
-    Cut1 = item(edit, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    Copy1 = item(edit, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    Paste1 = item(edit, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    Cut1 = build.Item(*edit, Cmd::Cut, [this] { memoText->cut(); });
+    Copy1 = build.Item(*edit, Cmd::Copy, [this] { memoText->copy(); });
+    Paste1 = build.Item(*edit, Cmd::Paste, [this] { memoText->paste(); });
     edit->addSeparator();
-    SelectAll1 = item(edit, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    connect(Undo1, &QAction::triggered, memoText, &QPlainTextEdit::undo);
-    connect(Cut1, &QAction::triggered, memoText, &QPlainTextEdit::cut);
-    connect(Copy1, &QAction::triggered, memoText, &QPlainTextEdit::copy);
-    connect(Paste1, &QAction::triggered, memoText, &QPlainTextEdit::paste);
-    connect(SelectAll1, &QAction::triggered, memoText, &QPlainTextEdit::selectAll);
+    SelectAll1 = build.Item(*edit, Cmd::SelectAll, [this] { memoText->selectAll(); });
     connect(edit, &QMenu::aboutToShow, this, [this] { UpdateEditMenu(*this, !memoText->ReadOnly()); });
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View1"));
-    ToolBar1 = item(view, QStringLiteral("ToolBar1"), QStringLiteral("&Toolbar"), {});
-    ToolBar1->setCheckable(true);
+    ToolBar1 = build.Item(*view, Cmd::ToolBar);
     ToolBar1->setChecked(true);
     connect(ToolBar1, &QAction::toggled, ToolPanel, &QWidget::setVisible);
 
     QMenu* format = menuBar()->addMenu(QStringLiteral("F&ormat"));
     format->setObjectName(QStringLiteral("Format1"));
-    Font1 = item(format, QStringLiteral("Font1"), QStringLiteral("&Font..."), {});
-    BoldFont1 = item(format, QStringLiteral("BoldFont1"), QStringLiteral("&Bold Font"), {});
-    BoldFont1->setCheckable(true);
-    connect(Font1, &QAction::triggered, this, &TViewMemoForm::ChooseFont);
-    connect(BoldFont1, &QAction::triggered, this, [this] {
+    Font1 = build.Item(*format, Cmd::Font, [this] { ChooseFont(); });
+    BoldFont1 = build.Item(*format, Cmd::BoldFont, [this] {
         // The item's own click already toggled the mark; ToggleFormBold reads it before.
         BoldFont1->setChecked(!BoldFont1->isChecked());
         ToggleFormBold(*this, {BoldFont1});

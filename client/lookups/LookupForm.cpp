@@ -303,11 +303,11 @@ void TLookupForm::buildToolButtons(TButtonPanel* Tools)
     cancelButton->SetButtonCaption(QStringLiteral(" Cancel "));
     DeleteButton = build.Button(Cmd::DeleteRecord, [this] { DeleteButtonClick(); });
     DeleteButton->SetButtonCaption(QStringLiteral(" Delete "));
-    DetailButton = build.Own(QStringLiteral("DetailButton"), QStringLiteral("Detail"), QStringLiteral("document-preview"),
-                             QStringLiteral("Open Detail|Shows the lookup value detail Information"),
-                             [this] { SendViewClick(0); });
-    PrintButton = build.Own(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("document-print"),
-                            QStringLiteral("Print|Prints the details of the selected value"), [this] { SendViewClick(1); });
+    // A lookup table's own words for its detail and print commands.
+    build.Hint(Cmd::ViewDetail, QStringLiteral("Open Detail|Shows the lookup value detail Information"));
+    build.Hint(Cmd::Print, QStringLiteral("Print|Prints the details of the selected value"));
+    DetailButton = build.Button(Cmd::ViewDetail, [this] { SendViewClick(0); });
+    PrintButton = build.Button(Cmd::Print, [this] { SendViewClick(1); });
     ReportButton = build.Own(QStringLiteral("ReportButton"), QStringLiteral("Report"),
                              QStringLiteral("x-office-document"),
                              QStringLiteral("Open Report|Open a Report from the current view"),
@@ -346,14 +346,13 @@ void TLookupForm::buildMenus()
         build.Item(*file, command);
     }
     file->addSeparator();
-    build.Item(*file, Cmd::ViewDetail, [this] { SendViewClick(0); });
+    build.Item(*file, Cmd::ViewDetail);
     build.Item(*file, Cmd::ViewAllDetail, [this] { ViewAllClick(); })->setObjectName(QStringLiteral("ViewAll1"));
     build.Item(*file, Cmd::PrinterSetup, [this] { PrinterSetup1Click(); });
-    item(file, QStringLiteral("Print1"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
-         [this] { SendViewClick(1); });
+    build.Item(*file, Cmd::Print);
     build.Item(*file, Cmd::Send, [this] { SendViewClick(2); });
     file->addSeparator();
-    item(file, QStringLiteral("ExitItem"), QStringLiteral("&Close"), {}, [this] { close(); });
+    build.Item(*file, Cmd::Close, [this] { close(); });
 
     // The shared commands act on the focused editor (bound by the standard menus).
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
