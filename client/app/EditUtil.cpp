@@ -1,5 +1,6 @@
 #include "EditUtil.h"
 
+#include "CommandTable.h"
 #include "QuorFormSetup.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/edits/KestDBEdit.h"
@@ -252,13 +253,18 @@ void UpdateEditMenu(TQuorForm& Form, bool CanModify)
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const bool clipText = clipboard != nullptr && !clipboard->text().isEmpty();
     const EditMenuState m = EditMenuFor(focused, CanModify, clipText);
-    const std::pair<const char*, bool> items[] = {
-        {"Cut1", m.Cut}, {"Paste1", m.Paste}, {"Copy1", m.Copy}, {"Undo1", m.Undo}, {"SelectAll1", m.SelectAll}};
-    for (const auto& [name, enabled] : items) {
-        if (auto* action = Form.findChild<QAction*>(QLatin1String(name))) {
-            action->setEnabled(enabled);
+    using kest::commands::Cmd;
+    const std::pair<Cmd, bool> items[] = {
+        {Cmd::Cut, m.Cut}, {Cmd::Paste, m.Paste}, {Cmd::Copy, m.Copy}, {Cmd::Undo, m.Undo}, {Cmd::SelectAll, m.SelectAll}};
+    std::set<Cmd> decided;
+    std::set<Cmd> on;
+    for (const auto& [command, enabled] : items) {
+        decided.insert(command);
+        if (enabled) {
+            on.insert(command);
         }
     }
+    kest::commands::EnableCommands(Form, decided, on);
 }
 
 void SetControlEditColour(QWidget* Control)

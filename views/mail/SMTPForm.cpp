@@ -2,6 +2,7 @@
 
 #include "MailUtil.h"
 
+#include "client/app/CommandTable.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ThemeGlyph.h"
@@ -38,6 +39,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using kest::commands::Cmd;
+using kest::commands::TCommandBuilder;
 using kest::mail::EMailError;
 using kest::mail::SmtpResult;
 
@@ -236,6 +239,11 @@ void TSMTPForm::buildMenus()
         a->setStatusTip(hint);
         return a;
     };
+    TCommandBuilder build(*this);
+    // The mail window's own words for closing; Undo and Select All go without hints.
+    build.Hint(Cmd::Close, QStringLiteral("Close|Closes the mail window"));
+    build.Hint(Cmd::Undo, QString());
+    build.Hint(Cmd::SelectAll, QString());
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu_->setObjectName(QStringLiteral("File1"));
     Send1 = item(fileMenu_, QStringLiteral("Send1"), QStringLiteral("&Send"), {}, QStringLiteral("Sends the mail"));
@@ -249,22 +257,17 @@ void TSMTPForm::buildMenus()
     DeletedAttachment1->setShortcutContext(Qt::WidgetShortcut);
     ListView1->addAction(DeletedAttachment1);
     fileMenu_->addSeparator();
-    Close1 = item(fileMenu_, QStringLiteral("Close1"), QStringLiteral("&Close"), QKeySequence(Qt::ALT | Qt::Key_F4),
-                  QStringLiteral("Closes the mail window"));
+    Close1 = build.Item(*fileMenu_, Cmd::Close);
 
     editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     editMenu_->setObjectName(QStringLiteral("Edit1"));
-    Undo1 = item(editMenu_, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence::Undo, QString());
+    Undo1 = build.Item(*editMenu_, Cmd::Undo);
     editMenu_->addSeparator();
-    Cut1 = item(editMenu_, QStringLiteral("Cut1"), QStringLiteral("Cu&t"), QKeySequence::Cut,
-                QStringLiteral("Cuts the selection and puts it on the Clipboard"));
-    Copy1 = item(editMenu_, QStringLiteral("Copy1"), QStringLiteral("&Copy"), QKeySequence::Copy,
-                 QStringLiteral("Copies the selection and puts it on the Clipboard"));
-    Paste1 = item(editMenu_, QStringLiteral("Paste1"), QStringLiteral("&Paste"), QKeySequence::Paste,
-                  QStringLiteral("Inserts the contents of the Clipboard"));
+    Cut1 = build.Item(*editMenu_, Cmd::Cut);
+    Copy1 = build.Item(*editMenu_, Cmd::Copy);
+    Paste1 = build.Item(*editMenu_, Cmd::Paste);
     editMenu_->addSeparator();
-    SelectAll1 = item(editMenu_, QStringLiteral("SelectAll1"), QStringLiteral("Select A&ll"), QKeySequence::SelectAll,
-                      QString());
+    SelectAll1 = build.Item(*editMenu_, Cmd::SelectAll);
     // The shortcuts belong to the focused box itself.
     for (QAction* a : {Undo1, Cut1, Copy1, Paste1, SelectAll1}) {
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -272,7 +275,7 @@ void TSMTPForm::buildMenus()
 
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu_->setObjectName(QStringLiteral("View1"));
-    LargeButtons1 = item(viewMenu_, QStringLiteral("LargeButtons1"), QStringLiteral("&Large Buttons"), {}, QString());
+    LargeButtons1 = build.Item(*viewMenu_, Cmd::LargeButtons);
     CC1 = item(viewMenu_, QStringLiteral("CC1"), QStringLiteral("&CC"), {}, QStringLiteral("Shows or hides the CC field"));
     BCC1 = item(viewMenu_, QStringLiteral("BCC1"), QStringLiteral("&BCC"), {},
                 QStringLiteral("Shows or hides the BCC field"));
