@@ -397,15 +397,21 @@ void TLookupForm::buildMenus()
         item(PopupMenu1, QStringLiteral("PopIndexBar1"), QStringLiteral("Index Bar"), {}, [this] { IndexBarClick(); });
     popIndexBar->setCheckable(true);
     PopupMenu1->addSeparator();
-    item(PopupMenu1, QStringLiteral("PopNew1"), QStringLiteral("New "), {}, [this] { NewbuttonClick(); });
-    item(PopupMenu1, QStringLiteral("PopEdit1"), QStringLiteral("Edit"), {}, [this] { EditButtonClick(); });
-    item(PopupMenu1, QStringLiteral("PopSave1"), QStringLiteral("Save"), {}, [this] { SaveButtonClick(); });
-    item(PopupMenu1, QStringLiteral("PopCancel1"), QStringLiteral("Cancel"), {}, [this] { cancelButtonClick(); });
-    item(PopupMenu1, QStringLiteral("PopDelete1"), QStringLiteral("Delete"), {}, [this] { DeleteButtonClick(); });
+    // The popup's short forms of the record and detail commands, enabled with them.
+    const auto popup = [this, &item](const char* Name, const char* Caption, std::function<void()> Run,
+                                     bool TLookupCommands::*Enabled) {
+        popupCommands_.emplace_back(item(PopupMenu1, QLatin1String(Name), QLatin1String(Caption), {}, std::move(Run)),
+                                    Enabled);
+    };
+    popup("PopNew1", "New ", [this] { NewbuttonClick(); }, &TLookupCommands::New);
+    popup("PopEdit1", "Edit", [this] { EditButtonClick(); }, &TLookupCommands::Edit);
+    popup("PopSave1", "Save", [this] { SaveButtonClick(); }, &TLookupCommands::Save);
+    popup("PopCancel1", "Cancel", [this] { cancelButtonClick(); }, &TLookupCommands::Cancel);
+    popup("PopDelete1", "Delete", [this] { DeleteButtonClick(); }, &TLookupCommands::Delete);
     PopupMenu1->addSeparator();
-    item(PopupMenu1, QStringLiteral("PopDetail1"), QStringLiteral("&View Detail..."), {}, [this] { SendViewClick(0); });
-    item(PopupMenu1, QStringLiteral("PopViewAll1"), QStringLiteral("View All Deta&il..."), {}, [this] { ViewAllClick(); });
-    item(PopupMenu1, QStringLiteral("PopPrint1"), QStringLiteral("&Print"), {}, [this] { SendViewClick(1); });
+    popup("PopDetail1", "&View Detail...", [this] { SendViewClick(0); }, &TLookupCommands::Detail);
+    popup("PopViewAll1", "View All Deta&il...", [this] { ViewAllClick(); }, &TLookupCommands::Detail);
+    popup("PopPrint1", "&Print", [this] { SendViewClick(1); }, &TLookupCommands::Detail);
     PopupMenu1->addSeparator();
     item(PopupMenu1, QStringLiteral("PopFont1"), QStringLiteral("Font..."), {}, [this] { Font1Click(); });
     build.Item(*PopupMenu1, Cmd::BoldFont2, [this] { BoldFont1Click(); });
@@ -1054,44 +1060,31 @@ void TLookupForm::updateState()
     const bool chooser = TablesListBox->isVisible();
     const bool admin = isPeople() && IsAdminUser(currentKey()) && state != TLookupState::Insert;
     const TLookupCommands c = LookupCommands(!chooser, canEdit_, admin, state);
-    const auto enable = [this](const char* name, bool on) {
-        if (auto* action = findChild<QAction*>(QLatin1String(name))) {
-            action->setEnabled(on);
+    const std::pair<Cmd, bool> decisions[] = {
+        {Cmd::NewRecord, c.New},        {Cmd::EditRecord, c.Edit},        {Cmd::SaveRecord, c.Save},
+        {Cmd::CancelRecord, c.Cancel},  {Cmd::DeleteRecord, c.Delete},    {Cmd::ViewDetail, c.Detail},
+        {Cmd::ViewAllDetail, c.Detail}, {Cmd::Print, c.Detail},           {Cmd::Send, c.Detail},
+        {Cmd::Report, c.Report},        {Cmd::Rules, c.Rules}};
+    std::set<Cmd> decided;
+    std::set<Cmd> on;
+    for (const auto& [command, enabled] : decisions) {
+        decided.insert(command);
+        if (enabled) {
+            on.insert(command);
         }
-    };
-    Newbutton->setEnabled(c.New);
-    EditButton->setEnabled(c.Edit);
-    SaveButton->setEnabled(c.Save);
-    UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
-    cancelButton->setEnabled(c.Cancel);
-    DeleteButton->setEnabled(c.Delete);
-    DetailButton->setEnabled(c.Detail);
+    }
+    // The Print button prints a value only where one can be printed; its
+    // item follows the detail commands.
+    kest::commands::EnableCommands(*this, decided, on, {Cmd::Print});
     PrintButton->setEnabled(c.Print);
+    UpdateEditButtons(DataLookup.get(), Newbutton, EditButton, SaveButton);
+    for (const auto& [item, command] : popupCommands_) {
+        item->setEnabled(c.*command);
+    }
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
+    showInactive1_->setEnabled(c.ShowInactive);
     ReportButton->setEnabled(c.Report);
-    RulesButton->setEnabled(c.Rules);
     TableProp1->setEnabled(c.Rules);
-    enable("Report1", c.Report);
-    enable("Rules1", c.Rules);
-    for (const char* name : {"New1", "PopNew1"}) {
-        enable(name, c.New);
-    }
-    for (const char* name : {"Edit2", "PopEdit1"}) {
-        enable(name, c.Edit);
-    }
-    for (const char* name : {"Save1", "PopSave1"}) {
-        enable(name, c.Save);
-    }
-    for (const char* name : {"Cancel1", "PopCancel1"}) {
-        enable(name, c.Cancel);
-    }
-    for (const char* name : {"Delete1", "PopDelete1"}) {
-        enable(name, c.Delete);
-    }
-    for (const char* name : {"ViewDetail1", "ViewAll1", "Print1", "Send1", "PopDetail1", "PopViewAll1", "PopPrint1"}) {
-        enable(name, c.Detail);
-    }
-    enable("ShowInactive1", c.ShowInactive);
     const QString title = TitleText(state, currentKey());
     TitlePanel->setText(QStringLiteral(" ") + title);
     ModePanel->setText(state == TLookupState::Closed ? QString() : ModeText(state));

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -218,6 +220,8 @@ private:
     kest::lookups::TLookupSearchText search_;
     QList<QPair<QString, QPointer<QWidget>>> editors_;
     QAction* showInactive1_ = nullptr;
+    // The popup's own items and the command flag that enables each.
+    std::vector<std::pair<QAction*, bool kest::lookups::TLookupCommands::*>> popupCommands_;
 };
 
 // Makes the single editor when needed and shows TableName positioned on Value.
