@@ -212,16 +212,38 @@ std::optional<Cmd> CommandOf(const QObject& Made)
     return static_cast<Cmd>(id.toInt());
 }
 
+namespace {
+
+// Whether Made belongs to Window itself rather than to a window of its own
+// that Window owns (a memo viewer, a dialog): the nearest window above it,
+// menus aside, is Window.
+bool ownedBy(const QObject& Made, const QObject& Window)
+{
+    for (const QObject* above = Made.parent(); above != nullptr; above = above->parent()) {
+        if (above == &Window) {
+            return true;
+        }
+        const auto* widget = qobject_cast<const QWidget*>(above);
+        if (widget != nullptr && widget->isWindow() && qobject_cast<const QMenu*>(widget) == nullptr) {
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
                     const std::set<Cmd>& ItemsOnly)
 {
     for (QAction* item : Window.findChildren<QAction*>()) {
-        if (const std::optional<Cmd> id = CommandOf(*item); id && Decided.contains(*id)) {
+        if (const std::optional<Cmd> id = CommandOf(*item); id && Decided.contains(*id) && ownedBy(*item, Window)) {
             item->setEnabled(On.contains(*id));
         }
     }
     for (TSpeedBtn* button : Window.findChildren<TSpeedBtn*>()) {
-        if (const std::optional<Cmd> id = CommandOf(*button); id && Decided.contains(*id) && !ItemsOnly.contains(*id)) {
+        if (const std::optional<Cmd> id = CommandOf(*button);
+            id && Decided.contains(*id) && !ItemsOnly.contains(*id) && ownedBy(*button, Window)) {
             button->setEnabled(On.contains(*id));
         }
     }

@@ -123,8 +123,9 @@ private:
 // The command an item or button was made for by a TCommandBuilder, or none.
 std::optional<Cmd> CommandOf(const QObject& Made);
 // Every item and button of Window made for one of Decided is enabled
-// exactly when On holds its command; the others are left as they are. For
-// the commands of ItemsOnly only the menu items are decided.
+// exactly when On holds its command; the others, and those of windows that
+// Window owns, are left as they are. For the commands of ItemsOnly only the
+// menu items are decided.
 void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
                     const std::set<Cmd>& ItemsOnly = {});
 

@@ -19,6 +19,12 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
+
+namespace kest::detail {
+enum class TProbCmd;
+}
 
 class QAction;
 class QFrame;
@@ -319,6 +325,10 @@ private:
     void buildAdminItems();
     // Every menu, item and tool button gets its hint from the hint table.
     void applyHints();
+    // The window's own items, submenus and buttons by the command each is
+    // enabled as (a submenu is enabled as a widget: its item follows it, and
+    // a busy window that enables its children again leaves it as it is).
+    std::vector<std::pair<kest::detail::TProbCmd, QPointer<QObject>>> ownCommands_;
     // What the window last asked EnableRecordCommands for.
     bool recordCommandsAsked_ = true;
     // The items and handlers of ProbFormTools.cpp.

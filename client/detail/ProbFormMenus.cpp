@@ -28,8 +28,10 @@ using namespace kest::detail;
 
 namespace {
 
-// The menu bar of Window from its menu table; the menus by name.
-QHash<QString, QMenu*> buildProbMenuBar(QMainWindow& Window)
+// The menu bar of Window from its menu table; the menus by name. The
+// items and submenus of the window's own commands go to Own.
+QHash<QString, QMenu*> buildProbMenuBar(QMainWindow& Window,
+                                        std::vector<std::pair<TProbCmd, QPointer<QObject>>>& Own)
 {
     kest::commands::TCommandBuilder build(Window);
     // The detail window's Bold Font has no hint.
@@ -56,9 +58,15 @@ QHash<QString, QMenu*> buildProbMenuBar(QMainWindow& Window)
             sub->setObjectName(row.Name);
             menus.insert(row.Name, sub);
             item = sub->menuAction();
+            if (row.Own) {
+                Own.emplace_back(*row.Own, sub);
+            }
         } else {
             item = menu->addAction(row.Caption);
             item->setCheckable(row.Checkable);
+            if (row.Own) {
+                Own.emplace_back(*row.Own, item);
+            }
         }
         item->setObjectName(row.Name);
         item->setShortcut(row.Shortcut);
@@ -127,7 +135,18 @@ void findMenuMembers(TProbForm& Form)
 
 void TProbForm::buildMenus()
 {
-    const QHash<QString, QMenu*> menus = buildProbMenuBar(*this);
+    const QHash<QString, QMenu*> menus = buildProbMenuBar(*this, ownCommands_);
+    // The buttons of the window's own commands, and those of shared commands
+    // it decides as its own.
+    const std::pair<TProbCmd, TSpeedBtn*> buttons[] = {
+        {TProbCmd::CutButton, CutButton},           {TProbCmd::CopyButton, CopyButton},
+        {TProbCmd::PasteButton, pasteButton},       {TProbCmd::FindNext, FindNextButton},
+        {TProbCmd::FindPrior, FindPriorButton},     {TProbCmd::ToMailRecipient, MailButton},
+        {TProbCmd::DiscussButton, DiscussBtn},      {TProbCmd::SetFlags, FlagButton},
+        {TProbCmd::TreeButton, TreeButton},         {TProbCmd::ChangeButton, ChangeButton}};
+    for (const auto& [command, button] : buttons) {
+        ownCommands_.emplace_back(command, button);
+    }
     findMenuMembers(*this);
     Zoom1 = menus.value(QStringLiteral("Zoom1"));
     FormInfo.ZoomMenu = Zoom1;
@@ -193,6 +212,7 @@ void TProbForm::buildAdminItems()
     Customize1 = new QAction(QStringLiteral("&Customize Work Request..."), admin);
     Customize1->setObjectName(QStringLiteral("Customize1"));
     admin->insertAction(before, Customize1);
+    ownCommands_.emplace_back(TProbCmd::Customize, Customize1);
     connect(Customize1, &QAction::triggered, this, [this] { CustomizeClick(*this); });
 }
 
@@ -218,16 +238,13 @@ void TProbForm::UpdateCommandItems()
     state.RecordCommands = recordCommandsAsked_;
     state.MailEnabled = IsMailEnabled();
     state.DiscussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
-    for (const QString& name : ProbEnabledNames()) {
-        const bool enabled = ProbItemEnabled(name, state).value_or(true);
-        // A submenu is enabled as a widget: its item follows it, and a busy
-        // window that enables its children again leaves it as it is.
-        if (auto* menu = findChild<QMenu*>(name)) {
-            menu->setEnabled(enabled);
-        } else if (auto* item = findChild<QAction*>(name)) {
-            item->setEnabled(enabled);
-        } else if (auto* control = findChild<QWidget*>(name)) {
-            control->setEnabled(enabled);
+    const TProbEnabled on = ProbEnabled(state);
+    kest::commands::EnableCommands(*this, ProbSharedCommands(), on.Shared);
+    for (const auto& [command, made] : ownCommands_) {
+        if (auto* widget = qobject_cast<QWidget*>(made.data())) {
+            widget->setEnabled(on.Own.contains(command));
+        } else if (auto* item = qobject_cast<QAction*>(made.data())) {
+            item->setEnabled(on.Own.contains(command));
         }
     }
 }

@@ -42,6 +42,13 @@ TProbMenuItem keyed(TProbMenuItem Item, QKeySequence Shortcut)
     return Item;
 }
 
+// Item, a command of the window's own that it enables.
+TProbMenuItem own(TProbCmd Id, TProbMenuItem Item)
+{
+    Item.Own = Id;
+    return Item;
+}
+
 TProbMenuItem hidden(TProbMenuItem Item)
 {
     Item.Hidden = true;
@@ -63,16 +70,16 @@ std::vector<TProbMenuItem> makeMenuItems()
 {
     return {
         bar("File1", "&File"),
-        sub("File1", "New1", "&New"),
-        item("New1", "NewWorkRequest1", "New Work &Request", QKeySequence(Qt::Key_Insert)),
-        item("New1", "NewPeer1", "New P&eer ", QKeySequence(Qt::SHIFT | Qt::Key_Insert)),
-        item("New1", "NewChild1", "New &Child", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert)),
-        hidden(item("New1", "NewParent1", "New &Parent ")),
-        sub("File1", "DuplicateMenu1", "Dupl&icate"),
-        item("DuplicateMenu1", "Duplicate1", "&Duplicate Work Request"),
-        item("DuplicateMenu1", "DuplicatePeer1", "Duplicate as &Peer", QKeySequence(Qt::CTRL | Qt::Key_Insert)),
-        item("DuplicateMenu1", "DuplicateChild1", "Duplicate as &Child", QKeySequence(Qt::ALT | Qt::Key_Insert)),
-        hidden(item("DuplicateMenu1", "DuplicateParent1", "Duplicate as &Parent")),
+        own(TProbCmd::NewMenu, sub("File1", "New1", "&New")),
+        own(TProbCmd::NewWorkRequest, item("New1", "NewWorkRequest1", "New Work &Request", QKeySequence(Qt::Key_Insert))),
+        own(TProbCmd::NewPeer, item("New1", "NewPeer1", "New P&eer ", QKeySequence(Qt::SHIFT | Qt::Key_Insert))),
+        own(TProbCmd::NewChild, item("New1", "NewChild1", "New &Child", QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Insert))),
+        hidden(own(TProbCmd::NewParent, item("New1", "NewParent1", "New &Parent "))),
+        own(TProbCmd::DuplicateMenu, sub("File1", "DuplicateMenu1", "Dupl&icate")),
+        own(TProbCmd::Duplicate, item("DuplicateMenu1", "Duplicate1", "&Duplicate Work Request")),
+        own(TProbCmd::DuplicatePeer, item("DuplicateMenu1", "DuplicatePeer1", "Duplicate as &Peer", QKeySequence(Qt::CTRL | Qt::Key_Insert))),
+        own(TProbCmd::DuplicateChild, item("DuplicateMenu1", "DuplicateChild1", "Duplicate as &Child", QKeySequence(Qt::ALT | Qt::Key_Insert))),
+        hidden(own(TProbCmd::DuplicateParent, item("DuplicateMenu1", "DuplicateParent1", "Duplicate as &Parent"))),
         shared("File1", Cmd::ViewDetail),
         separator("File1"),
         named(shared("File1", Cmd::EditRecord), "editRecord1"),
@@ -80,13 +87,13 @@ std::vector<TProbMenuItem> makeMenuItems()
         keyed(shared("File1", Cmd::CancelRecord), QKeySequence(Qt::Key_Escape)),
         shared("File1", Cmd::DeleteRecord),
         separator("File1"),
-        item("File1", "PrinterSetup1", "Printer Se&t&up..."),
+        own(TProbCmd::PrinterSetup, item("File1", "PrinterSetup1", "Printer Se&t&up...")),
         shared("File1", Cmd::Print),
-        sub("File1", "Send1", "Sen&d To"),
-        item("Send1", "ToApplication1", "&Application"),
-        item("Send1", "ToClipboard1", "&Clipboard"),
-        item("Send1", "ToFile1", "&File"),
-        item("Send1", "ToMailRecipient1", "&Mail Recipient"),
+        own(TProbCmd::SendMenu, sub("File1", "Send1", "Sen&d To")),
+        own(TProbCmd::ToApplication, item("Send1", "ToApplication1", "&Application")),
+        own(TProbCmd::ToClipboard, item("Send1", "ToClipboard1", "&Clipboard")),
+        own(TProbCmd::ToFile, item("Send1", "ToFile1", "&File")),
+        own(TProbCmd::ToMailRecipient, item("Send1", "ToMailRecipient1", "&Mail Recipient")),
         separator("File1"),
         keyed(shared("File1", Cmd::Login), {}),
         shared("File1", Cmd::Close),
@@ -100,9 +107,9 @@ std::vector<TProbMenuItem> makeMenuItems()
         shared("Edit1", Cmd::SelectAll),
         separator("Edit1"),
         keyed(shared("Edit1", Cmd::Find), QKeySequence(Qt::CTRL | Qt::Key_F)),
-        hidden(item("Edit1", "FindNext1", "Find &Next", QKeySequence(Qt::Key_F3))),
-        hidden(item("Edit1", "FindPrior1", "Find &Prior", QKeySequence(Qt::Key_F4))),
-        item("Edit1", "Replace1", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H)),
+        hidden(own(TProbCmd::FindNext, item("Edit1", "FindNext1", "Find &Next", QKeySequence(Qt::Key_F3)))),
+        hidden(own(TProbCmd::FindPrior, item("Edit1", "FindPrior1", "Find &Prior", QKeySequence(Qt::Key_F4)))),
+        own(TProbCmd::Replace, item("Edit1", "Replace1", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H))),
 
         bar("View1", "&View"),
         shared("View1", Cmd::ToolBar),
@@ -121,16 +128,16 @@ std::vector<TProbMenuItem> makeMenuItems()
         shared("Format1", Cmd::BoldFont),
 
         bar("Record1", "Re&cord"),
-        item("Record1", "Goto1", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G)),
+        own(TProbCmd::Goto, item("Record1", "Goto1", "&Goto", QKeySequence(Qt::CTRL | Qt::Key_G))),
         separator("Record1"),
-        item("Record1", "First1", "&First"),
-        item("Record1", "Previous1", "&Prior", QKeySequence(Qt::Key_PageUp)),
-        item("Record1", "Next1", "&Next", QKeySequence(Qt::Key_PageDown)),
-        item("Record1", "Last1", "&Last"),
+        own(TProbCmd::First, item("Record1", "First1", "&First")),
+        own(TProbCmd::Prior, item("Record1", "Previous1", "&Prior", QKeySequence(Qt::Key_PageUp))),
+        own(TProbCmd::Next, item("Record1", "Next1", "&Next", QKeySequence(Qt::Key_PageDown))),
+        own(TProbCmd::Last, item("Record1", "Last1", "&Last")),
 
         bar("Tools1", "&Tools"),
-        item("Tools1", "Discuss1", "&Discuss..."),
-        item("Tools1", "SetFlags1", "&Flags..."),
+        own(TProbCmd::Discuss, item("Tools1", "Discuss1", "&Discuss...")),
+        own(TProbCmd::SetFlags, item("Tools1", "SetFlags1", "&Flags...")),
         separator("Tools1"),
         shared("Tools1", Cmd::ProjectTree),
         shared("Tools1", Cmd::ChangeHistory),
@@ -138,7 +145,7 @@ std::vector<TProbMenuItem> makeMenuItems()
         bar("Admin1", "&Admin"),
         bar("Window", "&Window"),
         bar("Help1", "&Help"),
-        item("Help1", "Notes1", "Usage &Notes..."),
+        own(TProbCmd::Notes, item("Help1", "Notes1", "Usage &Notes...")),
         separator("Help1"),
     };
 }
@@ -216,33 +223,36 @@ enum class Rule {
     SavedRequest, // a request that exists (tree and history)
 };
 
-struct Enabling {
-    const char* Name;
-    Rule How;
+// The shared commands the window decides and how.
+constexpr std::pair<Cmd, Rule> SharedRules[] = {
+    {Cmd::NewRecord, Rule::AnyRight},    {Cmd::ViewDetail, Rule::Record},       {Cmd::EditRecord, Rule::AnyRight},
+    {Cmd::SaveRecord, Rule::AnyRight},   {Cmd::CancelRecord, Rule::AnyRight},   {Cmd::DeleteRecord, Rule::EditRules},
+    {Cmd::Print, Rule::Record},          {Cmd::Login, Rule::Always},            {Cmd::Close, Rule::Always},
+    {Cmd::Undo, Rule::AnyRight},         {Cmd::Cut, Rule::AnyRight},            {Cmd::Copy, Rule::Always},
+    {Cmd::Paste, Rule::AnyRight},        {Cmd::SelectAll, Rule::Always},        {Cmd::Find, Rule::Find},
+    {Cmd::Refresh, Rule::Record},        {Cmd::BoldFont, Rule::Always},         {Cmd::ProjectTree, Rule::SavedRequest},
+    {Cmd::ChangeHistory, Rule::SavedRequest},
 };
 
-constexpr Enabling Enablings[] = {
-    {"New1", Rule::AnyRight},          {"NewWorkRequest1", Rule::AnyRight},  {"Newbutton", Rule::AnyRight},
-    {"NewPeer1", Rule::Related},       {"NewChild1", Rule::Related},         {"NewParent1", Rule::Related},
-    {"DuplicateMenu1", Rule::Related}, {"Duplicate1", Rule::Related},        {"DuplicatePeer1", Rule::Related},
-    {"DuplicateChild1", Rule::Related}, {"DuplicateParent1", Rule::Related},
-    {"ViewDetail1", Rule::Record},     {"editRecord1", Rule::AnyRight},      {"EditButton", Rule::AnyRight},
-    {"Save1", Rule::AnyRight},         {"SaveButton", Rule::AnyRight},       {"Cancel1", Rule::AnyRight},
-    {"CancelButton", Rule::AnyRight},  {"Delete1", Rule::EditRules},         {"PrinterSetup1", Rule::Always},
-    {"Print1", Rule::Record},          {"PrintButton", Rule::Record},        {"Send1", Rule::Record},
-    {"ToApplication1", Rule::Record},  {"ToClipboard1", Rule::Record},       {"ToFile1", Rule::Record},
-    {"ToMailRecipient1", Rule::Mail},  {"MailButton", Rule::Mail},           {"Login1", Rule::Always},
-    {"Close1", Rule::Always},          {"Undo1", Rule::AnyRight},            {"Cut1", Rule::AnyRight},
-    {"CutButton", Rule::AnyRight},     {"Copy1", Rule::Always},              {"CopyButton", Rule::Always},
-    {"Paste1", Rule::AnyRight},        {"pasteButton", Rule::AnyRight},      {"SelectAll1", Rule::Always},
-    {"Find1", Rule::Find},             {"FindButton", Rule::Find},           {"FindNext1", Rule::Find},
-    {"FindNextButton", Rule::Find},    {"FindPrior1", Rule::Find},           {"FindPriorButton", Rule::Find},
-    {"Replace1", Rule::Replace},       {"Refresh1", Rule::Record},           {"BoldFont1", Rule::Always},
-    {"Goto1", Rule::Always},           {"First1", Rule::Always},             {"Previous1", Rule::Always},
-    {"Next1", Rule::Always},           {"Last1", Rule::Always},              {"Discuss1", Rule::Record},
-    {"DiscussBtn", Rule::Discuss},     {"SetFlags1", Rule::Record},          {"FlagButton", Rule::Record},
-    {"ProjectTree1", Rule::SavedRequest}, {"TreeButton", Rule::SavedRequest}, {"ChangeHistory1", Rule::SavedRequest},
-    {"ChangeButton", Rule::SavedRequest}, {"Customize1", Rule::EditRules},   {"Notes1", Rule::Always},
+// The window's own commands and how each is decided.
+constexpr std::pair<TProbCmd, Rule> OwnRules[] = {
+    {TProbCmd::NewMenu, Rule::AnyRight},        {TProbCmd::NewWorkRequest, Rule::AnyRight},
+    {TProbCmd::NewPeer, Rule::Related},         {TProbCmd::NewChild, Rule::Related},
+    {TProbCmd::NewParent, Rule::Related},       {TProbCmd::DuplicateMenu, Rule::Related},
+    {TProbCmd::Duplicate, Rule::Related},       {TProbCmd::DuplicatePeer, Rule::Related},
+    {TProbCmd::DuplicateChild, Rule::Related},  {TProbCmd::DuplicateParent, Rule::Related},
+    {TProbCmd::PrinterSetup, Rule::Always},     {TProbCmd::SendMenu, Rule::Record},
+    {TProbCmd::ToApplication, Rule::Record},    {TProbCmd::ToClipboard, Rule::Record},
+    {TProbCmd::ToFile, Rule::Record},           {TProbCmd::ToMailRecipient, Rule::Mail},
+    {TProbCmd::CutButton, Rule::AnyRight},      {TProbCmd::CopyButton, Rule::Always},
+    {TProbCmd::PasteButton, Rule::AnyRight},    {TProbCmd::FindNext, Rule::Find},
+    {TProbCmd::FindPrior, Rule::Find},          {TProbCmd::Replace, Rule::Replace},
+    {TProbCmd::Goto, Rule::Always},             {TProbCmd::First, Rule::Always},
+    {TProbCmd::Prior, Rule::Always},            {TProbCmd::Next, Rule::Always},
+    {TProbCmd::Last, Rule::Always},             {TProbCmd::Discuss, Rule::Record},
+    {TProbCmd::DiscussButton, Rule::Discuss},   {TProbCmd::SetFlags, Rule::Record},
+    {TProbCmd::TreeButton, Rule::SavedRequest}, {TProbCmd::ChangeButton, Rule::SavedRequest},
+    {TProbCmd::Customize, Rule::EditRules},     {TProbCmd::Notes, Rule::Always},
 };
 
 bool decide(Rule How, const TProbCommandState& s)
@@ -313,23 +323,29 @@ std::vector<QString> ProbHintNames()
     return names;
 }
 
-std::optional<bool> ProbItemEnabled(const QString& Name, const TProbCommandState& State)
+std::set<Cmd> ProbSharedCommands()
 {
-    for (const Enabling& e : Enablings) {
-        if (Name == QLatin1String(e.Name)) {
-            return decide(e.How, State);
-        }
+    std::set<Cmd> decided;
+    for (const auto& [command, how] : SharedRules) {
+        decided.insert(command);
     }
-    return std::nullopt;
+    return decided;
 }
 
-std::vector<QString> ProbEnabledNames()
+TProbEnabled ProbEnabled(const TProbCommandState& State)
 {
-    std::vector<QString> names;
-    for (const Enabling& e : Enablings) {
-        names.push_back(QLatin1String(e.Name));
+    TProbEnabled on;
+    for (const auto& [command, how] : SharedRules) {
+        if (decide(how, State)) {
+            on.Shared.insert(command);
+        }
     }
-    return names;
+    for (const auto& [command, how] : OwnRules) {
+        if (decide(how, State)) {
+            on.Own.insert(command);
+        }
+    }
+    return on;
 }
 
 } // namespace kest::detail

@@ -2,8 +2,7 @@
 // The detail window's main menu, its hints and the enabling of its
 // commands, without widgets. The window builds its menu bar from
 // ProbMenuItems, gives every menu, item and tool button its hint from
-// ProbHint, and enables every command from ProbItemEnabled; a handler
-// reached by a shortcut or a window message asks ProbItemEnabled too.
+// ProbHint, and enables its commands by command from ProbEnabled.
 
 #include "ProbModes.h"
 
@@ -12,15 +11,27 @@
 #include <QKeySequence>
 #include <QString>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kest::detail {
+
+// The window's own commands that it enables: its items, submenus and
+// buttons that are none of the shared command table's (the shared ones
+// are decided by their Cmd).
+enum class TProbCmd {
+    NewMenu, NewWorkRequest, NewPeer, NewChild, NewParent, DuplicateMenu, Duplicate, DuplicatePeer, DuplicateChild,
+    DuplicateParent, PrinterSetup, SendMenu, ToApplication, ToClipboard, ToFile, ToMailRecipient, CutButton,
+    CopyButton, PasteButton, FindNext, FindPrior, Replace, Goto, First, Prior, Next, Last, Discuss, DiscussButton,
+    SetFlags, TreeButton, ChangeButton, Customize, Notes
+};
 
 // One entry of the menu bar. A menu of the bar has an empty Menu; a
 // separator has an empty Name. A submenu (SubMenu) is named Name, and its
 // items follow it with Menu = Name. An item of a shared command (Command)
 // takes its caption and hint from the command table, and its name and
-// shortcut too unless the window has its own.
+// shortcut too unless the window has its own. An item or submenu the
+// window enables itself names its own command (Own).
 struct TProbMenuItem {
     QString Menu;
     QString Name;
@@ -30,6 +41,7 @@ struct TProbMenuItem {
     bool Hidden = false;
     bool Checkable = false;
     std::optional<kest::commands::Cmd> Command;
+    std::optional<TProbCmd> Own;
 };
 
 // The whole menu bar in order. The standard menus (shared by every base
@@ -54,12 +66,16 @@ struct TProbCommandState {
     bool DiscussProtected = false; // the discuss field is protected for the user
 };
 
-// Whether the item or tool button Name is enabled in State. None for a
-// name whose enabling is decided elsewhere (the standard menus' own items,
-// the table-properties items, the page buttons) or that the table does
-// not know.
-std::optional<bool> ProbItemEnabled(const QString& Name, const TProbCommandState& State);
-// Every name ProbItemEnabled decides, in a fixed order.
-std::vector<QString> ProbEnabledNames();
+// The commands enabled in a state: shared ones (their items and buttons)
+// and the window's own.
+struct TProbEnabled {
+    std::set<kest::commands::Cmd> Shared;
+    std::set<TProbCmd> Own;
+};
+// The shared commands whose enabling the window decides; the others (the
+// standard menus' own items) are decided elsewhere.
+std::set<kest::commands::Cmd> ProbSharedCommands();
+// The commands enabled in State.
+TProbEnabled ProbEnabled(const TProbCommandState& State);
 
 } // namespace kest::detail

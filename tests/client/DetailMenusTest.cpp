@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <variant>
 
 namespace kest::test {
 namespace {
@@ -29,10 +30,22 @@ constexpr unsigned Records = TQuorPermission::EditRecords;
 constexpr unsigned Rules = TQuorPermission::EditRules;
 constexpr unsigned AllRights = TQuorPermission::EditRecords | TQuorPermission::EditTables | TQuorPermission::EditRules;
 
+using kest::commands::Cmd;
+using TCommandId = std::variant<Cmd, TProbCmd>;
+
+bool enabledIn(const TProbEnabled& On, const TCommandId& Id)
+{
+    if (const Cmd* shared = std::get_if<Cmd>(&Id)) {
+        return On.Shared.contains(*shared);
+    }
+    return On.Own.contains(std::get<TProbCmd>(Id));
+}
+
 TEST(DetailMenusTable, EnabledByStateAndRight)
 {
     struct Case {
-        const char* item;
+        const char* name;
+        TCommandId command;
         TProbMode mode;
         unsigned rights;
         bool enabled;
@@ -42,41 +55,41 @@ TEST(DetailMenusTable, EnabledByStateAndRight)
     };
     const Case cases[] = {
         // Edit commands: any right.
-        {"editRecord1", TProbMode::View, TQuorPermission::EditTables, true},
-        {"editRecord1", TProbMode::View, 0, false},
-        {"Newbutton", TProbMode::New, Records, true},
-        {"Paste1", TProbMode::View, 0, false},
-        {"Copy1", TProbMode::View, 0, true},
+        {"Edit", Cmd::EditRecord, TProbMode::View, TQuorPermission::EditTables, true},
+        {"Edit", Cmd::EditRecord, TProbMode::View, 0, false},
+        {"New", Cmd::NewRecord, TProbMode::New, Records, true},
+        {"Paste", Cmd::Paste, TProbMode::View, 0, false},
+        {"Copy", Cmd::Copy, TProbMode::View, 0, true},
         // Related and duplicate: not while a new request is entered.
-        {"NewChild1", TProbMode::Edit, Records, true},
-        {"NewChild1", TProbMode::New, Records, false},
-        {"DuplicatePeer1", TProbMode::View, 0, false},
+        {"New Child", TProbCmd::NewChild, TProbMode::Edit, Records, true},
+        {"New Child", TProbCmd::NewChild, TProbMode::New, Records, false},
+        {"Duplicate as Peer", TProbCmd::DuplicatePeer, TProbMode::View, 0, false},
         // Record commands: a saved request, the Edit Records right, asked for.
-        {"Print1", TProbMode::View, Records, true},
-        {"Print1", TProbMode::Edit, Records, true},
-        {"Print1", TProbMode::New, Records, false},
-        {"ToApplication1", TProbMode::View, Rules, false},
-        {"Refresh1", TProbMode::View, Records, false, false},
-        {"SetFlags1", TProbMode::View, AllRights, true},
+        {"Print", Cmd::Print, TProbMode::View, Records, true},
+        {"Print", Cmd::Print, TProbMode::Edit, Records, true},
+        {"Print", Cmd::Print, TProbMode::New, Records, false},
+        {"Send To Application", TProbCmd::ToApplication, TProbMode::View, Rules, false},
+        {"Refresh", Cmd::Refresh, TProbMode::View, Records, false, false},
+        {"Flags", TProbCmd::SetFlags, TProbMode::View, AllRights, true},
         // Mail also needs mail enabled; the discuss button an open field.
-        {"ToMailRecipient1", TProbMode::View, Records, true},
-        {"MailButton", TProbMode::View, Records, false, true, false},
-        {"Discuss1", TProbMode::View, Records, true, true, true, true},
-        {"DiscussBtn", TProbMode::View, Records, false, true, true, true},
+        {"Mail Recipient", TProbCmd::ToMailRecipient, TProbMode::View, Records, true},
+        {"Mail Recipient", TProbCmd::ToMailRecipient, TProbMode::View, Records, false, true, false},
+        {"Discuss", TProbCmd::Discuss, TProbMode::View, Records, true, true, true, true},
+        {"Discuss button", TProbCmd::DiscussButton, TProbMode::View, Records, false, true, true, true},
         // Find: not for a new request; Replace also needs a right.
-        {"FindNextButton", TProbMode::Edit, 0, true},
-        {"Find1", TProbMode::New, AllRights, false},
-        {"Replace1", TProbMode::View, 0, false},
+        {"Find Next", TProbCmd::FindNext, TProbMode::Edit, 0, true},
+        {"Find", Cmd::Find, TProbMode::New, AllRights, false},
+        {"Replace", TProbCmd::Replace, TProbMode::View, 0, false},
         // Delete and Customize: the Edit Rules right.
-        {"Delete1", TProbMode::View, Records | TQuorPermission::EditTables, false},
-        {"Customize1", TProbMode::View, Rules, true},
+        {"Delete", Cmd::DeleteRecord, TProbMode::View, Records | TQuorPermission::EditTables, false},
+        {"Customize", TProbCmd::Customize, TProbMode::View, Rules, true},
         // Tree and history: a request that exists.
-        {"ProjectTree1", TProbMode::New, AllRights, false},
-        {"ChangeButton", TProbMode::View, 0, true},
-        {"Close1", TProbMode::New, 0, true},
+        {"Project Tree", Cmd::ProjectTree, TProbMode::New, AllRights, false},
+        {"History button", TProbCmd::ChangeButton, TProbMode::View, 0, true},
+        {"Close", Cmd::Close, TProbMode::New, 0, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(c.name);
         SCOPED_TRACE(static_cast<int>(c.mode));
         TProbCommandState state;
         state.Mode = c.mode;
@@ -84,10 +97,11 @@ TEST(DetailMenusTable, EnabledByStateAndRight)
         state.RecordCommands = c.recordAsked;
         state.MailEnabled = c.mail;
         state.DiscussProtected = c.discussProtected;
-        EXPECT_EQ(ProbItemEnabled(QLatin1String(c.item), state), c.enabled);
+        EXPECT_EQ(enabledIn(ProbEnabled(state), c.command), c.enabled);
     }
     // The standard menus decide their own items.
-    EXPECT_FALSE(ProbItemEnabled(QStringLiteral("DBUtility1"), {}).has_value());
+    EXPECT_FALSE(ProbSharedCommands().contains(Cmd::People));
+    EXPECT_FALSE(ProbSharedCommands().contains(Cmd::Rules));
 }
 
 TEST(DetailMenusTable, CaptionsShortcutsAndHints)
