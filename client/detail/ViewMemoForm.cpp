@@ -9,7 +9,6 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
-#include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"

@@ -5,11 +5,11 @@
 #include "RtfReader.h"
 #include "TemplateImages.h"
 
+#include "client/app/CommandTable.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/StartupConfig.h"
-#include "client/app/ThemeGlyph.h"
 #include "client/app/UserTempDir.h"
 #include "client/app/WaitCursor.h"
 #include "controls/bars/ButtonPanel.h"
@@ -119,35 +119,24 @@ void TPrintViewForm::buildWidgets()
     ToolPanel->SetSmallWidth(23);
     ToolPanel->SetSmallHeight(22);
     topLayout->addWidget(ToolPanel, 1);
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon,
-                                 const QString& hint, int help) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->SetHelpContext(help);
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->move(x, 3);
-        x += 26;
+    kest::commands::TCommandBuilder build(*this, ToolPanel);
+    const auto own = [&build](const char* Name, const QString& Caption, const char* Icon, const QString& Hint, int Help) {
+        TSpeedBtn* button = build.Own(QLatin1String(Name), Caption, QLatin1String(Icon), Hint, {});
+        button->SetHelpContext(Help);
         return button;
     };
-    PrintBtn = makeButton(QStringLiteral("PrintBtn"), QStringLiteral("Print"), QStringLiteral("document-print"),
-                          QStringLiteral("Print|Prints the document"), 769);
-    EditBtn = makeButton(QStringLiteral("EditBtn"), QStringLiteral("Edit"), QStringLiteral("document-edit"),
-                         QStringLiteral("Edit|Opens the form to edit the record"), 770);
-    SaveBtn = makeButton(QStringLiteral("SaveBtn"), QStringLiteral("Save"), QStringLiteral("document-save"),
-                         QStringLiteral("Save|Saves the document to a file"), 771);
-    MailButton = makeButton(QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
-                            QStringLiteral("Mail|Mails the document"), 772);
-    refreshButton = makeButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), QStringLiteral("view-refresh"),
-                               QStringLiteral("Refresh|Refreshes the current view"), 276);
-    PrintSetupBtn = makeButton(QStringLiteral("PrintSetupBtn"), QStringLiteral(" Setup "), QStringLiteral("document-print-preview"),
-                               QStringLiteral("Setup Printer|Selects printer and printer options"), 769);
+    PrintBtn = own("PrintBtn", QStringLiteral("Print"), "document-print", QStringLiteral("Print|Prints the document"), 769);
+    EditBtn = own("EditBtn", QStringLiteral("Edit"), "document-edit", QStringLiteral("Edit|Opens the form to edit the record"),
+                  770);
+    SaveBtn = own("SaveBtn", QStringLiteral("Save"), "document-save", QStringLiteral("Save|Saves the document to a file"), 771);
+    MailButton = own("MailButton", QStringLiteral("Mail"), "mail-send", QStringLiteral("Mail|Mails the document"), 772);
+    refreshButton = build.Button(kest::commands::Cmd::Refresh, [this] { UpdateEdit(); });
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    refreshButton->SetHelpContext(276);
+    PrintSetupBtn = own("PrintSetupBtn", QStringLiteral(" Setup "), "document-print-preview",
+                        QStringLiteral("Setup Printer|Selects printer and printer options"), 769);
     PrintBtn->OnClick = [this](TWin97Button&) { Print(); };
     SaveBtn->OnClick = [this](TWin97Button&) { Save(); };
-    refreshButton->OnClick = [this](TWin97Button&) { UpdateEdit(); };
     MailButton->OnClick = [this](TWin97Button&) {
         try {
             MailButtonClick();
