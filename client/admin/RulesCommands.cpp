@@ -3,6 +3,7 @@
 #include "NotesForm.h"
 #include "RulesForm.h"
 
+#include "client/app/CommandTable.h"
 #include "client/app/PopUpTextMenu.h"
 #include "controls/forms/QuorForm.h"
 #include "data/gui/ControlUtils.h"
@@ -22,7 +23,7 @@ QString focusedFieldName(QWidget* Control)
 
 void bindItem(TQuorForm& Form, const std::function<TDataSet*()>& Table, const QString& Title)
 {
-    auto* item = Form.findChild<QAction*>(QStringLiteral("Rules1"));
+    auto* item = kest::commands::ItemOf(Form, kest::commands::Cmd::Rules);
     if (item == nullptr || item->property("kestRulesBound").toBool()) {
         return;
     }

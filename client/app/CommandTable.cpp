@@ -231,7 +231,28 @@ bool ownedBy(const QObject& Made, const QObject& Window)
     return false;
 }
 
+template <class Made>
+Made* madeFor(const QObject& Window, Cmd Id)
+{
+    for (Made* made : Window.findChildren<Made*>()) {
+        if (CommandOf(*made) == Id && ownedBy(*made, Window)) {
+            return made;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QAction* ItemOf(const QObject& Window, Cmd Id)
+{
+    return madeFor<QAction>(Window, Id);
+}
+
+TSpeedBtn* ButtonOf(const QObject& Window, Cmd Id)
+{
+    return madeFor<TSpeedBtn>(Window, Id);
+}
 
 void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
                     const std::set<Cmd>& ItemsOnly)

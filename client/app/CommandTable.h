@@ -122,6 +122,10 @@ private:
 
 // The command an item or button was made for by a TCommandBuilder, or none.
 std::optional<Cmd> CommandOf(const QObject& Made);
+// Window's first item, or button, made for Id (not one of a window it
+// owns); null when it has none.
+QAction* ItemOf(const QObject& Window, Cmd Id);
+TSpeedBtn* ButtonOf(const QObject& Window, Cmd Id);
 // Every item and button of Window made for one of Decided is enabled
 // exactly when On holds its command; the others, and those of windows that
 // Window owns, are left as they are. For the commands of ItemsOnly only the

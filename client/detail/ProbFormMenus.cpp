@@ -205,7 +205,7 @@ void TProbForm::buildAdminItems()
         return;
     }
     // The window's own item follows the standard menu's rules item.
-    QAction* rules = findChild<QAction*>(QStringLiteral("Rules1"));
+    QAction* rules = kest::commands::ItemOf(*this, kest::commands::Cmd::Rules);
     const QList<QAction*> items = admin->actions();
     const qsizetype at = items.indexOf(rules);
     QAction* before = at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr;

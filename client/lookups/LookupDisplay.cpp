@@ -4,6 +4,7 @@
 #include "LookupForm.h"
 
 #include "client/app/ClientSeams.h"
+#include "client/app/CommandTable.h"
 #include "client/app/FormFonts.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
@@ -32,7 +33,8 @@ using namespace kest::lookups;
 
 QList<QAction*> TLookupForm::boldItems() const
 {
-    return {findChild<QAction*>(QStringLiteral("BoldFont1")), findChild<QAction*>(QStringLiteral("BoldFont2"))};
+    return {kest::commands::ItemOf(*this, kest::commands::Cmd::BoldFont),
+            kest::commands::ItemOf(*this, kest::commands::Cmd::BoldFont2)};
 }
 
 void TLookupForm::setTableRange()

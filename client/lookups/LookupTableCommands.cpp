@@ -6,6 +6,7 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RulesForm.h"
 #include "client/admin/TablePropForm.h"
+#include "client/app/CommandTable.h"
 #include "client/app/WindowMessages.h"
 #include "controls/forms/FormList.h"
 #include "controls/bars/Win97Button.h"
@@ -26,7 +27,7 @@ void TLookupForm::buildTableCommands()
     // The standard Admin menu is built by now: its rules item is this
     // window's, and the table's properties follow it.
     QMenu* admin = findChild<QMenu*>(QStringLiteral("Admin1"));
-    if (QAction* rules = findChild<QAction*>(QStringLiteral("Rules1"))) {
+    if (QAction* rules = kest::commands::ItemOf(*this, kest::commands::Cmd::Rules)) {
         rules->setEnabled(true);
         connect(rules, &QAction::triggered, this, &TLookupForm::RulesClick);
         if (admin != nullptr) {

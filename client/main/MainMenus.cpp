@@ -25,7 +25,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+using kest::commands::ButtonOf;
 using kest::commands::Cmd;
+using kest::commands::ItemOf;
 using kest::commands::TCommandBuilder;
 
 namespace {
@@ -248,14 +250,14 @@ void TPevForm::SetFitWidth(bool On)
 
 void TPevForm::People1Click()
 {
-    ShowLookupEditor(tblPeople, findChild<TSpeedBtn*>(QStringLiteral("PeopleButton")), QString());
+    ShowLookupEditor(tblPeople, ButtonOf(*this, Cmd::People), QString());
 }
 
 void TPevForm::RulesClick()
 {
     if (currentView_) {
         OpenRulesEditor(*currentView_, QStringLiteral("Work Request"), QString(),
-                        findChild<TSpeedBtn*>(QStringLiteral("RulesButton")));
+                        ButtonOf(*this, Cmd::Rules));
     }
 }
 

@@ -27,6 +27,10 @@
 #include <QFontDialog>
 #include <QMenu>
 
+using kest::commands::ButtonOf;
+using kest::commands::Cmd;
+using kest::commands::ItemOf;
+
 namespace {
 
 // A filtered view's table may have rows none of which pass: the view's
@@ -89,9 +93,9 @@ void TPevForm::PopupOpenPopup()
     UpdateCommands();
     const bool records = hasRows(currentView_);
     const QStringList captions = TMainCommands::PopupCaptions(records, CurrentID());
-    const QStringList names{QStringLiteral("Details2"), QStringLiteral("ViewDetail2"), QStringLiteral("PrintDetail2")};
-    for (int i = 0; i < names.size(); ++i) {
-        if (QAction* item = PopupOpen->findChild<QAction*>(names[i])) {
+    const Cmd items[] = {Cmd::Details2, Cmd::ViewDetail2, Cmd::PrintDetail2};
+    for (int i = 0; i < 3; ++i) {
+        if (QAction* item = ItemOf(*this, items[i])) {
             item->setText(captions[i]);
         }
     }
@@ -141,28 +145,28 @@ void TPevForm::Send1Click()
 void TPevForm::OpenListView()
 {
     if (hooks().OpenViewFile) {
-        hooks().OpenViewFile(findChild<TSpeedBtn*>(QStringLiteral("OpenButton")), currentView_, 0);
+        hooks().OpenViewFile(ButtonOf(*this, Cmd::OpenView), currentView_, 0);
     }
 }
 
 void TPevForm::SaveAsClick()
 {
     if (hooks().SaveViewAs && currentView_) {
-        hooks().SaveViewAs(*currentView_, findChild<TSpeedBtn*>(QStringLiteral("SaveButton")));
+        hooks().SaveViewAs(*currentView_, ButtonOf(*this, Cmd::SaveAs));
     }
 }
 
 void TPevForm::List1Click()
 {
     if (hooks().OpenList && currentView_) {
-        hooks().OpenList(*currentView_, currentView_->GetTitle(), findChild<TSpeedBtn*>(QStringLiteral("ListButton")));
+        hooks().OpenList(*currentView_, currentView_->GetTitle(), ButtonOf(*this, Cmd::List));
     }
 }
 
 void TPevForm::Crosstabs1Click()
 {
     if (hooks().OpenCrosstab && currentView_) {
-        hooks().OpenCrosstab(*currentView_, findChild<TSpeedBtn*>(QStringLiteral("CrosstabButton")));
+        hooks().OpenCrosstab(*currentView_, ButtonOf(*this, Cmd::Crosstab));
     }
 }
 
@@ -195,7 +199,7 @@ void TPevForm::ShowTabDataProperties(int Page)
 void TPevForm::PrintButtonClick()
 {
     if (hooks().OpenReport && currentView_) {
-        hooks().OpenReport(*currentView_, currentView_->GetTitle(), findChild<TSpeedBtn*>(QStringLiteral("PrintButton")),
+        hooks().OpenReport(*currentView_, currentView_->GetTitle(), ButtonOf(*this, Cmd::PrintReport),
                            printPortrait_, false);
     }
 }
@@ -204,14 +208,14 @@ void TPevForm::ReportDesigner1Click()
 {
     if (hooks().OpenReport && currentView_) {
         hooks().OpenReport(*currentView_, currentView_->GetTitle(),
-                           findChild<TSpeedBtn*>(QStringLiteral("ReportDesignButton")), printPortrait_, true);
+                           ButtonOf(*this, Cmd::Report), printPortrait_, true);
     }
 }
 
 void TPevForm::ChartButtonClick()
 {
     if (hooks().OpenChart && currentView_) {
-        hooks().OpenChart(*currentView_, findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
+        hooks().OpenChart(*currentView_, ButtonOf(*this, Cmd::Chart));
     }
 }
 

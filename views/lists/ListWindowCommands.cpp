@@ -50,7 +50,9 @@ bool hasRows(TFilterTable& View)
 
 } // namespace
 
+using kest::commands::ButtonOf;
 using kest::commands::Cmd;
+using kest::commands::ItemOf;
 using kest::commands::TCommandBuilder;
 
 void TCrossTabForm::buildListCommands()
@@ -231,10 +233,10 @@ void TCrossTabForm::buildListButtons(TCommandBuilder& Build)
     AutosizeColumns1->setChecked(Grid->SqueezeColumns());
     Build.RecordButtons([this] { return Grid; });
     // The inner four repeat while held.
-    for (const char* name : {"BtnPriorPage", "BtnPrior", "BtnNext", "BtnNextPage"}) {
-        findChild<TSpeedBtn*>(QLatin1String(name))->SetRepeatInterval(100);
+    for (Cmd command : {Cmd::PriorPage, Cmd::Prior, Cmd::Next, Cmd::NextPage}) {
+        ButtonOf(*this, command)->SetRepeatInterval(100);
     }
-    bevelled(findChild<TSpeedBtn*>(QStringLiteral("btnFirst")));
+    bevelled(ButtonOf(*this, Cmd::First));
     if (list) {
         bevelled(Build.Button(Cmd::Crosstab));
         Build.Button(Cmd::Chart)->SetBevelOptions(bvoRightBevel);
@@ -346,8 +348,8 @@ void TCrossTabForm::PopupOpenPopup()
     in.CurrentID = CurrentID();
     const QStringList captions = TListCommands::PopupCaptions(in);
     Details1->setText(captions[0]);
-    for (const auto& [name, caption] : {std::pair{"ViewDetail2", 1}, std::pair{"PrintDetail2", 2}}) {
-        if (QAction* a = PopupOpen->findChild<QAction*>(QString::fromLatin1(name))) {
+    for (const auto& [command, caption] : {std::pair{Cmd::ViewDetail2, 1}, std::pair{Cmd::PrintDetail2, 2}}) {
+        if (QAction* a = ItemOf(*this, command)) {
             a->setText(captions[caption]);
         }
     }
@@ -365,7 +367,7 @@ void TCrossTabForm::ShowDetails()
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), kest::TRequestRef::fromIDText(id), true);
+    ShowWorkRequest(ButtonOf(*this, Cmd::OpenRequest), kest::TRequestRef::fromIDText(id), true);
 }
 
 void TCrossTabForm::NewButtonClick()
@@ -374,7 +376,7 @@ void TCrossTabForm::NewButtonClick()
         return;
     }
     FormBusy busy(*this);
-    ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("NewButton")), kest::TRequestRef::newRequest(), true);
+    ShowWorkRequest(ButtonOf(*this, Cmd::NewRequest), kest::TRequestRef::newRequest(), true);
 }
 
 void TCrossTabForm::showDetailView(bool AllRecords, int Action)
@@ -446,12 +448,12 @@ void TCrossTabForm::ShowChangeHistory(bool Show)
 void TCrossTabForm::Crosstab1Click()
 {
     TCrossTabForm* form = CreateCrosstabWindow();
-    form->ShowCrosstab(View(), findChild<TSpeedBtn*>(QStringLiteral("CrosstabButton")));
+    form->ShowCrosstab(View(), ButtonOf(*this, Cmd::Crosstab));
 }
 
 void TCrossTabForm::OpenClick()
 {
-    OpenViewFile(findChild<TSpeedBtn*>(QStringLiteral("OpenButton")), &View(), Logic.IsList() ? 0 : 1);
+    OpenViewFile(ButtonOf(*this, Cmd::OpenView), &View(), Logic.IsList() ? 0 : 1);
 }
 
 void TCrossTabForm::FitWidthClick(bool On)
@@ -472,15 +474,14 @@ void TCrossTabForm::Reload1Click()
 void TCrossTabForm::PrintReport(bool Design)
 {
     if (const auto& show = kest::viewSeams().ShowReportDesigner) {
-        const char* button = Design ? "ReportButton" : "PrintButton";
-        show(View(), TitlePanel->caption(), findChild<TSpeedBtn*>(QString::fromLatin1(button)), Portrait, Design);
+        show(View(), TitlePanel->caption(), ButtonOf(*this, Design ? Cmd::Report : Cmd::PrintReport), Portrait, Design);
     }
 }
 
 void TCrossTabForm::ChartButtonClick()
 {
     if (const auto& show = kest::viewSeams().ShowChartWindow) {
-        show(View(), Logic.IsList() ? nullptr : &Crosstab, findChild<TSpeedBtn*>(QStringLiteral("ChartButton")));
+        show(View(), Logic.IsList() ? nullptr : &Crosstab, ButtonOf(*this, Cmd::Chart));
     }
 }
 
@@ -496,18 +497,17 @@ void TCrossTabForm::Font1Click()
         return;
     }
     Grid->setFont(dialog.selectedFont());
-    CheckBoldMenuItems(Grid, {findChild<QAction*>(QStringLiteral("BoldFont1")),
-                              findChild<QAction*>(QStringLiteral("BoldFont2"))});
+    CheckBoldMenuItems(Grid, {ItemOf(*this, Cmd::BoldFont), ItemOf(*this, Cmd::BoldFont2)});
     Redisplay();
 }
 
 void TCrossTabForm::BoldFont1Click()
 {
-    QAction* first = findChild<QAction*>(QStringLiteral("BoldFont1"));
+    QAction* first = ItemOf(*this, Cmd::BoldFont);
     if (auto* sender = qobject_cast<QAction*>(QObject::sender())) {
         first->setChecked(!sender->isChecked());
     }
-    ToggleFormBold(*this, {first, findChild<QAction*>(QStringLiteral("BoldFont2"))});
+    ToggleFormBold(*this, {first, ItemOf(*this, Cmd::BoldFont2)});
     Redisplay();
 }
 
@@ -524,7 +524,7 @@ void TCrossTabForm::UpdateDetails()
         return;
     }
     if (ProbForm && ProbForm->isVisible() && TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0) {
-        ShowWorkRequest(findChild<TSpeedBtn*>(QStringLiteral("DetailsButton")), kest::TRequestRef::fromIDText(id),
+        ShowWorkRequest(ButtonOf(*this, Cmd::OpenRequest), kest::TRequestRef::fromIDText(id),
                         false);
     }
     if (const std::optional<int> number = TMainCommands::RequestNumber(id)) {
