@@ -280,6 +280,7 @@ void TChartForm::buildToolButtons(TCommandBuilder& Build)
         return Build.Own(QLatin1String(Name), Caption, QLatin1String(Icon),
                          QLatin1String(Tip) + u'|' + Item->statusTip(), [Item] { Item->trigger(); });
     };
+    // Open and Table keep the chart's own pictures, Save and Table its names.
     OpenButton = Build.Button(Cmd::OpenView, [this] { openViewFile(OpenButton); });
     OpenButton->SetGlyph(ThemeGlyph(QStringLiteral("document-open")));
     SaveButton = Build.Button(Cmd::Save);
