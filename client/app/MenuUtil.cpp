@@ -175,11 +175,12 @@ void BindEditMenu(TQuorForm& Form)
     if (edit == nullptr) {
         return;
     }
-    const std::pair<const char*, void (*)(QWidget*)> commands[] = {
-        {"Undo1", &UndoClick}, {"Copy1", &CopyClick}, {"Cut1", &CutClick},
-        {"Paste1", &PasteClick}, {"SelectAll1", &SelectAllClick}};
-    for (const auto& [name, run] : commands) {
-        QAction* item = Form.findChild<QAction*>(QLatin1String(name));
+    using kest::commands::Cmd;
+    const std::pair<Cmd, void (*)(QWidget*)> commands[] = {
+        {Cmd::Undo, &UndoClick}, {Cmd::Copy, &CopyClick}, {Cmd::Cut, &CutClick},
+        {Cmd::Paste, &PasteClick}, {Cmd::SelectAll, &SelectAllClick}};
+    for (const auto& [command, run] : commands) {
+        QAction* item = kest::commands::ItemOf(Form, command);
         if (item == nullptr) {
             continue;
         }
