@@ -134,8 +134,10 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
         const QString rangeText = rangeSQL(range);
         order = QStringLiteral(" Order By ") + id + (Forward ? QString() : QStringLiteral(" DESC"));
         PrepareWorkQuery();
+        // Only the page's IDs: the range may hold a great many more.
         WorkQuery->SetSQL(QStringLiteral("Select %1 from %2 where %1 %3 :from").arg(id, table, Forward ? ">=" : "<=") +
-                          (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText) + order);
+                          (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText) + order +
+                          QStringLiteral(" LIMIT %1").arg(std::max(Count, 1)));
         WorkQuery->ParamByName(QStringLiteral("from")).SetValue(BrowseID);
         bindWhere(*WorkQuery, range);
         WorkQuery->Open();
@@ -191,7 +193,8 @@ void TFilterTable::BrowseMoveBy(int Distance)
     WorkQuery->SetSQL(QStringLiteral("Select %1 from %2 where %1 %3 :from").arg(id, kest::db::checkedName(TableName()),
                                                                               up ? ">=" : "<=") +
                       (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText) +
-                      QStringLiteral(" Order By ") + id + (up ? QString() : QStringLiteral(" DESC")));
+                      QStringLiteral(" Order By ") + id + (up ? QString() : QStringLiteral(" DESC")) +
+                      QStringLiteral(" LIMIT %1").arg(qint64(std::abs(Distance)) + 1));
     WorkQuery->ParamByName(QStringLiteral("from")).SetValue(BrowseID);
     bindWhere(*WorkQuery, range);
     WorkQuery->Open();

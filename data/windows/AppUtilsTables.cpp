@@ -22,6 +22,7 @@
 #include "platform/db/Table.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QLocale>
 
 namespace {
@@ -367,10 +368,19 @@ TDataSet* TMyAppUtils::FindTable(const QString& Name) const
 
 void TMyAppUtils::RefreshTables()
 {
-    for (TDataSet* ds : {RelateSet, static_cast<TDataSet*>(LogLookup), static_cast<TDataSet*>(NotesTable.get())}) {
+    for (TDataSet* ds : {RelateSet, static_cast<TDataSet*>(LogLookup)}) {
         if (ds != nullptr && ds->State() == dsBrowse) {
             ds->Refresh();
         }
+    }
+    if (NotesTable && NotesTable->State() == dsBrowse) {
+        // Refreshed for the notes FindNote reads by their stored fields.
+        // The record's calculated number would count the whole notes table
+        // at every refresh; it is worked out when the table next moves (a
+        // printout walking a request's notes).
+        auto calc = std::exchange(NotesTable->OnCalcFields, nullptr);
+        const auto restore = qScopeGuard([&] { NotesTable->OnCalcFields = std::move(calc); });
+        NotesTable->Refresh();
     }
 }
 

@@ -58,6 +58,33 @@ void Connection::prepareChangeTables()
     exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL)"));
 }
 
+void Connection::noteRowWrite(const QString& table, QVector<QVariant> before, QVector<QVariant> after)
+{
+    constexpr size_t kKept = 16;
+    ++writes_;
+    if (rowWrites_.size() == kKept) {
+        rowWrites_.pop_front();
+    }
+    rowWrites_.push_back({writes_, table, std::move(before), std::move(after)});
+}
+
+bool Connection::rowWritesSince(quint64 Since, std::vector<const RowWrite*>& writes) const
+{
+    writes.clear();
+    quint64 next = Since + 1;
+    for (const RowWrite& w : rowWrites_) {
+        if (w.write < next) {
+            continue;
+        }
+        if (w.write != next) {
+            return false;
+        }
+        writes.push_back(&w);
+        ++next;
+    }
+    return next == writes_ + 1;
+}
+
 void Connection::recordOwnChange(const QString& key)
 {
     run(*this, QStringLiteral("INSERT INTO kest_own_changes (tbl, counter) VALUES (?, 1) "

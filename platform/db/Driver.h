@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVector>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -287,7 +289,25 @@ public:
     virtual void rollBackOwnChanges(qint64 mark) { (void)mark; }
 
     quint64 writeCount() const { return writes_; }
+    // A write whose rows nobody can follow (a statement, a rollback): a
+    // cursor's count made before it is counted again.
     void noteWrite() { ++writes_; }
+
+    // One row a cursor wrote through this connection: its values before
+    // (empty for an insert) and after (empty for a delete), in the table's
+    // field order. Counts as a write; a cursor that counted its range
+    // before it can follow the row in or out of its range instead of
+    // counting again.
+    struct RowWrite {
+        quint64 write = 0;
+        QString table;
+        QVector<QVariant> before;
+        QVector<QVariant> after;
+    };
+    void noteRowWrite(const QString& table, QVector<QVariant> before, QVector<QVariant> after);
+    // The row writes after write number Since, oldest first; false when a
+    // write since then was not a row write (or is no longer kept).
+    bool rowWritesSince(quint64 Since, std::vector<const RowWrite*>& writes) const;
 
     // A statement left open keeps the connection's read snapshot (and, with
     // a rollback journal, a shared lock that stops other programs' writes).
@@ -316,6 +336,9 @@ protected:
 
 private:
     quint64 writes_ = 0;
+    // The latest row writes (a few: the cursors that follow them look
+    // after every poll of the program's change count).
+    std::deque<RowWrite> rowWrites_;
     std::vector<StreamHolder*> holders_;
     bool changeTableReady_ = false;
     QHash<QString, qint64> ownChanges_;

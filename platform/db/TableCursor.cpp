@@ -638,23 +638,25 @@ int TableCursor::knownRecNo()
 
 int TableCursor::recordCount()
 {
-    if (count_ < 0 || countSeen_ != c_.writeCount()) {
+    if (!countHolds()) {
         QVariantList binds;
         const QString range = rangeWhere(binds);
         QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
         if (!range.isEmpty()) {
             sql += QLatin1String(" WHERE ") + range;
         }
+        const qint64 others = othersStamp();
         auto r = run(c_, sql, binds);
         count_ = int(r.stmt->int64(0));
         countSeen_ = c_.writeCount();
+        countOthers_ = others;
     }
     return count_;
 }
 
 int TableCursor::recordCountAtMost(int limit)
 {
-    if (count_ >= 0 && countSeen_ == c_.writeCount()) {
+    if (countHolds()) {
         return std::min(count_, limit);
     }
     if (limit <= 0) {
@@ -669,12 +671,14 @@ int TableCursor::recordCountAtMost(int limit)
         inner += QLatin1String(" WHERE ") + range;
     }
     binds.append(limit);
+    const qint64 others = othersStamp();
     auto r = run(c_, QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT ?) bounded_").arg(inner), binds);
     const int n = int(r.stmt->int64(0));
     if (n < limit) {
         // Short of the limit, the count is the whole count.
         count_ = n;
         countSeen_ = c_.writeCount();
+        countOthers_ = others;
     }
     return n;
 }
@@ -716,6 +720,99 @@ bool TableCursor::gotoRowId(qint64 rowId)
     return true;
 }
 
+qint64 TableCursor::othersStamp()
+{
+    // Inside a transaction the table's count holds this connection's own
+    // uncommitted bumps too, which its own count does not: no stamp.
+    if (c_.inTransaction()) {
+        return -1;
+    }
+    return c_.tableChangeCount(info_->name) - c_.ownTableChanges(info_->name);
+}
+
+bool TableCursor::countHolds()
+{
+    if (count_ < 0) {
+        return false;
+    }
+    if (countSeen_ == c_.writeCount()) {
+        return true;
+    }
+    // The rows this connection wrote since the count, followed in or out
+    // of the range; any other write means counting again.
+    std::vector<const Connection::RowWrite*> writes;
+    if (!c_.rowWritesSince(countSeen_, writes)) {
+        count_ = -1;
+        return false;
+    }
+    int count = count_;
+    try {
+        for (const Connection::RowWrite* w : writes) {
+            if (w->table.compare(info_->name, Qt::CaseInsensitive) == 0) {
+                count += rangeMoves(w->before, w->after);
+            }
+        }
+    } catch (const CannotFollow&) {
+        count_ = -1;
+        return false;
+    }
+    count_ = count;
+    countSeen_ = c_.writeCount();
+    return true;
+}
+
+int TableCursor::rangeMoves(const QVector<QVariant>& before, const QVector<QVariant>& after)
+{
+    const int fields = info_->fields.Count();
+    if ((!before.isEmpty() && before.size() != fields) || (!after.isEmpty() && after.size() != fields)) {
+        throw CannotFollow();
+    }
+    if (!hasRange()) {
+        return int(!after.isEmpty()) - int(!before.isEmpty());
+    }
+    const int keyColumns = int(std::max(rangeStart_.size(), rangeEnd_.size()));
+    bool keyChanged = before.isEmpty() || after.isEmpty();
+    for (int i = 0; i < keyColumns; ++i) {
+        const int f = order_[i].field;
+        if (f < 0) {
+            throw CannotFollow(); // a range on the row identity
+        }
+        keyChanged = keyChanged || before[f] != after[f] || before[f].isValid() != after[f].isValid();
+    }
+    if (!keyChanged) {
+        return 0;
+    }
+    return int(inRange(after)) - int(inRange(before));
+}
+
+bool TableCursor::inRange(const QVector<QVariant>& values)
+{
+    if (values.isEmpty()) {
+        return false;
+    }
+    // The range's own condition on a row of the values: a union with the
+    // table's columns gives them the columns' types, so the database
+    // compares them exactly as it compares the stored rows.
+    const int keyColumns = int(std::max(rangeStart_.size(), rangeEnd_.size()));
+    QStringList columns, marks;
+    QVariantList binds;
+    for (int i = 0; i < keyColumns; ++i) {
+        columns.append(order_[i].name);
+        marks.append(QStringLiteral("?"));
+        binds.append(values[order_[i].field]);
+    }
+    const QString range = rangeWhere(binds);
+    try {
+        auto r = run(c_,
+                     QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM %2 WHERE 1 = 0 UNION ALL SELECT %3) kest_row WHERE %4")
+                         .arg(columns.join(QLatin1String(", ")), info_->name, marks.join(QLatin1String(", ")), range),
+                     binds);
+        return r.stmt->int64(0) != 0;
+    } catch (const EDBEngineError&) {
+        throw CannotFollow();
+    }
+}
+
 void TableCursor::refresh()
 {
     // Other programs' writes may have moved every record number.
@@ -728,7 +825,11 @@ void TableCursor::refresh()
     } else {
         resyncAround(nullptr);
     }
-    count_ = -1;
+    // Other programs' writes are told by the table's change count; the
+    // count stands while none came (this connection's own are followed).
+    if (count_ >= 0 && (countOthers_ < 0 || othersStamp() != countOthers_)) {
+        count_ = -1;
+    }
 }
 
 void TableCursor::setOrder(const QVector<OrderColumn>& order)
@@ -1014,10 +1115,9 @@ void TableCursor::rereadCurrent()
     win_[size_t(pos_)] = std::move(e);
 }
 
-void TableCursor::wrote()
+void TableCursor::wrote(QVector<QVariant> before, QVector<QVariant> after)
 {
-    c_.noteWrite();
-    count_ = -1;
+    c_.noteRowWrite(info_->name, std::move(before), std::move(after));
 }
 
 QString TableCursor::returning(QVariantList& rangeBinds) const
@@ -1076,18 +1176,25 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
         // The row as stored, and whether it is in the range, from the insert itself.
         const qint64 id = s->int64(0);
         c_.noteTableChange(info_->name);
-        wrote();
+        Entry stored;
+        readValues(*s, stored);
+        wrote({}, std::move(stored.values));
         takeWritten(*s);
         return id;
     }
     const qint64 id = c_.lastInsertRowId();
     s.reset();
     c_.noteTableChange(info_->name);
-    wrote();
     Entry written;
     written.rowId = id;
     written.values = values;
-    if (!gotoRowId(id)) {
+    // The row as stored (a default or the row's number may have filled a
+    // value) is what the write tells.
+    if (gotoRowId(id)) {
+        wrote({}, win_[size_t(pos_)].values);
+        seen_ = c_.writeCount();
+    } else {
+        c_.noteWrite();
         positionNear(written);
     }
     return id;
@@ -1144,7 +1251,9 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         }
         c_.noteTableChange(info_->name);
         sp.commit();
-        wrote();
+        Entry stored;
+        readValues(*returned.stmt, stored);
+        wrote(oldValues, std::move(stored.values));
         takeWritten(*returned.stmt);
         return;
     }
@@ -1179,11 +1288,14 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
     if (sets.isEmpty()) {
         return;
     }
-    wrote();
     if (returned.stmt) {
+        Entry stored;
+        readValues(*returned.stmt, stored);
+        wrote(oldValues, std::move(stored.values));
         takeWritten(*returned.stmt);
         return;
     }
+    wrote(oldValues, values);
     Entry written;
     written.rowId = id;
     written.values = values;
@@ -1208,7 +1320,11 @@ void TableCursor::deleteRow()
         }
         sp.commit();
     }
-    wrote();
+    if (deleted) {
+        wrote(gone.values, {});
+    } else {
+        c_.noteWrite();
+    }
     if (!deleted) {
         resyncAround(&gone);
         throw EDBEngineError(errc::RecordDeleted, QStringLiteral("Record/Key deleted.\nTable: %1").arg(info_->name));

@@ -4,7 +4,10 @@
 // from statements that continue after (or before) the window's edge, so
 // moving costs about what a plain statement step costs; positions it has not
 // walked to (RecNo after a seek, Last) are counted on demand. Any write
-// through the same connection makes it re-read around the current row.
+// through the same connection makes it re-read around the current row. Its
+// count of the range, once made, follows the rows the connection's cursors
+// write in or out of the range, and stands through a refresh while the
+// table's change count tells of no other program's write.
 
 #include "Catalogue.h"
 #include "Cursor.h"
@@ -143,7 +146,8 @@ private:
     bool fetchForward();
     bool fetchBackward();
     void positionNear(const Entry& gone);
-    void wrote();
+    // Tells the connection of a row this cursor wrote (see noteRowWrite).
+    void wrote(QVector<QVariant> before, QVector<QVariant> after);
     // Keeps the numbered rows of the window (its ends and the current row)
     // as landmarks before the window is dropped.
     void keepLandmarks();
@@ -197,6 +201,21 @@ private:
     std::function<void()> afterFirstRead_;
     int count_ = -1;
     quint64 countSeen_ = 0;
+    // Other programs' changes to the table when it was counted (the
+    // table's change count less this connection's own); -1: not known.
+    qint64 countOthers_ = -1;
+    // The change stamp of other programs now (-1 inside a transaction).
+    qint64 othersStamp();
+    // Whether the count made before still holds, following the rows this
+    // connection wrote since in or out of the range (count_ moves with
+    // them); false when it must be counted again.
+    bool countHolds();
+    // How a row written from Before to After moved the range's count (an
+    // empty side: the row was not there). Throws CannotFollow when the
+    // database cannot tell.
+    struct CannotFollow {};
+    int rangeMoves(const QVector<QVariant>& before, const QVector<QVariant>& after);
+    bool inRange(const QVector<QVariant>& values);
 
     // The statement of the last locate and what its text was made for. A
     // sorted view is walked by locating every step on the same fields, and

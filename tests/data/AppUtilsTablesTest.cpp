@@ -79,6 +79,27 @@ TEST_F(AppUtilsTables, NotesCountDownAndAttachmentsSayHowTheyAreKept)
     EXPECT_EQ(column(att, fld_Type_Desc), expected);
 }
 
+TEST_F(AppUtilsTables, RefreshedTablesFindNewNotesAndARequestsNotesKeepTheirNumbers)
+{
+    addNote(1, 1, "ann");
+    addNote(2, 1, "bob");
+    addNote(1, 2, "cy");
+    ASSERT_TRUE(utils().FindNote(1, 2, fldLogCmt_UPDATED_BY));
+    // A note another program adds is found after the refresh a save brings.
+    addNote(1, 3, "dee");
+    utils().RefreshTables();
+    ASSERT_TRUE(utils().FindNote(1, 3, fldLogCmt_UPDATED_BY));
+    TTable& notes = *utils().NotesTable;
+    EXPECT_EQ(notes.FieldByName(fldLogCmt_UPDATED_BY)->AsString(), "dee");
+    // A printout walking the request's notes numbers them as before, newest first.
+    utils().RefreshTables();
+    notes.SetRange({1}, {1});
+    EXPECT_EQ(column(notes, fld_Note_ID), (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(column(notes, fldLogCmt_UPDATED_BY), (QStringList{"ann", "cy", "dee"}));
+    notes.SetRange({2}, {2});
+    EXPECT_EQ(column(notes, fld_Note_ID), (QStringList{"1"}));
+}
+
 TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
 {
     const struct {

@@ -9,6 +9,9 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace kest::test;
 namespace errc = kest::db::errc;
 
@@ -213,6 +216,74 @@ TEST_P(Navigation, RefreshStaysOnTheRecordOrMovesToTheNextWhenItIsGone)
     other.Delete();
     t.Refresh();
     EXPECT_EQ(id(t), 4);
+}
+
+TEST_P(Navigation, ARangesCountFollowsTheProgramsOwnWritesAndIsMadeAgainAfterAnotherProgramsChange)
+{
+    TTable& t = open("Req", "ByStatus");
+    t.SetRange({"Open"}, {"Open"});
+    ASSERT_EQ(t.RecordCount(), 4);
+    // A row written behind the engine's back (no change count tells of it):
+    // a count the program keeps leaves it out until the count is made again.
+    const auto tool = openAgain("Tool");
+    tool->connection().exec(QStringLiteral("INSERT INTO Req (ID, Status) VALUES (8, 'Open')"));
+
+    // The program's own writes move the kept count, each by what it did to the range.
+    TTable& w = open("Req");
+    const auto edit = [&w](int id, const char* field, const QVariant& value) {
+        ASSERT_TRUE(w.FindKey({id}));
+        w.Edit();
+        w.FieldByName(field)->SetValue(value);
+        w.Post();
+    };
+    const auto insert = [&w](int id, const char* status) {
+        w.Insert();
+        w.FieldByName("ID")->SetAsInteger(id);
+        w.FieldByName("Status")->SetAsString(status);
+        w.Post();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        int count;
+    } cases[] = {
+        {"a closed request opened", [&] { edit(3, "Status", "open"); }, 5},
+        {"an open request held", [&] { edit(1, "Status", "Hold"); }, 4},
+        {"an owner changed inside the range", [&] { edit(2, "Owner", "dan"); }, 4},
+        {"the status's case changed", [&] { edit(4, "Status", "OPEN"); }, 4},
+        {"an open request added", [&] { insert(9, "Open"); }, 5},
+        {"a request added outside the range", [&] { insert(10, "Zed"); }, 5},
+        {"an open request deleted", [&] { ASSERT_TRUE(w.FindKey({5})); w.Delete(); }, 4},
+        {"a held request deleted", [&] { ASSERT_TRUE(w.FindKey({6})); w.Delete(); }, 4},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        EXPECT_EQ(t.RecordCount(), c.count) << c.name;
+    }
+    // A refresh keeps the count while no other program changed the table.
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 4);
+
+    // Another program's write through the engine counts the table: the
+    // count is made again at the refresh and holds every row.
+    TTable& theirs = table("Req", "Tool");
+    theirs.Open();
+    theirs.Insert();
+    theirs.FieldByName("ID")->SetAsInteger(11);
+    theirs.FieldByName("Status")->SetAsString("Open");
+    theirs.Post();
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 6);
+    QStringList ids = column(t, "ID");
+    std::sort(ids.begin(), ids.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    EXPECT_EQ(ids, QStringList({"2", "3", "4", "8", "9", "11"}));
+
+    // A write undone by a rollback leaves the count as the table is.
+    db_->StartTransaction();
+    edit(1, "Status", "Open");
+    EXPECT_EQ(t.RecordCount(), 7);
+    db_->Rollback();
+    EXPECT_EQ(t.RecordCount(), 6);
 }
 
 class LongTable : public DriverScratchDatabase {
