@@ -2,7 +2,8 @@
 // requests, 100,000 by default) in an 800x600 window shown offscreen and
 // painted (grabbed) after every step: binding it and showing the first
 // screen, going to the last record, 50 page-downs from the top, and sorting
-// by the owner column. The table is prepared as the program prepares its
+// by the owner column (and, for the data work, by the title). The table is
+// prepared as the program prepares its
 // work requests, in small: a calculated field (the days a request is open),
 // "Yes"/"No" on small integers and the target's text handler; the plain
 // contenders compute the same in their SQL. Beside it:
@@ -461,6 +462,73 @@ void Reader_SortTopScreen(benchmark::State& state)
     }
 }
 
+// ---- sort by the title (a text of its own on every request) and show the
+// top screen with the view's count: the view's key list against plain
+// SQLite reading every key in the same order (case folded as the view's
+// collation folds the demo's ASCII titles), then the screen's rows by ID.
+// Both sides' first screens must hold the same requests.
+
+std::vector<qint64>& titleScreenIds(bool plain)
+{
+    static std::vector<qint64> ids[2];
+    return ids[plain ? 1 : 0];
+}
+
+void checkTitleScreens(benchmark::State& state)
+{
+    const std::vector<qint64>& ours = titleScreenIds(false);
+    const std::vector<qint64>& plain = titleScreenIds(true);
+    if (!ours.empty() && !plain.empty() && ours != plain) {
+        state.SkipWithError("the view's first screen by title is not plain SQLite's");
+    }
+}
+
+void Reader_SortTitleTopScreen(benchmark::State& state)
+{
+    Rows r;
+    r.rows.SetTable(&r.table);
+    for (auto _ : state) {
+        r.table.Sorts = {fld_Title};
+        r.table.SetSortOrFilter(true);
+        r.rows.Reload();
+        r.readScreen(0);
+        benchmark::DoNotOptimize(r.rows.Count());
+    }
+    std::vector<qint64>& ids = titleScreenIds(false);
+    ids.clear();
+    for (int i = 0; i < layout().rowsPerPage && i < int(r.table.KeyList.size()); ++i) {
+        ids.push_back(r.table.KeyList.id(size_t(i)));
+    }
+    checkTitleScreens(state);
+}
+
+void Plain_SortTitleTopScreen(benchmark::State& state)
+{
+    const Layout& l = layout();
+    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
+    sqlite3_stmt* keys = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %1").arg(fld_ID, tblLog, fld_Title));
+    sqlite3_stmt* row = prepare(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(l.columns, tblLog, fld_ID));
+    std::vector<qint64> ids;
+    for (auto _ : state) {
+        countRows(count);
+        ids.clear();
+        while (sqlite3_step(keys) == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(keys, 0));
+        }
+        sqlite3_reset(keys);
+        for (int i = 0; i < l.rowsPerPage && i < int(ids.size()); ++i) {
+            sqlite3_bind_int64(row, 1, ids[size_t(i)]);
+            readScreen(row, 1);
+        }
+    }
+    sqlite3_finalize(row);
+    sqlite3_finalize(keys);
+    sqlite3_finalize(count);
+    ids.resize(std::min(ids.size(), size_t(l.rowsPerPage)));
+    titleScreenIds(true) = ids;
+    checkTitleScreens(state);
+}
+
 // ---- a QTableView over a lazy row-cache model
 
 // A COUNT at bind (and at every new order), rows read in chunks of 256 by
@@ -752,6 +820,8 @@ BENCHMARK(Plain_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLimit_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lazy_SortTopScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqlModel_SortTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reader_SortTitleTopScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(Plain_SortTitleTopScreen)->Unit(benchmark::kMillisecond);
 
 // ---- peak memory, one contender per process
 
@@ -866,6 +936,7 @@ int main(int argc, char** argv)
         {"data: PageDown50", "Reader_PageDown50", "Plain_PageDown50"},
         {"data: SortTopScreen", "Reader_SortTopScreen", "Plain_SortTopScreen"},
         {"data: SortTop, LIMIT", "Reader_SortTopScreen", "PlainLimit_SortTopScreen"},
+        {"data: SortTitleTop", "Reader_SortTitleTopScreen", "Plain_SortTitleTopScreen"},
         {"vs lazy: BindFirstScreen", "Grid_BindFirstScreen", "Lazy_BindFirstScreen"},
         {"vs lazy: GotoLast", "Grid_GotoLast", "Lazy_GotoLast"},
         {"vs lazy: PageDown50", "Grid_PageDown50", "Lazy_PageDown50"},

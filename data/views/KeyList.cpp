@@ -17,6 +17,15 @@ const QCollator& collator()
     return c;
 }
 
+// Whether the collation's sort keys ignore case themselves (not every
+// locale's do: the C locale's keys are the texts); where they do not, a
+// text's key is made from its case-folded copy.
+bool keysIgnoreCase()
+{
+    static const bool ignore = collator().sortKey(QStringLiteral("A")).compare(collator().sortKey(QStringLiteral("a"))) == 0;
+    return ignore;
+}
+
 int compareValues(const QVariant& a, const QVariant& b)
 {
     const QPartialOrdering o = QVariant::compare(a, b);
@@ -213,15 +222,16 @@ void TKeyList::sort()
     if (sorted_) {
         return;
     }
-    // The texts' places in collation order, each text keyed once; texts
-    // that collate alike share a place.
+    // The texts' places in collation order, each distinct text keyed once
+    // (the texts of a column of few values are keyed a few times, not once
+    // a record); texts that collate alike, whatever their case, share a place.
     std::vector<quint32> byText(texts_.size());
     std::iota(byText.begin(), byText.end(), 0);
     {
         std::vector<QCollatorSortKey> keys;
         keys.reserve(texts_.size());
         for (const QString& t : texts_) {
-            keys.push_back(collator().sortKey(t));
+            keys.push_back(collator().sortKey(keysIgnoreCase() ? t : t.toCaseFolded()));
         }
         std::sort(byText.begin(), byText.end(), [&keys](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
         std::vector<double> place(texts_.size());

@@ -26,7 +26,7 @@ SortPart textPart(const QString& text, bool dateText)
             return numberPart(db::dateTimeToSerial(dt));
         }
     }
-    return SortPart{SortPart::Text, 0, text.toCaseFolded()};
+    return SortPart{SortPart::Text, 0, text};
 }
 
 } // namespace

@@ -24,8 +24,8 @@ struct SortPart {
     enum Rank : char { Null = 0, Number = 1, Text = 2, None = 3 };
     Rank rank = None;
     double number = 0;
-    // A text part's text, case-folded (not every locale's collation can
-    // ignore case itself).
+    // A text part's text as stored: the key list compares it by the
+    // collation, without regard to case.
     QString text;
 };
 

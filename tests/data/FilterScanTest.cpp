@@ -10,7 +10,11 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
+#include <numeric>
 
 namespace kest::test {
 namespace {
@@ -68,6 +72,48 @@ TEST_P(FilterScanTest, SortKeysAreTypedAndTiesKeepIdOrder)
             EXPECT_EQ(keyIds(t), r.ids);
             EXPECT_EQ(t.RecNum(), 6);
         }
+    }
+}
+
+TEST_P(FilterScanTest, TextsSortInTheCollationsOrderWhateverTheirCaseAccentsBlanksAndDigits)
+{
+    const QStringList titles = {"beta",   "Beta",    "BETA",   "éclair", "Eclair", "eclair",  "Zebra",
+                                " zebra", "zebra ",  "item 10", "item 9", "Item 9", "ÄRGER",   "ärger",
+                                "a",      "",        "Straße", "STRASSE", "strasse", "Ǆemal", "ǆemal", "10", "9"};
+    QList<QVariantList> rows;
+    for (int i = 0; i < titles.size(); ++i) {
+        rows.append({i + 1, titles[i]});
+    }
+    rows.append({int(titles.size()) + 1, QVariant()});
+    makeItems(rows);
+    // Read straight from the columns or through the fields: empty texts
+    // (stored as nulls) first, then the texts in the order of the
+    // locale's collation of their case-folded copies, equal ones in ID order.
+    QCollator collation;
+    collation.setCaseSensitivity(Qt::CaseInsensitive);
+    QList<int> expected(rows.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const QString& x = titles.value(a - 1);
+        const QString& y = titles.value(b - 1);
+        if (x.isEmpty() || y.isEmpty()) {
+            return x.isEmpty() && !y.isEmpty();
+        }
+        return collation.sortKey(x.toCaseFolded()).compare(collation.sortKey(y.toCaseFolded())) < 0;
+    });
+    if (QLocale().language() == QLocale::C) {
+        ASSERT_EQ(expected, (QList<int>{16, 24, 8, 22, 23, 15, 1, 2, 3, 5, 6, 10, 11, 12, 18, 19, 17, 7, 9, 13, 14, 4, 20, 21}));
+    }
+    for (const bool condition : {false, true}) {
+        SCOPED_TRACE(condition ? "through the fields" : "straight from the columns");
+        TFilterTable t;
+        t.Sorts = {"Name"};
+        if (condition) {
+            t.Filters.AddRange("ID", "1", "");
+        }
+        t.SetSortOrFilter(true);
+        openView(t);
+        EXPECT_EQ(keyIds(t), expected);
     }
 }
 

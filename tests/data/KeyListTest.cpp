@@ -16,7 +16,7 @@ SortPart num(double v)
 
 SortPart text(const QString& t)
 {
-    return SortPart{SortPart::Text, 0, t.toCaseFolded()};
+    return SortPart{SortPart::Text, 0, t};
 }
 
 SortPart null()
