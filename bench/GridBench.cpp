@@ -3,10 +3,10 @@
 // painted (grabbed) after every step: binding it and showing the first
 // screen, going to the last record, 50 page-downs from the top, and sorting
 // by the owner column (and, for the data work, by the title). The table is
-// prepared as the program prepares its
-// work requests, in small: a calculated field (the days a request is open),
-// "Yes"/"No" on small integers and the target's text handler; the plain
-// contenders compute the same in their SQL. Beside it:
+// prepared as the program prepares its work requests, in small: a
+// calculated field (the days a request is open), "Yes"/"No" on small
+// integers and the target's text handler; the plain contenders compute the
+// same in their SQL. Beside it:
 // - Reader_*: the data work behind each step (the view's rows read and
 //   turned into cell texts, no widgets), against Plain_*: plain SQLite
 //   reading the rows each screen shows (the sort against a plain query that
