@@ -8,9 +8,6 @@
 #include "Exec.h"
 #include "data/services/KestCallBack.h"
 
-class TShutdownPage;
-class TTabFixForm;
-
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -24,7 +21,9 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TShutdownPage;
 class TSqlSetupPage;
+class TTabFixForm;
 
 class TBackupForm : public QWidget {
     Q_OBJECT

@@ -42,12 +42,6 @@ QStringList restartArguments(const QStringList& arguments, bool sqlMode)
 
 } // namespace
 
-QStringList& ClientArguments()
-{
-    static QStringList arguments;
-    return arguments;
-}
-
 TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode,
                              const QStringList& Arguments)
 {

@@ -25,11 +25,7 @@ struct TInstallerStart {
 TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& ProgramDir, bool SqlMode,
                              const QStringList& Arguments = {});
 
-// The running client's command line without the program name, as the shell
-// read it; RunInstaller passes it on.
-QStringList& ClientArguments();
-
-// Starts the program for the global InstallMode and returns at once; a
-// Kestup that does not start is replaced by setup. The result is that of
-// the last start.
+// Starts the program for the global InstallMode and returns at once, passing
+// on ClientArguments() (ShellState.h); a Kestup that does not start is
+// replaced by setup. The result is that of the last start.
 kest::StartResult RunInstaller();

@@ -28,7 +28,7 @@
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"

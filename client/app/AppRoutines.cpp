@@ -3,7 +3,7 @@
 #include "controls/bars/QuorStatus.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorTableCache.h"

@@ -2,9 +2,9 @@
 
 #include "UserSession.h"
 #include "controls/dialogs/ErrorForm.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/UserPassword.h"
 #include "data/views/FilterTable.h"

@@ -1,0 +1,7 @@
+#include "ShellState.h"
+
+QStringList& ClientArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}

@@ -5,6 +5,7 @@
 
 #include "data/settings/ProgramState.h"
 #include <QString>
+#include <QStringList>
 
 // "/Trace" or "/T" was given.
 inline bool& TraceEnabled = programState().TraceEnabled;
@@ -24,3 +25,7 @@ inline QString& ProgramFile = programState().ProgramFile;
 inline qint64& LastChangeID = programState().LastChangeID;
 // Set by the main window at the end of its creation.
 inline bool& StartupComplete = programState().StartupComplete;
+
+// The running client's command line without the program name, as the shell
+// read it; the installer passes it on to the client it restarts.
+QStringList& ClientArguments();

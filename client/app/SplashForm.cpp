@@ -8,7 +8,6 @@
 #include "StartupConfig.h"
 #include "WindowMessages.h"
 
-#include "client/admin/Installer.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/QuorHints.h"
 #include "data/services/FileUtils.h"

@@ -8,7 +8,7 @@
 #include "controls/forms/CalendarForm.h"
 #include "data/gui/ControlUtils.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"

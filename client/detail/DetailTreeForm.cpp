@@ -8,9 +8,9 @@
 #include "client/app/WorkData.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/ProgramState.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "client/admin/CustWorkForm.h"
 #include "client/app/EditUtil.h"
 #include "client/detail/ProbModes.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "platform/ui/Beep.h"
 
 void CustomizeClick(TProbForm& Form)

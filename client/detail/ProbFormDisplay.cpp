@@ -13,7 +13,7 @@
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/tabs/ExtPageControl.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"

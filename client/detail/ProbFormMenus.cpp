@@ -14,7 +14,7 @@
 #include "controls/forms/QuorHints.h"
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/ui/Beep.h"
 

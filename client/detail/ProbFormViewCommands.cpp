@@ -10,7 +10,7 @@
 #include "client/app/MailRule.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/gui/PrinterSetup.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
 

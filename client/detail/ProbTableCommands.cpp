@@ -8,8 +8,8 @@
 #include "client/app/PopUpTextMenu.h"
 #include "client/lookups/LookupForm.h"
 #include "controls/combos/KestComboEdit.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/QuorTableCache.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "LookupEditRules.h"
 
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 
 #include <algorithm>

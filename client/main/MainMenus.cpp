@@ -16,7 +16,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/tabs/QuorTabControl.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
 

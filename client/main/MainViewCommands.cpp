@@ -19,7 +19,7 @@
 #include "controls/tabs/QuorTabControl.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/PrinterSetup.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"

@@ -1,10 +1,10 @@
 #include "data/gui/Rules.h"
 
+#include "data/settings/ProgramState.h"
 #include "data/windows/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"
-#include "data/services/QuorPermission.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/gui/ControlUtils.h"
 #include "data/services/DataSeams.h"

@@ -54,7 +54,3 @@ private:
     unsigned char rights_ = 0;
     int level_ = 0;
 };
-
-// The client's one permission object, Permissions, is a member of the
-// program state (declared there, after the state it refers to).
-#include "data/settings/ProgramState.h"

@@ -2,9 +2,6 @@
 
 #include "data/settings/IniMemo.h"
 #include "data/settings/QuorSQLConnect.h"
-#include "data/tables/QuorLookupCache.h"
-#include "data/tables/QuorRevisions.h"
-#include "data/tables/TableMapper.h"
 #include "platform/db/Database.h"
 #include "platform/db/LockFiles.h"
 #include "platform/sys/Seams.h"
@@ -53,14 +50,13 @@ void resetProgramState()
         close();
     }
     TProgramState& state = programState();
-    // The data module and the caches hold tables of the databases: they go
-    // first, the databases' connection settings and the databases after them.
+    // The data module holds tables of the databases (as do the caches, which
+    // the closers freed): it goes first, the databases' connection settings
+    // and the databases after it.
     try {
         state.WorkData.reset();
     } catch (...) {
     }
-    freeQuietly(state.SharedLookupCache);
-    freeQuietly(state.RevisionStamps);
     freeQuietly(state.SQLConnection);
     freeQuietly(state.LookupsDatabase);
     freeQuietly(state.MainDatabase);

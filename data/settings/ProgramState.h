@@ -8,7 +8,9 @@
 // The program has exactly one (programState()). The headers that always
 // declared these names (StartupGlobals.h, Globals.h, StartupConfig.h,
 // ShellState.h, ...) keep them as references onto its members, so the code
-// reads and writes them as before while the state lives here alone.
+// reads and writes them as before while the state lives here. The objects
+// whose types belong to the layers above this one are held by their own
+// owners (programOwned below), freed by the same reset.
 //
 // resetProgramState() puts every member back to how a program starts: it
 // runs the closers that the upper layers registered (objects of types this
@@ -33,17 +35,14 @@ class QWidget;
 class TDatabase;
 class TDetailTreeForm;
 class TIniMemo;
-class TQuorLookupCache;
 class TQuorNotifications;
 class TQuorNotify;
 class TQuorNotifyList;
-class TQuorRevisions;
 class TQuorSQLConnect;
 class TRuleControl;
 class TRules;
 class TTraceForm;
 class TWorkData;
-class TableMapper;
 
 struct TProgramState {
     TProgramState();
@@ -64,7 +63,6 @@ struct TProgramState {
     // ---- the client's start-up configuration (StartupConfig.h) -------------
     bool MailEnabled = true;
     bool FieldRenames = false;
-    std::unique_ptr<TableMapper> NameMapper;
     QString PrintTemplateDir;
     QString DefaultTabFile;
     QString LogDir;
@@ -107,8 +105,6 @@ struct TProgramState {
     // The client's data module (WorkData.h); shared ownership only so that
     // this layer can free it without seeing its type.
     std::shared_ptr<TWorkData> WorkData;
-    std::unique_ptr<TQuorRevisions> RevisionStamps;      // QuorRevisions.h
-    std::unique_ptr<TQuorLookupCache> SharedLookupCache; // QuorLookupCache.h
     TQuorPermission Permissions;                         // QuorPermission.h
     QStringList PersonFields;                            // AppUtils.h
     QStringList LookupSnapshot;                          // LookupUtil.h
@@ -147,5 +143,21 @@ void resetProgramState();
 // free itself (once per routine); resetProgramState runs them first.
 void addProgramStateCloser(void (*close)());
 
-// The client's one permission object (QuorPermission.h).
+// The client's one permission object.
 inline TQuorPermission& Permissions = programState().Permissions;
+
+// The program's one object of type T, for the objects of the state whose
+// types belong to the layers above this one (the lookup cache, the revision
+// stamps, the name mapper): their owner is made on first use and emptied by
+// resetProgramState, before the databases are freed.
+template <class T>
+std::unique_ptr<T>& programOwned()
+{
+    static std::unique_ptr<T> owned;
+    static const bool registered = [] {
+        addProgramStateCloser([] { programOwned<T>().reset(); });
+        return true;
+    }();
+    (void)registered;
+    return owned;
+}

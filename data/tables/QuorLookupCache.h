@@ -87,4 +87,4 @@ private:
 };
 
 // The client's lookup cache, made by the shell window.
-inline std::unique_ptr<TQuorLookupCache>& SharedLookupCache = programState().SharedLookupCache;
+inline std::unique_ptr<TQuorLookupCache>& SharedLookupCache = programOwned<TQuorLookupCache>();

@@ -68,4 +68,4 @@ private:
 };
 
 // The client's stamps object, made by the main window.
-inline std::unique_ptr<TQuorRevisions>& RevisionStamps = programState().RevisionStamps;
+inline std::unique_ptr<TQuorRevisions>& RevisionStamps = programOwned<TQuorRevisions>();

@@ -67,4 +67,4 @@ private:
 };
 
 // The program's one mapper, made by the shell at start-up.
-inline std::unique_ptr<TableMapper>& NameMapper = programState().NameMapper;
+inline std::unique_ptr<TableMapper>& NameMapper = programOwned<TableMapper>();

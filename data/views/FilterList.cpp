@@ -442,7 +442,7 @@ void TFilteritem::ValuesSQL(SqlWhere& Where, QString& Text, const SqlDialect& Di
             clauses << QStringLiteral("( %1 = '' )").arg(col);
         } else if (MatchWhole) {
             clauses << QStringLiteral("( %1%2 = %3 )").arg(col, Dialect.binaryCollate, Where.add(value));
-        } else if (!MatchCase && !Dialect.foldedContains.isEmpty()) {
+        } else if (!MatchCase) {
             clauses << QStringLiteral("( ") + Dialect.foldedContains.arg(textColumn(*this, Dialect, false), Where.add(value))
                     + QStringLiteral(" )");
         } else {

@@ -12,15 +12,15 @@ namespace kest {
 const SqlDialect& sqliteDialect()
 {
     static const SqlDialect d{
-        QStringLiteral("sqlite"),
-        QStringLiteral("CAST(%1 AS TEXT)"),
-        QStringLiteral("instr(%1, %2) > 0"),
-        QStringLiteral(" COLLATE BINARY"),
+        .name = QStringLiteral("sqlite"),
+        .textCast = QStringLiteral("CAST(%1 AS TEXT)"),
+        .contains = QStringLiteral("instr(%1, %2) > 0"),
+        .binaryCollate = QStringLiteral(" COLLATE BINARY"),
         // The engine registers kest_fold on every connection it opens.
-        QStringLiteral("kest_fold(%1)"),
-        true,
+        .caseFold = QStringLiteral("kest_fold(%1)"),
+        .local = true,
         // The engine registers kest_contains beside kest_fold.
-        QStringLiteral("kest_contains(%1, %2)"),
+        .foldedContains = QStringLiteral("kest_contains(%1, %2)"),
     };
     return d;
 }
@@ -32,12 +32,15 @@ const SqlDialect& postgresDialect()
     // collation: under a UTF-8 locale (the database's default) that is the
     // simple lower-case mapping of every character, the program's rule.
     static const SqlDialect d{
-        QStringLiteral("postgresql"),
-        QStringLiteral("CAST(%1 AS VARCHAR)"),
-        QStringLiteral("strpos(%1, %2) > 0"),
-        QStringLiteral(" COLLATE \"C\""),
-        QStringLiteral("lower(%1)"),
-        false,
+        .name = QStringLiteral("postgresql"),
+        .textCast = QStringLiteral("CAST(%1 AS VARCHAR)"),
+        .contains = QStringLiteral("strpos(%1, %2) > 0"),
+        .binaryCollate = QStringLiteral(" COLLATE \"C\""),
+        .caseFold = QStringLiteral("lower(%1)"),
+        .local = false,
+        // lower() folds by the column's collation; the search runs on its
+        // result under "C", as contains does.
+        .foldedContains = QStringLiteral("strpos(lower(%1) COLLATE \"C\", %2) > 0"),
     };
     return d;
 }

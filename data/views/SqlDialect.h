@@ -23,8 +23,8 @@ struct SqlDialect {
     // The database is a shared-directory database (conditions are tested in
     // memory there, the server never sees them).
     bool local = false;
-    // When not empty: the same as contains("%1" folded by caseFold, "%2")
-    // for a "%2" already folded, in one step ("%1" is not folded).
+    // The same as contains("%1" folded by caseFold, "%2") for a "%2" already
+    // folded, in one step ("%1" is not folded).
     QString foldedContains;
 };
 

@@ -5,6 +5,7 @@
 #include "AppUtils.h"
 
 #include "data/services/DataSeams.h"
+#include "data/settings/ProgramState.h"
 #include "data/windows/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
@@ -14,7 +15,6 @@
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
-#include "data/services/QuorPermission.h"
 
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"

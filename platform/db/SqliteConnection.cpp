@@ -900,14 +900,20 @@ SqliteConnection::~SqliteConnection()
 const DriverBehaviour& SqliteConnection::behaviour() const
 {
     static const DriverBehaviour b{
-        QStringLiteral("sqlite"),
-        QStringLiteral("rowid"),
-        QStringLiteral("IS"),
-        QStringLiteral(" COLLATE NOCASE"),
-        QString(),
-        QString(),
-        QStringLiteral("TEXT COLLATE NOCASE"),
-        QString(), // every row has its rowid already
+        .name = QStringLiteral("sqlite"),
+        .rowIdColumn = QStringLiteral("rowid"),
+        .nullSafeEqual = QStringLiteral("IS"),
+        .caseInsensitiveSuffix = QStringLiteral(" COLLATE NOCASE"),
+        // SQLite sorts nulls lowest already.
+        .ascendingNulls = QString(),
+        .descendingNulls = QString(),
+        .nameColumnType = QStringLiteral("TEXT COLLATE NOCASE"),
+        .rowIdDeclaration = QString(), // every row has its rowid already
+        // A statement hands its rows over one by one as they are stepped.
+        .readPageRows = 0,
+        .writesReturnRows = false,
+        // A write locks the whole database; there are no row locks.
+        .lockForUpdate = QString(),
     };
     return b;
 }

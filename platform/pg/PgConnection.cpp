@@ -264,20 +264,20 @@ PgConnection::~PgConnection()
 const DriverBehaviour& PgConnection::behaviour() const
 {
     static const DriverBehaviour b{
-        QStringLiteral("postgresql"),
-        QString::fromLatin1(pg::kRowId),
-        QStringLiteral("IS NOT DISTINCT FROM"),
-        QStringLiteral(" COLLATE nocase"),
+        .name = QStringLiteral("postgresql"),
+        .rowIdColumn = QString::fromLatin1(pg::kRowId),
+        .nullSafeEqual = QStringLiteral("IS NOT DISTINCT FROM"),
+        .caseInsensitiveSuffix = QStringLiteral(" COLLATE nocase"),
         // The server sorts nulls highest; the engine's orders put them lowest.
-        QStringLiteral(" NULLS FIRST"),
-        QStringLiteral(" NULLS LAST"),
-        QStringLiteral("TEXT COLLATE nocase"),
+        .ascendingNulls = QStringLiteral(" NULLS FIRST"),
+        .descendingNulls = QStringLiteral(" NULLS LAST"),
+        .nameColumnType = QStringLiteral("TEXT COLLATE nocase"),
         // Unique, so that its index finds a row by its identity.
-        QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE").arg(QLatin1String(pg::kRowId)),
+        .rowIdDeclaration = QStringLiteral("%1 BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE").arg(QLatin1String(pg::kRowId)),
         // The server sends a statement's whole result at once: cursors read in pages.
-        64,
-        true,
-        QStringLiteral(" FOR UPDATE"),
+        .readPageRows = 64,
+        .writesReturnRows = true,
+        .lockForUpdate = QStringLiteral(" FOR UPDATE"),
     };
     return b;
 }

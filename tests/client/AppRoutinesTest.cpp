@@ -5,7 +5,7 @@
 #include "client/app/AppRoutines.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/grid/FilterDBGrid.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "tests/data/AppUtilsFixture.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 
 #include "client/app/LoginLogic.h"
 #include "client/app/WorkData.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
+#include "data/settings/ProgramState.h"
 #include "tests/support/ClientFixture.h"
 
 #include <gtest/gtest.h>

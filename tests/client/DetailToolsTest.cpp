@@ -20,9 +20,9 @@
 
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorFormPanel.h"
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/ProgramState.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"

@@ -6,7 +6,7 @@
 
 #include "client/app/ClientSeams.h"
 #include "client/detail/ProbViewCommands.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/TestSeams.h"
 

@@ -11,7 +11,7 @@
 #include "controls/combos/KestComboEdit.h"
 #include "controls/forms/QuorForm.h"
 #include "data/gui/Rules.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorRevisions.h"

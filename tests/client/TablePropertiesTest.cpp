@@ -7,7 +7,7 @@
 #include "client/admin/TablePropForm.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/QuorEdit.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/gui/ControlUtils.h"

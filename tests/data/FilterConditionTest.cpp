@@ -311,6 +311,32 @@ TEST_F(FilterConditionTest, ServerTestsOnlyWhatItCanReadAsMemoryDoes)
     EXPECT_FALSE(list.Items(0)->CanUseSQL());
 }
 
+// Each engine gives each SQL form with the placeholders it is filled by: a
+// form left out would make the condition SQL a bare value or an empty test.
+TEST(SqlDialect, EveryEngineGivesEveryForm)
+{
+    for (const SqlDialect* d : {&sqliteDialect(), &postgresDialect()}) {
+        SCOPED_TRACE(d->name.toStdString());
+        EXPECT_EQ(&dialectNamed(d->name), d);
+        const struct {
+            const char* form;
+            const QString& text;
+            int places;
+        } forms[] = {
+            {"textCast", d->textCast, 1},
+            {"contains", d->contains, 2},
+            {"binaryCollate", d->binaryCollate, 0},
+            {"caseFold", d->caseFold, 1},
+            {"foldedContains", d->foldedContains, 2},
+        };
+        for (const auto& f : forms) {
+            EXPECT_FALSE(f.text.trimmed().isEmpty()) << f.form;
+            EXPECT_EQ(f.text.contains(QLatin1String("%1")), f.places >= 1) << f.form;
+            EXPECT_EQ(f.text.contains(QLatin1String("%2")), f.places == 2) << f.form;
+        }
+    }
+}
+
 TEST(FilterListEditing, LevelsOfAddedAndDeletedItems)
 {
     TFilterList list;

@@ -2,7 +2,6 @@
 // puts back to how a program starts, so a case cannot leave a value for the
 // next one, whichever header's name it wrote through.
 
-#include "data/services/QuorPermission.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/ProgramState.h"
@@ -33,7 +32,7 @@ TEST(ProgramState, OldNamesAreTheStateMembers)
     EXPECT_EQ(&ServerDir, &programState().ServerDir);
     EXPECT_EQ(&SystemSettings, &programState().SystemSettings);
     EXPECT_EQ(&LoginInfo, &programState().LoginInfo);
-    EXPECT_EQ(&NameMapper, &programState().NameMapper);
+    EXPECT_EQ(&NameMapper, &programOwned<TableMapper>());
     EXPECT_EQ(&Permissions, &programState().Permissions);
     EXPECT_EQ(&kest::appHints, &programState().appHints);
 }
@@ -50,6 +49,7 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     ChangesTakenByViews = false;
     ChangedRecordIDs = std::make_unique<QList<int>>(QList<int>{4, 5});
     SystemSettings = std::make_unique<TIniMemo>(QString());
+    NameMapper = std::make_unique<TableMapper>(*SystemSettings);
     SQLDataLoaded = true;
     LockRetryDone = true;
     kest::appHints.HintPause = 1;
@@ -77,6 +77,7 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     EXPECT_TRUE(ChangesTakenByViews);
     EXPECT_FALSE(ChangedRecordIDs);
     EXPECT_FALSE(SystemSettings);
+    EXPECT_FALSE(NameMapper);
     EXPECT_FALSE(SQLDataLoaded);
     EXPECT_FALSE(LockRetryDone);
     EXPECT_EQ(kest::appHints.HintPause, fresh.appHints.HintPause);

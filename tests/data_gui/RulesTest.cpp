@@ -3,9 +3,9 @@
 
 #include "data/gui/Rules.h"
 
+#include "data/settings/ProgramState.h"
 #include "data/windows/AppUtils.h"
 #include "data/tables/KestDB.h"
-#include "data/services/QuorPermission.h"
 #include "data/tables/TableCreator.h"
 #include "data/gui/ControlUtils.h"
 #include "data/services/DataSeams.h"

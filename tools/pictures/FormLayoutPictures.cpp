@@ -6,7 +6,7 @@
 #include "client/admin/CustWorkForm.h"
 #include "controls/edits/QuorListBox.h"
 #include "controls/forms/TableDetail.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"

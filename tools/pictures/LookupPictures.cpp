@@ -6,7 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 
 void TakeLookupPictures(PictureBook& book)

@@ -5,7 +5,7 @@
 #include "client/admin/NotesForm.h"
 #include "client/admin/RulesForm.h"
 #include "client/admin/TablePropForm.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

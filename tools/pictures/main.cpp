@@ -60,7 +60,7 @@
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/windows/DBIUtils.h"
 #include "platform/db/DataSource.h"

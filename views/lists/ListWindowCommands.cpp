@@ -26,7 +26,7 @@
 #include "controls/bars/TitleFrame.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/PrinterSetup.h"
-#include "data/services/QuorPermission.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/windows/AppUtils.h"
 #include "platform/db/Field.h"
