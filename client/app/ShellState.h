@@ -27,5 +27,6 @@ inline qint64& LastChangeID = programState().LastChangeID;
 inline bool& StartupComplete = programState().StartupComplete;
 
 // The running client's command line without the program name, as the shell
-// read it; the installer passes it on to the client it restarts.
+// read it; the installer passes it on to the client it restarts. The
+// program's seam reset empties it.
 QStringList& ClientArguments();

@@ -19,18 +19,14 @@ const QString FilteredRecordCountHint = QStringLiteral("Number of Records after 
 
 namespace kest {
 
-namespace {
-bool terminating = false;
-} // namespace
-
 bool isTerminating()
 {
-    return terminating || QCoreApplication::closingDown();
+    return programState().Terminating || QCoreApplication::closingDown();
 }
 
 void setTerminating(bool value)
 {
-    terminating = value;
+    programState().Terminating = value;
 }
 
 MailInfoType readMailInfo(TIniMemo& settings)

@@ -2,14 +2,21 @@
 
 #include "IniMemo.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
 #include "platform/sys/TextCodec.h"
 
 namespace kest {
 
 namespace {
+// The key in use; the program's seam reset puts the built-in key back.
 ScrambleKey& currentKey()
 {
     static ScrambleKey key = defaultScrambleKey();
+    static const bool registered = [] {
+        addSeamReset([] { currentKey() = defaultScrambleKey(); });
+        return true;
+    }();
+    (void)registered;
     return key;
 }
 

@@ -40,7 +40,6 @@ protected:
     {
         AppInfo.Title.clear();
         StartupComplete = false;
-        kest::setTerminating(false);
     }
 };
 

@@ -20,7 +20,6 @@ protected:
     void TearDown() override
     {
         kest::mainForm = nullptr;
-        kest::setTerminating(false);
         AppInfo.Registry.reset();
         SystemSettings.reset();
         ChangedRecordIDs.reset();

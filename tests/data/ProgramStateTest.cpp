@@ -81,7 +81,7 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     EXPECT_FALSE(SQLDataLoaded);
     EXPECT_FALSE(LockRetryDone);
     EXPECT_EQ(kest::appHints.HintPause, fresh.appHints.HintPause);
-    EXPECT_FALSE(programState().Terminating);
+    EXPECT_FALSE(kest::isTerminating());
     EXPECT_FALSE(programState().MainDatabase);
     EXPECT_EQ(programState().HaltStage, 0);
     EXPECT_TRUE(programState().MailEnabled);

@@ -1,19 +1,11 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/Scrambler.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/Seams.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Puts the built-in key back whatever a case did to the process-wide one.
-struct KeyRestorer {
-    ~KeyRestorer() { kest::setScrambleKey(kest::defaultScrambleKey()); }
-};
-
-} // namespace
 
 TEST(Scrambler, KnownAnswers)
 {
@@ -84,7 +76,6 @@ TEST(Scrambler, ReadingLimitsAndBadInput)
 
 TEST(Scrambler, KeyComesFromTheSettingsFile)
 {
-    KeyRestorer restore;
     kest::test::TempFolder dir;
     QFile file(dir.file("KestSys.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -105,4 +96,8 @@ TEST(Scrambler, KeyComesFromTheSettingsFile)
     EXPECT_NE(hex, "490DB0645B69");
     EXPECT_EQ(UnscrambleFromHex(hex), "secret");
     EXPECT_NE(UnscrambleFromHex(hex, kest::defaultScrambleKey()), "secret");
+
+    // The key is the program's for the run; the seam reset puts the built-in one back.
+    kest::resetSeams();
+    EXPECT_EQ(kest::scrambleKey(), kest::defaultScrambleKey());
 }

@@ -92,9 +92,6 @@ TEST(BackupFormState, ReadsTheSiteAndTheBackupFolder)
 
 TEST(BackupFormState, ALegacySqlPasswordIsReadWithTheSitesScramblerKey)
 {
-    struct KeyReset {
-        ~KeyReset() { kest::setScrambleKey(kest::defaultScrambleKey()); }
-    } reset;
     TempFolder folder;
     const QString server = makeServer(folder.file("server"));
     const kest::ScrambleKey site{0x4321, 0x0203, 0x1357};

@@ -15,10 +15,6 @@ namespace {
 
 TEST(SiteScrambler, TheClientReadsAccessLevelsScrambledWithTheSitesKey)
 {
-    // The key is the program's for the run; the next case starts anew.
-    struct KeyReset {
-        ~KeyReset() { setScrambleKey(defaultScrambleKey()); }
-    } reset;
     JourneyClient client(1);
     ASSERT_TRUE(client.available());
     const ScrambleKey site{0x1234, 0x0101, 0x2468};

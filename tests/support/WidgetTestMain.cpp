@@ -8,7 +8,21 @@
 #include "platform/sys/TimeZone.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Each case starts with the pointer away from where its windows appear: a
+// move to the point where the last case left the pointer would bring no
+// move event, as the pointer did not move.
+void widgetCaseSetup()
+{
+    kest::test::installStrictDialogRunner();
+    QCursor::setPos(QPoint(-100, -100));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +34,6 @@ int main(int argc, char** argv)
     kest::settleTimeZone();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    kest::test::prepareTestRun(&kest::test::installStrictDialogRunner);
+    kest::test::prepareTestRun(&widgetCaseSetup);
     return RUN_ALL_TESTS();
 }

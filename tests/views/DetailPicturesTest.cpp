@@ -98,8 +98,8 @@ protected:
         ASSERT_TRUE(server_.listening());
         client_.start();
         TemplateInfo = TemplateInfoType();
-        kest::views::HtmlPictureLimits.TimeoutSeconds = 1;
-        kest::views::HtmlPictureLimits.MaxBytes = 20000;
+        kest::views::HtmlPictureLimits().TimeoutSeconds = 1;
+        kest::views::HtmlPictureLimits().MaxBytes = 20000;
         view_.SetDatabaseName(LogDatabaseName);
         view_.SetTableName(tblLog);
         view_.SetActive(true);
@@ -107,7 +107,6 @@ protected:
     void TearDown() override
     {
         view_.Close();
-        kest::views::HtmlPictureLimits = kest::views::THtmlPictureLimits();
     }
 
     // Shows request 2 through a template of the given picture sources.

@@ -4,9 +4,12 @@
 // the next.
 
 #include "client/app/ClientSeams.h"
+#include "client/app/ShellState.h"
 #include "client/program/ClientAssembly.h"
 #include "platform/sys/Seams.h"
+#include "views/lists/QuickFind.h"
 #include "views/lists/ViewSeams.h"
+#include "views/templates/HtmlPictures.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -78,6 +81,30 @@ TEST(ProgramSeams, AssemblyFillsTheProgramsSeamsAndTheResetEmptiesThemAll)
     for (const auto& [name, installed] : installedSeams()) {
         EXPECT_FALSE(installed) << name;
     }
+}
+
+// What the program remembers for its run outside the program state (the
+// client's command line, Quick Find's last search, the web picture limits
+// tests lower) is forgotten by the same reset.
+TEST(ProgramSeams, TheResetForgetsWhatTheRunRemembers)
+{
+    ClientArguments() = {QStringLiteral("/P"), QStringLiteral("/srv/kest")};
+    views::QuickFindMemory().Text = QStringLiteral("printer");
+    views::QuickFindMemory().History = {QStringLiteral("printer")};
+    views::QuickFindMemory().RecordSet = 0;
+    views::HtmlPictureLimits().TimeoutSeconds = 1;
+    views::HtmlPictureLimits().MaxBytes = 20000;
+
+    resetSeams();
+
+    EXPECT_TRUE(ClientArguments().isEmpty());
+    const views::TQuickFindMemory freshMemory;
+    EXPECT_TRUE(views::QuickFindMemory().Text.isEmpty());
+    EXPECT_TRUE(views::QuickFindMemory().History.isEmpty());
+    EXPECT_EQ(views::QuickFindMemory().RecordSet, freshMemory.RecordSet);
+    const views::THtmlPictureLimits freshLimits;
+    EXPECT_EQ(views::HtmlPictureLimits().TimeoutSeconds, freshLimits.TimeoutSeconds);
+    EXPECT_EQ(views::HtmlPictureLimits().MaxBytes, freshLimits.MaxBytes);
 }
 
 } // namespace

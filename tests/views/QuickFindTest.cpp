@@ -211,14 +211,12 @@ protected:
     void SetUp() override
     {
         client_.start();
-        kest::views::QuickFindMemory() = {};
     }
     void TearDown() override
     {
         if (result_) {
             delete result_.data();
         }
-        kest::views::QuickFindMemory() = {};
     }
     ClientFixture client_;
     QPointer<QWidget> result_;

@@ -3,6 +3,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
+#include "platform/sys/Seams.h"
 
 #include <algorithm>
 
@@ -53,6 +54,11 @@ QString QuickFindTitle(const QString& Text)
 TQuickFindMemory& QuickFindMemory()
 {
     static TQuickFindMemory memory;
+    static const bool registered = [] {
+        addSeamReset([] { QuickFindMemory() = {}; });
+        return true;
+    }();
+    (void)registered;
     return memory;
 }
 

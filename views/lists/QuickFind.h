@@ -27,7 +27,8 @@ void ApplyQuickFind(TFilterTable& Tab, const QStringList& Fields, const QString&
 // The result window's title panel.
 QString QuickFindTitle(const QString& Text);
 
-// What the dialog remembers between openings within one program run.
+// What the dialog remembers between openings within one program run (the
+// program's seam reset forgets it).
 struct TQuickFindMemory {
     QString Text;
     QStringList History;   // newest first

@@ -1,6 +1,7 @@
 #include "HtmlPictures.h"
 
 #include "TemplateImages.h"
+#include "platform/sys/Seams.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,17 @@
 #include <QUrl>
 
 namespace kest::views {
+
+THtmlPictureLimits& HtmlPictureLimits()
+{
+    static THtmlPictureLimits limits;
+    static const bool registered = [] {
+        addSeamReset([] { HtmlPictureLimits() = {}; });
+        return true;
+    }();
+    (void)registered;
+    return limits;
+}
 
 namespace {
 

@@ -14,12 +14,13 @@ class QTextDocument;
 
 namespace kest::views {
 
-// Limits of a web picture fetch. Program-wide; tests lower them.
+// Limits of a web picture fetch. Program-wide; tests lower them, and the
+// program's seam reset puts them back.
 struct THtmlPictureLimits {
     int TimeoutSeconds = 120;
     qint64 MaxBytes = 16 * 1024 * 1024;
 };
-inline THtmlPictureLimits HtmlPictureLimits;
+THtmlPictureLimits& HtmlPictureLimits();
 
 // The address a picture source is fetched from: a source beginning with
 // "http:" or "https:" as it is, one beginning with "www." with "http://" in

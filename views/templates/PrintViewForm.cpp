@@ -529,8 +529,8 @@ void TPrintViewForm::loadHtml()
     } done{this};
     if (!TagHTTP) {
         TagHTTP = std::make_unique<kest::mail::THttpClient>();
-        TagHTTP->TimeoutSeconds = kest::views::HtmlPictureLimits.TimeoutSeconds;
-        TagHTTP->MaxBytes = kest::views::HtmlPictureLimits.MaxBytes;
+        TagHTTP->TimeoutSeconds = kest::views::HtmlPictureLimits().TimeoutSeconds;
+        TagHTTP->MaxBytes = kest::views::HtmlPictureLimits().MaxBytes;
     }
     for (const QString& source : sources) {
         // A picture that cannot be fetched is left out without a word.
