@@ -2,8 +2,10 @@
 
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/LogFormDefault.h"
 #include "data/tables/SQLNames.h"
+#include "platform/sys/Seams.h"
 
 #include <algorithm>
 
@@ -334,6 +336,14 @@ const QList<DictionaryName>& dictionaryNames()
 #undef KEST_BASE
     return names;
 }
+
+namespace {
+// The program's seam reset puts the names back too, so that no test case
+// leaves its site's names to the next: after the program state's reset
+// (registered first here), as the work data it frees still writes by the
+// site's names while it closes.
+const bool declaredNamesReset = (programState(), addSeamReset(&restoreDeclaredNames), true);
+} // namespace
 
 void restoreDeclaredNames()
 {

@@ -205,7 +205,8 @@ private:
 };
 
 // Puts every constant and list back as it was when the program started
-// (declared names, standard tables, empty form lists, switch on).
+// (declared names, standard tables, empty form lists, switch on). The
+// program's seam reset runs it.
 void restoreDeclaredNames();
 
 } // namespace kest

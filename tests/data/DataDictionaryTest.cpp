@@ -1,6 +1,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/SQLNames.h"
+#include "platform/sys/Seams.h"
 #include "tests/support/TestSeams.h"
 
 #include <QFile>
@@ -8,12 +9,9 @@
 
 namespace {
 
-// Every case starts and ends with the names as declared.
-class DataDictionary : public ::testing::Test {
-protected:
-    void SetUp() override { kest::restoreDeclaredNames(); }
-    void TearDown() override { kest::restoreDeclaredNames(); }
-};
+// Every case starts and ends with the names as declared (the seam reset
+// puts them back).
+class DataDictionary : public ::testing::Test {};
 
 void writeFile(const QString& path, const QByteArray& text)
 {
@@ -38,6 +36,26 @@ TEST_F(DataDictionary, ApplyConvertsFieldsAndIndexesButNotTablesOrFixedNames)
     for (const auto& c : cases) {
         EXPECT_EQ(c.value, c.expected);
     }
+}
+
+TEST_F(DataDictionary, TheSeamResetPutsTheProgramsStartingNamesBack)
+{
+    ApplySQLFieldNames();
+    tblPeople = QStringLiteral("Staff");
+    AllTables.clear();
+    LogFormFields << fld_Title;
+    LogDatabaseName = QStringLiteral("Work");
+    UseSQLFieldNames = false;
+
+    kest::resetSeams();
+
+    for (const kest::DictionaryName& name : kest::dictionaryNames()) {
+        EXPECT_EQ(*name.value, name.declared);
+    }
+    EXPECT_TRUE(UseSQLFieldNames);
+    EXPECT_TRUE(AllTables.contains(tblPeople));
+    EXPECT_TRUE(LogFormFields.isEmpty());
+    EXPECT_TRUE(LogDatabaseName.isEmpty());
 }
 
 TEST_F(DataDictionary, EveryNameIsStableUnderASecondConversion)
