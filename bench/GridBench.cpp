@@ -346,12 +346,13 @@ void Grid_SortTopScreen(benchmark::State& state)
     state.counters["records"] = double(s.table.KeyList.size());
 }
 
-// Sorts every key first, as the list does, then reads the top screen by ID.
-void Plain_SortTopScreen(benchmark::State& state)
+// Sorts every key on Field first, as the list does, then reads the top
+// screen by ID; gives the screen's IDs.
+std::vector<qint64> plainSortedTopScreen(benchmark::State& state, const QString& Field)
 {
     const Layout& l = layout();
     sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
-    sqlite3_stmt* keys = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %1").arg(fld_ID, tblLog, fld_OWNER));
+    sqlite3_stmt* keys = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %1").arg(fld_ID, tblLog, Field));
     sqlite3_stmt* row = prepare(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(l.columns, tblLog, fld_ID));
     std::vector<qint64> ids;
     for (auto _ : state) {
@@ -369,6 +370,13 @@ void Plain_SortTopScreen(benchmark::State& state)
     sqlite3_finalize(row);
     sqlite3_finalize(keys);
     sqlite3_finalize(count);
+    ids.resize(std::min(ids.size(), size_t(l.rowsPerPage)));
+    return ids;
+}
+
+void Plain_SortTopScreen(benchmark::State& state)
+{
+    plainSortedTopScreen(state, fld_OWNER);
 }
 
 // The strongest plain program for this screen alone: the count and one
@@ -504,28 +512,7 @@ void Reader_SortTitleTopScreen(benchmark::State& state)
 
 void Plain_SortTitleTopScreen(benchmark::State& state)
 {
-    const Layout& l = layout();
-    sqlite3_stmt* count = prepare(QString("SELECT COUNT(*) FROM %1").arg(tblLog));
-    sqlite3_stmt* keys = prepare(QString("SELECT %1 FROM %2 ORDER BY %3 COLLATE NOCASE, %1").arg(fld_ID, tblLog, fld_Title));
-    sqlite3_stmt* row = prepare(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(l.columns, tblLog, fld_ID));
-    std::vector<qint64> ids;
-    for (auto _ : state) {
-        countRows(count);
-        ids.clear();
-        while (sqlite3_step(keys) == SQLITE_ROW) {
-            ids.push_back(sqlite3_column_int64(keys, 0));
-        }
-        sqlite3_reset(keys);
-        for (int i = 0; i < l.rowsPerPage && i < int(ids.size()); ++i) {
-            sqlite3_bind_int64(row, 1, ids[size_t(i)]);
-            readScreen(row, 1);
-        }
-    }
-    sqlite3_finalize(row);
-    sqlite3_finalize(keys);
-    sqlite3_finalize(count);
-    ids.resize(std::min(ids.size(), size_t(l.rowsPerPage)));
-    titleScreenIds(true) = ids;
+    titleScreenIds(true) = plainSortedTopScreen(state, fld_Title);
     checkTitleScreens(state);
 }
 
