@@ -29,8 +29,8 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/AppUtils.h"
+#include "data/routines/FieldRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -62,7 +62,7 @@ kest::bench::PgNotes& pgNotes()
 QStringList demoColumns()
 {
     fx();
-    return kest::bench::defaultColumns();
+    return DefaultLogColumns();
 }
 
 // The fields of every line: the default columns and the discussion marker.

@@ -11,7 +11,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -19,12 +19,6 @@
 #include <memory>
 
 namespace kest::bench {
-
-// The main window's default columns of its work-request tab.
-inline QStringList defaultColumns()
-{
-    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
-}
 
 // The notes table copied beside the work requests in SQL mode: the
 // discussion marker looks its notes up there.

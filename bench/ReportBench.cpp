@@ -37,7 +37,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/BulkLoad.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -85,7 +85,7 @@ kest::bench::PgNotes& pgNotes()
 QStringList demoColumns()
 {
     fx();
-    return kest::bench::defaultColumns();
+    return DefaultLogColumns();
 }
 
 // The requests a report prints a line for: how many, the first and the last

@@ -3,7 +3,7 @@
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/Scrambler.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -16,6 +16,6 @@ if [ ! -f "$demo/KestSys.ini" ]; then
 fi
 # The demo directory's database utility is the one just built, as the
 # client starts the server directory's own.
-install -m 755 ./build/client/KestAdm "$demo/KestAdm"
+install -m 755 ./build/program/KestAdm "$demo/KestAdm"
 
-exec ./build/client/Kest /P "$demo" "$@"
+exec ./build/program/Kest /P "$demo" "$@"

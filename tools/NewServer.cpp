@@ -95,9 +95,8 @@ void writeSystemSettings(const QString& directory)
         ini.WriteString(templates, QStringLiteral("RTFTemplate"), QStringLiteral("Default.rtf"));
         // The columns a new work-request view shows; the key names are what counts.
         const QString columns = tblLog + QStringLiteral(":DefaultColumns");
-        for (const QString* field : {&fld_ID, &fld_Title, &fld_STATUS, &fld_PRIORITY, &fld_OWNER, &fld_Project,
-                                     &fld_Req_Type, &fld_OPEN_DATE}) {
-            ini.WriteString(columns, *field, QStringLiteral("1"));
+        for (const QString& field : DefaultLogColumns()) {
+            ini.WriteString(columns, field, QStringLiteral("1"));
         }
     });
 }

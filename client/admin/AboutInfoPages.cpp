@@ -13,7 +13,7 @@
 #include "data/settings/ShutdownSchedule.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"

@@ -11,8 +11,8 @@
 #include "data/tables/SQLNames.h"
 #include "data/tables/TableRebuilder.h"
 #include "data/tables/UserPassword.h"
-#include "data/windows/AppUtils.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/AppUtils.h"
+#include "data/routines/DBIUtils.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"

@@ -2,7 +2,7 @@
 
 #include "client/app/ShellState.h"
 #include "data/settings/StartupGlobals.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 
 #include <QDir>
 

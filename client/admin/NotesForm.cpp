@@ -6,7 +6,7 @@
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -3,8 +3,8 @@
 #include "client/app/ClientSeams.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/CheckedOpen.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/CheckedOpen.h"
+#include "data/routines/FieldRoutines.h"
 #include "platform/db/Table.h"
 
 std::unique_ptr<TFilterTable> MakeRulesReportView(TTable& Rules, const QString& TableName,

@@ -5,7 +5,7 @@
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 

@@ -4,8 +4,8 @@
 
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
-#include "data/windows/CheckedOpen.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/CheckedOpen.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/DBErrors.h"
 #include "platform/sys/Seams.h"
 

@@ -5,7 +5,7 @@
 #include "client/app/ClientSeams.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 
 #include <QCoreApplication>
 #include <exception>

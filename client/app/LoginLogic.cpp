@@ -8,7 +8,7 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/UserPassword.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Field.h"
 
 namespace {

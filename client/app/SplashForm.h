@@ -14,8 +14,8 @@
 #include "data/settings/KestParam.h"
 #include "data/settings/ShutdownSchedule.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/QuorNotify.h"
+#include "data/routines/QuorNotifyList.h"
 #include "platform/db/Table.h"
 
 #include <QStringList>

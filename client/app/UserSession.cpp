@@ -7,7 +7,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/LockFiles.h"

@@ -39,8 +39,8 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/TableMapper.h"
-#include "data/windows/AppUtils.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/AppUtils.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 

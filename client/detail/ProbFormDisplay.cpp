@@ -15,7 +15,7 @@
 #include "controls/tabs/ExtPageControl.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 
 #include <QAction>

@@ -15,7 +15,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
 

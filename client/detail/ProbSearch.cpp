@@ -15,7 +15,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"

@@ -14,7 +14,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/ProgramState.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/dbui/DBControl.h"
 #include "platform/sys/Seams.h"

@@ -3,7 +3,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/QuorEdit.h"
 #include "data/services/MsgBox.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/ui/Dialogs.h"
 

@@ -11,7 +11,7 @@
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

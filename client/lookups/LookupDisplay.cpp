@@ -19,7 +19,7 @@
 #include "data/tables/QuorTableCache.h"
 #include "data/views/FilterList.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 

@@ -22,7 +22,7 @@
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorTableCache.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

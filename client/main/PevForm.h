@@ -10,7 +10,7 @@
 #include "controls/tabs/ExtTabLayout.h"
 #include "data/settings/Globals.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorTabList.h"
+#include "data/routines/QuorTabList.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Table.h"
 

@@ -7,7 +7,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorTabList.h"
+#include "data/routines/QuorTabList.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -12,7 +12,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 
 void TPevForm::prepareTabView(TFilterTable& Table)
 {

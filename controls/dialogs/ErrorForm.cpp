@@ -2,7 +2,7 @@
 
 #include "controls/bars/DlgButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "data/services/MsgBox.h"
 #include "platform/ui/Dialogs.h"
 

@@ -3,7 +3,7 @@
 #include "controls/tabs/ExtTabBar.h"
 #include "controls/tabs/TabPropForm.h"
 #include "data/settings/IniMemo.h"
-#include "data/windows/QuorTabList.h"
+#include "data/routines/QuorTabList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WinColors.h"
 

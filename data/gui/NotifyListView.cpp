@@ -1,6 +1,6 @@
 #include "NotifyListView.h"
 
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #include "data/gui/Rules.h"
 
 #include "data/settings/ProgramState.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "data/tables/KestDB.h"
 #include "data/services/MsgBox.h"

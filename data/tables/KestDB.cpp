@@ -381,3 +381,8 @@ DeclaredNamesScope::~DeclaredNamesScope()
 }
 
 } // namespace kest
+
+QStringList DefaultLogColumns()
+{
+    return {fld_ID, fld_Title, fld_STATUS, fld_PRIORITY, fld_OWNER, fld_Project, fld_Req_Type, fld_OPEN_DATE};
+}

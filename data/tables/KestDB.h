@@ -73,6 +73,10 @@ extern QString fld_ID, fld_Title, fld_PRIORITY, fld_Resolution, fld_Res_Author, 
     fld_Target, fld_Target_Date, fld_Current_User, fld_Customer, fld_Product, fld_Req_Type,
     fld_Flag_Names, fld_Project;
 
+// The columns a new server directory gives a work-request view, in order
+// (under the dictionary's current names).
+QStringList DefaultLogColumns();
+
 // ---- LogCmt, Target, flags -------------------------------------------------
 extern QString fld_Comment_Type, fld_Comment_Date, fld_Comments, fld_COMMENT_ID,
     fldLogCmt_UPDATED_BY /* the note's author */, fld_Recipients, fld_Note_ID, fld_Delivery_Date,

@@ -20,13 +20,6 @@ bool isBrowseType(TFieldType t)
     return isScalarType(t) && t != ftAutoInc;
 }
 
-void bindWhere(TQuery& q, const kest::SqlWhere& where)
-{
-    for (int i = 0; i < where.values.size(); ++i) {
-        q.ParamByName(where.prefix + QString::number(i + 1)).SetValue(where.values[i]);
-    }
-}
-
 } // namespace
 
 void TFilterTable::SetUseQuery(bool Value)

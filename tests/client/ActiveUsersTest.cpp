@@ -3,7 +3,7 @@
 
 #include "ClientServer.h"
 
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QElapsedTimer>

@@ -15,7 +15,7 @@
 #include "data/tables/TableCreator.h"
 #include "data/tables/TableRebuilder.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -7,9 +7,9 @@
 #include "client/app/LoginLogic.h"
 #include "client/app/UserSession.h"
 #include "client/dialogs/LoginForm.h"
-#include "client/program/ClientAssembly.h"
+#include "program/ClientAssembly.h"
 #include "data/services/PasswordHash.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QLineEdit>

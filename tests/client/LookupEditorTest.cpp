@@ -27,7 +27,7 @@
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorRevisions.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/db/Query.h"
 #include "platform/dbui/DBControl.h"
 #include "tests/support/ScriptedDialogs.h"

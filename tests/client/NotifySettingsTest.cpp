@@ -2,8 +2,8 @@
 // over a real People table and a real settings file.
 
 #include "client/app/NotifySettings.h"
-#include "data/windows/QuorNotify.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/QuorNotify.h"
+#include "data/routines/QuorNotifyList.h"
 #include "tests/data/AppUtilsFixture.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "client/admin/AboutInfoForm.h"
 #include "controls/grid/InfoGrid.h"
 #include "data/services/GeneralUtils.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QFileInfo>

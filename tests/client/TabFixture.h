@@ -9,7 +9,7 @@
 #include "data/tables/KestDB.h"
 #include "data/tables/TableCreator.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorTabList.h"
+#include "data/routines/QuorTabList.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"

@@ -6,7 +6,7 @@
 #include "client/app/PlacementGeometry.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "tests/support/ScratchDatabase.h"

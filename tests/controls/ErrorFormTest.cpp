@@ -4,7 +4,7 @@
 
 #include "controls/bars/DlgButtonPanel.h"
 #include "controls/dialogs/ErrorForm.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"

@@ -6,7 +6,7 @@
 #include "controls/tabs/QuorTabControl.h"
 #include "controls/tabs/TabPropForm.h"
 #include "data/settings/IniMemo.h"
-#include "data/windows/QuorTabList.h"
+#include "data/routines/QuorTabList.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // logged-in user "ann", a lookup cache on it and a calculated-field helper
 // over a work-request lookup table and a relationship table.
 
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"

@@ -7,7 +7,7 @@
 #include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/services/MsgBox.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 #include "FilterTableFixture.h"
 
 #include "data/views/Crosstab.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/QuorLookupCache.h"

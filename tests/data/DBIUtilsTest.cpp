@@ -1,4 +1,4 @@
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"

@@ -3,7 +3,7 @@
 #include "platform/db/Field.h"
 
 #include "data/views/FilterNavigation.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "data/tables/KestDB.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // reports the system's reason. The limit is set in a child process; a full
 // disk fails the same writes with ENOSPC.
 
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Database.h"

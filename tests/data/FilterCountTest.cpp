@@ -4,7 +4,7 @@
 #include "FilterTableFixture.h"
 
 #include "data/views/FilterNavigation.h"
-#include "data/windows/DBIUtils.h"
+#include "data/routines/DBIUtils.h"
 #include "platform/db/Query.h"
 #include "platform/db/TransactionGuard.h"
 

@@ -2,7 +2,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/JournalMode.h"

@@ -1,5 +1,5 @@
 #include "data/services/DataSeams.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "data/views/FilterTable.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"

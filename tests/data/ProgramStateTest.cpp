@@ -8,7 +8,7 @@
 #include "data/settings/QuorSQLConnect.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/TableMapper.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/Database.h"
 #include "platform/sys/Seams.h"
 

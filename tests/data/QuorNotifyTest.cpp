@@ -5,7 +5,7 @@
 
 #include "data/settings/IniMemo.h"
 #include "data/services/MsgBox.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/QuorNotifyList.h"
 #include "platform/sys/DateSerial.h"
 #include "platform/sys/IniFile.h"
 

@@ -9,8 +9,8 @@
 #include "data/views/RowCache.h"
 #include "data/views/ViewPositionGuard.h"
 #include "data/views/ViewRows.h"
-#include "data/windows/AppUtils.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/AppUtils.h"
+#include "data/routines/FieldRoutines.h"
 #include "platform/db/Query.h"
 
 #include <ctime>

@@ -5,7 +5,7 @@
 
 #include "data/views/FilterTable.h"
 #include "data/settings/IniMemo.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/sys/IniFile.h"
 #include "tests/support/TestSeams.h"
 

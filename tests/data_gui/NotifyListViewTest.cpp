@@ -2,7 +2,7 @@
 // copy, its check box is the copy's Enabled flag, and the list goes back
 // into the rules in item order.
 
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "data/gui/NotifyListView.h"
 #include "tests/support/TestSeams.h"
 

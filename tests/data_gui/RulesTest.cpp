@@ -4,7 +4,7 @@
 #include "data/gui/Rules.h"
 
 #include "data/settings/ProgramState.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableCreator.h"
 #include "data/gui/ControlUtils.h"

@@ -3,7 +3,7 @@
 
 #include "data/gui/TraceForm.h"
 
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/Database.h"
 #include "platform/db/JournalMode.h"

@@ -4,7 +4,7 @@
 
 #include "tests/support/ScratchDatabase.h"
 
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "data/services/DataSeams.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
@@ -13,7 +13,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/TableCreator.h"
 
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -5,6 +5,7 @@
 #include "JourneyClient.h"
 
 #include "controls/bars/SpeedBtn.h"
+#include "data/tables/KestDB.h"
 #include "views/reports/PrtImage.h"
 #include "views/reports/ReportPainter.h"
 
@@ -81,7 +82,7 @@ TEST_P(DefaultReport, TheDefaultColumnsFitThePageAndPrintWhatTheTabShows)
     for (int f = 0; f < report->View().FieldCount(); ++f) {
         visible += report->View().Fields(f)->Visible() ? 1 : 0;
     }
-    ASSERT_EQ(visible, 8) << "the tab's default columns";
+    ASSERT_EQ(visible, DefaultLogColumns().size()) << "the tab's default columns";
     ASSERT_NE(report->Painter(), nullptr);
     EXPECT_EQ(report->Painter()->ColumnField.size(), visible);
 

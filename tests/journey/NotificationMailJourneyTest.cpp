@@ -12,7 +12,7 @@
 #include "controls/edits/KestDBEdit.h"
 #include "controls/tabs/QuorTabControl.h"
 #include "data/settings/Globals.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/sys/AtomicFile.h"
 #include "tests/platform_mail/ReceivedMail.h"
 

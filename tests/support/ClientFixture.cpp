@@ -1,6 +1,6 @@
 #include "ClientFixture.h"
 
-#include "client/program/ClientAssembly.h"
+#include "program/ClientAssembly.h"
 
 #include "client/app/ControlledExit.h"
 #include "client/app/ProgramBody.h"
@@ -20,9 +20,9 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/tables/TableMapper.h"
-#include "data/windows/DBIUtils.h"
-#include "data/windows/QuorNotify.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/DBIUtils.h"
+#include "data/routines/QuorNotify.h"
+#include "data/routines/QuorNotifyList.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"

@@ -8,7 +8,7 @@
 //     void SetUp() override { ViewClientFixture::SetUp(); view_.SetActive(true); }
 
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
 

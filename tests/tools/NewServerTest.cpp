@@ -86,7 +86,7 @@ TEST_F(NewServer, MadeDirectoryOpensWithEveryTableAsDeclared)
     EXPECT_FALSE(ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("UseSQL"), true));
     QStringList columns;
     ini.ReadSection(tblLog + QStringLiteral(":DefaultColumns"), columns);
-    EXPECT_TRUE(columns.contains(fld_ID));
+    EXPECT_EQ(columns, DefaultLogColumns());
     TIniMemo tabs(QDir(server()).filePath(TabProfileFile));
     EXPECT_EQ(tabs.ReadInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 0), 2);
     // Each template names fields the work-request table has, in column form.

@@ -9,7 +9,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/Crosstab.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "tests/support/ViewClientFixture.h"

@@ -10,7 +10,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/db/Field.h"
 #include "platform/mail/MimeBuilder.h"
 #include "platform/sys/AtomicFile.h"

@@ -7,7 +7,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterNavigation.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "tests/support/ViewClientFixture.h"
 #include "views/lists/DrillDown.h"

@@ -9,7 +9,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"

@@ -2,7 +2,7 @@
 // buttons work, how two people's edits of the shared rules are merged,
 // when a person has choices of their own, and the check of recipients.
 
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/sys/Exceptions.h"
 #include "views/options/NotifPageState.h"
 #include "views/options/NotifyEditState.h"

@@ -10,7 +10,7 @@
 #include "controls/forms/QuorHints.h"
 #include "client/app/MenuUtil.h"
 #include "data/tables/UserPassword.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "tests/client/DetailClient.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"

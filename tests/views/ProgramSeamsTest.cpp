@@ -5,7 +5,7 @@
 
 #include "client/app/ClientSeams.h"
 #include "client/app/ShellState.h"
-#include "client/program/ClientAssembly.h"
+#include "program/ClientAssembly.h"
 #include "platform/sys/Seams.h"
 #include "views/lists/QuickFind.h"
 #include "views/lists/ViewSeams.h"

@@ -10,7 +10,7 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"

@@ -4,8 +4,8 @@
 // user is told the request was saved.
 
 #include "data/services/MsgBox.h"
-#include "data/windows/QuorNotify.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/QuorNotify.h"
+#include "data/routines/QuorNotifyList.h"
 #include "tests/client/DetailClient.h"
 #include "tests/platform_mail/ReceivedMail.h"
 #include "tests/support/TestSeams.h"

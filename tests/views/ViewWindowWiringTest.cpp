@@ -11,7 +11,7 @@
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "tests/support/MainWindowClient.h"
-#include "client/program/ClientAssembly.h"
+#include "program/ClientAssembly.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"

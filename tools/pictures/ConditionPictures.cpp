@@ -4,7 +4,7 @@
 
 #include "data/tables/KestDB.h"
 #include "data/views/FilterList.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "views/lists/FilterDefForm.h"

@@ -6,7 +6,7 @@
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "views/options/NotifyForm.h"
 #include "views/options/OptsForm.h"
 

@@ -11,7 +11,7 @@
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/views/Crosstab.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
 

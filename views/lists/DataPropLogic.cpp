@@ -6,8 +6,8 @@
 #include "client/app/WindowMessages.h"
 #include "data/settings/Globals.h"
 #include "data/views/Crosstab.h"
-#include "data/windows/AppUtils.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/AppUtils.h"
+#include "data/routines/CheckedOpen.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 

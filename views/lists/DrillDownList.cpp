@@ -7,7 +7,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/Rules.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "data/services/MsgBox.h"
 #include "platform/db/DBErrors.h"
 #include "platform/ui/Beep.h"

@@ -28,7 +28,7 @@
 #include "data/gui/PrinterSetup.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 #include "views/templates/PrintViewForm.h"

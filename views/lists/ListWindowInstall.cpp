@@ -9,7 +9,7 @@
 #include "client/app/ClientSeams.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/settings/StartupGlobals.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 #include "FilterDefForm.h"
 
 #include "data/views/FilterTable.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 
 namespace kest::views {

@@ -2,7 +2,7 @@
 
 #include "data/tables/KestDB.h"
 #include "data/views/Crosstab.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/db/Table.h"
 
 std::unique_ptr<TMyAppUtils> NewWindowUtils(QObject* Form, std::unique_ptr<TTable>& TabLog,

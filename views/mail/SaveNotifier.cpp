@@ -9,7 +9,7 @@
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotifyList.h"
+#include "data/routines/QuorNotifyList.h"
 #include "platform/db/Field.h"
 #include "platform/mail/MailProgram.h"
 #include "platform/sys/Exceptions.h"

@@ -1,7 +1,7 @@
 #include "NotifPageState.h"
 
 #include "data/settings/IniMemo.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QHash>

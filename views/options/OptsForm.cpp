@@ -17,7 +17,7 @@
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Exceptions.h"

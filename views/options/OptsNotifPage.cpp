@@ -11,7 +11,7 @@
 #include "data/tables/QuorLookupCache.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/db/Field.h"
 #include "views/lists/FilterItems.h"
 #include "views/options/NotifyForm.h"

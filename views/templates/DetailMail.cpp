@@ -2,7 +2,7 @@
 
 #include "client/app/MailRule.h"
 #include "data/settings/Globals.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 #include "platform/sys/Exceptions.h"
 
 #include <QDir>

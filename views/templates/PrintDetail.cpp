@@ -7,7 +7,7 @@
 #include "data/tables/QuorTableCache.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
-#include "data/windows/FieldRoutines.h"
+#include "data/routines/FieldRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"

@@ -3,7 +3,7 @@
 // match the saved record, each rule's recipients, and one send per rule.
 
 #include "data/settings/ProgramState.h"
-#include "data/windows/QuorNotify.h"
+#include "data/routines/QuorNotify.h"
 
 #include <QList>
 #include <QString>

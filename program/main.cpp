@@ -2,7 +2,7 @@
 
 #include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
-#include "client/program/ClientAssembly.h"
+#include "program/ClientAssembly.h"
 
 int main(int argc, char** argv)
 {

@@ -10,7 +10,7 @@
 #include "client/dialogs/LoginForm.h"
 #include "client/dialogs/ReadmeForm.h"
 #include "client/main/MainWindowSetup.h"
-#include "data/windows/AppUtils.h"
+#include "data/routines/AppUtils.h"
 #include "platform/ui/Dialogs.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/ListWindowInstall.h"

@@ -5,7 +5,7 @@
 #include "AppUtils.h"
 
 #include "data/services/DataSeams.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"

@@ -6,7 +6,7 @@
 
 #include "data/services/DataSeams.h"
 #include "data/settings/ProgramState.h"
-#include "data/windows/CheckedOpen.h"
+#include "data/routines/CheckedOpen.h"
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
