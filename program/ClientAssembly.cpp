@@ -4,6 +4,7 @@
 #include "client/admin/Installer.h"
 #include "client/admin/UpdateDBForm.h"
 #include "client/app/ClientSeams.h"
+#include "client/detail/ProbForm.h"
 #include "client/dialogs/AboutBox.h"
 #include "client/dialogs/BackReminder.h"
 #include "client/dialogs/IntroForm.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/ListWindowInstall.h"
+#include "views/mail/MailUtil.h"
 #include "views/mail/SaveNotifier.h"
 #include "views/options/OptsForm.h"
 #include "views/reports/PrtImage.h"
@@ -34,7 +36,9 @@ void installBaseDialogs()
     };
     seams.CheckDatabaseUpgrade = CheckDatabaseUpgrade;
     seams.RunInstaller = RunInstaller;
-    seams.ShowWelcome = [](QWidget* Owner) { ShowWelcome(Owner); };
+    seams.ShowWelcome = [](QWidget* Owner) {
+        ShowWelcome(Owner, [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); });
+    };
     seams.ShowReadme = [] { ShowReadme(false); };
     seams.ShowSystemInformation = ShowSystemInformation;
     seams.ShowAbout = ShowAbout;
@@ -57,6 +61,7 @@ void assembleClient()
     kest::views::installChartWindows();
     kest::views::installReportWindows();
     kest::views::installListWindows();
+    changeClientSeams().SendSmtpMail = SendMailSMTP;
     InstallSaveNotifier();
     InstallUserOptions();
 }

@@ -11,7 +11,7 @@
 #include "client/app/BarToggles.h"
 #include "client/app/ClientSeams.h"
 #include "client/app/WindowMessages.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/FormButtons.h"

@@ -12,6 +12,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class LoginLogic;
@@ -33,6 +34,9 @@ struct ClientSeams {
     // Whether the main window has finished its first screen (the shell hides
     // itself then).
     std::function<bool(QWidget* MainWindow)> MainWindowFirstScreenDone;
+    // The main window reads the logged-in user's tab settings again (after
+    // the lookup editor saved that user's options). Empty: the tabs stay.
+    std::function<void(QWidget* MainWindow)> ReloadMainWindowTabs;
 
     // ---- the dialogs and administrators' windows of the base -------------
     // The log-in dialog on Logic, proposing ProposedUserID; true when it
@@ -96,6 +100,13 @@ struct ClientSeams {
     // the save concerns. TabLog stands on the saved request; Caption is the
     // detail window's caption. Empty: nobody is mailed.
     std::function<void(TFilterTable& TabLog, const QString& Caption)> CheckNotifications;
+    // Sends the detail view's mail through SMTP: with ShowDialog the mail
+    // window opens filled in; without, the message goes straight out and a
+    // failure throws with the text the user should see. Empty: the detail
+    // view's SMTP mail fails as not available.
+    std::function<void(const QString& To, const QString& Subject, const QString& Body, bool ShowDialog,
+                       const QStringList* Attachments)>
+        SendSmtpMail;
     // Tells the main window and the list windows that records changed
     // (window code 6, anRecordsChanged, sent to the views). The program body
     // sets it to its broadcast routine; while it is empty nobody is told.

@@ -5,8 +5,8 @@
 #include "ProbSearch.h"
 #include "RequestDelete.h"
 #include "ChangeInfoForm.h"
-#include "ViewMemoForm.h"
 
+#include "client/dialogs/ViewMemoForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorDBText.h"

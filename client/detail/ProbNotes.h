@@ -7,7 +7,7 @@
 //
 //     form.Notes = std::make_unique<TProbNotes>(form);   // before TabComments opens
 
-#include "client/detail/NoteRules.h"
+#include "client/app/NoteRules.h"
 
 #include <QList>
 #include <memory>

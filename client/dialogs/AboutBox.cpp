@@ -1,6 +1,6 @@
 #include "AboutBox.h"
 
-#include "client/admin/AboutInfoForm.h"
+#include "client/app/ClientSeams.h"
 #include "client/app/Shell.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -141,6 +141,8 @@ void ShowAbout()
         moreInfo = box.MoreInfo;
     }
     if (moreInfo) {
-        ShowSystemInformation();
+        if (const auto& information = kest::clientSeams().ShowSystemInformation) {
+            information();
+        }
     }
 }

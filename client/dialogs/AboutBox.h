@@ -44,5 +44,6 @@ private:
     int lenderIndex_ = -1;
 };
 
-// Shows the box modally; System Information follows when More Info closed it.
+// Shows the box modally; System Information (the client's seam) follows
+// when More Info closed it.
 void ShowAbout();

@@ -1,6 +1,6 @@
 #include "client/dialogs/AttentionForm.h"
 
-#include "client/detail/NoteRules.h"
+#include "client/app/NoteRules.h"
 #include "client/dialogs/AttentionRules.h"
 #include "client/dialogs/SelNamesForm.h"
 #include "controls/bars/DlgButtonPanel.h"

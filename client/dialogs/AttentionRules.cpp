@@ -1,6 +1,6 @@
 #include "client/dialogs/AttentionRules.h"
 
-#include "client/detail/NoteRules.h"
+#include "client/app/NoteRules.h"
 
 QString TAttentionRules::Caption(bool FlagMode, bool Editing)
 {

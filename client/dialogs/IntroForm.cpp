@@ -1,8 +1,6 @@
 #include "IntroForm.h"
 
 #include "client/app/LookupTables.h"
-#include "client/detail/ProbForm.h"
-#include "client/lookups/LookupUtil.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -69,7 +67,9 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 
     connect(workRequest, &QPushButton::clicked, this, [this] {
         leaveTop();
-        ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true);
+        if (OnNewWorkRequest) {
+            OnNewWorkRequest();
+        }
     });
     connect(people, &QPushButton::clicked, this, [this] {
         leaveTop();
@@ -131,11 +131,12 @@ void TIntroForm::leaveTop()
     }
 }
 
-TIntroForm* ShowWelcome(QWidget* OwnerForm)
+TIntroForm* ShowWelcome(QWidget* OwnerForm, std::function<void()> NewWorkRequest)
 {
     if (welcome.isNull()) {
         welcome = new TIntroForm;
     }
+    welcome->OnNewWorkRequest = std::move(NewWorkRequest);
     if (!welcome->isVisible()) {
         welcome->adjustSize();
         if (OwnerForm != nullptr) {

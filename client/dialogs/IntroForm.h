@@ -6,6 +6,7 @@
 #include "data/settings/ProgramState.h"
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 
@@ -23,6 +24,9 @@ public:
     // never left of or above the screen's origin.
     static QPoint CentredOver(const QRect& Owner, const QSize& Size);
 
+    // What "New Work Request" opens (after the window left the top).
+    std::function<void()> OnNewWorkRequest;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -34,5 +38,5 @@ private:
 };
 
 // Shows the single welcome window, centred over OwnerForm when it is not on
-// the screen yet; returns it.
-TIntroForm* ShowWelcome(QWidget* OwnerForm);
+// the screen yet, its "New Work Request" opening NewWorkRequest; returns it.
+TIntroForm* ShowWelcome(QWidget* OwnerForm, std::function<void()> NewWorkRequest);

@@ -3,7 +3,7 @@
 // description, where its records come from (a record set, the current tab
 // or a list file) and its position. Made for one use by the main window.
 
-#include "client/main/TabCommands.h"
+#include "client/dialogs/TabEdit.h"
 
 #include <QDialog>
 

@@ -14,7 +14,6 @@
 #include "client/app/ThemeGlyph.h"
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
-#include "client/main/PevForm.h"
 #include "client/lookups/LookupOutput.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
@@ -777,8 +776,8 @@ void TLookupForm::afterPost(const QString& OldKey)
             LoadUserSession(*Looktab);
             if (optionsChanged_) {
                 optionsChanged_ = false;
-                if (auto* pev = qobject_cast<TPevForm*>(PevForm.data())) {
-                    pev->LoadTabSettings();
+                if (const auto& reload = kest::clientSeams().ReloadMainWindowTabs; reload && PevForm) {
+                    reload(PevForm.data());
                 }
             }
         }

@@ -6,7 +6,7 @@
 
 #include "client/app/ClientSeams.h"
 #include "client/app/PopUpTextMenu.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "client/lookups/LookupStore.h"
 #include "client/lookups/LookupUtil.h"
 #include "data/gui/ControlUtils.h"

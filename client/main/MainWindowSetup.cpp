@@ -14,6 +14,11 @@ void installMainWindow()
         const auto* form = qobject_cast<const TPevForm*>(MainWindow);
         return form && form->State.FirstScreenDone;
     };
+    seams.ReloadMainWindowTabs = [](QWidget* MainWindow) {
+        if (auto* form = qobject_cast<TPevForm*>(MainWindow)) {
+            form->LoadTabSettings();
+        }
+    };
 }
 
 } // namespace kest::mainwin

@@ -277,7 +277,7 @@ void TPevForm::FormCreate()
     ShowReadme(true);
     ReadIntroSetting();
     if (IntroAtStartup) {
-        ShowWelcome(this);
+        ShowWelcome(this, [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); });
     }
     StartupComplete = true;
 }

@@ -4,6 +4,8 @@
 // state of the commands and the tabs' hints. The window calls these and
 // then shows the result (synchronises its strip, selects the tab).
 
+#include "client/dialogs/TabEdit.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,16 +13,6 @@
 class TFilterTable;
 class TQuorTabList;
 class TTable;
-
-// What the new-tab dialog gave.
-struct TTabEdit {
-    QString Label;
-    QString Description;        // the view's title
-    int SourceKind = 0;         // 0 a record set, 1 the current tab (new tabs), 2 a list file
-    int RecordSetIndex = 3;     // with SourceKind 0
-    QString ListFileName;       // with SourceKind 2
-    int PositionIndex = 0;      // entry of the position list: 0 the front, k after the k-th other tab
-};
 
 // Which tab commands can be used.
 struct TTabMenuState {

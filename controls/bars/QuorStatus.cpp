@@ -1,6 +1,6 @@
 #include "QuorStatus.h"
 
-#include "controls/forms/QuorHints.h"
+#include "controls/bars/HintText.h"
 #include "platform/ui/WinColors.h"
 
 #include <QApplication>

@@ -1,30 +1,13 @@
 #pragma once
-// The program-wide hint options and the hint handlers. A hint is a short
-// text, "|" and a long text: the short part is the tool tip, the long part
-// goes to the window's status bar. The options follow the user's settings
-// for the whole run; NotifyQuorForms makes open windows follow a change.
+// The hint handlers of the base windows. The hint options and the hint
+// text (a short text, "|" and a long text) are those of the status bar
+// below them; NotifyQuorForms makes open windows follow a change of the
+// options.
 
-#include "data/settings/ProgramState.h"
+#include "controls/bars/HintText.h"
 #include <QString>
 
 class QWidget;
-
-// Tool panels show hints.
-inline bool& ToolBarHints = programState().ToolBarHints;
-// The windows show their controls' hints.
-inline bool& FieldHints = programState().FieldHints;
-// Tool tips show the long part of a hint too.
-inline bool& LongHints = programState().LongHints;
-
-// The part before the first "|" (the whole hint without one).
-QString GetShortHint(const QString& Hint);
-// The part after the first "|" (the whole hint without one).
-QString GetLongHint(const QString& Hint);
-
-// The tool-tip text of Hint: its short part, and with ShowLong a line
-// break and the long part when that is not empty and differs from the
-// short part (case ignored).
-QString QuorHintText(const QString& Hint, bool ShowLong);
 
 // Whether Control's tool tip is shown: the "ShowHint" setting of the
 // nearest window part that has one (a tool panel, the window), else true.

@@ -12,7 +12,7 @@
 #include "client/admin/AboutInfoForm.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/ProbForm.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "client/detail/ProbSearch.h"
 #include "controls/combos/KestLookupList.h"

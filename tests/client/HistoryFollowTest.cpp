@@ -12,7 +12,7 @@
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "client/main/PevForm.h"
 #include "client/app/RecordSets.h"
 #include "controls/bars/SpeedBtn.h"

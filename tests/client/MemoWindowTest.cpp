@@ -2,8 +2,8 @@
 // printer, printing it to a PDF, and the window bound to another window's
 // memo (caption, read-only state, both memos kept in step, Save).
 
-#include "client/detail/ExportEntry.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ExportEntry.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBMemo.h"
 #include "data/gui/PrinterSetup.h"

@@ -8,7 +8,7 @@
 #include "client/app/SplashForm.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/WorkData.h"
-#include "client/detail/NoteRules.h"
+#include "client/app/NoteRules.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbNotes.h"
 #include "client/dialogs/AttentionForm.h"

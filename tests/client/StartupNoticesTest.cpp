@@ -125,7 +125,7 @@ TEST_F(StartupNotices, TheWelcomeWindowIsSingleAndCentredOverItsOwnerEachTimeItO
     QWidget owner;
     owner.setGeometry(200, 150, 800, 600);
     owner.show();
-    TIntroForm* first = ShowWelcome(&owner);
+    TIntroForm* first = ShowWelcome(&owner, {});
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->isVisible());
     EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -133,7 +133,7 @@ TEST_F(StartupNotices, TheWelcomeWindowIsSingleAndCentredOverItsOwnerEachTimeItO
 
     // Shown again while open: the same window, left where the user put it.
     first->move(5, 5);
-    EXPECT_EQ(ShowWelcome(&owner), first);
+    EXPECT_EQ(ShowWelcome(&owner, {}), first);
     EXPECT_EQ(first->pos(), QPoint(5, 5));
 
     // Esc closes and frees it; the next one is centred again over its owner.
@@ -142,7 +142,7 @@ TEST_F(StartupNotices, TheWelcomeWindowIsSingleAndCentredOverItsOwnerEachTimeItO
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     owner.move(300, 250);
-    TIntroForm* second = ShowWelcome(&owner);
+    TIntroForm* second = ShowWelcome(&owner, {});
     EXPECT_EQ(second->pos(), TIntroForm::CentredOver(owner.frameGeometry(), second->size()));
     second->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -160,7 +160,7 @@ TEST_F(StartupNotices, TheWelcomeSettingAndButtons)
     AppInfo.Registry->WriteBool("Settings", "ShowIntro", false);
     ReadIntroSetting();
     EXPECT_FALSE(IntroAtStartup);
-    TIntroForm* w = ShowWelcome(nullptr);
+    TIntroForm* w = ShowWelcome(nullptr, {});
     auto* box = w->findChild<QCheckBox*>("ShowCheck");
     EXPECT_FALSE(box->isChecked());
     box->click();

@@ -28,6 +28,7 @@ std::map<std::string, bool> installedSeams()
     return {
         {"CreateMainWindow", bool(c.CreateMainWindow)},
         {"MainWindowFirstScreenDone", bool(c.MainWindowFirstScreenDone)},
+        {"ReloadMainWindowTabs", bool(c.ReloadMainWindowTabs)},
         {"ShowLoginDialog", bool(c.ShowLoginDialog)},
         {"CheckDatabaseUpgrade", bool(c.CheckDatabaseUpgrade)},
         {"RunInstaller", bool(c.RunInstaller)},
@@ -48,6 +49,7 @@ std::map<std::string, bool> installedSeams()
         {"AddQuickFilter", bool(c.AddQuickFilter)},
         {"OpenDetailView", bool(c.OpenDetailView)},
         {"CheckNotifications", bool(c.CheckNotifications)},
+        {"SendSmtpMail", bool(c.SendSmtpMail)},
         {"BroadcastRecordsChanged", bool(c.BroadcastRecordsChanged)},
         {"OpenLookupEditor", bool(c.OpenLookupEditor)},
         {"ShowPersonOptions", bool(c.ShowPersonOptions)},

@@ -39,7 +39,7 @@
 #include "client/app/WorkData.h"
 #include "client/detail/DateInfoForm.h"
 #include "client/detail/ChangeInfoForm.h"
-#include "client/detail/ViewMemoForm.h"
+#include "client/dialogs/ViewMemoForm.h"
 #include "client/dialogs/BackReminder.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
@@ -276,7 +276,7 @@ int run(const QString& serverDir, const QString& folder)
     };
     const Picture afterLogIn[] = {
         dialogs(QStringLiteral("readme"), [] { ShowReadme(false); }),
-        window(QStringLiteral("welcome"), [] { return std::unique_ptr<QWidget>(ShowWelcome(nullptr)); }),
+        window(QStringLiteral("welcome"), [] { return std::unique_ptr<QWidget>(ShowWelcome(nullptr, {})); }),
         dialogs(QStringLiteral("backup-reminder"), [] { ShowBackupReminder(); }),
         dialogs(QStringLiteral("new-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, tabs, -1, -1, 0); }),
         dialogs(QStringLiteral("modify-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, {tabs[0]}, 4, 1, 0); }),

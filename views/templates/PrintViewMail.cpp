@@ -5,6 +5,7 @@
 #include "PrintViewForm.h"
 #include "TemplateImages.h"
 
+#include "client/app/ClientSeams.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/UserTempDir.h"
 #include "controls/bars/SpeedBtn.h"
@@ -14,7 +15,6 @@
 #include "platform/mail/MailProgram.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
-#include "views/mail/MailUtil.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -113,7 +113,10 @@ void TPrintViewForm::MailButtonClick()
             if (!CheckMailEnabled()) {
                 break;
             }
-            SendMailSMTP(to, subject, text, !notification, &attachments);
+            if (!kest::clientSeams().SendSmtpMail) {
+                throw Exception(QStringLiteral("Mail through SMTP is not available."));
+            }
+            kest::clientSeams().SendSmtpMail(to, subject, text, !notification, &attachments);
             TraceLine(QStringLiteral("Notify"), QStringLiteral("SMTP Mail Sent"));
             break;
         default:

@@ -1,0 +1,25 @@
+#pragma once
+// The program-wide hint options and the hint text. A hint is a short text,
+// "|" and a long text: the short part is the tool tip, the long part goes
+// to the window's status bar. The options follow the user's settings for
+// the whole run.
+
+#include "data/settings/ProgramState.h"
+#include <QString>
+
+// Tool panels show hints.
+inline bool& ToolBarHints = programState().ToolBarHints;
+// The windows show their controls' hints.
+inline bool& FieldHints = programState().FieldHints;
+// Tool tips show the long part of a hint too.
+inline bool& LongHints = programState().LongHints;
+
+// The part before the first "|" (the whole hint without one).
+QString GetShortHint(const QString& Hint);
+// The part after the first "|" (the whole hint without one).
+QString GetLongHint(const QString& Hint);
+
+// The tool-tip text of Hint: its short part, and with ShowLong a line
+// break and the long part when that is not empty and differs from the
+// short part (case ignored).
+QString QuorHintText(const QString& Hint, bool ShowLong);
