@@ -28,8 +28,9 @@ What it reports, and how it counts:
   folders (which build on it).
 
 --check ends with status 1 when the layering is broken: an include cycle,
-data/ wings that include each other (directly or round a longer loop), or
-client/app including another client folder (the test suite runs it so).
+folders of one of data/, platform/, controls/, client/ or views/ that include
+each other (directly or round a longer loop), or client/app including another
+client folder (the test suite runs it so).
 """
 import os
 import re
@@ -310,17 +311,21 @@ def main():
             print(f"  {lines:4d}  {f}:{number}  {name}")
 
     if check:
-        wings = defaultdict(list)
+        # Each of these is a stack of folders: a folder builds on the ones
+        # below it, never on one that builds on it.
+        stacked = ("data", "platform", "controls", "client", "views")
+        inner = defaultdict(list)
         for a, b in edges:
-            if a.startswith("data/") and b.startswith("data/"):
-                wings[a].append(b)
-                wings.setdefault(b, [])
-        wing_cycles = strongly_connected(wings)
-        for group in wing_cycles:
-            print("data/ wings that include each other: " + ", ".join(group))
-        if cycles or wing_cycles or upward:
-            print("Layering broken: include cycles, data/ wings that include each other, "
-                  "or client/app including another client folder.")
+            group = a.split("/")[0]
+            if group in stacked and b.split("/")[0] == group:
+                inner[a].append(b)
+                inner.setdefault(b, [])
+        folder_cycles = strongly_connected(inner)
+        for group in folder_cycles:
+            print("Folders that include each other: " + ", ".join(group))
+        if cycles or folder_cycles or upward:
+            print("Layering broken: include cycles, folders of " + "/, ".join(stacked) + "/ that include "
+                  "each other, or client/app including another client folder.")
             sys.exit(1)
 
 
