@@ -1,6 +1,5 @@
 #include "FormUtils.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QIcon>
 #include <QWidget>
@@ -19,23 +18,4 @@ bool LoadFormIcon(QWidget& Form, const QString& Name)
         }
     }
     return false;
-}
-
-void SetLookupComboHeights(QWidget& Form, int Height)
-{
-    const QList<QComboBox*> combos = Form.findChildren<QComboBox*>();
-    for (QComboBox* combo : combos) {
-        if (combo->property(kest::DataFieldProperty).toString().isEmpty()) {
-            continue;
-        }
-        QFont font = combo->font();
-        if (Form.font().pointSizeF() > 0) {
-            font.setPointSizeF(Form.font().pointSizeF());
-        } else {
-            font.setPixelSize(Form.font().pixelSize());
-        }
-        combo->setFont(font);
-        combo->setFrame(false);
-        combo->setFixedHeight(Height);
-    }
 }

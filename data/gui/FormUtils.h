@@ -1,6 +1,6 @@
 #pragma once
-// Set-up shared by the program's windows: their icons and the look of the
-// lookup combos on a data window.
+// Set-up shared by the program's windows: their icons, and the property
+// that names a data control's field.
 
 #include <QString>
 
@@ -20,8 +20,3 @@ inline constexpr char IconSearchPrefix[] = "icons";
 // ".png" or ".ico" under the "icons" search path) the window icon of
 // Form. Returns whether the icon was found; without it Form keeps its icon.
 [[nodiscard]] bool LoadFormIcon(QWidget& Form, const QString& Name);
-
-// Every lookup combo of Form (a combo box bound to a field through
-// DataField) gets Height as its fixed height, no frame, and the font size
-// of Form.
-void SetLookupComboHeights(QWidget& Form, int Height);

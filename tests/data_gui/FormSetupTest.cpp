@@ -1,10 +1,9 @@
 #include "data/gui/FormUtils.h"
 #include "tests/support/TestSeams.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QImage>
-#include <QLineEdit>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,32 +53,3 @@ TEST(FormSetup, LoadFormIconFindsTheNamedIcon)
     EXPECT_EQ(iconColour(form), QColor(Qt::red));
 }
 
-TEST(FormSetup, LookupCombosGetTheHeightAndTheFormsFont)
-{
-    QWidget form;
-    QFont formFont = form.font();
-    formFont.setPointSize(11);
-    form.setFont(formFont);
-
-    auto* lookup = new QComboBox(&form);
-    lookup->setProperty(kest::DataFieldProperty, "PRIORITY_");
-    QFont small = lookup->font();
-    small.setPointSize(6);
-    lookup->setFont(small);
-    auto* plain = new QComboBox(&form);   // not bound to a field: not a lookup combo
-    auto* edit = new QLineEdit(&form);
-    edit->setProperty(kest::DataFieldProperty, "Title_");
-    const int plainHeight = plain->sizeHint().height();
-
-    SetLookupComboHeights(form, 17);
-    EXPECT_EQ(lookup->height(), 17);
-    EXPECT_EQ(lookup->minimumHeight(), 17);
-    EXPECT_EQ(lookup->maximumHeight(), 17);
-    EXPECT_FALSE(lookup->hasFrame());
-    EXPECT_EQ(lookup->font().pointSize(), 11);
-
-    EXPECT_TRUE(plain->hasFrame());
-    EXPECT_EQ(plain->maximumHeight(), QWIDGETSIZE_MAX);
-    EXPECT_EQ(plain->sizeHint().height(), plainHeight);
-    EXPECT_EQ(edit->maximumHeight(), QWIDGETSIZE_MAX);
-}
