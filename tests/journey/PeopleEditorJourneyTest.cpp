@@ -1,14 +1,20 @@
 // The People table in the lookup editor, as an administrator meets it: the
-// group combo's arrow opens and closes its list, and the program's own
-// People columns (profile, user type, settings, password) are never laid
-// out for editing.
+// group combo's arrow opens and closes its list, the program's own People
+// columns (profile, user type, settings, password) are never laid out for
+// editing, and a new tab source the administrator gives himself through
+// "Options..." reaches his main window once the row is saved.
 
 #include "JourneyClient.h"
 
 #include "client/lookups/LookupForm.h"
 #include "controls/combos/KestComboEdit.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "views/options/OptsForm.h"
 
+#include <QAbstractButton>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 
 namespace kest::test {
 namespace {
@@ -59,6 +65,42 @@ TEST(PeopleEditorJourney, PermArrowOpensItsListAndProgramColumnsStayOut)
     if (editor->Table().State() != dsBrowse) {
         editor->Table().Cancel();
     }
+    delete editor.data();
+}
+
+TEST(PeopleEditorJourney, OwnNewTabSourceReachesTheMainWindow)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    ASSERT_EQ(main->NoteBook->TabIndex(), 1);
+
+    ShowLookupEditor(tblPeople, nullptr, QStringLiteral("PEER"));
+    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    ASSERT_NE(editor, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        auto& form = dynamic_cast<TOptsForm&>(d);
+        d.show();
+        const QRect item = form.ItemList->visualItemRect(form.ItemList->item(1));
+        QTest::mouseClick(form.ItemList->viewport(), Qt::LeftButton, {}, item.center());
+        auto* radio = d.findChild<QAbstractButton*>(QStringLiteral("PrivateRadio"));
+        EXPECT_TRUE(radio != nullptr && radio->isEnabled());
+        if (radio != nullptr) {
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(5, radio->height() / 2));
+        }
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        return d.result();
+    });
+    QTest::mouseClick(editor->OptionsButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.shownCount(), 1);
+    EXPECT_EQ(editor->Table().State(), dsBrowse) << "the editor saved the row";
+
+    // Private tabs start as a copy of the default ones, on the first tab.
+    EXPECT_EQ(main->NoteBook->TabIndex(), 0);
     delete editor.data();
 }
 
