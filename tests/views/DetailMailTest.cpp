@@ -2,6 +2,7 @@
 // notification's recipients and subject, and what a failed or impossible
 // send leaves behind. Mail goes to the loopback SMTP server of the test run.
 
+#include "client/app/ClientSeams.h"
 #include "client/app/Login.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/WorkData.h"
@@ -14,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/mail/MimeBuilder.h"
 #include "platform/sys/AtomicFile.h"
+#include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 #include "tests/platform_mail/ReceivedMail.h"
 #include "tests/support/ClientFixture.h"
@@ -251,6 +253,17 @@ TEST_F(DetailMail, AFailedSendKeepsTheFileAndSaysMailNotSent)
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(QFileInfo(left[0]).fileName(), "Req12345.htm");
     EXPECT_TRUE(QFileInfo(left[0]).size() > 0);
+}
+
+TEST_F(DetailMail, WithoutTheProgramsSmtpSendTheMailIsNotSent)
+{
+    rule_.Recipients = {QStringLiteral("bob@example.org")};
+    changeClientSeams().SendSmtpMail = {};
+    EXPECT_THROW(notify(), Exception);
+    ASSERT_EQ(boxes_.shown().size(), 1);
+    EXPECT_EQ(boxes_.shown()[0].caption, "Mail Not Sent");
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("not available")) << boxes_.shown()[0].text.toStdString();
+    EXPECT_FALSE(receivedWith(caption_.toLatin1(), 1));
 }
 
 TEST_F(DetailMail, NothingIsSentWithoutRecipientsOrWithMailOff)
