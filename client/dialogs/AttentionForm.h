@@ -49,7 +49,6 @@ public:
     int NoteID() const { return noteID_; }
     bool FlaggedMe() const { return flaggedMe_; }
     int HelpContext() const { return helpContext_; }
-    const QStringList& InvalidNames() const { return invalidNames_; }
 
     QFrame* FlagPanel;
     TSpeedBtn* SendToBtn;

@@ -61,12 +61,6 @@ bool TAttentionRules::Contains(const QStringList& Recipients, const QString& Use
     return Recipients.contains(UserID, Qt::CaseInsensitive);
 }
 
-QString TAttentionRules::RewriteFlagHeader(const QString& Text, const QStringList& Recipients,
-                                           const QStringList& PeopleNames, const QString& Author)
-{
-    return kest::notes::ReplaceHeader(Text, kest::notes::FlagHeader(CheckNames(Recipients, PeopleNames).Known, Author));
-}
-
 QString TAttentionRules::UnknownText(const QStringList& Invalid)
 {
     return QStringLiteral("The following names are not valid users:\r\r") + Invalid.join(QStringLiteral(", ")) +

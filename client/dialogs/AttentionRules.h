@@ -1,8 +1,7 @@
 #pragma once
 // The decisions of the attention dialog (flag and discuss notes), apart
 // from its widgets: when OK works, how typed recipients are checked
-// against the People table, the header line they give the note, and the
-// warning about unknown names.
+// against the People table, and the warning about unknown names.
 
 #include <QString>
 #include <QStringList>
@@ -28,10 +27,6 @@ public:
     static QStringList LoadRecipients(const QString& Stored, const QStringList& PeopleNames);
     // Whether UserID is among Recipients (letter case ignored).
     static bool Contains(const QStringList& Recipients, const QString& UserID);
-
-    // Text with its header rebuilt for the known recipients by Author.
-    static QString RewriteFlagHeader(const QString& Text, const QStringList& Recipients,
-                                     const QStringList& PeopleNames, const QString& Author);
 
     static QString UnknownCaption() { return QStringLiteral("Unknown Recipients"); }
     static QString UnknownText(const QStringList& Invalid);

@@ -43,7 +43,6 @@ public:
     TField* CaptionField = nullptr;
     void SetCaptionSource(TCaptionSource Provider);
     QString SettingsSection() const { return settingsSection_; }
-    TKestDBMemo* SourceMemo() const { return sourceMemo_; }
 
     // Read-only memo: the button-face colour, Cut, Paste and Save off.
     void UpdateEditState();

@@ -31,7 +31,6 @@ public:
     TStatusFrameOptions Options() const { return options_; }
     void SetOptions(TStatusFrameOptions Value);
     const QStringList& PanelHints() const { return panelHints_; }
-    void SetPanelHints(const QStringList& v) { panelHints_ = v; }
     void SetPanelHint(int Index, const QString& Text);
 
     TSmartStatusPanel* GetMessagePanel();
