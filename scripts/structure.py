@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Measures the source tree's structure; run from anywhere:
-    python3 scripts/structure.py [-v] [--check]
+    python3 scripts/structure.py [-v] [--check] [--root DIR]
+
+--root DIR measures another checkout (by default the tree holding this script).
 
 What it reports, and how it counts:
 - Include cycles between files. Every `#include "..."` line of every .h/.cpp
@@ -26,12 +28,29 @@ What it reports, and how it counts:
   counted (-v lists them, longest first).
 - The client's base, client/app, including files of the client's other
   folders (which build on it).
+- Repeated places: pairs of places, in every .cpp/.h file outside build/
+  (tests and benchmarks included), that share a run of six or more
+  consecutive lines of the same shape. A line's shape is its tokens with
+  comments and whitespace dropped, C++ keywords kept, and every other name
+  and every literal (true, false and nullptr included) replaced by a
+  placeholder, so `a = f(x);` and `b = g(y);` have one shape. Blank lines and
+  `#include` lines are skipped; a literal over several lines sits on its
+  first line. Runs are maximal (extended both ways as far as the shapes
+  agree), two runs between the same two places (both sides overlapping) are
+  one pair, and a place repeated in its own file or function counts as well;
+  a run whose two places overlap does not. A run whose lines take fewer than
+  three shapes is a list (declarations, a table's rows) and is not counted.
+  Every pair of places is counted, so a shape found in n places makes
+  n(n-1)/2 pairs. Of the
+  pairs, exact copies are those where six or more consecutive lines are the
+  same text, whitespace aside. -v lists the pairs, longest run first.
 
 --check ends with status 1 when the layering is broken: an include cycle,
 folders of one of data/, platform/, controls/, client/ or views/ that include
 each other (directly or round a longer loop), or client/app including another
 client folder (the test suite runs it so).
 """
+import argparse
 import os
 import re
 import signal
@@ -253,10 +272,125 @@ def functions(path):
     return result
 
 
+TOKEN = re.compile(r'''
+    (?P<comment>//[^\n]*|/\*.*?\*/)
+  | (?P<literal>(?:u8|[uUL])?R"(?P<delimiter>[^()\\\s]{0,16})\(.*?\)(?P=delimiter)"
+      | (?:u8|[uUL])?"(?:[^"\\\n]|\\.)*"
+      | (?:u8|[uUL])?'(?:[^'\\\n]|\\.)*'
+      | \.?\d(?:[eEpP][+-]|[\w.'])*)
+  | (?P<name>[A-Za-z_]\w*)
+  | (?P<space>\s+|\\\n)
+  | (?P<punctuation>::|->|\+\+|--|&&|\|\||<<=?|>>=?|[-+*/%&|^!=<>]=|.)
+''', re.S | re.X)
+KEYWORDS = set("""alignas alignof asm auto bool break case catch char char8_t char16_t
+char32_t class concept const consteval constexpr constinit const_cast continue co_await
+co_return co_yield decltype default delete do double dynamic_cast else enum explicit export
+extern final float for friend goto if inline int long mutable namespace new noexcept operator
+override private protected public register reinterpret_cast requires return short signed
+sizeof static static_assert static_cast struct switch template this thread_local throw try
+typedef typeid typename union unsigned using virtual void volatile wchar_t while""".split())
+LITERAL_NAMES = {"true", "false", "nullptr"}
+RUN = 6
+
+
+def shaped_lines(text):
+    """The file's code lines as (line number, shape, text), blank and
+    #include lines left out."""
+    lines = []
+    shape, words, number = [], [], 1
+
+    def end_line(lines_passed):
+        nonlocal shape, words, number
+        if shape and not (shape[0] == "#" and words[1:2] == ["include"]):
+            lines.append((number, " ".join(shape), " ".join(words)))
+        shape, words = [], []
+        number += lines_passed
+
+    for m in TOKEN.finditer(text):
+        kind, token = m.lastgroup, m.group(0)
+        if kind in ("space", "comment"):
+            if "\n" in token:
+                end_line(token.count("\n"))
+            continue
+        if kind == "literal" or kind == "delimiter":
+            shape.append("L")
+        elif kind == "name":
+            shape.append(token if token in KEYWORDS else "L" if token in LITERAL_NAMES else "I")
+        else:
+            shape.append(token)
+        words.append(token)
+        if "\n" in token:     # a raw string over several lines
+            end_line(token.count("\n"))
+    end_line(0)
+    return lines
+
+
+def repeated_places(files):
+    """Pairs of places sharing a run of RUN or more lines of one shape, as
+    (longest run, exact copy, (file, first line, last line) twice), longest first."""
+    shape_ids, shapes, texts, numbers = {}, [], [], []
+    windows = defaultdict(list)
+    for f in files:
+        lines = shaped_lines(read(f))
+        shapes.append([shape_ids.setdefault(s, len(shape_ids)) for _, s, _ in lines])
+        texts.append([t for _, _, t in lines])
+        numbers.append([n for n, _, _ in lines])
+        ids = shapes[-1]
+        for p in range(len(ids) - RUN + 1):
+            windows[tuple(ids[p:p + RUN])].append((len(shapes) - 1, p))
+
+    runs = defaultdict(list)    # (file a, file b) -> [a first, a last, b first, b last, exact]
+    for places in windows.values():
+        for i, (fa, pa) in enumerate(places):
+            a = shapes[fa]
+            for fb, pb in places[i + 1:]:
+                b = shapes[fb]
+                if pa and pb and a[pa - 1] == b[pb - 1]:
+                    continue    # not where the run starts
+                length = RUN
+                while pa + length < len(a) and pb + length < len(b) \
+                        and a[pa + length] == b[pb + length]:
+                    length += 1
+                if fa == fb and pb < pa + length:
+                    continue    # the two places overlap
+                if len(set(a[pa:pa + length])) < 3:
+                    continue    # a list: declarations, a table's rows
+                same, exact = 0, False
+                for k in range(length):
+                    same = same + 1 if texts[fa][pa + k] == texts[fb][pb + k] else 0
+                    exact = exact or same >= RUN
+                runs[(fa, fb)].append([pa, pa + length - 1, pb, pb + length - 1, exact, length])
+
+    pairs = []
+    for (fa, fb), found in runs.items():
+        groups = []     # runs between the same two places merge into one pair
+        for run in sorted(found):
+            for group in groups:
+                if run[0] <= group[1] and group[0] <= run[1] and \
+                        run[2] <= group[3] and group[2] <= run[3]:
+                    group[1], group[3] = max(group[1], run[1]), max(group[3], run[3])
+                    group[2] = min(group[2], run[2])
+                    group[4] = group[4] or run[4]
+                    group[5] = max(group[5], run[5])
+                    break
+            else:
+                groups.append(list(run))
+        for a0, a1, b0, b1, exact, length in groups:
+            pairs.append((length, exact, (files[fa], numbers[fa][a0], numbers[fa][a1]),
+                          (files[fb], numbers[fb][b0], numbers[fb][b1])))
+    pairs.sort(key=lambda x: (-x[0], x[2], x[3]))
+    return pairs
+
+
 def main():
+    global ROOT
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)   # quiet under | head
-    verbose = "-v" in sys.argv[1:]
-    check = "--check" in sys.argv[1:]
+    parser = argparse.ArgumentParser(description="Measures the source tree's structure.")
+    parser.add_argument("-v", dest="verbose", action="store_true", help="list what is counted")
+    parser.add_argument("--check", action="store_true", help="status 1 when the layering is broken")
+    parser.add_argument("--root", default=ROOT, help="the checkout to measure")
+    arguments = parser.parse_args()
+    verbose, check, ROOT = arguments.verbose, arguments.check, os.path.abspath(arguments.root)
     files = list(source_files())
     graph = include_graph(files)
 
@@ -309,6 +443,14 @@ def main():
     if verbose:
         for lines, name, f, number in long_ones:
             print(f"  {lines:4d}  {f}:{number}  {name}")
+
+    pairs = repeated_places(files)
+    exact = sum(1 for x in pairs if x[1])
+    print(f"Repeated places (six or more lines of one shape): {len(pairs)} pairs "
+          f"({exact} exact copies)")
+    if verbose:
+        for length, is_exact, (fa, a0, a1), (fb, b0, b1) in pairs:
+            print(f"  {length:4d}  {fa}:{a0}-{a1}  {fb}:{b0}-{b1}" + ("  exact" if is_exact else ""))
 
     if check:
         # Each of these is a stack of folders: a folder builds on the ones
