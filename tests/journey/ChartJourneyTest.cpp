@@ -5,7 +5,6 @@
 
 #include "JourneyClient.h"
 
-#include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/ModeColors.h"
 #include "platform/ui/WinColors.h"
@@ -78,12 +77,7 @@ TEST(ChartJourney, TheOptionsSetInThePropertiesDialogShowInTheSavedPictures)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* button = main->findChild<TSpeedBtn*>(QStringLiteral("ChartButton"));
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-    auto* chart = newWindow<TChartForm>(before);
+    auto* chart = openByButton<TChartForm>(*main, QStringLiteral("ChartButton"));
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(chart->Crosstab.Active()) << chart->Crosstab.BuildError.toStdString();
     chart->resize(600, 400);

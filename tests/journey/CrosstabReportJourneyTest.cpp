@@ -5,7 +5,6 @@
 
 #include "JourneyClient.h"
 
-#include "controls/bars/SpeedBtn.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
@@ -16,20 +15,6 @@
 
 namespace kest::test {
 namespace {
-
-// Clicks Button of Window and gives the window of type Form it opened.
-template <typename Form>
-Form* openByButton(QWidget& window, const QString& button)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* b = window.findChild<TSpeedBtn*>(button);
-    if (b == nullptr) {
-        return nullptr;
-    }
-    QTest::mouseClick(b, Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<Form>(before);
-}
 
 TEST(CrosstabReportJourney, ARefreshThatCannotBuildTheCrosstabSaysWhy)
 {

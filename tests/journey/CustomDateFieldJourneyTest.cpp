@@ -2,19 +2,11 @@
 // customisation: in the detail window its editor, once entered, carries
 // the date button that opens the calendar, as the form's own dates do.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
-#include "client/admin/AddColForm.h"
-#include "client/admin/CustWorkForm.h"
 #include "client/detail/ProbForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
-#include "controls/edits/QuorListBox.h"
-
-#include "tests/support/ScriptedDialogs.h"
-
-#include <QListWidget>
-#include <QPushButton>
 
 namespace kest::test {
 namespace {
@@ -39,37 +31,10 @@ TEST(CustomDateField, AnAddedDateFieldHasTheDateButton)
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    TProbForm* detail = openRow(*main, 0);
     ASSERT_NE(detail, nullptr);
 
-    ScriptedDialogs dialogs;
-    dialogs.then([](QDialog& d) {
-        auto& form = dynamic_cast<TCustWorkForm&>(d);
-        d.show();
-        const QList<QListWidgetItem*> found = form.AvailListBox->findItems(QStringLiteral("Date1"), Qt::MatchStartsWith);
-        EXPECT_EQ(found.size(), 1);
-        if (found.size() == 1) {
-            const QRect at = form.AvailListBox->visualItemRect(found.at(0));
-            QTest::mouseClick(form.AvailListBox->viewport(), Qt::LeftButton, {}, at.center());
-        }
-        QTest::mouseClick(form.AddButton, Qt::LeftButton);
-        QTest::mouseClick(form.OKButton, Qt::LeftButton);
-        return d.result();
-    });
-    // Asked where the field goes: the first column.
-    dialogs.then([](QDialog& d) {
-        auto& place = dynamic_cast<TAddColForm&>(d);
-        d.show();
-        const QRect first = place.ListBox->visualItemRect(place.ListBox->item(0));
-        QTest::mouseClick(place.ListBox->viewport(), Qt::LeftButton, {}, first.center());
-        QTest::mouseClick(place.OKButton, Qt::LeftButton);
-        return d.result();
-    });
-    ASSERT_TRUE(detail->Customize1->isEnabled());
-    detail->Customize1->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(dialogs.shownCount(), 2);
+    ASSERT_TRUE(addFieldToForm(*detail, QStringLiteral("Date1")));
 
     expectDateButtonIn(*detail);
 
@@ -78,8 +43,7 @@ TEST(CustomDateField, AnAddedDateFieldHasTheDateButton)
     main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    doubleClickRow(*main->Grid, 1);
-    detail = qobject_cast<TProbForm*>(ProbForm.data());
+    detail = openRow(*main, 1);
     ASSERT_NE(detail, nullptr);
     expectDateButtonIn(*detail);
 }

@@ -2,19 +2,13 @@
 // window opens on shows its age at once, before any move to another record,
 // and keeps it when the administrator adds a field to the form.
 
-#include "JourneyClient.h"
+#include "DetailJourney.h"
 
-#include "client/admin/AddColForm.h"
-#include "client/admin/CustWorkForm.h"
 #include "client/detail/ProbForm.h"
 #include "controls/edits/KestDBEdit.h"
-#include "controls/edits/QuorListBox.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
-#include "tests/support/ScriptedDialogs.h"
 
-#include <QListWidget>
-#include <QPushButton>
 #include <cmath>
 
 namespace kest::test {
@@ -35,8 +29,7 @@ TEST_P(DetailDaysOpen, TheRecordTheWindowOpensOnShowsItsAge)
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    TProbForm* detail = openRow(*main, 0);
     ASSERT_NE(detail, nullptr);
     TDataSet& log = *detail->DataLog.DataSet();
     ASSERT_TRUE(log.FieldByName(fld_CLOSE_DATE)->IsNull()) << "an open request";
@@ -44,31 +37,7 @@ TEST_P(DetailDaysOpen, TheRecordTheWindowOpensOnShowsItsAge)
     EXPECT_EQ(detail->Log_Days_Open->text(), age);
 
     // A field added to the form leaves it as it was.
-    ScriptedDialogs dialogs;
-    dialogs.then([](QDialog& d) {
-        auto& form = dynamic_cast<TCustWorkForm&>(d);
-        d.show();
-        const QList<QListWidgetItem*> found = form.AvailListBox->findItems(QStringLiteral("Date1"), Qt::MatchStartsWith);
-        EXPECT_EQ(found.size(), 1);
-        if (found.size() == 1) {
-            QTest::mouseClick(form.AvailListBox->viewport(), Qt::LeftButton, {},
-                              form.AvailListBox->visualItemRect(found.at(0)).center());
-        }
-        QTest::mouseClick(form.AddButton, Qt::LeftButton);
-        QTest::mouseClick(form.OKButton, Qt::LeftButton);
-        return d.result();
-    });
-    dialogs.then([](QDialog& d) {
-        auto& place = dynamic_cast<TAddColForm&>(d);
-        d.show();
-        QTest::mouseClick(place.ListBox->viewport(), Qt::LeftButton, {},
-                          place.ListBox->visualItemRect(place.ListBox->item(0)).center());
-        QTest::mouseClick(place.OKButton, Qt::LeftButton);
-        return d.result();
-    });
-    detail->Customize1->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(dialogs.shownCount(), 2);
+    ASSERT_TRUE(addFieldToForm(*detail, QStringLiteral("Date1")));
     detail = qobject_cast<TProbForm*>(ProbForm.data());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->Log_Days_Open->text(), age);

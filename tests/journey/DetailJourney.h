@@ -5,9 +5,16 @@
 
 #include "JourneyClient.h"
 
+#include "client/admin/AddColForm.h"
+#include "client/admin/CustWorkForm.h"
 #include "client/app/KestApplication.h"
 #include "client/detail/ProbForm.h"
+#include "controls/edits/QuorListBox.h"
 #include "data/settings/Globals.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 #include <functional>
 
@@ -29,6 +36,43 @@ inline TProbForm* openRequest(TPevForm& main, const QString& ID)
     const int row = int(shownColumn(*main.Grid, fld_ID).indexOf(ID));
     TProbForm* detail = row < 0 ? nullptr : openRow(main, row);
     return detail != nullptr && detail->TabLog.FieldByName(fld_ID)->AsString() == ID ? detail : nullptr;
+}
+
+// The administrator's Customize of Detail: the first available field whose
+// name starts with Field is added to the form's first column. Whether both
+// dialogs showed.
+inline bool addFieldToForm(TProbForm& detail, const QString& field)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&field](QDialog& d) {
+        auto& form = dynamic_cast<TCustWorkForm&>(d);
+        d.show();
+        const QList<QListWidgetItem*> found = form.AvailListBox->findItems(field, Qt::MatchStartsWith);
+        EXPECT_EQ(found.size(), 1);
+        if (found.size() == 1) {
+            const QRect at = form.AvailListBox->visualItemRect(found.at(0));
+            QTest::mouseClick(form.AvailListBox->viewport(), Qt::LeftButton, {}, at.center());
+        }
+        QTest::mouseClick(form.AddButton, Qt::LeftButton);
+        QTest::mouseClick(form.OKButton, Qt::LeftButton);
+        return d.result();
+    });
+    // Asked where the field goes: the first column.
+    dialogs.then([](QDialog& d) {
+        auto& place = dynamic_cast<TAddColForm&>(d);
+        d.show();
+        const QRect first = place.ListBox->visualItemRect(place.ListBox->item(0));
+        QTest::mouseClick(place.ListBox->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(place.OKButton, Qt::LeftButton);
+        return d.result();
+    });
+    if (!detail.Customize1->isEnabled()) {
+        ADD_FAILURE() << "Customize is disabled";
+        return false;
+    }
+    detail.Customize1->trigger();
+    QApplication::processEvents();
+    return dialogs.shownCount() == 2;
 }
 
 // In a child process: the client on ServerDir with User logged in by

@@ -9,6 +9,7 @@
 
 #include "client/app/ShellWindows.h"
 #include "client/main/PevForm.h"
+#include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/GridHeader.h"
 #include "controls/grid/MyStringGrid.h"
@@ -21,6 +22,7 @@
 #include "platform/db/Query.h"
 #include "tests/support/ClientFixture.h"
 #include "tools/NewServer.h"
+#include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/DataPropLogic.h"
 
@@ -247,6 +249,22 @@ Form* newWindow(const QWidgetList& before)
         }
     }
     return nullptr;
+}
+
+// Clicks the tool button Name of Window and gives the window of type Form
+// it opened (null when none did; a missing button fails the test).
+template <typename Form = TCrossTabForm>
+Form* openByButton(QWidget& window, const QString& name)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* button = window.findChild<TSpeedBtn*>(name);
+    if (button == nullptr) {
+        ADD_FAILURE() << "no button " << name.toStdString();
+        return nullptr;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    return newWindow<Form>(before);
 }
 
 // Lets the program's timers and events run until Done holds or Seconds

@@ -6,7 +6,6 @@
 #include "JourneyClient.h"
 
 #include "controls/bars/KestStatusPanel.h"
-#include "controls/bars/SpeedBtn.h"
 #include "views/lists/CrossTabForm.h"
 
 #include <QCursor>
@@ -31,26 +30,13 @@ protected:
     }
 };
 
-// Clicks Button on the main window and gives the window it opened.
-TCrossTabForm* openFromMain(TPevForm& main, const QString& button)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* b = main.findChild<TSpeedBtn*>(button);
-    if (b == nullptr) {
-        return nullptr;
-    }
-    QTest::mouseClick(b, Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<TCrossTabForm>(before);
-}
-
 TEST(ListWindowBusy, ACrosstabRefreshedFromItsButtonIsUsableAgain)
 {
     JourneyClient client(12);
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    TCrossTabForm* crosstab = openFromMain(*main, QStringLiteral("CrosstabButton"));
+    TCrossTabForm* crosstab = openByButton(*main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
     ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
     ASSERT_TRUE(crosstab->isEnabled());
@@ -70,7 +56,7 @@ TEST(ListWindowBusy, AHeaderSortHoldsTheDataPropertiesDialogUntilItEnds)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    TCrossTabForm* list = openFromMain(*main, QStringLiteral("ListButton"));
+    TCrossTabForm* list = openByButton(*main, QStringLiteral("ListButton"));
     ASSERT_NE(list, nullptr);
     // Its status bar gives the count whole.
     const TSmartStatusPanel* count = list->StatusPanel->CountPanel();

@@ -4,7 +4,6 @@
 
 #include "JourneyClient.h"
 
-#include "controls/bars/SpeedBtn.h"
 #include "controls/bars/TitleFrame.h"
 #include "controls/combos/KestLookupList.h"
 #include "controls/dialogs/QuorSavedlg.h"
@@ -81,10 +80,7 @@ TCrossTabForm* quickFind(QWidget& main, const QString& text, FindTyping* typing 
             }
         });
     });
-    const QWidgetList before = QApplication::topLevelWidgets();
-    QTest::mouseClick(main.findChild<TSpeedBtn*>(QStringLiteral("FindBtn")), Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<TCrossTabForm>(before);
+    return openByButton(main, QStringLiteral("FindBtn"));
 }
 
 TEST(ListWindowJourney, QuickFindTakesTheTypedTextAndListsItsMatches)
@@ -138,6 +134,31 @@ QStringList csvIds(const QString& path, const QString& idLabel)
     return ids;
 }
 
+// The file kinds of the Save As dialog, by their place in its list.
+constexpr int CsvFile = 2;
+constexpr int HtmlFile = 5;
+
+// File > Save As... of List, saved as a file of Kind at Path in the dialog.
+void saveAs(TCrossTabForm& list, int kind, const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& save = dynamic_cast<TQuorSavedlg&>(d);
+        save.SetFilterIndex(kind);
+        save.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QMenu* file = nullptr;
+    for (QAction* menu : list.menuBar()->actions()) {
+        if (menu->text().remove(u'&') == QStringLiteral("File")) {
+            file = menu->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    clickMenuItem(*file, QStringLiteral("Save As..."));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+}
+
 TEST(ListWindowJourney, SaveAsCsvWritesTheRowsTheListShowsInItsOrder)
 {
     PumpRequests pumps;
@@ -152,22 +173,7 @@ TEST(ListWindowJourney, SaveAsCsvWritesTheRowsTheListShowsInItsOrder)
 
     const TempFolder folder;
     const QString path = folder.file(QStringLiteral("pumps.csv"));
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& save = dynamic_cast<TQuorSavedlg&>(d);
-        save.SetFilterIndex(2);  // CSV
-        save.selectFile(path);
-        return int(QDialog::Accepted);
-    });
-    QMenu* file = nullptr;
-    for (QAction* menu : list->menuBar()->actions()) {
-        if (menu->text().remove(u'&') == QStringLiteral("File")) {
-            file = menu->menu();
-        }
-    }
-    ASSERT_NE(file, nullptr);
-    clickMenuItem(*file, QStringLiteral("Save As..."));
-    EXPECT_EQ(dialogs.shownCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(saveAs(*list, CsvFile, path));
 
     const QString idLabel = list->View().FieldByName(fld_ID)->DisplayLabel();
     EXPECT_EQ(csvIds(path, idLabel), shown);
@@ -242,22 +248,7 @@ TEST(ListWindowJourney, SaveAsHtmlHeadsThePageAndItsTable)
 
     const TempFolder folder;
     const QString path = folder.file(QStringLiteral("pumps.htm"));
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& save = dynamic_cast<TQuorSavedlg&>(d);
-        save.SetFilterIndex(5);  // HTML
-        save.selectFile(path);
-        return int(QDialog::Accepted);
-    });
-    QMenu* file = nullptr;
-    for (QAction* menu : list->menuBar()->actions()) {
-        if (menu->text().remove(u'&') == QStringLiteral("File")) {
-            file = menu->menu();
-        }
-    }
-    ASSERT_NE(file, nullptr);
-    clickMenuItem(*file, QStringLiteral("Save As..."));
-    EXPECT_EQ(dialogs.shownCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(saveAs(*list, HtmlFile, path));
 
     const QStringList read = readHtml(path);
     ASSERT_GE(read.size(), 2) << read.join(u'\n').toStdString();

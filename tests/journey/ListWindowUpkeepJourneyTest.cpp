@@ -8,7 +8,6 @@
 
 #include "client/app/ClientSeams.h"
 #include "controls/bars/KestStatusPanel.h"
-#include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
 #include "data/settings/IniMemo.h"
 #include "tests/support/ChildProcess.h"
@@ -19,19 +18,6 @@
 
 namespace kest::test {
 namespace {
-
-// Clicks Button on the main window and gives the window it opened.
-TCrossTabForm* openFromMainWindow(TPevForm& main, const QString& button)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* b = main.findChild<TSpeedBtn*>(button);
-    if (b == nullptr) {
-        return nullptr;
-    }
-    QTest::mouseClick(b, Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<TCrossTabForm>(before);
-}
 
 // The fields a view shows, in column order.
 QStringList fieldsShown(TFilterTable& view)
@@ -53,7 +39,7 @@ TEST(ListWindowUpkeep, ACellListShowsTheColumnsTheUserLastGaveAList)
     ASSERT_NE(main, nullptr);
 
     // A list of the tab, refreshed: its columns become the defaults.
-    TCrossTabForm* list = openFromMainWindow(*main, QStringLiteral("ListButton"));
+    TCrossTabForm* list = openByButton(*main, QStringLiteral("ListButton"));
     ASSERT_NE(list, nullptr);
     const QStringList listed = fieldsShown(list->View());
     ASSERT_GE(listed.size(), 2);
@@ -69,7 +55,7 @@ TEST(ListWindowUpkeep, ACellListShowsTheColumnsTheUserLastGaveAList)
     // the requests behind one of its cells are listed in the default columns.
     showAllColumns(*main);
     ASSERT_GT(fieldsShown(*main->CurrentView()).size(), listed.size());
-    TCrossTabForm* crosstab = openFromMainWindow(*main, QStringLiteral("CrosstabButton"));
+    TCrossTabForm* crosstab = openByButton(*main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
     ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
     ASSERT_GT(crosstab->Crosstab.RecNum(), 0);
@@ -119,7 +105,7 @@ struct OpenList {
             return;
         }
         clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-        list = openFromMainWindow(*main, QStringLiteral("ListButton"));
+        list = openByButton(*main, QStringLiteral("ListButton"));
         if (list != nullptr) {
             row = int(shownColumn(*list->Grid, fld_ID).indexOf(QStringLiteral("2")));
         }
@@ -187,7 +173,7 @@ TEST(ListWindowUpkeep, ACrosstabWindowIsNeverNarrowerThanItsStatusBar)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    TCrossTabForm* crosstab = openFromMainWindow(*main, QStringLiteral("CrosstabButton"));
+    TCrossTabForm* crosstab = openByButton(*main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
     ASSERT_TRUE(crosstab->Crosstab.Active());
 

@@ -4,7 +4,6 @@
 
 #include "DetailJourney.h"
 
-#include "controls/bars/SpeedBtn.h"
 #include "controls/bars/Win97Button.h"
 #include "views/charts/ChartForm.h"
 #include "views/lists/CrossTabForm.h"
@@ -12,21 +11,6 @@
 
 namespace kest::test {
 namespace {
-
-// The window of type Form that a click on Window's button Name opens.
-template <typename Form>
-Form* openFrom(QWidget& window, const char* name)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* button = window.findChild<TSpeedBtn*>(QLatin1String(name));
-    if (button == nullptr) {
-        ADD_FAILURE() << "no button " << name;
-        return nullptr;
-    }
-    QTest::mouseClick(button, Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<Form>(before);
-}
 
 TEST(ToolButtonImages, EveryToolButtonOfEveryWindowShowsAPicture)
 {
@@ -41,10 +25,10 @@ TEST(ToolButtonImages, EveryToolButtonOfEveryWindowShowsAPicture)
         std::function<QWidget*()> open;
     } windows[] = {
         {"main", [main]() -> QWidget* { return main; }},
-        {"list", [main]() -> QWidget* { return openFrom<TCrossTabForm>(*main, "ListButton"); }},
-        {"crosstab", [main]() -> QWidget* { return openFrom<TCrossTabForm>(*main, "CrosstabButton"); }},
-        {"report", [main]() -> QWidget* { return openFrom<TPrtImage>(*main, "ReportDesignButton"); }},
-        {"chart", [main]() -> QWidget* { return openFrom<TChartForm>(*main, "ChartButton"); }},
+        {"list", [main]() -> QWidget* { return openByButton<TCrossTabForm>(*main, "ListButton"); }},
+        {"crosstab", [main]() -> QWidget* { return openByButton<TCrossTabForm>(*main, "CrosstabButton"); }},
+        {"report", [main]() -> QWidget* { return openByButton<TPrtImage>(*main, "ReportDesignButton"); }},
+        {"chart", [main]() -> QWidget* { return openByButton<TChartForm>(*main, "ChartButton"); }},
         {"detail", [main]() -> QWidget* { return openRow(*main, 0); }},
     };
     for (const auto& w : windows) {

@@ -16,22 +16,10 @@
 
 #include <QMenuBar>
 
+#include <span>
+
 namespace kest::test {
 namespace {
-
-// Clicks Button on Window and gives the window of type Form it opened.
-template <typename Form = TCrossTabForm>
-Form* openFrom(QWidget& window, const QString& button)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* b = window.findChild<TSpeedBtn*>(button);
-    if (b == nullptr) {
-        return nullptr;
-    }
-    QTest::mouseClick(b, Qt::LeftButton);
-    QApplication::processEvents();
-    return newWindow<Form>(before);
-}
 
 // Clicks the Data Properties button Name of Window; the page the dialog
 // opened on (-1 when it did not open for Window). The dialog is cancelled.
@@ -87,6 +75,19 @@ QStringList shownCaptions(QMenu& menu)
         }
     }
     return captions;
+}
+
+using MenuItems = std::pair<const char*, QStringList>;
+
+// Each menu of the bar, by caption, shows the items given (as shownCaptions
+// gives them).
+void expectMenus(QMainWindow& window, std::span<const MenuItems> menus)
+{
+    for (const auto& [caption, items] : menus) {
+        QMenu* menu = barMenu(window, QLatin1String(caption));
+        ASSERT_NE(menu, nullptr) << caption;
+        EXPECT_EQ(shownCaptions(*menu), items) << caption;
+    }
 }
 
 // The item of Window's menus captioned Caption, or null.
@@ -169,7 +170,7 @@ TEST(ViewWindowCommands, ListAndCrosstabNameTheirRecordSetAndTheUser)
     ASSERT_NE(open.main, nullptr);
     ASSERT_EQ(LoginInfo.FullName, QStringLiteral("Terry Tester"));
     for (const char* button : {"ListButton", "CrosstabButton"}) {
-        TCrossTabForm* window = openFrom(*open.main, QLatin1String(button));
+        TCrossTabForm* window = openByButton(*open.main, QLatin1String(button));
         ASSERT_NE(window, nullptr) << button;
         EXPECT_EQ(window->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open")) << button;
         EXPECT_EQ(window->StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName) << button;
@@ -183,11 +184,11 @@ TEST(ViewWindowCommands, TheListsMenusAndButtonsAreLaidOutAsTheUserExpects)
     OpenRequests open;
     ASSERT_TRUE(open.client.available());
     ASSERT_NE(open.main, nullptr);
-    TCrossTabForm* list = openFrom(*open.main, QStringLiteral("ListButton"));
+    TCrossTabForm* list = openByButton(*open.main, QStringLiteral("ListButton"));
     ASSERT_NE(list, nullptr);
 
     EXPECT_EQ(barCaptions(*list), QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}));
-    const std::pair<const char*, QStringList> menus[] = {
+    const MenuItems menus[] = {
         {"&File",
          {"&New Work Request...", "Open &WorkRequest...", "-", "&View Detail...", "View All Deta&il...", "-",
           "&Open...", "&Save...", "Save &As...", "-", "Printer Set&up...", "P&rint Work Request",
@@ -201,11 +202,7 @@ TEST(ViewWindowCommands, TheListsMenusAndButtonsAreLaidOutAsTheUserExpects)
           "-", "&Options..."}},
         {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records..."}},
     };
-    for (const auto& [caption, items] : menus) {
-        QMenu* menu = barMenu(*list, QLatin1String(caption));
-        ASSERT_NE(menu, nullptr) << caption;
-        EXPECT_EQ(shownCaptions(*menu), items) << caption;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectMenus(*list, menus));
     expectShortcuts(*list, {{"&New Work Request...", QKeySequence(Qt::CTRL | Qt::Key_N)},
                             {"Open &WorkRequest...", QKeySequence(Qt::CTRL | Qt::Key_W)},
                             {"&View Detail...", QKeySequence(Qt::CTRL | Qt::Key_D)},
@@ -248,12 +245,12 @@ TEST(ViewWindowCommands, TheCrosstabsMenusAndButtonsAreLaidOutAsTheUserExpects)
     OpenRequests open;
     ASSERT_TRUE(open.client.available());
     ASSERT_NE(open.main, nullptr);
-    TCrossTabForm* crosstab = openFrom(*open.main, QStringLiteral("CrosstabButton"));
+    TCrossTabForm* crosstab = openByButton(*open.main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
 
     EXPECT_EQ(barCaptions(*crosstab),
               QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Window", "&Help"}));
-    const std::pair<const char*, QStringList> menus[] = {
+    const MenuItems menus[] = {
         {"&File",
          {"&View Detail...", "View All Deta&il...", "-", "&Open...", "&Save...", "Save &As...", "-",
           "Printer Set&up...", "&Print Default Report", "-", "Sen&d...", "-", "&Close"}},
@@ -261,11 +258,7 @@ TEST(ViewWindowCommands, TheCrosstabsMenusAndButtonsAreLaidOutAsTheUserExpects)
         {"&Tools", {"&List...", "&Report...", "Char&t...", "-", "&Options..."}},
         {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records...", "&Table..."}},
     };
-    for (const auto& [caption, items] : menus) {
-        QMenu* menu = barMenu(*crosstab, QLatin1String(caption));
-        ASSERT_NE(menu, nullptr) << caption;
-        EXPECT_EQ(shownCaptions(*menu), items) << caption;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectMenus(*crosstab, menus));
     EXPECT_EQ(toolButtons(*crosstab),
               QStringList({"OpenViewButton", "DetailButton", "OpenButton", "saveButton", "PrintButton", "ReportButton",
                            "SortButton", "FilterButton", "ColsButton", "RecsButton", "PropertiesButton",
@@ -299,7 +292,7 @@ TEST(ViewWindowCommands, TheDataButtonsOpenTheirDataPropertiesPages)
                                                  {"RecsButton", TDataPropLogic::RecPage},
                                                  {"PropertiesButton", TDataPropLogic::TabDefPage}};
     for (const char* opener : {"ListButton", "CrosstabButton"}) {
-        TCrossTabForm* window = openFrom(*open.main, QLatin1String(opener));
+        TCrossTabForm* window = openByButton(*open.main, QLatin1String(opener));
         ASSERT_NE(window, nullptr) << opener;
         const bool list = window->Logic.IsList();
         for (const auto& [name, page] : pages) {
@@ -321,14 +314,14 @@ TEST(ViewWindowCommands, TheReportsMenusButtonsAndStatusBarAreLaidOutAsTheUserEx
     ASSERT_NE(open.main, nullptr);
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(1);
-    auto* report = openFrom<TPrtImage>(*open.main, QStringLiteral("ReportDesignButton"));
+    auto* report = openByButton<TPrtImage>(*open.main, QStringLiteral("ReportDesignButton"));
     ASSERT_NE(report, nullptr);
 
     EXPECT_EQ(report->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open"));
     EXPECT_EQ(report->StatusPanel->GetInfoPanel()->Text(), QStringLiteral("Terry Tester"));
     EXPECT_EQ(barCaptions(*report),
               QStringList({"&File", "&View", "F&ormat", "&Tools", "&Data", "&Page", "&Window", "&Help"}));
-    const std::pair<const char*, QStringList> menus[] = {
+    const MenuItems menus[] = {
         {"&File",
          {"&Open...", "&Save...", "Save &As...", "-", "Printer Set&up...", "&Print", "Sen&d...", "-", "&Close"}},
         {"&View", {"&Page Status Bar", "&Zoom", "-", "&Refresh"}},
@@ -337,11 +330,7 @@ TEST(ViewWindowCommands, TheReportsMenusButtonsAndStatusBarAreLaidOutAsTheUserEx
         {"&Data", {"&Sort...", "&Filter...", "&Columns...", "&Records..."}},
         {"&Page", {"&First", "&Prior", "&Next", "&Last"}},
     };
-    for (const auto& [caption, items] : menus) {
-        QMenu* menu = barMenu(*report, QLatin1String(caption));
-        ASSERT_NE(menu, nullptr) << caption;
-        EXPECT_EQ(shownCaptions(*menu), items) << caption;
-    }
+    ASSERT_NO_FATAL_FAILURE(expectMenus(*report, menus));
     const std::pair<const char*, QStringList> subMenus[] = {{"Zoom1", {"&100%", "&Fit Page"}},
                                                             {"Orientation1", {"&Portrait", "&Landscape"}},
                                                             {"Justification1", {"L&eft", "&Center"}}};
@@ -385,11 +374,11 @@ TEST(ViewWindowCommands, ACrosstabsReportNamesItsRecordSetAndEditsItsTable)
     OpenRequests open;
     ASSERT_TRUE(open.client.available());
     ASSERT_NE(open.main, nullptr);
-    TCrossTabForm* crosstab = openFrom(*open.main, QStringLiteral("CrosstabButton"));
+    TCrossTabForm* crosstab = openByButton(*open.main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(1);
-    auto* report = openFrom<TPrtImage>(*crosstab, QStringLiteral("ReportButton"));
+    auto* report = openByButton<TPrtImage>(*crosstab, QStringLiteral("ReportButton"));
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(report->IsCrosstab());
     EXPECT_EQ(report->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open"));
