@@ -38,8 +38,9 @@ What it reports, and how it counts:
   first line. Runs are maximal (extended both ways as far as the shapes
   agree), two runs between the same two places (both sides overlapping) are
   one pair, and a place repeated in its own file or function counts as well;
-  a run whose two places overlap does not. A run whose lines take fewer than
-  three shapes is a list (declarations, a table's rows) and is not counted.
+  a run whose two places overlap does not. A run in which all but two lines
+  have the shape of the line one or two above is a list (declarations, a
+  table's rows, with the lines that open and close it) and is not counted.
   Every pair of places is counted, so a shape found in n places makes
   n(n-1)/2 pairs. Of the
   pairs, exact copies are those where six or more consecutive lines are the
@@ -325,6 +326,13 @@ def shaped_lines(text):
     return lines
 
 
+def is_list(shapes):
+    """Whether lines of these shapes are a list (declarations, a table's
+    rows): all but two of them repeat the shape one or two lines above."""
+    return any(sum(1 for k in range(period, len(shapes)) if shapes[k] != shapes[k - period]) <= 2
+               for period in (1, 2))
+
+
 def repeated_places(files):
     """Pairs of places sharing a run of RUN or more lines of one shape, as
     (longest run, exact copy, (file, first line, last line) twice), longest first."""
@@ -353,8 +361,8 @@ def repeated_places(files):
                     length += 1
                 if fa == fb and pb < pa + length:
                     continue    # the two places overlap
-                if len(set(a[pa:pa + length])) < 3:
-                    continue    # a list: declarations, a table's rows
+                if is_list(a[pa:pa + length]):
+                    continue
                 same, exact = 0, False
                 for k in range(length):
                     same = same + 1 if texts[fa][pa + k] == texts[fb][pb + k] else 0
