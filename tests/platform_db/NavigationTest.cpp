@@ -291,23 +291,44 @@ protected:
     // ID is the table's first field: column 1 of a page read.
     static constexpr int kIdColumn = 1;
     static int id(TTable& t) { return t.FieldByName("ID")->AsInteger(); }
+
+    // Table Many of Rows rows, IDs 1 to Rows, each in group ID mod 3 (Grp),
+    // open in the order of its index ByGrp (Grp;ID); Indexes are its others.
+    TTable& openGrouped(int rows, QList<Index> indexes = {})
+    {
+        indexes.prepend({"ByGrp", "Grp;ID", {}});
+        indexes.prepend({"", "ID", ixPrimary});
+        createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, indexes);
+        int next = 0;
+        kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+            if (++next > rows) {
+                return false;
+            }
+            row = {next, next % 3};
+            return true;
+        });
+        TTable& t = open("Many");
+        t.SetIndexName("ByGrp");
+        return t;
+    }
+
+    // The ID at record RecNo of 3000 grouped rows in Grp;ID order: 3, 6, ...,
+    // 3000, then 1, 4, ..., 2998, then 2, 5, ..., 2999. GroupZero rows are
+    // in group 0 (1001 once ID 3001 joins it, at its end).
+    static int groupedId(int recNo, int groupZero)
+    {
+        if (recNo <= groupZero) {
+            return recNo <= 1000 ? 3 * recNo : 3001;
+        }
+        recNo -= groupZero;
+        return recNo <= 1000 ? 3 * recNo - 2 : 3 * (recNo - 1000) - 1;
+    }
 };
 KEST_ON_EVERY_DRIVER(LongTable);
 
 TEST_P(LongTable, WalksBeyondTheRowWindowBothWays)
 {
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}},
-                {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}, {"GrpOnly", "Grp", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 3000) {
-            return false;
-        }
-        row = {next, next % 3};
-        return true;
-    });
-    TTable& t = open("Many");
-    t.SetIndexName("ByGrp");
+    TTable& t = openGrouped(3000, {{"GrpOnly", "Grp", {}}});
     int n = 0;
     int lastId = -1, lastGrp = -1;
     for (t.First(); !t.Eof(); t.Next()) {
@@ -412,26 +433,9 @@ TEST_P(LongTable, AWalkInterruptedByQueriesReadsEveryRowOnceAndSeesWhatOthersCom
 
 TEST_P(LongTable, RecordNumbersAreReachedFromTheNearestKnownRow)
 {
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 3000) {
-            return false;
-        }
-        row = {next, next % 3};
-        return true;
-    });
-    TTable& t = open("Many");
-    t.SetIndexName("ByGrp");
-    // In Grp;ID order: 3, 6, ..., 3000, then 1, 4, ..., 2998, then 2, 5, ..., 2999.
+    TTable& t = openGrouped(3000);
     int groupZero = 1000;
-    auto idAt = [&groupZero](int recNo) {
-        if (recNo <= groupZero) {
-            return recNo <= 1000 ? 3 * recNo : 3001;
-        }
-        recNo -= groupZero;
-        return recNo <= 1000 ? 3 * recNo - 2 : 3 * (recNo - 1000) - 1;
-    };
+    auto idAt = [&groupZero](int recNo) { return groupedId(recNo, groupZero); };
     struct Step {
         const char* name;
         int recNo;
@@ -477,26 +481,9 @@ TEST_P(LongTable, RecordNumbersAreReachedFromTheNearestKnownRow)
 
 TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
 {
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 3000) {
-            return false;
-        }
-        row = {next, next % 3};
-        return true;
-    });
-    TTable& t = open("Many");
-    t.SetIndexName("ByGrp");
-    // In Grp;ID order: 3, 6, ..., 3000, then 1, 4, ..., 2998, then 2, 5, ..., 2999.
+    TTable& t = openGrouped(3000);
     int groupZero = 1000;
-    auto idAt = [&groupZero](int recNo) {
-        if (recNo <= groupZero) {
-            return recNo <= 1000 ? 3 * recNo : 3001;
-        }
-        recNo -= groupZero;
-        return recNo <= 1000 ? 3 * recNo - 2 : 3 * (recNo - 1000) - 1;
-    };
+    auto idAt = [&groupZero](int recNo) { return groupedId(recNo, groupZero); };
     // The IDs a page read gives, in their places; -1 where none came.
     auto page = [&t](int recNo, int count) {
         std::vector<int> ids(size_t(count), -1);
@@ -555,17 +542,7 @@ TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
 
 TEST_P(LongTable, RecordsByIdComeInTheirPlacesAndOnlyWithinTheRange)
 {
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 40) {
-            return false;
-        }
-        row = {next, next % 3};
-        return true;
-    });
-    TTable& t = open("Many");
-    t.SetIndexName("ByGrp");
+    TTable& t = openGrouped(40);
     ASSERT_TRUE(t.FindKey({1, 10}));
     auto byId = [&t](const QVector<qint64>& values) {
         std::vector<int> ids(size_t(values.size()), -1);

@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ViewClientFixture.h"
 #include "views/lists/CrossTabForm.h"
@@ -23,10 +24,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
-#include <csignal>
 #include "controls/bars/SpeedBtn.h"
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace kest::test {
 namespace {
@@ -36,28 +35,6 @@ QByteArray readAll(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Limits the size of files this process writes, for the length of a scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 // Answers a save dialog with a file of the folder and a file type.
 ScriptedDialogs::Step saveAs(const QString& path, int filterIndex)

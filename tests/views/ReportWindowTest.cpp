@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ViewClientFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/reports/PrtImage.h"
@@ -44,9 +45,7 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QSet>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 namespace kest::test {
 namespace {
@@ -106,28 +105,6 @@ QSet<int> range(int first, int last)
     }
     return ids;
 }
-
-// Limits the size of files this process writes, for the length of a scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 // A printer writing a PDF file at Path.
 std::unique_ptr<QPrinter> pdfPrinter(const QString& path)
