@@ -169,14 +169,23 @@ void TProbForm::buildWidgets()
         x += 25;
         return b;
     };
-    auto button = [this, &place](TSpeedBtn*& b, const QString& name, const QString& caption, const QString& icon,
-                                 const QString& hint) {
-        b = new TSpeedBtn(ToolPanel);
-        b->setObjectName(name);
-        b->SetButtonCaption(caption);
-        b->SetGlyph(ThemeGlyph(icon));
-        b->setToolTip(hint);
-        place(b);
+    // The window's own buttons, a group at a time.
+    struct Button {
+        TSpeedBtn*& button;
+        const char* name;
+        const char* caption;
+        const char* icon;
+        const char* hint;
+    };
+    auto buttons = [this, &place](std::initializer_list<Button> group) {
+        for (const Button& b : group) {
+            b.button = new TSpeedBtn(ToolPanel);
+            b.button->setObjectName(QLatin1String(b.name));
+            b.button->SetButtonCaption(QLatin1String(b.caption));
+            b.button->SetGlyph(ThemeGlyph(QLatin1String(b.icon)));
+            b.button->setToolTip(QLatin1String(b.hint));
+            place(b.button);
+        }
     };
     kest::commands::TCommandBuilder shared(*this, ToolPanel);
     Newbutton = place(shared.Button(kest::commands::Cmd::NewRecord));
@@ -190,41 +199,26 @@ void TProbForm::buildWidgets()
     EditButton->SetGroupIndex(12);
     EditButton->SetAllowAllUp(true);
     x += 6;
-    button(CutButton, QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
-           QStringLiteral("Cut"));
-    button(CopyButton, QStringLiteral("CopyButton"), QStringLiteral("Copy"), QStringLiteral("edit-copy"),
-           QStringLiteral("Copy"));
-    button(pasteButton, QStringLiteral("pasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
-           QStringLiteral("Paste"));
+    buttons({{CutButton, "CutButton", "Cut", "edit-cut", "Cut"},
+             {CopyButton, "CopyButton", "Copy", "edit-copy", "Copy"},
+             {pasteButton, "pasteButton", "Paste", "edit-paste", "Paste"}});
     FindButton = place(shared.Button(kest::commands::Cmd::Find));
     FindButton->setObjectName(QStringLiteral("FindButton"));
-    button(FindPriorButton, QStringLiteral("FindPriorButton"), QStringLiteral("Prior"),
-           QStringLiteral("go-up-search"), QStringLiteral("Find Prior"));
-    button(FindNextButton, QStringLiteral("FindNextButton"), QStringLiteral("Next"),
-           QStringLiteral("go-down-search"), QStringLiteral("Find Next"));
+    buttons({{FindPriorButton, "FindPriorButton", "Prior", "go-up-search", "Find Prior"},
+             {FindNextButton, "FindNextButton", "Next", "go-down-search", "Find Next"}});
     x += 6;
-    button(FlagButton, QStringLiteral("FlagButton"), QStringLiteral("Flag"), QStringLiteral("flag"),
-           QStringLiteral("Flags"));
-    button(DiscussBtn, QStringLiteral("DiscussBtn"), QStringLiteral("Discuss"), QStringLiteral("user-group-new"),
-           QStringLiteral("Discuss"));
-    button(ClearMarkButton, QStringLiteral("ClearMarkButton"), QStringLiteral("Clear"),
-           QStringLiteral("edit-clear"), QStringLiteral("Clear Marker"));
+    buttons({{FlagButton, "FlagButton", "Flag", "flag", "Flags"},
+             {DiscussBtn, "DiscussBtn", "Discuss", "user-group-new", "Discuss"},
+             {ClearMarkButton, "ClearMarkButton", "Clear", "edit-clear", "Clear Marker"}});
     PrintButton = place(shared.Button(kest::commands::Cmd::Print));
-    button(MailButton, QStringLiteral("MailButton"), QStringLiteral("Mail"), QStringLiteral("mail-send"),
-           QStringLiteral("Mail"));
-    button(ChangeButton, QStringLiteral("ChangeButton"), QStringLiteral("History"),
-           QStringLiteral("view-history"), QStringLiteral("Open History"));
-    button(TreeButton, QStringLiteral("TreeButton"), QStringLiteral("Tree"), QStringLiteral("view-list-tree"),
-           QStringLiteral("Open Project Tree"));
+    buttons({{MailButton, "MailButton", "Mail", "mail-send", "Mail"},
+             {ChangeButton, "ChangeButton", "History", "view-history", "Open History"},
+             {TreeButton, "TreeButton", "Tree", "view-list-tree", "Open Project Tree"}});
     x += 6;
-    button(FirstButton, QStringLiteral("btnFirst"), QStringLiteral("First"), QStringLiteral("go-first"),
-           QStringLiteral("First Work Request"));
-    button(PriorButton, QStringLiteral("BtnPrior"), QStringLiteral("Prior"), QStringLiteral("go-previous"),
-           QStringLiteral("Previous Work Request"));
-    button(NextButton, QStringLiteral("BtnNext"), QStringLiteral("Next"), QStringLiteral("go-next"),
-           QStringLiteral("Next Work Request"));
-    button(LastButton, QStringLiteral("BtnLast"), QStringLiteral("Last"), QStringLiteral("go-last"),
-           QStringLiteral("Last Work Request"));
+    buttons({{FirstButton, "btnFirst", "First", "go-first", "First Work Request"},
+             {PriorButton, "BtnPrior", "Prior", "go-previous", "Previous Work Request"},
+             {NextButton, "BtnNext", "Next", "go-next", "Next Work Request"},
+             {LastButton, "BtnLast", "Last", "go-last", "Last Work Request"}});
     // The Goto box, at the bar's right end.
     auto* gotoPanel = new QWidget(ToolPanel);
     gotoPanel->setObjectName(QStringLiteral("GotoPanel"));

@@ -49,20 +49,39 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     QuorCondition->setObjectName(QStringLiteral("QuorCondition"));
     conditionLabel->setBuddy(QuorCondition);
 
-    AddButton = new QPushButton(QStringLiteral("A&dd Condition"), this);
-    ModifyButton = new QPushButton(QStringLiteral("&Modify"), this);
-    RemoveButton = new QPushButton(QStringLiteral("&Remove"), this);
-    ClearButton = new QPushButton(QStringLiteral("C&lear"), this);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddButton->setObjectName(QStringLiteral("AddButton"));
-    ModifyButton->setObjectName(QStringLiteral("ModifyButton"));
-    RemoveButton->setObjectName(QStringLiteral("RemoveButton"));
-    ClearButton->setObjectName(QStringLiteral("ClearButton"));
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    HelpButton->setObjectName(QStringLiteral("HelpButton"));
+    // The buttons under the outline and at the foot, in their rows, each
+    // with what its click does.
+    auto* conditionButtons = new QHBoxLayout;
+    conditionButtons->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    struct Button {
+        QPushButton*& button;
+        const char* name;
+        const char* caption;
+        QHBoxLayout* row;
+        std::function<void()> click;
+    };
+    const Button buttons[] = {
+        {AddButton, "AddButton", "A&dd Condition", conditionButtons, [this] { AddClick(); }},
+        {ModifyButton, "ModifyButton", "&Modify", conditionButtons, [this] { ModifyButtonClick(); }},
+        {RemoveButton, "RemoveButton", "&Remove", conditionButtons, [this] { RemoveFilter(); }},
+        {ClearButton, "ClearButton", "C&lear", conditionButtons, [this] { ClearButtonClick(); }},
+        {OKButton, "OKButton", "OK", bottom,
+         [this] {
+             if (OKButtonClick()) {
+                 accept();
+             }
+         }},
+        {CancelButton, "CancelButton", "Cancel", bottom, [this] { reject(); }},
+        {HelpButton, "HelpButton", "&Help", bottom, [] { ShowWhatsThisHelp(794); }},
+    };
+    for (const Button& b : buttons) {
+        b.button = new QPushButton(QLatin1String(b.caption), this);
+        b.button->setObjectName(QLatin1String(b.name));
+        b.row->addWidget(b.button);
+        connect(b.button, &QPushButton::clicked, this, b.click);
+    }
     OKButton->setDefault(true);
 
     auto* top = new QGridLayout;
@@ -77,16 +96,6 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     lists->addWidget(conditionLabel, 0, 1);
     lists->addWidget(FieldList, 1, 0);
     lists->addWidget(QuorCondition, 1, 1);
-    auto* conditionButtons = new QHBoxLayout;
-    conditionButtons->addStretch();
-    for (QPushButton* b : {AddButton, ModifyButton, RemoveButton, ClearButton}) {
-        conditionButtons->addWidget(b);
-    }
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    for (QPushButton* b : {OKButton, CancelButton, HelpButton}) {
-        bottom->addWidget(b);
-    }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(lists, 1);
@@ -141,18 +150,7 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
     connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] { AddClick(); });
     connect(QuorCondition, &QTreeWidget::itemSelectionChanged, this, [this] { SetButtons(); });
-    connect(AddButton, &QPushButton::clicked, this, [this] { AddClick(); });
-    connect(ModifyButton, &QPushButton::clicked, this, [this] { ModifyButtonClick(); });
-    connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveFilter(); });
-    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearButtonClick(); });
     connect(SendToBtn, &QPushButton::clicked, this, [this] { SendToBtnClick(); });
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        if (OKButtonClick()) {
-            accept();
-        }
-    });
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this, [] { ShowWhatsThisHelp(794); });
     setupDragDrop();
     SetButtons();
 }
