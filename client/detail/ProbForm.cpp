@@ -364,16 +364,24 @@ void TProbForm::buildPages()
         m->SetDataField(field);
         return m;
     };
-    auto toolButton = [](QWidget* page, TSpeedBtn*& b, const QString& name, const QString& caption,
-                         const QString& icon) {
-        QWidget* tools = page->findChild<QWidget*>(page->objectName() + QStringLiteral("Tools"));
-        b = new TSpeedBtn(tools);
-        b->setObjectName(name);
-        b->SetCaption(caption);
-        b->SetGlyph(ThemeGlyph(icon));
-        b->setFixedSize(71, 24);
-        auto* l = static_cast<QVBoxLayout*>(tools->layout());
-        l->insertWidget(l->count() - 1, b);
+    // The buttons down a page's right side, top to bottom.
+    struct Tool {
+        TSpeedBtn*& button;
+        const char* name;
+        const char* caption;
+        const char* icon;
+    };
+    auto tools = [](QWidget* page, std::initializer_list<Tool> buttons) {
+        QWidget* panel = page->findChild<QWidget*>(page->objectName() + QStringLiteral("Tools"));
+        auto* l = static_cast<QVBoxLayout*>(panel->layout());
+        for (const Tool& t : buttons) {
+            t.button = new TSpeedBtn(panel);
+            t.button->setObjectName(QLatin1String(t.name));
+            t.button->SetCaption(QLatin1String(t.caption));
+            t.button->SetGlyph(ThemeGlyph(QLatin1String(t.icon)));
+            t.button->setFixedSize(71, 24);
+            l->insertWidget(l->count() - 1, t.button);
+        }
     };
 
     QVBoxLayout* desc = page(DescPage, QStringLiteral("DescPage"), QStringLiteral(" Description "));
@@ -381,28 +389,24 @@ void TProbForm::buildPages()
                                QStringLiteral("Log_Desc_Date"), fld_DESC_DATE));
     Log_DESCRIPT = memo(DescPage, QStringLiteral("Log_DESCRIPT"), &DataLog, fld_DESCRIPTION);
     desc->addWidget(Log_DESCRIPT, 1);
-    toolButton(DescPage, ShowDescButton, QStringLiteral("ShowDescButton"), QStringLiteral("Show"),
-               QStringLiteral("zoom-in"));
+    tools(DescPage, {{ShowDescButton, "ShowDescButton", "Show", "zoom-in"}});
 
     QVBoxLayout* notes = page(NotesPage, QStringLiteral("NotesPage"), QStringLiteral("Notes"));
     notes->addLayout(authorLine(NotesPage, &Datacomments, QStringLiteral("Com_UPDATED_BY"), fldLogCmt_UPDATED_BY,
                                 QStringLiteral("Com_Comment_Date"), fld_Comment_Date));
     Com_COMMENT = memo(NotesPage, QStringLiteral("Com_COMMENT"), &Datacomments, fld_Comments);
     notes->addWidget(Com_COMMENT, 1);
-    toolButton(NotesPage, AddCommentButton, QStringLiteral("AddCommentButton"), QStringLiteral("Add"),
-               QStringLiteral("list-add"));
-    toolButton(NotesPage, DeleteMemoButton, QStringLiteral("DeleteMemoButton"), QStringLiteral("Delete"),
-               QStringLiteral("list-remove"));
-    toolButton(NotesPage, ShowNoteButton, QStringLiteral("ShowNoteButton"), QStringLiteral("Show"),
-               QStringLiteral("zoom-in"));
+    tools(NotesPage,
+          {{AddCommentButton, "AddCommentButton", "Add", "list-add"},
+           {DeleteMemoButton, "DeleteMemoButton", "Delete", "list-remove"},
+           {ShowNoteButton, "ShowNoteButton", "Show", "zoom-in"}});
 
     QVBoxLayout* res = page(ResPage, QStringLiteral("ResPage"), QStringLiteral("Resolution"));
     res->addLayout(authorLine(ResPage, &DataLog, QStringLiteral("Log_Res_Author"), fld_Res_Author,
                               QStringLiteral("Log_Res_Update"), fld_Res_Update));
     Log_RESOLUTION = memo(ResPage, QStringLiteral("Log_RESOLUTION"), &DataLog, fld_Resolution);
     res->addWidget(Log_RESOLUTION, 1);
-    toolButton(ResPage, ShowResButton, QStringLiteral("ShowResButton"), QStringLiteral("Show"),
-               QStringLiteral("zoom-in"));
+    tools(ResPage, {{ShowResButton, "ShowResButton", "Show", "zoom-in"}});
     ShowDescButton->OnClick = [this](TWin97Button&) { ShowDescription(); };
     ShowNoteButton->OnClick = [this](TWin97Button&) { ShowNote(); };
     ShowResButton->OnClick = [this](TWin97Button&) { ShowResolution(); };
@@ -417,12 +421,10 @@ void TProbForm::buildPages()
     relGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     relGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     rel->addWidget(relGrid, 1);
-    toolButton(RelPage, GotoRelButton, QStringLiteral("GotoRelButton"), QStringLiteral("Goto"),
-               QStringLiteral("go-jump"));
-    toolButton(RelPage, AddRelButton, QStringLiteral("AddRelButton"), QStringLiteral("Add"),
-               QStringLiteral("list-add"));
-    toolButton(RelPage, DelRelButton, QStringLiteral("DelRelButton"), QStringLiteral("Delete"),
-               QStringLiteral("list-remove"));
+    tools(RelPage,
+          {{GotoRelButton, "GotoRelButton", "Goto", "go-jump"},
+           {AddRelButton, "AddRelButton", "Add", "list-add"},
+           {DelRelButton, "DelRelButton", "Delete", "list-remove"}});
 
     QVBoxLayout* att = page(AttPage, QStringLiteral("AttPage"), QStringLiteral("Attachments"));
     att->addLayout(authorLine(AttPage, &AttachSource, QStringLiteral("Att_Updated_by"), fld_Updated_By,
@@ -431,9 +433,10 @@ void TProbForm::buildPages()
     list->setObjectName(QStringLiteral("ListView"));
     list->setViewMode(QListView::IconMode);
     att->addWidget(list, 1);
-    toolButton(AttPage, OleOpen, QStringLiteral("OleOpen"), QStringLiteral("Open"), QStringLiteral("document-open"));
-    toolButton(AttPage, OleAdd, QStringLiteral("OleAdd"), QStringLiteral("Attach"), QStringLiteral("mail-attachment"));
-    toolButton(AttPage, OleDelete, QStringLiteral("OleDelete"), QStringLiteral("Delete"), QStringLiteral("list-remove"));
+    tools(AttPage,
+          {{OleOpen, "OleOpen", "Open", "document-open"},
+           {OleAdd, "OleAdd", "Attach", "mail-attachment"},
+           {OleDelete, "OleDelete", "Delete", "list-remove"}});
     buildPageExtras();
 }
 
