@@ -103,6 +103,18 @@ struct AgedRequests {
     QString daysOpen;
 };
 
+// Days Open (shown as Label) chosen on Page of Main's Data Properties and
+// added there with the button Add; then OK.
+void addDaysOpen(TPevForm& main, const QString& label, int page, QPushButton* TDataPropForm::*add)
+{
+    TDataPropForm& dialog = openDataProperties(main);
+    turnToPage(dialog, page);
+    chooseField(dialog, label);
+    (dialog.*add)->click();
+    dialog.OKButton->click();
+    QApplication::processEvents();
+}
+
 TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
 {
     AgedRequests aged(GetParam());
@@ -110,12 +122,7 @@ TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
         GTEST_SKIP() << "no PostgreSQL test server";
     }
     ASSERT_NE(aged.main, nullptr);
-    TDataPropForm& dialog = openDataProperties(*aged.main);
-    turnToPage(dialog, TDataPropLogic::ColsPage);
-    chooseField(dialog, aged.daysOpen);
-    dialog.AddColsButton->click();
-    dialog.OKButton->click();
-    QApplication::processEvents();
+    addDaysOpen(*aged.main, aged.daysOpen, TDataPropLogic::ColsPage, &TDataPropForm::AddColsButton);
 
     clickHeader(*aged.main->Grid, fld_Days_Open);
     EXPECT_EQ(shownColumn(*aged.main->Grid, fld_ID), idsByAge(aged.client, GetParam()));
@@ -129,12 +136,7 @@ TEST_P(CalculatedSort, ADataPropertiesSortOnDaysOpenSortsByTheComputedAge)
         GTEST_SKIP() << "no PostgreSQL test server";
     }
     ASSERT_NE(aged.main, nullptr);
-    TDataPropForm& dialog = openDataProperties(*aged.main);
-    turnToPage(dialog, TDataPropLogic::SortPage);
-    chooseField(dialog, aged.daysOpen);
-    dialog.Addbutton->click();
-    dialog.OKButton->click();
-    QApplication::processEvents();
+    addDaysOpen(*aged.main, aged.daysOpen, TDataPropLogic::SortPage, &TDataPropForm::Addbutton);
 
     EXPECT_EQ(shownColumn(*aged.main->Grid, fld_ID), idsByAge(aged.client, GetParam()));
 }

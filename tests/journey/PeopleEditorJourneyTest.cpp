@@ -4,9 +4,8 @@
 // editing, and a new tab source the administrator gives himself through
 // "Options..." reaches his main window once the row is saved.
 
-#include "JourneyClient.h"
+#include "LookupJourney.h"
 
-#include "client/lookups/LookupForm.h"
 #include "controls/combos/KestComboEdit.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/options/OptsForm.h"
@@ -19,32 +18,19 @@
 namespace kest::test {
 namespace {
 
-// The field panel's editor of Field, or null when it has none.
-QWidget* editorOf(TLookupForm& editor, const QString& field)
-{
-    for (QWidget* w : editor.findChildren<QWidget*>()) {
-        if (w->objectName().compare(QStringLiteral("Edit") + field, Qt::CaseInsensitive) == 0) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
 TEST(PeopleEditorJourney, PermArrowOpensItsListAndProgramColumnsStayOut)
 {
     JourneyClient client(1);
     ASSERT_TRUE(client.available());
     ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
-    ShowLookupEditor(tblPeople, nullptr, QStringLiteral("PEER"));
-    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
     ASSERT_NE(editor, nullptr);
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 5000));
+    ASSERT_TRUE(editor->isActiveWindow());
 
-    ASSERT_NE(editorOf(*editor, fld_First_Name), nullptr) << "the panel lays out the person";
+    ASSERT_NE(panelEditor(*editor, fld_First_Name), nullptr) << "the panel lays out the person";
     for (const QString* hidden : {&fld_Profile, &fld_Profile_Info, &fld_Profile_Type, &fld_User_Type, &fld_Settings,
                                   &fld_Password}) {
-        EXPECT_EQ(editorOf(*editor, *hidden), nullptr) << hidden->toStdString();
+        EXPECT_EQ(panelEditor(*editor, *hidden), nullptr) << hidden->toStdString();
     }
 
     TKestComboEdit* perm = editor->PermCombo;

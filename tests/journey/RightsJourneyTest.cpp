@@ -6,9 +6,8 @@
 // a list or crosstab file that cannot be opened leaves no window behind and
 // says why.
 
-#include "JourneyClient.h"
+#include "LookupJourney.h"
 
-#include "client/lookups/LookupForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
@@ -24,29 +23,6 @@
 
 namespace kest::test {
 namespace {
-
-// The field panel's editor of Field, or null when it has none.
-QWidget* panelEditor(TLookupForm& editor, const QString& field)
-{
-    for (QWidget* w : editor.findChildren<QWidget*>()) {
-        if (w->objectName().compare(QStringLiteral("Edit") + field, Qt::CaseInsensitive) == 0) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
-// The People editor opened on Person, active as the user sees it.
-QPointer<TLookupForm> peopleEditorOn(const QString& person)
-{
-    ShowLookupEditor(tblPeople, nullptr, person);
-    QPointer<TLookupForm> editor = TLookupForm::Instance();
-    if (editor != nullptr) {
-        editor->activateWindow();
-        (void)QTest::qWaitForWindowActive(editor, 5000);
-    }
-    return editor;
-}
 
 // Clicks Edit, types Text over the person's Field and clicks Save.
 void typeInto(TLookupForm& editor, const QString& field, const QString& text)

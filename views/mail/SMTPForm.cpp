@@ -128,33 +128,46 @@ void TSMTPForm::buildWidgets()
     ToolPanel->SetSmallWidth(23);
     ToolPanel->SetSmallHeight(22);
     ToolPanel->setToolTip(QStringLiteral("Send, Cancel, Attach files, or close Mail"));
-    int x = 4;
-    auto makeButton = [this, &x](const QString& name, const QString& caption, const QString& icon, const QString& hint,
-                                 int help) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->SetHelpContext(help);
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->move(x, 5);
-        x += 23;
-        return button;
+    // The tool buttons, a group at a time: each with its help topic and
+    // what a click does (the clipboard buttons run the Edit menu's items).
+    struct Button {
+        TSpeedBtn*& button;
+        const char* name;
+        const char* caption;
+        const char* icon;
+        const char* hint; // "short|long"
+        int help;
+        std::function<void()> click;
     };
-    SendButton = makeButton(QStringLiteral("SendButton"), QStringLiteral("Send"), QStringLiteral("mail-send"),
-                            QStringLiteral("Send Mail|Sends the mail"), 0);
-    CancelButton = makeButton(QStringLiteral("CancelButton"), QStringLiteral("Cancel "), QStringLiteral("process-stop"),
-                              QStringLiteral("Cancel Mail|Cancels the mail send in progress"), 0);
-    AttachButton = makeButton(QStringLiteral("AttachButton"), QStringLiteral("Attach"),
-                              QStringLiteral("mail-attachment"), QStringLiteral("Attach File|Attaches a file to the mail"), 0);
+    int x = 4;
+    auto buttons = [this, &x](std::initializer_list<Button> group) {
+        for (const Button& b : group) {
+            b.button = new TSpeedBtn(ToolPanel);
+            b.button->setObjectName(QLatin1String(b.name));
+            b.button->SetButtonCaption(QLatin1String(b.caption));
+            b.button->SetGlyph(ThemeGlyph(QLatin1String(b.icon)));
+            b.button->SetHelpContext(b.help);
+            const QString hint = QLatin1String(b.hint);
+            b.button->setToolTip(hint.section(u'|', 0, 0));
+            b.button->setStatusTip(hint.section(u'|', 1));
+            b.button->move(x, 5);
+            b.button->OnClick = [click = b.click](TWin97Button&) { click(); };
+            x += 23;
+        }
+    };
+    buttons(
+        {{SendButton, "SendButton", "Send", "mail-send", "Send Mail|Sends the mail", 0, [this] { SendButtonClick(); }},
+         {CancelButton, "CancelButton", "Cancel ", "process-stop", "Cancel Mail|Cancels the mail send in progress", 0,
+          [this] { CancelButtonClick(); }},
+         {AttachButton, "AttachButton", "Attach", "mail-attachment", "Attach File|Attaches a file to the mail", 0,
+          [this] { AttachButtonClick(); }}});
     x += 6;
-    CutButton = makeButton(QStringLiteral("CutButton"), QStringLiteral("Cut"), QStringLiteral("edit-cut"),
-                           QStringLiteral("Cut|Cuts the selection and puts it on the Clipboard"), 27);
-    CopyButton = makeButton(QStringLiteral("CopyButton"), QStringLiteral("Copy"), QStringLiteral("edit-copy"),
-                            QStringLiteral("Copy|Copies the selection and puts it on the Clipboard"), 263);
-    PasteButton = makeButton(QStringLiteral("PasteButton"), QStringLiteral("Paste"), QStringLiteral("edit-paste"),
-                             QStringLiteral("Paste|Inserts the contents of the Clipboard"), 308);
+    buttons({{CutButton, "CutButton", "Cut", "edit-cut", "Cut|Cuts the selection and puts it on the Clipboard", 27,
+              [this] { Cut1->trigger(); }},
+             {CopyButton, "CopyButton", "Copy", "edit-copy", "Copy|Copies the selection and puts it on the Clipboard",
+              263, [this] { Copy1->trigger(); }},
+             {PasteButton, "PasteButton", "Paste", "edit-paste", "Paste|Inserts the contents of the Clipboard", 308,
+              [this] { Paste1->trigger(); }}});
     layout->addWidget(ToolPanel);
 
     SendInfoPanel = new QWidget(client);
@@ -218,9 +231,6 @@ void TSMTPForm::buildWidgets()
     StatusPanel1->addPermanentWidget(ProgressBar1);
     setStatusBar(StatusPanel1);
 
-    SendButton->OnClick = [this](TWin97Button&) { SendButtonClick(); };
-    CancelButton->OnClick = [this](TWin97Button&) { CancelButtonClick(); };
-    AttachButton->OnClick = [this](TWin97Button&) { AttachButtonClick(); };
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const int row = ListView1->indexOfTopLevelItem(item);
         if (row >= 0 && row < logic_.AttachmentFiles().size()) {
@@ -296,9 +306,6 @@ void TSMTPForm::buildMenus()
     connect(Copy1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->copy(); }); });
     connect(Paste1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->paste(); }); });
     connect(SelectAll1, &QAction::triggered, this, [this] { onFocusedText(this, [](auto* w) { w->selectAll(); }); });
-    CutButton->OnClick = [this](TWin97Button&) { Cut1->trigger(); };
-    CopyButton->OnClick = [this](TWin97Button&) { Copy1->trigger(); };
-    PasteButton->OnClick = [this](TWin97Button&) { Paste1->trigger(); };
     connect(CC1, &QAction::triggered, this, [this] { CCClick(CC1); });
     connect(BCC1, &QAction::triggered, this, [this] { CCClick(BCC1); });
 }

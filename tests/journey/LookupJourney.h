@@ -1,0 +1,37 @@
+#pragma once
+// Journeys through the lookup editor: the People table opened on a person
+// as the user sees it, and the editors its field panel lays out.
+
+#include "JourneyClient.h"
+
+#include "client/lookups/LookupForm.h"
+
+#include <QPointer>
+
+namespace kest::test {
+
+// The People editor opened on Person, active as the user sees it (null when
+// it did not open).
+inline QPointer<TLookupForm> peopleEditorOn(const QString& person)
+{
+    ShowLookupEditor(tblPeople, nullptr, person);
+    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    if (editor != nullptr) {
+        editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(editor, 5000);
+    }
+    return editor;
+}
+
+// The field panel's editor of Field, or null when it has none.
+inline QWidget* panelEditor(TLookupForm& editor, const QString& field)
+{
+    for (QWidget* w : editor.findChildren<QWidget*>()) {
+        if (w->objectName().compare(QStringLiteral("Edit") + field, Qt::CaseInsensitive) == 0) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace kest::test
