@@ -7,6 +7,7 @@
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -60,29 +61,16 @@ void TChangeInfoForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
-    auto makeButton = [this](const QString& name, const QString& caption, const QString& icon, const QString& hint,
-                             int help, int x) {
-        auto* button = new TSpeedBtn(ToolPanel);
-        button->setObjectName(name);
-        button->SetButtonCaption(caption);
-        button->SetGlyph(ThemeGlyph(icon));
-        button->SetHelpContext(help);
-        button->setToolTip(hint.section(u'|', 0, 0));
-        button->setStatusTip(hint.section(u'|', 1));
-        button->move(x, 3);
-        return button;
-    };
-    PrintBtn = makeButton(QStringLiteral("PrintBtn"), QStringLiteral("  Print  "), QStringLiteral("document-print"),
-                          QStringLiteral("Print|Prints the document"), 269, 4);
-    CloseBtn = makeButton(QStringLiteral("CloseBtn"), QStringLiteral("  Close  "), QStringLiteral("window-close"),
-                          QStringLiteral("Close|Closes this window"), 276, 30);
-    HelpBtn1 = makeButton(QStringLiteral("HelpBtn1"), QStringLiteral("  Help  "), QStringLiteral("help-contents"),
-                          QStringLiteral("Help|Displays window help"), 716, 56);
+    TToolRow tools(ToolPanel);
+    PrintBtn =
+        tools.Add(QStringLiteral("PrintBtn"), QStringLiteral("  Print  "), ThemeGlyph(QStringLiteral("document-print")),
+                  QStringLiteral("Print|Prints the document"), 269);
+    CloseBtn = tools.Add(QStringLiteral("CloseBtn"), QStringLiteral("  Close  "),
+                         ThemeGlyph(QStringLiteral("window-close")), QStringLiteral("Close|Closes this window"), 276);
+    HelpBtn1 = tools.Add(QStringLiteral("HelpBtn1"), QStringLiteral("  Help  "),
+                         ThemeGlyph(QStringLiteral("help-contents")), QStringLiteral("Help|Displays window help"), 716);
     PrintBtn->OnClick = [this](TWin97Button&) { Print(); };
     CloseBtn->OnClick = [w = this](TWin97Button&) { w->close(); };
     HelpBtn1->OnClick = [](TWin97Button&) { ShowWhatsThisHelp(716); };

@@ -19,6 +19,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
@@ -62,6 +63,25 @@ using namespace kest::detail;
 namespace {
 
 const QString Section = QStringLiteral("DetailView");
+
+// A button of the window's own: the member it fills, its name, caption,
+// icon and (on the tool bar) hint.
+struct OwnButton {
+    TSpeedBtn*& button;
+    const char* name;
+    const char* caption;
+    const char* icon;
+    const char* hint = nullptr;
+
+    // The button, made on Parent with its name and icon.
+    TSpeedBtn* make(QWidget& parent) const
+    {
+        button = new TSpeedBtn(&parent);
+        button->setObjectName(QLatin1String(name));
+        button->SetGlyph(ThemeGlyph(QLatin1String(icon)));
+        return button;
+    }
+};
 
 // A labelled data edit: the caption above, the edit below.
 template <class Edit>
@@ -151,11 +171,8 @@ void TProbForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
     // The window widens for its row of buttons up to the screen's width;
     // beyond that the row scrolls.
     ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
@@ -170,19 +187,9 @@ void TProbForm::buildWidgets()
         return b;
     };
     // The window's own buttons, a group at a time.
-    struct Button {
-        TSpeedBtn*& button;
-        const char* name;
-        const char* caption;
-        const char* icon;
-        const char* hint;
-    };
-    auto buttons = [this, &place](std::initializer_list<Button> group) {
-        for (const Button& b : group) {
-            b.button = new TSpeedBtn(ToolPanel);
-            b.button->setObjectName(QLatin1String(b.name));
-            b.button->SetButtonCaption(QLatin1String(b.caption));
-            b.button->SetGlyph(ThemeGlyph(QLatin1String(b.icon)));
+    auto buttons = [this, &place](std::initializer_list<OwnButton> group) {
+        for (const OwnButton& b : group) {
+            b.make(*ToolPanel)->SetButtonCaption(QLatin1String(b.caption));
             b.button->setToolTip(QLatin1String(b.hint));
             place(b.button);
         }
@@ -365,22 +372,13 @@ void TProbForm::buildPages()
         return m;
     };
     // The buttons down a page's right side, top to bottom.
-    struct Tool {
-        TSpeedBtn*& button;
-        const char* name;
-        const char* caption;
-        const char* icon;
-    };
-    auto tools = [](QWidget* page, std::initializer_list<Tool> buttons) {
+    auto tools = [](QWidget* page, std::initializer_list<OwnButton> buttons) {
         QWidget* panel = page->findChild<QWidget*>(page->objectName() + QStringLiteral("Tools"));
         auto* l = static_cast<QVBoxLayout*>(panel->layout());
-        for (const Tool& t : buttons) {
-            t.button = new TSpeedBtn(panel);
-            t.button->setObjectName(QLatin1String(t.name));
-            t.button->SetCaption(QLatin1String(t.caption));
-            t.button->SetGlyph(ThemeGlyph(QLatin1String(t.icon)));
-            t.button->setFixedSize(71, 24);
-            l->insertWidget(l->count() - 1, t.button);
+        for (const OwnButton& b : buttons) {
+            b.make(*panel)->SetCaption(QLatin1String(b.caption));
+            b.button->setFixedSize(71, 24);
+            l->insertWidget(l->count() - 1, b.button);
         }
     };
 

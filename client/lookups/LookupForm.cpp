@@ -19,6 +19,7 @@
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/forms/FormButtons.h"
 #include "controls/bars/Win97Button.h"
 #include "controls/edits/KestDBMemo.h"
@@ -182,11 +183,8 @@ void TLookupForm::buildWidgets()
     toolRow->setObjectName(QStringLiteral("ToolRow"));
     auto* toolLayout = new QHBoxLayout(toolRow);
     toolLayout->setContentsMargins(0, 0, 4, 0);
-    auto* tools = new TButtonPanel(toolRow);
-    tools->setObjectName(QStringLiteral("ToolPanel"));
+    auto* tools = NewToolPanel(toolRow);
     tools->setFixedHeight(28);
-    tools->SetSmallWidth(23);
-    tools->SetSmallHeight(22);
     buildToolButtons(tools);
     ShowInactiveCheckBox = new QCheckBox(QStringLiteral("Show Inactive"), toolRow);
     ShowInactiveCheckBox->setObjectName(QStringLiteral("ShowInactiveCheckBox"));

@@ -10,6 +10,7 @@
 #include "client/dialogs/SelNamesRules.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/combos/QuorAddrBox.h"
 #include "controls/edits/QuorEdit.h"
 #include "controls/edits/QuorListView.h"
@@ -59,6 +60,28 @@ void onFocusedText(QWidget* window, Fn fn)
         fn(plain);
     } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
         fn(rich);
+    }
+}
+
+// A tool button of the window: its name, caption, icon, "short|long" hint,
+// help topic and what a click does.
+struct ToolButton {
+    TSpeedBtn*& button;
+    const char* name;
+    const char* caption;
+    const char* icon;
+    const char* hint;
+    int help;
+    std::function<void()> click;
+};
+
+// Makes Buttons, next on Row.
+void toolButtons(TToolRow& row, std::initializer_list<ToolButton> buttons)
+{
+    for (const ToolButton& b : buttons) {
+        b.button = row.Add(QLatin1String(b.name), QLatin1String(b.caption), ThemeGlyph(QLatin1String(b.icon)),
+                           QLatin1String(b.hint), b.help);
+        b.button->OnClick = [click = b.click](TWin97Button&) { click(); };
     }
 }
 
@@ -122,52 +145,27 @@ void TSMTPForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolPanel = new TButtonPanel(client);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
+    ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(30);
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
     ToolPanel->setToolTip(QStringLiteral("Send, Cancel, Attach files, or close Mail"));
-    // The tool buttons, a group at a time: each with its help topic and
-    // what a click does (the clipboard buttons run the Edit menu's items).
-    struct Button {
-        TSpeedBtn*& button;
-        const char* name;
-        const char* caption;
-        const char* icon;
-        const char* hint; // "short|long"
-        int help;
-        std::function<void()> click;
-    };
-    int x = 4;
-    auto buttons = [this, &x](std::initializer_list<Button> group) {
-        for (const Button& b : group) {
-            b.button = new TSpeedBtn(ToolPanel);
-            b.button->setObjectName(QLatin1String(b.name));
-            b.button->SetButtonCaption(QLatin1String(b.caption));
-            b.button->SetGlyph(ThemeGlyph(QLatin1String(b.icon)));
-            b.button->SetHelpContext(b.help);
-            const QString hint = QLatin1String(b.hint);
-            b.button->setToolTip(hint.section(u'|', 0, 0));
-            b.button->setStatusTip(hint.section(u'|', 1));
-            b.button->move(x, 5);
-            b.button->OnClick = [click = b.click](TWin97Button&) { click(); };
-            x += 23;
-        }
-    };
-    buttons(
+    // The tool buttons, a group at a time (the clipboard buttons run the
+    // Edit menu's items).
+    TToolRow tools(ToolPanel, 5, 23);
+    toolButtons(
+        tools,
         {{SendButton, "SendButton", "Send", "mail-send", "Send Mail|Sends the mail", 0, [this] { SendButtonClick(); }},
          {CancelButton, "CancelButton", "Cancel ", "process-stop", "Cancel Mail|Cancels the mail send in progress", 0,
           [this] { CancelButtonClick(); }},
          {AttachButton, "AttachButton", "Attach", "mail-attachment", "Attach File|Attaches a file to the mail", 0,
           [this] { AttachButtonClick(); }}});
-    x += 6;
-    buttons({{CutButton, "CutButton", "Cut", "edit-cut", "Cut|Cuts the selection and puts it on the Clipboard", 27,
-              [this] { Cut1->trigger(); }},
-             {CopyButton, "CopyButton", "Copy", "edit-copy", "Copy|Copies the selection and puts it on the Clipboard",
-              263, [this] { Copy1->trigger(); }},
-             {PasteButton, "PasteButton", "Paste", "edit-paste", "Paste|Inserts the contents of the Clipboard", 308,
-              [this] { Paste1->trigger(); }}});
+    tools.Skip(6);
+    toolButtons(tools,
+                {{CutButton, "CutButton", "Cut", "edit-cut", "Cut|Cuts the selection and puts it on the Clipboard", 27,
+                  [this] { Cut1->trigger(); }},
+                 {CopyButton, "CopyButton", "Copy", "edit-copy",
+                  "Copy|Copies the selection and puts it on the Clipboard", 263, [this] { Copy1->trigger(); }},
+                 {PasteButton, "PasteButton", "Paste", "edit-paste", "Paste|Inserts the contents of the Clipboard", 308,
+                  [this] { Paste1->trigger(); }}});
     layout->addWidget(ToolPanel);
 
     SendInfoPanel = new QWidget(client);

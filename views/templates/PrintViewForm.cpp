@@ -15,6 +15,7 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/bars/ToolRow.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "data/gui/PrinterSetup.h"
@@ -114,10 +115,7 @@ void TPrintViewForm::buildWidgets()
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(0);
-    ToolPanel = new TButtonPanel(top);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->SetSmallWidth(23);
-    ToolPanel->SetSmallHeight(22);
+    ToolPanel = NewToolPanel(top);
     topLayout->addWidget(ToolPanel, 1);
     kest::commands::TCommandBuilder build(*this, ToolPanel);
     const auto own = [&build](const char* Name, const QString& Caption, const char* Icon, const QString& Hint, int Help) {
