@@ -9,6 +9,7 @@
 #include "client/admin/CustWorkForm.h"
 #include "client/app/KestApplication.h"
 #include "client/detail/ProbForm.h"
+#include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorListBox.h"
 #include "data/settings/Globals.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -73,6 +74,26 @@ inline bool addFieldToForm(TProbForm& detail, const QString& field)
     detail.Customize1->trigger();
     QApplication::processEvents();
     return dialogs.shownCount() == 2;
+}
+
+// What a second client's user does to request ID's detail: Edit, Title
+// typed over the title, Save. As the child's exit code: 0 once saved, 5
+// when Edit did not edit, 6 when the title did not take the text, 7 when
+// Save did not end the edit.
+inline int retitle(TProbForm& detail, const QString& title)
+{
+    QTest::mouseClick(detail.EditButton, Qt::LeftButton);
+    if (detail.Mode() != TProbMode::Edit) {
+        return 5;
+    }
+    detail.Log_TITLE->setFocus();
+    detail.Log_TITLE->selectAll();
+    QTest::keyClicks(detail.Log_TITLE, title);
+    if (detail.Log_TITLE->text() != title) {
+        return 6;
+    }
+    QTest::mouseClick(detail.SaveButton, Qt::LeftButton);
+    return detail.Mode() == TProbMode::View ? 0 : 7;
 }
 
 // In a child process: the client on ServerDir with User logged in by

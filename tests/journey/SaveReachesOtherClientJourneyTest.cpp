@@ -18,20 +18,8 @@ namespace {
 // its new title. Exit code 0 once the request is saved.
 KEST_TEST_CHILD(secondClientRetitles)
 {
-    return runSecondClient(args.at(0), QStringLiteral("TESTER"), args.at(1), [&args](TProbForm& detail) {
-        QTest::mouseClick(detail.EditButton, Qt::LeftButton);
-        if (detail.Mode() != TProbMode::Edit) {
-            return 5;
-        }
-        detail.Log_TITLE->setFocus();
-        detail.Log_TITLE->selectAll();
-        QTest::keyClicks(detail.Log_TITLE, args.at(2));
-        if (detail.Log_TITLE->text() != args.at(2)) {
-            return 6;
-        }
-        QTest::mouseClick(detail.SaveButton, Qt::LeftButton);
-        return detail.Mode() == TProbMode::View ? 0 : 7;
-    });
+    return runSecondClient(args.at(0), QStringLiteral("TESTER"), args.at(1),
+                           [&args](TProbForm& detail) { return retitle(detail, args.at(2)); });
 }
 
 class SaveReachesOtherClient : public ::testing::TestWithParam<ServerKind> {};
