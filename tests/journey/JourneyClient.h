@@ -267,6 +267,21 @@ Form* openByButton(QWidget& window, const QString& name)
     return newWindow<Form>(before);
 }
 
+// Triggers the action Name of Window and gives the window of type Form it
+// opened (null when none did; a missing action fails the test).
+template <typename Form>
+Form* openByAction(QWidget& window, const QString& name)
+{
+    auto* action = window.findChild<QAction*>(name);
+    if (action == nullptr) {
+        ADD_FAILURE() << "no action " << name.toStdString();
+        return nullptr;
+    }
+    const QWidgetList before = QApplication::topLevelWidgets();
+    action->trigger();
+    return newWindow<Form>(before);
+}
+
 // Lets the program's timers and events run until Done holds or Seconds
 // pass; whether it held.
 inline bool waitUntil(const std::function<bool()>& done, int seconds = 20)

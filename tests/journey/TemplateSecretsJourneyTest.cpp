@@ -57,16 +57,7 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
     }
 
     ScriptedBoxes boxes;
-    const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QAction* viewAll = main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"));
-    ASSERT_NE(viewAll, nullptr);
-    viewAll->trigger();
-    QPointer<TPrintViewForm> view;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* v = qobject_cast<TPrintViewForm*>(window); v != nullptr && !before.contains(window)) {
-            view = v;
-        }
-    }
+    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
     QTest::qWait(QApplication::keyboardInputInterval() + 100);

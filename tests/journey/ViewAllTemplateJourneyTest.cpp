@@ -23,16 +23,6 @@ void writeTemplate(const QString& path, const QStringList& lines)
     file.write((lines.join(u'\n') + u'\n').toUtf8());
 }
 
-TPrintViewForm* newestDetailView(const QList<QWidget*>& before)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* view = qobject_cast<TPrintViewForm*>(window); view != nullptr && !before.contains(window)) {
-            return view;
-        }
-    }
-    return nullptr;
-}
-
 TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
 {
     JourneyClient client(10);
@@ -51,11 +41,7 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
                   {start, end, QStringLiteral("after"), QStringLiteral("~")});
 
     ScriptedBoxes boxes;
-    const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QAction* viewAll = main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"));
-    ASSERT_NE(viewAll, nullptr);
-    viewAll->trigger();
-    QPointer<TPrintViewForm> view = newestDetailView(before);
+    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
     ASSERT_NE(view, nullptr);
@@ -102,11 +88,7 @@ TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
                    u'[' + section + QStringLiteral("!end]"), QStringLiteral("}")});
 
     ScriptedBoxes boxes;
-    const QList<QWidget*> before = QApplication::topLevelWidgets();
-    QAction* viewAll = main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"));
-    ASSERT_NE(viewAll, nullptr);
-    viewAll->trigger();
-    QPointer<TPrintViewForm> view = newestDetailView(before);
+    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
     ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
     ASSERT_NE(view, nullptr);
