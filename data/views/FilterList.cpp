@@ -213,6 +213,23 @@ QString textColumn(const TFilteritem& item, const SqlDialect& d, bool Fold = tru
     return item.MatchCase || !Fold ? col : d.caseFold.arg(col);
 }
 
+// The operand of the dialect's contains forms for a text found literally.
+QString containsOperand(const QString& text, const SqlDialect& d)
+{
+    if (!d.containsPattern) {
+        return text;
+    }
+    QString pattern = QStringLiteral("%");
+    pattern.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) {
+            pattern += QLatin1Char('\\');
+        }
+        pattern += c;
+    }
+    return pattern + QLatin1Char('%');
+}
+
 QString notted(const TFilteritem& item, const QString& text)
 {
     return item.MatchNot ? QStringLiteral("( NOT %1 )").arg(text) : text;
@@ -443,10 +460,11 @@ void TFilteritem::ValuesSQL(SqlWhere& Where, QString& Text, const SqlDialect& Di
         } else if (MatchWhole) {
             clauses << QStringLiteral("( %1%2 = %3 )").arg(col, Dialect.binaryCollate, Where.add(value));
         } else if (!MatchCase) {
-            clauses << QStringLiteral("( ") + Dialect.foldedContains.arg(textColumn(*this, Dialect, false), Where.add(value))
+            clauses << QStringLiteral("( ") + Dialect.foldedContains.arg(textColumn(*this, Dialect, false),
+                                                                        Where.add(containsOperand(value, Dialect)))
                     + QStringLiteral(" )");
         } else {
-            clauses << QStringLiteral("( ") + Dialect.contains.arg(col + Dialect.binaryCollate, Where.add(value))
+            clauses << QStringLiteral("( ") + Dialect.contains.arg(col + Dialect.binaryCollate, Where.add(containsOperand(value, Dialect)))
                     + QStringLiteral(" )");
         }
     }

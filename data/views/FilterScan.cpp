@@ -229,7 +229,9 @@ void TFilterTable::Scan()
     Filters.BindDataSet(this);
     MarkSortFilterFields(*this);
     ClearCountCache();
-    const int n = RecordCount();
+    // The count sizes an unfiltered scan's key list; a filtered scan keeps
+    // few of the rows it reads and needs only to know there is one.
+    const int n = Filters.Count() == 0 ? RecordCount() : RecordCountAtMost(1);
     fire(BeforeScan, *this);
     ++ScanDepth;
     // Held to the end of the routine: the controls hear of the scan after
@@ -391,10 +393,14 @@ namespace {
 // A row of the scan's statement as a data set's page row: column n + 1 is
 // the data set's field n, and every value is converted exactly as a
 // forward-only query converts it (the raw value turned into the field's
-// type), only when a field reads it.
+// type), only when a field reads it. Columns the server fills only for
+// rows it found (elided) are noted when read on another row.
 class ScanRowAsPage : public kest::db::Statement {
 public:
-    ScanRowAsPage(const kest::db::Connection& c, kest::db::Statement& row) : c_(c), row_(row) {}
+    ScanRowAsPage(const kest::db::Connection& c, kest::db::Statement& row, const std::vector<bool>& elided, int hitColumn)
+        : c_(c), row_(row), elided_(elided), hitColumn_(hitColumn)
+    {
+    }
     void bind(int index, const QVariant& value) override { row_.bind(index, value); }
     bool step() override { return row_.step(); }
     void reset() override { row_.reset(); }
@@ -403,13 +409,29 @@ public:
     QString columnDeclType(int column) const override { return row_.columnDeclType(column); }
     QVariant value(int column, TFieldType type) const override
     {
+        noteRead(column);
         return c_.fromRaw(row_.value(column, ftUnknown), type);
     }
-    qint64 int64(int column) const override { return row_.int64(column); }
+    qint64 int64(int column) const override
+    {
+        noteRead(column);
+        return row_.int64(column);
+    }
+    // True once a row not found by the server had an elided column read.
+    bool readElided() const { return readElided_; }
 
 private:
+    void noteRead(int column) const
+    {
+        if (size_t(column) < elided_.size() && elided_[size_t(column)] && row_.int64(hitColumn_) == 0) {
+            readElided_ = true;
+        }
+    }
     const kest::db::Connection& c_;
     kest::db::Statement& row_;
+    const std::vector<bool>& elided_;
+    int hitColumn_;
+    mutable bool readElided_ = false;
 };
 
 } // namespace
@@ -463,6 +485,33 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
     q.SetSQL(QStringLiteral("Select ") + fieldList + QStringLiteral(" from ") + kest::db::checkedName(TableName())
              + QStringLiteral(" WHERE 1 = 0"));
     openSelectQuery(q, fieldList, false);
+    const int fields = q.FieldDefs().Count();
+    const int hitColumn = fields + 1;
+    kest::db::Connection& c = Database()->connection();
+
+    // Over a connection every row's every field travels, while a row that
+    // no SQL alternative passes is tested against the others alone: the
+    // fields only the SQL alternatives read come with the rows the server
+    // found, from a second reading of the table in the same statement,
+    // joined by the rows' identity. A text handler may read any field of
+    // its row, though: when one reads such a field of another row, the
+    // scan starts again with every field on every row.
+    std::vector<bool> elided(size_t(hitColumn + 1), false);
+    const QString rowId = c.behaviour().rowIdColumn;
+    if (!dialect.local && !rowId.isEmpty() && IDField != nullptr && isOrdinalType(IDField->DataType())) {
+        QStringList kept = keyFields_;
+        for (const TFilteritem* item : inMemory) {
+            kept << item->Field->FieldName();
+        }
+        kept << Sorts;
+        for (int i = 0; i < IndexFieldCount(); ++i) {
+            kept << IndexFields(i)->FieldName();
+        }
+        for (int i = 0; i < fields; ++i) {
+            const QString name = q.FieldDefs().Items(i).Name();
+            elided[size_t(i + 1)] = !kept.contains(name, Qt::CaseInsensitive);
+        }
+    }
 
     // Column 0 stands for the row, columns 1 to n are the fields, the last
     // is 1 where an alternative with an SQL form passes (a condition that
@@ -470,66 +519,103 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
     kest::SqlWhere range;
     range.prefix = QStringLiteral("r");
     range.text = rangeSQL(range);
-    QString sql = QStringLiteral("Select 0, ") + fieldList + QStringLiteral(", (CASE WHEN ( ")
-                  + conditions.positionalText() + QStringLiteral(" ) THEN 1 ELSE 0 END) from ")
-                  + kest::db::checkedName(TableName());
-    if (!range.text.isEmpty()) {
-        sql += QStringLiteral(" WHERE \n") + range.positionalText();
-    }
-    kest::db::Connection& c = Database()->connection();
-    const ScanStatement s(c, sql);
-    int bound = 0;
-    for (const QVariantList* values : {&conditions.values, &range.values}) {
-        for (const QVariant& v : *values) {
-            s->bind(bound++, v);
+    const QString table = kest::db::checkedName(TableName());
+    const QString rangeText = range.positionalText();
+    auto statementSql = [&](bool lean) {
+        if (!lean) {
+            QString sql = QStringLiteral("Select 0, ") + fieldList + QStringLiteral(", (CASE WHEN ( ")
+                          + conditions.positionalText() + QStringLiteral(" ) THEN 1 ELSE 0 END) from ") + table;
+            if (!range.text.isEmpty()) {
+                sql += QStringLiteral(" WHERE \n") + rangeText;
+            }
+            return sql;
         }
+        QStringList shown;
+        QStringList all;
+        QStringList found;
+        for (int i = 0; i < fields; ++i) {
+            const QString name = kest::db::checkedName(q.FieldDefs().Items(i).Name());
+            (elided[size_t(i + 1)] ? found : all) << name;
+            shown << (elided[size_t(i + 1)] ? QStringLiteral("kest_found.") : QStringLiteral("kest_all.")) + name;
+        }
+        const QString inRange = range.text.isEmpty() ? QString() : QStringLiteral(" AND (") + rangeText + QLatin1Char(')');
+        return QStringLiteral("Select 0, ") + shown.join(QStringLiteral(", "))
+               + QStringLiteral(", (CASE WHEN kest_found.kest_hit IS NULL THEN 0 ELSE 1 END) from (Select ") + rowId
+               + QStringLiteral(" AS kest_row, ") + all.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table
+               + (range.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rangeText)
+               + QStringLiteral(") kest_all LEFT JOIN (Select ") + rowId + QStringLiteral(" AS kest_hit, ")
+               + found.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table + QStringLiteral(" WHERE (")
+               + conditions.positionalText() + QLatin1Char(')') + inRange
+               + QStringLiteral(") kest_found ON kest_found.kest_hit = kest_all.kest_row");
+    };
+
+    bool lean = std::find(elided.begin(), elided.end(), true) != elided.end();
+    if (!lean) {
+        elided.assign(elided.size(), false);
     }
-    const int fields = q.FieldDefs().Count();
-    const int hitColumn = fields + 1;
-    if (s->columnCount() != fields + 2) {
-        return false;
-    }
-    bool hasRow = s->step();
-    // The types must be those the forward-only query would give the rows
-    // (an expression's by its first row); when one is not, the rows go the
-    // query's way.
-    for (int i = 0; i < fields; ++i) {
-        const QVariantList raw = hasRow ? QVariantList{s->value(i + 1, ftUnknown)} : QVariantList();
-        if (c.resultField(*s, i + 1, raw).DataType() != q.FieldDefs().Items(i).DataType()) {
+    const int progressAtStart = ProgressCount;
+    for (;;) {
+        const ScanStatement s(c, statementSql(lean));
+        int bound = 0;
+        const QList<const QVariantList*> values = lean
+            ? QList<const QVariantList*>{&range.values, &conditions.values, &range.values}
+            : QList<const QVariantList*>{&conditions.values, &range.values};
+        for (const QVariantList* v : values) {
+            for (const QVariant& value : *v) {
+                s->bind(bound++, value);
+            }
+        }
+        if (s->columnCount() != fields + 2) {
             return false;
         }
-    }
-
-    Filters.BindDataSet(&q);
-    MarkSortFilterFields(q);
-    const kest::RowSortKeys keys = SortKeysOf(q);
-    const TField* id = IDField != nullptr ? q.FindField(IDField->FieldName()) : nullptr;
-    std::vector<kest::SortPart> parts;
-    KeyList.setPartCount(keys.count());
-    const ScanRowAsPage row(c, *s);
-    {
-        TPageRecord shown(q);
-        for (; hasRow; hasRow = s->step()) {
-            ++ProgressCount;
-            if (OnPercentChange) {
-                OnPercentChange(*this);
-            }
-            shown.Show(row);
-            const bool passes = s->int64(hitColumn) != 0
-                                    ? Filters.Matches()
-                                    : std::any_of(inMemory.begin(), inMemory.end(),
-                                                  [](const TFilteritem* item) { return item->Matches(); });
-            if (passes) {
-                // False: the row's key could not be read, and the row stays out of the view.
-                addSortEntry(q, keys, id, parts);
-            }
-            if (kest::isTerminating()) {
-                kest::halt(0);
+        bool hasRow = s->step();
+        // The types must be those the forward-only query would give the rows
+        // (an expression's by its first row); when one is not, the rows go the
+        // query's way.
+        for (int i = 0; i < fields; ++i) {
+            const QVariantList raw = hasRow ? QVariantList{s->value(i + 1, ftUnknown)} : QVariantList();
+            if (c.resultField(*s, i + 1, raw).DataType() != q.FieldDefs().Items(i).DataType()) {
+                return false;
             }
         }
+
+        Filters.BindDataSet(&q);
+        MarkSortFilterFields(q);
+        const kest::RowSortKeys keys = SortKeysOf(q);
+        const TField* id = IDField != nullptr ? q.FindField(IDField->FieldName()) : nullptr;
+        std::vector<kest::SortPart> parts;
+        KeyList.setPartCount(keys.count());
+        const ScanRowAsPage row(c, *s, elided, hitColumn);
+        {
+            TPageRecord shown(q);
+            for (; hasRow && !row.readElided(); hasRow = s->step()) {
+                ++ProgressCount;
+                if (OnPercentChange) {
+                    OnPercentChange(*this);
+                }
+                shown.Show(row);
+                const bool passes = s->int64(hitColumn) != 0
+                                        ? Filters.Matches()
+                                        : std::any_of(inMemory.begin(), inMemory.end(),
+                                                      [](const TFilteritem* item) { return item->Matches(); });
+                if (passes && !row.readElided()) {
+                    // False: the row's key could not be read, and the row stays out of the view.
+                    addSortEntry(q, keys, id, parts);
+                }
+                if (kest::isTerminating()) {
+                    kest::halt(0);
+                }
+            }
+        }
+        Filters.BindDataSet(this);
+        if (!row.readElided()) {
+            return true;
+        }
+        KeyList.clear();
+        ProgressCount = progressAtStart;
+        lean = false;
+        elided.assign(elided.size(), false);
     }
-    Filters.BindDataSet(this);
-    return true;
 }
 
 kest::RowSortKeys TFilterTable::SortKeysOf(TDataSet& Source)

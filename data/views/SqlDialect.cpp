@@ -34,13 +34,14 @@ const SqlDialect& postgresDialect()
     static const SqlDialect d{
         .name = QStringLiteral("postgresql"),
         .textCast = QStringLiteral("CAST(%1 AS VARCHAR)"),
-        .contains = QStringLiteral("strpos(%1, %2) > 0"),
+        .contains = QStringLiteral("%1 LIKE %2"),
         .binaryCollate = QStringLiteral(" COLLATE \"C\""),
         .caseFold = QStringLiteral("lower(%1)"),
         .local = false,
         // lower() folds by the column's collation; the search runs on its
         // result under "C", as contains does.
-        .foldedContains = QStringLiteral("strpos(lower(%1) COLLATE \"C\", %2) > 0"),
+        .foldedContains = QStringLiteral("lower(%1) COLLATE \"C\" LIKE %2"),
+        .containsPattern = true,
     };
     return d;
 }

@@ -13,7 +13,8 @@ struct SqlDialect {
     QString name;
     // A column or expression read as text ("%1" is the expression).
     QString textCast;
-    // True when text "%2" occurs in text "%1", taken literally (no wildcards).
+    // True when text "%2" occurs in text "%1", taken literally (no wildcards;
+    // see containsPattern).
     QString contains;
     // Appended to a text expression so that it compares by code point.
     QString binaryCollate;
@@ -26,6 +27,10 @@ struct SqlDialect {
     // The same as contains("%1" folded by caseFold, "%2") for a "%2" already
     // folded, in one step ("%1" is not folded).
     QString foldedContains;
+    // contains and foldedContains read "%2" as a LIKE pattern: the text
+    // between two "%", its own "%", "_" and "\" escaped by "\" (a search
+    // the server runs faster than a substring position on every row).
+    bool containsPattern = false;
 };
 
 const SqlDialect& sqliteDialect();

@@ -145,6 +145,39 @@ TEST_P(QuickFindSearch, AFieldShownThroughAHandlerIsSearchedAsShown)
     }
 }
 
+// A handler may show another searched field of its row: the search sees
+// that field's value on every row, also on rows the database does not find.
+TEST_P(QuickFindSearch, AHandlerReadingASearchedFieldSeesItOnEveryRow)
+{
+    const QStringList fields{fld_DESCRIPTION, fld_Resolution, QStringLiteral("Secret"), fld_Title};
+    struct Case {
+        const char* name;
+        QString text;
+        QList<int> ids;
+    } cases[] = {
+        {"only through the handler's text", "needle/SOLVED", {9}},
+        {"through the database too", "solved by", {9}},
+        {"found nowhere", "needle/absent", {}},
+    };
+    for (const Case& c : cases) {
+        TFilterTable view;
+        view.SetDatabaseName(QStringLiteral("Work"));
+        view.SetTableName(QStringLiteral("Req"));
+        view.BeforeOpen = [](TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
+                text = f.AsString() + QLatin1Char('/') + f.DataSet()->FieldByName(fld_Resolution)->AsString();
+            };
+        };
+        ApplyQuickFind(view, fields, c.text);
+        view.SetActive(true);
+        QList<int> ids;
+        for (FirstRec(view); !AtEof(view); NextRec(view)) {
+            ids << view.FieldByName(fld_ID)->AsInteger();
+        }
+        EXPECT_EQ(ids, c.ids) << c.name;
+    }
+}
+
 // The same search on a view with a range and a sort: the matches keep to
 // the range and come in the view's order, and a handler may read another
 // field of the row it shows.
