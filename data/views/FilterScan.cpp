@@ -434,6 +434,34 @@ private:
     mutable bool readElided_ = false;
 };
 
+// The statement of a search over alternatives that reads the columns
+// marked elided (1 to n, as the fields of names) only for the rows that
+// pass Conditions: the table read twice, the second time through the
+// conditions, joined by the rows' identity. Range (positional) narrows
+// both readings; its values are bound before and after the conditions'.
+QString foundOnlySql(const QStringList& names, const std::vector<bool>& elided, const QString& table,
+                     const QString& rowId, const QString& range, const QString& conditions)
+{
+    QStringList shown;
+    QStringList all;
+    QStringList found;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = kest::db::checkedName(names[i]);
+        const bool foundOnly = elided[size_t(i + 1)];
+        (foundOnly ? found : all) << name;
+        shown << (foundOnly ? QStringLiteral("kest_found.") : QStringLiteral("kest_all.")) + name;
+    }
+    const QString comma = QStringLiteral(", ");
+    return QStringLiteral("Select 0, ") + shown.join(comma)
+           + QStringLiteral(", (CASE WHEN kest_found.kest_hit IS NULL THEN 0 ELSE 1 END) from (Select ") + rowId
+           + QStringLiteral(" AS kest_row, ") + all.join(comma) + QStringLiteral(" from ") + table
+           + (range.isEmpty() ? QString() : QStringLiteral(" WHERE ") + range)
+           + QStringLiteral(") kest_all LEFT JOIN (Select ") + rowId + QStringLiteral(" AS kest_hit, ") + found.join(comma)
+           + QStringLiteral(" from ") + table + QStringLiteral(" WHERE (") + conditions + QLatin1Char(')')
+           + (range.isEmpty() ? QString() : QStringLiteral(" AND (") + range + QLatin1Char(')'))
+           + QStringLiteral(") kest_found ON kest_found.kest_hit = kest_all.kest_row");
+}
+
 } // namespace
 
 // A search over many fields (Quick Find) is one group of alternatives; when
@@ -520,39 +548,23 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
     range.prefix = QStringLiteral("r");
     range.text = rangeSQL(range);
     const QString table = kest::db::checkedName(TableName());
-    const QString rangeText = range.positionalText();
+    QStringList names;
+    for (int i = 0; i < fields; ++i) {
+        names << q.FieldDefs().Items(i).Name();
+    }
     auto statementSql = [&](bool lean) {
-        if (!lean) {
-            QString sql = QStringLiteral("Select 0, ") + fieldList + QStringLiteral(", (CASE WHEN ( ")
-                          + conditions.positionalText() + QStringLiteral(" ) THEN 1 ELSE 0 END) from ") + table;
-            if (!range.text.isEmpty()) {
-                sql += QStringLiteral(" WHERE \n") + rangeText;
-            }
-            return sql;
+        if (lean) {
+            return foundOnlySql(names, elided, table, rowId, range.positionalText(), conditions.positionalText());
         }
-        QStringList shown;
-        QStringList all;
-        QStringList found;
-        for (int i = 0; i < fields; ++i) {
-            const QString name = kest::db::checkedName(q.FieldDefs().Items(i).Name());
-            (elided[size_t(i + 1)] ? found : all) << name;
-            shown << (elided[size_t(i + 1)] ? QStringLiteral("kest_found.") : QStringLiteral("kest_all.")) + name;
+        QString sql = QStringLiteral("Select 0, ") + fieldList + QStringLiteral(", (CASE WHEN ( ")
+                      + conditions.positionalText() + QStringLiteral(" ) THEN 1 ELSE 0 END) from ") + table;
+        if (!range.text.isEmpty()) {
+            sql += QStringLiteral(" WHERE \n") + range.positionalText();
         }
-        const QString inRange = range.text.isEmpty() ? QString() : QStringLiteral(" AND (") + rangeText + QLatin1Char(')');
-        return QStringLiteral("Select 0, ") + shown.join(QStringLiteral(", "))
-               + QStringLiteral(", (CASE WHEN kest_found.kest_hit IS NULL THEN 0 ELSE 1 END) from (Select ") + rowId
-               + QStringLiteral(" AS kest_row, ") + all.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table
-               + (range.text.isEmpty() ? QString() : QStringLiteral(" WHERE ") + rangeText)
-               + QStringLiteral(") kest_all LEFT JOIN (Select ") + rowId + QStringLiteral(" AS kest_hit, ")
-               + found.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table + QStringLiteral(" WHERE (")
-               + conditions.positionalText() + QLatin1Char(')') + inRange
-               + QStringLiteral(") kest_found ON kest_found.kest_hit = kest_all.kest_row");
+        return sql;
     };
 
     bool lean = std::find(elided.begin(), elided.end(), true) != elided.end();
-    if (!lean) {
-        elided.assign(elided.size(), false);
-    }
     const int progressAtStart = ProgressCount;
     for (;;) {
         const ScanStatement s(c, statementSql(lean));
@@ -565,18 +577,25 @@ bool TFilterTable::scanAlternatives(const QString& fieldList, bool hasCalculated
                 s->bind(bound++, value);
             }
         }
-        if (s->columnCount() != fields + 2) {
-            return false;
+        bool hasRow = false;
+        bool typed = s->columnCount() == fields + 2;
+        if (typed) {
+            hasRow = s->step();
+            // The types must be those the forward-only query would give the
+            // rows (an expression's by its first row).
+            for (int i = 0; i < fields && typed; ++i) {
+                const QVariantList raw = hasRow ? QVariantList{s->value(i + 1, ftUnknown)} : QVariantList();
+                typed = c.resultField(*s, i + 1, raw).DataType() == q.FieldDefs().Items(i).DataType();
+            }
         }
-        bool hasRow = s->step();
-        // The types must be those the forward-only query would give the rows
-        // (an expression's by its first row); when one is not, the rows go the
-        // query's way.
-        for (int i = 0; i < fields; ++i) {
-            const QVariantList raw = hasRow ? QVariantList{s->value(i + 1, ftUnknown)} : QVariantList();
-            if (c.resultField(*s, i + 1, raw).DataType() != q.FieldDefs().Items(i).DataType()) {
+        if (!typed) {
+            if (!lean) {
+                // The rows go the query's way.
                 return false;
             }
+            lean = false;
+            elided.assign(elided.size(), false);
+            continue;
         }
 
         Filters.BindDataSet(&q);
