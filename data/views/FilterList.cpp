@@ -460,11 +460,13 @@ void TFilteritem::ValuesSQL(SqlWhere& Where, QString& Text, const SqlDialect& Di
         } else if (MatchWhole) {
             clauses << QStringLiteral("( %1%2 = %3 )").arg(col, Dialect.binaryCollate, Where.add(value));
         } else if (!MatchCase) {
-            clauses << QStringLiteral("( ") + Dialect.foldedContains.arg(textColumn(*this, Dialect, false),
-                                                                        Where.add(containsOperand(value, Dialect)))
+            clauses << QStringLiteral("( ")
+                    + Dialect.foldedContains.arg(textColumn(*this, Dialect, false),
+                                                 Where.add(containsOperand(value, Dialect)))
                     + QStringLiteral(" )");
         } else {
-            clauses << QStringLiteral("( ") + Dialect.contains.arg(col + Dialect.binaryCollate, Where.add(containsOperand(value, Dialect)))
+            clauses << QStringLiteral("( ")
+                    + Dialect.contains.arg(col + Dialect.binaryCollate, Where.add(containsOperand(value, Dialect)))
                     + QStringLiteral(" )");
         }
     }

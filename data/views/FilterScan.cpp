@@ -397,7 +397,8 @@ namespace {
 // rows it found (elided) are noted when read on another row.
 class ScanRowAsPage : public kest::db::Statement {
 public:
-    ScanRowAsPage(const kest::db::Connection& c, kest::db::Statement& row, const std::vector<bool>& elided, int hitColumn)
+    ScanRowAsPage(const kest::db::Connection& c, kest::db::Statement& row, const std::vector<bool>& elided,
+                  int hitColumn)
         : c_(c), row_(row), elided_(elided), hitColumn_(hitColumn)
     {
     }
@@ -456,8 +457,9 @@ QString foundOnlySql(const QStringList& names, const std::vector<bool>& elided, 
            + QStringLiteral(", (CASE WHEN kest_found.kest_hit IS NULL THEN 0 ELSE 1 END) from (Select ") + rowId
            + QStringLiteral(" AS kest_row, ") + all.join(comma) + QStringLiteral(" from ") + table
            + (range.isEmpty() ? QString() : QStringLiteral(" WHERE ") + range)
-           + QStringLiteral(") kest_all LEFT JOIN (Select ") + rowId + QStringLiteral(" AS kest_hit, ") + found.join(comma)
-           + QStringLiteral(" from ") + table + QStringLiteral(" WHERE (") + conditions + QLatin1Char(')')
+           + QStringLiteral(") kest_all LEFT JOIN (Select ") + rowId + QStringLiteral(" AS kest_hit, ")
+           + found.join(comma) + QStringLiteral(" from ") + table + QStringLiteral(" WHERE (") + conditions
+           + QLatin1Char(')')
            + (range.isEmpty() ? QString() : QStringLiteral(" AND (") + range + QLatin1Char(')'))
            + QStringLiteral(") kest_found ON kest_found.kest_hit = kest_all.kest_row");
 }
@@ -472,7 +474,7 @@ QString foundOnlySql(const QStringList& names, const std::vector<bool>& elided, 
 // that), so a row that no alternative with an SQL form passes in SQL can
 // pass only through the others, and is tested against those alone. The
 // database tells which rows those are in a column of the one statement, so
-// every row is read once, from one snapshot, as before.
+// every row comes once, from one snapshot, as before.
 //
 // Most rows of such a search pass no alternative, and their test reads a
 // field or two of the twenty: the rows are shown in the query's fields as
