@@ -4,15 +4,27 @@
 // file for the comparison side. The number of work requests is
 // KEST_BENCH_REQUESTS (100,000 when unset); KEST_BENCH_SERVER names a server
 // directory made before (a benchmark's child processes share the parent's).
+// KEST_BENCH_CACHE names a folder that keeps each directory made, so a large
+// one is made once for many runs: each run works on its own copy, and a kept
+// directory serves only runs of the same size whose build makes new server
+// directories with the same program (the key holds a hash of it), so data of
+// an older generator is never measured.
 
 #include "platform/db/Database.h"
 #include "tools/NewServer.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace kest::bench {
 
@@ -63,6 +75,73 @@ inline void foldAscii(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+// A demo server directory of Requests requests made in Directory: as the
+// new-server tool makes one, with a write-ahead log (the figures are for one
+// machine's disk).
+inline void makeDemoServer(const QString& Directory, int Requests)
+{
+    kest::tools::NewServerOptions options;
+    options.Directory = Directory;
+    options.DemoRequests = Requests;
+    options.Journal = kest::db::JournalMode::WriteAhead;
+    kest::tools::makeServerDirectory(options);
+}
+
+[[noreturn]] inline void cacheFailed(const QString& Why)
+{
+    std::fprintf(stderr, "demo cache: %s\n", qPrintable(Why));
+    std::exit(1);
+}
+
+// Copies the folder From, with everything below it, to the new folder To.
+inline void copyTree(const QString& From, const QString& To)
+{
+    if (!QDir().mkpath(To)) {
+        cacheFailed(QStringLiteral("cannot make %1").arg(To));
+    }
+    const QDir from(From);
+    for (QDirIterator it(From, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo entry(it.next());
+        const QString target = To + u'/' + from.relativeFilePath(entry.filePath());
+        const bool copied = entry.isDir() ? QDir().mkpath(target) : QFile::copy(entry.filePath(), target);
+        if (!copied) {
+            cacheFailed(QStringLiteral("cannot copy %1 to %2").arg(entry.filePath(), target));
+        }
+    }
+}
+
+// The kept directory of Requests requests in the cache folder Cache, made
+// there first when missing (in a folder of its own, renamed into place when
+// whole, so a run that stops half-way or runs beside another leaves no part
+// of one).
+inline QString cachedDemoServer(const QString& Cache, int Requests)
+{
+    QFile generator(QStringLiteral(KEST_NEWSERVER_PROGRAM));
+    if (!generator.open(QIODevice::ReadOnly)) {
+        cacheFailed(QStringLiteral("cannot read %1 to key the cache").arg(generator.fileName()));
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&generator);
+    const QString kept = QStringLiteral("%1/demo-%2-wal-%3")
+                             .arg(Cache)
+                             .arg(Requests)
+                             .arg(QString::fromLatin1(hash.result().toHex().left(16)));
+    if (QFileInfo::exists(kept)) {
+        return kept;
+    }
+    const QString making = QStringLiteral("%1.making-%2").arg(kept).arg(getpid());
+    QDir(making).removeRecursively();
+    makeDemoServer(making, Requests);
+    if (!QDir().rename(making, kept)) {
+        QDir(making).removeRecursively();
+        if (!QFileInfo::exists(kept)) {
+            cacheFailed(QStringLiteral("cannot keep %1").arg(kept));
+        }
+    }
+    return kept;
+}
+
 struct DemoDatabase {
     QTemporaryDir dir;
     QString server;
@@ -76,12 +155,14 @@ struct DemoDatabase {
             // The dictionary's names as the made directory's tables have them.
             kest::tools::useColumnNames();
         } else {
-            kest::tools::NewServerOptions options;
-            options.Directory = dir.path() + "/server";
-            options.DemoRequests = demoRequests();
-            options.Journal = kest::db::JournalMode::WriteAhead; // the figures are for one machine's disk
-            kest::tools::makeServerDirectory(options);
-            server = options.Directory;
+            server = dir.path() + "/server";
+            const QString cache = qEnvironmentVariable("KEST_BENCH_CACHE");
+            if (cache.isEmpty()) {
+                makeDemoServer(server, demoRequests());
+            } else {
+                copyTree(cachedDemoServer(cache, demoRequests()), server);
+                kest::tools::useColumnNames();
+            }
         }
         db = std::make_unique<TDatabase>();
         db->SetDatabaseName("Bench");

@@ -22,7 +22,7 @@
 //   kest_db_multiuser_bench pgwriter <schema> <tag> <count>
 //   kest_db_multiuser_bench pgplain <schema> <tag> <count>
 // KEST_BENCH_PG_ONLY=1 runs the SQL-mode posts alone; KEST_BENCH_POSTS sets
-// the posts per writer (500).
+// the posts per writer (500), KEST_BENCH_RUNS the runs whose median counts (3).
 
 #include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
@@ -455,7 +455,11 @@ Latency noticeDelay(int intervalMs, int changes)
     return l;
 }
 
-constexpr int kRuns = 3;
+int runs()
+{
+    const int n = qEnvironmentVariableIntValue("KEST_BENCH_RUNS");
+    return n > 0 ? n : 3;
+}
 
 double median(std::vector<double> v)
 {
@@ -474,6 +478,7 @@ int bench()
     // Longer runs (KEST_BENCH_POSTS) steady the figures on a busy machine.
     const int perWriter = qEnvironmentVariableIntValue("KEST_BENCH_POSTS") > 0 ? qEnvironmentVariableIntValue("KEST_BENCH_POSTS") : 500;
     const bool pgOnly = qgetenv("KEST_BENCH_PG_ONLY") == "1";
+    const int kRuns = runs();
     if (!pgOnly) {
         std::printf("Posts per second, %d posts per writer process, one transaction per post (median of %d runs)\n",
                     perWriter, kRuns);

@@ -8,7 +8,8 @@
 // The server is named by KEST_BENCH_PG, else KEST_TEST_PG (a libpq
 // connection string of key=value words; scripts/test-servers.sh starts one).
 // Tables of 10,000 and 100,000 rows are made in a scratch schema; with
-// KEST_BENCH_PG_1M=1 also one of 1,000,000 rows (it takes a while to fill).
+// KEST_BENCH_PG_1M=1 also one of 1,000,000 rows (it takes a while to fill);
+// KEST_BENCH_REQUESTS (1,000 or more) makes that one size alone.
 
 #include "RatioMain.h"
 #include "platform/db/Database.h"
@@ -42,6 +43,11 @@ QString serverInfo()
 
 std::vector<int> sizes()
 {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("KEST_BENCH_REQUESTS", &ok);
+    if (ok && n >= 1000) {
+        return {n};
+    }
     std::vector<int> out{10000, 100000};
     if (qgetenv("KEST_BENCH_PG_1M") == "1") {
         out.push_back(1000000);

@@ -3,7 +3,10 @@
 // benchmark, then prints each pair's times and the ratio ours / plain (of
 // the medians when the runs are repeated, --benchmark_repetitions=N).
 // App is the application object the run lives in: QCoreApplication, or
-// QApplication for benchmarks that show widgets.
+// QApplication for benchmarks that show widgets. The pairs also go into the
+// run's context as "ratio_pairs" (label|ours|plain, separated by ';'), so a
+// tool reading the JSON output (--benchmark_out) knows every pair the run
+// owes and can tell a missing one.
 
 #include "platform/sys/TimeZone.h"
 
@@ -41,6 +44,11 @@ int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vect
     kest::settleTimeZone();
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::string pairs;
+    for (const RatioRow& row : rows) {
+        pairs += (pairs.empty() ? "" : ";") + row.label + '|' + row.ours + '|' + row.plain;
+    }
+    benchmark::AddCustomContext("ratio_pairs", pairs);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-24s %14s %14s %8s\n", "operation", oursHeader, "plain", "ratio");
