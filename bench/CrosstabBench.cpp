@@ -69,6 +69,7 @@ void Crosstab_OwnerByStatus(benchmark::State& state)
 // values a program would keep.
 void Plain_GroupBy(benchmark::State& state)
 {
+    fx(); // first: it gives the dictionary the demo file's column names
     const std::string sql = groupBy().toStdString();
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(fx().plain, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {

@@ -8,7 +8,8 @@
 // one is made once for many runs: each run works on its own copy, and a kept
 // directory serves only runs of the same size whose build makes new server
 // directories with the same program (the key holds a hash of it), so data of
-// an older generator is never measured.
+// an older generator is never measured. The SQL-mode copies are kept on the
+// server by the same key (PgDemoDatabase.h).
 
 #include "platform/db/Database.h"
 #include "tools/NewServer.h"
@@ -111,11 +112,9 @@ inline void copyTree(const QString& From, const QString& To)
     }
 }
 
-// The kept directory of Requests requests in the cache folder Cache, made
-// there first when missing (in a folder of its own, renamed into place when
-// whole, so a run that stops half-way or runs beside another leaves no part
-// of one).
-inline QString cachedDemoServer(const QString& Cache, int Requests)
+// The name kept demo data of Requests requests goes by: the size and a
+// hash of the program that makes new server directories in this build.
+inline QString demoCacheKey(int Requests)
 {
     QFile generator(QStringLiteral(KEST_NEWSERVER_PROGRAM));
     if (!generator.open(QIODevice::ReadOnly)) {
@@ -123,10 +122,16 @@ inline QString cachedDemoServer(const QString& Cache, int Requests)
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&generator);
-    const QString kept = QStringLiteral("%1/demo-%2-wal-%3")
-                             .arg(Cache)
-                             .arg(Requests)
-                             .arg(QString::fromLatin1(hash.result().toHex().left(16)));
+    return QStringLiteral("%1_%2").arg(Requests).arg(QString::fromLatin1(hash.result().toHex().left(16)));
+}
+
+// The kept directory of the key's requests in the cache folder Cache, made
+// there first when missing (in a folder of its own, renamed into place when
+// whole, so a run that stops half-way or runs beside another leaves no part
+// of one).
+inline QString cachedDemoServer(const QString& Cache, const QString& Key, int Requests)
+{
+    const QString kept = QStringLiteral("%1/demo_%2_wal").arg(Cache, Key);
     if (QFileInfo::exists(kept)) {
         return kept;
     }
@@ -145,6 +150,7 @@ inline QString cachedDemoServer(const QString& Cache, int Requests)
 struct DemoDatabase {
     QTemporaryDir dir;
     QString server;
+    QString cacheKey;   // the kept data's key when KEST_BENCH_CACHE is set
     std::unique_ptr<TDatabase> db;
     sqlite3* plain = nullptr;
 
@@ -160,7 +166,8 @@ struct DemoDatabase {
             if (cache.isEmpty()) {
                 makeDemoServer(server, demoRequests());
             } else {
-                copyTree(cachedDemoServer(cache, demoRequests()), server);
+                cacheKey = demoCacheKey(demoRequests());
+                copyTree(cachedDemoServer(cache, cacheKey, demoRequests()), server);
                 kest::tools::useColumnNames();
             }
         }

@@ -157,7 +157,7 @@ def run_ratio(prog, path, size, args, wanted, log):
         keep = [p for p in keep if strip_size(p[0], size) in labels]
     kept_names = {n for p in keep for n in p[1:]}
     skipped_names = {n for p in pairs if p not in keep for n in p[1:]} - kept_names
-    times, errors = {}, []
+    times, spent, errors = {}, {}, []
     for b in result["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
@@ -167,6 +167,7 @@ def run_ratio(prog, path, size, args, wanted, log):
                 errors.append("%s: %s" % (name, b.get("error_message", "failed")))
             continue
         times.setdefault(name, []).append(b["real_time"] * UNIT_MS[b["time_unit"]])
+        spent.setdefault(name, []).append(b["real_time"] * UNIT_MS[b["time_unit"]] * b["iterations"] / 1000.0)
     if errors:
         raise Failure("%s at %s: the output check failed:\n  %s"
                       % (prog["name"], size_name(size), "\n  ".join(errors)))
@@ -180,7 +181,8 @@ def run_ratio(prog, path, size, args, wanted, log):
                      "engine": times[ours], "plain": times[plain], "names": [ours, plain]})
     if prog["name"] == "kest_grid_bench":
         rows += grid_memory(stdout, prog, args)
-    iteration = {name: median(t) for name, t in times.items()}
+    # What each benchmark's iteration and repetition took, for estimates.
+    iteration = {name: [median(t) / 1000.0, median(spent[name])] for name, t in times.items()}
     return rows, {"wall": seconds, "iteration": iteration,
                   "pairs": [(strip_size(label, size), ours, plain) for label, ours, plain in keep]}
 
@@ -300,6 +302,8 @@ def sitting(args):
                         continue
                     if learned is not None:
                         learned = [p for p in learned if re.search(prog["quick"], p[0])]
+                        if not learned:
+                            continue
                 where = "%s at %s" % (prog["name"], size_name(size) if size else "its fixed sizes")
                 print("table.py: %s ..." % where, file=sys.stderr, flush=True)
                 try:
@@ -334,7 +338,12 @@ def sitting(args):
             print("- " + f, file=sys.stderr)
         return 1
     print(render(result))
-    print("\nThe sitting took %.1f min." % (result["meta"]["seconds"] / 60))
+    print("\nThe sitting took %.1f min. A whole sitting, as this run's times let it be guessed:"
+          % (result["meta"]["seconds"] / 60))
+    full = [10000, 100000, 1000000]
+    estimate(result, full, max(3, args.runs), False)
+    print()
+    estimate(result, full, max(3, args.runs), True)
     return 0
 
 
@@ -390,7 +399,8 @@ def header(sizes):
     cols = ["benchmark", "pair", "unit"]
     for s in sizes:
         cols += ["%s engine" % size_name(s), "%s plain" % size_name(s), "%s ratio" % size_name(s)]
-    cols.append("growth %s→%s" % (size_name(sizes[0]), size_name(sizes[-1])))
+    if len(sizes) > 1:
+        cols.append("growth %s→%s" % (size_name(sizes[0]), size_name(sizes[-1])))
     return "| " + " | ".join(cols) + " |\n|" + "---|" * len(cols)
 
 
@@ -404,7 +414,7 @@ def cells(entry, sizes):
             out += [None, None, None]
         else:
             out += list(entry["sizes"].get(key, (None, None, None)))
-    return out + [growth(entry, sizes)]
+    return out + ([growth(entry, sizes)] if len(sizes) > 1 else [])
 
 
 def render(result):
@@ -439,8 +449,9 @@ def compare(before_path, after_path):
     for key in keys:
         b, a = before.get(key), after.get(key)
         some = b or a
-        bc = cells(b, sizes) if b else [None] * (3 * len(sizes) + 1)
-        ac = cells(a, sizes) if a else [None] * (3 * len(sizes) + 1)
+        width = 3 * len(sizes) + (1 if len(sizes) > 1 else 0)
+        bc = cells(b, sizes) if b else [None] * width
+        ac = cells(a, sizes) if a else [None] * width
         name = key[0] + (" (fixed size)" if some["fixed"] else "")
         joined = ["%s → %s" % (fmt(x), fmt(y)) if (x, y) != (None, None) else "—" for x, y in zip(bc, ac)]
         lines.append("| %s | %s | %s | %s |" % (name, key[1], some["unit"], " | ".join(joined)))
@@ -448,58 +459,75 @@ def compare(before_path, after_path):
     return 0
 
 
-def repetition(seconds):
-    """How long google benchmark spends on one repetition of a benchmark
-    whose iteration takes Seconds: a first iteration, then iterations up to
-    MIN_TIME when that one was shorter."""
-    return seconds if seconds >= MIN_TIME else MIN_TIME + seconds
-
-
-def estimate(path, args):
-    """The time of a sitting at the sizes and runs asked, from a run's
-    --json file: what a program spends besides its benchmarks (making data,
-    starting) grows with the requests as each iteration does; the
-    fixed-size programs take what they took, times the runs."""
-    with open(path) as f:
-        result = json.load(f)
+def estimate(result, sizes, runs, quick):
+    """The time of a sitting at Sizes and Runs, from a run's result. Google
+    benchmark repeats an iteration until a repetition has taken its time,
+    so a repetition lasts what it lasted until one iteration outgrows that;
+    the time outside the benchmarks (making data, checking output) is fitted
+    to a line through the measured sizes (one size: taken as fixed, which
+    underestimates). The fixed-size programs take what they took."""
     measured_runs = result["meta"]["runs"]
-    total, per_pair, per_program = 0.0, {}, {}
+    per_pair, per_program = {}, {}
     for prog in PROGRAMS:
         timing = result["timing"].get(prog["name"])
         if not timing:
             continue
-        base = max(int(s) for s in timing)
-        t = timing[str(base)]
+        measured = sorted(int(s) for s in timing)
         if not prog["sized"]:
-            per_program[(prog["name"], 0)] = t["wall"] * args.runs / measured_runs
+            per_program[(prog["name"], 0)] = timing[str(measured[-1])]["wall"] * runs / measured_runs
             continue
-        iteration = {name: ms / 1000.0 for name, ms in t["iteration"].items()}
-        setup = max(0.0, t["wall"] - measured_runs * sum(repetition(x) for x in iteration.values()))
-        for size in sorted(args.sizes):
-            quick = prog["quick"] if args.quick and size >= 1000000 else ""
-            if quick is None:
+        outside = {}
+        for n in measured:
+            t = timing[str(n)]
+            outside[n] = max(0.0, t["wall"] - measured_runs * sum(x[1] for x in t["iteration"].values()))
+        base = measured[-1]
+        t = timing[str(base)]
+        for size in sorted(sizes):
+            keep = prog["quick"] if quick and size >= 1000000 else ""
+            if keep is None:
                 continue
-            scale = size / base
-            seconds = setup * scale
+            if len(measured) > 1:
+                slope = (outside[base] - outside[measured[0]]) / (base - measured[0])
+                seconds = max(0.0, outside[base] + slope * (size - base))
+            else:
+                seconds = outside[base]
             for label, ours, plain in t["pairs"]:
-                if quick and not re.search(quick, label):
+                if keep and not re.search(keep, label):
                     continue
-                pair = args.runs * sum(repetition(iteration[n] * scale) for n in (ours, plain) if n in iteration)
-                key = "%s: %s at %s" % (short(prog["name"]), label, size_name(size))
-                per_pair[key] = pair
+                pair = 0.0
+                for name in (ours, plain):
+                    if name in t["iteration"]:
+                        one, repetition = t["iteration"][name]
+                        pair += runs * max(repetition, one * size / base)
+                per_pair["%s: %s at %s" % (short(prog["name"]), label, size_name(size))] = pair
                 seconds += pair
             per_program[(prog["name"], size)] = seconds
     total = sum(per_program.values())
-    print("Estimated sitting at %s, %d runs%s: %.0f min (from %s at %s)"
-          % (",".join(size_name(s) for s in sorted(args.sizes)), args.runs, ", --quick" if args.quick else "",
-             total / 60, path, ",".join(size_name(s) for s in result["meta"]["sizes"])))
-    print("\nBy program and size (min):")
-    for (name, size), seconds in sorted(per_program.items(), key=lambda kv: -kv[1]):
+    print("Estimated sitting at %s, %d runs%s: %.0f min (from the run at %s of %s)"
+          % (",".join(size_name(s) for s in sorted(sizes)), runs, ", --quick" if quick else "", total / 60,
+             ",".join(size_name(s) for s in result["meta"]["sizes"]), result["meta"]["date"]))
+    print("By program and size (min):")
+    for (name, size), seconds in sorted(per_program.items(), key=lambda kv: -kv[1])[:12]:
         print("  %-26s %-6s %6.1f" % (name, size_name(size) if size else "fixed", seconds / 60))
-    print("\nThe pairs that take longest, both sides and every run (min; a benchmark in two pairs counts in each):")
-    for key, seconds in sorted(per_pair.items(), key=lambda kv: -kv[1])[:15]:
+    print("The pairs that take longest, both sides and every run (min; a benchmark in two pairs counts in each):")
+    for key, seconds in sorted(per_pair.items(), key=lambda kv: -kv[1])[:10]:
         print("  %-64s %6.1f" % (key, seconds / 60))
     return 0
+
+
+def merged(paths):
+    """Runs of one build at different sizes as one result, for estimates."""
+    result = None
+    for path in paths:
+        with open(path) as f:
+            one = json.load(f)
+        if result is None:
+            result = one
+            continue
+        result["meta"]["sizes"] = sorted(set(result["meta"]["sizes"]) | set(one["meta"]["sizes"]))
+        for name, sized in one["timing"].items():
+            result["timing"].setdefault(name, {}).update(sized)
+    return result
 
 
 def main():
@@ -514,7 +542,8 @@ def main():
     parser.add_argument("--cache", help="a folder keeping the demo data of each size between runs and trees")
     parser.add_argument("--json", help="write the figures (and their timing) to this file")
     parser.add_argument("--compare", nargs=2, metavar=("BEFORE", "AFTER"), help="print two runs' tables side by side")
-    parser.add_argument("--estimate", metavar="RUN", help="estimate a sitting's time from a run's --json file")
+    parser.add_argument("--estimate", nargs="+", metavar="RUN",
+                        help="estimate the time of a sitting at --sizes and --runs from runs' --json files")
     args = parser.parse_args()
     args.sizes = [parse_size(s) for s in args.sizes.split(",") if s.strip()]
     if args.runs < 1 or not args.sizes:
@@ -522,7 +551,7 @@ def main():
     if args.compare:
         return compare(*args.compare)
     if args.estimate:
-        return estimate(args.estimate, args)
+        return estimate(merged(args.estimate), args.sizes, args.runs, args.quick)
     return sitting(args)
 
 
