@@ -30,13 +30,15 @@ import time
 MIN_TIME = 0.5
 
 # The benchmark programs. "sized": the requests come from KEST_BENCH_REQUESTS;
-# "fixed": the program measures fixed sizes whatever is asked. "quick": the
+# else the program measures fixed sizes whatever is asked. "quick": the
 # pairs (a regex on the label) kept at 1,000,000 requests by --quick, None
-# for none; every pair runs at the smaller sizes.
+# for none; every pair runs at the smaller sizes. The report is left out at
+# 1M: its printing and the check of each PDF grow with the requests, and at
+# 1M they take longer than all the rest of a sitting.
 PROGRAMS = [
     {"name": "kest_startup_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_quickfind_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_report_bench", "kind": "ratio", "sized": True, "quick": ""},
+    {"name": "kest_report_bench", "kind": "ratio", "sized": True, "quick": None},
     {"name": "kest_backup_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_crosstab_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": r"^Scan"},
@@ -480,14 +482,15 @@ def estimate(result, sizes, runs, quick):
         for n in measured:
             t = timing[str(n)]
             outside[n] = max(0.0, t["wall"] - measured_runs * sum(x[1] for x in t["iteration"].values()))
-        base = measured[-1]
-        t = timing[str(base)]
         for size in sorted(sizes):
             keep = prog["quick"] if quick and size >= 1000000 else ""
             if keep is None:
                 continue
+            # The timing of the largest size measured up to this one.
+            base = max([n for n in measured if n <= size] or measured[:1])
+            t = timing[str(base)]
             if len(measured) > 1:
-                slope = (outside[base] - outside[measured[0]]) / (base - measured[0])
+                slope = (outside[measured[-1]] - outside[measured[0]]) / (measured[-1] - measured[0])
                 seconds = max(0.0, outside[base] + slope * (size - base))
             else:
                 seconds = outside[base]
