@@ -538,9 +538,12 @@ def main():
     parser.add_argument("--build", default="build", help="the build folder whose bench/ programs run (build)")
     parser.add_argument("--sizes", default="10k,100k,1M", help="work requests, comma-separated (10k,100k,1M)")
     parser.add_argument("--runs", type=int, default=3, help="runs of each benchmark; the table shows medians (3)")
-    parser.add_argument("--only", help="a regex on 'program: pair' (program without kest_ and _bench)")
+    parser.add_argument("--only", help="a regex on 'program: pair' (program without kest_ and _bench); the first "
+                        "size still runs each program whole, the larger ones only the pairs chosen")
     parser.add_argument("--quick", action="store_true",
-                        help="at 1M only the pairs that matter most; every pair at the smaller sizes")
+                        help="every pair at the smaller sizes; at 1M only first screen, Quick Find, backup, crosstab, "
+                        "filtered scans, sorted views, export, detail save (the report, the plain table operations "
+                        "and the grid's other screens stay at 100k)")
     parser.add_argument("--no-sql", action="store_true", help="leave the SQL-mode pairs out (no server)")
     parser.add_argument("--cache", help="a folder keeping the demo data of each size between runs and trees")
     parser.add_argument("--json", help="write the figures (and their timing) to this file")
