@@ -209,18 +209,21 @@ constexpr const char* kSqliteBump = "INSERT INTO kest_changes (tbl, counter) VAL
                                     "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1";
 
 // The same inserts through libpq: one prepared statement, each its own
-// transaction, that inserts and bumps the writer's own row of the table's
-// change count (made by the engine when the schema was).
+// transaction, that inserts, bumps the writer's own row of the table's
+// change count (made by the engine when the schema was) and gives back the
+// new row's identity, which a program that goes on to show or change the
+// row needs (the engine takes back the whole row).
 int plainPgWriter(const QString& schema, const QString& tag, int count)
 {
     PGconn* c = PQconnectdb(pgServer().toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK || !pgExec(c, "SET search_path = " + schema.toUtf8())) {
         return 1;
     }
-    PGresult* p = PQprepare(c, "ins", QStringLiteral("WITH posted AS (INSERT INTO Post (Tag, N, Title, Qty) VALUES ($1, $2, $3, $4) RETURNING 1) "
-                                           "INSERT INTO kest_change_counts (tbl, writer, counter) "
+    PGresult* p = PQprepare(c, "ins", QStringLiteral("WITH posted AS (INSERT INTO Post (Tag, N, Title, Qty) VALUES ($1, $2, $3, $4) RETURNING kest_rowid), "
+                                           "bump AS (INSERT INTO kest_change_counts (tbl, writer, counter) "
                                            "SELECT 'post', pg_backend_pid(), 1 FROM posted "
-                                           "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1")
+                                           "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1) "
+                                           "SELECT kest_rowid FROM posted")
                                 .toUtf8()
                                 .constData(),
                             4, nullptr);
@@ -238,14 +241,15 @@ int plainPgWriter(const QString& schema, const QString& tag, int count)
         const QByteArray qty = QByteArray::number(n % 7);
         const char* const values[] = {t.constData(), num.constData(), title.constData(), qty.constData()};
         PGresult* r = PQexecPrepared(c, "ins", 4, values, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
         PQclear(r);
         if (!ok) {
             return 1;
         }
     }
-    PQfinish(c);
+    // Closing is not timed, as the engine's writer closes after it is done.
     say("done");
+    PQfinish(c);
     return 0;
 }
 

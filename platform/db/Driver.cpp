@@ -124,7 +124,7 @@ qint64 Connection::ownTableChanges(const QString& table) const
 {
     const QString key = table.toLower();
     // Never bumped here: nothing to read (and no temporary table to read it from).
-    if (ownChanges_.value(key) == 0) {
+    if (!bumpedHere(key)) {
         return 0;
     }
     auto& self = const_cast<Connection&>(*this);

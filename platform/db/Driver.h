@@ -280,7 +280,7 @@ public:
     // How many of the table's bumps this connection made itself and
     // committed. The default keeps them in a temporary table, which rolls
     // back with the writes; a driver with commit and rollback hooks keeps
-    // them in memory.
+    // them in memory; one whose counts keep a row per session reads its own.
     virtual qint64 ownTableChanges(const QString& table) const;
     // Where this connection's uncommitted bumps stand now, and taking back
     // those made since: a savepoint rolled back to (which no rollback hook
@@ -333,6 +333,8 @@ protected:
     void changeTableReady() { changeTableReady_ = true; }
     // Counts a bump this connection made (key: the table in lower case).
     void noteOwnChange(const QString& key) { ++ownChanges_[key]; }
+    // This connection has bumped the table (key in lower case) at least once.
+    bool bumpedHere(const QString& key) const { return ownChanges_.value(key) != 0; }
 
 private:
     quint64 writes_ = 0;

@@ -1134,6 +1134,11 @@ void TableCursor::takeWritten(const Statement& s, int from)
 {
     Entry e;
     readValues(s, e, from);
+    takeWritten(std::move(e), s, from);
+}
+
+void TableCursor::takeWritten(Entry e, const Statement& s, int from)
+{
     const bool inRange = s.int64(from + info_->fields.Count() + 1) != 0;
     seen_ = c_.writeCount();
     if (inRange) {
@@ -1147,23 +1152,32 @@ void TableCursor::takeWritten(const Statement& s, int from)
 
 qint64 TableCursor::insertRow(const QVector<QVariant>& values)
 {
-    QStringList names, marks;
+    // The statement's shape: the columns that take the server's default
+    // (a null the column refuses) and what it gives back. A table's posts
+    // mostly share one, so its text is made once.
+    QString shape;
     QVariantList binds;
     for (int i = 0; i < info_->fields.Count(); ++i) {
-        const TFieldDef& def = info_->fields.Items(i);
-        names.append(def.Name());
-        // A null the column refuses takes the server's default instead.
-        if (def.ServerDefault() && i < values.size() && !values.at(i).isValid()) {
-            marks.append(QStringLiteral("DEFAULT"));
-        } else {
-            marks.append(QStringLiteral("?"));
+        const bool byDefault = info_->fields.Items(i).ServerDefault() && i < values.size() && !values.at(i).isValid();
+        shape.append(byDefault ? u'D' : u'?');
+        if (!byDefault) {
             binds.append(i < values.size() ? values.at(i) : QVariant());
         }
     }
     QVariantList rangeBinds;
     const QString back = returning(rangeBinds);
-    auto s = c_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                            .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), back));
+    shape.append(back);
+    if (shape != insertShape_) {
+        QStringList names, marks;
+        for (int i = 0; i < info_->fields.Count(); ++i) {
+            names.append(info_->fields.Items(i).Name());
+            marks.append(shape[i] == u'D' ? QStringLiteral("DEFAULT") : QStringLiteral("?"));
+        }
+        insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                         .arg(info_->name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), back);
+        insertShape_ = shape;
+    }
+    auto s = c_.prepare(insertSql_);
     int at = 0;
     for (const QVariant& v : binds) {
         s->bind(at++, v);
@@ -1178,8 +1192,8 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
         c_.noteTableChange(info_->name);
         Entry stored;
         readValues(*s, stored);
-        wrote({}, std::move(stored.values));
-        takeWritten(*s);
+        wrote({}, stored.values);
+        takeWritten(std::move(stored), *s);
         return id;
     }
     const qint64 id = c_.lastInsertRowId();

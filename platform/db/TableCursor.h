@@ -126,6 +126,8 @@ private:
     // Moves onto the row a write gave back, or the nearest one in range.
     // The row starts at column from.
     void takeWritten(const Statement& s, int from = 0);
+    // The same with the row already read from it.
+    void takeWritten(Entry e, const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
     QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const;
@@ -181,6 +183,9 @@ private:
     QVector<OrderColumn> order_;
     QVariantList rangeStart_, rangeEnd_;
     QString head_;   // "SELECT <row identity and every field> FROM <table>"
+    // The last insert's statement and its shape: which columns took the
+    // server's default, then its RETURNING clause (see insertRow).
+    QString insertShape_, insertSql_;
     std::deque<Entry> win_;
     int pos_ = -1;
     qint64 firstRecNo_ = -1;   // record number of win_.front(), -1 when not known

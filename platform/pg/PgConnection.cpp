@@ -177,7 +177,6 @@ void PgConnection::setupSession()
            "INSERT INTO kest_change_counts (tbl, writer, counter) SELECT tbl, 0, sum(counter) FROM gone GROUP BY tbl "
            "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + EXCLUDED.counter; "
            "END IF; END $$; "
-           "CREATE TEMP TABLE IF NOT EXISTS kest_own_changes (tbl VARCHAR(64) PRIMARY KEY, counter BIGINT NOT NULL); "
            "LISTEN kest_structure");
     // Notices sent while there was no link are lost: the structure is read anew.
     ++structure_;

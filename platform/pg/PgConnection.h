@@ -72,6 +72,11 @@ public:
     void commitsWithNextWrite(const QString& table) override;
     void noteTableChange(const QString& table) override;
     qint64 tableChangeCount(const QString& table) override;
+    // This session's row of the table's change count, which no other live
+    // session writes. (A row an ended session with the same process number
+    // left, not folded yet, is counted on from: own changes are compared by
+    // how far they moved.)
+    qint64 ownTableChanges(const QString& table) const override;
     qint64 schemaVersion() override;
     qint64 heardSchemaVersion() override;
     bool structureChangedSince(qint64 version) override;
@@ -263,6 +268,13 @@ private:
     QHash<QPair<int, qint64>, const void*> localRowLocks_;
     quint64 link_ = 0;
     QHash<QByteArray, Prepared> prepared_;
+    // Engine statement texts in the server's form (see prepare): the
+    // dialect turned, "$n" marks for "?", and how many.
+    struct Translated {
+        QByteArray sql;
+        int params = 0;
+    };
+    QHash<QString, Translated> translated_;
     quint64 preparedSerial_ = 0;
     // Statements are guarded by a savepoint also in the engine's own transaction.
     bool forceGuard_ = false;

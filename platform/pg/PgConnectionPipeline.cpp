@@ -14,15 +14,14 @@ namespace kest::db {
 
 namespace {
 
-// Both change counters of a table in one statement; their tables exist
-// from the start of the session. The shared count goes to this session's
-// own row (no other live session writes it, so no writer waits for another
-// to commit); a table's count is the sum of its rows.
+// A table's change count in one statement; its table exists from the
+// start of the session. The bump goes to this session's own row (no other
+// live session writes it, so no writer waits for another to commit); a
+// table's count is the sum of its rows, and this session's own changes
+// are its row (see ownTableChanges).
 constexpr const char* kBumpCounters =
-    "WITH bump AS (INSERT INTO kest_change_counts (tbl, writer, counter) VALUES ($1, pg_backend_pid(), 1) "
-    "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1 RETURNING tbl) "
-    "INSERT INTO kest_own_changes (tbl, counter) SELECT tbl, 1 FROM bump "
-    "ON CONFLICT (tbl) DO UPDATE SET counter = kest_own_changes.counter + 1";
+    "INSERT INTO kest_change_counts (tbl, writer, counter) VALUES ($1, pg_backend_pid(), 1) "
+    "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1";
 
 // The same with the engine's parameter mark.
 QString bumpText()
@@ -67,6 +66,20 @@ qint64 PgConnection::tableChangeCount(const QString& table)
     // One statement: one snapshot of every session's row.
     auto r = run(*this, QStringLiteral("SELECT coalesce(sum(counter), 0)::bigint FROM kest_change_counts WHERE tbl = ?"),
                  {table.toLower()});
+    return r.row ? r.stmt->int64(0) : 0;
+}
+
+qint64 PgConnection::ownTableChanges(const QString& table) const
+{
+    const QString key = table.toLower();
+    // Never bumped here: nothing to read.
+    if (!bumpedHere(key)) {
+        return 0;
+    }
+    // The row is transactional as the bumps are: a rolled-back write takes
+    // its bump back with it.
+    auto& self = const_cast<PgConnection&>(*this);
+    auto r = run(self, QStringLiteral("SELECT counter FROM kest_change_counts WHERE tbl = ? AND writer = pg_backend_pid()"), {key});
     return r.row ? r.stmt->int64(0) : 0;
 }
 

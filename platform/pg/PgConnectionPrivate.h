@@ -2,6 +2,8 @@
 // What the files of PgConnection (PgConnection*.cpp) share among
 // themselves; for them alone.
 
+#include <QStringView>
+
 struct pg_conn;
 
 namespace kest::db::pg {
@@ -16,5 +18,9 @@ inline constexpr const char* kRowId = "kest_rowid";
 // when timeoutMs passed first. A failing poll counts as ready: libpq then
 // meets the error itself and reports it.
 bool socketReady(pg_conn* conn, bool write, int timeoutMs);
+
+// The word of SQL (ASCII letters, digits and "_") at from, after white
+// space; empty when none is there. From moves past it.
+QStringView wordAt(QStringView sql, qsizetype& from);
 
 } // namespace kest::db::pg

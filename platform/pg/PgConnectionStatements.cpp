@@ -2,11 +2,12 @@
 // a transaction), and the statement texts kept prepared on the server.
 #include "PgConnection.h"
 
+#include "PgConnectionPrivate.h"
 #include "PgDialect.h"
+#include "PgSql.h"
 #include "PgStatement.h"
 #include "platform/db/DBErrors.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -17,11 +18,22 @@ namespace kest::db {
 
 namespace {
 
-bool isTransactionControl(const QString& sql)
+// BEGIN, START, COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE or PREPARE
+// TRANSACTION first. Asked of every statement exec runs (the engine's
+// savepoints among them), so without a pattern.
+bool isTransactionControl(QStringView sql)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN|START|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE|PREPARE\\s+TRANSACTION)\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    return re.match(sql).hasMatch();
+    qsizetype at = 0;
+    const QStringView word = pg::wordAt(sql, at);
+    for (const char* command : {"BEGIN", "START", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
+        if (word.compare(QLatin1String(command), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    if (word.compare(QLatin1String("PREPARE"), Qt::CaseInsensitive) != 0 || at == sql.size() || !sql[at].isSpace()) {
+        return false;
+    }
+    return pg::wordAt(sql, at).compare(QLatin1String("TRANSACTION"), Qt::CaseInsensitive) == 0;
 }
 
 // The statement's first word in capitals.
@@ -57,17 +69,48 @@ bool insertsInto(const QByteArray& sql, const QString& table)
 
 // Most statement texts a connection keeps prepared on the server.
 constexpr int kMostPrepared = 400;
+// Most engine texts a connection keeps in the server's form.
+constexpr int kMostTranslated = 400;
 
 } // namespace
 
+QStringView pg::wordAt(QStringView sql, qsizetype& from)
+{
+    while (from < sql.size() && sql[from].isSpace()) {
+        ++from;
+    }
+    const qsizetype start = from;
+    while (from < sql.size()) {
+        const char16_t c = sql[from].unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) {
+            break;
+        }
+        ++from;
+    }
+    return sql.mid(start, from - start);
+}
+
 std::shared_ptr<Statement> PgConnection::prepare(const QString& sql)
 {
+    // A program runs the same few texts again and again (every post of a
+    // table the same insert): each is put into the server's form once.
+    const auto known = translated_.constFind(sql);
+    if (known != translated_.constEnd()) {
+        return std::make_shared<PgStatement>(*this, known->sql, known->params);
+    }
     const QString text = pg::fromServerDialect(sql);
     pg::CreateTable create;
     if (madeByText(text, &create)) {
+        // Made afresh each time: what it makes depends on the database.
         return std::make_shared<PgStatement>(*this, createFromText(create));
     }
-    return std::make_shared<PgStatement>(*this, text);
+    Translated t;
+    t.sql = pg::positional(text, &t.params).toUtf8();
+    if (translated_.size() >= kMostTranslated) {
+        translated_.clear();
+    }
+    translated_.insert(sql, t);
+    return std::make_shared<PgStatement>(*this, std::move(t.sql), t.params);
 }
 
 void PgConnection::exec(const QString& sql)

@@ -3,6 +3,7 @@
 // travel with the first statement, and the rules after a lost link.
 #include "PgConnection.h"
 
+#include "PgConnectionPrivate.h"
 #include "platform/db/DBErrors.h"
 
 #include <QRegularExpression>
@@ -11,10 +12,51 @@
 
 namespace kest::db {
 
+namespace {
+
+// The words of a command made of words alone (letters, digits and "_"
+// parted by white space); none when anything else is in it. Looked at for
+// every savepoint the engine sets and releases, so without a pattern.
+QList<QStringView> commandWords(QStringView sql)
+{
+    QList<QStringView> words;
+    qsizetype at = 0;
+    for (;;) {
+        const QStringView word = pg::wordAt(sql, at);
+        if (word.isEmpty()) {
+            return at == sql.size() ? words : QList<QStringView>();
+        }
+        if (at < sql.size() && !sql[at].isSpace()) {
+            return {};
+        }
+        words.append(word);
+    }
+}
+
+bool isWord(QStringView word, QLatin1String what)
+{
+    return word.compare(what, Qt::CaseInsensitive) == 0;
+}
+
+// "SAVEPOINT name".
+bool setsSavepoint(const QList<QStringView>& words)
+{
+    return words.size() == 2 && isWord(words[0], QLatin1String("SAVEPOINT"));
+}
+
+// "RELEASE name" or "RELEASE SAVEPOINT name".
+bool releasesSavepoint(const QList<QStringView>& words)
+{
+    return (words.size() == 2 && isWord(words[0], QLatin1String("RELEASE")))
+        || (words.size() == 3 && isWord(words[0], QLatin1String("RELEASE")) && isWord(words[1], QLatin1String("SAVEPOINT")));
+}
+
+} // namespace
+
 void PgConnection::transactionCommand(const QString& sql)
 {
-    static const QRegularExpression savepoint(QStringLiteral("^\\s*SAVEPOINT\\s+\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression release(QStringLiteral("^\\s*RELEASE\\s+(SAVEPOINT\\s+)?\\w+\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    const QList<QStringView> words = commandWords(sql);
+    const bool releasing = releasesSavepoint(words);
     if (broken_) {
         static const QRegularExpression rollback(QStringLiteral("^\\s*ROLLBACK\\s*(WORK|TRANSACTION)?\\s*$"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -26,7 +68,7 @@ void PgConnection::transactionCommand(const QString& sql)
             return;
         }
         // The engine's own savepoint unwinding ends a transaction it began itself.
-        if (release.match(sql).hasMatch() && brokenDepth_ > 0 && --brokenDepth_ == 0) {
+        if (releasing && brokenDepth_ > 0 && --brokenDepth_ == 0) {
             broken_ = false;
         }
         throw EDBEngineError(errc::IOError, QStringLiteral("Lost connection to the database server.\n"
@@ -46,7 +88,7 @@ void PgConnection::transactionCommand(const QString& sql)
         implicitDepth_ = 0;
         structureInTransaction_ = false;
         recordLocksChanged();
-        if (rollingBack || release.match(sql).hasMatch()) {
+        if (rollingBack || releasing) {
             return;
         }
     }
@@ -64,7 +106,7 @@ void PgConnection::transactionCommand(const QString& sql)
         // Nothing of the transaction reached the server: undoing it, or
         // committing it with nothing to release after, needs no trip.
         const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
-        const bool committing = release.match(sql).hasMatch() && implicitDepth_ == 1;
+        const bool committing = releasing && implicitDepth_ == 1;
         if (rollingBack) {
             atCommit_.clear();
         }
@@ -82,7 +124,6 @@ void PgConnection::transactionCommand(const QString& sql)
     // statement in it and travels with it; the commit its release ends
     // travels with the release: no trip of their own.
     QByteArray utf8 = sql.toUtf8();
-    const bool releasing = release.match(sql).hasMatch();
     const bool rollingBack = sql.trimmed().startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive);
     if (rollingBack) {
         atCommit_.clear();
@@ -91,7 +132,7 @@ void PgConnection::transactionCommand(const QString& sql)
             ++structure_;
         }
     }
-    if (savepoint.match(sql).hasMatch()) {
+    if (setsSavepoint(words)) {
         if (idle) {
             lead_ = "BEGIN";
             implicitDepth_ = 1;

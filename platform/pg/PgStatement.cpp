@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <libpq-fe.h>
 #include <limits>
+#include <utility>
 
 namespace kest::db {
 
@@ -93,6 +94,12 @@ QByteArray readBytea(const char* p, int n)
 
 PgStatement::PgStatement(PgConnection& c, const QString& sql)
     : c_(c), sql_(pg::positional(sql, &params_).toUtf8())
+{
+    binds_.resize(size_t(params_));
+}
+
+PgStatement::PgStatement(PgConnection& c, QByteArray positionalSql, int params)
+    : c_(c), params_(params), sql_(std::move(positionalSql))
 {
     binds_.resize(size_t(params_));
 }

@@ -19,6 +19,8 @@ class PgStatement : public Statement {
 public:
     // sql is the engine's text with "?" placeholders.
     PgStatement(PgConnection& c, const QString& sql);
+    // The same with the text already in the server's form: "$n" marks, params of them.
+    PgStatement(PgConnection& c, QByteArray positionalSql, int params);
     ~PgStatement() override;
     PgStatement(const PgStatement&) = delete;
     PgStatement& operator=(const PgStatement&) = delete;

@@ -1,8 +1,9 @@
 // Table change counts on the server with several writing programs: a
 // watcher hears of every committed write and of none that rolled back,
 // the count moves by exactly the writes committed, writers never wait for
-// each other's open transaction to count their own writes, and sessions
-// that ended leave the counts as they were.
+// each other's open transaction to count their own writes, a lone post
+// costs the server no more than its insert, its count and its commit, and
+// sessions that ended leave the counts as they were.
 
 #include "PgFixture.h"
 
@@ -11,6 +12,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableChangeWatcher.h"
 
+#include <QFile>
 #include <unistd.h>
 
 using namespace kest::db;
@@ -197,6 +199,58 @@ TEST_F(PgChangeCountTest, ALonePostCountsOnceAndARefusedOneNothingWhereverTheSer
     EXPECT_EQ(stored(26) + stored(27), 2);
     EXPECT_TRUE(others.poll());
     EXPECT_FALSE(self.poll());
+}
+
+// What a lone post costs the server: its insert, its table's count and
+// the commit, each once, and no other table written (a session's own
+// changes are its row of the counts). Read from the test server's log,
+// which it keeps for the writer's session meanwhile.
+TEST_F(PgChangeCountTest, ALonePostSendsItsInsertItsCountAndItsCommitAndNothingElse)
+{
+    const QString logFolder = qEnvironmentVariable("KEST_TEST_SERVERS");
+    if (logFolder.isEmpty()) {
+        GTEST_SKIP() << "the test servers' folder (KEST_TEST_SERVERS) holds the server's log";
+    }
+    TTable& a = writer(QStringLiteral("A"));
+    Connection& own = writers_[0]->connection();
+    // The insert's text runs unprepared once, then is prepared: the posts looked at run prepared.
+    add(a, 30);
+    add(a, 31);
+    const qint64 ownBefore = own.ownTableChanges(QStringLiteral("Req"));
+    const QString session = QStringLiteral("[%1]").arg(run(own, QStringLiteral("SELECT pg_backend_pid()")).stmt->int64(0));
+    QFile log(logFolder + QStringLiteral("/pg.log"));
+    const qint64 from = log.size();
+    own.exec(QStringLiteral("SET log_statement = 'all'"));
+    for (int id : {32, 33, 34}) {
+        add(a, id);
+    }
+    own.exec(QStringLiteral("RESET log_statement"));
+
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly) && log.seek(from));
+    QStringList sent;
+    while (!log.atEnd()) {
+        const QString line = QString::fromUtf8(log.readLine());
+        const qsizetype text = line.indexOf(QLatin1String(": "), line.indexOf(QLatin1String(" LOG:  ")) + 7);
+        const QString statement = line.mid(text + 2).trimmed();
+        if (line.contains(session) && line.contains(QLatin1String(" LOG:  ")) && text > 0 && !statement.startsWith(QLatin1String("RESET "))) {
+            sent.append(statement);
+        }
+    }
+    ASSERT_EQ(sent.size(), 12) << sent.join(QLatin1Char('\n')).toStdString();
+    for (int post = 0; post < 3; ++post) {
+        SCOPED_TRACE(post);
+        const QStringList statements = sent.mid(post * 4, 4);
+        EXPECT_EQ(statements[0], QLatin1String("BEGIN"));
+        EXPECT_TRUE(statements[1].startsWith(QLatin1String("INSERT INTO Req "), Qt::CaseInsensitive)) << statements[1].toStdString();
+        EXPECT_TRUE(statements[2].startsWith(QLatin1String("INSERT INTO kest_change_counts ")))
+            << statements[2].toStdString();
+        EXPECT_FALSE(statements[2].contains(QLatin1String("own"))) << "one table written for the count";
+        EXPECT_EQ(statements[3], QLatin1String("COMMIT"));
+    }
+    EXPECT_EQ(run(own, QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")).stmt->int64(0), 0)
+        << "the session keeps no table of its own";
+    // Its own changes still count exactly its posts.
+    EXPECT_EQ(own.ownTableChanges(QStringLiteral("Req")), ownBefore + 3);
 }
 
 TEST_F(PgChangeCountTest, EndedSessionsAreFoldedAndTheCountStaysTheSame)
