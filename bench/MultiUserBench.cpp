@@ -5,7 +5,10 @@
 // The plain writers keep the same change notice as the engine's: each
 // post's transaction bumps the table's change count that other programs
 // poll (SQLite: the shared counter row; PostgreSQL: the writer's own row of
-// the counts, in the insert's statement, one trip per post). After every
+// the counts, in the insert's statement, one trip per post). The plain
+// PostgreSQL insert also gives back the new row's identity, which a program
+// that goes on to show or change the row it posted needs (the engine's
+// gives back the whole row). Neither side's closing is timed. After every
 // run the table must hold every post and its change count have counted
 // each, on both sides, or the run fails.
 //

@@ -217,6 +217,11 @@ private:
     pg_result* callWithLead(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
                             const int* lengths, const int* formats, const QByteArray* prepared,
                             const QString& commitTable = QString());
+    // Runs the lone insert of a transaction still waiting to begin, made
+    // one statement with its table's count (key: the table in lower case),
+    // outside any transaction: the server commits it as it ends.
+    pg_result* callLone(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                        const int* lengths, const int* formats, const QByteArray* prepared, const QString& key);
     // Reads the results of count statements sent in pipeline mode and of
     // the sync after them, and leaves pipeline mode. Gives the first failed
     // result and its position (-1: none) and the result at keep (the rest
@@ -288,6 +293,9 @@ private:
     // The table whose write commits in its own trip (see
     // commitsWithNextWrite), until that write's statement takes it.
     QString commitAhead_;
+    // The last lone insert (see callLone) and its statement with the count:
+    // a table's posts send the same text.
+    QByteArray loneInsert_, loneText_;
     // That write committed with its table's bump: the engine's count of it
     // (noteTableChange) and its savepoint's release need no statement.
     bool committedAhead_ = false;

@@ -67,6 +67,20 @@ bool insertsInto(const QByteArray& sql, const QString& table)
     return sql.size() > head.size() && qstrnicmp(sql.constData(), head.constData(), head.size()) == 0;
 }
 
+// The insert (with its RETURNING) and its table's count (key: the table
+// in lower case) in one statement that gives back what the insert does;
+// the count moves only when the row went in.
+QByteArray withCount(const QByteArray& insert, const QString& key)
+{
+    QByteArray literal = key.toUtf8();
+    literal.replace('\'', "''");
+    return "WITH kest_posted AS (" + insert
+        + "), kest_counted AS (INSERT INTO kest_change_counts (tbl, writer, counter) SELECT '" + literal
+        + "', pg_backend_pid(), 1 WHERE EXISTS (SELECT 1 FROM kest_posted) "
+          "ON CONFLICT (tbl, writer) DO UPDATE SET counter = kest_change_counts.counter + 1) "
+          "SELECT * FROM kest_posted";
+}
+
 // Most statement texts a connection keeps prepared on the server.
 constexpr int kMostPrepared = 400;
 // Most engine texts a connection keeps in the server's form.
@@ -156,28 +170,41 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
             throw;
         }
     }
-    const QByteArray word = firstWord(sql);
+    // The one insert of a transaction still waiting to begin (see
+    // commitsWithNextWrite), with nothing else to go with it, runs as one
+    // statement with its table's count, which the server commits as it
+    // ends: as a plain program posts, with no BEGIN and COMMIT of its own.
+    const bool lone = !commitAhead.isEmpty() && lead_ == "BEGIN" && first_.isEmpty() && !guard && count >= 0
+        && insertsInto(sql, commitAhead) && sql.contains(" RETURNING ") && pendingBumps_.isEmpty() && atCommit_.isEmpty();
+    const QString loneTable = lone ? commitAhead.toLower() : QString();
+    if (lone && sql != loneInsert_) {
+        loneInsert_ = sql;
+        loneText_ = withCount(sql, loneTable);
+    }
+    const QByteArray text = lone ? loneText_ : sql;
+    const QByteArray word = firstWord(text);
     // A text run again is prepared on the server once, so it is planned
     // once, as a program of its own would do it. Keyed with the parameter
     // types, which a prepared statement keeps.
     QByteArray key;
     Prepared* prepared = nullptr;
     if (count >= 0 && readsOrWritesRows(word)) {
-        key = sql;
+        key = text;
         key.append(char(0)).append(reinterpret_cast<const char*>(types), qsizetype(count) * qsizetype(sizeof(unsigned int)));
         prepared = preparedFor(key);
     }
     PGresult* res = nullptr;
     if (prepared != nullptr && prepared->name.isEmpty()) {
-        if (!lead_.isEmpty()) {
+        // The lone insert begins no transaction: what waits to begin still waits.
+        if (!lead_.isEmpty() && !lone) {
             flushLead();
         }
         if (!first_.isEmpty()) {
             flushFirst();
         }
         const QByteArray name = "kest_p" + QByteArray::number(++preparedSerial_);
-        if (PQsendPrepare(conn_, name.constData(), sql.constData(), count, types) == 1) {
-            res = awaitResults(sql, inTransaction);
+        if (PQsendPrepare(conn_, name.constData(), text.constData(), count, types) == 1) {
+            res = awaitResults(text, inTransaction && !lone);
         }
         if (PQresultStatus(res) == PGRES_COMMAND_OK) {
             PQclear(res);
@@ -187,13 +214,17 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     if (res == nullptr) {
         const QByteArray* name = prepared != nullptr ? &prepared->name : nullptr;
-        // The one write of a transaction still waiting to begin may take
-        // its count and commit along (see commitsWithNextWrite).
-        const bool withCommit = !commitAhead.isEmpty() && !lead_.isEmpty() && !guard && count >= 0
-            && insertsInto(sql, commitAhead) && pendingBumps_.isEmpty() && atCommit_.isEmpty();
-        res = (lead_.isEmpty() && first_.isEmpty()) || count < 0
-            ? call(sql, count, types, values, lengths, formats, name)
-            : callWithLead(sql, count, types, values, lengths, formats, name, withCommit ? commitAhead.toLower() : QString());
+        if (lone) {
+            res = callLone(text, count, types, values, lengths, formats, name, loneTable);
+        } else {
+            // The one write of a transaction still waiting to begin may take
+            // its count and commit along (see commitsWithNextWrite).
+            const bool withCommit = !commitAhead.isEmpty() && !lead_.isEmpty() && !guard && count >= 0
+                && insertsInto(sql, commitAhead) && pendingBumps_.isEmpty() && atCommit_.isEmpty();
+            res = (lead_.isEmpty() && first_.isEmpty()) || count < 0
+                ? call(sql, count, types, values, lengths, formats, name)
+                : callWithLead(sql, count, types, values, lengths, formats, name, withCommit ? commitAhead.toLower() : QString());
+        }
     }
     const ExecStatusType st = PQresultStatus(res);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -206,7 +237,8 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
         if (prepared != nullptr) {
             prepared_.remove(key);
         }
-        noteLoss(inTransaction);
+        // A lone insert that failed left no transaction behind.
+        noteLoss(inTransaction && !lone);
         try {
             undoStatement(guard);
         } catch (...) {
@@ -217,7 +249,7 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
             PQclear(res);
             return execParams(sql, count, types, values, lengths, formats);
         }
-        checked(res, sql);
+        checked(res, text);
     }
     if (guard) {
         simple("RELEASE SAVEPOINT kest_stmt");
@@ -230,6 +262,29 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     }
     const char* n = PQcmdTuples(res);
     changes_ = (n != nullptr && *n != '\0') ? atoi(n) : 0;
+    return res;
+}
+
+pg_result* PgConnection::callLone(const QByteArray& sql, int count, const unsigned int* types, const char* const* values,
+                                  const int* lengths, const int* formats, const QByteArray* prepared, const QString& key)
+{
+    // Nothing begins on the server: the transaction that waited to begin
+    // ends with the statement, or still waits to begin when it failed
+    // (the caller's undoing then needs no trip).
+    lead_.clear();
+    PGresult* res = nullptr;
+    try {
+        res = call(sql, count, types, values, lengths, formats, prepared);
+    } catch (...) {
+        lead_ = "BEGIN";
+        throw;
+    }
+    if (PQresultStatus(res) == PGRES_TUPLES_OK) {
+        committedAhead_ = true;
+        bumpedAhead_ = key;
+    } else {
+        lead_ = "BEGIN";
+    }
     return res;
 }
 

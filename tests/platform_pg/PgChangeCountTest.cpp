@@ -1,9 +1,8 @@
 // Table change counts on the server with several writing programs: a
 // watcher hears of every committed write and of none that rolled back,
 // the count moves by exactly the writes committed, writers never wait for
-// each other's open transaction to count their own writes, a lone post
-// costs the server no more than its insert, its count and its commit, and
-// sessions that ended leave the counts as they were.
+// each other's open transaction to count their own writes, a lone post is
+// one statement, and sessions that ended leave the counts as they were.
 
 #include "PgFixture.h"
 
@@ -201,11 +200,12 @@ TEST_F(PgChangeCountTest, ALonePostCountsOnceAndARefusedOneNothingWhereverTheSer
     EXPECT_FALSE(self.poll());
 }
 
-// What a lone post costs the server: its insert, its table's count and
-// the commit, each once, and no other table written (a session's own
-// changes are its row of the counts). Read from the test server's log,
-// which it keeps for the writer's session meanwhile.
-TEST_F(PgChangeCountTest, ALonePostSendsItsInsertItsCountAndItsCommitAndNothingElse)
+// What a lone post costs the server: one statement that inserts the row
+// and counts it, committed as it ends, as a plain program would post; no
+// other table written (a session's own changes are its row of the
+// counts). Read from the test server's log, which it keeps for the
+// writer's session meanwhile.
+TEST_F(PgChangeCountTest, ALonePostIsOneStatementThatInsertsAndCountsTheRow)
 {
     const QString logFolder = qEnvironmentVariable("KEST_TEST_SERVERS");
     if (logFolder.isEmpty()) {
@@ -236,16 +236,12 @@ TEST_F(PgChangeCountTest, ALonePostSendsItsInsertItsCountAndItsCommitAndNothingE
             sent.append(statement);
         }
     }
-    ASSERT_EQ(sent.size(), 12) << sent.join(QLatin1Char('\n')).toStdString();
-    for (int post = 0; post < 3; ++post) {
-        SCOPED_TRACE(post);
-        const QStringList statements = sent.mid(post * 4, 4);
-        EXPECT_EQ(statements[0], QLatin1String("BEGIN"));
-        EXPECT_TRUE(statements[1].startsWith(QLatin1String("INSERT INTO Req "), Qt::CaseInsensitive)) << statements[1].toStdString();
-        EXPECT_TRUE(statements[2].startsWith(QLatin1String("INSERT INTO kest_change_counts ")))
-            << statements[2].toStdString();
-        EXPECT_FALSE(statements[2].contains(QLatin1String("own"))) << "one table written for the count";
-        EXPECT_EQ(statements[3], QLatin1String("COMMIT"));
+    ASSERT_EQ(sent.size(), 3) << sent.join(QLatin1Char('\n')).toStdString();
+    for (const QString& statement : sent) {
+        EXPECT_TRUE(statement.startsWith(QLatin1String("WITH kest_posted AS (INSERT INTO Req "), Qt::CaseInsensitive))
+            << statement.toStdString();
+        EXPECT_EQ(statement.count(QLatin1String("INSERT INTO kest_change_counts ")), 1) << statement.toStdString();
+        EXPECT_FALSE(statement.contains(QLatin1String("kest_own_changes")));
     }
     EXPECT_EQ(run(own, QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")).stmt->int64(0), 0)
         << "the session keeps no table of its own";
