@@ -63,8 +63,11 @@ bool changesStructure(const QByteArray& word)
 // True when sql inserts into the table (named as the engine writes it).
 bool insertsInto(const QByteArray& sql, const QString& table)
 {
-    const QByteArray head = "INSERT INTO " + table.toUtf8() + ' ';
-    return sql.size() > head.size() && qstrnicmp(sql.constData(), head.constData(), head.size()) == 0;
+    const QByteArrayView insert("INSERT INTO ");
+    const QByteArray name = table.toUtf8();
+    const qsizetype end = insert.size() + name.size();
+    return sql.size() > end && sql.at(end) == ' ' && qstrnicmp(sql.constData(), insert.data(), insert.size()) == 0
+        && qstrnicmp(sql.constData() + insert.size(), name.constData(), name.size()) == 0;
 }
 
 // The insert (with its RETURNING) and its table's count (key: the table
