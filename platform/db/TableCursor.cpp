@@ -23,7 +23,8 @@ TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
     for (int i = 0; i < info_->fields.Count(); ++i) {
         cols.append(checkedName(info_->fields.Items(i).Name()));
     }
-    head_ = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), info_->name);
+    columns_ = cols.join(QLatin1String(", "));
+    head_ = QStringLiteral("SELECT %1 FROM %2").arg(columns_, info_->name);
     seen_ = c_.writeCount();
     c_.addStreamHolder(this);
 }
@@ -1126,8 +1127,7 @@ QString TableCursor::returning(QVariantList& rangeBinds) const
         return QString();
     }
     const QString range = rangeWhere(rangeBinds);
-    return QStringLiteral(" RETURNING %1, %2").arg(head_.mid(7, head_.indexOf(QLatin1String(" FROM ")) - 7),
-                                                   range.isEmpty() ? QStringLiteral("TRUE") : range);
+    return QLatin1String(" RETURNING ") + columns_ + QLatin1String(", ") + (range.isEmpty() ? QStringLiteral("TRUE") : range);
 }
 
 void TableCursor::takeWritten(const Statement& s, int from)

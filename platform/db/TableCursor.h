@@ -183,6 +183,7 @@ private:
     QVector<OrderColumn> order_;
     QVariantList rangeStart_, rangeEnd_;
     QString head_;   // "SELECT <row identity and every field> FROM <table>"
+    QString columns_;   // head's columns
     // The last insert's statement and its shape: which columns took the
     // server's default, then its RETURNING clause (see insertRow).
     QString insertShape_, insertSql_;

@@ -293,8 +293,9 @@ private:
     // The table whose write commits in its own trip (see
     // commitsWithNextWrite), until that write's statement takes it.
     QString commitAhead_;
-    // The last lone insert (see callLone) and its statement with the count:
-    // a table's posts send the same text.
+    // The last lone insert (see callLone) and its statement with the count
+    // (empty: it has no RETURNING and goes the usual way): a table's posts
+    // send the same text.
     QByteArray loneInsert_, loneText_;
     // That write committed with its table's bump: the engine's count of it
     // (noteTableChange) and its savepoint's release need no statement.

@@ -25,8 +25,9 @@ bool isTransactionControl(QStringView sql)
 {
     qsizetype at = 0;
     const QStringView word = pg::wordAt(sql, at);
-    for (const char* command : {"BEGIN", "START", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
-        if (word.compare(QLatin1String(command), Qt::CaseInsensitive) == 0) {
+    for (const QLatin1String command : {QLatin1String("BEGIN"), QLatin1String("START"), QLatin1String("COMMIT"), QLatin1String("END"),
+                                        QLatin1String("ROLLBACK"), QLatin1String("SAVEPOINT"), QLatin1String("RELEASE")}) {
+        if (word.size() == command.size() && word.compare(command, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
@@ -177,13 +178,15 @@ pg_result* PgConnection::execParams(const QByteArray& sql, int count, const unsi
     // commitsWithNextWrite), with nothing else to go with it, runs as one
     // statement with its table's count, which the server commits as it
     // ends: as a plain program posts, with no BEGIN and COMMIT of its own.
-    const bool lone = !commitAhead.isEmpty() && lead_ == "BEGIN" && first_.isEmpty() && !guard && count >= 0
-        && insertsInto(sql, commitAhead) && sql.contains(" RETURNING ") && pendingBumps_.isEmpty() && atCommit_.isEmpty();
-    const QString loneTable = lone ? commitAhead.toLower() : QString();
-    if (lone && sql != loneInsert_) {
+    // An insert that gives back no row goes the usual way.
+    const bool loneWrite = !commitAhead.isEmpty() && lead_ == "BEGIN" && first_.isEmpty() && !guard && count >= 0
+        && insertsInto(sql, commitAhead) && pendingBumps_.isEmpty() && atCommit_.isEmpty();
+    const QString loneTable = loneWrite ? commitAhead.toLower() : QString();
+    if (loneWrite && sql != loneInsert_) {
         loneInsert_ = sql;
-        loneText_ = withCount(sql, loneTable);
+        loneText_ = sql.contains(" RETURNING ") ? withCount(sql, loneTable) : QByteArray();
     }
+    const bool lone = loneWrite && !loneText_.isEmpty();
     const QByteArray text = lone ? loneText_ : sql;
     const QByteArray word = firstWord(text);
     // A text run again is prepared on the server once, so it is planned
