@@ -1,12 +1,17 @@
 // Times saving one work request in the detail window of the running client
 // on a demo server directory of KEST_BENCH_REQUESTS requests (100,000 by
 // default), and in SQL mode too when a PostgreSQL server is named
-// (KEST_TEST_PG). One save is what its user waits for: the Edit button, a
-// new title typed, the Save button, and the events that follow until the
-// main window's first tab (the open requests, behind the detail window)
-// shows the saved title and its record count again. Before its figure
-// counts, the run checks that every save reached the database and that the
-// main window's record-count panel shows the tab's exact count.
+// (KEST_TEST_PG). One save is what its user waits for: the Edit button
+// (which locks the request and reads it again), then, after a new title is
+// typed, the Save button and the events that follow until the main
+// window's first tab (the open requests, behind the detail window) is drawn
+// with the saved title and its record count again. The typing is the
+// user's time and is not timed; both clicks and every event after the save,
+// paints included, are. Before its figure counts, the run checks that every
+// save reached the database and that the main window's record-count panel
+// shows the tab's exact count. Besides the wall time, each side reports the
+// process's CPU time over the same span (cpu_ms; the database server's is
+// in neither), steadier than the wall time on a shared machine.
 //
 // The plain side (Plain_Save) is a careful program doing the same writes on
 // the same database with the client ended: in one transaction (SQLite:
@@ -34,6 +39,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -42,6 +48,22 @@ namespace {
 using kest::test::ClientFixture;
 using kest::test::JourneyClient;
 using kest::test::ServerKind;
+
+// The CPU time of the whole process (its threads' too), in nanoseconds:
+// on a shared machine the wall time swings with the other loads, the CPU
+// time much less.
+qint64 cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// Reports the CPU time spent per save as the counter "cpu_ms".
+void reportCpu(benchmark::State& state, qint64 Nanoseconds)
+{
+    state.counters["cpu_ms"] = benchmark::Counter(double(Nanoseconds) / 1e6, benchmark::Counter::kAvgIterations);
+}
 
 [[noreturn]] void fail(const std::string& what)
 {
@@ -176,19 +198,23 @@ void engineSave(benchmark::State& state, ServerKind Kind)
     s->startClient();
     TProbForm& detail = *s->detail;
     QString title;
+    qint64 cpu = 0;
     for (auto _ : state) {
         title = QStringLiteral("Saved title %1").arg(++s->saves);
         QElapsedTimer clock;
+        qint64 cpuStart = cpuNow();
         clock.start();
         QTest::mouseClick(detail.EditButton, Qt::LeftButton);
         if (detail.Mode() != TProbMode::Edit) {
             fail("the Edit button did not start an edit");
         }
         qint64 spent = clock.nsecsElapsed();
+        cpu += cpuNow() - cpuStart;
         // The typing is the user's time, not the program's.
         detail.Log_TITLE->setFocus();
         detail.Log_TITLE->selectAll();
         QTest::keyClicks(detail.Log_TITLE, title);
+        cpuStart = cpuNow();
         clock.restart();
         QTest::mouseClick(detail.SaveButton, Qt::LeftButton);
         if (detail.Mode() != TProbMode::View) {
@@ -196,8 +222,10 @@ void engineSave(benchmark::State& state, ServerKind Kind)
         }
         s->settle();
         spent += clock.nsecsElapsed();
+        cpu += cpuNow() - cpuStart;
         state.SetIterationTime(double(spent) / 1e9);
     }
+    reportCpu(state, cpu);
     // What the saves produced: the title stored, the main window's tab
     // showing it, and the tab's exact count on the panel.
     const QString stored = s->value(s->readTitle, s->id.toInt());
@@ -250,8 +278,10 @@ void plainSqlite(benchmark::State& state, Site& s)
     };
     const qint64 id = s.id.toLongLong();
     QString title;
+    qint64 cpu = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
+        const qint64 cpuStart = cpuNow();
         clock.start();
         title = QStringLiteral("Plain title %1").arg(++s.saves);
         const QByteArray t = title.toUtf8();
@@ -278,7 +308,9 @@ void plainSqlite(benchmark::State& state, Site& s)
         step(bump);
         step(commit);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        cpu += cpuNow() - cpuStart;
     }
+    reportCpu(state, cpu);
     for (sqlite3_stmt* st : {begin, commit, lock, update, next, insert, bump}) {
         sqlite3_finalize(st);
     }
@@ -321,8 +353,10 @@ void plainPg(benchmark::State& state, Site& s)
                       insert = prepare(s.insertChange, 4), bump = prepare(s.bumpCount, 0);
     const std::string id = s.id.toStdString();
     QString title;
+    qint64 cpu = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
+        const qint64 cpuStart = cpuNow();
         clock.start();
         title = QStringLiteral("Plain title %1").arg(++s.saves);
         const std::string now = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
@@ -340,7 +374,9 @@ void plainPg(benchmark::State& state, Site& s)
         PQclear(run(bump, {}));
         PQclear(run(commit, {}));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        cpu += cpuNow() - cpuStart;
     }
+    reportCpu(state, cpu);
     PQfinish(pg);
     if (s.value(s.readTitle, s.id.toInt()) != title) {
         fail("the plain program's title was not stored");

@@ -331,5 +331,9 @@ void SetFormRefreshing(TQuorForm& Form, bool On)
         return;
     }
     QApplication::restoreOverrideCursor();
-    showMode(Form, info.BusyDepth > 0 ? ModeWorking : ModeView, true);
+    // Back to viewing, the event loop draws the bar with whatever the
+    // refresh changed; a repaint now would draw the whole window once more.
+    // Busy work that goes on without the event loop shows its mode at once.
+    const bool busy = info.BusyDepth > 0;
+    showMode(Form, busy ? ModeWorking : ModeView, busy);
 }

@@ -98,7 +98,7 @@ void TKestStatusPanel::ShowIndicatorHints(bool Sorted, bool Filtered)
 void TKestStatusPanel::SetTable(TFilterTable* Value)
 {
     table_ = Value;
-    repaint();
+    update();
 }
 
 void TKestStatusPanel::ensurePanels()
@@ -180,7 +180,10 @@ void TKestStatusPanel::UpdateRecordInfo()
             FitPanel(3);
         }
     }
-    repaint();
+    // Drawn by the event loop, which a progress step runs too: a repaint
+    // here would draw the whole window behind the bar (the main window's
+    // list) at every change of the count.
+    update();
 }
 
 void TKestStatusPanel::ClearPanels()

@@ -268,6 +268,14 @@ int TFilterTable::RecNumAtMost(int Limit)
     return TTable::Active() ? RecordCountAtMost(Limit) : 0;
 }
 
+int TFilterTable::KnownRecNum()
+{
+    if (sortOrFilter_) {
+        return int(KeyList.size());
+    }
+    return TTable::Active() ? KnownRecordCount() : 0;
+}
+
 // ---------------------------------------------------------------- fields
 
 void TFilterTable::SetFieldsVisible(TDataSet& DataSet, bool Visible)

@@ -109,6 +109,8 @@ public:
     // RecNum when it is at most Limit, else Limit (without counting a large
     // range to its end).
     int RecNumAtMost(int Limit);
+    // RecNum when it is known without a query, else -1.
+    int KnownRecNum();
     // The window that shows the view (not owned; none when no window does).
     // It is disabled and shows the busy cursor while the view is scanned.
     QObject* Owner() const { return owner_; }

@@ -31,6 +31,11 @@ void TViewRows::ReloadCountingUpTo(int Rows)
         if (Rows < 0 || table_->SortOrFilter()) {
             // A sorted or filtered view knows its count from its scan.
             count_ = table_->RecNum();
+        } else if (const int known = table_->KnownRecNum(); known >= 0) {
+            // A count kept since the last one (the program's own saves
+            // followed in or out of the view) is whole at once: the rows
+            // shown wait for no second count.
+            count_ = known;
         } else {
             count_ = table_->RecNumAtMost(Rows + 1);
             countPending_ = count_ > Rows;

@@ -33,6 +33,8 @@ public:
     // The record count when it is at most Limit, else Limit; may cost less
     // than the whole count on a large range.
     virtual int recordCountAtMost(int limit) { return std::min(recordCount(), limit); }
+    // The record count when it is known without a query, else -1.
+    virtual int knownRecordCount() { return -1; }
     virtual const QVector<QVariant>& values() const = 0;
     virtual TBookmark bookmark() const = 0;
     // False when the bookmarked row no longer exists (position unchanged).

@@ -498,6 +498,12 @@ int TDataSet::RecordCountAtMost(int Limit) const
     return cursor_->recordCountAtMost(Limit);
 }
 
+int TDataSet::KnownRecordCount() const
+{
+    checkActive();
+    return cursor_->knownRecordCount();
+}
+
 void TDataSet::Refresh()
 {
     checkActive();

@@ -59,6 +59,9 @@ public:
     // The record count when it is at most Limit, else Limit: what a screen
     // needs of a range without counting all of it.
     int RecordCountAtMost(int Limit) const;
+    // The record count when it is known without a query (the count this
+    // connection's own writes keep), else -1.
+    int KnownRecordCount() const;
     // Reads the records again, keeping the current one (or the next when it is gone).
     void Refresh();
     // Finds the first record whose fields (";" separated) have the values.

@@ -655,6 +655,11 @@ int TableCursor::recordCount()
     return count_;
 }
 
+int TableCursor::knownRecordCount()
+{
+    return countHolds() ? count_ : -1;
+}
+
 int TableCursor::recordCountAtMost(int limit)
 {
     if (countHolds()) {

@@ -102,6 +102,7 @@ public:
     int knownRecNo() override;
     int recordCount() override;
     int recordCountAtMost(int limit) override;
+    int knownRecordCount() override;
     const QVector<QVariant>& values() const override;
     TBookmark bookmark() const override;
     bool gotoBookmark(const TBookmark& bookmark) override;

@@ -1,0 +1,84 @@
+// The work one save in the detail window costs the main window behind it:
+// the saved row and the tab's count reach the list, which the event loop
+// draws after the save, not each step of the refresh while the save runs.
+
+#include "DetailJourney.h"
+
+#include "controls/bars/KestStatusPanel.h"
+#include "controls/bars/SpeedBtn.h"
+#include "controls/edits/KestDBEdit.h"
+
+#include <QEvent>
+#include <QTest>
+
+namespace kest::test {
+namespace {
+
+// Counts the paint events a widget receives while it lives.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* Target) : target_(Target) { target_->installEventFilter(this); }
+    ~PaintCount() override { target_->removeEventFilter(this); }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        count_ += Watched == target_ && Event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+
+private:
+    QWidget* target_;
+    int count_ = 0;
+};
+
+class SaveWork : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(SaveWork, TheMainWindowDrawsItsListAfterTheSaveNotDuringIt)
+{
+    JourneyClient client(3000, GetParam());
+    if (!client.available()) {
+        GTEST_SKIP() << "no PostgreSQL test server";
+    }
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    const auto settle = [main] {
+        QApplication::processEvents();
+        while (main->Grid->CountPending()) {
+            QApplication::processEvents();
+        }
+        QApplication::processEvents();
+    };
+    settle();
+    TProbForm* detail = openRow(*main, 0);
+    ASSERT_NE(detail, nullptr);
+    settle();
+    const QString count = main->StatusPanel->CountPanel()->Text();
+    QWidget* list = main->Grid->InnerGrid()->viewport();
+    for (const QString title : {QStringLiteral("First new title"), QStringLiteral("Second new title")}) {
+        SCOPED_TRACE(title.toStdString());
+        QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+        ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+        detail->Log_TITLE->setFocus();
+        detail->Log_TITLE->selectAll();
+        QTest::keyClicks(detail->Log_TITLE, title);
+        settle();
+        const PaintCount paints(list);
+        QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+        ASSERT_EQ(detail->Mode(), TProbMode::View);
+        EXPECT_EQ(paints.Count(), 0) << "the list was drawn while the save ran";
+        // The tab's count, which the save itself kept, is whole at once: the
+        // list waits for no second count (and no second drawing with it).
+        EXPECT_FALSE(main->Grid->CountPending());
+        settle();
+        EXPECT_EQ(main->Grid->GetCell(columnOf(*main->Grid, fld_Title), 0), title);
+        EXPECT_EQ(main->StatusPanel->CountPanel()->Text(), count);
+        EXPECT_GE(paints.Count(), 1) << "the list was not drawn with the saved row";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, SaveWork, ::testing::Values(ServerKind::Shared, ServerKind::Sql), serverKindName);
+
+} // namespace
+} // namespace kest::test
