@@ -84,7 +84,21 @@ TEST_P(FilterDBGridTest, ALargeViewShowsItsFirstRowsBeforeItsWholeCount)
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 2500);
 
+    // Read again with nothing written since, the count it holds is whole
+    // at once.
+    grid->RefreshData();
+    EXPECT_FALSE(grid->CountPending());
+    EXPECT_EQ(grid->InnerGrid()->model()->rowCount(), 2500);
+
+    // A write the view cannot follow row by row leaves it to count again.
+    const auto writeAround = [] {
+        TQuery other;
+        other.SetDatabaseName(QStringLiteral("Work"));
+        other.SetSQL(QStringLiteral("UPDATE Requests SET ID = ID WHERE ID = 1"));
+        other.ExecSQL();
+    };
     // Moving to the end while the count is pending takes it in first.
+    writeAround();
     grid->RefreshData();
     EXPECT_TRUE(grid->CountPending());
     grid->GotoLast();
@@ -95,10 +109,12 @@ TEST_P(FilterDBGridTest, ALargeViewShowsItsFirstRowsBeforeItsWholeCount)
     grid->MoveWindow(0, -100);
     const int top = grid->TopRow();
     ASSERT_GT(top, 1000);
+    writeAround();
     grid->RefreshData();
     EXPECT_EQ(grid->TopRow(), top);
 
     // Records deleted while the count is pending: the whole count is what is left.
+    writeAround();
     grid->RefreshData();
     ASSERT_TRUE(grid->CountPending());
     {
