@@ -89,21 +89,21 @@ void TProbForm::RefreshTabCaptions()
     const int resIndex = Notebook->indexOf(ResPage);
     TField* resolution = TabLog.Active() ? TabLog.FindField(fld_Resolution) : nullptr;
     const QString label = resolution ? resolution->DisplayLabel() : QStringLiteral("Resolution");
-    Notebook->setTabText(resIndex, ResolutionCaption(Notebook->tabText(resIndex), label,
-                                                     !Log_RESOLUTION->toPlainText().isEmpty()));
+    Notebook->SetTabCaption(
+        resIndex, ResolutionCaption(Notebook->tabText(resIndex), label, !Log_RESOLUTION->toPlainText().isEmpty()));
 
     const int stored = TabComments.Active() ? TabComments.RecordCount() : 0;
     const bool noteInserting = TabComments.State() == dsInsert;
     const bool memoUsed = Com_COMMENT->hasFocus() || !Com_COMMENT->toPlainText().isEmpty();
     const int notes = ShownNoteCount(stored, noteInserting, TabLog.State() == dsEdit, memoUsed);
-    Notebook->setTabText(Notebook->indexOf(NotesPage), NotesCaption(notes));
+    Notebook->SetTabCaption(Notebook->indexOf(NotesPage), NotesCaption(notes));
     if (Notes) {
         Notes->RefreshNoteTabs();
     }
     DeleteMemoButton->setEnabled(notes > 0 && (Permissions.Rights() & TQuorPermission::EditRecords) != 0);
 
     const int attachments = TabAttach.Active() ? TabAttach.RecordCount() : 0;
-    Notebook->setTabText(Notebook->indexOf(AttPage), AttachmentsCaption(attachments));
+    Notebook->SetTabCaption(Notebook->indexOf(AttPage), AttachmentsCaption(attachments));
 }
 
 void TProbForm::RefreshDisplay()

@@ -148,8 +148,8 @@ void TProbSatellites::LoadRelated()
     }
     form_.GotoRelButton->setEnabled(relatedCount_ > 0);
     form_.DelRelButton->setEnabled(relatedCount_ > 0 && mayEdit());
-    form_.Notebook->setTabText(form_.Notebook->indexOf(form_.RelPage),
-                               QStringLiteral(" Related - %1 ").arg(relatedCount_));
+    form_.Notebook->SetTabCaption(form_.Notebook->indexOf(form_.RelPage),
+                                  QStringLiteral(" Related - %1 ").arg(relatedCount_));
 }
 
 void TProbSatellites::GotoRelated()

@@ -42,6 +42,13 @@ int TExtPageControl::PageTabIndex(int Page) const
     return tab;
 }
 
+void TExtPageControl::SetTabCaption(int Index, const QString& Caption)
+{
+    if (tabText(Index) != Caption) {
+        setTabText(Index, Caption);
+    }
+}
+
 int TExtPageControl::GetPageIndexByTabIndex(int TabIndex) const
 {
     for (int page = std::max(TabIndex, 0); page < count(); ++page) {

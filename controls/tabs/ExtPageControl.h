@@ -25,6 +25,10 @@ public:
     int GetPageIndexByTabIndex(int TabIndex) const override;
     // The tab index of a page; -1 when its tab is hidden.
     int PageTabIndex(int Page) const;
+    // Sets the caption of tab Index when it differs: setting a tab's text
+    // lays every tab out again, which a window that shows its counts on its
+    // tabs after each save need not pay for unchanged captions.
+    void SetTabCaption(int Index, const QString& Caption);
 
 protected:
     int TabIndexOfItem(int Item) const override;
