@@ -107,6 +107,10 @@ bool TFilterDBGrid::SizeColumns()
         if (i == 0) {
             changed = changed || firstColumnWidth_ != w;
             firstColumnWidth_ = w;
+            // With the marker images before it, as the header buttons place
+            // them: spread on a smaller width, every column would be sized
+            // twice.
+            setNaturalWidth(0, firstColumnWidth_ + imageColumnsWidth_ + 6);
         } else if (naturalWidth(i) != w) {
             setNaturalWidth(i, w);
             changed = true;

@@ -1,6 +1,7 @@
 // The work one save in the detail window costs the main window behind it:
 // the saved row and the tab's count reach the list, which the event loop
-// draws after the save, not each step of the refresh while the save runs.
+// draws after the save, not each step of the refresh while the save runs,
+// and draws once when the save leaves every column as wide as it was.
 
 #include "DetailJourney.h"
 
@@ -35,7 +36,7 @@ private:
 
 class SaveWork : public ::testing::TestWithParam<ServerKind> {};
 
-TEST_P(SaveWork, TheMainWindowDrawsItsListAfterTheSaveNotDuringIt)
+TEST_P(SaveWork, TheMainWindowDrawsItsListOnceAfterTheSaveNotDuringIt)
 {
     JourneyClient client(3000, GetParam());
     if (!client.available()) {
@@ -56,7 +57,10 @@ TEST_P(SaveWork, TheMainWindowDrawsItsListAfterTheSaveNotDuringIt)
     settle();
     const QString count = main->StatusPanel->CountPanel()->Text();
     QWidget* list = main->Grid->InnerGrid()->viewport();
-    for (const QString title : {QStringLiteral("First new title"), QStringLiteral("Second new title")}) {
+    // The first title may widen its column; the next ones are as wide.
+    const QStringList titles = {QStringLiteral("A new title 1"), QStringLiteral("A new title 2"),
+                                QStringLiteral("A new title 3")};
+    for (const QString& title : titles) {
         SCOPED_TRACE(title.toStdString());
         QTest::mouseClick(detail->EditButton, Qt::LeftButton);
         ASSERT_EQ(detail->Mode(), TProbMode::Edit);
@@ -75,6 +79,9 @@ TEST_P(SaveWork, TheMainWindowDrawsItsListAfterTheSaveNotDuringIt)
         EXPECT_EQ(main->Grid->GetCell(columnOf(*main->Grid, fld_Title), 0), title);
         EXPECT_EQ(main->StatusPanel->CountPanel()->Text(), count);
         EXPECT_GE(paints.Count(), 1) << "the list was not drawn with the saved row";
+        if (title != titles.first()) {
+            EXPECT_EQ(paints.Count(), 1) << "the list was drawn again for columns as wide as they were";
+        }
     }
 }
 
