@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 QPointer<TDataPropForm> theDialog;
@@ -39,6 +41,30 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+// One push button of a row: where it is kept, its object name, caption,
+// hint and what a click does.
+struct ButtonRow {
+    QPushButton*& slot;
+    const char* name;
+    QString caption;
+    QString hint;
+    std::function<void()> click;
+};
+
+// Makes the buttons in the rows' order (their tab order) and adds them to
+// the layout.
+void addButtons(QWidget* parent, QBoxLayout* into, std::initializer_list<ButtonRow> rows)
+{
+    for (const ButtonRow& row : rows) {
+        row.slot = button(parent, row.name, row.caption);
+        if (!row.hint.isEmpty()) {
+            row.slot->setToolTip(row.hint);
+        }
+        QObject::connect(row.slot, &QPushButton::clicked, parent, row.click);
+        into->addWidget(row.slot);
+    }
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption)
@@ -113,17 +139,11 @@ void TDataPropForm::buildWidgets()
     sharedButtons_ = new QWidget(this);
     auto* shared = new QHBoxLayout(sharedButtons_);
     shared->setContentsMargins(0, 0, 0, 0);
-    Addbutton = button(sharedButtons_, "Addbutton", QStringLiteral("Add Sort"));
-    ModifyButton = button(sharedButtons_, "ModifyButton", QStringLiteral("Modify"));
-    RemoveButton = button(sharedButtons_, "RemoveButton", QStringLiteral("Remove"));
-    ClearButton = button(sharedButtons_, "ClearButton", QStringLiteral("Clear"));
-    for (QPushButton* b : {Addbutton, ModifyButton, RemoveButton, ClearButton}) {
-        shared->addWidget(b);
-    }
-    connect(Addbutton, &QPushButton::clicked, this, [this] { AddClick(); });
-    connect(ModifyButton, &QPushButton::clicked, this, [this] { QuorCondition->EditSelected(this); });
-    connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveClick(); });
-    connect(ClearButton, &QPushButton::clicked, this, [this] { ClearClick(); });
+    addButtons(sharedButtons_, shared,
+               {{Addbutton, "Addbutton", QStringLiteral("Add Sort"), {}, [this] { AddClick(); }},
+                {ModifyButton, "ModifyButton", QStringLiteral("Modify"), {}, [this] { QuorCondition->EditSelected(this); }},
+                {RemoveButton, "RemoveButton", QStringLiteral("Remove"), {}, [this] { RemoveClick(); }},
+                {ClearButton, "ClearButton", QStringLiteral("Clear"), {}, [this] { ClearClick(); }}});
 
     // Sorts and Filters: the field list, the page's list, the shared buttons.
     const auto listPage = [this](int index, const char* name, const QString& caption) {
@@ -169,70 +189,9 @@ void TDataPropForm::buildWidgets()
     connect(QuorCondition, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
     filterRight->addWidget(QuorCondition);
 
-    ColsPage = new QWidget(NoteBook);
-    ColsPage->setObjectName(QStringLiteral("ColsPage"));
-    {
-        auto* h = new QHBoxLayout(ColsPage);
-        pageLeft_[2] = new QVBoxLayout;
-        h->addLayout(pageLeft_[2], 1);
-        auto* middle = new QVBoxLayout;
-        h->addLayout(middle);
-        AddColsButton = button(ColsPage, "AddColsButton", QStringLiteral("Add"));
-        RemoveColsButton = button(ColsPage, "RemoveColsButton", QStringLiteral("Remove"));
-        AllColsButton = button(ColsPage, "AllColsButton", QStringLiteral("Add All"));
-        ClearColsButton = button(ColsPage, "ClearColsButton", QStringLiteral("Clear"));
-        DefaultColsButton = button(ColsPage, "DefaultColsButton", QStringLiteral("Default"));
-        MoveUpButton = button(ColsPage, "MoveUpButton", QStringLiteral("Move &Up"));
-        MoveDownButton = button(ColsPage, "MoveDownButton", QStringLiteral("Move &Down"));
-        middle->addStretch();
-        for (QPushButton* b : {AddColsButton, RemoveColsButton, AllColsButton, ClearColsButton, DefaultColsButton,
-                               MoveUpButton, MoveDownButton}) {
-            middle->addWidget(b);
-        }
-        middle->addStretch();
-        auto* right = new QVBoxLayout;
-        h->addLayout(right, 1);
-        right->addWidget(label(ColsPage, "Label2", QStringLiteral("Show these columns")));
-        flds = new TQuorListBox(ColsPage);
-        flds->setObjectName(QStringLiteral("flds"));
-        right->addWidget(flds);
-        connect(flds, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
-        connect(flds, &QListWidget::itemDoubleClicked, this, [this] { RemoveColsButtonClick(); });
-        connect(AddColsButton, &QPushButton::clicked, this, [this] { AddColsButtonClick(); });
-        connect(RemoveColsButton, &QPushButton::clicked, this, [this] { RemoveColsButtonClick(); });
-        connect(AllColsButton, &QPushButton::clicked, this, [this] { AllColsButtonClick(); });
-        connect(ClearColsButton, &QPushButton::clicked, this, [this] { ClearColsButtonClick(); });
-        connect(DefaultColsButton, &QPushButton::clicked, this, [this] { DefaultColsButtonClick(); });
-        connect(MoveUpButton, &QPushButton::clicked, this, [this] { MoveUpButtonClick(); });
-        connect(MoveDownButton, &QPushButton::clicked, this, [this] { MoveDownButtonClick(); });
-    }
+    ColsPage = buildColumnsPage();
     NoteBook->addTab(ColsPage, QStringLiteral(" Columns "));
-
-    RecPage = new QWidget(NoteBook);
-    RecPage->setObjectName(QStringLiteral("RecPage"));
-    {
-        auto* v = new QVBoxLayout(RecPage);
-        v->addWidget(label(RecPage, "Label4", QStringLiteral("Use this set of records")));
-        IndexBox = new TQuorListBox(RecPage);
-        IndexBox->setObjectName(QStringLiteral("IndexBox"));
-        v->addWidget(IndexBox, 1);
-        v->addWidget(label(RecPage, "Label3", QStringLiteral("Description")));
-        auto* panel = new QWidget(RecPage);
-        panel->setObjectName(QStringLiteral("Panel2"));
-        auto* p = new QVBoxLayout(panel);
-        DataSetText = label(panel, "DataSetText", QString());
-        DataSetText->setWordWrap(true);
-        DataSetText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        p->addWidget(DataSetText);
-        v->addWidget(panel, 1);
-        connect(IndexBox, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (!loading_) {
-                Logic.SelectRecordSet(row);
-                DataSetText->setText(Logic.RecordSetText());
-                SetButtons();
-            }
-        });
-    }
+    RecPage = buildRecordsPage();
     NoteBook->addTab(RecPage, QStringLiteral(" Records "));
     TabDefPage = buildTablePage();
     NoteBook->addTab(TabDefPage, QStringLiteral("Table"));
@@ -246,28 +205,82 @@ void TDataPropForm::buildWidgets()
     auto* panel = new QHBoxLayout;
     root->addLayout(panel);
     panel->addStretch();
-    OKButton = button(this, "OKButton", QStringLiteral("OK"));
-    OKButton->setToolTip(QStringLiteral("Applies changes and closes form"));
-    CancelButton = button(this, "CancelButton", QStringLiteral("Cancel"));
-    CancelButton->setToolTip(QStringLiteral("Cancels changes and closes form"));
-    ApplyButton = button(this, "ApplyButton", QStringLiteral("Apply"));
-    ApplyButton->setToolTip(QStringLiteral("Applies Changes"));
+    addButtons(this, panel,
+               {{OKButton, "OKButton", QStringLiteral("OK"), QStringLiteral("Applies changes and closes form"),
+                 [this] { OKButtonClick(); }},
+                {CancelButton, "CancelButton", QStringLiteral("Cancel"), QStringLiteral("Cancels changes and closes form"),
+                 [this] { CancelButtonClick(); }},
+                {ApplyButton, "ApplyButton", QStringLiteral("Apply"), QStringLiteral("Applies Changes"),
+                 [this] {
+                     ApplyChanges();
+                     // Changes made after this Apply are asked about again on close.
+                     Logic.CloseMode = TDataPropLogic::cmAsk;
+                 }},
+                {HelpButton, "HelpButton", QStringLiteral("Help"), {}, [] {
+                     ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0,
+                                mbOK);
+                 }}});
     ApplyButton->setDefault(true);
-    HelpButton = button(this, "HelpButton", QStringLiteral("Help"));
-    for (QPushButton* b : {OKButton, CancelButton, ApplyButton, HelpButton}) {
-        panel->addWidget(b);
-    }
-    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
-    connect(ApplyButton, &QPushButton::clicked, this, [this] {
-        ApplyChanges();
-        // Changes made after this Apply are asked about again on close.
-        Logic.CloseMode = TDataPropLogic::cmAsk;
-    });
-    connect(HelpButton, &QPushButton::clicked, this, [] {
-        ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0, mbOK);
-    });
     setupDragDrop();
+}
+
+QWidget* TDataPropForm::buildColumnsPage()
+{
+    auto* page = new QWidget(NoteBook);
+    page->setObjectName(QStringLiteral("ColsPage"));
+    auto* h = new QHBoxLayout(page);
+    pageLeft_[2] = new QVBoxLayout;
+    h->addLayout(pageLeft_[2], 1);
+    auto* middle = new QVBoxLayout;
+    h->addLayout(middle);
+    middle->addStretch();
+    addButtons(page, middle,
+               {{AddColsButton, "AddColsButton", QStringLiteral("Add"), {}, [this] { AddColsButtonClick(); }},
+                {RemoveColsButton, "RemoveColsButton", QStringLiteral("Remove"), {}, [this] { RemoveColsButtonClick(); }},
+                {AllColsButton, "AllColsButton", QStringLiteral("Add All"), {}, [this] { AllColsButtonClick(); }},
+                {ClearColsButton, "ClearColsButton", QStringLiteral("Clear"), {}, [this] { ClearColsButtonClick(); }},
+                {DefaultColsButton, "DefaultColsButton", QStringLiteral("Default"), {},
+                 [this] { DefaultColsButtonClick(); }},
+                {MoveUpButton, "MoveUpButton", QStringLiteral("Move &Up"), {}, [this] { MoveUpButtonClick(); }},
+                {MoveDownButton, "MoveDownButton", QStringLiteral("Move &Down"), {}, [this] { MoveDownButtonClick(); }}});
+    middle->addStretch();
+    auto* right = new QVBoxLayout;
+    h->addLayout(right, 1);
+    right->addWidget(label(page, "Label2", QStringLiteral("Show these columns")));
+    flds = new TQuorListBox(page);
+    flds->setObjectName(QStringLiteral("flds"));
+    right->addWidget(flds);
+    connect(flds, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+    connect(flds, &QListWidget::itemDoubleClicked, this, [this] { RemoveColsButtonClick(); });
+    return page;
+}
+
+QWidget* TDataPropForm::buildRecordsPage()
+{
+    auto* page = new QWidget(NoteBook);
+    page->setObjectName(QStringLiteral("RecPage"));
+    auto* v = new QVBoxLayout(page);
+    v->addWidget(label(page, "Label4", QStringLiteral("Use this set of records")));
+    IndexBox = new TQuorListBox(page);
+    IndexBox->setObjectName(QStringLiteral("IndexBox"));
+    v->addWidget(IndexBox, 1);
+    v->addWidget(label(page, "Label3", QStringLiteral("Description")));
+    auto* panel = new QWidget(page);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    auto* p = new QVBoxLayout(panel);
+    DataSetText = label(panel, "DataSetText", QString());
+    DataSetText->setWordWrap(true);
+    DataSetText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    p->addWidget(DataSetText);
+    v->addWidget(panel, 1);
+    connect(IndexBox, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!loading_) {
+            Logic.SelectRecordSet(row);
+            DataSetText->setText(Logic.RecordSetText());
+            SetButtons();
+        }
+    });
+    return page;
 }
 
 QWidget* TDataPropForm::buildTablePage()

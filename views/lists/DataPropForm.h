@@ -115,6 +115,8 @@ protected:
 
 private:
     void buildWidgets();
+    QWidget* buildColumnsPage();
+    QWidget* buildRecordsPage();
     QWidget* buildTablePage();
     void arrangePage(int Page);
     void showFieldList();
