@@ -74,51 +74,11 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
         auto* item = new QListWidgetItem(task.caption, Choices);
         item->setData(Qt::UserRole, int(task.page));
     }
-    auto* choicesLabel = new QLabel(QStringLiteral("Cho&ices:"), this);
-    choicesLabel->setBuddy(Choices);
 
     pages_ = new QStackedWidget(this);
-    // Backup page.
-    auto* back = new QWidget(pages_);
-    back->setObjectName(QStringLiteral("BackPage"));
-    auto* backForm = new QFormLayout(back);
-    PathEdit = new QLineEdit(state_.backupFolder, back);
-    PathEdit->setObjectName(QStringLiteral("PathEdit"));
-    PathEdit->setReadOnly(state_.backupDirFixed);
-    BrowseDest = new QPushButton(QStringLiteral("&Browse..."), back);
-    BrowseDest->setObjectName(QStringLiteral("BrowseDest"));
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(PathEdit, 1);
-    pathRow->addWidget(BrowseDest);
-    backForm->addRow(QStringLiteral("Backup Directory:"), pathRow);
-    BackupDaysBox = new QCheckBox(QStringLiteral(" &Add Day of Week to Backup Directory (Day1..Day7)"), back);
-    BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
-    BackupDaysBox->setChecked(state_.dailyBackup);
-    backForm->addRow(BackupDaysBox);
-    LastBackupEdit = new QLineEdit(state_.lastBackupText, back);
-    LastBackupEdit->setObjectName(QStringLiteral("LastBackupEdit"));
-    LastBackupEdit->setReadOnly(true);
-    backForm->addRow(QStringLiteral("Last Backup:"), LastBackupEdit);
-    pages_->addWidget(back);
+    pages_->addWidget(buildBackupPage());
     // Compact/Repair, Shutdown and SQL Setup pages: their runs come later.
-    auto* comp = new QWidget(pages_);
-    comp->setObjectName(QStringLiteral("CompRepPage"));
-    auto* compLayout = new QVBoxLayout(comp);
-    CompactCheck = new QCheckBox(QStringLiteral(" &Compact Tables"), comp);
-    CompactCheck->setObjectName(QStringLiteral("CompactCheck"));
-    CompactCheck->setChecked(!line.repair);
-    compLayout->addWidget(CompactCheck);
-    auto* compForm = new QFormLayout;
-    LastCompactEdit = new QLineEdit(state_.lastCompactText, comp);
-    LastCompactEdit->setObjectName(QStringLiteral("LastCompactEdit"));
-    LastCompactEdit->setReadOnly(true);
-    compForm->addRow(QStringLiteral("Last Compact:"), LastCompactEdit);
-    compLayout->addLayout(compForm);
-    compLayout->addWidget(new QLabel(QStringLiteral("Tables:"), comp));
-    TableList = new QListWidget(comp);
-    TableList->setObjectName(QStringLiteral("TableList"));
-    compLayout->addWidget(TableList, 1);
-    pages_->addWidget(comp);
+    pages_->addWidget(buildCompactPage(line.repair));
     ShutdownPage = new TShutdownPage(state_.settingsFile, pages_);
     pages_->addWidget(ShutdownPage);
     sqlPage_ = new TSqlSetupPage(run_, state_.settingsFile, state_.DataDir, pages_);
@@ -140,9 +100,90 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     ShowLogButton = bottomButton(QStringLiteral("Show Log"), "ShowLogButton", this);
     DoitButton = bottomButton(QStringLiteral("Backup"), "DoitButton", this);
     CancelButton = bottomButton(QStringLiteral("Cancel"), "CancelButton", this);
-    auto* helpButton = bottomButton(QStringLiteral("Help"), "HelpButton", this);
-    helpButton->setEnabled(false);
 
+    layOut();
+
+    TabFixForm = std::make_unique<TTabFixForm>(run_);
+    listTables();
+
+    Exec.SetProgName(QStringLiteral("xdg-open"));
+    connectControls();
+
+    const TAdmPage start = startPage(line.pageNumber, state_.useSql);
+    for (int row = 0; row < Choices->count(); ++row) {
+        if (Choices->item(row)->data(Qt::UserRole).toInt() == start) {
+            Choices->setCurrentRow(row);
+        }
+    }
+    ShowPage(start);
+    EnableRunControls(true);
+
+    Timer = new QTimer(this);
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
+    if (line.autorun) {
+        if (state_.backupFolder.isEmpty()) {
+            // Nobody sees a box: the refusal goes to the run log.
+            run_.runLog().OpenRunLog();
+            run_.LogMessage(QStringLiteral("Invalid File Path"), QStringLiteral("Destination must be supplied.\r") + state_.backupFolder,
+                            lkError, true);
+            kest::halt(1);
+        }
+        // The run starts as soon as the event loop is up and the window shown.
+        Timer->start(0);
+    }
+}
+
+QWidget* TBackupForm::buildBackupPage()
+{
+    auto* back = new QWidget(pages_);
+    back->setObjectName(QStringLiteral("BackPage"));
+    auto* backForm = new QFormLayout(back);
+    PathEdit = new QLineEdit(state_.backupFolder, back);
+    PathEdit->setObjectName(QStringLiteral("PathEdit"));
+    PathEdit->setReadOnly(state_.backupDirFixed);
+    BrowseDest = new QPushButton(QStringLiteral("&Browse..."), back);
+    BrowseDest->setObjectName(QStringLiteral("BrowseDest"));
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(PathEdit, 1);
+    pathRow->addWidget(BrowseDest);
+    backForm->addRow(QStringLiteral("Backup Directory:"), pathRow);
+    BackupDaysBox = new QCheckBox(QStringLiteral(" &Add Day of Week to Backup Directory (Day1..Day7)"), back);
+    BackupDaysBox->setObjectName(QStringLiteral("BackupDaysBox"));
+    BackupDaysBox->setChecked(state_.dailyBackup);
+    backForm->addRow(BackupDaysBox);
+    LastBackupEdit = new QLineEdit(state_.lastBackupText, back);
+    LastBackupEdit->setObjectName(QStringLiteral("LastBackupEdit"));
+    LastBackupEdit->setReadOnly(true);
+    backForm->addRow(QStringLiteral("Last Backup:"), LastBackupEdit);
+    return back;
+}
+
+QWidget* TBackupForm::buildCompactPage(bool repair)
+{
+    auto* comp = new QWidget(pages_);
+    comp->setObjectName(QStringLiteral("CompRepPage"));
+    auto* compLayout = new QVBoxLayout(comp);
+    CompactCheck = new QCheckBox(QStringLiteral(" &Compact Tables"), comp);
+    CompactCheck->setObjectName(QStringLiteral("CompactCheck"));
+    CompactCheck->setChecked(!repair);
+    compLayout->addWidget(CompactCheck);
+    auto* compForm = new QFormLayout;
+    LastCompactEdit = new QLineEdit(state_.lastCompactText, comp);
+    LastCompactEdit->setObjectName(QStringLiteral("LastCompactEdit"));
+    LastCompactEdit->setReadOnly(true);
+    compForm->addRow(QStringLiteral("Last Compact:"), LastCompactEdit);
+    compLayout->addLayout(compForm);
+    compLayout->addWidget(new QLabel(QStringLiteral("Tables:"), comp));
+    TableList = new QListWidget(comp);
+    TableList->setObjectName(QStringLiteral("TableList"));
+    compLayout->addWidget(TableList, 1);
+    return comp;
+}
+
+void TBackupForm::layOut()
+{
+    auto* choicesLabel = new QLabel(QStringLiteral("Cho&ices:"), this);
+    choicesLabel->setBuddy(Choices);
     auto* left = new QVBoxLayout;
     left->addWidget(choicesLabel);
     left->addWidget(Choices);
@@ -162,9 +203,13 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     middle->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {ShowLogButton, DoitButton, CancelButton, helpButton}) {
+    for (QPushButton* b : {ShowLogButton, DoitButton, CancelButton}) {
         buttons->addWidget(b);
     }
+    // Help has nothing to show yet.
+    auto* helpButton = bottomButton(QStringLiteral("Help"), "HelpButton", this);
+    helpButton->setEnabled(false);
+    buttons->addWidget(helpButton);
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(title_);
     outer->addLayout(middle, 1);
@@ -175,10 +220,10 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+}
 
-    TabFixForm = std::make_unique<TTabFixForm>(run_);
-    listTables();
-
+void TBackupForm::connectControls()
+{
     ShutdownPage->countUsers = [this](int& count, QString& text) {
         TCompactRun users(run_, *TabFixForm);
         users.directories = {state_.DataDir};
@@ -193,7 +238,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
         }
     };
 
-    Exec.SetProgName(QStringLiteral("xdg-open"));
     run_.showWork = [this](const QString& text) {
         WorkLabel->setVisible(true);
         WorkLabel->setText(text);
@@ -241,29 +285,6 @@ TBackupForm::TBackupForm(const TAdmCommandLine& line, const QString& programDir,
     connect(DoitButton, &QPushButton::clicked, this, [this] { DoAction(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
     connect(ShowLogButton, &QPushButton::clicked, this, [this] { ShowLogButtonClick(); });
-
-    const TAdmPage start = startPage(line.pageNumber, state_.useSql);
-    for (int row = 0; row < Choices->count(); ++row) {
-        if (Choices->item(row)->data(Qt::UserRole).toInt() == start) {
-            Choices->setCurrentRow(row);
-        }
-    }
-    ShowPage(start);
-    EnableRunControls(true);
-
-    Timer = new QTimer(this);
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTick(); });
-    if (line.autorun) {
-        if (state_.backupFolder.isEmpty()) {
-            // Nobody sees a box: the refusal goes to the run log.
-            run_.runLog().OpenRunLog();
-            run_.LogMessage(QStringLiteral("Invalid File Path"), QStringLiteral("Destination must be supplied.\r") + state_.backupFolder,
-                            lkError, true);
-            kest::halt(1);
-        }
-        // The run starts as soon as the event loop is up and the window shown.
-        Timer->start(0);
-    }
 }
 
 TBackupForm::~TBackupForm()

@@ -65,6 +65,12 @@ public:
     const TKestCallBack& progressCallback() const { return CallBack; }
 
 private:
+    // The window's parts, made by the constructor in this order.
+    QWidget* buildBackupPage();
+    QWidget* buildCompactPage(bool repair);
+    void layOut();
+    // The pages' and the run's hooks, and the controls' signals.
+    void connectControls();
     // Runs Action; an error it throws is the failure of the action, reported
     // under Caption; an unattended program then ends with failure.
     void runGuarded(const QString& Caption, const std::function<void()>& Action);
