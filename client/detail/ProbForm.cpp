@@ -171,6 +171,46 @@ void TProbForm::buildWidgets()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    buildToolBar(client);
+    layout->addWidget(ToolPanel);
+    FormInfo.ToolPanel = ToolPanel;
+
+    LogPanel = new QFrame(client);
+    LogPanel->setObjectName(QStringLiteral("LogPanel"));
+    auto* logLayout = new QVBoxLayout(LogPanel);
+    logLayout->setContentsMargins(4, 2, 4, 2);
+    logLayout->setSpacing(2);
+    QGridLayout* header = buildLogHeader();
+    buildEditorButtons(client);
+    logLayout->addLayout(header);
+    TopBevel = new QFrame(LogPanel);
+    TopBevel->setObjectName(QStringLiteral("TopBevel"));
+    TopBevel->setFrameShape(QFrame::HLine);
+    TopBevel->setFrameShadow(QFrame::Sunken);
+    logLayout->addWidget(TopBevel);
+    FormPanel = new TQuorFormPanel(LogPanel);
+    FormPanel->setObjectName(QStringLiteral("FormPanel"));
+    FormPanel->setFixedHeight(151);
+    logLayout->addWidget(FormPanel);
+    buildFormPanel();
+    Notebook = new TExtPageControl(LogPanel);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    Notebook->setMinimumHeight(177);
+    logLayout->addWidget(Notebook, 1);
+    buildPages();
+    layout->addWidget(LogPanel, 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    layout->addWidget(StatusPanel);
+    SetStatusBar(StatusPanel);
+    setCentralWidget(client);
+
+    bindLogHeader();
+}
+
+void TProbForm::buildToolBar(QWidget* client)
+{
     ToolPanel = NewToolPanel(client);
     ToolPanel->setFixedHeight(28);
     // The window widens for its row of buttons up to the screen's width;
@@ -227,6 +267,11 @@ void TProbForm::buildWidgets()
              {NextButton, "BtnNext", "Next", "go-next", "Next Work Request"},
              {LastButton, "BtnLast", "Last", "go-last", "Last Work Request"}});
     // The Goto box, at the bar's right end.
+    buildGotoBox(x + 12);
+}
+
+void TProbForm::buildGotoBox(int left)
+{
     auto* gotoPanel = new QWidget(ToolPanel);
     gotoPanel->setObjectName(QStringLiteral("GotoPanel"));
     auto* gotoLayout = new QHBoxLayout(gotoPanel);
@@ -247,15 +292,11 @@ void TProbForm::buildWidgets()
     gotoPanel->setFont(gotoFont);
     GotoID->setFixedWidth(GotoID->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
     gotoPanel->setFixedSize(gotoPanel->sizeHint().width(), 22);
-    gotoPanel->move(x + 12, 3);
-    layout->addWidget(ToolPanel);
-    FormInfo.ToolPanel = ToolPanel;
+    gotoPanel->move(left, 3);
+}
 
-    LogPanel = new QFrame(client);
-    LogPanel->setObjectName(QStringLiteral("LogPanel"));
-    auto* logLayout = new QVBoxLayout(LogPanel);
-    logLayout->setContentsMargins(4, 2, 4, 2);
-    logLayout->setSpacing(2);
+QGridLayout* TProbForm::buildLogHeader()
+{
     auto* header = new QGridLayout;
     header->setHorizontalSpacing(8);
     header->setVerticalSpacing(1);
@@ -281,6 +322,11 @@ void TProbForm::buildWidgets()
     DateDetailsBtn->setToolTip(QStringLiteral("Date Details"));
     DateDetailsBtn->setFocusPolicy(Qt::NoFocus);
     DateDetailsBtn->OnClick = [this](TWin97Button&) { DateDetailsClick(); };
+    return header;
+}
+
+void TProbForm::buildEditorButtons(QWidget* client)
+{
     // The buttons the editors borrow; hidden until an editor places them.
     DateButton = new TSpeedBtn(client);
     DateButton->setObjectName(QStringLiteral("DateButton"));
@@ -297,30 +343,10 @@ void TProbForm::buildWidgets()
     InfoBtn->hide();
     InfoBtn->setToolTip(QStringLiteral("Show Detail information"));
     InfoBtn->OnClick = [this](TWin97Button&) { InfoClick(); };
-    logLayout->addLayout(header);
-    TopBevel = new QFrame(LogPanel);
-    TopBevel->setObjectName(QStringLiteral("TopBevel"));
-    TopBevel->setFrameShape(QFrame::HLine);
-    TopBevel->setFrameShadow(QFrame::Sunken);
-    logLayout->addWidget(TopBevel);
-    FormPanel = new TQuorFormPanel(LogPanel);
-    FormPanel->setObjectName(QStringLiteral("FormPanel"));
-    FormPanel->setFixedHeight(151);
-    logLayout->addWidget(FormPanel);
-    buildFormPanel();
-    Notebook = new TExtPageControl(LogPanel);
-    Notebook->setObjectName(QStringLiteral("Notebook"));
-    Notebook->setMinimumHeight(177);
-    logLayout->addWidget(Notebook, 1);
-    buildPages();
-    layout->addWidget(LogPanel, 1);
+}
 
-    StatusPanel = new TQuorStatus(client);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    layout->addWidget(StatusPanel);
-    SetStatusBar(StatusPanel);
-    setCentralWidget(client);
-
+void TProbForm::bindLogHeader()
+{
     for (TKestDBEdit* e : {Log_TITLE, Log_Days_Open}) {
         e->SetDataSource(&DataLog);
     }

@@ -28,6 +28,7 @@ enum class TProbCmd;
 
 class QAction;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QMenu;
 class QListWidget;
@@ -319,6 +320,14 @@ protected:
 
 private:
     void buildWidgets();
+    // The parts of the window, made by buildWidgets in this order.
+    void buildToolBar(QWidget* client);
+    void buildGotoBox(int left);
+    QGridLayout* buildLogHeader();
+    // The calendar and information buttons the editors borrow.
+    void buildEditorButtons(QWidget* client);
+    // The header's editors read and write the request's fields.
+    void bindLogHeader();
     void buildPages();
     void buildMenus();
     // "&Customize Work Request..." after the Admin menu's rules item.
