@@ -25,7 +25,22 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
 {
     setObjectName(QStringLiteral("NotifyForm"));
     state_.CanEdit = CanEdit;
+    buildWidgets(RoleNames);
+    loadRule(Rule, Table, CanEdit);
 
+    connect(SubjectEdit, &QLineEdit::textChanged, this, [this] { SetButtons(); });
+    connect(MailToMemo, &QTextEdit::textChanged, this, [this] { SetButtons(); });
+    connect(AppendTitleCheck, &QCheckBox::toggled, this, [this] { SetButtons(); });
+    connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+    connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] { AddClick(); });
+    connect(QuorCondition, &QTreeWidget::itemSelectionChanged, this, [this] { SetButtons(); });
+    connect(SendToBtn, &QPushButton::clicked, this, [this] { SendToBtnClick(); });
+    setupDragDrop();
+    SetButtons();
+}
+
+void TNotifyForm::buildWidgets(const QStringList& RoleNames)
+{
     auto* subjectLabel = new QLabel(QStringLiteral("Mail &Subject:"), this);
     SubjectEdit = new QLineEdit(this);
     SubjectEdit->setObjectName(QStringLiteral("SubjectEdit"));
@@ -49,12 +64,37 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     QuorCondition->setObjectName(QStringLiteral("QuorCondition"));
     conditionLabel->setBuddy(QuorCondition);
 
-    // The buttons under the outline and at the foot, in their rows, each
-    // with what its click does.
+    // The buttons under the outline and at the foot, in their rows.
     auto* conditionButtons = new QHBoxLayout;
     conditionButtons->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
+    buildButtons(conditionButtons, bottom);
+
+    auto* top = new QGridLayout;
+    top->addWidget(subjectLabel, 0, 0);
+    top->addWidget(SubjectEdit, 0, 1);
+    top->addWidget(AppendTitleCheck, 1, 1);
+    top->addWidget(SendToBtn, 2, 0, Qt::AlignTop);
+    top->addWidget(MailToMemo, 2, 1);
+    top->setColumnMinimumWidth(0, 120);
+    auto* lists = new QGridLayout;
+    lists->addWidget(fieldLabel, 0, 0);
+    lists->addWidget(conditionLabel, 0, 1);
+    lists->addWidget(FieldList, 1, 0);
+    lists->addWidget(QuorCondition, 1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(lists, 1);
+    layout->addLayout(conditionButtons);
+    layout->addLayout(bottom);
+    setMinimumSize(610, 490);
+    resize(610, 490);
+}
+
+void TNotifyForm::buildButtons(QHBoxLayout* conditionButtons, QHBoxLayout* bottom)
+{
+    // Each button with its row and what its click does.
     struct Button {
         QPushButton*& button;
         const char* name;
@@ -83,27 +123,10 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
         connect(b.button, &QPushButton::clicked, this, b.click);
     }
     OKButton->setDefault(true);
+}
 
-    auto* top = new QGridLayout;
-    top->addWidget(subjectLabel, 0, 0);
-    top->addWidget(SubjectEdit, 0, 1);
-    top->addWidget(AppendTitleCheck, 1, 1);
-    top->addWidget(SendToBtn, 2, 0, Qt::AlignTop);
-    top->addWidget(MailToMemo, 2, 1);
-    top->setColumnMinimumWidth(0, 120);
-    auto* lists = new QGridLayout;
-    lists->addWidget(fieldLabel, 0, 0);
-    lists->addWidget(conditionLabel, 0, 1);
-    lists->addWidget(FieldList, 1, 0);
-    lists->addWidget(QuorCondition, 1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(lists, 1);
-    layout->addLayout(conditionButtons);
-    layout->addLayout(bottom);
-    setMinimumSize(610, 490);
-    resize(610, 490);
-
+void TNotifyForm::loadRule(TQuorNotify* Rule, TFilterTable* Table, bool CanEdit)
+{
     // The outline edits copies of the rule's conditions; only OK writes back.
     QuorCondition->DialogCaption = QStringLiteral("Notify Condition");
     QuorCondition->FindCache = [](TDataSet* DataSet, const QString& FieldName) -> TQuorTableCache* {
@@ -143,16 +166,6 @@ TNotifyForm::TNotifyForm(QWidget* Owner, TQuorNotify* Rule, TFilterTable* Table,
     FieldList->setEnabled(CanEdit);
     SendToBtn->setEnabled(CanEdit);
     setWindowTitle(TNotifyEditState::Caption(SubjectEdit->text()));
-
-    connect(SubjectEdit, &QLineEdit::textChanged, this, [this] { SetButtons(); });
-    connect(MailToMemo, &QTextEdit::textChanged, this, [this] { SetButtons(); });
-    connect(AppendTitleCheck, &QCheckBox::toggled, this, [this] { SetButtons(); });
-    connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
-    connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] { AddClick(); });
-    connect(QuorCondition, &QTreeWidget::itemSelectionChanged, this, [this] { SetButtons(); });
-    connect(SendToBtn, &QPushButton::clicked, this, [this] { SendToBtnClick(); });
-    setupDragDrop();
-    SetButtons();
 }
 
 TNotifyForm::~TNotifyForm() = default;

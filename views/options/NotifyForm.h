@@ -8,6 +8,7 @@
 #include <functional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -66,6 +67,11 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    void buildWidgets(const QStringList& RoleNames);
+    void buildButtons(QHBoxLayout* conditionButtons, QHBoxLayout* bottom);
+    // Shows the rule's subject, addresses and conditions, and the table's
+    // fields to pick from; only an editor may change them.
+    void loadRule(TQuorNotify* Rule, TFilterTable* Table, bool CanEdit);
     void setupDragDrop();
     TNotifyEditState::Drop dropFor(QWidget* Target, QWidget* Source, const QPoint& Pos) const;
     int lineAt(const QPoint& Pos) const;
