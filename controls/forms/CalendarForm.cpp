@@ -76,6 +76,22 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(calFrame);
 
+    buildMonthBar(calFrame);
+    buildCalendar(calFrame);
+    QWidget* todayPanel = buildTodayPanel(calFrame);
+
+    auto* calLayout = new QVBoxLayout(calFrame);
+    calLayout->setContentsMargins(1, 1, 1, 1);
+    calLayout->setSpacing(0);
+    buttonPanel_->setFixedHeight(22);
+    calLayout->addWidget(buttonPanel_);
+    calLayout->addWidget(calendar_, 1);
+    calLayout->addWidget(todayPanel);
+    UpdateMonthCaption();
+}
+
+void TCalendarForm::buildMonthBar(QWidget* calFrame)
+{
     buttonPanel_ = new TButtonPanel(calFrame);
     buttonPanel_->setObjectName(QStringLiteral("ButtonPanel"));
     buttonPanel_->SetOptions(BottomBevel);
@@ -86,29 +102,28 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     // buttons; every button has its own fixed size.
     buttonPanel_->SetBigButtons(true);
 
-    priorButton_ = new TSpeedBtn(buttonPanel_);
-    priorButton_->setObjectName(QStringLiteral("SpeedBtn1"));
-    priorButton_->SetGlyph(arrowGlyph(QStringLiteral("go-previous"), Qt::LeftArrow));
-    priorButton_->SetRepeatInterval(200);
-    priorButton_->SetWidthFixed(true);
-    priorButton_->SetHeightFixed(true);
-    priorButton_->setGeometry(0, 0, 23, 20);
-    priorButton_->OnClick = [this](TWin97Button&) {
-        calendar_->PrevMonth();
-        UpdateMonthCaption();
+    // The prior and next month buttons repeat while held down.
+    const auto stepButton = [this](const char* name, const QString& icon, Qt::ArrowType arrow, int left,
+                                   bool leftBevel, void (TKestCalendar::*step)()) {
+        auto* b = new TSpeedBtn(buttonPanel_);
+        b->setObjectName(QLatin1String(name));
+        b->SetGlyph(arrowGlyph(icon, arrow));
+        b->SetRepeatInterval(200);
+        b->SetWidthFixed(true);
+        b->SetHeightFixed(true);
+        if (leftBevel) {
+            b->SetBevelOptions(bvoLeftBevel);
+        }
+        b->setGeometry(left, 0, 23, 20);
+        b->OnClick = [this, step](TWin97Button&) {
+            (calendar_->*step)();
+            UpdateMonthCaption();
+        };
+        return b;
     };
-
-    monthPop_ = new QMenu(this);
-    monthPop_->setObjectName(QStringLiteral("MonthPop"));
-    const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int m = 1; m <= 12; ++m) {
-        QAction* item = monthPop_->addAction(QString::fromLatin1(names[m - 1]));
-        item->setObjectName(QString::fromLatin1(names[m - 1]) + QStringLiteral("1"));
-        item->setData(m);
-        connect(item, &QAction::triggered, this, [this, m] { SetMonth(m); });
-    }
-    connect(monthPop_, &QMenu::aboutToShow, this, [this] { MonthPopPopup(); });
-
+    priorButton_ = stepButton("SpeedBtn1", QStringLiteral("go-previous"), Qt::LeftArrow, 0, false,
+                              &TKestCalendar::PrevMonth);
+    buildMonthMenu();
     dateButton_ = new TSpeedBtn(buttonPanel_);
     dateButton_->setObjectName(QStringLiteral("DateButton"));
     dateButton_->SetButtonCaption(QStringLiteral("January"));
@@ -123,19 +138,12 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     dateButton_->SetBevelOptions(bvoLeftBevel);
     dateButton_->setGeometry(24, 0, kDateButtonWidth, 20);
 
-    nextButton_ = new TSpeedBtn(buttonPanel_);
-    nextButton_->setObjectName(QStringLiteral("nextMonthButton"));
-    nextButton_->SetGlyph(arrowGlyph(QStringLiteral("go-next"), Qt::RightArrow));
-    nextButton_->SetRepeatInterval(200);
-    nextButton_->SetWidthFixed(true);
-    nextButton_->SetHeightFixed(true);
-    nextButton_->SetBevelOptions(bvoLeftBevel);
-    nextButton_->setGeometry(25 + kDateButtonWidth, 0, 23, 20);
-    nextButton_->OnClick = [this](TWin97Button&) {
-        calendar_->NextMonth();
-        UpdateMonthCaption();
-    };
+    nextButton_ = stepButton("nextMonthButton", QStringLiteral("go-next"), Qt::RightArrow, 25 + kDateButtonWidth,
+                             true, &TKestCalendar::NextMonth);
+}
 
+void TCalendarForm::buildCalendar(QWidget* calFrame)
+{
     calendar_ = new TKestCalendar(calFrame);
     calendar_->setObjectName(QStringLiteral("Calendar"));
     calendar_->SetGridLineWidth(0);
@@ -152,7 +160,10 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
     };
     calendar_->OnDblClick = [this](QObject*) { SelectDay(); };
     calendar_->OnChange = [this](QObject*) { CalendarChange(); };
+}
 
+QWidget* TCalendarForm::buildTodayPanel(QWidget* calFrame)
+{
     auto* todayPanel = new QWidget(calFrame);
     todayPanel->setObjectName(QStringLiteral("TodayPanel"));
     todayPanel->setAutoFillBackground(true);
@@ -173,15 +184,21 @@ TCalendarForm::TCalendarForm(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::
         calendar_->SetCalendarDate(kest::now().date());
         UpdateMonthCaption();
     };
+    return todayPanel;
+}
 
-    auto* calLayout = new QVBoxLayout(calFrame);
-    calLayout->setContentsMargins(1, 1, 1, 1);
-    calLayout->setSpacing(0);
-    buttonPanel_->setFixedHeight(22);
-    calLayout->addWidget(buttonPanel_);
-    calLayout->addWidget(calendar_, 1);
-    calLayout->addWidget(todayPanel);
-    UpdateMonthCaption();
+void TCalendarForm::buildMonthMenu()
+{
+    monthPop_ = new QMenu(this);
+    monthPop_->setObjectName(QStringLiteral("MonthPop"));
+    const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 1; m <= 12; ++m) {
+        QAction* item = monthPop_->addAction(QString::fromLatin1(names[m - 1]));
+        item->setObjectName(QString::fromLatin1(names[m - 1]) + QStringLiteral("1"));
+        item->setData(m);
+        connect(item, &QAction::triggered, this, [this, m] { SetMonth(m); });
+    }
+    connect(monthPop_, &QMenu::aboutToShow, this, [this] { MonthPopPopup(); });
 }
 
 TCalendarForm::~TCalendarForm() = default;

@@ -41,6 +41,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The window's parts, top to bottom.
+    void buildMonthBar(QWidget* calFrame);
+    // The month button's menu of the twelve months.
+    void buildMonthMenu();
+    void buildCalendar(QWidget* calFrame);
+    QWidget* buildTodayPanel(QWidget* calFrame);
     void MonthPopPopup();
     void SetMonth(int Month);
     void CalendarChange();
