@@ -56,6 +56,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 // The viewer asks its owner for every picture.
@@ -115,6 +117,34 @@ void TPrintViewForm::buildWidgets()
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->setSpacing(0);
+    buildToolBar(top, topLayout);
+    topLayout->addWidget(buildTemplatePanel(top));
+    layout->addWidget(top);
+    layout->addWidget(buildDisplay(client), 1);
+
+    StatusPanel = new TQuorStatus(client);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedHeight(22);
+    layout->addWidget(StatusPanel);
+    setCentralWidget(client);
+
+    buildPopupMenu();
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1);
+    Timer->setSingleShot(true);
+    connect(Timer, &QTimer::timeout, this, [this] {
+        try {
+            TimerShowInfo();
+        } catch (const Exception& e) {
+            ShowMsgBox(QStringLiteral("Detail"), e.Message, mtError, 0, mbOK);
+        }
+    });
+}
+
+void TPrintViewForm::buildToolBar(QWidget* top, QHBoxLayout* topLayout)
+{
     ToolPanel = NewToolPanel(top);
     topLayout->addWidget(ToolPanel, 1);
     kest::commands::TCommandBuilder build(*this, ToolPanel);
@@ -149,7 +179,10 @@ void TPrintViewForm::buildWidgets()
             EditCallback(Shown(), view != nullptr ? view->TableCache : nullptr);
         }
     };
+}
 
+QWidget* TPrintViewForm::buildTemplatePanel(QWidget* top)
+{
     TemplatePanel = new QWidget(top);
     TemplatePanel->setObjectName(QStringLiteral("TemplatePanel"));
     auto* templateLayout = new QHBoxLayout(TemplatePanel);
@@ -164,10 +197,12 @@ void TPrintViewForm::buildWidgets()
     Label1->setBuddy(TemplateList);
     templateLayout->addWidget(Label1);
     templateLayout->addWidget(TemplateList);
-    topLayout->addWidget(TemplatePanel);
     connect(TemplateList, &QComboBox::activated, this, [this] { templateListChange(); });
-    layout->addWidget(top);
+    return TemplatePanel;
+}
 
+QWidget* TPrintViewForm::buildDisplay(QWidget* client)
+{
     auto* frame = new QFrame(client);
     frame->setObjectName(QStringLiteral("RichFrame"));
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -187,29 +222,32 @@ void TPrintViewForm::buildWidgets()
     HTMLViewer->hide();
     frameLayout->addWidget(RichEdit1);
     frameLayout->addWidget(HTMLViewer);
-    layout->addWidget(frame, 1);
+    return frame;
+}
 
-    StatusPanel = new TQuorStatus(client);
-    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
-    StatusPanel->setFixedHeight(22);
-    layout->addWidget(StatusPanel);
-    setCentralWidget(client);
-
+void TPrintViewForm::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    SelectAll1 = PopupMenu1->addAction(QStringLiteral("Select All"), this, [this] {
-        ShowsHtml() ? HTMLViewer->selectAll() : RichEdit1->selectAll();
-    });
-    SelectAll1->setObjectName(QStringLiteral("SelectAll1"));
-    SelectAll1->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    Copy1 = PopupMenu1->addAction(QStringLiteral("Copy"), this, [this] {
-        ShowsHtml() ? HTMLViewer->copy() : RichEdit1->copy();
-    });
-    Copy1->setObjectName(QStringLiteral("Copy1"));
-    Copy1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    Refresh = PopupMenu1->addAction(QStringLiteral("Refresh"), this, [this] { UpdateEdit(); });
-    Refresh->setObjectName(QStringLiteral("Refresh"));
-    Refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    // The display's own items, with their keys.
+    const struct {
+        QAction*& action;
+        const char* caption;
+        const char* name;
+        QKeySequence keys;
+        std::function<void()> run;
+    } items[] = {
+        {SelectAll1, "Select All", "SelectAll1", QKeySequence(QStringLiteral("Ctrl+A")),
+         [this] { ShowsHtml() ? HTMLViewer->selectAll() : RichEdit1->selectAll(); }},
+        {Copy1, "Copy", "Copy1", QKeySequence(QStringLiteral("Ctrl+C")),
+         [this] { ShowsHtml() ? HTMLViewer->copy() : RichEdit1->copy(); }},
+        {Refresh, "Refresh", "Refresh", QKeySequence(Qt::Key_F5), [this] { UpdateEdit(); }},
+    };
+    for (const auto& item : items) {
+        item.action = PopupMenu1->addAction(QLatin1String(item.caption), this, item.run);
+        item.action->setObjectName(QLatin1String(item.name));
+        item.action->setShortcut(item.keys);
+    }
     LargeButtons1 = PopupMenu1->addAction(QStringLiteral("Large Buttons"));
     LargeButtons1->setObjectName(QStringLiteral("LargeButtons1"));
     ToolPanel->SetBigButtonMenuItem(LargeButtons1);
@@ -220,18 +258,6 @@ void TPrintViewForm::buildWidgets()
                 [this, display](const QPoint& at) { PopupMenu1->popup(display->mapToGlobal(at)); });
     }
     addActions(PopupMenu1->actions());
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(1);
-    Timer->setSingleShot(true);
-    connect(Timer, &QTimer::timeout, this, [this] {
-        try {
-            TimerShowInfo();
-        } catch (const Exception& e) {
-            ShowMsgBox(QStringLiteral("Detail"), e.Message, mtError, 0, mbOK);
-        }
-    });
 }
 
 void TPrintViewForm::showEvent(QShowEvent* event)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QAction;
@@ -141,6 +142,11 @@ protected:
 
 private:
     void buildWidgets();
+    // The window's parts, top to bottom, and the displays' menu.
+    void buildToolBar(QWidget* top, QHBoxLayout* topLayout);
+    QWidget* buildTemplatePanel(QWidget* top);
+    QWidget* buildDisplay(QWidget* client);
+    void buildPopupMenu();
     void templateListChange();
     void loadHtml();
     TDataSet* findRelatedDataSet(const QString& Name);
