@@ -88,20 +88,7 @@ QWidget* TGraphProps::typePage()
 {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    auto* types = new QHBoxLayout;
-    auto* group = new QButtonGroup(page);
-    const char* names[] = {"AreaButton", "BarButton", "ColumnButton", "LineButton", "PieButton"};
-    const char* captions[] = {"Area", "Bar", "Column", "Line", "Pie"};
-    for (int i = 0; i < 5; ++i) {
-        TypeButtons[i] = named(new QToolButton(page), names[i]);
-        TypeButtons[i]->setText(QLatin1String(captions[i]));
-        TypeButtons[i]->setCheckable(true);
-        group->addButton(TypeButtons[i], i);
-        types->addWidget(TypeButtons[i]);
-    }
-    group->setExclusive(true);
-    connect(group, &QButtonGroup::idClicked, this, [this](int id) { chartTypeClick(id); });
-    grid->addLayout(types, 0, 0, 1, 3);
+    grid->addLayout(typeButtons(page), 0, 0, 1, 3);
 
     D3Check = named(new QCheckBox(QStringLiteral("&3D"), page), "D3Check");
     connect(D3Check, &QCheckBox::toggled, this, [this](bool on) {
@@ -135,6 +122,34 @@ QWidget* TGraphProps::typePage()
     percent->addStretch();
     grid->addLayout(percent, 1, 1, 1, 2);
 
+    // One of the three option groups shows at a time, in the same place.
+    for (QGroupBox* options : {stackOptions(page), lineOptions(page), pieOptions(page)}) {
+        grid->addWidget(options, 2, 0, 1, 3);
+    }
+    grid->setRowStretch(3, 1);
+    return page;
+}
+
+QHBoxLayout* TGraphProps::typeButtons(QWidget* page)
+{
+    auto* types = new QHBoxLayout;
+    auto* group = new QButtonGroup(page);
+    const char* names[] = {"AreaButton", "BarButton", "ColumnButton", "LineButton", "PieButton"};
+    const char* captions[] = {"Area", "Bar", "Column", "Line", "Pie"};
+    for (int i = 0; i < 5; ++i) {
+        TypeButtons[i] = named(new QToolButton(page), names[i]);
+        TypeButtons[i]->setText(QLatin1String(captions[i]));
+        TypeButtons[i]->setCheckable(true);
+        group->addButton(TypeButtons[i], i);
+        types->addWidget(TypeButtons[i]);
+    }
+    group->setExclusive(true);
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { chartTypeClick(id); });
+    return types;
+}
+
+QGroupBox* TGraphProps::stackOptions(QWidget* page)
+{
     StackOptions = named(new QGroupBox(QStringLiteral("Options"), page), "StackOptions");
     auto* stack = new QVBoxLayout(StackOptions);
     const char* radioNames[] = {"FrontToBackRadio", "SideBySideRadio", "StackedRadio", "Stacked100Radio"};
@@ -159,8 +174,11 @@ QWidget* TGraphProps::typePage()
             chart_.SetBarStyle(TGraphPropsLogic::BarStyleOfItem(item));
         }
     });
-    grid->addWidget(StackOptions, 2, 0, 1, 3);
+    return StackOptions;
+}
 
+QGroupBox* TGraphProps::lineOptions(QWidget* page)
+{
     LineOptions = named(new QGroupBox(QStringLiteral("Options"), page), "LineOptions");
     auto* line = new QVBoxLayout(LineOptions);
     DiagnalButton = named(new QRadioButton(QStringLiteral("Diagonal Lines"), LineOptions), "DiagnalButton");
@@ -187,8 +205,11 @@ QWidget* TGraphProps::typePage()
             chart_.SetPoints3D(on);
         }
     });
-    grid->addWidget(LineOptions, 2, 0, 1, 3);
+    return LineOptions;
+}
 
+QGroupBox* TGraphProps::pieOptions(QWidget* page)
+{
     PieOptions = named(new QGroupBox(QStringLiteral("Options"), page), "PieOptions");
     auto* pie = new QVBoxLayout(PieOptions);
     OvalRadio = named(new QRadioButton(QStringLiteral("Oval"), PieOptions), "OvalRadio");
@@ -200,10 +221,7 @@ QWidget* TGraphProps::typePage()
             chart_.SetPieCircle(on);
         }
     });
-    // One of the three option groups shows at a time, in the same place.
-    grid->addWidget(PieOptions, 2, 0, 1, 3);
-    grid->setRowStretch(3, 1);
-    return page;
+    return PieOptions;
 }
 
 QWidget* TGraphProps::titlePage()

@@ -11,6 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,6 +76,12 @@ protected:
 
 private:
     QWidget* typePage();
+    // The Type page's parts: the chart type buttons and the options group
+    // of each kind of chart.
+    QHBoxLayout* typeButtons(QWidget* page);
+    QGroupBox* stackOptions(QWidget* page);
+    QGroupBox* lineOptions(QWidget* page);
+    QGroupBox* pieOptions(QWidget* page);
     QWidget* titlePage();
     QWidget* labelsPage();
     QWidget* backgroundPage();
