@@ -176,7 +176,35 @@ void TLookupForm::buildWidgets()
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(buildToolRow(client));
 
+    TitlePanel = new QLabel(client);
+    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+    TitlePanel->setFixedHeight(35);
+    TitlePanel->setStyleSheet(QStringLiteral("QLabel { color: white; background: palette(dark); font-weight: bold; "
+                                             "font-size: 20px; }"));
+    layout->addWidget(TitlePanel);
+
+    auto* body = new QWidget(client);
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(buildListFrame(body));
+    bodyLayout->addWidget(buildDetailFrame(body), 1);
+    layout->addWidget(body, 1);
+    setCentralWidget(client);
+
+    StatusText = new QLabel(this);
+    StatusText->setObjectName(QStringLiteral("StatusText"));
+    ModePanel = new QLabel(this);
+    ModePanel->setObjectName(QStringLiteral("ModePanel"));
+    ModePanel->setMinimumWidth(76);
+    ModePanel->setAlignment(Qt::AlignCenter);
+    statusBar()->addWidget(StatusText, 1);
+    statusBar()->addPermanentWidget(ModePanel);
+}
+
+QWidget* TLookupForm::buildToolRow(QWidget* client)
+{
     // The tool buttons sit on the panel, which orders and sizes them by
     // where they were placed; the check box follows the panel.
     auto* toolRow = new QWidget(client);
@@ -193,18 +221,11 @@ void TLookupForm::buildWidgets()
     toolLayout->addWidget(tools, 1);
     toolLayout->addWidget(ShowInactiveCheckBox);
     FormInfo.ToolPanel = tools;
-    layout->addWidget(toolRow);
+    return toolRow;
+}
 
-    TitlePanel = new QLabel(client);
-    TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
-    TitlePanel->setFixedHeight(35);
-    TitlePanel->setStyleSheet(QStringLiteral("QLabel { color: white; background: palette(dark); font-weight: bold; "
-                                             "font-size: 20px; }"));
-    layout->addWidget(TitlePanel);
-
-    auto* body = new QWidget(client);
-    auto* bodyLayout = new QHBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+QWidget* TLookupForm::buildListFrame(QWidget* body)
+{
     auto* frameList = new QWidget(body);
     frameList->setObjectName(QStringLiteral("FrameList"));
     auto* listLayout = new QVBoxLayout(frameList);
@@ -255,8 +276,11 @@ void TLookupForm::buildWidgets()
     listRow->addWidget(GDlookup, 1);
     listLayout->addLayout(listRow, 1);
     frameList->setFixedWidth(160);
-    bodyLayout->addWidget(frameList);
+    return frameList;
+}
 
+QWidget* TLookupForm::buildDetailFrame(QWidget* body)
+{
     auto* frameDetail = new QWidget(body);
     frameDetail->setObjectName(QStringLiteral("FrameDetail"));
     auto* detailLayout = new QVBoxLayout(frameDetail);
@@ -273,18 +297,7 @@ void TLookupForm::buildWidgets()
     ShowNotesButton->setToolTip(QStringLiteral("Show Memo Window"));
     ShowNotesButton->setFixedSize(22, 22);
     ShowNotesButton->OnClick = [this](TWin97Button&) { ShowNotesButtonClick(); };
-    bodyLayout->addWidget(frameDetail, 1);
-    layout->addWidget(body, 1);
-    setCentralWidget(client);
-
-    StatusText = new QLabel(this);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    ModePanel = new QLabel(this);
-    ModePanel->setObjectName(QStringLiteral("ModePanel"));
-    ModePanel->setMinimumWidth(76);
-    ModePanel->setAlignment(Qt::AlignCenter);
-    statusBar()->addWidget(StatusText, 1);
-    statusBar()->addPermanentWidget(ModePanel);
+    return frameDetail;
 }
 
 void TLookupForm::buildToolButtons(TButtonPanel* Tools)

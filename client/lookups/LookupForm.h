@@ -154,6 +154,10 @@ protected:
 
 private:
     void buildWidgets();
+    // The window's parts: the tool row, the table's list and its detail.
+    QWidget* buildToolRow(QWidget* client);
+    QWidget* buildListFrame(QWidget* body);
+    QWidget* buildDetailFrame(QWidget* body);
     // The tool buttons and then the menus, from the shared command table;
     // the builder lives between the two.
     void buildToolButtons(TButtonPanel* Tools);
