@@ -220,13 +220,55 @@ QScrollArea* TRulesForm::buildRulesPanel(QWidget* Body)
     labelCaption->setBuddy(Rules_Label);
     Rules_Default = dbEdit("Rules_Default", fldDefault, QStringLiteral("Sets a default value for the field"));
     addRow(Rules_Default, QStringLiteral("Default Value"));
-    Rules_Lookup = new TQuorDBIncCombo(rulesPanel);
+    buildLookupEditor(rulesPanel);
+    addRow(Rules_Lookup, QStringLiteral("Lookup Table"), TablePropBtn);
+    Rules_Hint = dbEdit("Rules_Hint", fldHint, QStringLiteral("Changes the field hint"));
+    addRow(Rules_Hint, QStringLiteral("New Hint"));
+    buildHelpEditor(rulesPanel);
+    addRow(Rules_Help, QStringLiteral("Usage Notes"), ShowNotesButton);
+    // The coded choices, each stored as 0, 1 or 2.
+    const struct {
+        TQuorDBIncCombo*& combo;
+        const char* name;
+        const QString& field;
+        QStringList items;
+        QString hint;
+        QString caption;
+    } codes[] = {
+        {AccessEdit, "AccessEdit", fldProtected, {QStringLiteral("User"), QStringLiteral("Admin"), QStringLiteral("System")},
+         QStringLiteral("Sets the access required to edit the field"), QStringLiteral("Access Level")},
+        {CaseEdit, "CaseEdit", fldCharCase,
+         {QStringLiteral("Mixed Case"), QStringLiteral("Uppercase"), QStringLiteral("Lowercase")},
+         QStringLiteral("Sets the field text case"), QStringLiteral("Text Case")},
+        {RequireEdit, "RequireEdit", fldRequired,
+         {QStringLiteral("Never"), QStringLiteral("Always"), QStringLiteral("Conditionally")},
+         QStringLiteral("Sets conditions when the field requires data"), QStringLiteral("Required")},
+    };
+    for (const auto& code : codes) {
+        code.combo = codeCombo(code.name, code.field, code.items, code.hint);
+        addRow(code.combo, code.caption);
+    }
+    RequireEdit->OnChange = [this](TCustomIncCombo*) {
+        if (!filling_) {
+            FillConditionList(RequireEdit->ItemIndex() == 2);
+        }
+    };
+
+    buildMandPanel(rulesPanel, *grid, row);
+    grid->setRowStretch(row, 1);
+    scroll->setWidget(rulesPanel);
+    return scroll;
+}
+
+void TRulesForm::buildLookupEditor(QWidget* Panel)
+{
+    Rules_Lookup = new TQuorDBIncCombo(Panel);
     Rules_Lookup->setObjectName(QStringLiteral("Rules_Lookup"));
     Rules_Lookup->SetUseValues(true);
     Rules_Lookup->SetDataSource(dataRule_.get());
     Rules_Lookup->SetDataField(fldLookupTab);
     Rules_Lookup->setToolTip(QStringLiteral("Table used for field values"));
-    TablePropBtn = new TSpeedBtn(rulesPanel);
+    TablePropBtn = new TSpeedBtn(Panel);
     TablePropBtn->setObjectName(QStringLiteral("TablePropBtn"));
     TablePropBtn->SetGlyph(ThemeGlyph(QStringLiteral("document-properties")));
     TablePropBtn->hide();
@@ -236,44 +278,22 @@ QScrollArea* TRulesForm::buildRulesPanel(QWidget* Body)
         TablePropBtn->setToolTip(text + QStringLiteral(" Table Properties"));
         TablePropBtn->setVisible(!text.isEmpty());
     };
-    addRow(Rules_Lookup, QStringLiteral("Lookup Table"), TablePropBtn);
-    Rules_Hint = dbEdit("Rules_Hint", fldHint, QStringLiteral("Changes the field hint"));
-    addRow(Rules_Hint, QStringLiteral("New Hint"));
-    Rules_Help = new TKestDBMemo(rulesPanel);
+}
+
+void TRulesForm::buildHelpEditor(QWidget* Panel)
+{
+    Rules_Help = new TKestDBMemo(Panel);
     Rules_Help->setObjectName(QStringLiteral("Rules_Help"));
     Rules_Help->SetDataSource(dataRule_.get());
     Rules_Help->SetDataField(fldHelp);
     Rules_Help->setToolTip(QStringLiteral("Sets additional help information for the field"));
     Rules_Help->setMinimumHeight(70);
-    ShowNotesButton = new TSpeedBtn(rulesPanel);
+    ShowNotesButton = new TSpeedBtn(Panel);
     ShowNotesButton->setObjectName(QStringLiteral("ShowNotesButton"));
     ShowNotesButton->SetGlyph(ThemeGlyph(QStringLiteral("view-fullscreen")));
     ShowNotesButton->setToolTip(QStringLiteral("Expand Notes"));
     ShowNotesButton->setStatusTip(QStringLiteral("Shows the field notes information in a new window"));
     ShowNotesButton->OnClick = [this](TWin97Button&) { ShowNotesButtonClick(); };
-    addRow(Rules_Help, QStringLiteral("Usage Notes"), ShowNotesButton);
-    AccessEdit = codeCombo("AccessEdit", fldProtected,
-                           {QStringLiteral("User"), QStringLiteral("Admin"), QStringLiteral("System")},
-                           QStringLiteral("Sets the access required to edit the field"));
-    addRow(AccessEdit, QStringLiteral("Access Level"));
-    CaseEdit = codeCombo("CaseEdit", fldCharCase,
-                         {QStringLiteral("Mixed Case"), QStringLiteral("Uppercase"), QStringLiteral("Lowercase")},
-                         QStringLiteral("Sets the field text case"));
-    addRow(CaseEdit, QStringLiteral("Text Case"));
-    RequireEdit = codeCombo("RequireEdit", fldRequired,
-                            {QStringLiteral("Never"), QStringLiteral("Always"), QStringLiteral("Conditionally")},
-                            QStringLiteral("Sets conditions when the field requires data"));
-    RequireEdit->OnChange = [this](TCustomIncCombo*) {
-        if (!filling_) {
-            FillConditionList(RequireEdit->ItemIndex() == 2);
-        }
-    };
-    addRow(RequireEdit, QStringLiteral("Required"));
-
-    buildMandPanel(rulesPanel, *grid, row);
-    grid->setRowStretch(row, 1);
-    scroll->setWidget(rulesPanel);
-    return scroll;
 }
 
 void TRulesForm::buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row)

@@ -145,6 +145,10 @@ private:
     void buildMenus();
     // The rule controls of the selected field, in a scroll box on Body.
     QScrollArea* buildRulesPanel(QWidget* Body);
+    // The lookup table's combo and its Table Properties button; the usage
+    // notes and their Expand button.
+    void buildLookupEditor(QWidget* Panel);
+    void buildHelpEditor(QWidget* Panel);
     // The conditions of a conditionally required field and their buttons,
     // from Row on of Grid.
     void buildMandPanel(QWidget* Panel, QGridLayout& Grid, int& Row);
