@@ -122,73 +122,9 @@ void TDataPropForm::buildWidgets()
     NoteBook->setObjectName(QStringLiteral("NoteBook"));
     root->addWidget(NoteBook, 1);
 
-    ColLabel = label(this, "ColLabel", QStringLiteral("Available Columns"));
-    FieldList = new TQuorListBox(this);
-    FieldList->setObjectName(QStringLiteral("FieldList"));
-    FieldList->setSortingEnabled(true);
-    connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] {
-        if (NoteBook->currentIndex() == TDataPropLogic::ColsPage) {
-            AddColsButtonClick();
-        } else {
-            AddClick();
-        }
-    });
-    connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
-    FieldList->installEventFilter(this);
-
-    sharedButtons_ = new QWidget(this);
-    auto* shared = new QHBoxLayout(sharedButtons_);
-    shared->setContentsMargins(0, 0, 0, 0);
-    addButtons(sharedButtons_, shared,
-               {{Addbutton, "Addbutton", QStringLiteral("Add Sort"), {}, [this] { AddClick(); }},
-                {ModifyButton, "ModifyButton", QStringLiteral("Modify"), {}, [this] { QuorCondition->EditSelected(this); }},
-                {RemoveButton, "RemoveButton", QStringLiteral("Remove"), {}, [this] { RemoveClick(); }},
-                {ClearButton, "ClearButton", QStringLiteral("Clear"), {}, [this] { ClearClick(); }}});
-
-    // Sorts and Filters: the field list, the page's list, the shared buttons.
-    const auto listPage = [this](int index, const char* name, const QString& caption) {
-        auto* page = new QWidget(NoteBook);
-        page->setObjectName(QLatin1String(name));
-        auto* v = new QVBoxLayout(page);
-        auto* h = new QHBoxLayout;
-        v->addLayout(h, 1);
-        pageLeft_[index] = new QVBoxLayout;
-        h->addLayout(pageLeft_[index], 1);
-        auto* right = new QVBoxLayout;
-        h->addLayout(right, 1);
-        buttonSlot_[index] = new QVBoxLayout;
-        v->addLayout(buttonSlot_[index]);
-        NoteBook->addTab(page, caption);
-        return right;
-    };
-    QVBoxLayout* sortRight = listPage(0, "SortPage", QStringLiteral(" Sorts "));
-    SortPage = NoteBook->widget(0);
-    sortRight->addWidget(label(SortPage, "Label1", QStringLiteral("Sort by")));
-    SortOutline = new TQuorOutline(SortPage);
-    SortOutline->setObjectName(QStringLiteral("SortOutline"));
-    SortOutline->setHeaderHidden(true);
-    SortOutline->setRootIsDecorated(false);
-    sortRight->addWidget(SortOutline);
-    connect(SortOutline, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
-
-    QVBoxLayout* filterRight = listPage(1, "FilterPage", QStringLiteral(" Filters "));
-    FilterPage = NoteBook->widget(1);
-    filterLabel_ = label(FilterPage, "FilterLabel", QStringLiteral("Include records that match these filter criteria"));
-    filterLabel_->setWordWrap(true);
-    filterRight->addWidget(filterLabel_);
-    QuorCondition = new TQuorCondition(FilterPage);
-    QuorCondition->setObjectName(QStringLiteral("QuorCondition"));
-    QuorCondition->DialogCaption = QStringLiteral("Filter");
-    QuorCondition->FindCache = [](TDataSet* DataSet, const QString& FieldName) {
-        return DataSet == nullptr ? nullptr : TMyAppUtils::GetFieldCache(*DataSet, FieldName);
-    };
-    QuorCondition->OnChanged = [this](QObject*) {
-        Logic.FiltersChanged = true;
-        SetButtons();
-    };
-    connect(QuorCondition, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
-    filterRight->addWidget(QuorCondition);
-
+    buildSharedControls();
+    buildSortPage();
+    buildFilterPage();
     ColsPage = buildColumnsPage();
     NoteBook->addTab(ColsPage, QStringLiteral(" Columns "));
     RecPage = buildRecordsPage();
@@ -222,6 +158,85 @@ void TDataPropForm::buildWidgets()
                  }}});
     ApplyButton->setDefault(true);
     setupDragDrop();
+}
+
+void TDataPropForm::buildSharedControls()
+{
+    ColLabel = label(this, "ColLabel", QStringLiteral("Available Columns"));
+    FieldList = new TQuorListBox(this);
+    FieldList->setObjectName(QStringLiteral("FieldList"));
+    FieldList->setSortingEnabled(true);
+    connect(FieldList, &QListWidget::itemDoubleClicked, this, [this] {
+        if (NoteBook->currentIndex() == TDataPropLogic::ColsPage) {
+            AddColsButtonClick();
+        } else {
+            AddClick();
+        }
+    });
+    connect(FieldList, &QListWidget::currentRowChanged, this, [this] { SetButtons(); });
+    FieldList->installEventFilter(this);
+
+    sharedButtons_ = new QWidget(this);
+    auto* shared = new QHBoxLayout(sharedButtons_);
+    shared->setContentsMargins(0, 0, 0, 0);
+    addButtons(sharedButtons_, shared,
+               {{Addbutton, "Addbutton", QStringLiteral("Add Sort"), {}, [this] { AddClick(); }},
+                {ModifyButton, "ModifyButton", QStringLiteral("Modify"), {}, [this] { QuorCondition->EditSelected(this); }},
+                {RemoveButton, "RemoveButton", QStringLiteral("Remove"), {}, [this] { RemoveClick(); }},
+                {ClearButton, "ClearButton", QStringLiteral("Clear"), {}, [this] { ClearClick(); }}});
+}
+
+// A list page holds the field list on its left, its own list on its right
+// and the shared buttons below.
+QVBoxLayout* TDataPropForm::addListPage(int index, const char* name, const QString& caption)
+{
+    auto* page = new QWidget(NoteBook);
+    page->setObjectName(QLatin1String(name));
+    auto* v = new QVBoxLayout(page);
+    auto* h = new QHBoxLayout;
+    v->addLayout(h, 1);
+    pageLeft_[index] = new QVBoxLayout;
+    h->addLayout(pageLeft_[index], 1);
+    auto* right = new QVBoxLayout;
+    h->addLayout(right, 1);
+    buttonSlot_[index] = new QVBoxLayout;
+    v->addLayout(buttonSlot_[index]);
+    NoteBook->addTab(page, caption);
+    return right;
+}
+
+void TDataPropForm::buildSortPage()
+{
+    QVBoxLayout* sortRight = addListPage(0, "SortPage", QStringLiteral(" Sorts "));
+    SortPage = NoteBook->widget(0);
+    sortRight->addWidget(label(SortPage, "Label1", QStringLiteral("Sort by")));
+    SortOutline = new TQuorOutline(SortPage);
+    SortOutline->setObjectName(QStringLiteral("SortOutline"));
+    SortOutline->setHeaderHidden(true);
+    SortOutline->setRootIsDecorated(false);
+    sortRight->addWidget(SortOutline);
+    connect(SortOutline, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
+}
+
+void TDataPropForm::buildFilterPage()
+{
+    QVBoxLayout* filterRight = addListPage(1, "FilterPage", QStringLiteral(" Filters "));
+    FilterPage = NoteBook->widget(1);
+    filterLabel_ = label(FilterPage, "FilterLabel", QStringLiteral("Include records that match these filter criteria"));
+    filterLabel_->setWordWrap(true);
+    filterRight->addWidget(filterLabel_);
+    QuorCondition = new TQuorCondition(FilterPage);
+    QuorCondition->setObjectName(QStringLiteral("QuorCondition"));
+    QuorCondition->DialogCaption = QStringLiteral("Filter");
+    QuorCondition->FindCache = [](TDataSet* DataSet, const QString& FieldName) {
+        return DataSet == nullptr ? nullptr : TMyAppUtils::GetFieldCache(*DataSet, FieldName);
+    };
+    QuorCondition->OnChanged = [this](QObject*) {
+        Logic.FiltersChanged = true;
+        SetButtons();
+    };
+    connect(QuorCondition, &QTreeWidget::currentItemChanged, this, [this] { SetButtons(); });
+    filterRight->addWidget(QuorCondition);
 }
 
 QWidget* TDataPropForm::buildColumnsPage()

@@ -115,6 +115,13 @@ protected:
 
 private:
     void buildWidgets();
+    // The field list and the buttons the Sorts, Filters and Columns pages
+    // share.
+    void buildSharedControls();
+    // A Sorts or Filters page at index; gives the layout of its right side.
+    QVBoxLayout* addListPage(int index, const char* name, const QString& caption);
+    void buildSortPage();
+    void buildFilterPage();
     QWidget* buildColumnsPage();
     QWidget* buildRecordsPage();
     QWidget* buildTablePage();
