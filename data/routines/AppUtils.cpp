@@ -745,14 +745,16 @@ const QStringList& noteAheadColumns()
 
 // Records a batch reaches ahead of the one calculated: on a walk, no
 // further than a walk's first page reads ahead anyway; in a page read, as
-// far as the page's rows read already go. The statement keeps a place for
-// each request (the first repeated in those left over), so its text stays
-// the same and the server keeps it prepared; a plain list of requests is
-// planned at once, where a list of (request, note) pairs took the server
-// longer to plan than to run.
+// far as the page's rows read already go, so that a page of an export
+// costs one query rather than one for each 49 requests. The statement
+// keeps a place for each request (the first repeated in those left over),
+// so its text stays the same and the server keeps it prepared; a plain
+// list of requests is planned at once, where a list of (request, note)
+// pairs took the server longer to plan than to run.
 constexpr int kNotesAheadRecords = 48;
 constexpr int kNotesAheadPageRows = 1024;
 constexpr int kNotesAhead = 1 + kNotesAheadRecords;
+constexpr int kNotesAheadInPage = 1 + kNotesAheadPageRows;
 
 } // namespace
 
@@ -809,12 +811,12 @@ bool TMyAppUtils::findNoteAhead(int ID, int Note)
         readNotesAhead(ID, Note);
         notesAheadAsked_.remove(key);
     }
-    noteSet_ = notesAhead_.get();
+    noteSet_ = notesAheadSet_;
     const auto it = notesAheadRows_.constFind(key);
     if (it == notesAheadRows_.constEnd()) {
         return false;
     }
-    notesAhead_->SetRecNo(it.value());
+    notesAheadSet_->SetRecNo(it.value());
     return true;
 }
 
@@ -837,15 +839,17 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
             }
         }
     }
+    const bool inPage = FilterTable->ShowsPageRow();
+    const int places = inPage ? kNotesAheadInPage : kNotesAhead;
     if (fields.size() > 1) {
-        const int ahead = FilterTable->ShowsPageRow() ? kNotesAheadPageRows : kNotesAheadRecords;
+        const int ahead = inPage ? kNotesAheadPageRows : kNotesAheadRecords;
         for (const QVariantList& row : FilterTable->RecordsAhead(ahead, fields)) {
             const int request = row.at(0).toInt();
             const bool asks = std::any_of(row.cbegin() + 1, row.cend(), [](const QVariant& v) { return v.toInt() < 0; });
             if (!asks || request == requests.constLast()) {
                 continue;
             }
-            if (requests.size() == kNotesAhead) {
+            if (requests.size() == places) {
                 break;
             }
             requests.append(request);
@@ -856,28 +860,30 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
             }
         }
     }
-    if (!notesAhead_ || notesAhead_->DatabaseName() != LogDatabaseName) {
-        notesAhead_ = std::make_unique<TQuery>();
-        notesAhead_->SetDatabaseName(LogDatabaseName);
+    std::unique_ptr<TQuery>& made = notesAhead_[inPage ? 1 : 0];
+    if (!made || made->DatabaseName() != LogDatabaseName) {
+        made = std::make_unique<TQuery>();
+        made->SetDatabaseName(LogDatabaseName);
         QStringList columns;
         for (const QString& c : noteAheadColumns()) {
             columns << kest::db::checkedName(c);
         }
-        QStringList places;
-        for (int i = 0; i < kNotesAhead; ++i) {
-            places << QStringLiteral(":I%1").arg(i);
+        QStringList marks;
+        for (int i = 0; i < places; ++i) {
+            marks << QStringLiteral(":I%1").arg(i);
         }
         // Only notes numbered below 0 are pointed to by a request's fields.
-        notesAhead_->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                            + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
-                            + QStringLiteral(" in (") + places.join(QStringLiteral(", ")) + QStringLiteral(") and ")
-                            + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
+        made->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                     + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
+                     + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") and ")
+                     + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
     }
-    TQuery& q = *notesAhead_;
+    notesAheadSet_ = made.get();
+    TQuery& q = *made;
     q.Close();
     // The parameters in the order the text names them: I0, I1, ...
     TParams& params = q.Params();
-    for (int i = 0; i < kNotesAhead; ++i) {
+    for (int i = 0; i < places; ++i) {
         params.Items(i).SetValue(requests.at(i < requests.size() ? i : 0));
     }
     q.Open();

@@ -190,8 +190,11 @@ private:
     // asked for; a lookup it has none for reads the next batch.
     bool findNoteAhead(int ID, int Note);
     void readNotesAhead(int ID, int Note);
-    std::unique_ptr<TQuery> notesAhead_;
-    QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAhead_
+    // One statement for a walk's batches and one for a page read's larger
+    // ones, each kept with the same text; notesAheadSet_ read the last.
+    std::unique_ptr<TQuery> notesAhead_[2];
+    TQuery* notesAheadSet_ = nullptr;
+    QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAheadSet_
     QSet<quint64> notesAheadAsked_;        // asked for and not used yet
     bool walkAhead_ = false;               // the record being calculated is on such a walk
     quint64 notesAheadWalk_ = 0;           // the walk (TFilterTable::WalkNumber) they were read for

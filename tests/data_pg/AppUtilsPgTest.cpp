@@ -323,19 +323,21 @@ TEST_F(AppUtilsPg, AReportsWalkQueriesEachBatchOfNotesOnce)
     EXPECT_EQ(queries.Count(), (kRequests + 48) / 49);
 }
 
-TEST_F(AppUtilsPg, ASortedViewsExportLooksNotesUpAheadAndGivesEachRequestItsOwn)
+TEST_F(AppUtilsPg, AnExportLooksNotesUpAPageAtATimeAndGivesEachRequestItsOwn)
 {
-    // A view sorted on a field whose order is not the requests' numbers:
-    // its export reads its rows a page at a time and looks the notes of
-    // the rows ahead up in one query, yet each line shows the notes of its
-    // own request. Who discussed and who was flagged name the request.
+    // An export reads its rows a page at a time and looks the notes of the
+    // page's rows up in one query, whether the view is sorted on a field
+    // whose order is not the requests' numbers or not; yet each line shows
+    // the notes of its own request. Who discussed and who was flagged name
+    // the request.
     constexpr int kRequests = 300;
     const auto discussed = [](int id) { return id % 3 != 0; };
     const auto pointsToMissingNote = [](int id) { return id % 3 == 0 && id % 2 == 0; };
     const auto flagged = [](int id) { return id % 4 != 1; };
+    const auto titleOrder = [](int id) { return (id * 137) % kRequests; };
     for (int id = 1; id <= kRequests; ++id) {
         add(tblLog, {{fld_ID, id},
-                     {fld_Title, QStringLiteral("T%1").arg((id * 137) % kRequests, 3, 10, QLatin1Char('0'))},
+                     {fld_Title, QStringLiteral("T%1").arg(titleOrder(id), 3, 10, QLatin1Char('0'))},
                      {fld_Discuss_Cmt, discussed(id) || pointsToMissingNote(id) ? -1 : 0},
                      {fld_Flag_Cmt, flagged(id) ? -2 : 0}});
         if (discussed(id)) {
@@ -345,47 +347,55 @@ TEST_F(AppUtilsPg, ASortedViewsExportLooksNotesUpAheadAndGivesEachRequestItsOwn)
             add(tblLogCmt, {{fld_ID, id}, {fld_COMMENT_ID, -2}, {fld_Recipients, QStringLiteral("r%1").arg(id)}});
         }
     }
-    TFilterTable view;
-    openView(view, {});
-    const QStringList shown{fld_ID, fld_DISCUSS_BY, fld_Flag_Names};
-    for (int i = 0; i < view.FieldCount(); ++i) {
-        view.Fields(i)->SetVisible(shown.contains(view.Fields(i)->FieldName()));
-    }
-    view.Sorts << fld_Title;
-    view.SetSortOrFilter(true);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("requests.csv"));
-    int queried = 0;
-    {
-        const NoteQueries queries;
-        if (!queries.Readable()) {
-            GTEST_SKIP() << "no test servers' folder (KEST_TEST_SERVERS) to read the server's log from";
+    const struct {
+        const char* name;
+        bool sorted;
+    } cases[] = {{"sorted on the title", true}, {"in the requests' order", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilterTable view;
+        openView(view, {});
+        const QStringList shown{fld_ID, fld_DISCUSS_BY, fld_Flag_Names};
+        for (int i = 0; i < view.FieldCount(); ++i) {
+            view.Fields(i)->SetVisible(shown.contains(view.Fields(i)->FieldName()));
         }
-        ASSERT_TRUE(ExportCSVFile(view, path));
-        queried = queries.Count();
+        if (c.sorted) {
+            view.Sorts << fld_Title;
+            view.SetSortOrFilter(true);
+        }
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("requests.csv"));
+        int queried = 0;
+        {
+            const NoteQueries queries;
+            if (!queries.Readable()) {
+                GTEST_SKIP() << "no test servers' folder (KEST_TEST_SERVERS) to read the server's log from";
+            }
+            ASSERT_TRUE(ExportCSVFile(view, path));
+            queried = queries.Count();
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 1 + kRequests + 1) << "a header, the requests and the empty end";
+        QList<int> order;
+        for (qsizetype i = 1; i <= kRequests; ++i) {
+            const QList<QByteArray> cells = lines[i].trimmed().split(',');
+            ASSERT_EQ(cells.size(), 3) << lines[i].constData();
+            const int id = cells[0].toInt();
+            SCOPED_TRACE(id);
+            order.append(c.sorted ? titleOrder(id) : id);
+            EXPECT_EQ(cells[1], QStringLiteral("\"%1\"").arg(discussed(id) ? QStringLiteral("u%1").arg(id) : QString()).toUtf8());
+            EXPECT_EQ(cells[2], QStringLiteral("\"%1\"").arg(flagged(id) ? QStringLiteral("r%1").arg(id) : QString()).toUtf8());
+        }
+        EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << "the lines follow the view's order";
+        // One query for the page (the 250 requests that point to notes
+        // looked up one for each 49 made six); and the two of the window's
+        // record, put back after the export and worked out again.
+        EXPECT_LE(queried, 1 + 2);
+        EXPECT_GT(queried, 0);
     }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
-    ASSERT_EQ(lines.size(), 1 + kRequests + 1) << "a header, the requests and the empty end";
-    QList<int> order;
-    for (qsizetype i = 1; i <= kRequests; ++i) {
-        const QList<QByteArray> cells = lines[i].trimmed().split(',');
-        ASSERT_EQ(cells.size(), 3) << lines[i].constData();
-        const int id = cells[0].toInt();
-        SCOPED_TRACE(id);
-        order.append((id * 137) % kRequests);
-        EXPECT_EQ(cells[1], QStringLiteral("\"%1\"").arg(discussed(id) ? QStringLiteral("u%1").arg(id) : QString()).toUtf8());
-        EXPECT_EQ(cells[2], QStringLiteral("\"%1\"").arg(flagged(id) ? QStringLiteral("r%1").arg(id) : QString()).toUtf8());
-    }
-    EXPECT_TRUE(std::is_sorted(order.cbegin(), order.cend())) << "the lines follow the view's order";
-    // One query for each 49 requests that point to notes (all but one in
-    // six), where a lookup per request made one for each; and the two of
-    // the window's record, put back after the export and worked out again.
-    const int pointing = kRequests - kRequests / 6;
-    EXPECT_LE(queried, (pointing + 48) / 49 + 2);
-    EXPECT_GT(queried, 0);
 }
 
 } // namespace
