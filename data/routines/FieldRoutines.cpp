@@ -124,6 +124,46 @@ QByteArray csvLine(const std::vector<TField*>& shown)
     return line.toUtf8();
 }
 
+// Appends Text to a line in UTF-8, between double quotes with each one in
+// it doubled when Quote; the same bytes as the text put together first and
+// converted whole, without a text made for each field. Plain ASCII, as most
+// values are, is copied a character at a time.
+void appendUtf8(QByteArray& line, QStringView text, bool quote)
+{
+    const qsizetype start = line.size();
+    // Room for every character doubled and the two quotes.
+    line.resize(start + 2 * text.size() + 2);
+    char* out = line.data() + start;
+    if (quote) {
+        *out++ = '"';
+    }
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80) {
+            // Not ASCII: the whole text converted, its quotes doubled after
+            // (no byte of a longer UTF-8 sequence is a quote).
+            line.truncate(start);
+            const QByteArray utf8 = text.toUtf8();
+            if (quote) {
+                line += '"';
+                line += QByteArray(utf8).replace('"', QByteArrayView("\"\""));
+                line += '"';
+            } else {
+                line += utf8;
+            }
+            return;
+        }
+        if (c == u'"' && quote) {
+            *out++ = '"';
+        }
+        *out++ = char(c);
+    }
+    if (quote) {
+        *out++ = '"';
+    }
+    line.truncate(out - line.constData());
+}
+
 // The lines of a page's rows shown in the view's fields. A stored text or
 // date-time without a text handler is written from its column, without a
 // typed value in between (a date-time from its stored parts on a day the
@@ -148,26 +188,28 @@ public:
 
     QByteArray Line(const kest::db::Statement& record)
     {
-        line_.clear();
+        // The line is put together in a buffer kept from line to line, and
+        // handed out as a copy of its length.
+        line_.resize(0);
         for (size_t i = 0; i < columns_.size(); ++i) {
             const Column& c = columns_[i];
             if (i > 0) {
-                line_ += QLatin1Char(',');
+                line_ += ',';
             }
             switch (c.kind) {
             case Kind::Field:
-                line_ += csvValue(*c.field);
+                appendUtf8(line_, csvValue(*c.field), false);
                 break;
             case Kind::Text:
-                appendQuoted(line_, record.isNull(c.column) ? QString() : record.text(c.column));
+                appendUtf8(line_, record.isNull(c.column) ? QString() : record.text(c.column), true);
                 break;
             case Kind::DateTime:
-                appendQuoted(line_, dateTimeText(record, c));
+                appendUtf8(line_, dateTimeText(record, c), true);
                 break;
             }
         }
-        line_ += QLatin1String("\r\n");
-        return line_.toUtf8();
+        line_ += "\r\n";
+        return QByteArray(line_.constData(), line_.size());
     }
 
 private:
@@ -193,7 +235,7 @@ private:
 
     std::vector<Column> columns_;
     kest::db::LocalDays days_;
-    QString line_;
+    QByteArray line_;
 };
 
 // Whether a view's rows can be written from page reads: each row shown in
