@@ -846,6 +846,7 @@ void TableCursor::setOrder(const QVector<OrderColumn>& order)
     order_ = order;
     locate_ = {};
     aheadTexts_.clear();
+    keyTexts_.clear();
     dropReadAhead();
     // A range holds key values of the old order's columns; compared with
     // the new order's they would mean nothing (or fail on a typed server).
@@ -863,6 +864,7 @@ void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
 {
     locate_ = {};
     aheadTexts_.clear();
+    keyTexts_.clear();
     dropReadAhead();
     forgetRecNos();
     rangeStart_ = start.mid(0, order_.size());
@@ -875,6 +877,7 @@ void TableCursor::clearRange()
 {
     locate_ = {};
     aheadTexts_.clear();
+    keyTexts_.clear();
     dropReadAhead();
     forgetRecNos();
     rangeStart_.clear();
@@ -886,6 +889,37 @@ void TableCursor::clearRange()
 bool TableCursor::findKey(const QVariantList& key, bool nearest)
 {
     seen_ = c_.writeCount();
+    const QVariantList values = key.mid(0, order_.size());
+    if (!nearest && values.size() <= 48) {
+        // The values bound in order, the nulls matched by IS NULL.
+        QVariantList binds;
+        quint64 nulls = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i].isValid()) {
+                binds.append(values[i]);
+            } else {
+                nulls |= quint64(1) << i;
+            }
+        }
+        const quint64 textKey = (nulls << 8) | quint64(values.size());
+        auto text = keyTexts_.find(textKey);
+        if (text == keyTexts_.end()) {
+            QVariantList same;
+            AheadText made;
+            made.sql = selectText(keyCondition(c_.behaviour(), order_, values, KeyCompare::Equal, same), false,
+                                  QStringLiteral("LIMIT 1"), made.rangeBinds);
+            text = keyTexts_.insert(textKey, made);
+        }
+        auto s = c_.prepare(text->sql);
+        int at = 0;
+        for (const QVariant& v : text->rangeBinds) {
+            s->bind(at++, v);
+        }
+        for (const QVariant& v : binds) {
+            s->bind(at++, v);
+        }
+        return takeFirstRow(*s);
+    }
     QVariantList binds;
     const QString cond = keyCondition(c_.behaviour(), order_, key.mid(0, order_.size()),
                                       nearest ? KeyCompare::GreaterEqual : KeyCompare::Equal, binds);

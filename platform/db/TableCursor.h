@@ -255,6 +255,11 @@ private:
         QVariantList rangeBinds;
     };
     QHash<qint64, AheadText> aheadTexts_;
+    // The texts of finding a key's row, by the key's length and which of
+    // its values are null (bits from 8 on): a walk that looks each of its
+    // rows' notes up finds a key of the same form every time, and making
+    // the text again cost as much as reading the row.
+    QHash<quint64, AheadText> keyTexts_;
 };
 
 } // namespace kest::db
