@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "data/services/DataSeams.h"
 #include "data/views/Crosstab.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
@@ -256,6 +257,32 @@ bool writesByPages(TFilterTable& view, const std::vector<TField*>& shown)
     });
 }
 
+// The stored fields a page's lines are made from: the shown ones, those
+// the shown calculated ones are worked out from (as the program's hook
+// names them) and the view's ID. Empty, for every field, where that cannot
+// be told: a shown field with a text handler, which may read any field, or
+// a calculated one without the hook.
+QStringList pageFields(TFilterTable& view, const std::vector<TField*>& shown)
+{
+    QStringList names;
+    bool calculated = false;
+    for (const TField* f : shown) {
+        if (f->FieldKind() == fkData && f->OnGetText) {
+            return {};
+        }
+        calculated = calculated || f->Calculated();
+        names << f->FieldName();
+    }
+    if (calculated) {
+        if (!kest::dataSeams().FilterTableCalcFieldHook) {
+            return {};
+        }
+        kest::dataSeams().FilterTableCalcFieldHook(view, names);
+    }
+    names << (view.IDField != nullptr ? view.IDField : view.Fields(0))->FieldName();
+    return names;
+}
+
 // Writes the view's rows from row 0 a page at a time, in the view's order.
 // Returns the row the page reads stopped at, or -1 when every row was
 // written: an entry of the key list told by key values, or one whose
@@ -268,6 +295,8 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
     constexpr int kPage = 1024;
     TPageRecord record(view);
     CsvPageLines text(shown);
+    // Only what the lines need is read: a request's long texts are not.
+    const QStringList fields = pageFields(view, shown);
     std::vector<QByteArray> lines;
     auto take = [&](const kest::db::Statement& row, int index) {
         record.Show(row);
@@ -281,7 +310,7 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
     if (!view.SortOrFilter()) {
         for (int recNo = 1;; recNo += kPage) {
             lines.assign(size_t(kPage), QByteArray());
-            const int read = view.ReadRecords(recNo, kPage, take);
+            const int read = view.ReadRecords(recNo, kPage, take, fields);
             writeLines(read);
             if (read < kPage) {
                 return -1;
@@ -304,7 +333,7 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
             ids.append(view.KeyList.id(size_t(i)));
         }
         lines.assign(size_t(count), QByteArray());
-        if (view.ReadRecordsWhereIn(id->FieldName(), ids, take) != count) {
+        if (view.ReadRecordsWhereIn(id->FieldName(), ids, take, fields) != count) {
             return first;
         }
         writeLines(count);

@@ -517,10 +517,25 @@ void TTable::readAhead(const QString& fieldName, const QVector<qint64>& values)
     tableCursor_->readAhead(field, values);
 }
 
-int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit)
+std::vector<bool> TTable::fieldsRead(const QStringList& Fields) const
+{
+    std::vector<bool> read;
+    if (Fields.isEmpty()) {
+        return read;
+    }
+    read.assign(size_t(fieldDefs_.Count()), false);
+    for (const QString& name : Fields) {
+        if (const int field = fieldDefs_.IndexOf(name); field >= 0) {
+            read[size_t(field)] = true;
+        }
+    }
+    return read;
+}
+
+int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields)
 {
     checkActive();
-    return tableCursor_->readRows(RecNo, Count, Visit);
+    return tableCursor_->readRows(RecNo, Count, Visit, fieldsRead(Fields));
 }
 
 QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
@@ -556,14 +571,15 @@ QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
     return tableCursor_->rowsAhead(Count, fields);
 }
 
-int TTable::ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit)
+int TTable::ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit,
+                               const QStringList& Fields)
 {
     checkActive();
     const int field = fieldDefs_.IndexOf(FieldName);
     if (field < 0 || !isIntegerType(fieldDefs_.Items(field).DataType())) {
         DatabaseError(QStringLiteral("Read records: %1 is not an integer field").arg(FieldName));
     }
-    return tableCursor_->readRowsWhereIn(field, Values, Visit);
+    return tableCursor_->readRowsWhereIn(field, Values, Visit, fieldsRead(Fields));
 }
 
 void TTable::dropReadAhead()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDatabase;
 class TDataSource;
@@ -87,9 +88,11 @@ public:
     // index order whose integer field holds it. Each returns how many
     // records it gave to Visit.
     // Visit gets the record's statement (column n is field n, from 1) and
-    // its place in what was asked for.
+    // its place in what was asked for. Given Fields (names), only those
+    // stored fields are read (and the index's and the matched one): the
+    // others' columns are null.
     using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
-    int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit);
+    int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields = {});
     // For a walk straight along the records (Next after Next): the values
     // of the named stored fields of up to Count records after the current
     // one, as the walk will meet them (see TableCursor::rowsAhead). Empty
@@ -98,7 +101,8 @@ public:
     // values of the rows the read gives after it, as far as its statement
     // holds them already (none where the driver streams its rows).
     virtual QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields);
-    int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit);
+    int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit,
+                           const QStringList& Fields = {});
     bool CanModify() const override;
     QString displayName() const override { return tableName_; }
 
@@ -133,6 +137,8 @@ protected:
 private:
     void checkClosedFor(const char* what) const;
     QVector<int> fieldIndexes(const QStringList& names) const;
+    // A flag for each field named in Fields; empty (every field) for none.
+    std::vector<bool> fieldsRead(const QStringList& Fields) const;
     void applyOrder();
     QVariantList keyValues(KeyKind kind) const;
     // The master's values of MasterFields; empty when the master is closed.

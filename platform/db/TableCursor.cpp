@@ -104,7 +104,28 @@ void TableCursor::readValues(const Statement& s, Entry& e, int from) const
     }
 }
 
-QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const
+QString TableCursor::headReading(const std::vector<bool>& read, int also) const
+{
+    if (read.empty()) {
+        return head_;
+    }
+    std::vector<bool> columns = read;
+    columns.resize(size_t(info_->fields.Count()), false);
+    for (const OrderColumn& o : order_) {
+        columns[size_t(o.field)] = true;
+    }
+    if (also >= 0) {
+        columns[size_t(also)] = true;
+    }
+    QStringList cols{c_.behaviour().rowIdColumn};
+    for (int i = 0; i < info_->fields.Count(); ++i) {
+        cols.append(columns[size_t(i)] ? checkedName(info_->fields.Items(i).Name()) : QStringLiteral("NULL"));
+    }
+    return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), info_->name);
+}
+
+QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
+                                const QString& head) const
 {
     QStringList where;
     const QString range = rangeWhere(rangeBinds);
@@ -114,7 +135,7 @@ QString TableCursor::selectText(const QString& extra, bool reverse, const QStrin
     if (!extra.isEmpty()) {
         where.append(extra);
     }
-    QString sql = head();
+    QString sql = head.isEmpty() ? head_ : head;
     if (!where.isEmpty()) {
         sql += QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "));
     }
@@ -125,10 +146,11 @@ QString TableCursor::selectText(const QString& extra, bool reverse, const QStrin
     return sql;
 }
 
-std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail)
+std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse,
+                                               const QString& tail, const QString& head)
 {
     QVariantList binds;
-    auto s = c_.prepare(selectText(extra, reverse, tail, binds));
+    auto s = c_.prepare(selectText(extra, reverse, tail, binds, head));
     binds.append(extraBinds);
     for (int i = 0; i < binds.size(); ++i) {
         s->bind(i, binds[i]);
@@ -521,7 +543,7 @@ QVariantList TableCursor::keyOfRow(const Statement& s) const
     return key;
 }
 
-int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
+int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const std::vector<bool>& fields)
 {
     if (recNo < 1 || count <= 0) {
         return 0;
@@ -573,7 +595,7 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit)
         cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
     }
     binds << rows << best.skip;
-    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"));
+    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"), headReading(fields));
     struct ResetAfter {
         Statement& s;
         ~ResetAfter() { s.reset(); }
@@ -1025,12 +1047,10 @@ int paddedCount(int n)
 
 } // namespace
 
-std::shared_ptr<Statement> TableCursor::selectWhereIn(int field, const QVector<qint64>& values)
+std::shared_ptr<Statement> TableCursor::selectWhereIn(int field, const QVector<qint64>& values, const QString& head)
 {
     const int n = paddedCount(int(values.size()));
-    const qint64 textKey = (qint64(field) << 32) | n;
-    auto text = aheadTexts_.find(textKey);
-    if (text == aheadTexts_.end()) {
+    const auto make = [&] {
         QStringList marks;
         marks.reserve(n);
         for (int i = 0; i < n; ++i) {
@@ -1040,8 +1060,23 @@ std::shared_ptr<Statement> TableCursor::selectWhereIn(int field, const QVector<q
         AheadText made;
         // In order, so that of rows with the same value the first one in
         // order is kept, as a locate would find it.
-        made.sql = selectText(condition, false, QString(), made.rangeBinds);
-        text = aheadTexts_.insert(textKey, made);
+        made.sql = selectText(condition, false, QString(), made.rangeBinds, head);
+        return made;
+    };
+    // The texts of every field's head are kept; one of some fields only is
+    // made for its page (a page's read costs far more than its text).
+    AheadText some;
+    const AheadText* text = nullptr;
+    if (head.isEmpty() || head == head_) {
+        const qint64 textKey = (qint64(field) << 32) | n;
+        auto kept = aheadTexts_.find(textKey);
+        if (kept == aheadTexts_.end()) {
+            kept = aheadTexts_.insert(textKey, make());
+        }
+        text = &kept.value();
+    } else {
+        some = make();
+        text = &some;
     }
     // A stream left open would keep the read at the moment it started;
     // the rows read ahead must be as they are now.
@@ -1082,12 +1117,13 @@ void TableCursor::readAhead(int field, const QVector<qint64>& values)
     }
 }
 
-int TableCursor::readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit)
+int TableCursor::readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit,
+                                 const std::vector<bool>& fields)
 {
     if (values.isEmpty()) {
         return 0;
     }
-    auto s = selectWhereIn(field, values);
+    auto s = selectWhereIn(field, values, headReading(fields, field));
     struct ResetAfter {
         Statement& s;
         ~ResetAfter() { s.reset(); }

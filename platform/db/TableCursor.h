@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kest::db {
 
@@ -81,8 +82,12 @@ public:
     // gives, for each value, the first row in order whose integer field
     // holds it, with the value's place in values, as they are now; it
     // returns how many values had a row.
-    int readRows(int recNo, int count, const RowVisitor& visit);
-    int readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit);
+    // With fields (a flag for each field) only the fields flagged, those
+    // of the order and the one matched are read; the others' columns are
+    // null, each where its field's column is.
+    int readRows(int recNo, int count, const RowVisitor& visit, const std::vector<bool>& fields = {});
+    int readRowsWhereIn(int field, const QVector<qint64>& values, const RowVisitor& visit,
+                        const std::vector<bool>& fields = {});
 
     // Reads the current row again; EDBEngineError RecordDeleted when it is gone.
     void rereadCurrent();
@@ -115,6 +120,9 @@ private:
     };
 
     const QString& head() const { return head_; }
+    // head() with a null in place of each field not flagged in read (nor
+    // one of the order or Also); head() itself when read is empty.
+    QString headReading(const std::vector<bool>& read, int also = -1) const;
     QString rangeWhere(QVariantList& binds) const;
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
@@ -131,9 +139,12 @@ private:
     void takeWritten(Entry e, const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
-    QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds) const;
+    // Head, when given, is what the text starts with in place of head().
+    QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
+                       const QString& head = QString()) const;
     // Runs selectText's statement; returns the open statement.
-    std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse, const QString& tail = QString());
+    std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse,
+                                      const QString& tail = QString(), const QString& head = QString());
     bool seekOne(const QString& extra, const QVariantList& binds, bool reverse = false);
     // Makes the statement's first row the only row of the window; false when it has none.
     bool takeFirstRow(Statement& s);
@@ -159,8 +170,8 @@ private:
     // The order key of the statement's current row (a row of head()).
     QVariantList keyOfRow(const Statement& s) const;
     // The statement of the rows of the range whose integer field holds one
-    // of the values, in order, with its values bound.
-    std::shared_ptr<Statement> selectWhereIn(int field, const QVector<qint64>& values);
+    // of the values, in order, with its values bound; from head when given.
+    std::shared_ptr<Statement> selectWhereIn(int field, const QVector<qint64>& values, const QString& head = QString());
     // Positions on record recNo by the shortest walk: from either end of
     // the range or from a landmark's key. False when there is no such record.
     bool seekRecNo(int recNo);

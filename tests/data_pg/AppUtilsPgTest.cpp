@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -119,15 +120,20 @@ public:
     // The statements read from the notes table so far.
     int Count() const
     {
+        const QString notes = QStringLiteral(" from %1 where ").arg(tblLogCmt);
+        return Count([&notes](const QString& line) { return line.contains(notes, Qt::CaseInsensitive); });
+    }
+    // The statements so far whose logged line Counted takes.
+    int Count(const std::function<bool(const QString& line)>& Counted) const
+    {
         QFile file(log_);
         if (!file.open(QIODevice::ReadOnly) || !file.seek(from_)) {
             return -1;
         }
-        const QString notes = QStringLiteral(" from %1 where ").arg(tblLogCmt);
         int count = 0;
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine());
-            count += line.contains(session_) && line.contains(notes, Qt::CaseInsensitive) ? 1 : 0;
+            count += line.contains(session_) && Counted(line) ? 1 : 0;
         }
         return count;
     }
@@ -367,6 +373,8 @@ TEST_F(AppUtilsPg, AnExportLooksNotesUpAPageAtATimeAndGivesEachRequestItsOwn)
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("requests.csv"));
         int queried = 0;
+        int lean = 0;
+        int whole = 0;
         {
             const NoteQueries queries;
             if (!queries.Readable()) {
@@ -374,7 +382,21 @@ TEST_F(AppUtilsPg, AnExportLooksNotesUpAPageAtATimeAndGivesEachRequestItsOwn)
             }
             ASSERT_TRUE(ExportCSVFile(view, path));
             queried = queries.Count();
+            // The reads of many requests at once (by place, or by the sorted
+            // list's IDs), with a request's long texts or without them.
+            const auto many = [](const QString& line) {
+                return line.contains(QStringLiteral(" from %1 ").arg(tblLog), Qt::CaseInsensitive)
+                    && (line.contains(QStringLiteral(" OFFSET "), Qt::CaseInsensitive) || line.contains(QStringLiteral(" IN (")));
+            };
+            whole = queries.Count(
+                [&many](const QString& line) { return many(line) && line.contains(fld_DESCRIPTION, Qt::CaseInsensitive); });
+            lean = queries.Count([&many](const QString& line) { return many(line); }) - whole;
         }
+        // The export's page reads the columns its lines are made from, not
+        // the request's long texts; a read of the whole records is the
+        // window's own, whose record is put back after the export.
+        EXPECT_EQ(lean, 1);
+        EXPECT_LE(whole, 1);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = file.readAll().split('\n');

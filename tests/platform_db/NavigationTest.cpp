@@ -58,6 +58,50 @@ TEST_P(Navigation, IndexOrdersPutNullsFirstAndFoldCaseWhereDeclared)
     }
 }
 
+// A page read given the fields it needs reads those, the index's and the
+// one matched; every other field's column is null where it stands, so a
+// request's long texts are not read for a list of its short ones.
+TEST_P(Navigation, APageReadGivenItsFieldsLeavesTheOthersNull)
+{
+    TTable& t = open("Req", "ByStatus");
+    // The columns of the first row read (Closed, bob: request 3), by field number from 1.
+    auto firstRow = [](auto read) {
+        QVariantList row;
+        read([&row](const kest::db::Statement& r, int index) {
+            if (index == 0) {
+                for (int column = 1; column <= 4; ++column) {
+                    row << r.value(column, column == 2 || column == 3 ? ftString : ftInteger);
+                }
+            }
+        });
+        return row;
+    };
+    const QVariant null;
+    struct Case {
+        const char* name;
+        std::function<void(const TTable::RecordVisitor&)> read;
+        QVariantList row;
+    };
+    const Case cases[] = {
+        {"every field", [&t](const TTable::RecordVisitor& v) { t.ReadRecords(1, 2, v); }, {3, "Closed", "bob", 1}},
+        {"a page, one field and the index's",
+         [&t](const TTable::RecordVisitor& v) { t.ReadRecords(1, 2, v, {"Pri"}); }, {null, "Closed", "bob", 1}},
+        {"by value, the matched field too",
+         [&t](const TTable::RecordVisitor& v) { t.ReadRecordsWhereIn("ID", {3, 1}, v, {"Pri"}); },
+         {3, "Closed", "bob", 1}},
+        {"by value, a name that is no field",
+         [&t](const TTable::RecordVisitor& v) { t.ReadRecordsWhereIn("ID", {3}, v, {"NoSuchField"}); },
+         {3, "Closed", "bob", null}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstRow(c.read), c.row);
+    }
+    // The table stays where it was, showing all of its record.
+    EXPECT_EQ(id(t), 3);
+    EXPECT_EQ(t.FieldByName("Pri")->AsInteger(), 1);
+}
+
 TEST_P(Navigation, BofEofMoveByRecNoAndRecordCount)
 {
     TTable& t = open("Req", "ByStatus");
