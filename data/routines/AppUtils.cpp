@@ -746,15 +746,18 @@ const QStringList& noteAheadColumns()
 // Records a batch reaches ahead of the one calculated: on a walk, no
 // further than a walk's first page reads ahead anyway; in a page read, as
 // far as the page's rows read already go, so that a page of an export
-// costs one query rather than one for each 49 requests. The statement
+// costs one query rather than one for each 49 requests. A statement
 // keeps a place for each request (the first repeated in those left over),
 // so its text stays the same and the server keeps it prepared; a plain
 // list of requests is planned at once, where a list of (request, note)
-// pairs took the server longer to plan than to run.
+// pairs took the server longer to plan than to run. A batch takes the
+// least of a few such statements that holds its requests: a page's
+// batch is seldom the longest, and binding and reading a thousand places
+// for it cost more than its notes.
 constexpr int kNotesAheadRecords = 48;
 constexpr int kNotesAheadPageRows = 1024;
 constexpr int kNotesAhead = 1 + kNotesAheadRecords;
-constexpr int kNotesAheadInPage = 1 + kNotesAheadPageRows;
+constexpr int kNotesAheadPlaces[] = {kNotesAhead, 1 + 256, 1 + kNotesAheadPageRows};
 
 } // namespace
 
@@ -840,7 +843,7 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         }
     }
     const bool inPage = FilterTable->ShowsPageRow();
-    const int places = inPage ? kNotesAheadInPage : kNotesAhead;
+    const int most = inPage ? std::end(kNotesAheadPlaces)[-1] : kNotesAhead;
     if (fields.size() > 1) {
         const int ahead = inPage ? kNotesAheadPageRows : kNotesAheadRecords;
         for (const QVariantList& row : FilterTable->RecordsAhead(ahead, fields)) {
@@ -849,7 +852,7 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
             if (!asks || request == requests.constLast()) {
                 continue;
             }
-            if (requests.size() == places) {
+            if (requests.size() == most) {
                 break;
             }
             requests.append(request);
@@ -860,7 +863,12 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
             }
         }
     }
-    std::unique_ptr<TQuery>& made = notesAhead_[inPage ? 1 : 0];
+    size_t statement = 0;
+    while (kNotesAheadPlaces[statement] < requests.size()) {
+        ++statement;
+    }
+    const int places = kNotesAheadPlaces[statement];
+    std::unique_ptr<TQuery>& made = notesAhead_[statement];
     if (!made || made->DatabaseName() != LogDatabaseName) {
         made = std::make_unique<TQuery>();
         made->SetDatabaseName(LogDatabaseName);
