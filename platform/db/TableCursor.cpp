@@ -104,8 +104,53 @@ void TableCursor::readValues(const Statement& s, Entry& e, int from) const
     }
 }
 
-QString TableCursor::headReading(const std::vector<bool>& read, int also) const
+namespace {
+
+// A row of a statement that selects some of a table's fields, seen as a
+// row of every field: column n is field n (from 1), as Columns maps it to
+// the statement's own; a field not selected is null.
+class SomeColumns final : public Statement {
+public:
+    SomeColumns(Statement& s, const std::vector<int>& columns) : s_(s), columns_(columns) {}
+    void bind(int index, const QVariant& value) override { s_.bind(index, value); }
+    bool step() override { return s_.step(); }
+    void reset() override { s_.reset(); }
+    int columnCount() const override { return int(columns_.size()); }
+    QString columnName(int column) const override { return at(column) < 0 ? QString() : s_.columnName(at(column)); }
+    QString columnDeclType(int column) const override
+    {
+        return at(column) < 0 ? QString() : s_.columnDeclType(at(column));
+    }
+    QVariant value(int column, TFieldType type) const override
+    {
+        return at(column) < 0 ? QVariant() : s_.value(at(column), type);
+    }
+    qint64 int64(int column) const override { return at(column) < 0 ? 0 : s_.int64(at(column)); }
+    bool isNull(int column) const override { return at(column) < 0 || s_.isNull(at(column)); }
+    double real(int column) const override { return at(column) < 0 ? 0.0 : s_.real(at(column)); }
+    QString text(int column) const override { return at(column) < 0 ? QString() : s_.text(at(column)); }
+    bool dateTimeParts(int column, QDate& date, QTime& time) const override
+    {
+        return at(column) >= 0 && s_.dateTimeParts(at(column), date, time);
+    }
+    int rowsHeldAhead() const override { return s_.rowsHeldAhead(); }
+    qint64 int64Ahead(int ahead, int column) const override
+    {
+        return at(column) < 0 ? 0 : s_.int64Ahead(ahead, at(column));
+    }
+
+private:
+    int at(int column) const { return column >= 0 && column < int(columns_.size()) ? columns_[size_t(column)] : -1; }
+
+    Statement& s_;
+    const std::vector<int>& columns_;
+};
+
+} // namespace
+
+QString TableCursor::headReading(const std::vector<bool>& read, int also, std::vector<int>& columnOf) const
 {
+    columnOf.clear();
     if (read.empty()) {
         return head_;
     }
@@ -118,8 +163,13 @@ QString TableCursor::headReading(const std::vector<bool>& read, int also) const
         columns[size_t(also)] = true;
     }
     QStringList cols{c_.behaviour().rowIdColumn};
+    columnOf.assign(size_t(info_->fields.Count()) + 1, -1);
+    columnOf[0] = 0;
     for (int i = 0; i < info_->fields.Count(); ++i) {
-        cols.append(columns[size_t(i)] ? checkedName(info_->fields.Items(i).Name()) : QStringLiteral("NULL"));
+        if (columns[size_t(i)]) {
+            columnOf[size_t(i) + 1] = int(cols.size());
+            cols.append(checkedName(info_->fields.Items(i).Name()));
+        }
     }
     return QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QLatin1String(", ")), info_->name);
 }
@@ -595,7 +645,10 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
         cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
     }
     binds << rows << best.skip;
-    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"), headReading(fields));
+    std::vector<int> columns;
+    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"), headReading(fields, -1, columns));
+    SomeColumns some(*s, columns);
+    const Statement& row = columns.empty() ? *s : some;
     struct ResetAfter {
         Statement& s;
         ~ResetAfter() { s.reset(); }
@@ -605,16 +658,16 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
     qint64 firstId = 0, lastId = 0;
     while (s->step()) {
         const int index = best.reverse ? int(rows - 1 - read) : read;
-        visit(*s, index);
+        visit(row, index);
         // The page's ends are where the next page starts from.
         if (read == 0) {
-            firstKey = keyOfRow(*s);
-            firstId = s->int64(0);
+            firstKey = keyOfRow(row);
+            firstId = row.int64(0);
         }
         ++read;
         if (read == rows) {
-            lastKey = keyOfRow(*s);
-            lastId = s->int64(0);
+            lastKey = keyOfRow(row);
+            lastId = row.int64(0);
         }
     }
     if (read == rows) {
@@ -1123,7 +1176,10 @@ int TableCursor::readRowsWhereIn(int field, const QVector<qint64>& values, const
     if (values.isEmpty()) {
         return 0;
     }
-    auto s = selectWhereIn(field, values, headReading(fields, field));
+    std::vector<int> columns;
+    auto s = selectWhereIn(field, values, headReading(fields, field, columns));
+    SomeColumns some(*s, columns);
+    const Statement& row = columns.empty() ? *s : some;
     struct ResetAfter {
         Statement& s;
         ~ResetAfter() { s.reset(); }
@@ -1132,11 +1188,11 @@ int TableCursor::readRowsWhereIn(int field, const QVector<qint64>& values, const
     std::vector<bool> given(size_t(values.size()), false);
     int found = 0;
     while (s->step()) {
-        const qint64 v = s->int64(column);
+        const qint64 v = row.int64(column);
         for (int i = 0; i < values.size(); ++i) {
             if (values[i] == v && !given[size_t(i)]) {
                 given[size_t(i)] = true;
-                visit(*s, i);
+                visit(row, i);
                 ++found;
                 break;
             }

@@ -120,9 +120,11 @@ private:
     };
 
     const QString& head() const { return head_; }
-    // head() with a null in place of each field not flagged in read (nor
-    // one of the order or Also); head() itself when read is empty.
-    QString headReading(const std::vector<bool>& read, int also = -1) const;
+    // The text that selects only the fields flagged in read, those of the
+    // order and Also (when not -1), with columnOf the statement's column of
+    // each of head()'s (-1 for a field not read); head() itself, and
+    // columnOf empty, when read is empty.
+    QString headReading(const std::vector<bool>& read, int also, std::vector<int>& columnOf) const;
     QString rangeWhere(QVariantList& binds) const;
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
