@@ -1,5 +1,6 @@
 #include "FieldRoutines.h"
 
+#include <cmath>
 #include <QLocale>
 
 #include "data/services/DataSeams.h"
@@ -73,6 +74,7 @@ QString csvValue(TField& f)
         return quoted(f.DisplayText());
     case ftSmallint:
     case ftInteger:
+        return f.IsNull() ? QString() : QString::number(f.AsInteger());
     case ftFloat:
         // The stored value in full, not the grid's rounded display.
         return f.IsNull() ? QString() : FullFloatText(f.AsFloat());
@@ -429,6 +431,13 @@ int GetBlobSize(TField& Field)
 
 QString FullFloatText(double Value)
 {
+    // Positional within the range people read as plain numbers (100000, not
+    // the shorter 1e+05); exponential beyond it, where the digits would be
+    // mostly zeros.
+    const double size = std::fabs(Value);
+    if (Value == 0 || (size >= 1e-7 && size < 1e21)) {
+        return QString::number(Value, 'f', QLocale::FloatingPointShortest);
+    }
     return QString::number(Value, 'g', QLocale::FloatingPointShortest);
 }
 

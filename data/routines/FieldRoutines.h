@@ -43,8 +43,10 @@ TField* AddCalcField(TDataSet& DataSet, const QString& Name, TFieldType FieldTyp
 int GetBlobSize(TField& Field);
 
 // A floating-point value in full, as exports and templates write it: the
-// shortest text that reads back to the same double ("0.30000000000000004",
-// "9007199254740992"); NaN and the infinities as "nan", "inf" and "-inf".
+// shortest digits that read back to the same double, positional from 1e-7
+// up to 1e21 ("0.30000000000000004", "9007199254740992", "100000") and
+// exponential beyond ("1e+21"); NaN and the infinities as "nan", "inf" and
+// "-inf".
 QString FullFloatText(double Value);
 
 // Writes the data set's visible fields of the rows it shows, in its order

@@ -67,6 +67,40 @@ TEST_F(FieldRoutines, CsvExportMatchesGoldenFiles)
     EXPECT_EQ(contents(path), golden("export.csv"));
 }
 
+// Whole numbers leave as people write them (an ID of 100000 is "100000",
+// not the shorter "1e+05"), integers and floats alike; only magnitudes
+// beyond the positional range go exponential.
+TEST_F(FieldRoutines, CsvExportWritesWholeNumbersPositionally)
+{
+    struct Case {
+        QVariant count;
+        double value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {100000, 100000.0, "100000,100000"},
+        {2147483647, 1e20, "2147483647,100000000000000000000"},
+        {-1000000, -2.5e-7, "-1000000,-0.00000025"},
+        {0, 1e21, "0,1e+21"},
+        {QVariant(), 1e-8, ",1e-08"},
+    };
+    createTable("Wholes", {{"Count", ftInteger}, {"Value", ftFloat}});
+    QList<QVariantList> rows;
+    for (const Case& c : cases) {
+        rows.append({c.count, c.value});
+    }
+    fill("Wholes", rows);
+    TTable& t = table("Wholes");
+    t.Open();
+    const QString path = folder_.file("wholes.csv");
+    ASSERT_TRUE(ExportCSVFile(t, path));
+    const QList<QByteArray> lines = contents(path).split('\n');
+    ASSERT_GE(lines.size(), 1 + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(lines[i + 1].trimmed(), QByteArray(cases[i].line));
+    }
+}
+
 // Floating-point values leave in full although the grid shows them
 // rounded to two digits; Python's csv module reads the file back.
 TEST_F(FieldRoutines, CsvExportWritesFloatingPointValuesInFull)
