@@ -1,14 +1,10 @@
 #include "ChangePoll.h"
 
-#include "ShellState.h"
-
-#include "data/settings/Globals.h"
-
 void TChangePoll::Start(TFilterTable& LogTable)
 {
     mark_ = TChangeMark{};
-    LogTable.GetChangedIDs(*ChangedRecordIDs, mark_);
-    LastChangeID = mark_.LastChange;
+    LogTable.GetChangedIDs(ChangedRecordIDs, mark_);
+    LastChange = mark_.LastChange;
 }
 
 bool TChangePoll::Poll(TFilterTable* LogTable, bool Skip, const Listeners& Tell)
@@ -30,15 +26,15 @@ void TChangePoll::OwnChange(TFilterTable* LogTable, bool Skip, bool RelationsCha
 
 bool TChangePoll::poll(TFilterTable* LogTable, bool Skip, bool OwnSave, const Listeners& Tell)
 {
-    if (Skip || LogTable == nullptr || !ChangedRecordIDs) {
+    if (Skip || LogTable == nullptr) {
         return false;
     }
     if (ChangesTakenByViews && ChangesTakenByDetail) {
-        ChangedRecordIDs->clear();
+        ChangedRecordIDs.clear();
     }
-    LogTable->GetChangedIDs(*ChangedRecordIDs, mark_);
-    LastChangeID = mark_.LastChange;
-    if (ChangedRecordIDs->isEmpty()) {
+    LogTable->GetChangedIDs(ChangedRecordIDs, mark_);
+    LastChange = mark_.LastChange;
+    if (ChangedRecordIDs.isEmpty()) {
         return false;
     }
     if (Tell.NotifyDetail) {
@@ -46,8 +42,9 @@ bool TChangePoll::poll(TFilterTable* LogTable, bool Skip, bool OwnSave, const Li
         // request, or notes the change to read it when the user is done;
         // taken even when reading it failed.
         struct Taken {
-            ~Taken() { ChangesTakenByDetail = true; }
-        } taken;
+            bool& flag;
+            ~Taken() { flag = true; }
+        } taken{ChangesTakenByDetail};
         ChangesTakenByDetail = false;
         Tell.NotifyDetail(OwnSave);
     }

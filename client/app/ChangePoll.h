@@ -1,15 +1,17 @@
 #pragma once
 // The shell's change poll: which work requests other users changed since
 // the last poll, kept in ChangedRecordIDs until both the record lists and
-// the detail window have taken them, and who is told. The notice goes one
+// the detail window have taken them, and who is told. The windows read the
+// results through TChangeReader. The notice goes one
 // way: a save tells the poll, the poll tells the windows through the
 // listeners the shell gives it, and no window calls back into a running poll.
 
+#include "client/app/ChangeReader.h"
 #include "data/views/FilterTable.h"
 
 #include <functional>
 
-class TChangePoll {
+class TChangePoll final : public TChangeReader {
 public:
     // Who is told about changed IDs.
     struct Listeners {
@@ -36,6 +38,21 @@ public:
     // detail window is told the change is its own; it is told so also when
     // the poll found nothing or did not run.
     void OwnChange(TFilterTable* LogTable, bool Skip, bool RelationsChanged, const Listeners& Tell);
+
+    const QList<int>& ChangedIDs() const override { return ChangedRecordIDs; }
+    qint64 LastChangeID() const override { return LastChange; }
+    void ViewsTookChanges() override { ChangesTakenByViews = true; }
+
+    // Work-request IDs changed by other users, gathered by the polls.
+    QList<int> ChangedRecordIDs;
+    // The poll empties ChangedRecordIDs only when both windows have taken the
+    // IDs; it clears the flag of each window it notifies. The detail window
+    // takes every notice at once (the poll sets its flag again); the main
+    // window sets its own when its poll has read the IDs or when it goes.
+    bool ChangesTakenByViews = true;
+    bool ChangesTakenByDetail = true;
+    // The change-table position reached by the last poll; 0 before the first.
+    qint64 LastChange = 0;
 
 private:
     bool poll(TFilterTable* LogTable, bool Skip, bool OwnSave, const Listeners& Tell);

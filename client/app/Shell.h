@@ -8,6 +8,7 @@
 //     }
 
 class QWidget;
+class TChangeReader;
 class TFilterTable;
 
 namespace kest {
@@ -32,6 +33,8 @@ public:
     // save also wrote a relationship pair, which every view is told of
     // even when the poll is held.
     virtual void OwnRequestChanged(bool RelationsChanged) = 0;
+    // The shell's change poll, as the windows read it.
+    virtual TChangeReader& Changes() = 0;
 
 protected:
     TShell() = default;

@@ -3,11 +3,11 @@
 // window. Each sets its pointer when it is made; the pointers clear
 // themselves when the window is destroyed.
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include <QPointer>
 #include <QWidget>
 
 // The main window of tabbed views; none before the log-in and after it closes.
-inline QPointer<QWidget>& PevForm = programState().PevForm;
+inline QPointer<QWidget>& PevForm = clientState().PevForm;
 // The detail window; none until a work request is first opened.
-inline QPointer<QWidget>& ProbForm = programState().ProbForm;
+inline QPointer<QWidget>& ProbForm = clientState().ProbForm;

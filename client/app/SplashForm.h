@@ -40,6 +40,7 @@ public:
     int WindowHeight() const override { return height(); }
     void CloseWindow() override { close(); }
     void OwnRequestChanged(bool RelationsChanged) override;
+    TChangeReader& Changes() override { return ChangePoll; }
 
     QFrame* Frame1 = nullptr;
     QWidget* InfoPanel = nullptr;

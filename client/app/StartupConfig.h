@@ -4,13 +4,13 @@
 // the database components made from them. InitSystemSettings fills these
 // once, from inside the shell's creation; the log-in and the options dialog
 // read the mail and template settings again through ReadMailInfo and
-// ReadTemplateInfo. The names here are members of the one program state
-// (data/settings/ProgramState.h); ServerDir, SettingsFileName, SQLMode,
-// DatabaseDir, DatabaseLevel, DefaultColumnList and InstallMode are named in
-// data/settings/StartupGlobals.h, SystemSettings in data/settings/Globals.h,
-// NameMapper in data/tables/TableMapper.h, LogDatabaseName with the dictionary.
+// ReadTemplateInfo. The client's folders and database components are
+// members of the client's state (client/app/ClientState.h); what the data
+// layer reads (the server directory, the SQL mode, the database folder and
+// level, the settings documents) is the program state's
+// (data/settings/ProgramState.h).
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include <QString>
 #include <memory>
 
@@ -22,27 +22,27 @@ struct MailInfoType;
 struct TemplateInfoType;
 
 // [Settings] MailEnabled: the mail commands are available.
-inline bool& MailEnabled = programState().MailEnabled;
+inline bool& MailEnabled = clientState().MailEnabled;
 // [Settings] FieldRenames: the site's table and field renames apply.
-inline bool& FieldRenames = programState().FieldRenames;
+inline bool& FieldRenames = clientState().FieldRenames;
 // The server's print templates: ServerDir + "/Template/Print".
-inline QString& PrintTemplateDir = programState().PrintTemplateDir;
+inline QString& PrintTemplateDir = clientState().PrintTemplateDir;
 // The default tab profile (Default.qkp in the server directory); empty when missing.
-inline QString& DefaultTabFile = programState().DefaultTabFile;
+inline QString& DefaultTabFile = clientState().DefaultTabFile;
 // The folders of the two old-layout databases (DatabaseLevel <= 0).
-inline QString& LogDir = programState().LogDir;
-inline QString& LookupsDir = programState().LookupsDir;
+inline QString& LogDir = clientState().LogDir;
+inline QString& LookupsDir = clientState().LookupsDir;
 // The user's private temporary folder.
-inline QString& TempDir = programState().TempDir;
+inline QString& TempDir = clientState().TempDir;
 // The folder where the running sessions register (shared-directory mode).
-inline QString& NetControlDir = programState().NetControlDir;
+inline QString& NetControlDir = clientState().NetControlDir;
 // The database components: the work-request database, and the lookups
 // database of the old layout (none otherwise).
-inline std::unique_ptr<TDatabase>& MainDatabase = programState().MainDatabase;
-inline std::unique_ptr<TDatabase>& LookupsDatabase = programState().LookupsDatabase;
-inline QString& LookupsDatabaseName = programState().LookupsDatabaseName;
+inline std::unique_ptr<TDatabase>& MainDatabase = clientState().MainDatabase;
+inline std::unique_ptr<TDatabase>& LookupsDatabase = clientState().LookupsDatabase;
+inline QString& LookupsDatabaseName = clientState().LookupsDatabaseName;
 // SQL mode's connection settings, bound to MainDatabase.
-inline std::unique_ptr<TQuorSQLConnect>& SQLConnection = programState().SQLConnection;
+inline std::unique_ptr<TQuorSQLConnect>& SQLConnection = clientState().SQLConnection;
 
 // Configures the client; true when it may continue. Every fault it finds
 // ends the program through the halt seam.

@@ -6,7 +6,7 @@
 // working now. One instance, WorkData, made by the program body before the
 // log-in and kept until the program ends.
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include "data/tables/QuorChangeHistory.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Table.h"
@@ -146,7 +146,7 @@ private:
 };
 
 // The program's data module.
-inline std::shared_ptr<TWorkData>& WorkData = programState().WorkData;
+inline std::unique_ptr<TWorkData>& WorkData = clientState().WorkData;
 
 // The history prefix of a table name: a name with an extension gives the
 // part before it, lower-cased with a capital first letter; else the name.

@@ -4,7 +4,7 @@
 // at most one (DetailTreeForm); it follows the request the detail window
 // shows. Its lines and command rules are TProjectTree's.
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include "ProjectTree.h"
 
 #include <QPointer>
@@ -49,7 +49,7 @@ private:
 };
 
 // The program's project-tree window (none until first shown).
-inline QPointer<TDetailTreeForm>& DetailTreeForm = programState().DetailTreeForm;
+inline QPointer<TDetailTreeForm>& DetailTreeForm = clientState().DetailTreeForm;
 
 // Rebuilds the project tree for ItemID; makes the window only when Show,
 // and shows it then. A hidden window is left alone unless Show.

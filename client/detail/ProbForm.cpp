@@ -4,6 +4,7 @@
 #include "ProbSatellites.h"
 #include "ProbSearch.h"
 
+#include "client/app/ChangeReader.h"
 #include "client/app/ThemeGlyph.h"
 
 #include "client/app/AppRoutines.h"
@@ -585,7 +586,7 @@ void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
     } else if (Requested.isID()) {
         GotoRequest(Requested.requestID());
     }
-    LastSeenChange = LastChangeID;
+    LastSeenChange = kest::currentChanges().LastChangeID();
     setWindowTitle(GetCaptionText({}));
     RefreshDisplay();
     Notebook->SetActivePage(DescPage);

@@ -6,6 +6,7 @@
 #include "ProbNotes.h"
 #include "ProbNavigation.h"
 
+#include "client/app/ChangeReader.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
 #include "client/app/FormBusy.h"
@@ -410,13 +411,15 @@ void TProbForm::onRecordsChanged()
     const bool browsing = TabLog.State() == dsBrowse;
     bool ok = false;
     const int shown = log_ID->text().toInt(&ok);
-    const bool shownChanged = ok && ChangedRecordIDs && ChangedRecordIDs->contains(shown);
-    switch (ChangeActionFor(browsing, LastSeenChange, LastChangeID, shownChanged, lookupListOpen())) {
+    const TChangeReader& changes = kest::currentChanges();
+    const qint64 lastChange = changes.LastChangeID();
+    const bool shownChanged = ok && changes.ChangedIDs().contains(shown);
+    switch (ChangeActionFor(browsing, LastSeenChange, lastChange, shownChanged, lookupListOpen())) {
     case TChangeAction::Ignore:
         return;
     case TChangeAction::Stamp:
         TabLog.LastScanTime = kest::now();
-        LastSeenChange = LastChangeID;
+        LastSeenChange = lastChange;
         return;
     case TChangeAction::Hold:
         TabLog.LastScanTime = kest::now();
@@ -425,7 +428,7 @@ void TProbForm::onRecordsChanged()
         TabLog.LastScanTime = kest::now();
         TabLog.Refresh();
         TabLog.ClearCountCache();
-        LastSeenChange = LastChangeID;
+        LastSeenChange = lastChange;
         RefreshDisplay();
         return;
     }
@@ -434,7 +437,7 @@ void TProbForm::onRecordsChanged()
 void TProbForm::onOwnSave()
 {
     // The window shows what it has just stored: no need to read it again.
-    LastSeenChange = LastChangeID;
+    LastSeenChange = kest::currentChanges().LastChangeID();
     TabLog.LastScanTime = kest::now();
 }
 

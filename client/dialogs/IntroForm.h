@@ -3,7 +3,7 @@
 // request, the People editor and the help. One window at a time, modeless
 // and above other windows; it frees itself when closed.
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -12,7 +12,7 @@ class QCheckBox;
 
 // Whether the welcome window opens at start-up ([Settings] ShowIntro of the
 // per-user settings, default true); the main window reads it at start-up.
-inline bool& IntroAtStartup = programState().IntroAtStartup;
+inline bool& IntroAtStartup = clientState().IntroAtStartup;
 // Reads IntroAtStartup from the per-user settings.
 void ReadIntroSetting();
 

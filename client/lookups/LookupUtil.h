@@ -6,7 +6,7 @@
 // editor on it. A retired value the record already held when it was shown
 // (the snapshot) may be saved again unchanged.
 
-#include "data/settings/ProgramState.h"
+#include "client/app/ClientState.h"
 #include "client/lookups/LookupResult.h"
 #include "data/tables/QuorLookupCache.h"
 
@@ -26,7 +26,7 @@ class TTable;
 
 // Field name=text of every lookup combo of the window that showed the
 // current record, taken by SnapshotLookupValues (empty texts left out).
-inline QStringList& LookupSnapshot = programState().LookupSnapshot;
+inline QStringList& LookupSnapshot = clientState().LookupSnapshot;
 
 // Checks Value for a lookup field; the entry every caller uses. With a
 // Combo the field and the value are taken from it (Field and Value are

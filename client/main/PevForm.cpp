@@ -6,6 +6,7 @@
 #include "TabProfile.h"
 #include "TabSaveCheck.h"
 
+#include "client/app/ChangeReader.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
@@ -329,7 +330,7 @@ TPevForm::~TPevForm()
         SaveFormPlacement(*this, Registry, ViewSection, true);
     }
     // The views are gone with the window: the shell may forget the IDs.
-    ChangesTakenByViews = true;
+    kest::currentChanges().ViewsTookChanges();
     Grid->SetDatasource(nullptr);
     MainDataSource.SetDataSet(nullptr);
     FormInfo.Table = nullptr;
@@ -523,7 +524,7 @@ void TPevForm::closeEvent(QCloseEvent* event)
     }
     State.Closing = true;
     // The views take no more IDs: the shell must not keep them for ever.
-    ChangesTakenByViews = true;
+    kest::currentChanges().ViewsTookChanges();
     event->accept();
     if (kest::TShell* shell = kest::currentShell()) {
         shell->CloseWindow();
@@ -950,7 +951,8 @@ void TPevForm::PollChanges()
         if (currentView_->Active() && !currentView_->UseQuery()) {
             currentView_->RefreshAndRecount();
         }
-        if (ChangedRecordIDs && !ChangedRecordIDs->isEmpty()) {
+        const QList<int>& changedIDs = kest::currentChanges().ChangedIDs();
+        if (!changedIDs.isEmpty()) {
             LogTable.LastChangeTime = QDateTime::currentDateTime();
             SetFormRefreshing(*this, true);
             refreshing = true;
@@ -959,7 +961,7 @@ void TPevForm::PollChanges()
             for (int i = 0; i < TabList.Count(); ++i) {
                 TFilterTable* view = TabList.GetTable(i);
                 if (view->Active() || view->Dormant()) {
-                    changed = view->RefreshRecords(*ChangedRecordIDs) || changed;
+                    changed = view->RefreshRecords(changedIDs) || changed;
                 }
             }
         }
@@ -972,7 +974,7 @@ void TPevForm::PollChanges()
         State.TabsLocked = false;
         throw;
     }
-    ChangesTakenByViews = true;
+    kest::currentChanges().ViewsTookChanges();
     if (TPevState::RereadAfterPoll(changed, currentView_->SortOrFilter(), currentView_->LastChangeTime,
                                    Grid->LastLoadTime())) {
         currentView_->ClearCountCache();

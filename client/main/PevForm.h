@@ -233,7 +233,7 @@ public:
     void UpdateStatusAndPermissions();
     void SetSortFilterButtons();
     void WMAppNotify(int Code);
-    // Takes in the IDs of ChangedRecordIDs. Nothing while the window is
+    // Takes in the IDs the shell's change poll gathered. Nothing while the window is
     // disabled or a modal dialog is up (the IDs stay for the next poll) or
     // while a poll runs; otherwise the views take the IDs and the shell's
     // list is marked taken by the views.

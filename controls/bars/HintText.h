@@ -4,15 +4,15 @@
 // to the window's status bar. The options follow the user's settings for
 // the whole run.
 
-#include "data/settings/ProgramState.h"
+#include "controls/bars/ControlChoices.h"
 #include <QString>
 
 // Tool panels show hints.
-inline bool& ToolBarHints = programState().ToolBarHints;
+inline bool& ToolBarHints = controlChoices().ToolBarHints;
 // The windows show their controls' hints.
-inline bool& FieldHints = programState().FieldHints;
+inline bool& FieldHints = controlChoices().FieldHints;
 // Tool tips show the long part of a hint too.
-inline bool& LongHints = programState().LongHints;
+inline bool& LongHints = controlChoices().LongHints;
 
 // The part before the first "|" (the whole hint without one).
 QString GetShortHint(const QString& Hint);

@@ -6,7 +6,7 @@
 // operations that outlast the first tick of its timer.
 
 #include "SmartStatusBar.h"
-#include "data/settings/ProgramState.h"
+#include "controls/bars/ControlChoices.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -21,7 +21,7 @@ using TStatusFrameOptions = int;
 // Record modes 0 to 4 and their names and colours ($00BBGGRR); the main
 // window's colour scheme may replace the colours.
 extern const std::array<QString, 5> ModeNames;
-inline std::array<quint32, 5>& StatusModeColors = programState().StatusModeColors;
+inline std::array<quint32, 5>& StatusModeColors = controlChoices().StatusModeColors;
 
 class TQuorStatus : public TSmartStatusBar {
 public:

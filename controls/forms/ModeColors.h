@@ -3,12 +3,12 @@
 // depth: a window's focused data control takes the view colour while
 // browsing and the edit colour while editing. Colours are $00BBGGRR.
 
-#include "data/settings/ProgramState.h"
+#include "controls/bars/ControlChoices.h"
 #include <QtGlobal>
 #include <array>
 
 // 0 view, 1 the same as 0, 2 edit, 3 new, 4 the same as 3, 5 working.
-inline std::array<quint32, 6>& ModeColors = programState().ModeColors;
+inline std::array<quint32, 6>& ModeColors = controlChoices().ModeColors;
 
 enum TModeColor { mcView = 0, mcEdit = 2, mcNew = 3, mcWorking = 5 };
 

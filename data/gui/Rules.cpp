@@ -241,24 +241,11 @@ void GetControlValue(QWidget* Control, TDataSet& DataSet, const QString& FieldNa
 
 // ---------------------------------------------------------------- TRuleControl
 
-namespace {
-
-// The program's field rules are made once per program and belong to the
-// application object; a reset of the program state frees them first, while
-// the database their tables read is still open.
-void freeProgramRuleControl()
-{
-    delete RuleControl;
-}
-
-} // namespace
-
 TRuleControl::TRuleControl(QObject* Owner, const QString& DatabaseName, std::function<bool(TTable&)> OpenCallback)
     : QObject(Owner), OpenCallback(std::move(OpenCallback)), databaseName_(DatabaseName),
       rulesTable_(std::make_unique<TTable>()), rulesSource_(std::make_unique<TDataSource>()),
       rulesReqTable_(std::make_unique<TTable>())
 {
-    addProgramStateCloser(&freeProgramRuleControl);
     const QString keyFields = fldTableName + u';' + fldFieldName;
     rulesTable_->SetDatabaseName(DatabaseName);
     rulesTable_->SetTableName(tblRules);

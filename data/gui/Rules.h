@@ -14,7 +14,7 @@
 // A memo's tab page is the nearest page of a QTabWidget among its parents;
 // a page's mark for a missing field is its dynamic property "Tag".
 
-#include "data/settings/ProgramState.h"
+#include "data/gui/GuiState.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -186,8 +186,8 @@ void GetControlValue(QWidget* Control, TDataSet& DataSet, const QString& FieldNa
 
 // The client's rule object (owned by its Owner) and the rules of the
 // work-request table; null while there are none.
-inline TRuleControl*& RuleControl = programState().RuleControl;
-inline TRules*& LogRules = programState().LogRules;
+inline TRuleControl*& RuleControl = guiState().RuleControl;
+inline TRules*& LogRules = guiState().LogRules;
 
 // Gives DataSet's fields the labels and hiding of the work-request table's
 // rules (LogRules); without those rules the fields stay as they are.

@@ -2,7 +2,7 @@
 // The trace window: diagnostic lines while the client runs with "/Trace".
 // While it exists it receives every TraceLine.
 
-#include "data/settings/ProgramState.h"
+#include "data/gui/GuiState.h"
 #include <QWidget>
 
 class QFrame;
@@ -29,4 +29,4 @@ private:
 };
 
 // The one trace window; none when tracing is off.
-inline TTraceForm*& TraceForm = programState().TraceForm;
+inline TTraceForm*& TraceForm = guiState().TraceForm;

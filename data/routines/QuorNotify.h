@@ -8,6 +8,7 @@
 // each rule's recipients (one mail per address, none to the editing user)
 // and hands each rule with recipients to its send event.
 
+#include "data/routines/NotifyState.h"
 #include "data/settings/ProgramState.h"
 #include "data/views/FilterList.h"
 #include "data/settings/IniMemo.h"
@@ -128,9 +129,9 @@ private:
 };
 
 // The session's rules, set by the client at start (not owned).
-inline TQuorNotifications*& Notifications = programState().Notifications;
+inline TQuorNotifications*& Notifications = notifyState().Notifications;
 
 // The rule being mailed: set by the detail window around its call of the
 // detail view's notification mail, which reads its recipients, subject and
 // title flag. Not owned; null outside that call.
-inline TQuorNotify*& CurrentNotify = programState().CurrentNotify;
+inline TQuorNotify*& CurrentNotify = notifyState().CurrentNotify;

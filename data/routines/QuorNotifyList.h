@@ -2,6 +2,7 @@
 // The sender's side of the mail notifications: after a save, the rules that
 // match the saved record, each rule's recipients, and one send per rule.
 
+#include "data/routines/NotifyState.h"
 #include "data/settings/ProgramState.h"
 #include "data/routines/QuorNotify.h"
 
@@ -44,5 +45,5 @@ public:
 };
 
 // The session's sender, set by the client at start (not owned).
-inline TQuorNotifyList*& NotifyList = programState().NotifyList;
+inline TQuorNotifyList*& NotifyList = notifyState().NotifyList;
 

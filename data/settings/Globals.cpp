@@ -86,8 +86,6 @@ QString userSettingsFile()
 
 bool InitGlobals()
 {
-    ChangesTakenByViews = true;
-    ChangesTakenByDetail = true;
     AppInfo.CompanyName = QStringLiteral("Quorvin");
     kest::appHints = kest::ApplicationHints{};
     kest::appHints.Title = AppInfo.ProductName;
@@ -95,7 +93,6 @@ bool InitGlobals()
     AppInfo.Registry = std::make_unique<TIniMemo>(userSettingsFile());
     RecordSetCaptions = std::make_unique<QStringList>();
     RecordSetHints = std::make_unique<QStringList>();
-    ChangedRecordIDs = std::make_unique<QList<int>>();
     kest::setTerminating(false);
     static QPointer<QCoreApplication> watched;
     QCoreApplication* app = QCoreApplication::instance();
@@ -115,7 +112,6 @@ void FreeGlobals(const QObject* Form)
     SystemSettings.reset();
     FreeAndNilList(RecordSetCaptions);
     FreeAndNilList(RecordSetHints);
-    FreeAndNilList(ChangedRecordIDs);
 }
 
 void HaltUnlessTerminated()

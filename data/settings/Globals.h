@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide records of the client: the log-in session, the
-// application's identity, the mail and template settings, and the global
-// lists and flags that the change poll and the record lists share.
+// application's identity, the mail and template settings, and the record
+// sets' captions and hints.
 
 #include "data/settings/ProgramState.h"
 #include <QList>
@@ -22,17 +22,9 @@ inline TemplateInfoType& TemplateInfo = programState().TemplateInfo;
 // The shared settings document (KestSys.ini), made by the start-up configuration.
 inline std::unique_ptr<TIniMemo>& SystemSettings = programState().SystemSettings;
 
-// Work-request IDs changed by other users, filled by the change poll.
-inline std::unique_ptr<QList<int>>& ChangedRecordIDs = programState().ChangedRecordIDs;
 // Captions and descriptions of the built-in record sets, filled by the shell.
 inline std::unique_ptr<QStringList>& RecordSetCaptions = programState().RecordSetCaptions;
 inline std::unique_ptr<QStringList>& RecordSetHints = programState().RecordSetHints;
-// The poll empties ChangedRecordIDs only when both windows have taken the
-// IDs; it clears the flag of each window it notifies. The detail window
-// takes every notice at once (the poll sets its flag again); the main
-// window sets its own when its poll has read the IDs or when it goes.
-inline bool& ChangesTakenByViews = programState().ChangesTakenByViews;
-inline bool& ChangesTakenByDetail = programState().ChangesTakenByDetail;
 
 // Hints of the record-list status panels (short text + "|").
 extern const QString SortedHint, NotSortedHint, FilteredHint, NotFilteredHint, RecordCountHint,

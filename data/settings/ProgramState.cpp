@@ -1,8 +1,6 @@
 #include "ProgramState.h"
 
 #include "data/settings/IniMemo.h"
-#include "data/settings/QuorSQLConnect.h"
-#include "platform/db/Database.h"
 #include "platform/db/LockFiles.h"
 #include "platform/sys/Seams.h"
 
@@ -16,15 +14,23 @@ std::vector<void (*)()>& closers()
     return list;
 }
 
-// Frees an owned object even when closing it fails: a reset must finish.
-template <class Owner>
-void freeQuietly(Owner& owner)
+std::vector<void (*)()>& upperResets()
 {
-    try {
-        owner.reset();
-    } catch (...) {
-        owner.release();
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+void addOnce(std::vector<void (*)()>& list, void (*routine)())
+{
+    // The state registers its own reset with the seams before anything
+    // that a reset must run is listed.
+    programState();
+    for (auto* r : list) {
+        if (r == routine) {
+            return;
+        }
     }
+    list.push_back(routine);
 }
 
 } // namespace
@@ -49,28 +55,20 @@ void resetProgramState()
     for (auto* close : closers()) {
         close();
     }
-    TProgramState& state = programState();
-    // The data module holds tables of the databases (as do the caches, which
-    // the closers freed): it goes first, the databases' connection settings
-    // and the databases after it.
-    try {
-        state.WorkData.reset();
-    } catch (...) {
+    for (auto* reset : upperResets()) {
+        reset();
     }
-    freeQuietly(state.SQLConnection);
-    freeQuietly(state.LookupsDatabase);
-    freeQuietly(state.MainDatabase);
-    state = TProgramState();
+    programState() = TProgramState();
     // Nobody is logged in: locks name the system login again.
     kest::db::setProgramUserName(QString());
 }
 
 void addProgramStateCloser(void (*close)())
 {
-    for (auto* c : closers()) {
-        if (c == close) {
-            return;
-        }
-    }
-    closers().push_back(close);
+    addOnce(closers(), close);
+}
+
+void addProgramStateReset(void (*reset)())
+{
+    addOnce(upperResets(), reset);
 }

@@ -1,23 +1,19 @@
 #pragma once
-// The program's mutable state in one object: the databases and their
-// components, the folders and file names of the start-up configuration,
-// the command line's and the start-up's flags, the shared work data, the
-// log-in and the settings records, the change poll's lists, the rule,
-// notification and trace objects and the well-known windows.
-//
-// The program has exactly one (programState()). The headers that always
-// declared these names (StartupGlobals.h, Globals.h, StartupConfig.h,
-// ShellState.h, ...) keep them as references onto its members, so the code
-// reads and writes them as before while the state lives here. The objects
-// whose types belong to the layers above this one are held by their own
-// owners (programOwned below), freed by the same reset.
+// The mutable state of the data layer, program-wide: where the server and
+// its database are, the log-in and the settings records, the record sets'
+// captions, the permissions and the flags the table routines read. The
+// program has exactly one (programState()); the layers above keep their own
+// state beside its users (the client's in client/app/ClientState.h, the
+// controls' choices in controls/bars/ControlChoices.h, the rules' and the
+// notifications' with their types) and register its reset here.
 //
 // resetProgramState() puts every member back to how a program starts: it
 // runs the closers that the upper layers registered (objects of types this
-// layer cannot see, such as the field rules), frees the owned objects in
-// an order that lets each close cleanly (the work data before the tables'
-// databases), then assigns a default-made state. It is registered with the
-// program's seam resets, so a test run resets it before and after each case.
+// layer cannot see, such as the field rules and the lookup cache, which
+// read the databases), then the upper layers' state resets (the client's,
+// which frees the data module and the databases), then assigns a
+// default-made state. It is registered with the program's seam resets, so a
+// test run resets it before and after each case.
 
 #include "data/services/QuorPermission.h"
 #include "data/settings/ProgramRecords.h"
@@ -31,18 +27,7 @@
 #include <array>
 #include <memory>
 
-class QWidget;
-class TDatabase;
-class TDetailTreeForm;
 class TIniMemo;
-class TQuorNotifications;
-class TQuorNotify;
-class TQuorNotifyList;
-class TQuorSQLConnect;
-class TRuleControl;
-class TRules;
-class TTraceForm;
-class TWorkData;
 
 struct TProgramState {
     TProgramState();
@@ -59,33 +44,8 @@ struct TProgramState {
     QStringList DefaultColumnList;
     int DatabaseLevel = 0;
     quint8 InstallMode = 0;
-
-    // ---- the client's start-up configuration (StartupConfig.h) -------------
-    bool MailEnabled = true;
-    bool FieldRenames = false;
-    QString PrintTemplateDir;
-    QString DefaultTabFile;
-    QString LogDir;
-    QString LookupsDir;
-    QString TempDir;
-    QString NetControlDir;
-    std::unique_ptr<TDatabase> MainDatabase;
-    std::unique_ptr<TDatabase> LookupsDatabase;
-    QString LookupsDatabaseName;
-    std::unique_ptr<TQuorSQLConnect> SQLConnection;
     bool SQLDataLoaded = false;   // QuorSQLConnect.h
-
-    // ---- the shell's command line and progress (ShellState.h) --------------
-    bool TraceEnabled = false;
-    int HaltStage = 0;
-    bool ForceSQL = false;
-    bool ServerPathGiven = false;
-    QString ProgramDir;
-    QString ProgramFile;
-    qint64 LastChangeID = 0;
-    bool StartupComplete = false;
     bool Terminating = false;     // kest::isTerminating()
-    bool IntroAtStartup = true;   // IntroForm.h
 
     // ---- the program-wide records and lists (Globals.h) --------------------
     loginInformation LoginInfo;
@@ -93,44 +53,15 @@ struct TProgramState {
     MailInfoType MailInfo;
     TemplateInfoType TemplateInfo;
     std::unique_ptr<TIniMemo> SystemSettings;
-    std::unique_ptr<QList<int>> ChangedRecordIDs;
     std::unique_ptr<QStringList> RecordSetCaptions;
     std::unique_ptr<QStringList> RecordSetHints;
-    bool ChangesTakenByViews = true;
-    bool ChangesTakenByDetail = true;
     kest::ApplicationHints appHints;
     QPointer<const QObject> mainForm;
 
-    // ---- shared work data and caches ---------------------------------------
-    // The client's data module (WorkData.h); shared ownership only so that
-    // this layer can free it without seeing its type.
-    std::shared_ptr<TWorkData> WorkData;
+    // ---- what the table routines share -------------------------------------
     TQuorPermission Permissions;                         // QuorPermission.h
     QStringList PersonFields;                            // AppUtils.h
-    QStringList LookupSnapshot;                          // LookupUtil.h
     bool LockRetryDone = false;                          // CheckedOpen.h
-
-    // ---- rules, notifications and the trace (not owned here) ---------------
-    // The field rules belong to the application object; their closer (added
-    // by the rules) frees them before a reset.
-    TRuleControl* RuleControl = nullptr;   // Rules.h
-    TRules* LogRules = nullptr;
-    TQuorNotifications* Notifications = nullptr;   // QuorNotify.h
-    TQuorNotify* CurrentNotify = nullptr;
-    TQuorNotifyList* NotifyList = nullptr;         // QuorNotifyList.h
-    TTraceForm* TraceForm = nullptr;               // TraceForm.h
-
-    // ---- the user's hint and colour choices (QuorHints.h, ModeColors.h) ----
-    bool ToolBarHints = true;
-    bool FieldHints = true;
-    bool LongHints = true;
-    std::array<quint32, 6> ModeColors = {0x00FFFFEE, 0x00FFFFEE, 0x00D5FFFF, 0x00A2FFA2, 0x00A2FFA2, 0x00C6FFFF};
-    std::array<quint32, 5> StatusModeColors = {0x00FFFF00, 0x0000FFFF, 0x00008000, 0x0000FFFF, 0x0000FFFF};
-
-    // ---- the well-known windows (ShellWindows.h, DetailTreeForm.h) ---------
-    QPointer<QWidget> PevForm;
-    QPointer<QWidget> ProbForm;
-    QPointer<TDetailTreeForm> DetailTreeForm;
 };
 
 // The program's one state.
@@ -142,6 +73,9 @@ void resetProgramState();
 // Adds a routine that frees an object of the state that this layer cannot
 // free itself (once per routine); resetProgramState runs them first.
 void addProgramStateCloser(void (*close)());
+// Adds the reset of an upper layer's own state (once per routine);
+// resetProgramState runs them after the closers, before its own members.
+void addProgramStateReset(void (*reset)());
 
 // The client's one permission object.
 inline TQuorPermission& Permissions = programState().Permissions;

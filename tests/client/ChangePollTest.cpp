@@ -69,27 +69,27 @@ TEST(ChangePoll, OtherSessionsSavesReachTheListAndUntakenIDsStay)
     PevForm = &views;
 
     shell.PollChangedRequests();
-    EXPECT_TRUE(ChangedRecordIDs->isEmpty());
+    EXPECT_TRUE(shell.ChangePoll.ChangedRecordIDs.isEmpty());
     EXPECT_EQ(views.changed, 0);
 
     peer.saved(7);
     shell.PollChangedRequests();
-    EXPECT_EQ(sorted(*ChangedRecordIDs), QList<int>({7}));
+    EXPECT_EQ(sorted(shell.ChangePoll.ChangedRecordIDs), QList<int>({7}));
     EXPECT_EQ(views.changed, 1);
-    EXPECT_FALSE(ChangesTakenByViews);
-    EXPECT_TRUE(ChangesTakenByDetail) << "there is no detail window to take them";
-    EXPECT_EQ(LastChangeID, 2);
+    EXPECT_FALSE(shell.ChangePoll.ChangesTakenByViews);
+    EXPECT_TRUE(shell.ChangePoll.ChangesTakenByDetail) << "there is no detail window to take them";
+    EXPECT_EQ(shell.ChangePoll.LastChange, 2);
 
     // The views have not taken 7 yet: it stays beside the new one.
     peer.saved(9);
     shell.PollChangedRequests();
-    EXPECT_EQ(sorted(*ChangedRecordIDs), QList<int>({7, 9}));
+    EXPECT_EQ(sorted(shell.ChangePoll.ChangedRecordIDs), QList<int>({7, 9}));
 
     // Taken: the next poll starts the list afresh.
-    ChangesTakenByViews = true;
+    shell.ChangePoll.ChangesTakenByViews = true;
     peer.saved(3);
     shell.PollChangedRequests();
-    EXPECT_EQ(sorted(*ChangedRecordIDs), QList<int>({3}));
+    EXPECT_EQ(sorted(shell.ChangePoll.ChangedRecordIDs), QList<int>({3}));
     EXPECT_EQ(views.changed, 3);
 }
 
@@ -103,10 +103,10 @@ TEST(ChangePoll, NoPollDuringShutdown)
     shell.ShutdownInfo.ShutDown = true;
     peer.saved(5);
     shell.PollChangedRequests();
-    EXPECT_TRUE(ChangedRecordIDs->isEmpty());
+    EXPECT_TRUE(shell.ChangePoll.ChangedRecordIDs.isEmpty());
     shell.ShutdownInfo.ShutDown = false;
     shell.PollChangedRequests();
-    EXPECT_EQ(*ChangedRecordIDs, QList<int>({5}));
+    EXPECT_EQ(shell.ChangePoll.ChangedRecordIDs, QList<int>({5}));
 }
 
 // The detail window's own save told to the shell: the poll runs at once,
@@ -140,8 +140,8 @@ TEST(ChangePoll, OwnSaveTellsTheViewsAndTheDetailWindowItsOwn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChangesTakenByViews = true;
-        ChangedRecordIDs->clear();
+        shell.ChangePoll.ChangesTakenByViews = true;
+        shell.ChangePoll.ChangedRecordIDs.clear();
         views.changed = 0;
         detail.params.clear();
         shell.ShutdownInfo.ShutDown = c.held;
@@ -151,13 +151,13 @@ TEST(ChangePoll, OwnSaveTellsTheViewsAndTheDetailWindowItsOwn)
         kest::currentShell()->OwnRequestChanged(c.relations);
         EXPECT_EQ(views.changed, c.viewsTold);
         EXPECT_EQ(detail.params, QList<qint64>({anOwnSave}));
-        EXPECT_EQ(sorted(*ChangedRecordIDs), c.changed);
-        EXPECT_TRUE(ChangesTakenByDetail);
+        EXPECT_EQ(sorted(shell.ChangePoll.ChangedRecordIDs), c.changed);
+        EXPECT_TRUE(shell.ChangePoll.ChangesTakenByDetail);
         if (c.held) {
             // The held change reaches the lists with the next poll.
             shell.ShutdownInfo.ShutDown = false;
             shell.PollChangedRequests();
-            EXPECT_EQ(sorted(*ChangedRecordIDs), QList<int>({c.saved}));
+            EXPECT_EQ(sorted(shell.ChangePoll.ChangedRecordIDs), QList<int>({c.saved}));
         }
     }
 }

@@ -360,14 +360,14 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
     form.EditButtonClick();
     kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Saved by the other user"));
     client.shell().PollChangedRequests();
-    EXPECT_TRUE(ChangesTakenByDetail);
+    EXPECT_TRUE(client.shell().ChangePoll.ChangesTakenByDetail);
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), shown);
 
     // Back to browsing, the next message reads it.
     form.TabLog.Cancel();
     SendAppNotify(&form, anRecordsChanged);
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");
-    EXPECT_EQ(form.LastSeenChange, LastChangeID);
+    EXPECT_EQ(form.LastSeenChange, client.shell().ChangePoll.LastChange);
 
     // An open lookup list holds the refresh: the list is down before the
     // other save is polled, which would otherwise refresh the window at once.
@@ -379,7 +379,7 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
     if (form.Log_PRIORITY->DroppedDown() && QApplication::focusWidget() == form.Log_PRIORITY) {
         SendAppNotify(&form, anRecordsChanged);
         EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved by the other user");
-        EXPECT_LT(form.LastSeenChange, LastChangeID);
+        EXPECT_LT(form.LastSeenChange, client.shell().ChangePoll.LastChange);
         form.Log_PRIORITY->CloseUp();
     }
     SendAppNotify(&form, anRecordsChanged);
@@ -709,19 +709,18 @@ TEST(DetailWindow, OwnSaveRunsTheChangePollAndTakesItsChangeAsSeen)
     ASSERT_TRUE(client.loggedIn());
     TProbForm& form = client.show(openRequest());
     const int id = shownID(form);
-    const qint64 before = LastChangeID;
+    const qint64 before = client.shell().ChangePoll.LastChange;
     form.EditButtonClick();
     form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Saved here"));
     form.SaveButtonClick();
-    EXPECT_GT(LastChangeID, before) << "the shell polled at once";
-    ASSERT_TRUE(ChangedRecordIDs);
-    EXPECT_TRUE(ChangedRecordIDs->contains(id)) << "the lists were told about the saved request";
-    EXPECT_EQ(form.LastSeenChange, LastChangeID);
-    EXPECT_TRUE(ChangesTakenByDetail);
+    EXPECT_GT(client.shell().ChangePoll.LastChange, before) << "the shell polled at once";
+    EXPECT_TRUE(client.shell().ChangePoll.ChangedRecordIDs.contains(id)) << "the lists were told about the saved request";
+    EXPECT_EQ(form.LastSeenChange, client.shell().ChangePoll.LastChange);
+    EXPECT_TRUE(client.shell().ChangePoll.ChangesTakenByDetail);
     // The next message about it changes nothing in the window.
     SendAppNotify(&form, anRecordsChanged);
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), "Saved here");
-    EXPECT_EQ(form.LastSeenChange, LastChangeID);
+    EXPECT_EQ(form.LastSeenChange, client.shell().ChangePoll.LastChange);
 }
 
 TEST(DetailWindow, NoteTabsRelatedColumnsZoomAndColours)

@@ -266,7 +266,7 @@ TEST(MainWindow, BackupReminderOnClosingOnlyForGroupsThatEditTables)
         }
         EXPECT_TRUE(form.close());
         EXPECT_EQ(dialogs.shownCount(), c.reminded ? 1 : 0);
-        EXPECT_EQ(ChangesTakenByViews, true) << "a closed main window takes no more IDs";
+        EXPECT_EQ(client.shell().ChangePoll.ChangesTakenByViews, true) << "a closed main window takes no more IDs";
     }
 }
 
@@ -342,6 +342,8 @@ protected:
         form_->Grid->RefreshData();
     }
 
+    const TChangePoll& poll() { return client_.shell().ChangePoll; }
+
     MainWindowClient client_;
     TPevForm* form_ = nullptr;
     TFilterTable* view_ = nullptr;
@@ -355,8 +357,8 @@ TEST_F(MainWindowPoll, AnotherUsersSaveIsReplacedInTheSortedViewWithinOnePoll)
     const int moved = before.first();
     otherUserRetitles(moved, QStringLiteral("zzz last by title"));
     client_.shell().PollChangedRequests();
-    ASSERT_TRUE(ChangedRecordIDs->contains(moved)) << "LastChangeID " << LastChangeID;
-    EXPECT_TRUE(ChangesTakenByViews);
+    ASSERT_TRUE(poll().ChangedRecordIDs.contains(moved)) << "LastChangeID " << poll().LastChange;
+    EXPECT_TRUE(poll().ChangesTakenByViews);
     const QList<int> after = viewOrder(*view_);
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after.last(), moved);
@@ -371,12 +373,12 @@ TEST_F(MainWindowPoll, APollUnderAModalDialogKeepsTheIDsForLater)
     // A modal dialog disables the window while it is up.
     form_->setEnabled(false);
     client_.shell().PollChangedRequests();
-    EXPECT_FALSE(ChangesTakenByViews);
-    EXPECT_EQ(*ChangedRecordIDs, QList<int>({moved}));
+    EXPECT_FALSE(poll().ChangesTakenByViews);
+    EXPECT_EQ(poll().ChangedRecordIDs, QList<int>({moved}));
     EXPECT_NE(viewOrder(*view_).last(), moved);
     form_->setEnabled(true);
     client_.shell().PollChangedRequests();
-    EXPECT_TRUE(ChangesTakenByViews);
+    EXPECT_TRUE(poll().ChangesTakenByViews);
     EXPECT_EQ(viewOrder(*view_).last(), moved);
 }
 
@@ -389,12 +391,12 @@ TEST_F(MainWindowPoll, ANestedPollDoesNothing)
     // A poll is running (its scan let the shell's tick through).
     form_->State.Polling = true;
     client_.shell().PollChangedRequests();
-    EXPECT_FALSE(ChangesTakenByViews) << "a nested poll marks nothing";
+    EXPECT_FALSE(poll().ChangesTakenByViews) << "a nested poll marks nothing";
     EXPECT_EQ(viewOrder(*view_), order);
     EXPECT_TRUE(form_->State.Polling) << "the running poll keeps its flag";
     form_->State.Polling = false;
     client_.shell().PollChangedRequests();
-    EXPECT_TRUE(ChangesTakenByViews);
+    EXPECT_TRUE(poll().ChangesTakenByViews);
     EXPECT_EQ(viewOrder(*view_).last(), moved);
 }
 

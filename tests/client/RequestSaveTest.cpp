@@ -5,6 +5,7 @@
 
 #include "ClientServer.h"
 
+#include "client/app/ChangePoll.h"
 #include "client/app/Shell.h"
 #include "client/detail/RequestSave.h"
 #include "data/tables/QuorLookupCache.h"
@@ -63,6 +64,7 @@ class NoticeShell : public kest::TShell {
 public:
     QStringList notices;
     TFilterTable table;
+    TChangePoll poll;
 
     NoticeShell() { kest::setCurrentShell(this); }
     ~NoticeShell() override { kest::setCurrentShell(nullptr); }
@@ -74,6 +76,7 @@ public:
     {
         notices.append(RelationsChanged ? "saved with a relation" : "saved");
     }
+    TChangeReader& Changes() override { return poll; }
 };
 
 // A detail window's TabLog with the save rules bound to it.

@@ -22,7 +22,6 @@ protected:
         kest::mainForm = nullptr;
         AppInfo.Registry.reset();
         SystemSettings.reset();
-        ChangedRecordIDs.reset();
         RecordSetCaptions.reset();
         RecordSetHints.reset();
     }
@@ -32,20 +31,15 @@ protected:
 
 TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
 {
-    ChangesTakenByViews = false;
-    ChangesTakenByDetail = false;
     AppInfo.ProductName = "Quorvin Kest 98";
     EXPECT_TRUE(InitGlobals());
-    EXPECT_TRUE(ChangesTakenByViews);
-    EXPECT_TRUE(ChangesTakenByDetail);
     EXPECT_EQ(AppInfo.CompanyName, "Quorvin");
     EXPECT_EQ(kest::appHints.Title, "Quorvin Kest 98");
     EXPECT_EQ(kest::appHints.ToolbarSizeHint, "Sets the toolbar to large or standard buttons");
     EXPECT_EQ(kest::appHints.HintPause, 400);
     EXPECT_EQ(kest::appHints.HintShortPause, 0);
     EXPECT_EQ(kest::appHints.HintHidePause, 10000);
-    ASSERT_TRUE(ChangedRecordIDs && RecordSetCaptions && RecordSetHints);
-    EXPECT_TRUE(ChangedRecordIDs->isEmpty());
+    ASSERT_TRUE(RecordSetCaptions && RecordSetHints);
 
     // The registry object is the per-user Quorvin/Kest store that every other reader sees.
     ASSERT_TRUE(AppInfo.Registry);
@@ -67,10 +61,10 @@ TEST_F(Globals, FreeOnlyForTheMainForm)
 
     FreeGlobals(&otherWindow);
     FreeGlobals(nullptr);
-    EXPECT_TRUE(AppInfo.Registry && SystemSettings && ChangedRecordIDs && RecordSetCaptions && RecordSetHints);
+    EXPECT_TRUE(AppInfo.Registry && SystemSettings && RecordSetCaptions && RecordSetHints);
 
     FreeGlobals(&shell);
-    EXPECT_FALSE(AppInfo.Registry || SystemSettings || ChangedRecordIDs || RecordSetCaptions || RecordSetHints);
+    EXPECT_FALSE(AppInfo.Registry || SystemSettings || RecordSetCaptions || RecordSetHints);
 }
 
 TEST_F(Globals, HaltUnlessTerminated)

@@ -1,6 +1,7 @@
-// The program's mutable state is one object that the program's seam reset
-// puts back to how a program starts, so a case cannot leave a value for the
-// next one, whichever header's name it wrote through.
+// The data layer's program-wide state is one object that the program's seam
+// reset puts back to how a program starts, so a case cannot leave a value
+// for the next one; the layers above register their own state's reset with
+// it, run after the closers of the objects that read the databases.
 
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -9,20 +10,25 @@
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/TableMapper.h"
 #include "data/routines/CheckedOpen.h"
-#include "platform/db/Database.h"
 #include "platform/sys/Seams.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-bool stateCloserSawDatabase = false;
-int stateCloserRuns = 0;
+std::vector<std::string> resetOrder;
 
-void closeWhileDatabaseOpen()
+void closeObject()
 {
-    ++stateCloserRuns;
-    stateCloserSawDatabase = programState().MainDatabase != nullptr;
+    resetOrder.push_back("closer");
+}
+
+void resetUpperState()
+{
+    resetOrder.push_back("upper state");
 }
 
 } // namespace
@@ -46,26 +52,24 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     LoginInfo.UserID = QStringLiteral("ADA");
     LoginInfo.LoggedIn = true;
     MailInfo.MailType = 2;
-    ChangesTakenByViews = false;
-    ChangedRecordIDs = std::make_unique<QList<int>>(QList<int>{4, 5});
+    RecordSetCaptions = std::make_unique<QStringList>(QStringList{QStringLiteral("All")});
     SystemSettings = std::make_unique<TIniMemo>(QString());
     NameMapper = std::make_unique<TableMapper>(*SystemSettings);
     SQLDataLoaded = true;
     LockRetryDone = true;
     kest::appHints.HintPause = 1;
     kest::setTerminating(true);
-    programState().MainDatabase = std::make_unique<TDatabase>();
-    programState().HaltStage = 5;
-    programState().MailEnabled = false;
-    programState().ModeColors.fill(0);
-    stateCloserRuns = 0;
-    addProgramStateCloser(&closeWhileDatabaseOpen);
-    addProgramStateCloser(&closeWhileDatabaseOpen);   // once per routine
+    programState().DefaultColumnList = QStringList{QStringLiteral("ID")};
+    resetOrder.clear();
+    addProgramStateReset(&resetUpperState);
+    addProgramStateCloser(&closeObject);
+    addProgramStateReset(&resetUpperState);   // once per routine
+    addProgramStateCloser(&closeObject);
 
     kest::resetSeams();
 
-    EXPECT_EQ(stateCloserRuns, 1);
-    EXPECT_TRUE(stateCloserSawDatabase) << "closers run before the databases go";
+    EXPECT_EQ(resetOrder, (std::vector<std::string>{"closer", "upper state"}))
+        << "the objects that read the databases go before the state that holds them";
     const TProgramState fresh;
     EXPECT_TRUE(ServerDir.isEmpty());
     EXPECT_FALSE(SQLMode);
@@ -74,17 +78,12 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     EXPECT_TRUE(LoginInfo.UserID.isEmpty());
     EXPECT_FALSE(LoginInfo.LoggedIn);
     EXPECT_EQ(MailInfo.MailType, fresh.MailInfo.MailType);
-    EXPECT_TRUE(ChangesTakenByViews);
-    EXPECT_FALSE(ChangedRecordIDs);
+    EXPECT_FALSE(RecordSetCaptions);
     EXPECT_FALSE(SystemSettings);
     EXPECT_FALSE(NameMapper);
     EXPECT_FALSE(SQLDataLoaded);
     EXPECT_FALSE(LockRetryDone);
     EXPECT_EQ(kest::appHints.HintPause, fresh.appHints.HintPause);
     EXPECT_FALSE(kest::isTerminating());
-    EXPECT_FALSE(programState().MainDatabase);
-    EXPECT_EQ(programState().HaltStage, 0);
-    EXPECT_TRUE(programState().MailEnabled);
-    EXPECT_EQ(programState().ModeColors, fresh.ModeColors);
-    EXPECT_NE(programState().ModeColors[0], 0u);
+    EXPECT_TRUE(programState().DefaultColumnList.isEmpty());
 }

@@ -2,6 +2,7 @@
 // view and a crosstab of it, saving and reopening view files, exports, and
 // the question when a window with changes closes.
 
+#include "client/app/SplashForm.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/TitleFrame.h"
 #include "controls/dialogs/QuorSavedlg.h"
@@ -172,11 +173,10 @@ TEST_P(ListWindowOnEachServer, CrosstabSummarisesTheViewAndIgnoresRecordChanges)
     ASSERT_GT(rows, 0);
     // Other users' changes reach list windows only: a crosstab keeps its result.
     QList<int> changed{1, 2, 3};
-    ChangedRecordIDs = std::make_unique<QList<int>>(changed);
+    client_.shell()->ChangePoll.ChangedRecordIDs = changed;
     const QString table = form->Crosstab.TableName();
     form->WMAppNotify(anRecordsChanged);
     EXPECT_EQ(form->Crosstab.TableName(), table);
-    ChangedRecordIDs.reset();
 }
 
 // A list reads other users' changes through a change table of its own;
@@ -193,8 +193,12 @@ TEST_F(ListWindow, AStaleChangeTableIsReopenedBeforeTheNextRefresh)
     QStringList events;
     changes->AfterClose = [&](TDataSet&) { events << QStringLiteral("closed"); };
     changes->AfterOpen = [&](TDataSet&) { events << QStringLiteral("opened"); };
-    ChangedRecordIDs = std::make_unique<QList<int>>(QList<int>{1});
-    const auto forget = qScopeGuard([] { ChangedRecordIDs.reset(); });
+    // The window outlives the case: its table must not write to the list after it.
+    const auto unhook = qScopeGuard([changes] {
+        changes->AfterClose = nullptr;
+        changes->AfterOpen = nullptr;
+    });
+    client_.shell()->ChangePoll.ChangedRecordIDs = QList<int>{1};
 
     form->WMAppNotify(anRecordsChanged);
     EXPECT_TRUE(events.isEmpty()) << events.join(u',').toStdString();

@@ -6,6 +6,7 @@
 #include "ViewSeams.h"
 #include "WindowCrosstab.h"
 
+#include "client/app/ChangeReader.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/BarToggles.h"
 #include "client/app/EditUtil.h"
@@ -654,10 +655,11 @@ void TCrossTabForm::RefreshChangedRecords()
         (void)OpenTableChecked(*tabChange_);
     }
     bool changed = false;
-    if (list_.Active() && ChangedRecordIDs && !ChangedRecordIDs->isEmpty()) {
+    const QList<int>& changedIDs = kest::currentChanges().ChangedIDs();
+    if (list_.Active() && !changedIDs.isEmpty()) {
         refreshing_ = true;
         SetFormRefreshing(*this, true);
-        changed = list_.RefreshRecords(*ChangedRecordIDs);
+        changed = list_.RefreshRecords(changedIDs);
     }
     list_.ClearCountCache();
     // A plain list also reads again when its table changed underneath
