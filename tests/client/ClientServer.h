@@ -53,7 +53,6 @@ class ClientServer : public ::testing::TestWithParam<DbDriver> {
 protected:
     void SetUp() override
     {
-        kest::restoreDeclaredNames();
         kest::tools::useColumnNames();
         LogDatabaseName = QStringLiteral("KestData");
         ServerDir = QDir(folder_.path()).filePath(QStringLiteral("Server"));
@@ -98,7 +97,6 @@ protected:
         LoginInfo = loginInformation();
         SQLMode = false;
         DatabaseLevel = 0;
-        kest::restoreDeclaredNames();
     }
 
     // Appends one row to a table of the work-request database: field name, value.

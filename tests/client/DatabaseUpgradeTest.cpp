@@ -45,7 +45,6 @@ class DatabaseUpgrade : public ::testing::Test {
 public:
     DatabaseUpgrade()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         ServerDir = folder_.path();
         DatabaseDir = folder_.file("Database");
@@ -84,7 +83,6 @@ public:
         DatabaseDir.clear();
         LogDatabaseName.clear();
         LookupsDatabaseName.clear();
-        kest::restoreDeclaredNames();
     }
 
     static QString dateText(const QDate& d) { return d.toString(kest::db::formatSettings().shortDate); }

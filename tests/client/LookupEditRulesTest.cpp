@@ -216,7 +216,6 @@ TEST(LookupEditRules, DeleteOffers)
 
 TEST(LookupEditRules, OutputLeavesSecretsAndHiddenFieldsOut)
 {
-    kest::restoreDeclaredNames();
     const QStringList people{fld_Name, fld_First_Name, fld_Password, fld_Password_Hash, fld_Email,
                              fld_Profile_Info, fld_Settings, fld_Inactive};
     EXPECT_EQ(OutputFields(people, {fld_Email}, true),

@@ -41,7 +41,6 @@ namespace {
 // Arguments: the database folder, the table, the key, the flag, "stamp" or "nostamp".
 KEST_TEST_CHILD(otherProgramWritesLookup)
 {
-    kest::restoreDeclaredNames();
     ApplySQLFieldNames();
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Peer"));

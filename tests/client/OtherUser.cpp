@@ -23,7 +23,6 @@ void exec(const QString& sql, const QList<QPair<QString, QVariant>>& params)
 // Arguments: the database folder, the ID, and the new title (may be empty).
 KEST_TEST_CHILD(otherUserSaves)
 {
-    kest::restoreDeclaredNames();
     ApplySQLFieldNames();
     TDatabase database;
     database.SetDatabaseName(QStringLiteral("Peer"));

@@ -372,7 +372,6 @@ TEST_P(RequestSaving, AnotherUniqueIndexIsReportedNotRetried)
 
 KEST_TEST_CHILD(saveNewRequests)
 {
-    kest::restoreDeclaredNames();
     kest::tools::useColumnNames();
     LogDatabaseName = QStringLiteral("KestData");
     openClientDatabase(args.at(0));

@@ -27,7 +27,6 @@ protected:
 
     TabFixture()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         LogDatabaseName = QStringLiteral("Main");
         main_.SetDatabaseName(QStringLiteral("Main"));
@@ -51,7 +50,6 @@ protected:
         people_.Close();
         LoginInfo = loginInformation();
         DefaultTabFile.clear();
-        kest::restoreDeclaredNames();
     }
 
     QString file(const QString& name) const { return folder_.file(name); }

@@ -29,7 +29,6 @@ TEST(TablePropLogic, RightsAndThePeopleTableDecideWhatMayChange)
         {"PEOPLE", AllRights, false, true},
         {"People", NoRules, false, false},
     };
-    kest::restoreDeclaredNames();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + std::to_string(c.rights));
         const TTablePropLogic logic(QString::fromLatin1(c.table), Stored, Defaults, c.rights);

@@ -29,7 +29,6 @@ class AppUtilsFixture : public ::testing::Test {
 protected:
     AppUtilsFixture()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         TMyAppUtils::InitCalcFieldLists();
         LogDatabaseName = QStringLiteral("Main");

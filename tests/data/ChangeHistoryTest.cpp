@@ -48,7 +48,6 @@ class ChangeHistory : public kest::test::ScratchDatabase {
 protected:
     ChangeHistory()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         kest::createTable(*db_, kest::currentStructure(tblLogChg));
         createTable(QStringLiteral("Req"),
@@ -75,7 +74,6 @@ protected:
         req_ = &table(QStringLiteral("Req"));
         req_->Open();
     }
-    ~ChangeHistory() override { kest::restoreDeclaredNames(); }
 
     // Every change row: its number, work request, user and text.
     QStringList changeRows()

@@ -378,7 +378,6 @@ class CrosstabFileTest : public CrosstabTest {
 protected:
     CrosstabFileTest()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         LogDatabaseName = QStringLiteral("Work");
     }

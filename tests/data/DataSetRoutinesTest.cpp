@@ -18,7 +18,6 @@ class DataSetRoutines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         db_.SetDatabaseName(QStringLiteral("Work"));
         db_.SetDirectory(folder_.path());
@@ -28,7 +27,6 @@ protected:
     {
         tables_.clear();
         db_.Close();
-        kest::restoreDeclaredNames();
     }
 
     void create(const QString& table) { kest::createTable(db_, kest::currentStructure(table)); }

@@ -23,7 +23,6 @@ class FilterView : public DriverFilterTableFixture {
 protected:
     FilterView()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         savedDatabase_ = LogDatabaseName;
         LogDatabaseName = QStringLiteral("Work");

@@ -18,12 +18,7 @@ namespace {
 
 class OldStructure : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        kest::restoreDeclaredNames();
-        ApplySQLFieldNames();
-    }
-    void TearDown() override { kest::restoreDeclaredNames(); }
+    void SetUp() override { ApplySQLFieldNames(); }
 };
 
 void insertAfter(QList<FieldSpec>& fields, const QString& after, const QList<FieldSpec>& added)

@@ -33,7 +33,6 @@ protected:
 
     OpenPeople()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         LogDatabaseName = "Main";
         DatabaseDir = folder_.path();
@@ -82,7 +81,6 @@ protected:
         SystemSettings.reset();
         SharedLookupCache.reset();
         DatabaseLevel = 0;
-        kest::restoreDeclaredNames();
     }
 
     void makeMainDatabase()

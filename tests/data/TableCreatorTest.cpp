@@ -11,12 +11,7 @@ namespace {
 
 class TableCreator : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        kest::restoreDeclaredNames();
-        ApplySQLFieldNames();
-    }
-    void TearDown() override { kest::restoreDeclaredNames(); }
+    void SetUp() override { ApplySQLFieldNames(); }
 
     // The database in the folder, made by the first call.
     std::unique_ptr<TDatabase> openDatabase()

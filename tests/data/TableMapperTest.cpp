@@ -13,12 +13,7 @@ namespace {
 // (column forms, no renames).
 class SiteRenames : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        kest::restoreDeclaredNames();
-        ApplySQLFieldNames();
-    }
-    void TearDown() override { kest::restoreDeclaredNames(); }
+    void SetUp() override { ApplySQLFieldNames(); }
 
     TIniMemo& settings(const QByteArray& text)
     {

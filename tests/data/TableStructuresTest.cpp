@@ -14,12 +14,7 @@ namespace {
 
 class TableStructures : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        kest::restoreDeclaredNames();
-        ApplySQLFieldNames();
-    }
-    void TearDown() override { kest::restoreDeclaredNames(); }
+    void SetUp() override { ApplySQLFieldNames(); }
 };
 
 } // namespace

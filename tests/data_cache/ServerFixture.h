@@ -47,7 +47,6 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        kest::restoreDeclaredNames();
         kest::tools::useColumnNames();
         kest::createCurrentTables(*db_);
         kest::tools::writeLookupValues(*db_);
@@ -58,7 +57,6 @@ protected:
     {
         b_.reset();
         a_.reset();
-        kest::restoreDeclaredNames();
     }
 
     // Where the tables live, as the second program is told (CacheDatabase.h).

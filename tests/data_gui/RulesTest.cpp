@@ -71,7 +71,6 @@ class Rules : public ::testing::Test {
 protected:
     Rules()
     {
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         db_.SetDatabaseName(QStringLiteral("Main"));
         db_.SetDirectory(folder_.path());
@@ -87,7 +86,6 @@ protected:
         control_.reset();
         log_.Close();
         db_.Close();
-        kest::restoreDeclaredNames();
     }
 
     void addRule(const Rule& r, const QString& table = QStringLiteral("LOG"))

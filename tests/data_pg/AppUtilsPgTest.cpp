@@ -40,7 +40,6 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        kest::restoreDeclaredNames();
         ApplySQLFieldNames();
         TMyAppUtils::InitCalcFieldLists();
         main_ = openAgain(QStringLiteral("Main"));

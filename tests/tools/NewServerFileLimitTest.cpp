@@ -38,7 +38,6 @@ const QByteArray kOld = QByteArray("; an older file the tool writes over\n[Old]\
 // Arguments: writer, server directory, size limit in bytes ("none": no limit).
 KEST_TEST_CHILD(limitedToolWrite)
 {
-    kest::restoreDeclaredNames();
     useColumnNames();
     for (const ToolWriter& w : kToolWriters) {
         if (args[0] != QLatin1String(w.name)) {

@@ -28,13 +28,11 @@ class NewServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        kest::restoreDeclaredNames();
         useColumnNames();
     }
     void TearDown() override
     {
         database_.reset();
-        kest::restoreDeclaredNames();
     }
 
     QString server() const { return QDir(folder_.path()).filePath(QStringLiteral("Server")); }
