@@ -36,32 +36,58 @@ struct TProgramState {
     TProgramState& operator=(const TProgramState&) = delete;
     TProgramState& operator=(TProgramState&&) noexcept;
 
-    // ---- where the server and its database are (StartupGlobals.h) ----------
+    // ---- where the server and its database are ------------------------------
+    // The server directory (holds KestSys.ini and the database utility).
     QString ServerDir;
+    // The path of the shared settings file.
     QString SettingsFileName;
+    // True when the tables live on an SQL server.
     bool SQLMode = false;
+    // The directory of the shared-directory database.
     QString DatabaseDir;
+    // Column names shown when a view has no column list of its own.
     QStringList DefaultColumnList;
+    // The structure level of the database ([Settings] DatabaseLevel of
+    // KestSys.ini, 0 when missing); 0 means the structure has not been
+    // checked for an upgrade yet.
     int DatabaseLevel = 0;
+    // What the installer routine starts when the program must end to be
+    // installed or updated: 1 the client updater, 2 setup with "/Auto", 3
+    // setup without parameters, 4 the SQL client installer; 0 (nothing
+    // decided) counts as 3. Set by the start-up decisions and the
+    // installation dialogs just before they run the installer.
     quint8 InstallMode = 0;
-    bool SQLDataLoaded = false;   // QuorSQLConnect.h
-    bool Terminating = false;     // kest::isTerminating()
+    // True when the settings say the data has been loaded into the SQL
+    // database ("SQLLoaded" of "Settings"); set by TQuorSQLConnect::LoadSettings.
+    bool SQLDataLoaded = false;
+    // Whether the program is ending (kest::isTerminating()).
+    bool Terminating = false;
 
-    // ---- the program-wide records and lists (Globals.h) --------------------
+    // ---- the program-wide records and lists --------------------------------
+    // The log-in session, the application's identity, the mail and template settings.
     loginInformation LoginInfo;
     appInformation AppInfo;
     MailInfoType MailInfo;
     TemplateInfoType TemplateInfo;
+    // The shared settings document (KestSys.ini), made by the start-up configuration.
     std::unique_ptr<TIniMemo> SystemSettings;
+    // Captions and descriptions of the built-in record sets, filled by the shell.
     std::unique_ptr<QStringList> RecordSetCaptions;
     std::unique_ptr<QStringList> RecordSetHints;
     kest::ApplicationHints appHints;
+    // The application's main form (the shell window) as a plain object, for
+    // the routines here that route by window; set by the shell. Windows reach
+    // the shell itself through its typed interface, never through this pointer.
     QPointer<const QObject> mainForm;
 
     // ---- what the table routines share -------------------------------------
-    TQuorPermission Permissions;                         // QuorPermission.h
-    QStringList PersonFields;                            // AppUtils.h
-    bool LockRetryDone = false;                          // CheckedOpen.h
+    // The client's one permission object.
+    TQuorPermission Permissions;
+    // The work-request fields whose values are user IDs (filled by the shell).
+    QStringList PersonFields;
+    // Set once the stale-lock clean-up was tried (or an index repair was
+    // offered); lock errors are not cleaned up again in this run.
+    bool LockRetryDone = false;
 };
 
 // The program's one state.
