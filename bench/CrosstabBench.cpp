@@ -118,7 +118,6 @@ BENCHMARK(Crosstab_OwnerByStatus)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(Plain_GroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_GroupByPg)->Unit(benchmark::kMillisecond);
 
-
 } // namespace
 
 int main(int argc, char** argv)

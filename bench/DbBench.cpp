@@ -376,7 +376,6 @@ BENCHMARK(Plain_RecNoMiddle)->Apply(sized);
 BENCHMARK(Engine_Post)->Apply(sized);
 BENCHMARK(Plain_Post)->Apply(sized);
 
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -186,7 +186,6 @@ sqlite3_stmt* prepare(const std::string& sql)
     return s;
 }
 
-
 void readRecord(TDataSet& t)
 {
     for (int i = 0; i < t.FieldCount(); ++i) {
@@ -535,7 +534,6 @@ BENCHMARK(Plain_ScanFirst40)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_ScanFirst40Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_KeyedFirst40Pg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Plain_KeyedNext1000Pg)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 

@@ -37,15 +37,15 @@ struct PgNotes {
 // put back when it goes.
 struct ProgramMode {
     QString database = LogDatabaseName;
-    bool sqlMode = SQLMode;
+    bool sqlMode = programState().SQLMode;
     ProgramMode(const DemoDatabase& demo, bool Sql)
     {
-        SQLMode = Sql;
+        programState().SQLMode = Sql;
         LogDatabaseName = Sql ? QStringLiteral("BenchPg") : demo.db->DatabaseName();
     }
     ~ProgramMode()
     {
-        SQLMode = sqlMode;
+        programState().SQLMode = sqlMode;
         LogDatabaseName = database;
     }
 };

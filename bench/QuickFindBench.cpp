@@ -224,7 +224,6 @@ QString plainWhere(const QString& like)
     return terms.join(QStringLiteral(" OR "));
 }
 
-
 sqlite3_stmt* preparePlain(const QString& sql)
 {
     sqlite3_stmt* s = nullptr;

@@ -26,7 +26,7 @@
 #include "client/app/ShellState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/StartupConfig.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WorkData.h"
 #include "program/ClientAssembly.h"
 #include "client/main/PevForm.h"
@@ -127,7 +127,7 @@ protected:
         if (e->type() != QEvent::User) {
             return QObject::event(e);
         }
-        const auto* form = qobject_cast<const TPevForm*>(PevForm.data());
+        const auto* form = qobject_cast<const TPevForm*>(clientState().PevForm.data());
         if (form == nullptr || form->State.FirstScreenDone || form->TabList.Count() == 0) {
             fail("the main window let events through before its first screen");
         }
@@ -148,20 +148,20 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
-        shell_ = std::make_unique<TSplashForm>(QStringList{ProgramFile, "/P", site().server});
+        clientState().ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
+        shell_ = std::make_unique<TSplashForm>(QStringList{clientState().ProgramFile, "/P", site().server});
         lap(Configuration, clock);
         if (Last == Configuration) {
             return;
         }
-        if (!MainDatabase->Connected()) {
-            MainDatabase->Open();
+        if (!clientState().MainDatabase->Connected()) {
+            clientState().MainDatabase->Open();
         }
         lap(DatabaseOpen, clock);
         if (Last == DatabaseOpen) {
             return;
         }
-        WorkData = std::make_unique<TWorkData>();
+        clientState().WorkData = std::make_unique<TWorkData>();
         if (!RunLogin(false)) {
             fail("the automatic log-in did not log AHARRIS in");
         }
@@ -193,7 +193,7 @@ public:
     ~Start()
     {
         delete window_;
-        WorkData.reset();
+        clientState().WorkData.reset();
         shell_.reset();
         kest::shell::ReleaseDatabases();
         Session().SetNetFileDir(QString());

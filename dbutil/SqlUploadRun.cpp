@@ -144,7 +144,7 @@ TRunOutcome TSqlUploadRun::UploadToSQL()
     run_.BeginRun(QStringLiteral("Starting Upload "));
     settings->WriteInteger(Settings, SQLLoadedKey, 0);
     loaded = false;
-    SQLDataLoaded = false;
+    programState().SQLDataLoaded = false;
     for (const QString& table : tables) {
         if (!run_.cancelEnabled()) {
             break;
@@ -187,14 +187,14 @@ TRunOutcome TSqlUploadRun::UploadToSQL()
         // Cancel was not used (an aborted run counts as failed).
         settings->WriteInteger(Settings, SQLLoadedKey, 1);
         loaded = true;
-        SQLDataLoaded = true;
+        programState().SQLDataLoaded = true;
     }
     const TRunOutcome outcome = run_.FinishRun(
         {QStringLiteral("Upload Aborted"), QStringLiteral("Upload Failed"), QStringLiteral("Upload Completed")}, false);
     if (outcome != TRunOutcome::Completed && loaded) {
         settings->WriteInteger(Settings, SQLLoadedKey, 0);
         loaded = false;
-        SQLDataLoaded = false;
+        programState().SQLDataLoaded = false;
     }
     return outcome;
 }

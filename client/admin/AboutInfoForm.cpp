@@ -149,8 +149,8 @@ void TAboutInfoForm::Refresh()
 
 void TAboutInfoForm::fillPage(int Page)
 {
-    if (SystemSettings) {
-        SystemSettings->UpdateFile();
+    if (programState().SystemSettings) {
+        programState().SystemSettings->UpdateFile();
     }
     rows_.clear();
     switch (Page) {

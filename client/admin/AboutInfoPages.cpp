@@ -92,41 +92,42 @@ MemoryState memoryState()
 
 QString TAboutInfoPages::AccessLevelText()
 {
-    QString rights = Permissions.GetRightsText();
+    QString rights = programState().Permissions.GetRightsText();
     if (rights.isEmpty()) {
         rights = QStringLiteral("View only, cannot edit");
     }
-    return Permissions.GroupName() + QStringLiteral(" (") + rights + QLatin1Char(')');
+    return programState().Permissions.GroupName() + QStringLiteral(" (") + rights + QLatin1Char(')');
 }
 
 bool TAboutInfoPages::CanRunDatabaseUtility()
 {
-    return Permissions.Level() > 0;
+    return programState().Permissions.Level() > 0;
 }
 
 void TAboutInfoPages::FillGeneralPage(InfoRows& Rows)
 {
     const QLocale locale;
-    add(Rows, QStringLiteral("Version:"), AppInfo.VersionText);
-    add(Rows, QStringLiteral("Application Date:"), dateTimeText(QFileInfo(ProgramFile).lastModified()));
-    add(Rows, QStringLiteral("Application Path:"), properPath(ProgramFile));
-    add(Rows, QStringLiteral("System File:"), properPath(SettingsFileName));
+    add(Rows, QStringLiteral("Version:"), programState().AppInfo.VersionText);
+    add(Rows, QStringLiteral("Application Date:"), dateTimeText(QFileInfo(clientState().ProgramFile).lastModified()));
+    add(Rows, QStringLiteral("Application Path:"), properPath(clientState().ProgramFile));
+    add(Rows, QStringLiteral("System File:"), properPath(programState().SettingsFileName));
     addBlank(Rows);
     const MemoryState memory = memoryState();
     add(Rows, QStringLiteral("Memory Present:"), locale.toString(memory.totalKB) + QStringLiteral(" KB"));
     add(Rows, QStringLiteral("Memory in Use:"), QStringLiteral("%1 %").arg(memory.loadPercent));
     addBlank(Rows);
-    add(Rows, QStringLiteral("User ID:"), LoginInfo.UserID);
-    add(Rows, QStringLiteral("User Name:"), LoginInfo.FullName);
+    add(Rows, QStringLiteral("User ID:"), programState().LoginInfo.UserID);
+    add(Rows, QStringLiteral("User Name:"), programState().LoginInfo.FullName);
     add(Rows, QStringLiteral("Access Level:"), AccessLevelText());
     add(Rows, QStringLiteral("Network ID:"), GetNetUserName());
     QString profile;
-    if (LoginInfo.ProfileType == 1 || (LoginInfo.ProfileType == 3 && LoginInfo.ProfileFile.isEmpty())) {
+    if (programState().LoginInfo.ProfileType == 1
+        || (programState().LoginInfo.ProfileType == 3 && programState().LoginInfo.ProfileFile.isEmpty())) {
         profile = QStringLiteral("Default");
-    } else if (LoginInfo.ProfileType == 2) {
+    } else if (programState().LoginInfo.ProfileType == 2) {
         profile = QStringLiteral("Private");
     } else {
-        profile = properPath(LoginInfo.ProfileFile);
+        profile = properPath(programState().LoginInfo.ProfileFile);
     }
     add(Rows, QStringLiteral("Tab Settings:"), profile);
 }
@@ -144,8 +145,9 @@ void TAboutInfoPages::FillDatabasePage(InfoRows& Rows)
     }
     add(Rows, QStringLiteral("Private Directory:"), properPath(privateDir));
     addBlank(Rows);
-    if (SQLMode) {
-        add(Rows, QStringLiteral("Type:"), SQLConnection ? SQLConnection->Driver : QString());
+    if (programState().SQLMode) {
+        add(Rows, QStringLiteral("Type:"),
+            clientState().SQLConnection ? clientState().SQLConnection->Driver : QString());
         AddSQLValue(Rows, QStringLiteral("Server Name:"), QStringLiteral("@@servername"));
         AddSQLValue(Rows, QStringLiteral("Login Attempts:"), QStringLiteral("@@CONNECTIONS"));
         AddSQLValue(Rows, QStringLiteral("Max Connections:"), QStringLiteral("@@MAX_CONNECTIONS"));
@@ -153,9 +155,9 @@ void TAboutInfoPages::FillDatabasePage(InfoRows& Rows)
         return;
     }
     add(Rows, QStringLiteral("Type:"), QStringLiteral("SQLite Tables"));
-    add(Rows, QStringLiteral("Database Path:"), properPath(DatabaseDir));
+    add(Rows, QStringLiteral("Database Path:"), properPath(programState().DatabaseDir));
     add(Rows, QStringLiteral("Database Size:"),
-        QLocale().toString(qRound64(GetFolderSize(DatabaseDir) / 1024.0)) + QStringLiteral(" KB"));
+        QLocale().toString(qRound64(GetFolderSize(programState().DatabaseDir) / 1024.0)) + QStringLiteral(" KB"));
     addBlank(Rows);
 }
 
@@ -184,8 +186,8 @@ void TAboutInfoPages::AddSQLValue(InfoRows& Rows, const QString& Caption, const 
 void TAboutInfoPages::FillActiveUsersPage(InfoRows& Rows)
 {
     QStringList users;
-    if (WorkData) {
-        WorkData->GetActiveUsers(users);
+    if (clientState().WorkData) {
+        clientState().WorkData->GetActiveUsers(users);
     }
     add(Rows, QStringLiteral("Connected Users:"), QString::number(users.size()));
     addBlank(Rows);
@@ -210,19 +212,22 @@ void TAboutInfoPages::AddAgeRows(InfoRows& Rows, const QString& Name, const QDat
 
 void TAboutInfoPages::FillMaintenancePage(InfoRows& Rows, const QDateTime& Now)
 {
-    if (!SystemSettings) {
+    if (!programState().SystemSettings) {
         return;
     }
-    if (!SQLMode) {
-        SystemSettings->Reload();
-        add(Rows, QStringLiteral("Backup Path:"), SystemSettings->ReadString(adminSection, QStringLiteral("BackupPath")));
-        AddAgeRows(Rows, QStringLiteral("Backup"), SystemSettings->ReadDateTime(adminSection, QStringLiteral("LastBackup")), Now);
+    if (!programState().SQLMode) {
+        programState().SystemSettings->Reload();
+        add(Rows, QStringLiteral("Backup Path:"),
+            programState().SystemSettings->ReadString(adminSection, QStringLiteral("BackupPath")));
+        AddAgeRows(Rows, QStringLiteral("Backup"),
+                   programState().SystemSettings->ReadDateTime(adminSection, QStringLiteral("LastBackup")), Now);
         addBlank(Rows);
-        AddAgeRows(Rows, QStringLiteral("Compact"), SystemSettings->ReadDateTime(adminSection, QStringLiteral("LastCompact")), Now);
+        AddAgeRows(Rows, QStringLiteral("Compact"),
+                   programState().SystemSettings->ReadDateTime(adminSection, QStringLiteral("LastCompact")), Now);
         addBlank(Rows);
     }
     ShutdownInfoType info;
-    ReadShutdownInfo(info, *SystemSettings);
+    ReadShutdownInfo(info, *programState().SystemSettings);
     if (info.ShutdownActive) {
         add(Rows, QStringLiteral("Shutdown Day:"), ShutdownDayText(info.DisableDay));
         add(Rows, QStringLiteral("Shutdown Time:"),

@@ -402,7 +402,7 @@ void TCustWorkForm::DefaultClick()
 bool TCustWorkForm::ApplyChanges()
 {
     // The menu item is disabled without the right, but the dialog may outlive a log-in change.
-    if ((Permissions.Rights() & TQuorPermission::EditRules) == 0) {
+    if ((programState().Permissions.Rights() & TQuorPermission::EditRules) == 0) {
         kest::beep();
         ShowErrorBox(QStringLiteral("Cannot Apply"),
                      QStringLiteral("You need the Edit Rules right to change the Work Request form."), 0);
@@ -426,10 +426,10 @@ bool TCustWorkForm::ApplyChanges()
             LogFormFields.append(name.toLower());
         }
     }
-    if (SystemSettings) {
+    if (programState().SystemSettings) {
         try {
             // One locked, atomic change of the shared file: other clients' keys stay.
-            SystemSettings->WriteAll([] { SaveLogFormLayout(*SystemSettings); });
+            programState().SystemSettings->WriteAll([] { SaveLogFormLayout(*programState().SystemSettings); });
         } catch (const Exception& e) {
             LogFormColumns = oldColumns;
             LogFormFields = oldFields;
@@ -466,22 +466,22 @@ void TCustWorkForm::reject()
 
 bool ShowCustomizeForm(TDataSet& LogTable, QWidget* Owner)
 {
-    if ((Permissions.Rights() & TQuorPermission::EditRules) == 0) {
+    if ((programState().Permissions.Rights() & TQuorPermission::EditRules) == 0) {
         kest::beep();
         return false;
     }
     // Another client may have stored a layout since this one read the file.
-    if (SystemSettings) {
-        SystemSettings->UpdateFile();
-        LoadLogFormLayout(*SystemSettings);
+    if (programState().SystemSettings) {
+        programState().SystemSettings->UpdateFile();
+        LoadLogFormLayout(*programState().SystemSettings);
         // A layout stored before the site renamed a field names it as it was.
-        if (NameMapper) {
-            NameMapper->MapFormLayout();
+        if (nameMapper()) {
+            nameMapper()->MapFormLayout();
         }
     }
     TRules* rules = nullptr;
-    if (RuleControl != nullptr) {
-        rules = &RuleControl->GetRules(LogTable);
+    if (guiState().RuleControl != nullptr) {
+        rules = &guiState().RuleControl->GetRules(LogTable);
         if (!rules->Loaded) {
             rules->LoadRules(LogTable, rules->Form);
         }

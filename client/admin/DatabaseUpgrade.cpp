@@ -99,10 +99,9 @@ QDate readTargetDate(const QString& text)
 
 } // namespace
 
-TDatabaseUpgrade::TDatabaseUpgrade(int Level)
-    : TargetDir(DatabaseDir), level_(Level)
+TDatabaseUpgrade::TDatabaseUpgrade(int Level) : TargetDir(programState().DatabaseDir), level_(Level)
 {
-    HasTableCache = [](const QString& name) { return SharedLookupCache && SharedLookupCache->HasTableCache(name); };
+    HasTableCache = [](const QString& name) { return sharedLookupCache() && sharedLookupCache()->HasTableCache(name); };
 }
 
 TDatabaseUpgrade::~TDatabaseUpgrade()
@@ -128,8 +127,8 @@ void TDatabaseUpgrade::SetPeople(TTable& People)
 {
     people_ = &People;
     People.Close();
-    if (level_ == 0 && !LookupsDatabaseName.isEmpty()) {
-        People.SetDatabaseName(LookupsDatabaseName);
+    if (level_ == 0 && !clientState().LookupsDatabaseName.isEmpty()) {
+        People.SetDatabaseName(clientState().LookupsDatabaseName);
     }
     People.FieldDefs().Update();
     const bool oldNames = People.FieldDefs().Count() > 0 && !People.FieldDefs().Items(0).Name().endsWith(u'_');
@@ -166,7 +165,9 @@ void TDatabaseUpgrade::CreateTables(TTable* Log, TTable* LogAtt)
         }
         table->SetTableName(name);
         table->SetReadOnly(false);
-        table->SetDatabaseName(inLookups(name) && !LookupsDatabaseName.isEmpty() ? LookupsDatabaseName : LogDatabaseName);
+        table->SetDatabaseName(inLookups(name) && !clientState().LookupsDatabaseName.isEmpty()
+                                   ? clientState().LookupsDatabaseName
+                                   : LogDatabaseName);
         if (sameName(name, tblLog)) {
             log_ = table;
         } else if (sameName(name, tblLogAtt)) {
@@ -614,13 +615,13 @@ bool TDatabaseUpgrade::Upgrade(TIniMemo& Settings)
         return false;
     }
     try {
-        const QString defaultDir = ResolvePath(ServerDir, QStringLiteral("Database"));
+        const QString defaultDir = ResolvePath(programState().ServerDir, QStringLiteral("Database"));
         const bool otherDir = QFileInfo(defaultDir).absoluteFilePath() != QFileInfo(TargetDir).absoluteFilePath();
         Settings.WriteAll([&] {
             MoveTableAccess(Settings);
             if (otherDir) {
                 // Relative inside the server directory, which may be reached by other paths elsewhere.
-                const QString relative = QDir(ServerDir).relativeFilePath(TargetDir);
+                const QString relative = QDir(programState().ServerDir).relativeFilePath(TargetDir);
                 Settings.WriteString(QStringLiteral("Settings"), QStringLiteral("DatabasePath"),
                                      relative.startsWith(QStringLiteral("..")) ? TargetDir : relative);
             }

@@ -70,10 +70,12 @@ TInstallerStart InstallerFor(int Mode, const QString& ServerDir, const QString& 
 
 kest::StartResult RunInstaller()
 {
-    const TInstallerStart start = InstallerFor(InstallMode, ServerDir, ProgramDir, SQLMode, ClientArguments());
+    const TInstallerStart start = InstallerFor(programState().InstallMode, programState().ServerDir,
+                                               clientState().ProgramDir, programState().SQLMode, ClientArguments());
     kest::StartResult result = kest::startProgram(start.Program, start.Arguments, start.WorkingDir);
-    if (InstallMode == 1 && !result.started) {
-        const TInstallerStart setup = InstallerFor(3, ServerDir, ProgramDir, SQLMode);
+    if (programState().InstallMode == 1 && !result.started) {
+        const TInstallerStart setup =
+            InstallerFor(3, programState().ServerDir, clientState().ProgramDir, programState().SQLMode);
         result = kest::startProgram(setup.Program, setup.Arguments, setup.WorkingDir);
     }
     return result;

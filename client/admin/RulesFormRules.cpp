@@ -206,7 +206,7 @@ bool TRulesForm::OpenTable(TDataSet& Source, const QString& Title, const QString
     if (!SelectField(FieldName) && FieldList->count() > 0) {
         FieldList->setCurrentRow(0);
     }
-    setEditRights((Permissions.Rights() & TQuorPermission::EditRules) != 0);
+    setEditRights((programState().Permissions.Rights() & TQuorPermission::EditRules) != 0);
     FieldListClick();
     updateButtons();
     ReportButton->setEnabled(RulesReportAvailable());
@@ -219,14 +219,14 @@ bool TRulesForm::OpenTable(TDataSet& Source, const QString& Title, const QString
 
 bool TRulesForm::hasRight() const
 {
-    return editRight_ && (Permissions.Rights() & TQuorPermission::EditRules) != 0;
+    return editRight_ && (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0;
 }
 
 void TRulesForm::requireRight() const
 {
     // The right may have gone since the window opened (a new log-in), and
     // a shortcut or a stale button reaches the tables too.
-    if ((Permissions.Rights() & TQuorPermission::EditRules) == 0) {
+    if ((programState().Permissions.Rights() & TQuorPermission::EditRules) == 0) {
         ShowMsgBox(QStringLiteral("Rules"), QStringLiteral("You do not have the right to change field rules."),
                    mtError, 0, mbOK);
         Abort();
@@ -692,8 +692,8 @@ void TRulesForm::DeleteCondition()
 void TRulesForm::RefreshForm()
 {
     setUpdatesEnabled(false);
-    if (RuleControl != nullptr) {
-        for (const auto& rules : RuleControl->RulesList()) {
+    if (guiState().RuleControl != nullptr) {
+        for (const auto& rules : guiState().RuleControl->RulesList()) {
             if (rules->TableName.compare(tableName_, Qt::CaseInsensitive) == 0) {
                 rules->Loaded = false;
             }
@@ -715,7 +715,7 @@ void TRulesForm::RefreshForm()
 
 void TRulesForm::sendUpdateMessage()
 {
-    if (RuleControl == nullptr) {
+    if (guiState().RuleControl == nullptr) {
         return;
     }
     const FormBusy busy(*this);
@@ -759,8 +759,8 @@ void TRulesForm::FormActivate()
 
 void TRulesForm::applyHints()
 {
-    ReqToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
-    ShowNotesButton->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+    ReqToolPanel->setProperty(kest::forms::ShowHintProperty, controlChoices().ToolBarHints);
+    ShowNotesButton->setProperty(kest::forms::ShowHintProperty, controlChoices().ToolBarHints);
 }
 
 void TRulesForm::ReportClick()
@@ -773,12 +773,12 @@ void TRulesForm::ReportClick()
 
 void TRulesForm::FillLookupTables()
 {
-    if (!SharedLookupCache) {
+    if (!sharedLookupCache()) {
         return;
     }
     QList<QPair<QString, QString>> tables;
     for (const QString& name : LookupTables) {
-        if (TQuorTableCache* cache = SharedLookupCache->GetTableCache(name)) {
+        if (TQuorTableCache* cache = sharedLookupCache()->GetTableCache(name)) {
             tables.append({cache->GetTableLabel(), name});
         }
     }

@@ -52,7 +52,7 @@ TTablePropForm::TTablePropForm(TQuorTableCache& Cache, QWidget* parent) : QDialo
 
     const TTableProps stored{cache_.GetTableLabel(), cache_.GetFieldLabel(), cache_.AccessLevel()};
     const TTableProps defaults{cache_.DefaultLabel(), cache_.DefaultFieldLabel(), 1};
-    logic_ = std::make_unique<TTablePropLogic>(cache_.Name(), stored, defaults, Permissions.Rights());
+    logic_ = std::make_unique<TTablePropLogic>(cache_.Name(), stored, defaults, programState().Permissions.Rights());
 
     DispLabel = new QLabel(this);
     DispLabel->setObjectName(QStringLiteral("DispLabel"));
@@ -164,7 +164,7 @@ void TTablePropForm::OKButtonClick()
     }
     QList<TOtherTable> others;
     for (const QString& name : LookupTables) {
-        TQuorTableCache* other = SharedLookupCache ? SharedLookupCache->GetTableCache(name) : nullptr;
+        TQuorTableCache* other = sharedLookupCache() ? sharedLookupCache()->GetTableCache(name) : nullptr;
         if (other != nullptr && other != &cache_) {
             others.append({other->Name(), other->GetTableLabel()});
         }
@@ -178,18 +178,18 @@ void TTablePropForm::OKButtonClick()
     cache_.SetDisplayType(0);
     cache_.SetLabel(now.TableLabel);
     cache_.SetFieldLabel(now.FieldLabel);
-    if (SystemSettings) {
-        cache_.SaveTableSettings(*SystemSettings);
+    if (programState().SystemSettings) {
+        cache_.SaveTableSettings(*programState().SystemSettings);
     }
     accept();
 }
 
 bool ShowTableProperties(const QString& TableName)
 {
-    if (!SharedLookupCache) {
+    if (!sharedLookupCache()) {
         return false;
     }
-    TQuorTableCache* cache = SharedLookupCache->GetTableCache(TableName);
+    TQuorTableCache* cache = sharedLookupCache()->GetTableCache(TableName);
     if (cache == nullptr) {
         return false;
     }

@@ -115,7 +115,7 @@ void TUpdateDBForm::UpdateButtonClick()
         PasswordEdit->clear();
         return;
     }
-    upgrade_.Upgrade(*SystemSettings);
+    upgrade_.Upgrade(*programState().SystemSettings);
     if (upgrade_.Upgraded) {
         accept();
     } else {
@@ -125,7 +125,7 @@ void TUpdateDBForm::UpdateButtonClick()
 
 int CheckDatabaseUpgrade(TTable* Log, TTable* LogAtt, TTable& People)
 {
-    TDatabaseUpgrade upgrade(DatabaseLevel);
+    TDatabaseUpgrade upgrade(programState().DatabaseLevel);
     upgrade.SetPeople(People);
     upgrade.SetLevelFlags();
     if (!upgrade.AnyFlag()) {
@@ -137,6 +137,6 @@ int CheckDatabaseUpgrade(TTable* Log, TTable* LogAtt, TTable& People)
     if (!upgrade.Upgraded) {
         return kest::NotUpgraded;
     }
-    DatabaseLevel = 1;
+    programState().DatabaseLevel = 1;
     return kest::Upgraded;
 }

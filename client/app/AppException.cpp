@@ -19,7 +19,7 @@ namespace errc = kest::db::errc;
 
 QString applicationTitle()
 {
-    return AppInfo.Title;
+    return programState().AppInfo.Title;
 }
 
 void showError(const QString& text)
@@ -88,7 +88,7 @@ void HandleAppException(std::exception_ptr Error, const ExceptionHooks& Hooks)
     } catch (...) {
         showError(QStringLiteral("Unknown exception"));
     }
-    if (!StartupComplete) {
+    if (!clientState().StartupComplete) {
         ShowMsgBox(applicationTitle() + QStringLiteral(" Closing"), QStringLiteral("  The program cannot continue."),
                    mtError, 0, mbOK);
         kest::halt(1);

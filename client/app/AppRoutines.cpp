@@ -57,13 +57,13 @@ bool ViewUsesDueDate(TFilterTable& View)
 
 bool CanEditLookupTable(const QString& TableName)
 {
-    const TQuorTableCache* cache = SharedLookupCache ? SharedLookupCache->FindTableCache(TableName) : nullptr;
-    return cache != nullptr && Permissions.Level() >= cache->AccessLevel();
+    const TQuorTableCache* cache = sharedLookupCache() ? sharedLookupCache()->FindTableCache(TableName) : nullptr;
+    return cache != nullptr && programState().Permissions.Level() >= cache->AccessLevel();
 }
 
 bool AdminToolsAllowed()
 {
-    return Permissions.Level() > 0;
+    return programState().Permissions.Level() > 0;
 }
 
 void EnableAdminMenus(QWidget* Form, bool Enable)

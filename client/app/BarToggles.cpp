@@ -36,8 +36,8 @@ void UpdateUserPanel(TQuorForm& Form)
         return;
     }
     TSmartStatusPanel* info = status->GetInfoPanel();
-    if (info != nullptr && info->Text() != LoginInfo.FullName) {
-        info->SetText(LoginInfo.FullName);
+    if (info != nullptr && info->Text() != programState().LoginInfo.FullName) {
+        info->SetText(programState().LoginInfo.FullName);
     }
 }
 

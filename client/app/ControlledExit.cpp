@@ -44,10 +44,10 @@ void ReleaseDatabases()
         ignoringErrors([database] { database->Close(); });
     }
     // Freed here, while the session they belong to still exists.
-    SharedLookupCache.reset();
-    SQLConnection.reset();
-    LookupsDatabase.reset();
-    MainDatabase.reset();
+    sharedLookupCache().reset();
+    clientState().SQLConnection.reset();
+    clientState().LookupsDatabase.reset();
+    clientState().MainDatabase.reset();
 }
 
 void installControlledExit()
@@ -56,7 +56,7 @@ void installControlledExit()
         // The data module signs the user off through the databases, so it
         // goes first; left to the end of the process it would reach them
         // after they were freed.
-        ignoringErrors([] { WorkData.reset(); });
+        ignoringErrors([] { clientState().WorkData.reset(); });
         ReleaseDatabases();
     });
 }

@@ -130,7 +130,7 @@ void BeginFormEdit(TQuorForm& Form)
         }
     }
     showMode(Form, ModeEdit);
-    info.FocusColor = kest::winColor(ModeColors[mcEdit]);
+    info.FocusColor = kest::winColor(controlChoices().ModeColors[mcEdit]);
     UpdateActiveControl(Form);
     FocusFirstControl(Form);
 }
@@ -154,7 +154,7 @@ bool BeginFormInsert(TQuorForm& Form)
             info.Rules->ApplyDefaults(ds);
         }
         showMode(Form, ModeNew);
-        info.FocusColor = kest::winColor(ModeColors[mcEdit]);
+        info.FocusColor = kest::winColor(controlChoices().ModeColors[mcEdit]);
         if (Form.isVisible()) {
             if (!info.FirstControl) {
                 FocusFirstControl(Form);
@@ -183,7 +183,7 @@ bool EndFormEdit(TQuorForm& Form)
         FocusFirstControl(Form);
         return false;
     }
-    info.FocusColor = kest::winColor(ModeColors[mcView]);
+    info.FocusColor = kest::winColor(controlChoices().ModeColors[mcView]);
     showMode(Form, ModeView);
     UpdateActiveControl(Form);
     FocusFirstControl(Form);

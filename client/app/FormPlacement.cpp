@@ -28,7 +28,8 @@ std::optional<int> readOptionalInt(TIniMemo& registry, const QString& section, c
 // defaulting to true, so an administrator can set it for everybody.
 bool readBarSetting(TIniMemo* registry, const QString& section, const QString& key)
 {
-    const bool shared = SystemSettings ? SystemSettings->ReadBool(section, key, true) : true;
+    const bool shared =
+        programState().SystemSettings ? programState().SystemSettings->ReadBool(section, key, true) : true;
     return registry != nullptr ? registry->ReadBool(section, key, shared) : shared;
 }
 
@@ -79,7 +80,7 @@ void RestoreFormPlacementOn(QWidget& Form, TIniMemo*& Registry, const QString& S
                             const QList<QRect>& Areas)
 {
     using namespace kest::placement;
-    Registry = AppInfo.Registry.get();
+    Registry = programState().AppInfo.Registry.get();
     SavedPlacement saved;
     if (Registry != nullptr) {
         saved.Top = readOptionalInt(*Registry, Section, QStringLiteral("Top"));

@@ -13,10 +13,10 @@
 LoginOutcome RunLoginAttempt(bool AlwaysShow)
 {
     const SavedUserSession before;
-    LoginInfo.LoginDone = false;
+    programState().LoginInfo.LoginDone = false;
     // Only this run may log someone in: a Cancel must not read as the
     // previous user's log-in.
-    LoginInfo.LoggedIn = false;
+    programState().LoginInfo.LoggedIn = false;
     bool refused = false;
     bool opened = false;
     try {
@@ -38,14 +38,14 @@ LoginOutcome RunLoginAttempt(bool AlwaysShow)
         }
         QCoreApplication::processEvents();
     } catch (const std::exception&) {
-        LoginInfo.LoggedIn = false;
+        programState().LoginInfo.LoggedIn = false;
         refused = true;
         ShowMsgBox(QStringLiteral("Database Error"), QStringLiteral("Cannot read user information"), mtError, 0, mbOK);
     }
-    LoginInfo.LoginDone = true;
+    programState().LoginInfo.LoginDone = true;
     // Only a log-in that succeeded changes the session; anything else leaves
     // the one from before (at start: nobody).
-    const bool loggedIn = LoginInfo.LoggedIn && !LoginInfo.UserID.isEmpty();
+    const bool loggedIn = programState().LoginInfo.LoggedIn && !programState().LoginInfo.UserID.isEmpty();
     if (loggedIn) {
         return LoginOutcome::LoggedIn;
     }
@@ -56,5 +56,5 @@ LoginOutcome RunLoginAttempt(bool AlwaysShow)
 bool RunLogin(bool AlwaysShow)
 {
     RunLoginAttempt(AlwaysShow);
-    return LoginInfo.LoggedIn;
+    return programState().LoginInfo.LoggedIn;
 }

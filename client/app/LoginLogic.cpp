@@ -24,7 +24,8 @@ LoginLogic::LoginLogic()
     people_.SetDatabaseName(LogDatabaseName);
     people_.SetTableName(tblPeople);
     people_.Open();
-    AutoLoginFlag = AppInfo.Registry && AppInfo.Registry->ReadBool(LoginSection, QStringLiteral("AutomaticLogin"), false);
+    AutoLoginFlag = programState().AppInfo.Registry
+        && programState().AppInfo.Registry->ReadBool(LoginSection, QStringLiteral("AutomaticLogin"), false);
 }
 
 int LoginLogic::peopleCount()
@@ -38,12 +39,14 @@ QString LoginLogic::ProposedUserID()
     if (peopleCount() == 1) {
         return QStringLiteral("ADMIN");
     }
-    return AppInfo.Registry ? AppInfo.Registry->ReadString(LoginSection, QStringLiteral("LoginID")) : QString();
+    return programState().AppInfo.Registry
+        ? programState().AppInfo.Registry->ReadString(LoginSection, QStringLiteral("LoginID"))
+        : QString();
 }
 
 void LoginLogic::InitDialog()
 {
-    LoginInfo.NetUserName = GetNetUserName();
+    programState().LoginInfo.NetUserName = GetNetUserName();
     Caption = QStringLiteral("Quorvin Kest Login");
     FailedAttempts = 0;
 }
@@ -65,8 +68,8 @@ bool LoginLogic::findUser(const QString& UserID)
 
 bool LoginLogic::CheckAutoLogin(const QString& UserID)
 {
-    LoginInfo.NetUserName = GetNetUserName();
-    if (LoginInfo.NetUserName.isEmpty() || !AutoLoginFlag || !findUser(UserID.toUpper())) {
+    programState().LoginInfo.NetUserName = GetNetUserName();
+    if (programState().LoginInfo.NetUserName.isEmpty() || !AutoLoginFlag || !findUser(UserID.toUpper())) {
         InitDialog();
         return false;
     }
@@ -79,7 +82,7 @@ bool LoginLogic::CheckAutoLogin(const QString& UserID)
         InitDialog();
         return false;
     }
-    if (netLogin.compare(LoginInfo.NetUserName, Qt::CaseInsensitive) != 0) {
+    if (netLogin.compare(programState().LoginInfo.NetUserName, Qt::CaseInsensitive) != 0) {
         AdminTyped = true;
         ShowErrorBox(QStringLiteral("Cannot Autologin"),
                      QStringLiteral("Cannot autologin user.\r\r") + UserID +
@@ -91,7 +94,7 @@ bool LoginLogic::CheckAutoLogin(const QString& UserID)
     // Positioned by the count above: find the row again before reading it.
     (void)findUser(UserID.toUpper());
     LoadUserSessionAndConnect(people_);
-    LoginInfo.LoggedIn = true;
+    programState().LoginInfo.LoggedIn = true;
     FinishLogin();
     return true;
 }
@@ -102,7 +105,7 @@ LoginLogic::Outcome LoginLogic::failure()
     if (FailedAttempts < MaxFailures) {
         return TryAgain;
     }
-    LoginInfo.LoggedIn = false;
+    programState().LoginInfo.LoggedIn = false;
     FinishLogin();
     return Failed;
 }
@@ -112,38 +115,40 @@ LoginLogic::Outcome LoginLogic::Submit(QString& UserID, const QString& Password)
     UserID = UserID.trimmed().toUpper();
     if (peopleCount() == 0) {
         // A new site has nobody yet: its first user sets it up.
-        LoginInfo.UserID = QStringLiteral("ADMIN");
-        LoginInfo.FullName = QStringLiteral("ADMIN");
-        Permissions.SetGroup(QStringLiteral("System"));
-        LoginInfo.DefaultProject.clear();
-        LoginInfo.LoggedIn = true;
+        programState().LoginInfo.UserID = QStringLiteral("ADMIN");
+        programState().LoginInfo.FullName = QStringLiteral("ADMIN");
+        programState().Permissions.SetGroup(QStringLiteral("System"));
+        programState().LoginInfo.DefaultProject.clear();
+        programState().LoginInfo.LoggedIn = true;
         FinishLogin();
         return LoggedIn;
     }
     if (!findUser(UserID) || !kest::checkUserPassword(people_, Password)) {
         return failure();
     }
-    LoginInfo.NetUserName = GetNetUserName();
+    programState().LoginInfo.NetUserName = GetNetUserName();
     LoadUserSessionAndConnect(people_);
-    LoginInfo.LoggedIn = true;
+    programState().LoginInfo.LoggedIn = true;
     FinishLogin();
-    if (LoginInfo.PeopleTable != nullptr && LoginInfo.PeopleTable->Active()) {
-        LoginInfo.PeopleTable->Refresh();
+    if (programState().LoginInfo.PeopleTable != nullptr && programState().LoginInfo.PeopleTable->Active()) {
+        programState().LoginInfo.PeopleTable->Refresh();
     }
     return LoggedIn;
 }
 
 void LoginLogic::FinishLogin()
 {
-    if (!LoginInfo.LoggedIn) {
-        LoginInfo.UserID.clear();
-        LoginInfo.FullName.clear();
-        Permissions.SetGroup(QStringLiteral("Guest"));
-        LoginInfo.DefaultProject.clear();
+    if (!programState().LoginInfo.LoggedIn) {
+        programState().LoginInfo.UserID.clear();
+        programState().LoginInfo.FullName.clear();
+        programState().Permissions.SetGroup(QStringLiteral("Guest"));
+        programState().LoginInfo.DefaultProject.clear();
         Caption = QStringLiteral("Invalid Password");
-    } else if (LoginInfo.UserID.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) != 0 && AppInfo.Registry) {
-        AppInfo.Registry->WriteBool(LoginSection, QStringLiteral("AutomaticLogin"), AutoLoginFlag);
-        AppInfo.Registry->WriteString(LoginSection, QStringLiteral("LoginID"), LoginInfo.UserID);
+    } else if (programState().LoginInfo.UserID.compare(QStringLiteral("Admin"), Qt::CaseInsensitive) != 0
+               && programState().AppInfo.Registry) {
+        programState().AppInfo.Registry->WriteBool(LoginSection, QStringLiteral("AutomaticLogin"), AutoLoginFlag);
+        programState().AppInfo.Registry->WriteString(LoginSection, QStringLiteral("LoginID"),
+                                                     programState().LoginInfo.UserID);
     }
-    LoginInfo.LoginDone = true;
+    programState().LoginInfo.LoginDone = true;
 }

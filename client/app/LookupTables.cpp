@@ -11,15 +11,15 @@
 void FillLookupTableList(TLabelledCaches& Strings)
 {
     Strings.clear();
-    if (!SharedLookupCache) {
+    if (!sharedLookupCache()) {
         return;
     }
     QStringList names;
-    if (LogRules != nullptr) {
-        LogRules->GetLookupTables(&LogFormFields, names);
+    if (guiState().LogRules != nullptr) {
+        guiState().LogRules->GetLookupTables(&LogFormFields, names);
     }
-    SharedLookupCache->FillTableLabels(Strings, names);
-    if (TQuorTableCache* priority = SharedLookupCache->FindTableCache(tblPriority)) {
+    sharedLookupCache()->FillTableLabels(Strings, names);
+    if (TQuorTableCache* priority = sharedLookupCache()->FindTableCache(tblPriority)) {
         const bool listed = std::any_of(Strings.cbegin(), Strings.cend(),
                                         [priority](const auto& entry) { return entry.second == priority; });
         if (!listed) {

@@ -18,5 +18,5 @@ bool MailUsable(const MailInfoType& Info, bool MailProgramAvailable)
 
 bool IsMailEnabled()
 {
-    return MailEnabled && MailUsable(MailInfo, kest::mail::MAPIAvailable());
+    return clientState().MailEnabled && MailUsable(programState().MailInfo, kest::mail::MAPIAvailable());
 }

@@ -246,14 +246,14 @@ void BuildToolsMenu(TQuorForm& Form)
 void UpdateOptionsItem(TQuorForm& Form)
 {
     if (QAction* options = Form.findChild<QAction*>(QStringLiteral("OptionsMenu1"))) {
-        options->setEnabled(kest::menus::OptionsEnabled(Permissions.Level()));
+        options->setEnabled(kest::menus::OptionsEnabled(programState().Permissions.Level()));
     }
 }
 
 void ShowUserOptions()
 {
     // Guests have no options: the command checks, not only the menu.
-    if (!kest::menus::OptionsEnabled(Permissions.Level())) {
+    if (!kest::menus::OptionsEnabled(programState().Permissions.Level())) {
         return;
     }
     if (const auto& handler = kest::clientSeams().ShowUserOptions) {
@@ -294,8 +294,8 @@ void BuildAdminMenu(QMenu& Admin)
         return item;
     };
     QAction* people = fromTable(Cmd::People, 282);
-    if (SharedLookupCache) {
-        people->setData(QVariant::fromValue(static_cast<void*>(SharedLookupCache->FindTableCache(tblPeople))));
+    if (sharedLookupCache()) {
+        people->setData(QVariant::fromValue(static_cast<void*>(sharedLookupCache()->FindTableCache(tblPeople))));
     }
     QObject::connect(people, &QAction::triggered, people, [people] { OpenLookupTableItem(*people); });
     Admin.addSeparator();
@@ -303,7 +303,7 @@ void BuildAdminMenu(QMenu& Admin)
     // Each window binds its rules command and enables the item then.
     fromTable(Cmd::Rules, 131)->setEnabled(false);
     Admin.addSeparator();
-    if (!SQLMode) {
+    if (!programState().SQLMode) {
         QObject::connect(addItem(Admin, QStringLiteral("BackupRem1"), QStringLiteral("&Backup Reminder..."),
                                  QStringLiteral("Sets the database backup reminder interval"), 667),
                          &QAction::triggered, &Admin, [] {
@@ -411,9 +411,9 @@ void ActiveFormChange()
 void HelpWebPage(QWidget* Form)
 {
     (void)Form;
-    const QString address =
-        SystemSettings ? SystemSettings->ReadString(QStringLiteral("Settings"), QStringLiteral("WebPage")).trimmed()
-                       : QString();
+    const QString address = programState().SystemSettings
+        ? programState().SystemSettings->ReadString(QStringLiteral("Settings"), QStringLiteral("WebPage")).trimmed()
+        : QString();
     // The address comes from the shared settings, which any user of the
     // server directory may edit: nothing but a web page is opened.
     if (!kest::menus::IsWebAddressAllowed(address)) {

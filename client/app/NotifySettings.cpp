@@ -21,26 +21,27 @@ constexpr int personalNotifyBit = 0x8000;
 
 void ReloadNotifications()
 {
-    if (Notifications == nullptr || NotifyList == nullptr || !SystemSettings || LoginInfo.PeopleTable == nullptr) {
+    if (notifyState().Notifications == nullptr || notifyState().NotifyList == nullptr || !programState().SystemSettings
+        || programState().LoginInfo.PeopleTable == nullptr) {
         throw ELogicError(QStringLiteral("The notification rules cannot be reloaded before the log-in."));
     }
-    const double stamp = Notifications->ReadUpdated(*SystemSettings);
-    if (stamp == Notifications->Updated) {
+    const double stamp = notifyState().Notifications->ReadUpdated(*programState().SystemSettings);
+    if (stamp == notifyState().Notifications->Updated) {
         return;
     }
     TraceLine(QStringLiteral("Load Notification"), QStringLiteral("Notification Changed"));
     // The last send's matches point into the rules about to be replaced.
-    NotifyList->Matches.clear();
-    NotifyList->Addressed.clear();
-    Notifications->LoadFromIni(*SystemSettings);
-    Notifications->RemoveExcludedAddress(QString());
+    notifyState().NotifyList->Matches.clear();
+    notifyState().NotifyList->Addressed.clear();
+    notifyState().Notifications->LoadFromIni(*programState().SystemSettings);
+    notifyState().Notifications->RemoveExcludedAddress(QString());
 
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     SetInactiveRange(people, QString(), 0);
     for (people.First(); !people.Eof(); people.Next()) {
         LoadUserNotifySettings(*people.FieldByName(fld_Profile_Type), *people.FieldByName(fld_Settings));
     }
-    Notifications->Updated = stamp;
+    notifyState().Notifications->Updated = stamp;
 }
 
 void LoadUserNotifySettings(TField& ProfileType, TField& Settings)
@@ -50,16 +51,16 @@ void LoadUserNotifySettings(TField& ProfileType, TField& Settings)
     if (user.isEmpty()) {
         return;
     }
-    Notifications->RemoveExcludedAddress(user);
-    TIniMemo& doc = NotifyList->UserSettings;
+    notifyState().Notifications->RemoveExcludedAddress(user);
+    TIniMemo& doc = notifyState().NotifyList->UserSettings;
     doc.MemoField = &Settings;
     if ((ProfileType.AsInteger() & personalNotifyBit) == 0) {
         return;
     }
     doc.LoadFromField();
-    const bool active = Notifications->ReadUserActive(doc);
-    for (int i = 0; i < Notifications->GetCount(); ++i) {
-        TQuorNotify* rule = Notifications->GetItem(i);
+    const bool active = notifyState().Notifications->ReadUserActive(doc);
+    for (int i = 0; i < notifyState().Notifications->GetCount(); ++i) {
+        TQuorNotify* rule = notifyState().Notifications->GetItem(i);
         if (!active || rule->IsUserDisabled(doc)) {
             rule->Excluded.append(user);
         }

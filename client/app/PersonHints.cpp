@@ -49,10 +49,10 @@ QString baseHintOf(QWidget* control)
 QString PersonNameOf(const TField* Field, const std::optional<QString>& Value)
 {
     const QString id = Value ? *Value : (Field != nullptr ? Field->AsString() : QString());
-    if (id.isEmpty() || !SharedLookupCache) {
+    if (id.isEmpty() || !sharedLookupCache()) {
         return QString();
     }
-    TQuorTableCache* people = SharedLookupCache->FindTableCache(tblPeople);
+    TQuorTableCache* people = sharedLookupCache()->FindTableCache(tblPeople);
     if (people == nullptr) {
         return QString();
     }

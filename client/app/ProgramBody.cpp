@@ -6,7 +6,7 @@
 #include "Login.h"
 #include "ShellState.h"
 #include "SplashForm.h"
-#include "ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "WindowMessages.h"
 #include "WorkData.h"
 
@@ -58,7 +58,7 @@ void dropWindowlessNotices(QtMsgType type, const QMessageLogContext& context, co
 // none, as its windows' captions are whole.
 void nameApplication()
 {
-    AppInfo.Title = QStringLiteral("Quorvin Kest");
+    programState().AppInfo.Title = QStringLiteral("Quorvin Kest");
     QGuiApplication::setApplicationDisplayName(QString());
 }
 
@@ -103,36 +103,36 @@ TSplashForm* StartProgram(const QStringList& Arguments)
 {
     QApplication::setQuitOnLastWindowClosed(true);
     nameApplication();
-    AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
+    programState().AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
     TSplashForm* splash = nullptr;
     try {
         // Not owned by anyone: the shell lives for the whole run.
         splash = new TSplashForm(Arguments);
         splash->show();
         paintWhenShown(*splash);
-        if (TraceEnabled) {
-            TraceForm = new TTraceForm;
-            TraceForm->show();
+        if (clientState().TraceEnabled) {
+            guiState().TraceForm = new TTraceForm;
+            guiState().TraceForm->show();
             QCoreApplication::processEvents();
         }
-        WorkData = std::make_unique<TWorkData>();
+        clientState().WorkData = std::make_unique<TWorkData>();
         kest::changeClientSeams().BroadcastRecordsChanged = [] { BroadcastToViews(nullptr, anRecordsChanged); };
         if (kest::isTerminating()) {
             kest::halt(0);
         }
         RunLogin(false);
-        if (!LoginInfo.LoggedIn) {
-            WorkData.reset();
+        if (!programState().LoginInfo.LoggedIn) {
+            clientState().WorkData.reset();
             delete splash;
             kest::halt(0);
         }
         if (const auto& create = kest::clientSeams().CreateMainWindow) {
-            PevForm = create();
+            clientState().PevForm = create();
         }
         if (kest::isTerminating()) {
             kest::halt(0);
         }
-        if (HaltStage == 5 || HaltStage == 6) {
+        if (clientState().HaltStage == 5 || clientState().HaltStage == 6) {
             kest::halt(0);
         }
         return splash;
@@ -179,7 +179,7 @@ int RunStartedProgram(TSplashForm* splash)
 
 int RunProgram(const QStringList& Arguments)
 {
-    ProgramFile = QCoreApplication::applicationFilePath();
+    clientState().ProgramFile = QCoreApplication::applicationFilePath();
     return RunStartedProgram(StartProgram(Arguments));
 }
 

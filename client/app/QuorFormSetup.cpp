@@ -66,7 +66,7 @@ QAction* findAction(QWidget& form, const QString& name)
 bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
 {
     FormInfoType& info = Form.FormInfo;
-    info.FocusColor = kest::winColor(ModeColors[mcView]);
+    info.FocusColor = kest::winColor(controlChoices().ModeColors[mcView]);
     info.ActiveEditColor = QColor();
     info.ZoomPercent = 100;
     if (auto* status = Form.findChild<TQuorStatus*>(QStringLiteral("StatusPanel"))) {
@@ -74,10 +74,10 @@ bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl)
     }
     info.ToolPanel = Form.findChild<QWidget*>(QStringLiteral("ToolPanel"));
     if (info.ToolPanel) {
-        info.ToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+        info.ToolPanel->setProperty(kest::forms::ShowHintProperty, controlChoices().ToolBarHints);
     }
-    Form.SetShowHint(FieldHints);
-    info.Registry = AppInfo.Registry.get();
+    Form.SetShowHint(controlChoices().FieldHints);
+    info.Registry = programState().AppInfo.Registry.get();
     info.ActiveEditControl = FirstControl;
     info.FirstControl = FirstControl;
     if (FirstControl != nullptr) {

@@ -29,25 +29,25 @@ QStringList RecordSetIndexes()
 
 void BuildRecordSetLists(TDataSet& DataSet, QStringList* Captions)
 {
-    if (!RecordSetCaptions) {
-        RecordSetCaptions = std::make_unique<QStringList>();
+    if (!programState().RecordSetCaptions) {
+        programState().RecordSetCaptions = std::make_unique<QStringList>();
     }
-    if (!RecordSetHints) {
-        RecordSetHints = std::make_unique<QStringList>();
+    if (!programState().RecordSetHints) {
+        programState().RecordSetHints = std::make_unique<QStringList>();
     }
-    RecordSetCaptions->clear();
-    RecordSetHints->clear();
+    programState().RecordSetCaptions->clear();
+    programState().RecordSetHints->clear();
     for (const QString& field : {fld_OWNER, fld_CO_OWNER, fld_CLOSED_BY}) {
         const QString label = labelOf(DataSet, field);
-        RecordSetCaptions->append(label + QStringLiteral(" Records"));
-        RecordSetHints->append(mineDescription(label));
+        programState().RecordSetCaptions->append(label + QStringLiteral(" Records"));
+        programState().RecordSetHints->append(mineDescription(label));
     }
-    RecordSetCaptions->append(QStringLiteral("All Open Records"));
-    RecordSetHints->append(QStringLiteral("The record set includes all records that are not closed."));
-    RecordSetCaptions->append(QStringLiteral("All Records"));
-    RecordSetHints->append(QStringLiteral("The record set includes all records."));
+    programState().RecordSetCaptions->append(QStringLiteral("All Open Records"));
+    programState().RecordSetHints->append(QStringLiteral("The record set includes all records that are not closed."));
+    programState().RecordSetCaptions->append(QStringLiteral("All Records"));
+    programState().RecordSetHints->append(QStringLiteral("The record set includes all records."));
     if (Captions != nullptr) {
-        *Captions = *RecordSetCaptions;
+        *Captions = *programState().RecordSetCaptions;
     }
 }
 
@@ -79,8 +79,8 @@ void ApplyRecordSet(TFilterTable& View, int Set)
     } else {
         const QString mineFields[] = {fld_OWNER, fld_CO_OWNER, fld_CLOSED_BY};
         if (Set < 3) {
-            View.Range.append(mineFields[Set] + QLatin1Char('=') + LoginInfo.UserID + QLatin1Char('=') +
-                              LoginInfo.UserID);
+            View.Range.append(mineFields[Set] + QLatin1Char('=') + programState().LoginInfo.UserID + QLatin1Char('=')
+                              + programState().LoginInfo.UserID);
         }
         View.Range.append(fld_PRIORITY + QStringLiteral("==Z"));
         View.SetRangeActive(true);

@@ -4,7 +4,7 @@
 #include "ClientSeams.h"
 #include "KestApplication.h"
 #include "ShellState.h"
-#include "ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "StartupConfig.h"
 #include "WindowMessages.h"
 
@@ -73,7 +73,7 @@ TSplashForm::TSplashForm(const QStringList& Arguments, QWidget* parent) : QWidge
 {
     setObjectName(QStringLiteral("SplashForm"));
     buildWidgets();
-    kest::mainForm = this;
+    programState().mainForm = this;
     kest::setCurrentShell(this);
     FormCreate(Arguments);
 }
@@ -154,29 +154,29 @@ void TSplashForm::FormCreate(const QStringList& arguments)
     idleTimer_->setInterval(200);
     connect(idleTimer_, &QTimer::timeout, this, &TSplashForm::AppIdle);
     idleTimer_->start();
-    Notifications = &CommonNotifications;
+    notifyState().Notifications = &CommonNotifications;
     QuorNotifyList.CommonNotify = &CommonNotifications;
-    NotifyList = &QuorNotifyList;
+    notifyState().NotifyList = &QuorNotifyList;
 
     Desc1->setText(QStringLiteral("The Kest Management System"));
     CopyLabel->setText(QStringLiteral("Copyright Quorvin. All rights reserved."));
     try {
         kest::FixedFileInfo version;
         QString flags;
-        ReadFileVersion(ProgramFile, version, flags);
-        AppInfo.VersionText = VersionText(version);
+        ReadFileVersion(clientState().ProgramFile, version, flags);
+        programState().AppInfo.VersionText = VersionText(version);
     } catch (const Exception& e) {
         TraceLine(QStringLiteral("Version"), e.Message);
     }
-    VerLabel->setText(QStringLiteral("Version ") + AppInfo.VersionText);
+    VerLabel->setText(QStringLiteral("Version ") + programState().AppInfo.VersionText);
 
     // What the command line sets, from its defaults.
-    TraceEnabled = false;
-    HaltStage = 0;
-    ForceSQL = false;
-    ServerPathGiven = false;
-    StartupComplete = false;
-    SettingsFileName.clear();
+    clientState().TraceEnabled = false;
+    clientState().HaltStage = 0;
+    clientState().ForceSQL = false;
+    clientState().ServerPathGiven = false;
+    clientState().StartupComplete = false;
+    programState().SettingsFileName.clear();
     givenServerPath_.clear();
     Param.SetItems({QStringLiteral("/File"), QStringLiteral("/F"), QStringLiteral("/Trace"), QStringLiteral("/T"),
                     QStringLiteral("/P"), QStringLiteral("/Path"), QStringLiteral("/Sql"), QStringLiteral("/Halt")});
@@ -188,19 +188,20 @@ void TSplashForm::FormCreate(const QStringList& arguments)
         kest::halt(1);
     }
 
-    ProgramDir = RemoveTrailingBackslash(QFileInfo(ProgramFile).absolutePath());
-    ServerDir = ServerPathGiven ? givenServerPath_ : ProgramDir;
+    clientState().ProgramDir = RemoveTrailingBackslash(QFileInfo(clientState().ProgramFile).absolutePath());
+    programState().ServerDir = clientState().ServerPathGiven ? givenServerPath_ : clientState().ProgramDir;
     if (!InitGlobals()) {
         HaltUnlessTerminated();
     }
-    SetHintPauses(kest::appHints.HintPause, kest::appHints.HintHidePause);
+    SetHintPauses(programState().appHints.HintPause, programState().appHints.HintHidePause);
     InitSystemSettings();
 
-    LoginInfo.PeopleTable = &TabPeople;
+    programState().LoginInfo.PeopleTable = &TabPeople;
     TabPeople.SetTableName(tblPeople);
     TabPeople.PrivateColumns = true;
-    PersonFields = QStringList{fld_UPDATED_BY, fld_DISCUSS_BY,   fld_CLOSED_BY,   fld_DESC_AUTHOR, fld_Res_Author,
-                               fld_Flag_Names, fld_DISCUSS_BY,   fld_Flagged_By,  fld_Current_User, fld_Res_Author};
+    programState().PersonFields =
+        QStringList{fld_UPDATED_BY, fld_DISCUSS_BY, fld_CLOSED_BY,  fld_DESC_AUTHOR,  fld_Res_Author,
+                    fld_Flag_Names, fld_DISCUSS_BY, fld_Flagged_By, fld_Current_User, fld_Res_Author};
     TabLog.SetTableName(tblLog);
     TabLog.SetReadOnly(true);
     TabLogChg.SetTableName(tblLogChg);
@@ -211,26 +212,26 @@ void TSplashForm::FormCreate(const QStringList& arguments)
     TabPeople.SetDatabaseName(LogDatabaseName);
     TabLog.SetDatabaseName(LogDatabaseName);
 
-    SharedLookupCache = std::make_unique<TQuorLookupCache>();
-    SharedLookupCache->SetDatabase(MainDatabase.get());
-    SharedLookupCache->SetSection(QStringLiteral("ObjectCache"));
-    SharedLookupCache->RegisterTable(tblPeople, QStringLiteral("User ID"), QString(), nullptr, 0);
+    sharedLookupCache() = std::make_unique<TQuorLookupCache>();
+    sharedLookupCache()->SetDatabase(clientState().MainDatabase.get());
+    sharedLookupCache()->SetSection(QStringLiteral("ObjectCache"));
+    sharedLookupCache()->RegisterTable(tblPeople, QStringLiteral("User ID"), QString(), nullptr, 0);
     const QList<QPair<QString, QString>> lookups{
         {tblStatus, fld_STATUS},   {tblExtStat, fld_Ext_Status}, {tblPriority, fld_PRIORITY},
         {tblCompany, fld_Customer}, {tblProject, fld_Project},   {tblTarget, fld_Target},
         {tblProduct, fld_Product}, {tblReqType, fld_Req_Type}};
     for (const auto& [table, field] : lookups) {
-        SharedLookupCache->RegisterTable(table, table, field, &TabLog, 1);
+        sharedLookupCache()->RegisterTable(table, table, field, &TabLog, 1);
     }
     for (const QString& table : UserTables) {
-        SharedLookupCache->RegisterTable(table, table, QString(), nullptr, 0);
+        sharedLookupCache()->RegisterTable(table, table, QString(), nullptr, 0);
     }
-    SharedLookupCache->SetSettings(SystemSettings.get());
-    SharedLookupCache->ReloadSettings();
-    LoadLogFormLayout(*SystemSettings);
+    sharedLookupCache()->SetSettings(programState().SystemSettings.get());
+    sharedLookupCache()->ReloadSettings();
+    LoadLogFormLayout(*programState().SystemSettings);
     // A layout stored before the site renamed a field names it as it was.
-    if (NameMapper) {
-        NameMapper->MapFormLayout();
+    if (nameMapper()) {
+        nameMapper()->MapFormLayout();
     }
     StartShellTimer();
 }
@@ -243,29 +244,29 @@ void TSplashForm::ParamMatch(TKestParam& Sender, bool&)
     case 0:
     case 1:
         Sender.NextParam(value, QString(), true, missing);
-        SettingsFileName = value;
+        programState().SettingsFileName = value;
         break;
     case 2:
     case 3:
-        TraceEnabled = true;
+        clientState().TraceEnabled = true;
         break;
     case 4:
     case 5:
         Sender.NextParam(value, QString(), true, missing);
         if (!value.isEmpty()) {
             givenServerPath_ = RemoveTrailingBackslash(value);
-            ServerPathGiven = true;
+            clientState().ServerPathGiven = true;
         }
         break;
     case 6:
-        ForceSQL = true;
+        clientState().ForceSQL = true;
         break;
     case 7:
         Sender.NextParam(value, QString(), true, missing);
-        HaltStage = value.toInt();
+        clientState().HaltStage = value.toInt();
         break;
     default:
-        SettingsFileName = Sender.CurrentParam();
+        programState().SettingsFileName = Sender.CurrentParam();
         break;
     }
 }
@@ -279,7 +280,7 @@ void TSplashForm::AppException(std::exception_ptr Error)
         }
     };
     hooks.RefreshDetail = [] {
-        if (QWidget* detail = ProbForm) {
+        if (QWidget* detail = clientState().ProbForm) {
             SendAppNotify(detail, anRecordsChanged);
         }
     };
@@ -288,7 +289,7 @@ void TSplashForm::AppException(std::exception_ptr Error)
 
 void TSplashForm::AppIdle()
 {
-    QWidget* main = PevForm;
+    QWidget* main = clientState().PevForm;
     const auto& firstScreen = kest::clientSeams().MainWindowFirstScreenDone;
     if (main && (!firstScreen || firstScreen(main))) {
         HideShell();
@@ -309,7 +310,7 @@ void TSplashForm::HideShell()
 void TSplashForm::AppActivate()
 {
     try {
-        QWidget* main = PevForm;
+        QWidget* main = clientState().PevForm;
         QWidget* active = QApplication::activeWindow();
         const auto& firstScreen = kest::clientSeams().MainWindowFirstScreenDone;
         if (!active || !main || (firstScreen && !firstScreen(main))) {
@@ -351,14 +352,14 @@ void TSplashForm::TimerTick()
 
 void TSplashForm::ReadShutdownSettings()
 {
-    ReadShutdownInfo(ShutdownInfo, *SystemSettings);
+    ReadShutdownInfo(ShutdownInfo, *programState().SystemSettings);
 }
 
 void TSplashForm::CheckShutdown()
 {
-    if (Shutdown.IsCheckDue() && SystemSettings) {
+    if (Shutdown.IsCheckDue() && programState().SystemSettings) {
         ReadShutdownSettings();
-        const TShutdownCheck::Outcome outcome = Shutdown.Check(ShutdownInfo, LoginInfo.LoggedIn);
+        const TShutdownCheck::Outcome outcome = Shutdown.Check(ShutdownInfo, programState().LoginInfo.LoggedIn);
         if (outcome.Halt && outcome.Message.isEmpty()) {
             kest::halt(0);
         }
@@ -378,12 +379,12 @@ TChangePoll::Listeners TSplashForm::changeListeners()
 {
     TChangePoll::Listeners tell;
     tell.NotifyDetail = [](bool ownSave) {
-        if (QWidget* detail = ProbForm) {
+        if (QWidget* detail = clientState().ProbForm) {
             SendAppNotify(detail, anRecordsChanged, ownSave ? anOwnSave : 0);
         }
     };
     tell.NotifyViews = [this] {
-        if (!PevForm) {
+        if (!clientState().PevForm) {
             return false;
         }
         BroadcastToViews(this, anRecordsChanged);
@@ -415,21 +416,21 @@ void TSplashForm::TabLogAfterOpen()
 
 void TSplashForm::FormDestroy()
 {
-    LoginInfo.StatusControl = nullptr;
+    programState().LoginInfo.StatusControl = nullptr;
     if (idleTimer_) {
         idleTimer_->stop();
     }
     TabLog.Close();
     TabLogChg.Close();
     TabPeople.Close();
-    if (LoginInfo.PeopleTable == &TabPeople) {
-        LoginInfo.PeopleTable = nullptr;
+    if (programState().LoginInfo.PeopleTable == &TabPeople) {
+        programState().LoginInfo.PeopleTable = nullptr;
     }
-    if (Notifications == &CommonNotifications) {
-        Notifications = nullptr;
+    if (notifyState().Notifications == &CommonNotifications) {
+        notifyState().Notifications = nullptr;
     }
-    if (NotifyList == &QuorNotifyList) {
-        NotifyList = nullptr;
+    if (notifyState().NotifyList == &QuorNotifyList) {
+        notifyState().NotifyList = nullptr;
     }
     FreeGlobals(this);
 }

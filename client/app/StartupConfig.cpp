@@ -50,7 +50,7 @@ bool sameFolder(const QString& a, const QString& b)
 
 void checkProgramName()
 {
-    if (QFileInfo(ProgramFile).fileName() != ClientFileName) {
+    if (QFileInfo(clientState().ProgramFile).fileName() != ClientFileName) {
         ShowMsgBox(QStringLiteral("Invalid File Name"),
                    QStringLiteral("Quorvin Kest must be named %1 to run.").arg(ClientFileName), mtError, 0, mbOK);
         kest::halt(1);
@@ -60,12 +60,12 @@ void checkProgramName()
 // The server directory from Kest.ini beside the program, when no other was given.
 void readLocalServerPath()
 {
-    const QString local = QDir(ProgramDir).filePath(QStringLiteral("Kest.ini"));
-    if (ServerDir != ProgramDir || !QFileInfo::exists(local)) {
+    const QString local = QDir(clientState().ProgramDir).filePath(QStringLiteral("Kest.ini"));
+    if (programState().ServerDir != clientState().ProgramDir || !QFileInfo::exists(local)) {
         return;
     }
     TIniMemo ini(local);
-    ServerDir = ini.ReadString(SettingsSection, QStringLiteral("ServerPath"), ServerDir);
+    programState().ServerDir = ini.ReadString(SettingsSection, QStringLiteral("ServerPath"), programState().ServerDir);
 }
 
 // The data layer's conversions and the database the views name.
@@ -82,7 +82,7 @@ void installDataHooks()
     kest::setDatabaseUpgradeCheckHook(kest::clientSeams().CheckDatabaseUpgrade);
     kest::setCreateDatabasesHook([] {
         CreateDatabases();
-        return MainDatabase.get();
+        return clientState().MainDatabase.get();
     });
     TMyAppUtils::InitCalcFieldLists();
 }
@@ -91,8 +91,8 @@ void installDataHooks()
 // server holds a newer client, and ends.
 void updateWhenOutOfDate()
 {
-    const QString serverClient = QDir(ServerDir).filePath(ClientFileName);
-    if (NormalizePath(ProgramFile) == NormalizePath(serverClient) || !QFileInfo(serverClient).isFile()) {
+    const QString serverClient = QDir(programState().ServerDir).filePath(ClientFileName);
+    if (NormalizePath(clientState().ProgramFile) == NormalizePath(serverClient) || !QFileInfo(serverClient).isFile()) {
         return;
     }
     bool newer = false;
@@ -107,7 +107,7 @@ void updateWhenOutOfDate()
     if (!newer || !runInstaller) {
         return;
     }
-    InstallMode = 1;
+    programState().InstallMode = 1;
     const kest::StartResult started = runInstaller();
     if (!started.started) {
         ShowMsgBox(QStringLiteral("Update Error"),
@@ -122,53 +122,64 @@ void updateWhenOutOfDate()
 // form the other clients use; it is taken over (the file is never written).
 void preferStoredServerPath()
 {
-    const QString stored = SystemSettings->ReadString(SettingsSection, QStringLiteral("ServerPath"));
-    if (!ServerPathGiven && !stored.isEmpty() && QFileInfo(stored).isDir() && sameFolder(stored, ServerDir)) {
-        ServerDir = RemoveTrailingBackslash(stored);
+    const QString stored = programState().SystemSettings->ReadString(SettingsSection, QStringLiteral("ServerPath"));
+    if (!clientState().ServerPathGiven && !stored.isEmpty() && QFileInfo(stored).isDir()
+        && sameFolder(stored, programState().ServerDir)) {
+        programState().ServerDir = RemoveTrailingBackslash(stored);
     }
 }
 
 void findDefaultTabFile()
 {
-    DefaultTabFile = ResolvePath(ServerDir, QStringLiteral("Default.qkp"));
-    if (QFileInfo::exists(DefaultTabFile)) {
+    clientState().DefaultTabFile = ResolvePath(programState().ServerDir, QStringLiteral("Default.qkp"));
+    if (QFileInfo::exists(clientState().DefaultTabFile)) {
         return;
     }
-    initializationError(QStringLiteral("The default tab settings file does not exist:\r") + DefaultTabFile
+    initializationError(QStringLiteral("The default tab settings file does not exist:\r") + clientState().DefaultTabFile
                             + QStringLiteral(".\r\rNo default tab settings will be used."),
                         mtWarning);
-    DefaultTabFile.clear();
+    clientState().DefaultTabFile.clear();
 }
 
 void findDatabaseFolders()
 {
-    if (DatabaseLevel != 0) {
-        DatabaseDir = ResolvePath(
-            ServerDir, SystemSettings->ReadString(SettingsSection, QStringLiteral("DatabasePath"), QStringLiteral("Database")));
+    if (programState().DatabaseLevel != 0) {
+        programState().DatabaseDir =
+            ResolvePath(programState().ServerDir,
+                        programState().SystemSettings->ReadString(SettingsSection, QStringLiteral("DatabasePath"),
+                                                                  QStringLiteral("Database")));
         return;
     }
-    LogDir = ResolvePath(ServerDir, SystemSettings->ReadString(QStringLiteral("Log"), QStringLiteral("Path"), QStringLiteral("Log")));
-    LookupsDir = ResolvePath(
-        ServerDir, SystemSettings->ReadString(QStringLiteral("Lookups"), QStringLiteral("Path"), QStringLiteral("Lookups")));
-    const qsizetype log = LogDir.indexOf(QStringLiteral("/Log"));
-    DatabaseDir = log >= 0 ? LogDir.left(log) + QStringLiteral("/Database") : ServerDir + QStringLiteral("/Database");
+    clientState().LogDir = ResolvePath(programState().ServerDir,
+                                       programState().SystemSettings->ReadString(
+                                           QStringLiteral("Log"), QStringLiteral("Path"), QStringLiteral("Log")));
+    clientState().LookupsDir =
+        ResolvePath(programState().ServerDir,
+                    programState().SystemSettings->ReadString(QStringLiteral("Lookups"), QStringLiteral("Path"),
+                                                              QStringLiteral("Lookups")));
+    const qsizetype log = clientState().LogDir.indexOf(QStringLiteral("/Log"));
+    programState().DatabaseDir = log >= 0 ? clientState().LogDir.left(log) + QStringLiteral("/Database")
+                                          : programState().ServerDir + QStringLiteral("/Database");
 }
 
 void setUpControlDirectory()
 {
     try {
-        TempDir = kest::shell::privateTempDir();
+        clientState().TempDir = kest::shell::privateTempDir();
     } catch (const Exception& e) {
         initializationError(e.Message);
         kest::halt(1);
     }
-    NetControlDir = SQLMode ? TempDir
-                            : ResolvePath(ServerDir, SystemSettings->ReadString(SettingsSection, QStringLiteral("NetFileDir")));
-    if (!QFileInfo(NetControlDir).isDir()) {
-        initializationError(QStringLiteral("Initialization Error\rInvalid network file path: \r") + NetControlDir);
+    clientState().NetControlDir = programState().SQLMode
+        ? clientState().TempDir
+        : ResolvePath(programState().ServerDir,
+                      programState().SystemSettings->ReadString(SettingsSection, QStringLiteral("NetFileDir")));
+    if (!QFileInfo(clientState().NetControlDir).isDir()) {
+        initializationError(QStringLiteral("Initialization Error\rInvalid network file path: \r")
+                            + clientState().NetControlDir);
         kest::halt(1);
     }
-    Session().SetNetFileDir(NetControlDir);
+    Session().SetNetFileDir(clientState().NetControlDir);
 }
 
 } // namespace
@@ -177,37 +188,43 @@ bool InitSystemSettings()
 {
     checkProgramName();
     readLocalServerPath();
-    SettingsFileName = SettingsFileName.isEmpty() ? QDir(ServerDir).filePath(QStringLiteral("KestSys.ini"))
-                                                  : QFileInfo(SettingsFileName).absoluteFilePath();
-    SystemSettings = std::make_unique<TIniMemo>(SettingsFileName);
+    programState().SettingsFileName = programState().SettingsFileName.isEmpty()
+        ? QDir(programState().ServerDir).filePath(QStringLiteral("KestSys.ini"))
+        : QFileInfo(programState().SettingsFileName).absoluteFilePath();
+    programState().SystemSettings = std::make_unique<TIniMemo>(programState().SettingsFileName);
     // Checked before anything is read from them: a missing server or
     // settings file is told as such.
-    CheckPathExists(ServerDir, true);
-    CheckPathExists(SettingsFileName, false);
+    CheckPathExists(programState().ServerDir, true);
+    CheckPathExists(programState().SettingsFileName, false);
     // Scrambled values (table access levels, a legacy SQL password) are
     // read with the site's key.
-    kest::LoadScrambleKey(*SystemSettings);
-    DatabaseLevel = SystemSettings->ReadInteger(SettingsSection, QStringLiteral("DatabaseLevel"), 0);
-    SQLMode = SystemSettings->ReadBool(SettingsSection, QStringLiteral("UseSQL"), false) || ForceSQL;
+    kest::LoadScrambleKey(*programState().SystemSettings);
+    programState().DatabaseLevel =
+        programState().SystemSettings->ReadInteger(SettingsSection, QStringLiteral("DatabaseLevel"), 0);
+    programState().SQLMode = programState().SystemSettings->ReadBool(SettingsSection, QStringLiteral("UseSQL"), false)
+        || clientState().ForceSQL;
     installDataHooks();
-    MailEnabled = SystemSettings->ReadBool(SettingsSection, QStringLiteral("MailEnabled"), true);
-    FieldRenames = SystemSettings->ReadBool(SettingsSection, QStringLiteral("FieldRenames"), false);
-    NameMapper = std::make_unique<TableMapper>(*SystemSettings);
-    if (FieldRenames) {
-        NameMapper->MapTableNames();
-        NameMapper->MapFieldNames();
+    clientState().MailEnabled =
+        programState().SystemSettings->ReadBool(SettingsSection, QStringLiteral("MailEnabled"), true);
+    clientState().FieldRenames =
+        programState().SystemSettings->ReadBool(SettingsSection, QStringLiteral("FieldRenames"), false);
+    nameMapper() = std::make_unique<TableMapper>(*programState().SystemSettings);
+    if (clientState().FieldRenames) {
+        nameMapper()->MapTableNames();
+        nameMapper()->MapFieldNames();
         // The form's default lists were made from the standard names.
-        NameMapper->MapFormLayout();
+        nameMapper()->MapFormLayout();
     }
-    DefaultColumnList.clear();
-    SystemSettings->ReadSection(tblLog + QStringLiteral(":DefaultColumns"), DefaultColumnList);
-    ConvertFieldNames(DefaultColumnList);
+    programState().DefaultColumnList.clear();
+    programState().SystemSettings->ReadSection(tblLog + QStringLiteral(":DefaultColumns"),
+                                               programState().DefaultColumnList);
+    ConvertFieldNames(programState().DefaultColumnList);
     updateWhenOutOfDate();
-    ServerDir = NormalizePath(ServerDir);
+    programState().ServerDir = NormalizePath(programState().ServerDir);
     preferStoredServerPath();
-    PrintTemplateDir = ServerDir + QStringLiteral("/Template/Print");
+    clientState().PrintTemplateDir = programState().ServerDir + QStringLiteral("/Template/Print");
     findDefaultTabFile();
-    NameMapper->MapTableName(tblPeople);
+    nameMapper()->MapTableName(tblPeople);
     findDatabaseFolders();
     setUpControlDirectory();
     CreateDatabases();
@@ -216,27 +233,27 @@ bool InitSystemSettings()
 
 void CreateDatabases()
 {
-    SQLConnection.reset();
-    LookupsDatabase.reset();
-    MainDatabase.reset();
-    if (SQLMode) {
-        MainDatabase = std::make_unique<TDatabase>();
-        SQLConnection = std::make_unique<TQuorSQLConnect>();
-        SQLConnection->SetDatabase(MainDatabase.get());
-        SQLConnection->LoadSettings(*SystemSettings);
-        LogDatabaseName = MainDatabase->DatabaseName();
-        LookupsDatabaseName.clear();
+    clientState().SQLConnection.reset();
+    clientState().LookupsDatabase.reset();
+    clientState().MainDatabase.reset();
+    if (programState().SQLMode) {
+        clientState().MainDatabase = std::make_unique<TDatabase>();
+        clientState().SQLConnection = std::make_unique<TQuorSQLConnect>();
+        clientState().SQLConnection->SetDatabase(clientState().MainDatabase.get());
+        clientState().SQLConnection->LoadSettings(*programState().SystemSettings);
+        LogDatabaseName = clientState().MainDatabase->DatabaseName();
+        clientState().LookupsDatabaseName.clear();
         return;
     }
     LogDatabaseName = QStringLiteral("Quorvin_Kest_");
-    if (DatabaseLevel <= 0) {
-        LookupsDatabaseName = QStringLiteral("Lookups");
-        MainDatabase = MakeDatabase(LogDatabaseName, LogDir);
-        LookupsDatabase = MakeDatabase(LookupsDatabaseName, LookupsDir);
+    if (programState().DatabaseLevel <= 0) {
+        clientState().LookupsDatabaseName = QStringLiteral("Lookups");
+        clientState().MainDatabase = MakeDatabase(LogDatabaseName, clientState().LogDir);
+        clientState().LookupsDatabase = MakeDatabase(clientState().LookupsDatabaseName, clientState().LookupsDir);
         return;
     }
-    LookupsDatabaseName.clear();
-    MainDatabase = MakeDatabase(LogDatabaseName, DatabaseDir);
+    clientState().LookupsDatabaseName.clear();
+    clientState().MainDatabase = MakeDatabase(LogDatabaseName, programState().DatabaseDir);
 }
 
 std::unique_ptr<TDatabase> MakeDatabase(const QString& Name, const QString& Folder)

@@ -21,29 +21,6 @@ class TableMapper;
 struct MailInfoType;
 struct TemplateInfoType;
 
-// [Settings] MailEnabled: the mail commands are available.
-inline bool& MailEnabled = clientState().MailEnabled;
-// [Settings] FieldRenames: the site's table and field renames apply.
-inline bool& FieldRenames = clientState().FieldRenames;
-// The server's print templates: ServerDir + "/Template/Print".
-inline QString& PrintTemplateDir = clientState().PrintTemplateDir;
-// The default tab profile (Default.qkp in the server directory); empty when missing.
-inline QString& DefaultTabFile = clientState().DefaultTabFile;
-// The folders of the two old-layout databases (DatabaseLevel <= 0).
-inline QString& LogDir = clientState().LogDir;
-inline QString& LookupsDir = clientState().LookupsDir;
-// The user's private temporary folder.
-inline QString& TempDir = clientState().TempDir;
-// The folder where the running sessions register (shared-directory mode).
-inline QString& NetControlDir = clientState().NetControlDir;
-// The database components: the work-request database, and the lookups
-// database of the old layout (none otherwise).
-inline std::unique_ptr<TDatabase>& MainDatabase = clientState().MainDatabase;
-inline std::unique_ptr<TDatabase>& LookupsDatabase = clientState().LookupsDatabase;
-inline QString& LookupsDatabaseName = clientState().LookupsDatabaseName;
-// SQL mode's connection settings, bound to MainDatabase.
-inline std::unique_ptr<TQuorSQLConnect>& SQLConnection = clientState().SQLConnection;
-
 // Configures the client; true when it may continue. Every fault it finds
 // ends the program through the halt seam.
 bool InitSystemSettings();

@@ -14,17 +14,17 @@
 
 void LoadUserSession(TDataSet& People)
 {
-    LoginInfo.UserID = People.Fields(0)->AsString();
+    programState().LoginInfo.UserID = People.Fields(0)->AsString();
     // Other users see this one's record locks and table uses under the
     // name they know, not the system account the program runs as.
-    kest::db::setProgramUserName(LoginInfo.UserID);
-    LoginInfo.FullName = People.FieldByName(fld_First_Name)->AsString() + QLatin1Char(' ') +
-                         People.FieldByName(fld_Last_Name)->AsString();
+    kest::db::setProgramUserName(programState().LoginInfo.UserID);
+    programState().LoginInfo.FullName = People.FieldByName(fld_First_Name)->AsString() + QLatin1Char(' ')
+        + People.FieldByName(fld_Last_Name)->AsString();
 
     const QString group = People.FieldByName(fld_Perm)->AsString();
-    Permissions.SetGroup(group);
-    if (Permissions.GroupName().compare(group.trimmed(), Qt::CaseInsensitive) != 0) {
-        Permissions.SetGroup(QStringLiteral("Guest"));
+    programState().Permissions.SetGroup(group);
+    if (programState().Permissions.GroupName().compare(group.trimmed(), Qt::CaseInsensitive) != 0) {
+        programState().Permissions.SetGroup(QStringLiteral("Guest"));
         ShowMsgBox(QStringLiteral("Unknown Group"),
                    QStringLiteral("The user is registered with in unknown group name: ") + group +
                        QStringLiteral("\r\rAn administrator must change the users permission.\r"
@@ -33,35 +33,36 @@ void LoadUserSession(TDataSet& People)
                    mtError, 0, mbOK);
     }
 
-    LoginInfo.DefaultProject = People.FieldByName(fld_Default_Project)->AsString();
+    programState().LoginInfo.DefaultProject = People.FieldByName(fld_Default_Project)->AsString();
     const TField* profile = People.FieldByName(fld_Profile);
     // The private tab profile lives in this memo; a table without it is not a People table.
     (void)People.FieldByName(fld_Profile_Info);
     const TabSource tabs = SessionTabSource(profile->AsString(), GetFieldBits(*People.FieldByName(fld_Profile_Type), 15));
-    LoginInfo.ProfileFile = tabs.File;
-    LoginInfo.ProfileType = tabs.Type;
+    programState().LoginInfo.ProfileFile = tabs.File;
+    programState().LoginInfo.ProfileType = tabs.Type;
 
-    if (SystemSettings) {
-        SystemSettings->UpdateFile();
-        TemplateInfo = kest::readTemplateInfo(*SystemSettings);
-        MailInfo = kest::readMailInfo(*SystemSettings);
-        if (Notifications != nullptr) {
-            Notifications->LoadFromIni(*SystemSettings);
+    if (programState().SystemSettings) {
+        programState().SystemSettings->UpdateFile();
+        programState().TemplateInfo = kest::readTemplateInfo(*programState().SystemSettings);
+        programState().MailInfo = kest::readMailInfo(*programState().SystemSettings);
+        if (notifyState().Notifications != nullptr) {
+            notifyState().Notifications->LoadFromIni(*programState().SystemSettings);
         }
     }
 
     TIniMemo own;
     own.SetText(People.FieldByName(fld_Settings)->AsString());
-    ToolBarHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("ToolBarHints"), true);
-    FieldHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("FieldHints"), true);
-    LongHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("LongHints"), true);
-    LoginInfo.PrivateMail = own.ReadBool(QStringLiteral("Mail"), QStringLiteral("Private"), false);
-    if (LoginInfo.PrivateMail) {
-        MailInfo = kest::readMailInfo(own);
+    controlChoices().ToolBarHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("ToolBarHints"), true);
+    controlChoices().FieldHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("FieldHints"), true);
+    controlChoices().LongHints = own.ReadBool(QStringLiteral("Settings"), QStringLiteral("LongHints"), true);
+    programState().LoginInfo.PrivateMail = own.ReadBool(QStringLiteral("Mail"), QStringLiteral("Private"), false);
+    if (programState().LoginInfo.PrivateMail) {
+        programState().MailInfo = kest::readMailInfo(own);
     }
-    LoginInfo.PrivateTemplates = own.ReadBool(QStringLiteral("Templates"), QStringLiteral("Private"), false);
-    if (LoginInfo.PrivateTemplates) {
-        TemplateInfo = kest::readTemplateInfo(own);
+    programState().LoginInfo.PrivateTemplates =
+        own.ReadBool(QStringLiteral("Templates"), QStringLiteral("Private"), false);
+    if (programState().LoginInfo.PrivateTemplates) {
+        programState().TemplateInfo = kest::readTemplateInfo(own);
     }
 }
 
@@ -72,7 +73,7 @@ TabSource SessionTabSource(const QString& Profile, int ProfileType)
         source.Type = 1;
     }
     if (source.File.isEmpty() && source.Type != 2) {
-        source = {DefaultTabFile, 1};
+        source = {clientState().DefaultTabFile, 1};
     }
     return source;
 }
@@ -80,14 +81,15 @@ TabSource SessionTabSource(const QString& Profile, int ProfileType)
 void LoadUserSessionAndConnect(TDataSet& People)
 {
     LoadUserSession(People);
-    if (WorkData) {
-        WorkData->ConnectUser();
+    if (clientState().WorkData) {
+        clientState().WorkData->ConnectUser();
     }
 }
 
 SavedUserSession::SavedUserSession()
-    : login_(LoginInfo), group_(Permissions.GroupName()), mail_(MailInfo), templates_(TemplateInfo),
-      toolBarHints_(ToolBarHints), fieldHints_(FieldHints), longHints_(LongHints)
+    : login_(programState().LoginInfo), group_(programState().Permissions.GroupName()), mail_(programState().MailInfo),
+      templates_(programState().TemplateInfo), toolBarHints_(controlChoices().ToolBarHints),
+      fieldHints_(controlChoices().FieldHints), longHints_(controlChoices().LongHints)
 {
 }
 
@@ -95,17 +97,17 @@ void SavedUserSession::restore() const
 {
     // The session's values come back; what belongs to the running program
     // (its People table, status control, dialog and tab state) stays.
-    const loginInformation live = LoginInfo;
-    LoginInfo = login_;
-    LoginInfo.PeopleTable = live.PeopleTable;
-    LoginInfo.StatusControl = live.StatusControl;
-    LoginInfo.LoginDone = live.LoginDone;
-    LoginInfo.TabsChanged = live.TabsChanged;
-    Permissions.SetGroup(group_);
-    MailInfo = mail_;
-    TemplateInfo = templates_;
-    ToolBarHints = toolBarHints_;
-    FieldHints = fieldHints_;
-    LongHints = longHints_;
-    kest::db::setProgramUserName(LoginInfo.UserID);
+    const loginInformation live = programState().LoginInfo;
+    programState().LoginInfo = login_;
+    programState().LoginInfo.PeopleTable = live.PeopleTable;
+    programState().LoginInfo.StatusControl = live.StatusControl;
+    programState().LoginInfo.LoginDone = live.LoginDone;
+    programState().LoginInfo.TabsChanged = live.TabsChanged;
+    programState().Permissions.SetGroup(group_);
+    programState().MailInfo = mail_;
+    programState().TemplateInfo = templates_;
+    controlChoices().ToolBarHints = toolBarHints_;
+    controlChoices().FieldHints = fieldHints_;
+    controlChoices().LongHints = longHints_;
+    kest::db::setProgramUserName(programState().LoginInfo.UserID);
 }

@@ -1,6 +1,6 @@
 #include "WindowMessages.h"
 
-#include "ShellWindows.h"
+#include "client/app/ClientState.h"
 
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -40,8 +40,8 @@ void BroadcastToViews(QWidget* Sender, int Code, qint64 Param)
 {
     // Taken before anything is sent: a receiver may open or close windows.
     const auto windows = kest::forms::forms();
-    if (PevForm != nullptr && PevForm != Sender) {
-        SendAppNotify(PevForm, Code, Param);
+    if (clientState().PevForm != nullptr && clientState().PevForm != Sender) {
+        SendAppNotify(clientState().PevForm, Code, Param);
     }
     for (const QPointer<QWidget>& w : windows) {
         if (w.isNull() || w == Sender) {
@@ -61,8 +61,8 @@ void NotifyTableWindows(TDataSet* DataSet, int Code)
     }
     const auto windows = kest::forms::forms();
     const bool logTable = IsLogTable(DataSet);
-    if (logTable && ProbForm != nullptr) {
-        SendAppNotify(ProbForm, Code);
+    if (logTable && clientState().ProbForm != nullptr) {
+        SendAppNotify(clientState().ProbForm, Code);
     }
     const QWidget* owner = ownerWindow(DataSet);
     for (const QPointer<QWidget>& w : windows) {

@@ -70,7 +70,7 @@ TWorkData::TWorkData()
     TabChange.SetDatabaseName(LogDatabaseName);
     TabChange.SetTableName(tblLogChg);
     TabChange.SetAutoCalcFields(false);
-    SetPrimaryIndex(TabChange, SQLMode);
+    SetPrimaryIndex(TabChange, programState().SQLMode);
     TabRelated.SetDatabaseName(LogDatabaseName);
     TabRelated.SetTableName(tblLogRel);
     TabRelated.SetUseOrigValues(true);
@@ -87,17 +87,17 @@ TWorkData::TWorkData()
     People.SetTableName(tblPeople);
     // The log-in compares passwords and loads the person's settings.
     People.PrivateColumns = true;
-    LoginInfo.PeopleTable = &People;
+    programState().LoginInfo.PeopleTable = &People;
 }
 
 TWorkData::~TWorkData()
 {
-    if (DatabaseLevel != 0) {
-        DisconnectUser(LoginInfo.UserID);
+    if (programState().DatabaseLevel != 0) {
+        DisconnectUser(programState().LoginInfo.UserID);
     }
     presence_.reset();
-    if (LoginInfo.PeopleTable == &People) {
-        LoginInfo.PeopleTable = nullptr;
+    if (programState().LoginInfo.PeopleTable == &People) {
+        programState().LoginInfo.PeopleTable = nullptr;
     }
     People.Close();
     TabRelated.Close();
@@ -112,7 +112,7 @@ TWorkData::~TWorkData()
 void TWorkData::LogChange(int RecordID, const QStringList* OldValues, bool Deleted, const QString& Prefix,
                           TDataSet& DataSet)
 {
-    ChangeHist.LoginId = LoginInfo.UserID;
+    ChangeHist.LoginId = programState().LoginInfo.UserID;
     ChangeHist.LogChanges(RecordID, OldValues, Deleted, QString(), QString(), Prefix, DataSet);
 }
 
@@ -140,7 +140,7 @@ void TWorkData::AuxTabNewRecord(TDataSet& DataSet)
 void TWorkData::PostAuxRecord(TFilterTable& Table)
 {
     const QStringList old = Table.OrigValues ? *Table.OrigValues : QStringList();
-    ChangeHist.LoginId = LoginInfo.UserID;
+    ChangeHist.LoginId = programState().LoginInfo.UserID;
     ChangeHist.PostWithHistory(Table, 0, old, HistoryPrefix(Table.TableName()));
     Table.ClearCountCache();
     tellViews();
@@ -149,7 +149,7 @@ void TWorkData::PostAuxRecord(TFilterTable& Table)
 void TWorkData::DeleteAuxRecord(TFilterTable& Table)
 {
     AuxTabSetChangedValues(Table);
-    ChangeHist.LoginId = LoginInfo.UserID;
+    ChangeHist.LoginId = programState().LoginInfo.UserID;
     ChangeHist.DeleteWithHistory(Table, Table.Tag(), HistoryPrefix(Table.TableName()));
     Table.ClearCountCache();
     tellViews();
@@ -363,7 +363,7 @@ bool TWorkData::writePairRows(int A, int B, int Kind, QString& Caption, QString&
             if (TField* relation = TabRelated.FindField(fld_Relation)) {
                 relation->SetAsInteger(row.kind);
             }
-            ChangeHist.LoginId = LoginInfo.UserID;
+            ChangeHist.LoginId = programState().LoginInfo.UserID;
             ChangeHist.PostWithHistory(TabRelated, row.id, {}, HistoryPrefix(tblLogRel));
         }
     } catch (...) {
@@ -416,7 +416,7 @@ bool TWorkData::DeleteRelationship(const QString& ID, const QString& OtherID, in
                 if (!TabRelated.FindKey({row.id, row.kind, row.other})) {
                     continue;
                 }
-                ChangeHist.LoginId = LoginInfo.UserID;
+                ChangeHist.LoginId = programState().LoginInfo.UserID;
                 ChangeHist.DeleteWithHistory(TabRelated, row.id, HistoryPrefix(tblLogRel));
                 deleted = true;
             }
@@ -460,8 +460,8 @@ void TWorkData::ConnectUser()
     if (!OpenIfPossible(TabInfo)) {
         return;
     }
-    const QString userID = LoginInfo.UserID;
-    const QString netName = LoginInfo.NetUserName;
+    const QString userID = programState().LoginInfo.UserID;
+    const QString netName = programState().LoginInfo.NetUserName;
     try {
         if (TabInfo.FindKey({userID})) {
             TabInfo.Edit();
@@ -529,7 +529,7 @@ void TWorkData::DisconnectUser(const QString& UserID)
         }
     }
     try {
-        if (OpenIfPossible(TabLogin) && TabLogin.FindKey({LoginInfo.NetUserName, UserID})) {
+        if (OpenIfPossible(TabLogin) && TabLogin.FindKey({programState().LoginInfo.NetUserName, UserID})) {
             TabLogin.Delete();
         }
     } catch (const std::exception&) {
@@ -554,8 +554,8 @@ void TWorkData::GetActiveUsers(QStringList& List)
         for (TabLogin.First(); !TabLogin.Eof(); TabLogin.Next()) {
             const QString netName = TabLogin.Fields(0)->AsString();
             const QString userID = TabLogin.Fields(1)->AsString();
-            bool live = presence_ && netName.compare(LoginInfo.NetUserName, Qt::CaseInsensitive) == 0 &&
-                        userID.compare(ConnectedUserID, Qt::CaseInsensitive) == 0;
+            bool live = presence_ && netName.compare(programState().LoginInfo.NetUserName, Qt::CaseInsensitive) == 0
+                && userID.compare(ConnectedUserID, Qt::CaseInsensitive) == 0;
             if (!live) {
                 try {
                     probe->lockRow(presenceKey(netName, userID));

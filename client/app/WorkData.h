@@ -145,9 +145,6 @@ private:
     std::unique_ptr<kest::db::RecordLocks> presence_;
 };
 
-// The program's data module.
-inline std::unique_ptr<TWorkData>& WorkData = clientState().WorkData;
-
 // The history prefix of a table name: a name with an extension gives the
 // part before it, lower-cased with a capital first letter; else the name.
 QString HistoryPrefix(const QString& TableName);

@@ -111,9 +111,9 @@ bool TAttachmentStore::Add(int RequestID, const QString& Path, bool Link)
             table.FieldByName(fld_Object)->SetValue(content);
         }
         table.FieldByName(fld_Attach_Date)->SetAsDateTime(kest::now());
-        table.FieldByName(fld_Updated_By)->SetAsString(LoginInfo.UserID);
+        table.FieldByName(fld_Updated_By)->SetAsString(programState().LoginInfo.UserID);
         try {
-            WorkData->PostAuxRecord(table);
+            clientState().WorkData->PostAuxRecord(table);
             return true;
         } catch (const EDBEngineError& e) {
             if (table.State() != dsBrowse) {
@@ -183,6 +183,6 @@ bool TAttachmentStore::Delete(int RequestID, int AttachID)
         != kest::IdYes) {
         return false;
     }
-    WorkData->DeleteAuxRecord(table);
+    clientState().WorkData->DeleteAuxRecord(table);
     return true;
 }

@@ -323,8 +323,8 @@ QString TChangeDocument::changeLabel(const QString& field, TDataSet& table) cons
 {
     const TField* f = table.FindField(field);
     if (&table == tabLog_.get()) {
-        if (LogRules != nullptr) {
-            const QString label = LogRules->GetLabel(field);
+        if (guiState().LogRules != nullptr) {
+            const QString label = guiState().LogRules->GetLabel(field);
             if (!label.isEmpty()) {
                 return label;
             }

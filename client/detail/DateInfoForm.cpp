@@ -133,7 +133,8 @@ void TDateInfoForm::FormShow()
     if (TDataSet* log = logSource_ != nullptr ? logSource_->DataSet() : nullptr) {
         logic_.Begin(*log, fld_OPEN_DATE, fld_CLOSE_DATE);
     }
-    const TDateInfoLogic::Editable editable = TDateInfoLogic::EditableFor(Permissions.Rights(), closeDate_->text());
+    const TDateInfoLogic::Editable editable =
+        TDateInfoLogic::EditableFor(programState().Permissions.Rights(), closeDate_->text());
     SetControlEditable(daysOpen_, false);
     SetControlEditable(createDate_, editable.CreateDate);
     SetControlEditable(openDate_, editable.OpenDate);

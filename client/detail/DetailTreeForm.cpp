@@ -4,7 +4,7 @@
 #include "RelatedList.h"
 
 #include "client/app/FormPlacement.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WorkData.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
@@ -92,13 +92,13 @@ TDetailTreeForm::TDetailTreeForm(QWidget* Parent) : QWidget(Parent, Qt::Window)
     connect(DelRelButton, &QPushButton::clicked, this, [this] { DelRelButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpButton, &QPushButton::clicked, this, [] { ShowWhatsThisHelp(174); });
-    TIniMemo* registry = AppInfo.Registry.get();
+    TIniMemo* registry = programState().AppInfo.Registry.get();
     RestoreFormPlacement(*this, registry, PlacementSection, true);
 }
 
 TDetailTreeForm::~TDetailTreeForm()
 {
-    SaveFormPlacement(*this, AppInfo.Registry.get(), PlacementSection, true);
+    SaveFormPlacement(*this, programState().AppInfo.Registry.get(), PlacementSection, true);
 }
 
 void TDetailTreeForm::Rebuild(int ID)
@@ -150,7 +150,7 @@ void TDetailTreeForm::SelectLine(int Index)
 
 void TDetailTreeForm::UpdateButtons()
 {
-    const TProjectTree::TButtons b = tree_.UpdateButtons(SelectedLine(), Permissions.Rights());
+    const TProjectTree::TButtons b = tree_.UpdateButtons(SelectedLine(), programState().Permissions.Rights());
     OpenButton->setEnabled(b.Open);
     AddRelButton->setEnabled(b.Add);
     DelRelButton->setEnabled(b.Delete);
@@ -160,7 +160,8 @@ void TDetailTreeForm::OutlineClick()
 {
     UpdateButtons();
     const int line = SelectedLine();
-    if (Building || tree_.IsHeaderLine(line) || (tree_.PeersIndex() > 0 && line >= tree_.PeersIndex()) || !ProbForm) {
+    if (Building || tree_.IsHeaderLine(line) || (tree_.PeersIndex() > 0 && line >= tree_.PeersIndex())
+        || !clientState().ProbForm) {
         return;
     }
     const kest::TRequestRef clicked = kest::TRequestRef::fromIDText(tree_.LineID(line));
@@ -184,7 +185,7 @@ void TDetailTreeForm::GotoRelated()
 void TDetailTreeForm::AddRelButtonClick()
 {
     // Shortcuts and window messages reach the command too: the rule again.
-    if (!tree_.UpdateButtons(SelectedLine(), Permissions.Rights()).Add) {
+    if (!tree_.UpdateButtons(SelectedLine(), programState().Permissions.Rights()).Add) {
         return;
     }
     const int id = tree_.CurrentID();
@@ -201,29 +202,31 @@ void TDetailTreeForm::DelRelButtonClick()
     QString id;
     QString other;
     int kind = 0;
-    if (!tree_.UpdateButtons(line, Permissions.Rights()).Delete || !tree_.DeleteTarget(line, id, other, kind)) {
+    if (!tree_.UpdateButtons(line, programState().Permissions.Rights()).Delete
+        || !tree_.DeleteTarget(line, id, other, kind)) {
         return;
     }
     const int current = tree_.CurrentID();
     {
         Disabled off(*this);
-        WorkData->DeleteRelationship(id, other, kind);
+        clientState().WorkData->DeleteRelationship(id, other, kind);
     }
     Rebuild(current);
 }
 
 void ShowProjectTree(int ItemID, bool Show)
 {
-    if (!DetailTreeForm) {
+    if (!clientState().DetailTreeForm) {
         if (!Show) {
             return;
         }
-        DetailTreeForm = new TDetailTreeForm;
+        clientState().DetailTreeForm = new TDetailTreeForm;
         // A window without a parent: it goes (keeping its placement) when
         // the program ends its event loop.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, DetailTreeForm, [] { delete DetailTreeForm.data(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, clientState().DetailTreeForm,
+                         [] { delete clientState().DetailTreeForm.data(); });
     }
-    TDetailTreeForm& form = *DetailTreeForm;
+    TDetailTreeForm& form = *clientState().DetailTreeForm;
     if (!form.isVisible() && !Show) {
         return;
     }

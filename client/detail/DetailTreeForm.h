@@ -48,9 +48,6 @@ private:
     TProjectTree tree_;
 };
 
-// The program's project-tree window (none until first shown).
-inline QPointer<TDetailTreeForm>& DetailTreeForm = clientState().DetailTreeForm;
-
 // Rebuilds the project tree for ItemID; makes the window only when Show,
 // and shows it then. A hidden window is left alone unless Show.
 void ShowProjectTree(int ItemID, bool Show);

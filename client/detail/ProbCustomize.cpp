@@ -10,7 +10,7 @@
 void CustomizeClick(TProbForm& Form)
 {
     // Shortcuts and window messages reach the command too: the right is checked here.
-    if (!kest::detail::RightsFor(Permissions.Rights(), Permissions.Level()).Delete) {
+    if (!kest::detail::RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).Delete) {
         kest::beep();
         return;
     }

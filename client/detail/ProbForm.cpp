@@ -15,7 +15,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
@@ -133,7 +133,7 @@ TProbForm::TProbForm(kest::TRequestRef Requested, QWidget* parent, bool Show) : 
 {
     setObjectName(QStringLiteral("ProbForm"));
     kest::forms::setFormKind(this, kest::forms::TFormKind::Detail);
-    ProbForm = this;
+    clientState().ProbForm = this;
     buildWidgets();
     buildMenus();
     FormCreate(Requested, Show);
@@ -501,7 +501,8 @@ void TProbForm::openTables()
     TabAttach.SetMasterFields(fld_ID);
     TabRelated.SetTableName(tblLogRel);
     TabRelated.SetReadOnly(true);
-    const bool readOnly = RightsFor(Permissions.Rights(), Permissions.Level()).TablesReadOnly;
+    const bool readOnly =
+        RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).TablesReadOnly;
     TabLog.SetReadOnly(readOnly);
     TabComments.SetReadOnly(readOnly);
     bool opened = false;
@@ -550,16 +551,16 @@ void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
 
     // A site's renamed fields: the work-request editors bound by their
     // standard names take the site's names before the tables open.
-    if (NameMapper) {
-        MapFormFields(*NameMapper, *this, &DataLog);
+    if (nameMapper()) {
+        MapFormFields(*nameMapper(), *this, &DataLog);
     }
     openTables();
     Satellites = new TProbSatellites(*this);
     FormInfo.DataSet = &TabLog;
     FormInfo.SecondDataSet = &TabComments;
     FormInfo.Table = &TabLog;
-    if (RuleControl) {
-        FormInfo.Rules = &RuleControl->GetRules(TabLog);
+    if (guiState().RuleControl) {
+        FormInfo.Rules = &guiState().RuleControl->GetRules(TabLog);
         FormInfo.Rules->LoadRules(TabLog, this);
     }
     FormPanel->SetCurrentFields(LogFormColumns);

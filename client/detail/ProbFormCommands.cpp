@@ -15,7 +15,7 @@
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/QuorStatus.h"
@@ -62,7 +62,7 @@ TProbMode TProbForm::Mode() const
 
 void TProbForm::NewRecord()
 {
-    switch (ActionFor(TProbCommand::New, Mode(), Permissions.Rights())) {
+    switch (ActionFor(TProbCommand::New, Mode(), programState().Permissions.Rights())) {
     case TProbAction::Insert:
         break;
     case TProbAction::InsertAfterEdit:
@@ -84,7 +84,8 @@ void TProbForm::NewRecord()
 
 void TProbForm::NewRelated(int Kind)
 {
-    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || !RecordCommandsWanted(Mode())) {
+    if (!RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).EditCommands
+        || !RecordCommandsWanted(Mode())) {
         return;
     }
     SaveRules->NewRelated(Kind);
@@ -92,7 +93,8 @@ void TProbForm::NewRelated(int Kind)
 
 void TProbForm::Duplicate1Click(int Tag)
 {
-    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands || Mode() == TProbMode::New) {
+    if (!RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).EditCommands
+        || Mode() == TProbMode::New) {
         return;
     }
     SaveRules->Duplicate1Click(Tag);
@@ -104,14 +106,14 @@ void TProbForm::EditButtonClick()
         TProbForm& form;
         ~Update() { form.updateModeButtons(); }
     } update{*this};
-    if (ActionFor(TProbCommand::Edit, Mode(), Permissions.Rights()) == TProbAction::StartEdit) {
+    if (ActionFor(TProbCommand::Edit, Mode(), programState().Permissions.Rights()) == TProbAction::StartEdit) {
         TabLog.Edit();
     }
 }
 
 void TProbForm::SaveButtonClick()
 {
-    if (ActionFor(TProbCommand::Save, Mode(), Permissions.Rights()) != TProbAction::Post) {
+    if (ActionFor(TProbCommand::Save, Mode(), programState().Permissions.Rights()) != TProbAction::Post) {
         return;
     }
     Saving = true;
@@ -133,7 +135,7 @@ void TProbForm::SaveButtonClick()
 
 void TProbForm::CancelButton1Click()
 {
-    if (ActionFor(TProbCommand::Cancel, Mode(), Permissions.Rights()) == TProbAction::Nothing) {
+    if (ActionFor(TProbCommand::Cancel, Mode(), programState().Permissions.Rights()) == TProbAction::Nothing) {
         return;
     }
     SaveRules->CancelButton1Click();
@@ -187,7 +189,7 @@ void TProbForm::DataLogStateChange()
 void TProbForm::updateModeButtons()
 {
     const TProbMode mode = Mode();
-    const unsigned rights = Permissions.Rights();
+    const unsigned rights = programState().Permissions.Rights();
     Newbutton->SetDown(ButtonState(TProbCommand::New, mode, rights).Down);
     EditButton->SetDown(ButtonState(TProbCommand::Edit, mode, rights).Down);
 }
@@ -211,7 +213,8 @@ void TProbForm::EnableRecordCommands(bool Enabled)
 {
     recordCommandsAsked_ = Enabled;
     const bool discussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
-    const TRecordCommands r = RecordCommands(Enabled, Permissions.Rights(), discussProtected, IsMailEnabled());
+    const TRecordCommands r =
+        RecordCommands(Enabled, programState().Permissions.Rights(), discussProtected, IsMailEnabled());
     Com_COMMENT->SetReadOnly(r.NoteReadOnly);
     for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, AddRelButton, OleAdd}) {
         b->setEnabled(r.Enabled);
@@ -221,7 +224,7 @@ void TProbForm::EnableRecordCommands(bool Enabled)
 
 void TProbForm::ApplyRights()
 {
-    const TProbRights r = RightsFor(Permissions.Rights(), Permissions.Level());
+    const TProbRights r = RightsFor(programState().Permissions.Rights(), programState().Permissions.Level());
     // The menu items and the tool bar follow the command table (below, with
     // the record commands); the page buttons follow the rights here.
     for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, ClearMarkButton, AddRelButton}) {
@@ -645,7 +648,7 @@ void TProbForm::closeEvent(QCloseEvent* event)
     }
     FormInfo.ActiveEditControl = nullptr;
     // The single detail window is only hidden, to be shown again; any other is freed.
-    setAttribute(Qt::WA_DeleteOnClose, this != ProbForm);
+    setAttribute(Qt::WA_DeleteOnClose, this != clientState().ProbForm);
     event->accept();
 }
 
@@ -675,8 +678,8 @@ void TProbForm::InfoClick(QWidget* Control)
     // The lookup table's own rules (labels, hidden and protected fields)
     // govern what the detail view shows of its row.
     TRules* rules = nullptr;
-    if (RuleControl) {
-        rules = &RuleControl->GetRules(table);
+    if (guiState().RuleControl) {
+        rules = &guiState().RuleControl->GetRules(table);
         rules->LoadRules(table, nullptr);
     }
     TLookupOutput output;

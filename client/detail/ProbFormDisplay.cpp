@@ -5,7 +5,7 @@
 #include "ProbSatellites.h"
 
 #include "client/app/PersonHints.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
@@ -100,7 +100,8 @@ void TProbForm::RefreshTabCaptions()
     if (Notes) {
         Notes->RefreshNoteTabs();
     }
-    DeleteMemoButton->setEnabled(notes > 0 && (Permissions.Rights() & TQuorPermission::EditRecords) != 0);
+    DeleteMemoButton->setEnabled(notes > 0
+                                 && (programState().Permissions.Rights() & TQuorPermission::EditRecords) != 0);
 
     const int attachments = TabAttach.Active() ? TabAttach.RecordCount() : 0;
     Notebook->SetTabCaption(Notebook->indexOf(AttPage), AttachmentsCaption(attachments));

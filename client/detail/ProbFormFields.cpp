@@ -108,8 +108,8 @@ void TProbForm::FormPanelAfterCreateControl(TField* Field, QWidget* Control, TKe
 {
     const QString table = FormInfo.Rules ? FormInfo.Rules->GetLookupTable(Field->FieldName()) : QString();
     if (auto* combo = dynamic_cast<TKestDBComboEdit*>(Control)) {
-        if (!table.isEmpty() && SharedLookupCache) {
-            combo->SetTableCache(SharedLookupCache->GetTableCache(table));
+        if (!table.isEmpty() && sharedLookupCache()) {
+            combo->SetTableCache(sharedLookupCache()->GetTableCache(table));
             combo->SetInfoButton(InfoBtn);
             combo->installEventFilter(this);
             combo->OnExit = [this, combo](QObject*) {
@@ -174,8 +174,8 @@ void TProbForm::FormPanelAfterLoadForm()
         FormInfo.Rules->LoadRules(TabLog, this);
         // The header's priority combo follows the rules as the panel's combos do.
         const QString table = FormInfo.Rules->GetLookupTable(fld_PRIORITY);
-        Log_PRIORITY->SetTableCache(table.isEmpty() || !SharedLookupCache ? nullptr
-                                                                           : SharedLookupCache->GetTableCache(table));
+        Log_PRIORITY->SetTableCache(
+            table.isEmpty() || !sharedLookupCache() ? nullptr : sharedLookupCache()->GetTableCache(table));
     }
     // The person hints: registered editors show the full name of their user ID.
     FormInfo.FieldControls.reset();

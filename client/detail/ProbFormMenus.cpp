@@ -234,7 +234,7 @@ void TProbForm::UpdateCommandItems()
 {
     TProbCommandState state;
     state.Mode = Mode();
-    state.Rights = Permissions.Rights();
+    state.Rights = programState().Permissions.Rights();
     state.RecordCommands = recordCommandsAsked_;
     state.MailEnabled = IsMailEnabled();
     state.DiscussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
@@ -253,7 +253,7 @@ void TProbForm::Edit1Click()
 {
     UpdateEditMenu(*this, true);
     // Without any right nothing can be changed, whatever the control allows.
-    if (!RightsFor(Permissions.Rights(), Permissions.Level()).EditCommands) {
+    if (!RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).EditCommands) {
         for (QAction* item : {Undo1, Cut1, Paste1}) {
             item->setEnabled(false);
         }

@@ -74,7 +74,8 @@ void TProbForm::runViewCommand(int Command)
     const auto command = static_cast<TViewCommand>(Command);
     // Shortcuts reach here too: the rights and the state are checked again.
     const auto& open = kest::clientSeams().OpenDetailView;
-    if (!open || !TabLog.Active() || !ViewCommandEnabled(command, Mode(), Permissions.Rights(), IsMailEnabled())) {
+    if (!open || !TabLog.Active()
+        || !ViewCommandEnabled(command, Mode(), programState().Permissions.Rights(), IsMailEnabled())) {
         return;
     }
     const int id = TabLog.FieldByName(fld_ID)->AsInteger();

@@ -270,7 +270,7 @@ void TProbNotes::TabCommentsNewRecord(TDataSet& DataSet)
 {
     form_.TabComments.ClearOrigValues();
     DataSet.FieldByName(fld_Comment_Date)->SetValue(kest::now());
-    DataSet.FieldByName(fldLogCmt_UPDATED_BY)->SetAsString(LoginInfo.UserID);
+    DataSet.FieldByName(fldLogCmt_UPDATED_BY)->SetAsString(programState().LoginInfo.UserID);
 }
 
 void TProbNotes::TabCommentsBeforePost(TDataSet& DataSet)
@@ -281,7 +281,7 @@ void TProbNotes::TabCommentsBeforePost(TDataSet& DataSet)
     try {
         DataSet.FieldByName(fld_ID)->SetAsInteger(form_.TabLog.Fields(0)->AsInteger());
         DataSet.FieldByName(fld_Comment_Date)->SetValue(kest::now());
-        DataSet.FieldByName(fldLogCmt_UPDATED_BY)->SetAsString(LoginInfo.UserID);
+        DataSet.FieldByName(fldLogCmt_UPDATED_BY)->SetAsString(programState().LoginInfo.UserID);
     } catch (const kest::HaltException&) {
         throw;
     } catch (...) {
@@ -307,7 +307,7 @@ bool TProbNotes::PostPendingNote()
         notes.Cancel();
         return false;
     }
-    WorkData->PostAuxRecord(notes);
+    clientState().WorkData->PostAuxRecord(notes);
     if (form_.SaveRules) {
         form_.SaveRules->NoteSatelliteChange();
     }
@@ -341,7 +341,7 @@ void TProbNotes::DeleteNote()
     if (notes.State() == dsEdit) {
         notes.Cancel();
     }
-    WorkData->DeleteAuxRecord(notes);
+    clientState().WorkData->DeleteAuxRecord(notes);
     if (form_.SaveRules) {
         form_.SaveRules->NoteSatelliteChange();
     }
@@ -459,7 +459,7 @@ void TProbNotes::ClearMarkButtonClick()
             lines.append(line.trimmed());
         }
     }
-    if (!RemoveRecipient(lines, LoginInfo.UserID)) {
+    if (!RemoveRecipient(lines, programState().LoginInfo.UserID)) {
         return;
     }
     if (!isEditing(notes)) {
@@ -468,7 +468,8 @@ void TProbNotes::ClearMarkButtonClick()
     notes.FieldByName(fld_Recipients)->SetAsString(lines.join(QStringLiteral("\r\n")));
     TField* text = notes.FieldByName(fld_Comments);
     QString author = notes.FieldByName(fldLogCmt_UPDATED_BY)->AsString();
-    text->SetAsString(ReplaceHeader(text->AsString(), FlagHeader(lines, author.isEmpty() ? LoginInfo.UserID : author)));
+    text->SetAsString(ReplaceHeader(text->AsString(),
+                                    FlagHeader(lines, author.isEmpty() ? programState().LoginInfo.UserID : author)));
     if (lines.isEmpty()) {
         log.FieldByName(fld_Flag_Cmt)->SetAsInteger(0);
     }
@@ -503,7 +504,7 @@ void TProbNotes::DiscussBtnClick()
     ensureRequestEditing();
     TFilterTable& log = form_.TabLog;
     form_.DiscussBtn->SetDown(true);
-    setStored(log, fld_DISCUSS_BY, LoginInfo.UserID);
+    setStored(log, fld_DISCUSS_BY, programState().LoginInfo.UserID);
     form_.ShowDiscuss();
     form_.Notebook->SetActivePage(form_.NotesPage);
     PostPendingNote();
@@ -518,7 +519,7 @@ void TProbNotes::DiscussBtnClick()
         }
     } else {
         setStored(log, fld_Discuss, 1);
-        setStored(log, fld_DISCUSS_BY, LoginInfo.UserID);
+        setStored(log, fld_DISCUSS_BY, programState().LoginInfo.UserID);
         form_.Com_COMMENT->viewport()->update();
     }
     form_.RefreshTabCaptions();

@@ -36,7 +36,7 @@ namespace {
 
 bool mayEdit()
 {
-    return (Permissions.Rights() & TQuorPermission::EditRecords) != 0;
+    return (programState().Permissions.Rights() & TQuorPermission::EditRecords) != 0;
 }
 
 // Holds a tool button down with the hourglass for as long as it lives.
@@ -206,7 +206,7 @@ void TProbSatellites::DeleteRelationClick()
             }
         }
     } reload{*this, deleted};
-    deleted = WorkData->DeleteRelationship(QString::number(RequestID()), other, code);
+    deleted = clientState().WorkData->DeleteRelationship(QString::number(RequestID()), other, code);
 }
 
 // ---------------------------------------------------------------- attachments

@@ -141,8 +141,9 @@ void TProbSearch::SearchField(TField* Field, const QString& SearchText, const QS
     if (match && shown) {
         // Rights and protection are checked again: they may have changed
         // since the dialog enabled its buttons.
-        if ((Permissions.Rights() & TQuorPermission::EditTables) == 0 || form_.IsFieldProtected(Field->FieldName()) ||
-            Field->DataSet() != &form_.TabLog || form_.TabLog.ReadOnly()) {
+        if ((programState().Permissions.Rights() & TQuorPermission::EditTables) == 0
+            || form_.IsFieldProtected(Field->FieldName()) || Field->DataSet() != &form_.TabLog
+            || form_.TabLog.ReadOnly()) {
             ShowMsgBox(QStringLiteral("Cannot Replace"),
                        QStringLiteral("You cannot change the '") + FieldLabel + QStringLiteral("' field."), mtError, 0,
                        mbOK);

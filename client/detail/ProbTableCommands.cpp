@@ -65,7 +65,7 @@ void TProbForm::TableButtonClick()
 void TProbForm::TablePropertiesClick()
 {
     TKestDBComboEdit* combo = lookupCombo(this, lastLookupCombo_);
-    if (combo != nullptr && (Permissions.Rights() & TQuorPermission::EditRules) != 0) {
+    if (combo != nullptr && (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0) {
         (void)ShowTableProperties(combo->TableCache()->Name());
     }
 }
@@ -81,8 +81,9 @@ void TProbForm::updateTableMenuItems(QWidget* Control)
     if (combo != nullptr) {
         lastLookupCombo_ = combo;
     }
-    const TTableMenuItems items = TableMenuItems(combo != nullptr, combo ? combo->TableCache()->GetTableLabel() : QString(),
-                                                 Permissions.Rights());
+    const TTableMenuItems items =
+        TableMenuItems(combo != nullptr, combo ? combo->TableCache()->GetTableLabel() : QString(),
+                       programState().Permissions.Rights());
     for (QAction* item : {TableProperties1, TableProperties2}) {
         if (item != nullptr) {
             item->setVisible(items.Visible);

@@ -24,7 +24,7 @@ QString TProjectTree::WorkRequestName(int ID)
 
 int TProjectTree::FindTopFor(int ID, QStringList& IDList, QString& Error)
 {
-    return WorkData->FindRootItem(ID, &IDList, Error);
+    return clientState().WorkData->FindRootItem(ID, &IDList, Error);
 }
 
 QList<int> TProjectTree::relatedIDs(int ID, int Kind) const

@@ -78,5 +78,5 @@ bool AddRelationTo(int RequestID)
                    QStringLiteral("The work request is not found: %1").arg(RequestID), mtError, 0, mbOK);
         return false;
     }
-    return WorkData->AddRelationDialog(search);
+    return clientState().WorkData->AddRelationDialog(search);
 }

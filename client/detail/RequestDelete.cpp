@@ -106,8 +106,8 @@ int TRequestDelete::MirrorKind(int Kind)
 TDeleteOutcome TRequestDelete::Run()
 {
     // Shortcuts and window messages reach the command too: the right is checked here.
-    if (!kest::detail::RightsFor(Permissions.Rights(), Permissions.Level()).Delete || !tabLog_.Active() ||
-        tabLog_.State() == dsInsert || tabLog_.IsEmpty()) {
+    if (!kest::detail::RightsFor(programState().Permissions.Rights(), programState().Permissions.Level()).Delete
+        || !tabLog_.Active() || tabLog_.State() == dsInsert || tabLog_.IsEmpty()) {
         return TDeleteOutcome::Declined;
     }
     const int id = tabLog_.FieldByName(fld_ID)->AsInteger();
@@ -138,8 +138,8 @@ TDeleteOutcome TRequestDelete::Run()
         deleteAll(id);
         transaction.commit();
     }
-    if (WorkData) {
-        WorkData->ChangeHist.ShowLogError();
+    if (clientState().WorkData) {
+        clientState().WorkData->ChangeHist.ShowLogError();
     }
     tabLog_.Refresh();
     if (tabLog_.AfterDelete) {
@@ -150,7 +150,7 @@ TDeleteOutcome TRequestDelete::Run()
 
 void TRequestDelete::deleteAll(int ID)
 {
-    TWorkData& data = *WorkData;
+    TWorkData& data = *clientState().WorkData;
     // The request row is locked first: while another program edits it,
     // nothing else is touched.
     TTable request;
@@ -171,7 +171,7 @@ void TRequestDelete::deleteAll(int ID)
     changes.Insert();
     changes.FieldByName(fld_ID)->SetAsInteger(ID);
     changes.FieldByName(fld_UPDATED)->SetValue(kest::now());
-    changes.FieldByName(fld_UPDATED_BY)->SetAsString(LoginInfo.UserID);
+    changes.FieldByName(fld_UPDATED_BY)->SetAsString(programState().LoginInfo.UserID);
     changes.FieldByName(fld_Change_Info)->SetAsString(QStringLiteral("Deleted"));
     try {
         changes.Post();
@@ -197,7 +197,7 @@ void TRequestDelete::deleteAll(int ID)
         }
         mirrors.CancelRange();
         mirrors.Refresh();
-        data.ChangeHist.LoginId = LoginInfo.UserID;
+        data.ChangeHist.LoginId = programState().LoginInfo.UserID;
         for (const Pair& p : pairs) {
             if (mirrors.FindKey({p.other, MirrorKind(p.kind), ID})) {
                 data.ChangeHist.DeleteWithHistory(mirrors, p.other, HistoryPrefix(tblLogRel));

@@ -99,10 +99,10 @@ bool recordChanged(TDataSet& ds)
 
 bool IsClosedStatus(const QString& Status)
 {
-    if (Status.isEmpty() || !SharedLookupCache) {
+    if (Status.isEmpty() || !sharedLookupCache()) {
         return false;
     }
-    return SharedLookupCache->GetTableCache(tblStatus)->GetFieldValue(Status, fld_Action, 0).toInt() == 1;
+    return sharedLookupCache()->GetTableCache(tblStatus)->GetFieldValue(Status, fld_Action, 0).toInt() == 1;
 }
 
 QList<int> CollectChildren(int ID)
@@ -131,7 +131,7 @@ QList<int> CollectChildren(int ID)
 
 bool CollectParents(int ID, QStringList& Path, QString& Error)
 {
-    (void)WorkData->FindRootItem(ID, &Path, Error);
+    (void)clientState().WorkData->FindRootItem(ID, &Path, Error);
     if (!Error.isEmpty()) {
         Path.clear();
         return false;
@@ -232,7 +232,7 @@ void TRequestSave::Duplicate1Click(int Tag)
         if (Tag != -1) {
             pending_.SourceID = sourceID.toString().left(20);
         }
-        tabLog_.FieldByName(fld_AUTHOR)->SetAsString(LoginInfo.UserID);
+        tabLog_.FieldByName(fld_AUTHOR)->SetAsString(programState().LoginInfo.UserID);
         clearIfThere(tabLog_, fld_DESC_AUTHOR);
         clearIfThere(tabLog_, fld_DESC_DATE);
     } catch (...) {
@@ -304,8 +304,8 @@ void TRequestSave::TabLogAfterInsert(TDataSet& DataSet)
     DataSet.FieldByName(fld_OPEN_DATE)->SetValue(kest::now());
     host_.EnableRecordCommands(false);
     host_.RefreshDisplay();
-    DataSet.FieldByName(fld_AUTHOR)->SetAsString(LoginInfo.UserID);
-    DataSet.FieldByName(fld_Project)->SetAsString(LoginInfo.DefaultProject);
+    DataSet.FieldByName(fld_AUTHOR)->SetAsString(programState().LoginInfo.UserID);
+    DataSet.FieldByName(fld_Project)->SetAsString(programState().LoginInfo.DefaultProject);
     zeroIfThere(DataSet, fld_Discuss);
     zeroIfThere(DataSet, fld_Approved);
     host_.MarkConditionalFields();
@@ -320,7 +320,7 @@ void TRequestSave::SetOrigValues(TDataSet& DataSet)
     // Only fields with a value text get a line: reading an absent one by
     // name gives an empty text, as it should.
     QStringList lines;
-    for (const QString& line : WorkData->ChangeHist.RecordValues(DataSet)) {
+    for (const QString& line : clientState().WorkData->ChangeHist.RecordValues(DataSet)) {
         if (!line.endsWith(QLatin1Char('='))) {
             lines.append(line);
         }
@@ -397,8 +397,8 @@ void TRequestSave::beforePost(TDataSet& DataSet)
             // The right is the one the request had: a closer typed into this
             // very edit gives nobody the right to close.
             const QString closer = beforeEditText(fld_CLOSED_BY);
-            const bool mayClose = Permissions.Level() >= 1 ||
-                                  (!closer.isEmpty() && closer.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0);
+            const bool mayClose = programState().Permissions.Level() >= 1
+                || (!closer.isEmpty() && closer.compare(programState().LoginInfo.UserID, Qt::CaseInsensitive) == 0);
             if (!mayClose) {
                 if (beforeEditText(fld_CLOSE_DATE).isEmpty()) {
                     ShowMsgBox(QStringLiteral("Cannot Close"),
@@ -420,7 +420,7 @@ void TRequestSave::beforePost(TDataSet& DataSet)
             closeDate->SetValue(stamp_);
         }
         if (closedBy->AsString().isEmpty()) {
-            closedBy->SetAsString(LoginInfo.UserID);
+            closedBy->SetAsString(programState().LoginInfo.UserID);
         }
     } else {
         relatedCheck_ = 0;
@@ -458,7 +458,7 @@ void TRequestSave::beforePost(TDataSet& DataSet)
                (tabComments_ != nullptr && tabComments_->Active() && tabComments_->Modified());
     if (changed_) {
         DataSet.FieldByName(fld_UPDATED)->SetValue(stamp_);
-        DataSet.FieldByName(fld_UPDATED_BY)->SetAsString(LoginInfo.UserID);
+        DataSet.FieldByName(fld_UPDATED_BY)->SetAsString(programState().LoginInfo.UserID);
     }
 
     beginTransaction();
@@ -496,7 +496,7 @@ bool TRequestSave::StampMemoAuthor(TField& Memo, TField& AuthorField, TField& Da
     if (!AuthorField.AsString().isEmpty()) {
         return false;
     }
-    AuthorField.SetAsString(LoginInfo.UserID);
+    AuthorField.SetAsString(programState().LoginInfo.UserID);
     DateField.SetValue(stamp_.isValid() ? stamp_ : kest::now());
     return true;
 }
@@ -596,8 +596,8 @@ void TRequestSave::endTransaction(bool commit)
         }
     }
     turn_.reset();
-    if (WorkData) {
-        WorkData->ChangeHist.ShowLogError();
+    if (clientState().WorkData) {
+        clientState().WorkData->ChangeHist.ShowLogError();
     }
 }
 
@@ -730,11 +730,11 @@ void TRequestSave::TabLogAfterPost(TDataSet& DataSet)
         }
         const int id = DataSet.Fields(0)->AsInteger();
         const QStringList none;
-        WorkData->LogChange(id, tabLog_.OrigValues ? tabLog_.OrigValues.get() : &none, false, QStringLiteral("Log"),
-                            DataSet);
+        clientState().WorkData->LogChange(id, tabLog_.OrigValues ? tabLog_.OrigValues.get() : &none, false,
+                                          QStringLiteral("Log"), DataSet);
         if (pending_.IsSet()) {
-            related = WorkData->AddRelationshipIn(QString::number(id), pending_.SourceID, pending_.Kind,
-                                                  refusalCaption, refusalText);
+            related = clientState().WorkData->AddRelationshipIn(QString::number(id), pending_.SourceID, pending_.Kind,
+                                                                refusalCaption, refusalText);
         }
         endTransaction(true);
     } catch (...) {

@@ -199,8 +199,9 @@ QWidget* TSearchDialog::findFieldEditor(TField* Field) const
 void TSearchDialog::EnableBoxes()
 {
     QWidget* editor = SearchField != nullptr && !SearchField->Calculated() ? findFieldEditor(SearchField) : nullptr;
-    const TSearchState::TReplaceState s = TSearchState::ReplaceState(SearchField, Permissions.Rights(), editor != nullptr);
-    if (editor != nullptr && (Permissions.Rights() & TQuorPermission::EditTables) != 0) {
+    const TSearchState::TReplaceState s =
+        TSearchState::ReplaceState(SearchField, programState().Permissions.Rights(), editor != nullptr);
+    if (editor != nullptr && (programState().Permissions.Rights() & TQuorPermission::EditTables) != 0) {
         SearchControl = editor;
     }
     for (QWidget* w : {static_cast<QWidget*>(ReplaceButton), static_cast<QWidget*>(ReplaceTextCombo),
@@ -527,8 +528,8 @@ void TSearchDialog::ReplaceClick(bool All)
         return;
     }
     // The buttons were enabled for the right and field the user had then.
-    const TSearchState::TReplaceState allowed =
-        TSearchState::ReplaceState(SearchField, Permissions.Rights(), findFieldEditor(SearchField) != nullptr);
+    const TSearchState::TReplaceState allowed = TSearchState::ReplaceState(
+        SearchField, programState().Permissions.Rights(), findFieldEditor(SearchField) != nullptr);
     if (!allowed.Enabled) {
         ShowMsgBox(QStringLiteral("Cannot Replace"), allowed.Note, mtError, 0, mbOK);
         EnableBoxes();

@@ -3,7 +3,7 @@
 
 #include "client/app/FormBusy.h"
 #include "client/app/FormPlacement.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
@@ -33,8 +33,8 @@ public:
     }
     ~OpeningScope()
     {
-        if (auto* form = qobject_cast<TProbForm*>(ProbForm.data())) {
-            form->StatusPanel->GetInfoPanel()->SetText(LoginInfo.FullName);
+        if (auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data())) {
+            form->StatusPanel->GetInfoPanel()->SetText(programState().LoginInfo.FullName);
             if (form->TabLog.State() != dsInsert && form->FormInfo.BusyDepth > 0) {
                 form->setEnabled(true);
             }
@@ -58,11 +58,11 @@ void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
 {
     using kest::detail::TRequestMove;
     OpeningScope scope(Button);
-    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     switch (kest::detail::RequestMoveFor(Request, form != nullptr, form ? form->ShownRequestID() : 0)) {
     case TRequestMove::Create:
         new TProbForm(Request, nullptr, Show);
-        form = qobject_cast<TProbForm*>(ProbForm.data());
+        form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
         if (form && Show) {
             form->show();
             // A saved zoom scaled the saved size: the window comes whole

@@ -105,8 +105,8 @@ TAttentionForm::TAttentionForm(const TAttentionContext& Context, bool FlagMode, 
     (void)LoadFormIcon(*this, flagMode_ ? QStringLiteral("FLAG") : QStringLiteral("DISCUSS"));
 
     // The active people the recipients are checked against.
-    if (SharedLookupCache) {
-        if (TQuorTableCache* people = SharedLookupCache->GetTableCache(tblPeople)) {
+    if (sharedLookupCache()) {
+        if (TQuorTableCache* people = sharedLookupCache()->GetTableCache(tblPeople)) {
             try {
                 people->FillList(peopleNames_, 0);
             } catch (...) {
@@ -180,8 +180,8 @@ void TAttentionForm::StartNewNote()
         DBMemo->setFocus();
     }
     TField* text = notes().FieldByName(fld_Comments);
-    text->SetAsString(kest::notes::NewNoteHeader(TAttentionRules::Verb(flagMode_), LoginInfo.UserID) +
-                      QStringLiteral("\r\n"));
+    text->SetAsString(kest::notes::NewNoteHeader(TAttentionRules::Verb(flagMode_), programState().LoginInfo.UserID)
+                      + QStringLiteral("\r\n"));
 }
 
 void TAttentionForm::SetButtons()
@@ -218,7 +218,7 @@ void TAttentionForm::UpdateMemo()
     const TAttentionRules::Checked checked = TAttentionRules::CheckNames(recipientNames_, peopleNames_);
     invalidNames_ = checked.Invalid;
     const QString rewritten = kest::notes::ReplaceHeader(
-        current, kest::notes::FlagHeader(checked.Known, author.isEmpty() ? LoginInfo.UserID : author));
+        current, kest::notes::FlagHeader(checked.Known, author.isEmpty() ? programState().LoginInfo.UserID : author));
     if (rewritten != current) {
         text->SetAsString(rewritten);
     }
@@ -254,7 +254,7 @@ bool TAttentionForm::OkbuttonClick()
     }
     if (flagMode_) {
         n.FieldByName(fld_Recipients)->SetAsString(recipientNames_.join(QStringLiteral("\r\n")));
-        flaggedMe_ = TAttentionRules::Contains(recipientNames_, LoginInfo.UserID);
+        flaggedMe_ = TAttentionRules::Contains(recipientNames_, programState().LoginInfo.UserID);
         n.FieldByName(fld_Comment_Type)->SetAsInteger(kest::notes::FlagNoteType);
         request.FieldByName(fld_Flag_Cmt)->SetAsInteger(recipientNames_.isEmpty() ? 0 : noteID_);
     } else {

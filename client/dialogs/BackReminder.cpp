@@ -70,12 +70,14 @@ int TBackReminder::Interval() const
 
 bool ShowBackupReminder()
 {
-    const int interval = AppInfo.Registry ? kest::backup::StoredInterval(*AppInfo.Registry) : 0;
-    const int age = SystemSettings ? kest::backup::BackupAge(*SystemSettings, kest::now()) : -1;
+    const int interval =
+        programState().AppInfo.Registry ? kest::backup::StoredInterval(*programState().AppInfo.Registry) : 0;
+    const int age =
+        programState().SystemSettings ? kest::backup::BackupAge(*programState().SystemSettings, kest::now()) : -1;
     TBackReminder dialog(interval, age);
     const int result = kest::execDialog(dialog);
-    if ((result == kest::IdYes || result == kest::IdOk) && AppInfo.Registry) {
-        kest::backup::SaveInterval(*AppInfo.Registry, dialog.Interval());
+    if ((result == kest::IdYes || result == kest::IdOk) && programState().AppInfo.Registry) {
+        kest::backup::SaveInterval(*programState().AppInfo.Registry, dialog.Interval());
     }
     if (result != kest::IdYes) {
         return true;

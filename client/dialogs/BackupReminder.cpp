@@ -77,11 +77,11 @@ int BackupAge(TIniMemo& Settings, const QDateTime& Now)
 
 TReminderResult CheckBackupReminder()
 {
-    if (SQLMode || !AppInfo.Registry || !SystemSettings) {
+    if (programState().SQLMode || !programState().AppInfo.Registry || !programState().SystemSettings) {
         return TReminderResult::NotDue;
     }
-    const int interval = kest::backup::StoredInterval(*AppInfo.Registry);
-    const int age = kest::backup::BackupAge(*SystemSettings, kest::now());
+    const int interval = kest::backup::StoredInterval(*programState().AppInfo.Registry);
+    const int age = kest::backup::BackupAge(*programState().SystemSettings, kest::now());
     if (!kest::backup::IsDue(interval, age)) {
         return TReminderResult::NotDue;
     }

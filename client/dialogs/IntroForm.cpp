@@ -42,8 +42,9 @@ const QString introText = QStringList{
 
 void ReadIntroSetting()
 {
-    IntroAtStartup = AppInfo.Registry ? AppInfo.Registry->ReadBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), true)
-                                      : true;
+    clientState().IntroAtStartup = programState().AppInfo.Registry
+        ? programState().AppInfo.Registry->ReadBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), true)
+        : true;
 }
 
 TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -81,9 +82,10 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(showCheck_, &QCheckBox::clicked, this, [](bool checked) {
-        IntroAtStartup = checked;
-        if (AppInfo.Registry) {
-            AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), checked);
+        clientState().IntroAtStartup = checked;
+        if (programState().AppInfo.Registry) {
+            programState().AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"),
+                                                       checked);
         }
     });
 
@@ -109,7 +111,7 @@ QPoint TIntroForm::CentredOver(const QRect& Owner, const QSize& Size)
 
 void TIntroForm::showEvent(QShowEvent* event)
 {
-    showCheck_->setChecked(IntroAtStartup);
+    showCheck_->setChecked(clientState().IntroAtStartup);
     QWidget::showEvent(event);
 }
 

@@ -10,9 +10,6 @@
 
 class QCheckBox;
 
-// Whether the welcome window opens at start-up ([Settings] ShowIntro of the
-// per-user settings, default true); the main window reads it at start-up.
-inline bool& IntroAtStartup = clientState().IntroAtStartup;
 // Reads IntroAtStartup from the per-user settings.
 void ReadIntroSetting();
 

@@ -107,6 +107,6 @@ void TLoginForm::okButtonClick()
 
 void TLoginForm::CancelButtonClick()
 {
-    LoginInfo.LoginDone = true;
+    programState().LoginInfo.LoginDone = true;
     done(Closed);
 }

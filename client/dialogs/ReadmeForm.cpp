@@ -27,7 +27,7 @@ const QString readmeKey = QStringLiteral("ReadMe");
 TReadmeForm::TReadmeForm(const TReadmeNotice& Notice, QWidget* parent) : QDialog(parent), notice_(Notice)
 {
     setObjectName(QStringLiteral("ReadmeForm"));
-    setWindowTitle(AppInfo.ProductName + QStringLiteral(" Read Me"));
+    setWindowTitle(programState().AppInfo.ProductName + QStringLiteral(" Read Me"));
     resize(600, 400);
 
     viewer_ = new QTextBrowser(this);
@@ -58,9 +58,9 @@ TReadmeForm::TReadmeForm(const TReadmeNotice& Notice, QWidget* parent) : QDialog
 
 void TReadmeForm::LoadReadme()
 {
-    const QString path = QDir(ServerDir).filePath(QStringLiteral("ReadMe.HTM"));
+    const QString path = QDir(programState().ServerDir).filePath(QStringLiteral("ReadMe.HTM"));
     // Pictures and links of the notes are found beside the file.
-    viewer_->setSearchPaths({ServerDir});
+    viewer_->setSearchPaths({programState().ServerDir});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         viewer_->clear();
@@ -68,7 +68,8 @@ void TReadmeForm::LoadReadme()
                    mbOK);
         return;
     }
-    viewer_->document()->setBaseUrl(QUrl::fromLocalFile(QDir(ServerDir).absolutePath() + QLatin1Char('/')));
+    viewer_->document()->setBaseUrl(
+        QUrl::fromLocalFile(QDir(programState().ServerDir).absolutePath() + QLatin1Char('/')));
     viewer_->setHtml(QString::fromUtf8(file.readAll()));
 }
 
@@ -91,8 +92,11 @@ void TReadmeForm::print()
 
 void ShowReadme(bool AtStartup)
 {
-    const int current = SystemSettings ? SystemSettings->ReadInteger(settingsSection, readmeKey, 0) : 0;
-    const int acknowledged = AppInfo.Registry ? AppInfo.Registry->ReadInteger(settingsSection, readmeKey, 0) : 0;
+    const int current =
+        programState().SystemSettings ? programState().SystemSettings->ReadInteger(settingsSection, readmeKey, 0) : 0;
+    const int acknowledged = programState().AppInfo.Registry
+        ? programState().AppInfo.Registry->ReadInteger(settingsSection, readmeKey, 0)
+        : 0;
     const TReadmeNotice notice(current, acknowledged, AtStartup);
     if (!notice.ShouldOpen()) {
         return;
@@ -100,7 +104,7 @@ void ShowReadme(bool AtStartup)
     TReadmeForm form(notice);
     form.LoadReadme();
     kest::execDialog(form);
-    if (const std::optional<int> number = form.NumberToStore(); number && AppInfo.Registry) {
-        AppInfo.Registry->WriteInteger(settingsSection, readmeKey, *number);
+    if (const std::optional<int> number = form.NumberToStore(); number && programState().AppInfo.Registry) {
+        programState().AppInfo.Registry->WriteInteger(settingsSection, readmeKey, *number);
     }
 }

@@ -164,7 +164,7 @@ void TSelNamesForm::FormShow()
     NamesView->setColumnCount(captions.size());
     NamesView->setHeaderLabels(captions);
 
-    if (TFilterTable* people = LoginInfo.PeopleTable; people != nullptr && people->Active()) {
+    if (TFilterTable* people = programState().LoginInfo.PeopleTable; people != nullptr && people->Active()) {
         SetInactiveRange(*people, QString(), 0);
         for (people->First(); !people->Eof(); people->Next()) {
             AddPersonItem();
@@ -181,7 +181,7 @@ void TSelNamesForm::AddRoleItem(const QString& Field)
 
 void TSelNamesForm::AddPersonItem()
 {
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     const bool withMail = (flags_ & TSelNamesRules::MailColumn) != 0;
     addEntry(*NamesView, TSelNamesRules::PersonItem(people.Fields(0)->AsString(),
                                                     people.FieldByName(fld_Email)->AsString(),

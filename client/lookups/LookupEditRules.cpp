@@ -174,7 +174,7 @@ QStringList AssignableGroups(int Level)
 {
     QStringList groups;
     for (const QString& group : PermissionGroups()) {
-        if (Permissions.GetGroupLevel(group) <= Level) {
+        if (programState().Permissions.GetGroupLevel(group) <= Level) {
             groups.append(group);
         }
     }
@@ -183,7 +183,7 @@ QStringList AssignableGroups(int Level)
 
 bool PersonAboveLevel(const QString& Group, int Level)
 {
-    return Permissions.GetGroupLevel(Group) > Level;
+    return programState().Permissions.GetGroupLevel(Group) > Level;
 }
 
 TLookupRefusal PersonAboveUser(const QString& OldKey)

@@ -9,7 +9,7 @@
 #include "client/app/LookupTables.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/UserSession.h"
@@ -512,8 +512,8 @@ void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
         }
     }
     // People is set up from the Admin menu whether or not the form lists it.
-    if (wanted == nullptr && SharedLookupCache && TableName.compare(tblPeople, Qt::CaseInsensitive) == 0) {
-        wanted = SharedLookupCache->GetTableCache(tblPeople);
+    if (wanted == nullptr && sharedLookupCache() && TableName.compare(tblPeople, Qt::CaseInsensitive) == 0) {
+        wanted = sharedLookupCache()->GetTableCache(tblPeople);
     }
     if (wanted == nullptr) {
         if (Looktab->Active()) {
@@ -586,7 +586,8 @@ void TLookupForm::switchTable(TQuorTableCache* Cache)
     Looktab->TableCache = Cache;
     if (!samePhysical || Looktab->ReadOnly() == canEdit_) {
         Looktab->Close();
-        Looktab->SetDatabaseName(MainDatabase ? MainDatabase->DatabaseName() : LogDatabaseName);
+        Looktab->SetDatabaseName(clientState().MainDatabase ? clientState().MainDatabase->DatabaseName()
+                                                            : LogDatabaseName);
         Looktab->SetTableName(Cache->PhysicalName());
         Looktab->SetReadOnly(!canEdit_);
         Looktab->Open();
@@ -596,7 +597,7 @@ void TLookupForm::switchTable(TQuorTableCache* Cache)
     SetupFieldButton->SetCaption(label);
     TableProp1->setToolTip(label + QStringLiteral(" Table Properties"));
     setWindowTitle(label + QStringLiteral(" Table"));
-    rules_ = RuleControl != nullptr ? &RuleControl->GetRules(*Looktab) : nullptr;
+    rules_ = guiState().RuleControl != nullptr ? &guiState().RuleControl->GetRules(*Looktab) : nullptr;
     // People rows are greyed by their user type, the others when retired.
     GDlookup->Display.InactiveFieldName = isPeople() ? QStringLiteral("_User_Type") : fld_Inactive;
     GDlookup->SetDatasource(DataLookup.get());
@@ -723,7 +724,7 @@ bool TLookupForm::checkBeforePost()
         save.OldGroup = oldGroup_;
         save.IdentityChanged = personIdentity() != oldIdentity_;
     }
-    save.UserLevel = Permissions.Level();
+    save.UserLevel = programState().Permissions.Level();
     // Rows read now: another client may have added the key since the list was read.
     for (const TLookupRow& row : ReadLookupRows(Looktab->DatabaseName(), *cache_)) {
         if (save.OldKey.isEmpty() || row.Key.compare(save.OldKey, Qt::CaseInsensitive) != 0) {
@@ -778,25 +779,25 @@ void TLookupForm::afterPost(const QString& OldKey)
     const QString key = currentKey();
     reloadRows(key);
     if (isPeople()) {
-        if (!OldKey.isEmpty() && OldKey.compare(key, Qt::CaseInsensitive) != 0 && Notifications != nullptr
-            && SystemSettings) {
+        if (!OldKey.isEmpty() && OldKey.compare(key, Qt::CaseInsensitive) != 0 && notifyState().Notifications != nullptr
+            && programState().SystemSettings) {
             // Rules name people by user ID: everyone reloads them.
-            Notifications->BumpUpdated(*SystemSettings);
+            notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
         }
-        if (key.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0) {
+        if (key.compare(programState().LoginInfo.UserID, Qt::CaseInsensitive) == 0) {
             LoadUserSession(*Looktab);
             if (optionsChanged_) {
                 optionsChanged_ = false;
-                if (const auto& reload = kest::clientSeams().ReloadMainWindowTabs; reload && PevForm) {
-                    reload(PevForm.data());
+                if (const auto& reload = kest::clientSeams().ReloadMainWindowTabs; reload && clientState().PevForm) {
+                    reload(clientState().PevForm.data());
                 }
             }
         }
     }
     if (cache_->Name().compare(tblTarget, Qt::CaseInsensitive) == 0) {
         BroadcastToViews(this, anTargets, 0);
-        if (ProbForm) {
-            SendAppNotify(ProbForm.data(), anRefreshRecord, 0);
+        if (clientState().ProbForm) {
+            SendAppNotify(clientState().ProbForm.data(), anRefreshRecord, 0);
         }
     }
 }
@@ -869,7 +870,7 @@ void TLookupForm::DeleteButtonClick()
     const int row = CurrentRow();
     const TDeleteOffer offer = DeleteOffer(isPeople(), key, flag != nullptr, flag != nullptr && flag->AsInteger() != 0);
     if (offer != TDeleteOffer::Refuse && isPeople()
-        && PersonAboveLevel(Looktab->FieldByName(fld_Perm)->AsString(), Permissions.Level())) {
+        && PersonAboveLevel(Looktab->FieldByName(fld_Perm)->AsString(), programState().Permissions.Level())) {
         const TLookupRefusal refusal = PersonAboveUser(key);
         ShowMsgBox(refusal.Caption, refusal.Text, mtError, 0, mbOK);
         return;

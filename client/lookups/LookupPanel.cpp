@@ -171,7 +171,7 @@ void TLookupForm::UpdateOptionsButton()
     }
     TField* flag = Looktab->Active() ? Looktab->FindField(fld_Inactive) : nullptr;
     const bool inactive = InactiveControl->isChecked() || (flag != nullptr && flag->AsInteger() != 0);
-    OptionsButton->setEnabled(OptionsEnabled(inactive, Permissions.Level(), canEdit_));
+    OptionsButton->setEnabled(OptionsEnabled(inactive, programState().Permissions.Level(), canEdit_));
 }
 
 void TLookupForm::ShowPersonOptions()

@@ -57,7 +57,7 @@ QString snapshotValue(const QString& FieldName)
         return QString();
     }
     const QString prefix = FieldName + QLatin1Char('=');
-    for (const QString& line : LookupSnapshot) {
+    for (const QString& line : clientState().LookupSnapshot) {
         if (line.startsWith(prefix, Qt::CaseInsensitive)) {
             return line.mid(prefix.size());
         }
@@ -114,7 +114,7 @@ void reportArchived(const QString& Value)
 // Opens the cache's physical table and runs the repair the user chose.
 void runRepair(TLookupResult& Result, TField* Field, TKestDBComboEdit* Combo, QString& Value, const QString& TableName)
 {
-    TQuorTableCache* cache = SharedLookupCache ? SharedLookupCache->GetTableCache(TableName) : nullptr;
+    TQuorTableCache* cache = sharedLookupCache() ? sharedLookupCache()->GetTableCache(TableName) : nullptr;
     if (cache == nullptr) {
         return;
     }
@@ -154,8 +154,8 @@ TLookupResult CheckLookupValue(TRules* Rules, TField* Field, TKestDBComboEdit* C
     QString tableName;
     if (Combo != nullptr) {
         tableName = Combo->TableCache() != nullptr ? Combo->TableCache()->Name() : QString();
-    } else if (LogRules != nullptr && !fieldName.isEmpty()) {
-        tableName = LogRules->GetLookupTable(fieldName);
+    } else if (guiState().LogRules != nullptr && !fieldName.isEmpty()) {
+        tableName = guiState().LogRules->GetLookupTable(fieldName);
     }
     if (tableName.isEmpty()) {
         return lvNotInList;
@@ -212,21 +212,21 @@ bool ValidateLookupControl(TQuorForm& Form, QWidget* Control)
 
 void SnapshotLookupValues(QWidget& Form)
 {
-    LookupSnapshot.clear();
+    clientState().LookupSnapshot.clear();
     for (const QPointer<TKestDBComboEdit>& combo : combosOf(Form)) {
         const TField* field = GetControlField(combo);
         if (field != nullptr && !field->Text().isEmpty()) {
-            LookupSnapshot.append(field->FieldName() + QLatin1Char('=') + field->Text());
+            clientState().LookupSnapshot.append(field->FieldName() + QLatin1Char('=') + field->Text());
         }
     }
 }
 
 TLookupResult ClassifyLookupValue(const QString& TableName, QString& Value)
 {
-    if (TableName.isEmpty() || !SharedLookupCache) {
+    if (TableName.isEmpty() || !sharedLookupCache()) {
         return lvNotInList;
     }
-    TQuorTableCache* cache = SharedLookupCache->GetTableCache(TableName);
+    TQuorTableCache* cache = sharedLookupCache()->GetTableCache(TableName);
     // Before a value is judged the stamp is read, whatever the time since
     // the last read: a value another program just added or retired counts.
     cache->EnsureCurrent();

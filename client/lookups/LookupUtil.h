@@ -24,10 +24,6 @@ class TQuorTableCache;
 class TRules;
 class TTable;
 
-// Field name=text of every lookup combo of the window that showed the
-// current record, taken by SnapshotLookupValues (empty texts left out).
-inline QStringList& LookupSnapshot = clientState().LookupSnapshot;
-
 // Checks Value for a lookup field; the entry every caller uses. With a
 // Combo the field and the value are taken from it (Field and Value are
 // overwritten); without one, Field and Value are given and the table is

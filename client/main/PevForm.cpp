@@ -18,7 +18,7 @@
 #include "client/app/ReLogin.h"
 #include "client/app/RecordSets.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/Shell.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/WindowMessages.h"
@@ -95,7 +95,7 @@ TPevForm::TPevForm(QWidget* parent) : TQuorForm(parent), LogTable(shellLogTable(
 {
     setObjectName(QStringLiteral("PevForm"));
     kest::forms::setFormKind(this, kest::forms::TFormKind::Main);
-    PevForm = this;
+    clientState().PevForm = this;
     buildWidgets();
     buildMenus();
     FormCreate();
@@ -176,22 +176,22 @@ void TPevForm::FormCreate()
 {
     TabRelate.SetDatabaseName(LogDatabaseName);
     TabList.Databasename = LogDatabaseName;
-    if (!SQLMode) {
+    if (!programState().SQLMode) {
         tableChanged_ = std::make_unique<TKestCallBack>();
         tableChanged_->SetCallBackType(CallTableChanged);
         tableChanged_->SetTable(&LogTable);
         tableChanged_->OnCallBack = [this](TKestCallBack&) { TableChangedCallBack(); };
     }
     // The lookup cache reloads a table whose revision stamp moved.
-    RevisionStamps = std::make_unique<TQuorRevisions>();
-    RevisionStamps->SetDatabaseName(LogDatabaseName);
-    RevisionStamps->SetTableName(QStringLiteral("RevTable"));
-    if (SharedLookupCache) {
-        SharedLookupCache->SetRevisions(RevisionStamps.get());
+    revisionStamps() = std::make_unique<TQuorRevisions>();
+    revisionStamps()->SetDatabaseName(LogDatabaseName);
+    revisionStamps()->SetTableName(QStringLiteral("RevTable"));
+    if (sharedLookupCache()) {
+        sharedLookupCache()->SetRevisions(revisionStamps().get());
     }
     InitColorScheme();
-    if (!RuleControl) {
-        RuleControl = new TRuleControl(qApp, LogDatabaseName, [](TTable& t) { return OpenTableChecked(t); });
+    if (!guiState().RuleControl) {
+        guiState().RuleControl = new TRuleControl(qApp, LogDatabaseName, [](TTable& t) { return OpenTableChecked(t); });
     }
     FormInfo.Table = &LogTable;
     // The Admin menu's People and lookup-table items open the editor.
@@ -215,20 +215,21 @@ void TPevForm::FormCreate()
     }
     readColumnList();
 
-    setWindowTitle(AppInfo.Title);
+    setWindowTitle(programState().AppInfo.Title);
     UpdateUserState();
     InitStatusBar(*StatusPanel);
     StatusPanel->SizePanels();
-    if (RecordSetCaptions) {
-        StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+    if (programState().RecordSetCaptions) {
+        StatusPanel->RecordSetCaptions = *programState().RecordSetCaptions;
     }
     FormBusy busy(*this);
     show();
     repaint();
 
     currentView_ = &LogTable;
-    Grid->AttentionColor = QColor(int(ModeColors[mcEdit] & 0xFF), int((ModeColors[mcEdit] >> 8) & 0xFF),
-                                  int((ModeColors[mcEdit] >> 16) & 0xFF));
+    Grid->AttentionColor =
+        QColor(int(controlChoices().ModeColors[mcEdit] & 0xFF), int((controlChoices().ModeColors[mcEdit] >> 8) & 0xFF),
+               int((controlChoices().ModeColors[mcEdit] >> 16) & 0xFF));
     Grid->SortByString = QStringLiteral("Sort by ");
     Grid->HeaderButtonHint = QStringLiteral("Click or shift-click to sort. Right-click for a menu");
 
@@ -237,7 +238,7 @@ void TPevForm::FormCreate()
     AppUtils = new TMyAppUtils(this, &LogTable, &TabRelate);
     TMyAppUtils::RegisterForm(this, AppUtils, TMyAppUtils::MainForm);
     openLogTable();
-    if (HaltStage == 3) {
+    if (clientState().HaltStage == 3) {
         kest::halt(0);
     }
 
@@ -256,37 +257,37 @@ void TPevForm::FormCreate()
     const bool fit = !Registry || Registry->ReadBool(ViewSection, QStringLiteral("FitPage"), true);
     FitWidth1->setChecked(fit);
     FitWidth2->setChecked(fit);
-    if (NameMapper) {
-        NameMapper->ApplyDefaultWidths(LogTable);
+    if (nameMapper()) {
+        nameMapper()->ApplyDefaultWidths(LogTable);
     }
-    Rules = &RuleControl->GetRules(LogTable);
-    LogRules = Rules;
+    Rules = &guiState().RuleControl->GetRules(LogTable);
+    guiState().LogRules = Rules;
     Rules->LoadRules(LogTable, this);
     FormInfo.Rules = Rules;
 
     Grid->BlockRefresh = true;
     BuildRecordSetLists(LogTable, &StatusPanel->RecordSetCaptions);
     SetTitleFont();
-    profile_ = std::make_unique<TTabProfile>(TabList, LoginInfo.PeopleTable);
+    profile_ = std::make_unique<TTabProfile>(TabList, programState().LoginInfo.PeopleTable);
     commands_ = std::make_unique<TTabCommands>(TabList, LogTable,
                                                [](TFilterTable& View, int Index) { ApplyRecordSet(View, Index); });
     LoadTabSettings();
-    if (HaltStage == 4) {
+    if (clientState().HaltStage == 4) {
         kest::halt(0);
     }
     ShowFirstScreen();
     ShowReadme(true);
     ReadIntroSetting();
-    if (IntroAtStartup) {
+    if (clientState().IntroAtStartup) {
         ShowWelcome(this, [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); });
     }
-    StartupComplete = true;
+    clientState().StartupComplete = true;
 }
 
 void TPevForm::readColumnList()
 {
     DefaultColumnsKey = tblLog + QStringLiteral(":DefaultColumns");
-    ColumnList = DefaultColumnList;
+    ColumnList = programState().DefaultColumnList;
     if (Registry && Registry->FindSection(DefaultColumnsKey) >= 0) {
         QStringList names;
         Registry->ReadSection(DefaultColumnsKey, names);
@@ -338,8 +339,8 @@ TPevForm::~TPevForm()
     LogTable.Close();
     LogTable.BeforeOpen = {};
     LogTable.SetOwner(nullptr);
-    if (SharedLookupCache && SharedLookupCache->Revisions() == RevisionStamps.get()) {
-        SharedLookupCache->SetRevisions(nullptr);
+    if (sharedLookupCache() && sharedLookupCache()->Revisions() == revisionStamps().get()) {
+        sharedLookupCache()->SetRevisions(nullptr);
     }
 }
 
@@ -379,19 +380,19 @@ void TPevForm::ShowFirstScreen()
 
 void TPevForm::UpdateUserState()
 {
-    if (LoginInfo.UserID.isEmpty()) {
+    if (programState().LoginInfo.UserID.isEmpty()) {
         // A log-in that failed half-way: the last session still holds.
         if (prevLogin_.UserID.isEmpty()) {
             HaltUnlessTerminated();
         }
-        LoginInfo = prevLogin_;
+        programState().LoginInfo = prevLogin_;
     }
     UpdateUserPanel(*this);
-    if (State.FirstScreenDone && LoginInfo.UserID != prevLogin_.UserID && TabList.Count() > 0) {
+    if (State.FirstScreenDone && programState().LoginInfo.UserID != prevLogin_.UserID && TabList.Count() > 0) {
         SelectTab(0);
         NoteBook->SetTabIndex(0);
     }
-    prevLogin_ = LoginInfo;
+    prevLogin_ = programState().LoginInfo;
 }
 
 void TPevForm::SetWindowCaption(const QString& TabLabel)
@@ -404,7 +405,7 @@ void TPevForm::SetWindowCaption(const QString& TabLabel)
 
 void TPevForm::UpdateTabHints()
 {
-    TabList.Hints = commands_ ? commands_->TabHints(LongHints) : QStringList();
+    TabList.Hints = commands_ ? commands_->TabHints(controlChoices().LongHints) : QStringList();
     NoteBook->SetTabHints(TabList.Hints);
 }
 
@@ -458,12 +459,13 @@ int TPevForm::ConfirmSaveTabs()
 {
     TTabSaveInput in;
     in.TabsChanged = profile_ && profile_->TabsNeedSaving();
-    in.ProfileFile = LoginInfo.ProfileFile;
-    in.DefaultTabFile = DefaultTabFile;
-    in.ProfileType = LoginInfo.ProfileType;
-    in.HasPrivateField = LoginInfo.PeopleTable && LoginInfo.PeopleTable->FindField(fld_Profile_Info) != nullptr;
+    in.ProfileFile = programState().LoginInfo.ProfileFile;
+    in.DefaultTabFile = clientState().DefaultTabFile;
+    in.ProfileType = programState().LoginInfo.ProfileType;
+    in.HasPrivateField = programState().LoginInfo.PeopleTable
+        && programState().LoginInfo.PeopleTable->FindField(fld_Profile_Info) != nullptr;
     const TTabSaveQuestion question = TTabSaveCheck::Decide(in);
-    LoginInfo.ProfileType = question.ProfileType;
+    programState().LoginInfo.ProfileType = question.ProfileType;
     if (!question.Ask) {
         return 0;
     }
@@ -517,7 +519,7 @@ void TPevForm::closeEvent(QCloseEvent* event)
     }
     // A backup asked for on the way out that could not start keeps the
     // program open: the user meant to back up before leaving.
-    if ((Permissions.Rights() & TQuorPermission::EditTables)
+    if ((programState().Permissions.Rights() & TQuorPermission::EditTables)
         && CheckBackupReminder() == TReminderResult::UtilityNotStarted) {
         event->ignore();
         return;
@@ -580,7 +582,8 @@ void TPevForm::SelectTab(int Index)
     try {
         ShowTabCaption(Index);
         Grid->ResetHeaderButtons();
-        if (SQLMode && currentView_ && currentView_ != &LogTable && currentView_ != view && currentView_->Active()) {
+        if (programState().SQLMode && currentView_ && currentView_ != &LogTable && currentView_ != view
+            && currentView_->Active()) {
             currentView_->Close();
         }
         currentView_ = view;
@@ -658,8 +661,9 @@ void TPevForm::NewTabClick()
     State.TabEditing = true;
     TNewTabForm form(this);
     form.setWindowTitle(QStringLiteral("New Tab Properties"));
-    const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
-                                          commands_->OtherLabels(-1), 3, -1, 0);
+    const int accepted =
+        form.ExecuteEdit(programState().RecordSetCaptions ? *programState().RecordSetCaptions : QStringList(),
+                         commands_->OtherLabels(-1), 3, -1, 0);
     State.TabEditing = false;
     if (accepted == QDialog::Accepted) {
         showEditedTab(commands_->EditTab(-1, form.Result(), currentView_));
@@ -678,8 +682,9 @@ void TPevForm::ModifyTabClick()
     form.setWindowTitle(QStringLiteral("Modify Tab Properties - ") + TabList.GetTabLabel(index));
     form.SetTabLabel(TabList.GetTabLabel(index));
     form.SetDescription(view->GetTitle());
-    const int accepted = form.ExecuteEdit(RecordSetCaptions ? *RecordSetCaptions : QStringList(),
-                                          commands_->OtherLabels(index), GetRecordSetIndex(*view), index, 0);
+    const int accepted =
+        form.ExecuteEdit(programState().RecordSetCaptions ? *programState().RecordSetCaptions : QStringList(),
+                         commands_->OtherLabels(index), GetRecordSetIndex(*view), index, 0);
     State.TabEditing = false;
     if (accepted == QDialog::Accepted) {
         showEditedTab(commands_->EditTab(index, form.Result(), currentView_));
@@ -1037,7 +1042,7 @@ void TPevForm::DoRefreshSqueeze()
 void TPevForm::FormActivate()
 {
     const TSmartStatusPanel* info = StatusPanel->GetInfoPanel();
-    if (State.FirstScreenDone && info && info->Text() != LoginInfo.FullName) {
+    if (State.FirstScreenDone && info && info->Text() != programState().LoginInfo.FullName) {
         UpdateUserState();
     }
 }

@@ -105,7 +105,7 @@ int TTabCommands::EditTab(int Index, const TTabEdit& Edit, TFilterTable* Current
             --at;
         }
     }
-    LoginInfo.TabsChanged = true;
+    programState().LoginInfo.TabsChanged = true;
     return at;
 }
 
@@ -115,7 +115,7 @@ int TTabCommands::DeleteTab(int Index)
         return -1;
     }
     tabs_.DeleteTab(Index);
-    LoginInfo.TabsChanged = true;
+    programState().LoginInfo.TabsChanged = true;
     return std::min(Index, tabs_.Count() - 1);
 }
 

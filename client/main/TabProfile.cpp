@@ -28,7 +28,7 @@ QString normalised(const QString& file)
 
 QString privateProfileName()
 {
-    return QStringLiteral("the private tab settings of ") + LoginInfo.UserID;
+    return QStringLiteral("the private tab settings of ") + programState().LoginInfo.UserID;
 }
 
 } // namespace
@@ -42,18 +42,19 @@ bool TTabProfile::findUser()
     if (people_ == nullptr || !people_->Active() || people_->FindField(fld_Inactive) == nullptr) {
         return false;
     }
-    return people_->Locate(people_->Fields(0)->FieldName() + u';' + fld_Inactive, QVariantList{LoginInfo.UserID, 0},
-                           loCaseInsensitive);
+    return people_->Locate(people_->Fields(0)->FieldName() + u';' + fld_Inactive,
+                           QVariantList{programState().LoginInfo.UserID, 0}, loCaseInsensitive);
 }
 
 void TTabProfile::LoadTabSettings()
 {
     tabs_.Clear();
-    const QString defaultFile = normalised(DefaultTabFile);
+    const QString defaultFile = normalised(clientState().DefaultTabFile);
     QString file;
-    if (LoginInfo.ProfileType == 3) {
-        file = LoginInfo.ProfileFile.isEmpty() ? defaultFile : normalised(LoginInfo.ProfileFile);
-    } else if (LoginInfo.ProfileType != 2) {
+    if (programState().LoginInfo.ProfileType == 3) {
+        file = programState().LoginInfo.ProfileFile.isEmpty() ? defaultFile
+                                                              : normalised(programState().LoginInfo.ProfileFile);
+    } else if (programState().LoginInfo.ProfileType != 2) {
         file = defaultFile;
     }
     bool read = ReadTabSettings(file);
@@ -80,18 +81,19 @@ bool TTabProfile::ReadTabSettings(const QString& FileName)
     const bool found = findUser();
     QString file = FileName;
     QString privateText;
-    if (file.isEmpty() && LoginInfo.ProfileType == 2) {
+    if (file.isEmpty() && programState().LoginInfo.ProfileType == 2) {
         privateText = found ? people_->FieldByName(fld_Profile_Info)->AsString() : QString();
         if (privateText.isEmpty()) {
             // Nothing saved privately yet: the user's own or the site's
             // tabs, offered for saving into the private profile.
-            file = LoginInfo.ProfileFile.isEmpty() ? DefaultTabFile : LoginInfo.ProfileFile;
-            LoginInfo.TabsChanged = true;
+            file = programState().LoginInfo.ProfileFile.isEmpty() ? clientState().DefaultTabFile
+                                                                  : programState().LoginInfo.ProfileFile;
+            programState().LoginInfo.TabsChanged = true;
         }
     }
     TIniMemo document(file);
     if (file.isEmpty()) {
-        if (LoginInfo.ProfileType != 2 || privateText.isEmpty()) {
+        if (programState().LoginInfo.ProfileType != 2 || privateText.isEmpty()) {
             return false;
         }
         document.SetText(privateText);
@@ -126,7 +128,8 @@ void TTabProfile::EraseTabViews(TIniMemo& Document)
 bool TTabProfile::writePrivate()
 {
     if (!findUser()) {
-        ShowMsgBox(SaveCaption, QStringLiteral("The user is not found: ") + LoginInfo.UserID + u'.', mtError, 0, mbOK);
+        ShowMsgBox(SaveCaption, QStringLiteral("The user is not found: ") + programState().LoginInfo.UserID + u'.',
+                   mtError, 0, mbOK);
         return false;
     }
     TIniMemo document;
@@ -153,9 +156,10 @@ bool TTabProfile::writePrivate()
 bool TTabProfile::WriteTabSettings(const QString& FileName, bool ClearModified)
 {
     QString file = FileName;
-    const bool toPrivate = file.isEmpty() && (LoginInfo.ProfileType == 1 || LoginInfo.ProfileType == 2);
+    const bool toPrivate =
+        file.isEmpty() && (programState().LoginInfo.ProfileType == 1 || programState().LoginInfo.ProfileType == 2);
     if (file.isEmpty() && !toPrivate) {
-        file = LoginInfo.ProfileFile;
+        file = programState().LoginInfo.ProfileFile;
         if (file.isEmpty()) {
             return false;
         }
@@ -166,7 +170,7 @@ bool TTabProfile::WriteTabSettings(const QString& FileName, bool ClearModified)
             saved = writePrivate();
             if (saved) {
                 // The site's default file is never written for one user.
-                LoginInfo.ProfileType = 2;
+                programState().LoginInfo.ProfileType = 2;
             }
         } else {
             TIniMemo document;
@@ -183,7 +187,7 @@ bool TTabProfile::WriteTabSettings(const QString& FileName, bool ClearModified)
         return false;
     }
     if (saved && ClearModified) {
-        LoginInfo.TabsChanged = false;
+        programState().LoginInfo.TabsChanged = false;
         tabs_.ClearViewChanged();
     }
     return saved;
@@ -191,5 +195,5 @@ bool TTabProfile::WriteTabSettings(const QString& FileName, bool ClearModified)
 
 bool TTabProfile::TabsNeedSaving() const
 {
-    return LoginInfo.TabsChanged || tabs_.AnyViewChanged();
+    return programState().LoginInfo.TabsChanged || tabs_.AnyViewChanged();
 }

@@ -25,8 +25,8 @@ void TPevForm::prepareTabView(TFilterTable& Table)
     // saved without a user, so a shared profile serves everybody.
     Table.BeforeIniOpenRange = &OpenOwnRange;
     Table.BeforeIniSaveRange = &SaveOwnRange;
-    if (WorkData != nullptr) {
-        Table.ChangeTable = &WorkData->TabChange;
+    if (clientState().WorkData != nullptr) {
+        Table.ChangeTable = &clientState().WorkData->TabChange;
         Table.ChangeFieldName = fld_Change_Id;
     }
     Table.BeforeScan = [this](TFilterTable&) { DisableProperties(); };
@@ -36,7 +36,7 @@ void TPevForm::prepareTabView(TFilterTable& Table)
     Table.OnPercentStop = [this](TFilterTable& View) { TabPercentStop(View); };
     // On a database server a tab reads pages of rows by query, as the list
     // windows do, instead of walking the table.
-    Table.SetUseQuery(SQLMode);
+    Table.SetUseQuery(programState().SQLMode);
 }
 
 void TPevForm::TabPercentStart(TFilterTable& View)

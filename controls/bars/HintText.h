@@ -7,13 +7,6 @@
 #include "controls/bars/ControlChoices.h"
 #include <QString>
 
-// Tool panels show hints.
-inline bool& ToolBarHints = controlChoices().ToolBarHints;
-// The windows show their controls' hints.
-inline bool& FieldHints = controlChoices().FieldHints;
-// Tool tips show the long part of a hint too.
-inline bool& LongHints = controlChoices().LongHints;
-
 // The part before the first "|" (the whole hint without one).
 QString GetShortHint(const QString& Hint);
 // The part after the first "|" (the whole hint without one).

@@ -68,8 +68,8 @@ QPixmap sortIndicator()
 
 void InitViewStatusPanel(TKestStatusPanel& Panel)
 {
-    if (RecordSetCaptions) {
-        Panel.RecordSetCaptions = *RecordSetCaptions;
+    if (programState().RecordSetCaptions) {
+        Panel.RecordSetCaptions = *programState().RecordSetCaptions;
     }
     Panel.RecordCaption = QStringLiteral(" Record");
     Panel.RecordsCaption = QStringLiteral(" Records");

@@ -114,7 +114,7 @@ void TQuorStatus::SetPanelHint(int Index, const QString& Text)
     panelHints_[Index] = Text;
     // The panel under the mouse tells its new state at once.
     if (Index == hoverPanel_) {
-        setToolTip(QuorHintText(Text, LongHints));
+        setToolTip(QuorHintText(Text, controlChoices().LongHints));
     }
 }
 
@@ -241,7 +241,7 @@ void TQuorStatus::mouseMoveEvent(QMouseEvent* event)
     if (p != hoverPanel_) {
         hoverPanel_ = p;
         if (p < panelHints_.size()) {
-            setToolTip(QuorHintText(panelHints_[p], LongHints));
+            setToolTip(QuorHintText(panelHints_[p], controlChoices().LongHints));
         } else if (!panelHints_.isEmpty()) {
             setToolTip(QString());
         }
@@ -352,7 +352,7 @@ void TQuorStatus::drawPanel(TSmartStatusPanel& Panel, const QRect& Rect)
         return;
     }
     if (&Panel == modePanel_) {
-        painter->fillRect(Rect, kest::winColor(StatusModeColors[size_t(mode_)]));
+        painter->fillRect(Rect, kest::winColor(controlChoices().StatusModeColors[size_t(mode_)]));
         painter->setPen(Qt::black);
         painter->drawText(Rect, Qt::AlignCenter | Qt::TextSingleLine, ModeNames[size_t(mode_)]);
         painter->setPen(palette().color(QPalette::Light));

@@ -21,7 +21,6 @@ using TStatusFrameOptions = int;
 // Record modes 0 to 4 and their names and colours ($00BBGGRR); the main
 // window's colour scheme may replace the colours.
 extern const std::array<QString, 5> ModeNames;
-inline std::array<quint32, 5>& StatusModeColors = controlChoices().StatusModeColors;
 
 class TQuorStatus : public TSmartStatusBar {
 public:

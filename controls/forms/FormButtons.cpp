@@ -5,7 +5,6 @@
 #include "controls/forms/QuorForm.h"
 #include "platform/db/DataSource.h"
 
-
 namespace {
 void press(TWin97Button* Button)
 {

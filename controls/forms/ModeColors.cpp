@@ -12,9 +12,9 @@ void InitColorScheme(int BitsPerPixel)
     const bool deep = BitsPerPixel > 8;
     const quint32 view = deep ? 0x00FFFFEE : 0x00FFFFDF;
     const quint32 edit = deep ? 0x00D5FFFF : 0x00C6FFFF;
-    ModeColors = {view, view, edit, newColor, newColor, workingColor};
+    controlChoices().ModeColors = {view, view, edit, newColor, newColor, workingColor};
     // View, Edit, New, Working and Refresh.
-    StatusModeColors = {view, edit, newColor, workingColor, workingColor};
+    controlChoices().StatusModeColors = {view, edit, newColor, workingColor, workingColor};
 }
 
 void InitColorScheme()

@@ -7,9 +7,6 @@
 #include <QtGlobal>
 #include <array>
 
-// 0 view, 1 the same as 0, 2 edit, 3 new, 4 the same as 3, 5 working.
-inline std::array<quint32, 6>& ModeColors = controlChoices().ModeColors;
-
 enum TModeColor { mcView = 0, mcEdit = 2, mcNew = 3, mcWorking = 5 };
 
 // Sets ModeColors and the status bar's mode colours for a screen of

@@ -40,9 +40,9 @@ void NotifyQuorForms(int Code)
             continue;
         }
         if (form->FormInfo.ToolPanel) {
-            form->FormInfo.ToolPanel->setProperty(kest::forms::ShowHintProperty, ToolBarHints);
+            form->FormInfo.ToolPanel->setProperty(kest::forms::ShowHintProperty, controlChoices().ToolBarHints);
         }
-        form->SetShowHint(FieldHints);
+        form->SetShowHint(controlChoices().FieldHints);
         // The receiver may close itself; the guarded pointer of the snapshot
         // is then null for the rest of the walk.
         SendAppNotify(form, Code, 0);
@@ -93,8 +93,8 @@ protected:
                 return true;
             }
             const auto* help = static_cast<QHelpEvent*>(event);
-            QToolTip::showText(help->globalPos(), QuorHintText(widget->toolTip(), LongHints), widget, QRect(),
-                               widget->toolTipDuration() > 0 ? widget->toolTipDuration() : hidePause);
+            QToolTip::showText(help->globalPos(), QuorHintText(widget->toolTip(), controlChoices().LongHints), widget,
+                               QRect(), widget->toolTipDuration() > 0 ? widget->toolTipDuration() : hidePause);
             return true;
         }
         case QEvent::Enter:

@@ -19,7 +19,6 @@ inline constexpr TOwnerDrawState odSelected = 0x1;
 inline constexpr TOwnerDrawState odDisabled = 0x4;
 inline constexpr TOwnerDrawState odFocus = 0x10;
 
-
 // Side, style and the tab sizes. TabHeight and TabWidth are what the user
 // sees on every side; the item size the tab strip measures is turned by a
 // quarter for tabs on the left or right.

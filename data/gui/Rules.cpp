@@ -266,7 +266,7 @@ TRuleControl::TRuleControl(QObject* Owner, const QString& DatabaseName, std::fun
         }
     }
     kest::setLogRuleLookupTableHook([](const QString& field) {
-        return LogRules ? LogRules->GetLookupTable(field) : QString();
+        return guiState().LogRules ? guiState().LogRules->GetLookupTable(field) : QString();
     });
 }
 
@@ -274,8 +274,8 @@ TRuleControl::~TRuleControl()
 {
     kest::setLogRuleLookupTableHook(nullptr);
     rules_.clear();
-    if (RuleControl == this) {
-        RuleControl = nullptr;
+    if (guiState().RuleControl == this) {
+        guiState().RuleControl = nullptr;
     }
     rulesReqTable_->Close();
     rulesTable_->Close();
@@ -299,8 +299,8 @@ TRules::TRules(TRuleControl& Owner) : owner_(Owner) {}
 
 TRules::~TRules()
 {
-    if (LogRules == this) {
-        LogRules = nullptr;
+    if (guiState().LogRules == this) {
+        guiState().LogRules = nullptr;
     }
 }
 
@@ -480,8 +480,8 @@ void TRules::ApplyToForm(TDataSet& DataSet)
 
 void takeLogLabels(TDataSet& DataSet)
 {
-    if (LogRules) {
-        LogRules->ApplyFieldLabels(DataSet);
+    if (guiState().LogRules) {
+        guiState().LogRules->ApplyFieldLabels(DataSet);
     }
 }
 
@@ -511,7 +511,8 @@ void TRules::ApplyAccessLevel(PropRec& R)
     if (!R.Control) {
         return;
     }
-    const bool protectedField = Permissions.Level() < R.Protected || Permissions.Rights() == 0;
+    const bool protectedField =
+        programState().Permissions.Level() < R.Protected || programState().Permissions.Rights() == 0;
     TField* field = GetControlField(R.Control);
     const bool locked = protectedField || (field && field->DataSet() && !field->DataSet()->CanModify());
     if (!R.OrigReadOnly) {
@@ -758,7 +759,7 @@ void TRules::GetLookupTables(const QStringList* FieldFilter, QStringList& List) 
 bool TRules::IsProtected(const QString& FieldName) const
 {
     const PropRec* r = findProp(FieldName);
-    return r && (Permissions.Level() < r->Protected || Permissions.Rights() == 0);
+    return r && (programState().Permissions.Level() < r->Protected || programState().Permissions.Rights() == 0);
 }
 
 unsigned char TRules::HasFlag(const QString& FieldName, int Mask) const

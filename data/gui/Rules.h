@@ -184,11 +184,6 @@ QLabel* GetEditLabel(const QWidget* Control);
 // "Invalid control" for a control of no known kind.
 void GetControlValue(QWidget* Control, TDataSet& DataSet, const QString& FieldName, QString& Text, TField*& Field);
 
-// The client's rule object (owned by its Owner) and the rules of the
-// work-request table; null while there are none.
-inline TRuleControl*& RuleControl = guiState().RuleControl;
-inline TRules*& LogRules = guiState().LogRules;
-
 // Gives DataSet's fields the labels and hiding of the work-request table's
 // rules (LogRules); without those rules the fields stay as they are.
 void takeLogLabels(TDataSet& DataSet);

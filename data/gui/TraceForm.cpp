@@ -49,8 +49,8 @@ TTraceForm::~TTraceForm()
 {
     // From here on TraceLine does nothing.
     kest::setTraceSink({});
-    if (TraceForm == this) {
-        TraceForm = nullptr;
+    if (guiState().TraceForm == this) {
+        guiState().TraceForm = nullptr;
     }
 }
 

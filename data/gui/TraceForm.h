@@ -27,6 +27,3 @@ public:
 private:
     void FormCreate();
 };
-
-// The one trace window; none when tracing is off.
-inline TTraceForm*& TraceForm = guiState().TraceForm;

@@ -171,7 +171,7 @@ TMyAppUtils::TMyAppUtils(QObject* Owner, TTable* LogLookup_, TDataSet* RelateSet
     if (RelateSet != nullptr) {
         SetupRelateTable(*RelateSet);
     }
-    if (SQLMode) {
+    if (programState().SQLMode) {
         RelateQuery = std::make_unique<TQuery>();
         SetupRelateTable(*RelateQuery);
         NotesQuery = std::make_unique<TQuery>();
@@ -211,7 +211,7 @@ TMyAppUtils* TMyAppUtils::FindForForm(const QObject* Form)
     const auto it = formRegistry().constFind(Form);
     if (it != formRegistry().constEnd()) {
         entry = &it.value();
-    } else if (Form == kest::mainForm.data()) {
+    } else if (Form == programState().mainForm.data()) {
         for (const FormEntry& e : std::as_const(formRegistry())) {
             if (e.kind == MainForm && e.utils) {
                 entry = &e;
@@ -519,7 +519,7 @@ void TMyAppUtils::BindLogFields(TDataSet& Table)
     b.DaysLeft = find(fld_Days_LEFT);
     b.CurrentUser = find(fld_Current_User);
     b.FlagNames = find(fld_Flag_Names);
-    if (!SQLMode) {
+    if (!programState().SQLMode) {
         openTraced(*NotesTable);
     }
     FilterTable = dynamic_cast<TFilterTable*>(&Table);
@@ -546,7 +546,7 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     bool scanning = false;
     auto* filtered = dynamic_cast<TFilterTable*>(&table);
     const bool shownOnly = filtered != nullptr && filtered->ShownOnly();
-    walkAhead_ = SQLMode && filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
+    walkAhead_ = programState().SQLMode && filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
     if (!notesAheadAsked_.isEmpty() && (!walkAhead_ || filtered->WalkNumber() != notesAheadWalk_)) {
         // Answers read for a walk that has ended serve nothing later.
         notesAheadAsked_.clear();
@@ -568,7 +568,7 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     LogFields& b = *f_;
 
     if (needed(b.CurrentUser, scanning)) {
-        b.CurrentUser->SetAsString(LoginInfo.UserID);
+        b.CurrentUser->SetAsString(programState().LoginInfo.UserID);
     }
     const bool daysOpenNeeded = needed(b.DaysOpen, scanning) && b.CloseDate != nullptr;
     // Outside a scan the due dates are worked out even when not shown: the
@@ -647,7 +647,7 @@ void TMyAppUtils::calcDueDates(bool scanning, const QDateTime& nowTime, double n
 
 double TMyAppUtils::targetDate(const QString& name)
 {
-    if (!TargetDates.isEmpty() && RevisionStamps && RevisionStamps->CheckDue(tblTarget)) {
+    if (!TargetDates.isEmpty() && revisionStamps() && revisionStamps()->CheckDue(tblTarget)) {
         TargetDates.clear();
     }
     const QString key = name.toLower();
@@ -656,8 +656,8 @@ double TMyAppUtils::targetDate(const QString& name)
         return it.value();
     }
     double date = 0;
-    if (SharedLookupCache) {
-        const QVariant v = SharedLookupCache->GetTableCache(tblTarget)->GetFieldValue(name, fld_Delivery_Date, 0);
+    if (sharedLookupCache()) {
+        const QVariant v = sharedLookupCache()->GetTableCache(tblTarget)->GetFieldValue(name, fld_Delivery_Date, 0);
         if (v.typeId() == QMetaType::QDateTime) {
             date = kest::db::dateTimeToSerial(v.toDateTime());
         } else if (v.typeId() == QMetaType::QDate) {
@@ -719,7 +719,7 @@ void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
         if (found) {
             static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
             RecipientList = recipients.toString().split(lineBreaks, Qt::SkipEmptyParts);
-            flagged = RecipientList.contains(LoginInfo.UserID, Qt::CaseInsensitive);
+            flagged = RecipientList.contains(programState().LoginInfo.UserID, Qt::CaseInsensitive);
         }
         b.Flag->SetAsInteger(flagged ? 1 : 0);
     }
@@ -763,7 +763,7 @@ constexpr int kNotesAheadPlaces[] = {kNotesAhead, 1 + 256, 1 + kNotesAheadPageRo
 
 bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
 {
-    if (SQLMode && walkAhead_ && FilterTable != nullptr && Note < 0) {
+    if (programState().SQLMode && walkAhead_ && FilterTable != nullptr && Note < 0) {
         const QStringList asked = Columns.split(QLatin1Char(','));
         const bool covered = std::all_of(asked.cbegin(), asked.cend(), [](const QString& c) {
             return noteAheadColumns().contains(c.trimmed(), Qt::CaseInsensitive);
@@ -772,7 +772,7 @@ bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
             return findNoteAhead(ID, Note);
         }
     }
-    if (SQLMode) {
+    if (programState().SQLMode) {
         TQuery& q = *NotesQuery;
         q.Close();
         // A report or export looks notes up row after row with the same
@@ -911,7 +911,7 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
 
 TDataSet& TMyAppUtils::relationSource()
 {
-    if (SQLMode && RelateQuery) {
+    if (programState().SQLMode && RelateQuery) {
         return *RelateQuery;
     }
     if (RelateSet == nullptr) {
@@ -970,7 +970,7 @@ void TMyAppUtils::RollUpChildren(int ParentID, int Depth, QStringList* List, QLi
     {
         std::unique_ptr<TQuery> own;
         TDataSet* source = nullptr;
-        if (SQLMode) {
+        if (programState().SQLMode) {
             own = std::make_unique<TQuery>();
             own->SetDatabaseName(LogDatabaseName);
             source = own.get();

@@ -206,9 +206,6 @@ private:
     TDataSet* noteSet_ = nullptr;
 };
 
-// The work-request fields whose values are user IDs (filled by the shell).
-inline QStringList& PersonFields = programState().PersonFields;
-
 namespace kest {
 // The tab-profile type of People's current record: the low four bits of
 // its profile-type field, where 0 (and a table without the field) reads as 1.

@@ -332,7 +332,7 @@ void TMyAppUtils::CalcPeopleFields(TDataSet& DataSet)
     if (DataSet.Fields(0)->AsString().compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0) {
         userType->SetAsInteger(0);
     } else {
-        userType->SetAsInteger(Permissions.GetGroupLevel(perm->AsString()) < 0 ? 3 : 2);
+        userType->SetAsInteger(programState().Permissions.GetGroupLevel(perm->AsString()) < 0 ? 3 : 2);
     }
 }
 
@@ -344,14 +344,14 @@ TQuorTableCache* TMyAppUtils::GetFieldCache(const TDataSet& DataSet, const QStri
     if (auto* q = dynamic_cast<const TFilterQuery*>(&DataSet)) {
         table = q->Table;
     }
-    if (table == nullptr || table->TableName().compare(tblLog, Qt::CaseInsensitive) != 0 || !SharedLookupCache) {
+    if (table == nullptr || table->TableName().compare(tblLog, Qt::CaseInsensitive) != 0 || !sharedLookupCache()) {
         return nullptr;
     }
     QString lookup = kest::dataSeams().LogRuleLookupTableHook ? kest::dataSeams().LogRuleLookupTableHook(FieldName) : QString();
-    if (lookup.isEmpty() && PersonFields.contains(FieldName, Qt::CaseInsensitive)) {
+    if (lookup.isEmpty() && programState().PersonFields.contains(FieldName, Qt::CaseInsensitive)) {
         lookup = tblPeople;
     }
-    return lookup.isEmpty() ? nullptr : SharedLookupCache->GetTableCache(lookup);
+    return lookup.isEmpty() ? nullptr : sharedLookupCache()->GetTableCache(lookup);
 }
 
 TDataSet* TMyAppUtils::FindTable(const QString& Name) const
@@ -433,7 +433,7 @@ void OpenOwnRange(TFilterTable& Table, QStringList& RangeLines)
     if (field.isEmpty()) {
         return;
     }
-    const QString line = field + u'=' + LoginInfo.UserID + u'=' + LoginInfo.UserID;
+    const QString line = field + u'=' + programState().LoginInfo.UserID + u'=' + programState().LoginInfo.UserID;
     if (RangeLines.isEmpty()) {
         RangeLines << line;
     } else {

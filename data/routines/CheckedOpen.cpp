@@ -35,7 +35,7 @@ QString where(const TTable& t)
 
 void showOpening(const TTable& t)
 {
-    QObject* status = LoginInfo.StatusControl.data();
+    QObject* status = programState().LoginInfo.StatusControl.data();
     if (status == nullptr || !status->property("visible").toBool()) {
         return;
     }
@@ -68,13 +68,13 @@ void checkDatabaseUpgrade(TTable& People)
 void rebindAfterUpgrade()
 {
     TDatabase* mainDatabase = kest::dataSeams().CreateDatabasesHook ? kest::dataSeams().CreateDatabasesHook() : nullptr;
-    if (mainDatabase != nullptr && SharedLookupCache) {
-        SharedLookupCache->SetDatabase(mainDatabase);
+    if (mainDatabase != nullptr && sharedLookupCache()) {
+        sharedLookupCache()->SetDatabase(mainDatabase);
     }
-    if (SystemSettings) {
+    if (programState().SystemSettings) {
         try {
-            SystemSettings->EraseSection(QStringLiteral("Log"));
-            SystemSettings->EraseSection(QStringLiteral("Lookups"));
+            programState().SystemSettings->EraseSection(QStringLiteral("Log"));
+            programState().SystemSettings->EraseSection(QStringLiteral("Lookups"));
         } catch (const std::exception&) {
             // Stale sections only cost the user a default layout; not worth
             // stopping the log-in for.
@@ -140,18 +140,18 @@ bool OpenTableChecked(TTable& Table)
                 }
                 if (!upToDate) {
                     // The repair was offered and the client is ending.
-                    LockRetryDone = true;
+                    programState().LockRetryDone = true;
                     return false;
                 }
-            } else if (code >= errc::LockFileFirst && code <= errc::LockFileLast && !LockRetryDone) {
+            } else if (code >= errc::LockFileFirst && code <= errc::LockFileLast && !programState().LockRetryDone) {
                 TraceLine(QStringLiteral("DataBase Error"), where(Table) + e.Message);
                 // Only what dead programs left behind goes; live programs'
                 // files are never touched.
-                TraceLine(QStringLiteral("Attempt Delete"), DatabaseDir);
+                TraceLine(QStringLiteral("Attempt Delete"), programState().DatabaseDir);
                 TraceLine(QStringLiteral("Attempt Delete"), Session().ControlDir());
                 DeleteNetControlFiles();
                 retry = true;
-                LockRetryDone = true;
+                programState().LockRetryDone = true;
                 continue;
             }
             if (!kest::isTerminating()) {
@@ -173,18 +173,18 @@ bool OpenTableChecked(TTable& Table)
 
 bool OpenPeopleTable()
 {
-    TFilterTable* people = LoginInfo.PeopleTable;
+    TFilterTable* people = programState().LoginInfo.PeopleTable;
     if (people == nullptr) {
         return false;
     }
     bool opened = true;
     if (!people->Active()) {
         people->SetDatabaseName(LogDatabaseName);
-        const bool checked = DatabaseLevel == 0;
+        const bool checked = programState().DatabaseLevel == 0;
         if (checked) {
             checkDatabaseUpgrade(*people);
             people->SetActive(false);
-            if (DatabaseLevel > 0) {
+            if (programState().DatabaseLevel > 0) {
                 rebindAfterUpgrade();
             }
         }
@@ -193,7 +193,7 @@ bool OpenPeopleTable()
         // A check that raised the level past the first step looks again at
         // the open table; an upgrade it makes then needs only the
         // active-people range applied below.
-        if (checked && DatabaseLevel > 1) {
+        if (checked && programState().DatabaseLevel > 1) {
             checkDatabaseUpgrade(*people);
         }
     }
@@ -206,13 +206,13 @@ bool OpenPeopleTable()
 
 bool RepairIndexes(TTable& Table)
 {
-    if (SQLMode) {
+    if (programState().SQLMode) {
         return true;
     }
     bool upToDate = false;
     try {
         TIdxUtl check;
-        check.SetTableName(QDir(DatabaseDir).filePath(Table.TableName()));
+        check.SetTableName(QDir(programState().DatabaseDir).filePath(Table.TableName()));
         upToDate = check.CheckIndexes();
     } catch (const std::exception&) {
         upToDate = false;
@@ -254,7 +254,7 @@ void OrderFieldsByList(const QStringList& List, TDataSet& DataSet)
 void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstField)
 {
     if (List.isEmpty()) {
-        List = DefaultColumnList;
+        List = programState().DefaultColumnList;
     }
     ConvertFieldNames(List);
     if (!List.isEmpty()) {
@@ -278,7 +278,7 @@ void ApplyColumnList(QStringList& List, TDataSet& DataSet, const QString& FirstF
         }
     }
     if (List.size() < 2) {
-        List = DefaultColumnList;
+        List = programState().DefaultColumnList;
     }
 }
 

@@ -20,10 +20,6 @@ namespace kest {
 enum DatabaseUpgradeAnswer { NoUpgradeNeeded = 0, NotUpgraded = 1, Upgraded = 2 };
 } // namespace kest
 
-// Set once the stale-lock clean-up was tried (or an index repair was
-// offered); lock errors are not cleaned up again in this run.
-inline bool& LockRetryDone = programState().LockRetryDone;
-
 // Opens the table (a TFilterTable through its own Active) on the
 // work-request database; true when it is open. Stale lock files of dead
 // programs are removed once per run and the open retried; out-of-date

@@ -43,7 +43,7 @@ void CheckPathExists(const QString& Path, bool IsDirectory)
     if (IsDirectory ? info.isDir() : (info.exists() && !info.isDir())) {
         return;
     }
-    QString title = AppInfo.ProductName;
+    QString title = programState().AppInfo.ProductName;
     if (title.isEmpty()) {
         title = QCoreApplication::applicationName();
     }

@@ -127,11 +127,3 @@ private:
     std::vector<std::unique_ptr<TQuorNotify>> rules_;
     TFilterTable* table_ = nullptr;
 };
-
-// The session's rules, set by the client at start (not owned).
-inline TQuorNotifications*& Notifications = notifyState().Notifications;
-
-// The rule being mailed: set by the detail window around its call of the
-// detail view's notification mail, which reads its recipients, subject and
-// title flag. Not owned; null outside that call.
-inline TQuorNotify*& CurrentNotify = notifyState().CurrentNotify;

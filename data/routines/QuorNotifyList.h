@@ -43,7 +43,3 @@ public:
     // Mails the people concerned by the saved record: see the .cpp.
     void SendNotifications();
 };
-
-// The session's sender, set by the client at start (not owned).
-inline TQuorNotifyList*& NotifyList = notifyState().NotifyList;
-

@@ -86,13 +86,13 @@ QString userSettingsFile()
 
 bool InitGlobals()
 {
-    AppInfo.CompanyName = QStringLiteral("Quorvin");
-    kest::appHints = kest::ApplicationHints{};
-    kest::appHints.Title = AppInfo.ProductName;
-    kest::appHints.ToolbarSizeHint = QStringLiteral("Sets the toolbar to large or standard buttons");
-    AppInfo.Registry = std::make_unique<TIniMemo>(userSettingsFile());
-    RecordSetCaptions = std::make_unique<QStringList>();
-    RecordSetHints = std::make_unique<QStringList>();
+    programState().AppInfo.CompanyName = QStringLiteral("Quorvin");
+    programState().appHints = kest::ApplicationHints{};
+    programState().appHints.Title = programState().AppInfo.ProductName;
+    programState().appHints.ToolbarSizeHint = QStringLiteral("Sets the toolbar to large or standard buttons");
+    programState().AppInfo.Registry = std::make_unique<TIniMemo>(userSettingsFile());
+    programState().RecordSetCaptions = std::make_unique<QStringList>();
+    programState().RecordSetHints = std::make_unique<QStringList>();
     kest::setTerminating(false);
     static QPointer<QCoreApplication> watched;
     QCoreApplication* app = QCoreApplication::instance();
@@ -105,13 +105,13 @@ bool InitGlobals()
 
 void FreeGlobals(const QObject* Form)
 {
-    if (!Form || Form != kest::mainForm) {
+    if (!Form || Form != programState().mainForm) {
         return;
     }
-    AppInfo.Registry.reset();
-    SystemSettings.reset();
-    FreeAndNilList(RecordSetCaptions);
-    FreeAndNilList(RecordSetHints);
+    programState().AppInfo.Registry.reset();
+    programState().SystemSettings.reset();
+    FreeAndNilList(programState().RecordSetCaptions);
+    FreeAndNilList(programState().RecordSetHints);
 }
 
 void HaltUnlessTerminated()

@@ -1,7 +1,8 @@
 #pragma once
-// The program-wide records of the client: the log-in session, the
-// application's identity, the mail and template settings, and the record
-// sets' captions and hints.
+// Setting up and freeing the program-wide records (the log-in session, the
+// application's identity, the settings documents and the record sets'
+// captions and hints, members of the program state), and the record
+// lists' status hints.
 
 #include "data/settings/ProgramState.h"
 #include <QList>
@@ -13,18 +14,6 @@
 
 class TFilterTable;
 class TIniMemo;
-
-inline loginInformation& LoginInfo = programState().LoginInfo;
-inline appInformation& AppInfo = programState().AppInfo;
-inline MailInfoType& MailInfo = programState().MailInfo;
-inline TemplateInfoType& TemplateInfo = programState().TemplateInfo;
-
-// The shared settings document (KestSys.ini), made by the start-up configuration.
-inline std::unique_ptr<TIniMemo>& SystemSettings = programState().SystemSettings;
-
-// Captions and descriptions of the built-in record sets, filled by the shell.
-inline std::unique_ptr<QStringList>& RecordSetCaptions = programState().RecordSetCaptions;
-inline std::unique_ptr<QStringList>& RecordSetHints = programState().RecordSetHints;
 
 // Hints of the record-list status panels (short text + "|").
 extern const QString SortedHint, NotSortedHint, FilteredHint, NotFilteredHint, RecordCountHint,
@@ -49,12 +38,6 @@ void HaltUnlessTerminated();
 
 namespace kest {
 
-inline ApplicationHints& appHints = programState().appHints;
-
-// The application's main form (the shell window) as a plain object, for the
-// routines here that route by window; set by the shell. Windows reach the
-// shell itself through its typed interface, never through this pointer.
-inline QPointer<const QObject>& mainForm = programState().mainForm;
 // Whether the program is ending; set when the event loop is about to quit.
 bool isTerminating();
 void setTerminating(bool terminating);

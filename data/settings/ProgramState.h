@@ -103,9 +103,6 @@ void addProgramStateCloser(void (*close)());
 // resetProgramState runs them after the closers, before its own members.
 void addProgramStateReset(void (*reset)());
 
-// The client's one permission object.
-inline TQuorPermission& Permissions = programState().Permissions;
-
 // The program's one object of type T, for the objects of the state whose
 // types belong to the layers above this one (the lookup cache, the revision
 // stamps, the name mapper): their owner is made on first use and emptied by

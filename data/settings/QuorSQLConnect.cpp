@@ -44,11 +44,11 @@ void TQuorSQLConnect::LoadSettings(TIniMemo& Settings)
 {
     const QString settings = QStringLiteral("Settings");
     Driver = Settings.ReadString(settings, QStringLiteral("Driver")).trimmed();
-    SQLDataLoaded = false;
+    programState().SQLDataLoaded = false;
     if (Driver.isEmpty()) {
         return;
     }
-    SQLDataLoaded = Settings.ReadInteger(settings, QStringLiteral("SQLLoaded"), 0) == 1;
+    programState().SQLDataLoaded = Settings.ReadInteger(settings, QStringLiteral("SQLLoaded"), 0) == 1;
     ServerName = Settings.ReadString(Driver, QStringLiteral("ServerName"));
     UserName = Settings.ReadString(Driver, QStringLiteral("UserName"));
     HostName = Settings.ReadString(Driver, QStringLiteral("HostName"));

@@ -11,10 +11,6 @@
 class TDatabase;
 class TIniMemo;
 
-// True when the settings say the data has been loaded into the SQL database
-// ("SQLLoaded" of "Settings" is 1); set by TQuorSQLConnect::LoadSettings.
-inline bool& SQLDataLoaded = programState().SQLDataLoaded;
-
 // Incomplete or unusable SQL settings.
 class ESQLSettingsError : public Exception {
 public:

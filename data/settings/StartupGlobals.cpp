@@ -11,7 +11,7 @@
 QString DatabaseUtilityProgram()
 {
     const QString name = QStringLiteral("KestAdm");
-    const QFileInfo server(QDir(ServerDir).filePath(name));
+    const QFileInfo server(QDir(programState().ServerDir).filePath(name));
     if (server.isFile() && server.isExecutable()) {
         return server.filePath();
     }
@@ -31,15 +31,16 @@ void RunDatabaseUtility(int Page, const QString& Extra)
 {
     // An argument list, not a command line: paths with blanks or quotes
     // reach the utility as they are.
-    QStringList args{QStringLiteral("/P"), ServerDir, QStringLiteral("/F"), SettingsFileName, QStringLiteral("/T"),
-                     QString::number(Page)};
+    QStringList args{QStringLiteral("/P"), programState().ServerDir,
+                     QStringLiteral("/F"), programState().SettingsFileName,
+                     QStringLiteral("/T"), QString::number(Page)};
     if (!Extra.isEmpty()) {
         args.append(Extra);
     }
     // The utility is left to itself once it runs; a start that fails is the
     // caller's to report, or the user would wait for a window that never comes.
     const QString program = DatabaseUtilityProgram();
-    const kest::StartResult result = kest::startProgram(program, args, ServerDir);
+    const kest::StartResult result = kest::startProgram(program, args, programState().ServerDir);
     if (!result.started) {
         throw Exception(QStringLiteral("The database utility could not be started:\r\n") + program +
                         QStringLiteral("\r\n\r\n") + result.message);

@@ -87,4 +87,7 @@ private:
 };
 
 // The client's lookup cache, made by the shell window.
-inline std::unique_ptr<TQuorLookupCache>& SharedLookupCache = programOwned<TQuorLookupCache>();
+inline std::unique_ptr<TQuorLookupCache>& sharedLookupCache()
+{
+    return programOwned<TQuorLookupCache>();
+}

@@ -68,4 +68,7 @@ private:
 };
 
 // The client's stamps object, made by the main window.
-inline std::unique_ptr<TQuorRevisions>& RevisionStamps = programOwned<TQuorRevisions>();
+inline std::unique_ptr<TQuorRevisions>& revisionStamps()
+{
+    return programOwned<TQuorRevisions>();
+}

@@ -88,7 +88,7 @@ void TQuorUniqueID::findIDField()
 
 bool TQuorUniqueID::isSqlDatabase() const
 {
-    return SQLMode;
+    return programState().SQLMode;
 }
 
 bool TQuorUniqueID::violatesNumberedKey(const EDBEngineError& e) const

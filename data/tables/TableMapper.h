@@ -67,4 +67,7 @@ private:
 };
 
 // The program's one mapper, made by the shell at start-up.
-inline std::unique_ptr<TableMapper>& NameMapper = programOwned<TableMapper>();
+inline std::unique_ptr<TableMapper>& nameMapper()
+{
+    return programOwned<TableMapper>();
+}

@@ -12,7 +12,6 @@
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 
-
 namespace {
 
 bool isBlobLike(TFieldType t)

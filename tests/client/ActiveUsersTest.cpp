@@ -21,15 +21,15 @@ KEST_TEST_CHILD(connectedClient)
     kest::tools::useColumnNames();
     LogDatabaseName = QStringLiteral("KestData");
     openClientDatabase(args.at(0));
-    WorkData = std::make_unique<TWorkData>();
-    LoginInfo.UserID = args.at(1);
-    LoginInfo.NetUserName = GetNetUserName();
-    WorkData->ConnectUser();
+    clientState().WorkData = std::make_unique<TWorkData>();
+    programState().LoginInfo.UserID = args.at(1);
+    programState().LoginInfo.NetUserName = GetNetUserName();
+    clientState().WorkData->ConnectUser();
     std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);
-    WorkData.reset();
-    MainDatabase.reset();
+    clientState().WorkData.reset();
+    clientState().MainDatabase.reset();
     return 0;
 }
 
@@ -46,7 +46,7 @@ protected:
     QStringList active()
     {
         QStringList list;
-        WorkData->GetActiveUsers(list);
+        clientState().WorkData->GetActiveUsers(list);
         QStringList out;
         for (const QString& entry : list) {
             out.append(entry.section(QLatin1Char('='), 0, 1));
@@ -71,9 +71,9 @@ protected:
 TEST_P(ActiveUsers, OnlyLiveProgramsAreListed)
 {
     const QString me = GetNetUserName();
-    LoginInfo.UserID = QStringLiteral("ANN");
-    LoginInfo.NetUserName = me;
-    WorkData->ConnectUser();
+    programState().LoginInfo.UserID = QStringLiteral("ANN");
+    programState().LoginInfo.NetUserName = me;
+    clientState().WorkData->ConnectUser();
     // A program of another network user crashed long ago and left its row.
     addRow(tblLogin, {{fld_Net_Login, QStringLiteral("GHOST")}, {fld_Name, QStringLiteral("OLD")}});
     EXPECT_EQ(active(), QStringList({"ANN=" + me}));
@@ -97,25 +97,25 @@ TEST_P(ActiveUsers, OnlyLiveProgramsAreListed)
     EXPECT_EQ(activeSettling({"ANN=" + me}), QStringList({"ANN=" + me}));
 
     // This program without a log-in is still a live program of the database.
-    WorkData->DisconnectUser(QStringLiteral("ANN"));
+    clientState().WorkData->DisconnectUser(QStringLiteral("ANN"));
     EXPECT_EQ(active(), QStringList({"\?\?\?=" + me.toUpper()}));
 }
 
 TEST_P(ActiveUsers, ConnectingCountsAndKeepsTheTimeBefore)
 {
     FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
-    LoginInfo.UserID = QStringLiteral("ANN");
-    LoginInfo.NetUserName = GetNetUserName();
-    WorkData->ConnectUser();
+    programState().LoginInfo.UserID = QStringLiteral("ANN");
+    programState().LoginInfo.NetUserName = GetNetUserName();
+    clientState().WorkData->ConnectUser();
     clock.advanceSeconds(3600);
-    WorkData->ConnectUser();
+    clientState().WorkData->ConnectUser();
     const QStringList info = rows(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6")
                                       .arg(fld_Name, fldConnected, fldConnects, fldConn_Time, fldConn_last, tblSysInfo));
     ASSERT_EQ(info.size(), 1);
     const QStringList cols = info.first().split(',');
     EXPECT_EQ(cols.mid(0, 3), QStringList({"ANN", "1", "2"}));
     EXPECT_NE(cols.at(3), cols.at(4));
-    WorkData->DisconnectUser(QStringLiteral("ANN"));
+    clientState().WorkData->DisconnectUser(QStringLiteral("ANN"));
     EXPECT_EQ(rows(QStringLiteral("SELECT %1, %2 FROM %3").arg(fld_Name, fldConnected, tblSysInfo)), QStringList({"ANN,0"}));
 }
 

@@ -35,18 +35,18 @@ const QString Closing = Title + " Closing";
 
 class AppExceptionRoute : public ::testing::TestWithParam<ExceptionCase> {
 protected:
-    void SetUp() override { AppInfo.Title = Title; }
+    void SetUp() override { programState().AppInfo.Title = Title; }
     void TearDown() override
     {
-        AppInfo.Title.clear();
-        StartupComplete = false;
+        programState().AppInfo.Title.clear();
+        clientState().StartupComplete = false;
     }
 };
 
 TEST_P(AppExceptionRoute, BoxesHaltAndDetailRefresh)
 {
     const ExceptionCase& c = GetParam();
-    StartupComplete = c.startupComplete;
+    clientState().StartupComplete = c.startupComplete;
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdNo);
     ExpectHalt halt;

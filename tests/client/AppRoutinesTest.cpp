@@ -61,7 +61,7 @@ TEST_F(AppRoutines, AViewDependsOnTheDueDateThroughItsConditionsOrSorts)
 
 TEST_F(AppRoutines, RightsFollowTheUsersLevel)
 {
-    TQuorTableCache* status = SharedLookupCache->GetTableCache("Status");
+    TQuorTableCache* status = sharedLookupCache()->GetTableCache("Status");
     ASSERT_NE(status, nullptr);
     status->SetAccessLevel(1);
     QWidget form;
@@ -77,7 +77,7 @@ TEST_F(AppRoutines, RightsFollowTheUsersLevel)
     const Case cases[] = {{"Guest", false, false}, {"User", false, false}, {"Admin", true, true}, {"System", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
-        Permissions.SetGroup(c.group);
+        programState().Permissions.SetGroup(c.group);
         EXPECT_EQ(CanEditLookupTable("Status"), c.editsStatus);
         EnableAdminMenus(&form, true);
         EXPECT_EQ(utility->isEnabled(), c.adminMenus);
@@ -86,7 +86,7 @@ TEST_F(AppRoutines, RightsFollowTheUsersLevel)
         EXPECT_FALSE(utility->isEnabled());
     }
     EXPECT_FALSE(CanEditLookupTable("NoSuchTable"));
-    Permissions.SetGroup("Guest");
+    programState().Permissions.SetGroup("Guest");
 }
 
 TEST_F(AppRoutines, AGridOptionTogglesWithItsCheckMark)

@@ -203,7 +203,7 @@ protected:
         oldTmp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", folder_.path().toLocal8Bit());
         addRow(tblLog, {{fld_ID, 5}, {fld_Title, QStringLiteral("Five")}});
-        LoginInfo.UserID = QStringLiteral("ANN");
+        programState().LoginInfo.UserID = QStringLiteral("ANN");
         QDir().mkpath(folder_.file("docs"));
     }
     void TearDown() override

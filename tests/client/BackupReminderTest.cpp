@@ -28,18 +28,18 @@ class BackupReminder : public ::testing::Test {
 protected:
     BackupReminder()
     {
-        ServerDir = folder_.path();
-        SettingsFileName = folder_.file("KestSys.ini");
-        SystemSettings = std::make_unique<TIniMemo>(SettingsFileName);
-        AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file("Kest.ini"));
+        programState().ServerDir = folder_.path();
+        programState().SettingsFileName = folder_.file("KestSys.ini");
+        programState().SystemSettings = std::make_unique<TIniMemo>(programState().SettingsFileName);
+        programState().AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file("Kest.ini"));
     }
     ~BackupReminder() override
     {
-        SystemSettings.reset();
-        AppInfo.Registry.reset();
-        SQLMode = false;
-        ServerDir.clear();
-        SettingsFileName.clear();
+        programState().SystemSettings.reset();
+        programState().AppInfo.Registry.reset();
+        programState().SQLMode = false;
+        programState().ServerDir.clear();
+        programState().SettingsFileName.clear();
     }
     // Writes the files as the utility and an earlier session left them
     // (an empty text leaves the key out).
@@ -47,7 +47,7 @@ protected:
     {
         writeFile("KestSys.ini", lastBackup.isEmpty() ? "" : "[Database Admin]\nLastBackup=" + lastBackup + "\n");
         writeFile("Kest.ini", interval.isEmpty() ? "" : "[Database Admin]\nReminder=" + interval + "\n");
-        AppInfo.Registry->Reload();
+        programState().AppInfo.Registry->Reload();
     }
     void writeFile(const QString& name, const QString& text)
     {
@@ -57,8 +57,8 @@ protected:
     }
     QString storedInterval()
     {
-        AppInfo.Registry->Reload();
-        return AppInfo.Registry->ReadString("Database Admin", "Reminder", "(none)");
+        programState().AppInfo.Registry->Reload();
+        return programState().AppInfo.Registry->ReadString("Database Admin", "Reminder", "(none)");
     }
 
     kest::test::TempFolder folder_;
@@ -128,10 +128,10 @@ TEST_F(BackupReminder, DueByTheAgeOfTheLastBackupAgainstTheInterval)
 TEST_F(BackupReminder, NothingInSqlModeOrWithoutSettings)
 {
     given("", "1");
-    SQLMode = true;
+    programState().SQLMode = true;
     EXPECT_EQ(CheckBackupReminder(), TReminderResult::NotDue);
-    SQLMode = false;
-    SystemSettings.reset();
+    programState().SQLMode = false;
+    programState().SystemSettings.reset();
     EXPECT_EQ(CheckBackupReminder(), TReminderResult::NotDue);
 }
 
@@ -191,8 +191,8 @@ TEST_F(BackupReminder, EachAnswerKeepsOrStartsWhatItShould)
         EXPECT_EQ(starts.starts().size(), c.started ? 1 : 0);
         if (c.started) {
             EXPECT_EQ(starts.starts()[0].arguments,
-                      (QStringList{"/P", ServerDir, "/F", SettingsFileName, "/T", "1"}));
-            EXPECT_EQ(starts.starts()[0].workingDirectory, ServerDir);
+                      (QStringList{"/P", programState().ServerDir, "/F", programState().SettingsFileName, "/T", "1"}));
+            EXPECT_EQ(starts.starts()[0].workingDirectory, programState().ServerDir);
         }
         EXPECT_EQ(boxes.shown().size(), c.failureShown ? 1 : 0);
         if (c.failureShown && !boxes.shown().isEmpty()) {

@@ -43,7 +43,7 @@ protected:
         for (int id : {20, 30, 40}) {
             addRow(tblLog, {{fld_ID, id}, {fld_Title, QStringLiteral("Request %1").arg(id)}});
         }
-        LoginInfo.UserID = QStringLiteral("ANN");
+        programState().LoginInfo.UserID = QStringLiteral("ANN");
     }
 
     // Edits request ID as User at Time, writing its change row as the
@@ -55,13 +55,13 @@ protected:
         t.SetTableName(tblLog);
         t.Open();
         ASSERT_TRUE(t.Locate(fld_ID, id, {}));
-        const QStringList oldValues = WorkData->ChangeHist.RecordValues(t);
+        const QStringList oldValues = clientState().WorkData->ChangeHist.RecordValues(t);
         t.Edit();
         change(t);
         t.FieldByName(fld_UPDATED)->SetAsDateTime(time);
-        LoginInfo.UserID = user;
-        WorkData->ChangeHist.LoginId = user;
-        WorkData->ChangeHist.PostWithHistory(t, id, oldValues, HistoryPrefix(tblLog));
+        programState().LoginInfo.UserID = user;
+        clientState().WorkData->ChangeHist.LoginId = user;
+        clientState().WorkData->ChangeHist.PostWithHistory(t, id, oldValues, HistoryPrefix(tblLog));
     }
     void setText(int id, const QString& field, const QString& value, const QDateTime& time = at1015)
     {
@@ -76,11 +76,11 @@ protected:
         t.SetTableName(table);
         t.Open();
         t.Append();
-        WorkData->AuxTabNewRecord(t);
+        clientState().WorkData->AuxTabNewRecord(t);
         for (const auto& [name, value] : values) {
             t.FieldByName(name)->SetValue(value);
         }
-        WorkData->PostAuxRecord(t);
+        clientState().WorkData->PostAuxRecord(t);
     }
     // The document of a request; its lines as "label: text".
     std::unique_ptr<TChangeDocument> load(int id)
@@ -197,12 +197,12 @@ TEST_P(ChangeDocumentTest, LongTextChangesShowAnExcerptWithTheDifference)
 
 TEST_P(ChangeDocumentTest, RelationshipsNotesAndAttachmentsAreWorded)
 {
-    ASSERT_TRUE(WorkData->AddRelationship("10", "20", 1));
-    ASSERT_TRUE(WorkData->AddRelationship("10", "30", 0));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("10", "20", 1));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("10", "30", 0));
     {
         ScriptedBoxes boxes;
         boxes.answer(IdYes);
-        ASSERT_TRUE(WorkData->DeleteRelationship("10", "20", 1));
+        ASSERT_TRUE(clientState().WorkData->DeleteRelationship("10", "20", 1));
     }
     addSatellite(tblLogCmt, {{fld_ID, 10}, {fld_COMMENT_ID, 1}, {fld_Comment_Type, 1},
                              {fld_Comments, QStringLiteral("Call the vendor")}});
@@ -236,8 +236,8 @@ TEST_P(ChangeDocumentTest, ADeletedRequestShowsItsValuesClearedUnderANewTitle)
         t.SetTableName(tblLog);
         t.Open();
         ASSERT_TRUE(t.Locate(fld_ID, 10, {}));
-        WorkData->ChangeHist.LoginId = "BOB";
-        WorkData->ChangeHist.DeleteWithHistory(t, 10, HistoryPrefix(tblLog));
+        clientState().WorkData->ChangeHist.LoginId = "BOB";
+        clientState().WorkData->ChangeHist.DeleteWithHistory(t, 10, HistoryPrefix(tblLog));
     }
     const auto doc = load(10);
     EXPECT_EQ(doc->ItemTitle(), "New Work Request");

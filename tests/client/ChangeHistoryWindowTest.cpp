@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         client_.start();
-        WorkData = std::make_unique<TWorkData>();
-        LoginInfo.UserID = QStringLiteral("ANN");
+        clientState().WorkData = std::make_unique<TWorkData>();
+        programState().LoginInfo.UserID = QStringLiteral("ANN");
         TTable t;
         t.SetDatabaseName(LogDatabaseName);
         t.SetTableName(tblLog);
@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         delete ChangeInfoForm();
-        WorkData.reset();
+        clientState().WorkData.reset();
     }
     void retitle(const QString& title)
     {
@@ -51,11 +51,11 @@ protected:
         t.SetTableName(tblLog);
         t.Open();
         ASSERT_TRUE(t.Locate(fld_ID, 7, {}));
-        const QStringList old = WorkData->ChangeHist.RecordValues(t);
+        const QStringList old = clientState().WorkData->ChangeHist.RecordValues(t);
         t.Edit();
         t.FieldByName(fld_Title)->SetAsString(title);
-        WorkData->ChangeHist.LoginId = QStringLiteral("ANN");
-        WorkData->ChangeHist.PostWithHistory(t, 7, old, HistoryPrefix(tblLog));
+        clientState().WorkData->ChangeHist.LoginId = QStringLiteral("ANN");
+        clientState().WorkData->ChangeHist.PostWithHistory(t, 7, old, HistoryPrefix(tblLog));
     }
 
     ClientFixture client_;

@@ -3,7 +3,7 @@
 // a window has not taken yet are kept with the new ones.
 
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/Shell.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/SplashForm.h"
@@ -62,11 +62,11 @@ TEST(ChangePoll, OtherSessionsSavesReachTheListAndUntakenIDsStay)
 {
     kest::test::ClientFixture client;
     TSplashForm& shell = client.start();
-    Peer peer(DatabaseDir);
+    Peer peer(programState().DatabaseDir);
     peer.saved(1);   // before the open: not reported
     shell.TabLog.Open();
     RecordList views;
-    PevForm = &views;
+    clientState().PevForm = &views;
 
     shell.PollChangedRequests();
     EXPECT_TRUE(shell.ChangePoll.ChangedRecordIDs.isEmpty());
@@ -98,7 +98,7 @@ TEST(ChangePoll, NoPollDuringShutdown)
 {
     kest::test::ClientFixture client;
     TSplashForm& shell = client.start();
-    Peer peer(DatabaseDir);
+    Peer peer(programState().DatabaseDir);
     shell.TabLog.Open();
     shell.ShutdownInfo.ShutDown = true;
     peer.saved(5);
@@ -117,12 +117,12 @@ TEST(ChangePoll, OwnSaveTellsTheViewsAndTheDetailWindowItsOwn)
     kest::test::ClientFixture client;
     TSplashForm& shell = client.start();
     ASSERT_EQ(kest::currentShell(), &shell);
-    Peer peer(DatabaseDir);
+    Peer peer(programState().DatabaseDir);
     shell.TabLog.Open();
     RecordList views;
     RecordList detail;
-    PevForm = &views;
-    ProbForm = &detail;
+    clientState().PevForm = &views;
+    clientState().ProbForm = &detail;
 
     struct Case {
         const char* name;

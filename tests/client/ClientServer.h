@@ -34,19 +34,19 @@ namespace kest::test {
 // folder, or the test server's words with "schema=<name>".
 inline void openClientDatabase(const QString& location)
 {
-    MainDatabase = std::make_unique<TDatabase>();
-    MainDatabase->SetDatabaseName(LogDatabaseName);
+    clientState().MainDatabase = std::make_unique<TDatabase>();
+    clientState().MainDatabase->SetDatabaseName(LogDatabaseName);
     if (location.contains(QLatin1Char('='))) {
         const QString schema = location.section(QStringLiteral("schema="), 1);
-        pointAtTestServer(*MainDatabase, schema);
-        SQLMode = true;
+        pointAtTestServer(*clientState().MainDatabase, schema);
+        programState().SQLMode = true;
     } else {
-        MainDatabase->SetDirectory(location);
-        DatabaseDir = location;
-        SQLMode = false;
+        clientState().MainDatabase->SetDirectory(location);
+        programState().DatabaseDir = location;
+        programState().SQLMode = false;
     }
-    MainDatabase->Open();
-    DatabaseLevel = 1;
+    clientState().MainDatabase->Open();
+    programState().DatabaseLevel = 1;
 }
 
 class ClientServer : public ::testing::TestWithParam<DbDriver> {
@@ -55,10 +55,10 @@ protected:
     {
         kest::tools::useColumnNames();
         LogDatabaseName = QStringLiteral("KestData");
-        ServerDir = QDir(folder_.path()).filePath(QStringLiteral("Server"));
+        programState().ServerDir = QDir(folder_.path()).filePath(QStringLiteral("Server"));
         if (GetParam() == DbDriver::Standard) {
-            kest::tools::makeServerDirectory({ServerDir});
-            location_ = QDir(ServerDir).filePath(kest::tools::DatabaseFolder);
+            kest::tools::makeServerDirectory({programState().ServerDir});
+            location_ = QDir(programState().ServerDir).filePath(kest::tools::DatabaseFolder);
             openClientDatabase(location_);
         } else {
             if (testServer().isEmpty()) {
@@ -68,35 +68,35 @@ protected:
             schema_ = QStringLiteral("kl_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
             kest::db::PgConnection(testServer())
                 .exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-            QDir().mkpath(ServerDir);
-            kest::tools::writeSystemSettings(ServerDir);
+            QDir().mkpath(programState().ServerDir);
+            kest::tools::writeSystemSettings(programState().ServerDir);
             location_ = testServer() + QStringLiteral(" schema=") + schema_;
             openClientDatabase(location_);
-            kest::createCurrentTables(*MainDatabase);
-            kest::tools::writeLookupValues(*MainDatabase);
+            kest::createCurrentTables(*clientState().MainDatabase);
+            kest::tools::writeLookupValues(*clientState().MainDatabase);
         }
-        SettingsFileName = QDir(ServerDir).filePath(kest::tools::SettingsFile);
-        SystemSettings = std::make_unique<TIniMemo>(SettingsFileName);
+        programState().SettingsFileName = QDir(programState().ServerDir).filePath(kest::tools::SettingsFile);
+        programState().SystemSettings = std::make_unique<TIniMemo>(programState().SettingsFileName);
         QFile registry(folder_.file(QStringLiteral("Kest.ini")));
         ASSERT_TRUE(registry.open(QIODevice::WriteOnly));
         registry.close();
-        AppInfo.Registry = std::make_unique<TIniMemo>(registry.fileName());
-        LoginInfo = loginInformation();
-        Permissions.SetGroup(QStringLiteral("Guest"));
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry = std::make_unique<TIniMemo>(registry.fileName());
+        programState().LoginInfo = loginInformation();
+        programState().Permissions.SetGroup(QStringLiteral("Guest"));
+        clientState().WorkData = std::make_unique<TWorkData>();
     }
     void TearDown() override
     {
-        WorkData.reset();
-        MainDatabase.reset();
+        clientState().WorkData.reset();
+        clientState().MainDatabase.reset();
         if (!schema_.isEmpty()) {
             kest::db::PgConnection(testServer()).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
         }
-        AppInfo.Registry.reset();
-        SystemSettings.reset();
-        LoginInfo = loginInformation();
-        SQLMode = false;
-        DatabaseLevel = 0;
+        programState().AppInfo.Registry.reset();
+        programState().SystemSettings.reset();
+        programState().LoginInfo = loginInformation();
+        programState().SQLMode = false;
+        programState().DatabaseLevel = 0;
     }
 
     // Appends one row to a table of the work-request database: field name, value.

@@ -49,7 +49,7 @@ TEST(ControlledExit, CancelsEditsReleasesLocksAndClosesDatabases)
 {
     kest::test::ClientFixture client(3);
     client.start();
-    const QString directory = DatabaseDir;
+    const QString directory = programState().DatabaseDir;
     TTable log;
     log.SetDatabaseName(LogDatabaseName);
     log.SetTableName(tblLog);
@@ -64,8 +64,8 @@ TEST(ControlledExit, CancelsEditsReleasesLocksAndClosesDatabases)
 
     kest::shell::ReleaseDatabases();
     EXPECT_FALSE(log.Active());
-    EXPECT_FALSE(MainDatabase);
-    EXPECT_FALSE(SharedLookupCache);
+    EXPECT_FALSE(clientState().MainDatabase);
+    EXPECT_FALSE(sharedLookupCache());
 
     kest::test::ChildResult free = kest::test::runChild(QStringLiteral("editRequest"), {directory});
     EXPECT_EQ(free.exitCode, 0) << free.errors.toStdString();

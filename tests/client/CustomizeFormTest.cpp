@@ -46,7 +46,7 @@ int rowOf(QListWidget* list, const QString& field)
 
 QString layoutKey(int column)
 {
-    IniFile ini(SystemSettings->FileName);
+    IniFile ini(programState().SystemSettings->FileName);
     for (const QString& line : IniFile::readLines(ini.path())) {
         if (line.startsWith(QStringLiteral("Col%1=").arg(column), Qt::CaseInsensitive)) {
             return line.mid(5);
@@ -91,7 +91,8 @@ TEST(CustomizeForm, ApplyStoresTheLayoutAndRebuildsTheDetailForm)
         EXPECT_TRUE(f.AddButton->isEnabled());
         f.MoveFieldClick(f.AvailListBox);
         // Another client writes its own key meanwhile; the apply keeps it.
-        IniFile(SystemSettings->FileName).WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("kept"));
+        IniFile(programState().SystemSettings->FileName)
+            .WriteString(QStringLiteral("Other"), QStringLiteral("Key"), QStringLiteral("kept"));
         EXPECT_TRUE(f.ApplyButton->isEnabled());
         f.OKButton->click();
         return d.result();
@@ -107,7 +108,7 @@ TEST(CustomizeForm, ApplyStoresTheLayoutAndRebuildsTheDetailForm)
     EXPECT_EQ(dialogs.shownCount(), 2);
 
     EXPECT_TRUE(layoutKey(1).endsWith(u';' + text1.toLower())) << layoutKey(1).toStdString();
-    EXPECT_EQ(IniFile::readLines(SystemSettings->FileName).contains(QStringLiteral("Key=kept")), true);
+    EXPECT_EQ(IniFile::readLines(programState().SystemSettings->FileName).contains(QStringLiteral("Key=kept")), true);
     EXPECT_TRUE(LogFormFields.contains(text1.toLower()));
     EXPECT_NE(form.FormPanel->FindFieldControl(text1), nullptr) << "the detail form was rebuilt";
 }
@@ -126,7 +127,8 @@ TEST(CustomizeForm, ARequiredFieldStaysOnTheForm)
     // A malformed layout written by hand is ignored when the dialog re-reads the file.
     const QStringList before = LogFormColumns;
     for (int i = 0; i < 5; ++i) {
-        IniFile(SystemSettings->FileName).WriteString(QStringLiteral("LogForm"), QStringLiteral("Col%1").arg(i), QStringLiteral("owner_"));
+        IniFile(programState().SystemSettings->FileName)
+            .WriteString(QStringLiteral("LogForm"), QStringLiteral("Col%1").arg(i), QStringLiteral("owner_"));
     }
 
     ScriptedDialogs dialogs;
@@ -170,7 +172,7 @@ TEST(CustomizeForm, ARequiredFieldStaysOnTheForm)
     EXPECT_GE(client.beeps, 2);
     EXPECT_TRUE(layoutKey(3).endsWith(u';' + number1.toLower())) << layoutKey(3).toStdString();
     EXPECT_TRUE(layoutKey(2).endsWith(u';' + marker1.toLower())) << layoutKey(2).toStdString();
-    TIniMemo reread(SystemSettings->FileName);
+    TIniMemo reread(programState().SystemSettings->FileName);
     EXPECT_EQ(reread.KeyCount(QStringLiteral("LogForm")), 4) << "the stray fifth line is gone";
 }
 

@@ -46,11 +46,11 @@ public:
     DatabaseUpgrade()
     {
         ApplySQLFieldNames();
-        ServerDir = folder_.path();
-        DatabaseDir = folder_.file("Database");
+        programState().ServerDir = folder_.path();
+        programState().DatabaseDir = folder_.file("Database");
         LogDatabaseName = "OldLog";
-        LookupsDatabaseName = "OldLookups";
-        DatabaseLevel = 0;
+        clientState().LookupsDatabaseName = "OldLookups";
+        programState().DatabaseLevel = 0;
         logDb_ = makeDatabase("OldLog", "Log");
         lookupsDb_ = makeDatabase("OldLookups", "Lookups");
         for (const QString& table : kest::levelZeroTables()) {
@@ -70,19 +70,19 @@ public:
         insertRow("OldLog", "RulesReq",
                {{"TableName", "LOG"}, {"FieldName", "_OWNER"}, {"ID", 1}, {"MasterFld", "_STATUS"}});
 
-        SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
-        SystemSettings->WriteInteger("Settings", "DatabaseLevel", 0);
-        SystemSettings->WriteString("TableAccess", "Status", "2");
-        SystemSettings->WriteString("TableAccess", "Project", "1");
+        programState().SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
+        programState().SystemSettings->WriteInteger("Settings", "DatabaseLevel", 0);
+        programState().SystemSettings->WriteString("TableAccess", "Status", "2");
+        programState().SystemSettings->WriteString("TableAccess", "Project", "1");
     }
     ~DatabaseUpgrade() override
     {
-        SystemSettings.reset();
-        DatabaseLevel = 0;
-        ServerDir.clear();
-        DatabaseDir.clear();
+        programState().SystemSettings.reset();
+        programState().DatabaseLevel = 0;
+        programState().ServerDir.clear();
+        programState().DatabaseDir.clear();
         LogDatabaseName.clear();
-        LookupsDatabaseName.clear();
+        clientState().LookupsDatabaseName.clear();
     }
 
     static QString dateText(const QDate& d) { return d.toString(kest::db::formatSettings().shortDate); }
@@ -116,9 +116,9 @@ public:
     {
         TDatabase db;
         db.SetDatabaseName("Check");
-        db.SetDirectory(DatabaseDir);
+        db.SetDirectory(programState().DatabaseDir);
         QStringList names;
-        if (QFileInfo::exists(QDir(DatabaseDir).filePath("kestdata.sqlite"))) {
+        if (QFileInfo::exists(QDir(programState().DatabaseDir).filePath("kestdata.sqlite"))) {
             db.Open();
             db.GetTableNames(names);
         }
@@ -130,7 +130,7 @@ public:
     {
         TDatabase db;
         db.SetDatabaseName("Check");
-        db.SetDirectory(DatabaseDir);
+        db.SetDirectory(programState().DatabaseDir);
         db.Open();
         TTable t;
         t.SetDatabaseName("Check");
@@ -180,7 +180,7 @@ TEST_F(DatabaseUpgrade, OldDatabaseBecomesTheCurrentStructure)
     boxes.answer(kest::IdYes);   // use mixed case titles
     auto upgrade = decided();
     EXPECT_TRUE(upgrade->UpgradePeople);
-    ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+    ASSERT_TRUE(upgrade->Upgrade(*programState().SystemSettings));
     EXPECT_TRUE(upgrade->Upgraded);
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].caption, "Use Mixed Case");
@@ -194,7 +194,7 @@ TEST_F(DatabaseUpgrade, OldDatabaseBecomesTheCurrentStructure)
     EXPECT_EQ(targetTables(), expected);
     TDatabase check;
     check.SetDatabaseName("Check");
-    check.SetDirectory(DatabaseDir);
+    check.SetDirectory(programState().DatabaseDir);
     check.Open();
     for (const QString& table : kest::levelZeroTables()) {
         SCOPED_TRACE(table.toStdString());
@@ -299,10 +299,10 @@ TEST_F(DatabaseUpgrade, ExistingFieldsAndLookupsAreKept)
     insertRow("OldLog", "Log", {{"_ID", 7}, {"_Target", "soon"}, {"_Target_Date", QDate(2026, 1, 2)}});
     makeOldTable(tblPeople, [](TableSpec& s) { s.Fields.append({"_Settings", FieldType::Memo, 1}); });
     {
-        QDir().mkpath(DatabaseDir);
+        QDir().mkpath(programState().DatabaseDir);
         TDatabase target;
         target.SetDatabaseName("Pre");
-        target.SetDirectory(DatabaseDir);
+        target.SetDirectory(programState().DatabaseDir);
         target.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createTable(target, kest::currentStructure(tblLookups));
         insertRow("Pre", tblLookups, {{fldTable_, "Area"}, {fldField_, "North"}});
@@ -310,14 +310,14 @@ TEST_F(DatabaseUpgrade, ExistingFieldsAndLookupsAreKept)
     kest::test::ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdNo);
     auto upgrade = decided();
-    ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+    ASSERT_TRUE(upgrade->Upgrade(*programState().SystemSettings));
     upgrade.reset();
 
     EXPECT_EQ(rows(tblLookups, {fldTable_, fldField_}), QStringList{"Area|North"});
     EXPECT_TRUE(rows(tblRevTable, {fldName_}).isEmpty());
     TDatabase check;
     check.SetDatabaseName("Check");
-    check.SetDirectory(DatabaseDir);
+    check.SetDirectory(programState().DatabaseDir);
     check.Open();
     for (const QString& table : {tblLog, tblPeople}) {
         TTable t;
@@ -372,7 +372,7 @@ TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
             kest::test::ScriptedBoxes boxes;
             boxes.setDefaultAnswer(kest::IdNo);
             auto upgrade = decided();
-            EXPECT_FALSE(upgrade->Upgrade(*SystemSettings));
+            EXPECT_FALSE(upgrade->Upgrade(*programState().SystemSettings));
             EXPECT_FALSE(upgrade->Upgraded);
             ASSERT_FALSE(boxes.shown().isEmpty());
             EXPECT_EQ(boxes.shown().last().caption, "Update Failed");
@@ -385,7 +385,7 @@ TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
     kest::test::ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdNo);
     auto upgrade = decided();
-    EXPECT_TRUE(upgrade->Upgrade(*SystemSettings));
+    EXPECT_TRUE(upgrade->Upgrade(*programState().SystemSettings));
     EXPECT_EQ(levelSettings()[0], "1");
 }
 
@@ -400,11 +400,11 @@ TEST_F(DatabaseUpgrade, TargetOutsideTheDefaultFolderIsRecorded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         TIniMemo(folder_.file("KestSys.ini")).WriteInteger("Settings", "DatabaseLevel", 0);
-        DatabaseDir = folder_.file(c.target);
+        programState().DatabaseDir = folder_.file(c.target);
         kest::test::ScriptedBoxes boxes;
         boxes.setDefaultAnswer(kest::IdNo);
         auto upgrade = decided();
-        ASSERT_TRUE(upgrade->Upgrade(*SystemSettings));
+        ASSERT_TRUE(upgrade->Upgrade(*programState().SystemSettings));
         EXPECT_EQ(TIniMemo(folder_.file("KestSys.ini")).ReadString("Settings", "DatabasePath"), c.path);
     }
 }
@@ -435,7 +435,7 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
 {
     people_.SetTableName(tblPeople);
     people_.SetDatabaseName(LogDatabaseName);
-    SharedLookupCache = nullptr;
+    sharedLookupCache() = nullptr;
     // Without the lookup cache every table would be looked for with the
     // work-request tables; the cache of a real start knows the lookups.
     auto cache = std::make_unique<TQuorLookupCache>();
@@ -444,7 +444,7 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
             cache->RegisterTable(t, t, QString(), nullptr, 0);
         }
     }
-    SharedLookupCache = std::move(cache);
+    sharedLookupCache() = std::move(cache);
 
     {
         // A People table of the current structure at level 1: nothing to do.
@@ -454,7 +454,7 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
         current.SetDirectory(folder_.file("Current"));
         current.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createTable(current, kest::currentStructure(tblPeople));
-        DatabaseLevel = 1;
+        programState().DatabaseLevel = 1;
         TTable people;
         people.SetDatabaseName("Current");
         people.SetTableName(tblPeople);
@@ -462,7 +462,7 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
         EXPECT_EQ(people.DatabaseName(), "Current");
     }
 
-    DatabaseLevel = 0;
+    programState().DatabaseLevel = 0;
     {
         kest::test::ScriptedDialogs dialogs;
         dialogs.then([](QDialog& d) {
@@ -485,7 +485,7 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
         });
         EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people_), kest::NotUpgraded);
         EXPECT_EQ(targetTables(), QStringList()) << "Cancel changes no table";
-        EXPECT_EQ(DatabaseLevel, 0);
+        EXPECT_EQ(programState().DatabaseLevel, 0);
     }
     {
         kest::test::ScriptedBoxes boxes;
@@ -503,13 +503,13 @@ TEST_F(DatabaseUpgrade, CheckShowsTheDialogOnlyAtLevelZero)
             return d.result();
         });
         EXPECT_EQ(CheckDatabaseUpgrade(nullptr, nullptr, people_), kest::Upgraded);
-        EXPECT_EQ(DatabaseLevel, 1);
+        EXPECT_EQ(programState().DatabaseLevel, 1);
         ASSERT_GE(boxes.shown().size(), 2);
         EXPECT_EQ(boxes.shown().first().caption, "Upgrade Database");
         EXPECT_EQ(boxes.shown().last().caption, "Update Complete");
     }
     EXPECT_EQ(levelSettings()[0], "1");
-    SharedLookupCache.reset();
+    sharedLookupCache().reset();
 }
 
 kest::test::ScriptedDialogs::Step clickUpgrade(const QString& user, const QString& password)
@@ -530,7 +530,7 @@ TEST(DatabaseUpgradeStart, OldServerIsUpgradedAtTheFirstPeopleOpen)
     kest::test::ClientFixture client;
     kest::test::makeLevelZeroServer(client.serverDir());
     client.start();
-    ASSERT_EQ(DatabaseLevel, 0);
+    ASSERT_EQ(programState().DatabaseLevel, 0);
     {
         kest::test::ScriptedDialogs dialogs;
         dialogs.then([](QDialog&) { return int(QDialog::Rejected); });
@@ -548,18 +548,18 @@ TEST(DatabaseUpgradeStart, OldServerIsUpgradedAtTheFirstPeopleOpen)
     EXPECT_EQ(TIniMemo(client.settingsFile()).ReadString("Settings", "DatabaseLevel"), "0");
 
     client.start();
-    ASSERT_EQ(DatabaseLevel, 0);
+    ASSERT_EQ(programState().DatabaseLevel, 0);
     kest::test::ScriptedBoxes boxes;
     boxes.setDefaultAnswer(kest::IdNo);
     kest::test::ScriptedDialogs dialogs;
     dialogs.then(clickUpgrade("ADMIN", "secret"));
     ASSERT_TRUE(OpenPeopleTable());
     EXPECT_EQ(dialogs.shownCount(), 1);
-    EXPECT_EQ(DatabaseLevel, 1);
-    ASSERT_NE(MainDatabase, nullptr);
-    EXPECT_EQ(QFileInfo(MainDatabase->Directory()).canonicalFilePath(),
+    EXPECT_EQ(programState().DatabaseLevel, 1);
+    ASSERT_NE(clientState().MainDatabase, nullptr);
+    EXPECT_EQ(QFileInfo(clientState().MainDatabase->Directory()).canonicalFilePath(),
               QFileInfo(QDir(client.serverDir()).filePath("Database")).canonicalFilePath());
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     EXPECT_EQ(people.DatabaseName(), LogDatabaseName);
     ASSERT_TRUE(people.Active());
     EXPECT_EQ(people.FieldByName(fld_Name)->AsString(), "ADMIN");

@@ -68,7 +68,7 @@ TEST_P(DateInfo, RightsDecideWhichDatesAreWritable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.id));
-        Permissions.SetGroup(QString::fromLatin1(c.group));
+        programState().Permissions.SetGroup(QString::fromLatin1(c.group));
         TDateInfoForm& f = open(c.id);
         EXPECT_TRUE(f.DaysOpenEdit()->ReadOnly());
         EXPECT_TRUE(f.LastUpdateEdit()->ReadOnly());
@@ -114,7 +114,7 @@ TEST_P(DateInfo, DatesAreCheckedInOneFormat)
 
 TEST_P(DateInfo, ACloseDateBeforeTheOpenDateKeepsThePopupOpen)
 {
-    Permissions.SetGroup(QStringLiteral("Admin"));
+    programState().Permissions.SetGroup(QStringLiteral("Admin"));
     TDateInfoForm& f = open(10);
     log.Edit();
     log.FieldByName(fld_OPEN_DATE)->SetAsDateTime(QDateTime(QDate(2024, 3, 9), QTime(8, 0)));
@@ -138,7 +138,7 @@ TEST_P(DateInfo, ACloseDateBeforeTheOpenDateKeepsThePopupOpen)
 
 TEST_P(DateInfo, CancelPutsTheDatesBack)
 {
-    Permissions.SetGroup(QStringLiteral("Admin"));
+    programState().Permissions.SetGroup(QStringLiteral("Admin"));
     const QDateTime typed(QDate(2024, 3, 9), QTime(8, 0));
     for (const bool wasEditing : {true, false}) {
         SCOPED_TRACE(wasEditing ? "editing before" : "browsing before");
@@ -170,7 +170,7 @@ TEST_P(DateInfo, CancelPutsTheDatesBack)
 
 TEST_P(DateInfo, AFailedRestoreIsReportedAndNotLeftSilently)
 {
-    Permissions.SetGroup(QStringLiteral("Admin"));
+    programState().Permissions.SetGroup(QStringLiteral("Admin"));
     ASSERT_TRUE(log.Locate(fld_ID, 10, {}));
     log.Edit();
     TDateInfoForm& f = open(10);

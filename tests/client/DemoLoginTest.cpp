@@ -15,7 +15,7 @@ TEST(DemoLogin, DemoUsersLogInWithAnEmptyPassword)
 {
     kest::test::ClientFixture client(3);
     client.start();
-    WorkData = std::make_unique<TWorkData>();
+    clientState().WorkData = std::make_unique<TWorkData>();
     struct Case {
         const char* name;
         QString user, password;
@@ -31,17 +31,17 @@ TEST(DemoLogin, DemoUsersLogInWithAnEmptyPassword)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoginInfo.LoggedIn = false;
+        programState().LoginInfo.LoggedIn = false;
         LoginLogic logic;
         logic.InitDialog();
         QString user = c.user;
         EXPECT_EQ(logic.Submit(user, c.password) == LoginLogic::LoggedIn, c.in);
         if (c.in) {
-            EXPECT_EQ(LoginInfo.UserID, c.user.toUpper());
-            EXPECT_EQ(Permissions.GroupName(), c.group);
+            EXPECT_EQ(programState().LoginInfo.UserID, c.user.toUpper());
+            EXPECT_EQ(programState().Permissions.GroupName(), c.group);
         }
     }
-    WorkData.reset();
+    clientState().WorkData.reset();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // database of the case's own (available() is false without a test server).
 
 #include "client/app/Login.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ProbForm.h"
@@ -37,7 +37,7 @@ public:
         }
         kest::setBeeper([this] { ++beeps; });
     }
-    ~DetailClient() { delete ProbForm.data(); }
+    ~DetailClient() { delete clientState().ProbForm.data(); }
     bool available() const { return client_.available(); }
     bool loggedIn() const { return client_.loggedIn(); }
     ClientFixture& fixture() { return client_.fixture(); }
@@ -47,7 +47,7 @@ public:
     TProbForm& show(TRequestRef request)
     {
         ShowWorkRequest(nullptr, request, true);
-        return *qobject_cast<TProbForm*>(ProbForm.data());
+        return *qobject_cast<TProbForm*>(clientState().ProbForm.data());
     }
     TProbForm& show(int id) { return show(TRequestRef::id(id)); }
     int beeps = 0;

@@ -23,7 +23,6 @@
 namespace kest::test {
 namespace {
 
-
 TEST(TableMenuItems, ShownForALookupTableEnabledForEditRules)
 {
     const unsigned rules = TQuorPermission::EditRules;
@@ -61,7 +60,7 @@ TEST_P(DetailTableCommands, ItemsFollowTheActiveComboAndTheTableItemOpensItsTabl
         ~EditorGone() { delete TLookupForm::Instance(); }
     } editorGone;
     TProbForm& form = client.show(openRequest());
-    const bool editRules = (Permissions.Rights() & TQuorPermission::EditRules) != 0;
+    const bool editRules = (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0;
     EXPECT_EQ(editRules, QByteArray(GetParam()) == "System");
     ASSERT_NE(form.TableProperties1, nullptr);
     ASSERT_NE(form.TableProperties2, nullptr);

@@ -6,7 +6,7 @@
 // of the detail and main windows open their windows.
 
 #include "client/app/Login.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
 #include "client/admin/AboutInfoForm.h"
@@ -67,7 +67,7 @@ protected:
         }
         historyBefore_ = historyRows();
         ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
-        form_ = qobject_cast<TProbForm*>(ProbForm.data());
+        form_ = qobject_cast<TProbForm*>(clientState().ProbForm.data());
         ASSERT_NE(form_, nullptr);
     }
     void TearDown() override
@@ -75,7 +75,7 @@ protected:
         if (form_ && form_->TabLog.Active() && form_->TabLog.State() != dsBrowse) {
             form_->TabLog.Cancel();
         }
-        delete ProbForm.data();
+        delete clientState().ProbForm.data();
     }
     QWidget* refEditor() { return form_->FormPanel->FindFieldControl(fld_Ext_Ref_ID); }
     // The dialog on the Replace page for the reference, replacing without asking.
@@ -224,7 +224,7 @@ TEST_F(DetailTools, ReplaceAllStopsAtAFailedSave)
 {
     TSearchDialog& d = replaceDialog();
     int posts = 0;
-    WorkData->TabChange.BeforePost = [&posts](TDataSet&) {
+    clientState().WorkData->TabChange.BeforePost = [&posts](TDataSet&) {
         if (++posts == 2) {
             throw ELogicError("disk full");
         }
@@ -232,7 +232,7 @@ TEST_F(DetailTools, ReplaceAllStopsAtAFailedSave)
     ScriptedBoxes boxes;
     boxes.answer(kest::IdYes).answer(kest::IdOk);
     d.ReplaceClick(true);
-    WorkData->TabChange.BeforePost = nullptr;
+    clientState().WorkData->TabChange.BeforePost = nullptr;
     EXPECT_EQ(captions(boxes), QStringList({"Confirm Replace All", "Cannot Replace"}));
     EXPECT_EQ(refs(), QStringList({"zz-new", "valve", "zz-old 3"}));
     // The window keeps the edit it could not save, on request 3.
@@ -243,7 +243,7 @@ TEST_F(DetailTools, ReplaceAllStopsAtAFailedSave)
 TEST_F(DetailTools, AReplaceChecksTheRightAgain)
 {
     TSearchDialog& d = replaceDialog();
-    Permissions.SetGroup(QStringLiteral("User"));
+    programState().Permissions.SetGroup(QStringLiteral("User"));
     ScriptedBoxes boxes;
     boxes.answer(kest::IdOk);
     d.ReplaceClick(true);

@@ -133,10 +133,10 @@ TEST_F(DetailViewCommands, NothingForANewRequestOrWithoutTheEditRight)
     form.CancelButton1Click();
     ASSERT_EQ(form.Mode(), TProbMode::View);
     // A shortcut reaches the handler even with the menu item disabled.
-    Permissions.SetGroup(QStringLiteral("Guest"));
+    programState().Permissions.SetGroup(QStringLiteral("Guest"));
     form.ViewDetail();
     EXPECT_TRUE(calls_.isEmpty());
-    Permissions.SetGroup(QStringLiteral("User"));
+    programState().Permissions.SetGroup(QStringLiteral("User"));
     form.ViewDetail();
     EXPECT_EQ(calls_.size(), 1);
 }

@@ -6,7 +6,7 @@
 
 #include "client/app/Login.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/WorkData.h"
@@ -67,7 +67,6 @@ using kest::test::openRequest;
 using kest::test::FakeClock;
 using kest::test::ScriptedBoxes;
 
-
 int shownID(TProbForm& form)
 {
     return form.TabLog.FieldByName(fld_ID)->AsInteger();
@@ -96,7 +95,7 @@ TEST(DetailWindow, OpensOnTheRequestAndStaysOneWindow)
     EXPECT_EQ(shownID(form), 2);
     EXPECT_EQ(form.windowTitle(), "Work Request 2");
     EXPECT_EQ(form.Mode(), TProbMode::View);
-    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), programState().LoginInfo.FullName);
 
     // The current one leaves it where it is; another ID moves the same window.
     EXPECT_EQ(&client.show(kest::TRequestRef::current()), &form);
@@ -158,7 +157,7 @@ TEST(DetailWindow, RoutesEachReferenceWithTheWindowAbsentOrPresent)
     ASSERT_TRUE(client.loggedIn());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delete ProbForm.data();
+        delete clientState().ProbForm.data();
         if (c.before != Before::Absent) {
             TProbForm& form = client.show(2);
             form.Notebook->SetActivePage(form.NotesPage);
@@ -172,7 +171,7 @@ TEST(DetailWindow, RoutesEachReferenceWithTheWindowAbsentOrPresent)
         }
 
         ShowWorkRequest(nullptr, c.ref, c.show);
-        auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+        auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Mode(), c.mode);
         if (c.id >= 0) {
@@ -181,7 +180,7 @@ TEST(DetailWindow, RoutesEachReferenceWithTheWindowAbsentOrPresent)
             EXPECT_GT(form->ShownRequestID(), 0);
         }
         EXPECT_EQ(form->isVisible(), c.visible);
-        EXPECT_EQ(form->StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+        EXPECT_EQ(form->StatusPanel->GetInfoPanel()->Text(), programState().LoginInfo.FullName);
         if (c.before == Before::HiddenOnTwo && c.show) {
             EXPECT_EQ(form->Notebook->ActivePage(), form->DescPage) << "shown again on its Description page";
         }
@@ -202,7 +201,7 @@ TEST(DetailWindow, TheMainWindowOpensTheCurrentRequestAndNewOnes)
     ASSERT_TRUE(main.NewRequest1->isEnabled());
     const int current = main.CurrentView()->FieldByName(fld_ID)->AsInteger();
     main.ShowItem();
-    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(shownID(*form), current);
 
@@ -358,7 +357,7 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
 
     // While the user edits, the other save waits.
     form.EditButtonClick();
-    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Saved by the other user"));
+    kest::test::otherUserSaves(programState().DatabaseDir, 2, QStringLiteral("Saved by the other user"));
     client.shell().PollChangedRequests();
     EXPECT_TRUE(client.shell().ChangePoll.ChangesTakenByDetail);
     EXPECT_EQ(form.TabLog.FieldByName(fld_Title)->AsString(), shown);
@@ -374,7 +373,7 @@ TEST(DetailWindow, AnotherProgramsSaveRefreshesOnlyWhileBrowsing)
     form.activateWindow();
     form.Log_PRIORITY->setFocus();
     form.Log_PRIORITY->DropDown(ddRequested);
-    kest::test::otherUserSaves(DatabaseDir, 2, QStringLiteral("Second save"));
+    kest::test::otherUserSaves(programState().DatabaseDir, 2, QStringLiteral("Second save"));
     client.shell().PollChangedRequests();
     if (form.Log_PRIORITY->DroppedDown() && QApplication::focusWidget() == form.Log_PRIORITY) {
         SendAppNotify(&form, anRecordsChanged);
@@ -783,7 +782,7 @@ TEST(DetailWindow, ARestoredZoomSizesTheRelatedRowsAndColumns)
 {
     DetailClient client;
     ASSERT_TRUE(client.loggedIn());
-    AppInfo.Registry->WriteInteger(QStringLiteral("DetailView"), QStringLiteral("ZoomScale"), 150);
+    programState().AppInfo.Registry->WriteInteger(QStringLiteral("DetailView"), QStringLiteral("ZoomScale"), 150);
     TProbForm& form = client.show(openRequest());
     QApplication::processEvents();
     EXPECT_EQ(form.FormInfo.ZoomPercent, 150);

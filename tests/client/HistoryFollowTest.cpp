@@ -7,7 +7,7 @@
 
 #include "client/app/Login.h"
 #include "client/app/PopUpTextMenu.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ChangeInfoForm.h"
 #include "client/detail/DetailTreeForm.h"
@@ -46,13 +46,13 @@ protected:
         ASSERT_TRUE(client_.loggedIn());
         client_.open();
         ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
-        form_ = qobject_cast<TProbForm*>(ProbForm.data());
+        form_ = qobject_cast<TProbForm*>(clientState().ProbForm.data());
         ASSERT_NE(form_, nullptr);
     }
     void TearDown() override
     {
         delete ChangeInfoForm();
-        delete ProbForm.data();
+        delete clientState().ProbForm.data();
     }
     // The request the history window shows, read from its caption.
     static QString shownID()
@@ -108,9 +108,9 @@ TEST_F(HistoryFollow, TheTreeButtonOpensTheProjectTreeOfTheShownRequest)
     EXPECT_EQ(form_->TreeButton->toolTip(), "Open Project Tree");
     EXPECT_EQ(form_->TreeButton->statusTip(), "Opens tree view of related work requests");
     form_->TreeButton->Click();
-    ASSERT_FALSE(DetailTreeForm.isNull());
-    EXPECT_TRUE(DetailTreeForm->isVisible());
-    delete DetailTreeForm.data();
+    ASSERT_FALSE(clientState().DetailTreeForm.isNull());
+    EXPECT_TRUE(clientState().DetailTreeForm->isVisible());
+    delete clientState().DetailTreeForm.data();
 }
 
 TEST_F(HistoryFollow, AClickInTheMainGridMovesAVisibleWindowOnly)

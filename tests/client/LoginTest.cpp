@@ -21,12 +21,19 @@ namespace {
 // compared with the session before it.
 QString sessionText()
 {
-    return QStringList{LoginInfo.UserID, LoginInfo.FullName, LoginInfo.DefaultProject,
-                       LoginInfo.LoggedIn ? "in" : "out", LoginInfo.ProfileFile,
-                       QString::number(LoginInfo.ProfileType), LoginInfo.PrivateMail ? "own mail" : "mail",
-                       LoginInfo.PrivateTemplates ? "own templates" : "templates", Permissions.GroupName(),
-                       MailInfo.SMTPServer, TemplateInfo.PrintTemplate, ToolBarHints ? "bar hints" : "no bar hints",
-                       FieldHints ? "field hints" : "no field hints"}
+    return QStringList{programState().LoginInfo.UserID,
+                       programState().LoginInfo.FullName,
+                       programState().LoginInfo.DefaultProject,
+                       programState().LoginInfo.LoggedIn ? "in" : "out",
+                       programState().LoginInfo.ProfileFile,
+                       QString::number(programState().LoginInfo.ProfileType),
+                       programState().LoginInfo.PrivateMail ? "own mail" : "mail",
+                       programState().LoginInfo.PrivateTemplates ? "own templates" : "templates",
+                       programState().Permissions.GroupName(),
+                       programState().MailInfo.SMTPServer,
+                       programState().TemplateInfo.PrintTemplate,
+                       controlChoices().ToolBarHints ? "bar hints" : "no bar hints",
+                       controlChoices().FieldHints ? "field hints" : "no field hints"}
         .join(QLatin1Char('|'));
 }
 
@@ -81,23 +88,23 @@ protected:
     // The session of a program that has not logged anyone in yet.
     static void nobodyLoggedIn()
     {
-        TFilterTable* people = LoginInfo.PeopleTable;
-        LoginInfo = loginInformation();
-        LoginInfo.PeopleTable = people;
-        Permissions.SetGroup(QStringLiteral("Guest"));
+        TFilterTable* people = programState().LoginInfo.PeopleTable;
+        programState().LoginInfo = loginInformation();
+        programState().LoginInfo.PeopleTable = people;
+        programState().Permissions.SetGroup(QStringLiteral("Guest"));
     }
     // A session that was there before the attempt (a re-log-in).
     void previousSession()
     {
-        LoginInfo.UserID = QStringLiteral("PREV");
-        LoginInfo.FullName = QStringLiteral("Previous User");
-        LoginInfo.LoggedIn = true;
-        LoginInfo.DefaultProject = QStringLiteral("OLD");
-        Permissions.SetGroup(QStringLiteral("Admin"));
-        MailInfo.SMTPServer = QStringLiteral("prev.example");
-        TemplateInfo.PrintTemplate = QStringLiteral("Prev.htm");
-        ToolBarHints = true;
-        FieldHints = false;
+        programState().LoginInfo.UserID = QStringLiteral("PREV");
+        programState().LoginInfo.FullName = QStringLiteral("Previous User");
+        programState().LoginInfo.LoggedIn = true;
+        programState().LoginInfo.DefaultProject = QStringLiteral("OLD");
+        programState().Permissions.SetGroup(QStringLiteral("Admin"));
+        programState().MailInfo.SMTPServer = QStringLiteral("prev.example");
+        programState().TemplateInfo.PrintTemplate = QStringLiteral("Prev.htm");
+        controlChoices().ToolBarHints = true;
+        controlChoices().FieldHints = false;
     }
     QStringList connections()
     {
@@ -139,9 +146,9 @@ TEST_P(Login, WhoGetsInAndWithWhichGroup)
         const LoginLogic::Outcome outcome = logic.Submit(typed, c.password);
         EXPECT_EQ(outcome == LoginLogic::LoggedIn, c.in);
         if (c.in) {
-            EXPECT_EQ(LoginInfo.UserID, c.user.toUpper());
-            EXPECT_EQ(Permissions.GroupName(), c.group);
-            EXPECT_TRUE(LoginInfo.LoggedIn);
+            EXPECT_EQ(programState().LoginInfo.UserID, c.user.toUpper());
+            EXPECT_EQ(programState().Permissions.GroupName(), c.group);
+            EXPECT_TRUE(programState().LoginInfo.LoggedIn);
             EXPECT_TRUE(connections().contains(GetNetUserName() + "," + c.user.toUpper()));
         } else {
             EXPECT_EQ(outcome, LoginLogic::TryAgain);
@@ -157,19 +164,19 @@ TEST_P(Login, TheUsersOwnSettingsArriveWithTheUser)
     LoginLogic logic;
     QString typed = QStringLiteral("ANN");
     ASSERT_EQ(logic.Submit(typed, QStringLiteral("sesame")), LoginLogic::LoggedIn);
-    EXPECT_EQ(LoginInfo.FullName, "Ann Tester");
-    EXPECT_EQ(LoginInfo.DefaultProject, "PRJ");
-    EXPECT_TRUE(LoginInfo.PrivateMail);
-    EXPECT_EQ(MailInfo.SMTPServer, "mail.ann.example");
+    EXPECT_EQ(programState().LoginInfo.FullName, "Ann Tester");
+    EXPECT_EQ(programState().LoginInfo.DefaultProject, "PRJ");
+    EXPECT_TRUE(programState().LoginInfo.PrivateMail);
+    EXPECT_EQ(programState().MailInfo.SMTPServer, "mail.ann.example");
     // Keys the user's own section lacks take the defaults, not the shared values.
-    EXPECT_EQ(MailInfo.SMTPTimout, MailInfoType().SMTPTimout);
-    EXPECT_EQ(TemplateInfo.PrintTemplate, "Ann.htm");
-    EXPECT_FALSE(ToolBarHints);
-    EXPECT_TRUE(FieldHints);
+    EXPECT_EQ(programState().MailInfo.SMTPTimout, MailInfoType().SMTPTimout);
+    EXPECT_EQ(programState().TemplateInfo.PrintTemplate, "Ann.htm");
+    EXPECT_FALSE(controlChoices().ToolBarHints);
+    EXPECT_TRUE(controlChoices().FieldHints);
     // No profile of her own: the default tab profile, type 1.
-    EXPECT_EQ(LoginInfo.ProfileType, 1);
+    EXPECT_EQ(programState().LoginInfo.ProfileType, 1);
     // The machine remembers her for the next start.
-    EXPECT_EQ(AppInfo.Registry->ReadString("Login", "LoginID"), "ANN");
+    EXPECT_EQ(programState().AppInfo.Registry->ReadString("Login", "LoginID"), "ANN");
 }
 
 TEST_P(Login, TheLegacyHashIsReplacedAtTheFirstLogIn)
@@ -235,8 +242,8 @@ TEST_P(Login, AutomaticLogInByTheMachinesNetworkName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         nobodyLoggedIn();
-        AppInfo.Registry->WriteString("Login", "LoginID", c.lastUser);
-        AppInfo.Registry->WriteBool("Login", "AutomaticLogin", c.flag);
+        programState().AppInfo.Registry->WriteString("Login", "LoginID", c.lastUser);
+        programState().AppInfo.Registry->WriteBool("Login", "AutomaticLogin", c.flag);
         ScriptedDialogs dialogs;
         for (int i = 0; i < c.dialogs; ++i) {
             dialogs.then([](QDialog& d) {
@@ -247,8 +254,8 @@ TEST_P(Login, AutomaticLogInByTheMachinesNetworkName)
         EXPECT_EQ(RunLogin(false), c.in);
         EXPECT_EQ(dialogs.shownCount(), c.dialogs);
         if (c.in) {
-            EXPECT_EQ(LoginInfo.UserID, c.lastUser);
-            EXPECT_EQ(Permissions.GroupName(), "Admin");
+            EXPECT_EQ(programState().LoginInfo.UserID, c.lastUser);
+            EXPECT_EQ(programState().Permissions.GroupName(), "Admin");
         }
     }
 }
@@ -256,8 +263,8 @@ TEST_P(Login, AutomaticLogInByTheMachinesNetworkName)
 TEST_P(Login, AnotherMachinesNetworkNameIsRefusedWithAMessage)
 {
     addRow(tblPeople, {{fld_Name, "FAR"}, {fld_Perm, "User"}, {fld_Net_Login, "SOMEONE-ELSE"}, {fld_Inactive, 0}});
-    AppInfo.Registry->WriteString("Login", "LoginID", "FAR");
-    AppInfo.Registry->WriteBool("Login", "AutomaticLogin", true);
+    programState().AppInfo.Registry->WriteString("Login", "LoginID", "FAR");
+    programState().AppInfo.Registry->WriteBool("Login", "AutomaticLogin", true);
     ScriptedDialogs dialogs;
     QString message;
     dialogs.then([&](QDialog& d) {
@@ -298,9 +305,9 @@ TEST_P(EmptyPeople, AdminOnlyWhenNobodyIsThereAtAll)
         LoginLogic logic;
         QString typed = QStringLiteral("anybody");
         EXPECT_EQ(logic.Submit(typed, QStringLiteral("whatever")) == LoginLogic::LoggedIn, c.in);
-        EXPECT_EQ(LoginInfo.LoggedIn, c.in);
-        EXPECT_EQ(Permissions.GroupName(), c.in ? "System" : "Guest");
-        EXPECT_EQ(LoginInfo.UserID, c.in ? "ADMIN" : "");
+        EXPECT_EQ(programState().LoginInfo.LoggedIn, c.in);
+        EXPECT_EQ(programState().Permissions.GroupName(), c.in ? "System" : "Guest");
+        EXPECT_EQ(programState().LoginInfo.UserID, c.in ? "ADMIN" : "");
     }
 }
 

@@ -135,9 +135,9 @@ protected:
         LogFormFields = QStringList{fld_Target.toLower()};
         auto rule = std::make_unique<PropRec>();
         rule->LookupTab = tblTarget;
-        LogRules->Props.emplace_back(fld_Target, std::move(rule));
+        guiState().LogRules->Props.emplace_back(fld_Target, std::move(rule));
         TLookupForm& editor = open(tblTarget);
-        LogRules->Props.pop_back();
+        guiState().LogRules->Props.pop_back();
         LogFormFields = formFields;
         return editor;
     }
@@ -282,7 +282,7 @@ TEST_P(LookupEditorOnEachServer, SavedRowsRenewTheStampAndDeleteOffersMakeInacti
 TEST_P(LookupEditorOnEachServer, TheRowAndItsStampCommitTogether)
 {
     TLookupForm& editor = open(tblPriority);
-    TQuorRevisions* stamps = SharedLookupCache->Revisions();
+    TQuorRevisions* stamps = sharedLookupCache()->Revisions();
     ASSERT_NE(stamps, nullptr);
     editor.NewbuttonClick();
     setKey(editor, QStringLiteral("Orphan"));
@@ -348,14 +348,14 @@ TEST_F(LookupEditor, AdminPersonIsProtected)
     EXPECT_EQ(storedGroup("Admin"), "System");
 
     // Renaming a person makes every client reload the notification rules.
-    ASSERT_NE(Notifications, nullptr);
-    const double rulesStamp = Notifications->ReadUpdated(*SystemSettings);
+    ASSERT_NE(notifyState().Notifications, nullptr);
+    const double rulesStamp = notifyState().Notifications->ReadUpdated(*programState().SystemSettings);
     editor.OpenTable(tblPeople, QStringLiteral("PEER"));
     editor.EditButtonClick();
     setKey(editor, QStringLiteral("PEER2"));
     ASSERT_TRUE(editor.SaveButtonClick());
     EXPECT_EQ(storedGroup("PEER2"), "System");
-    EXPECT_GT(Notifications->ReadUpdated(*SystemSettings), rulesStamp);
+    EXPECT_GT(notifyState().Notifications->ReadUpdated(*programState().SystemSettings), rulesStamp);
 }
 
 TEST_F(LookupEditorAsAdmin, NobodyAssignsAGroupAboveTheirOwn)
@@ -505,7 +505,7 @@ TEST_F(LookupEditor, SavingATargetTellsTheViewsAndTheDetailWindow)
     MessageLog views(client.main());
     TProbForm& detail = client.show(openRequest());
     MessageLog shown(detail);
-    ASSERT_NE(LogRules, nullptr);
+    ASSERT_NE(guiState().LogRules, nullptr);
     TLookupForm& editor = openTarget();
     ASSERT_NE(editor.Cache(), nullptr);
     editor.NewbuttonClick();
@@ -525,8 +525,8 @@ TEST_F(LookupEditor, SavingATargetTellsTheViewsAndTheDetailWindow)
 
 TEST_F(LookupEditor, TablesKeptInTheSharedTableShowOnlyTheirOwnRows)
 {
-    TQuorTableCache& first = *SharedLookupCache->GetTableCache(QStringLiteral("Table1"));
-    TQuorTableCache& second = *SharedLookupCache->GetTableCache(QStringLiteral("Table2"));
+    TQuorTableCache& first = *sharedLookupCache()->GetTableCache(QStringLiteral("Table1"));
+    TQuorTableCache& second = *sharedLookupCache()->GetTableCache(QStringLiteral("Table2"));
     ASSERT_TRUE(first.InShared());
     TTable shared;
     shared.SetDatabaseName(LogDatabaseName);
@@ -564,8 +564,8 @@ TEST_F(LookupEditor, SavingTheLoggedInPersonReloadsTheSession)
     editor.Table().FieldByName(fld_First_Name)->SetAsString(QStringLiteral("Terry"));
     editor.Table().FieldByName(fld_Last_Name)->SetAsString(QStringLiteral("Ester"));
     ASSERT_TRUE(editor.SaveButtonClick());
-    EXPECT_EQ(LoginInfo.UserID, "TESTER");
-    EXPECT_EQ(LoginInfo.FullName, "Terry Ester");
+    EXPECT_EQ(programState().LoginInfo.UserID, "TESTER");
+    EXPECT_EQ(programState().LoginInfo.FullName, "Terry Ester");
 }
 
 TEST_F(LookupEditor, IndexBarLettersGoToTheFirstKeyNotBelowThem)
@@ -784,7 +784,7 @@ TEST_F(LookupEditor, ViewItemsShowAndHideTheBarsAndSizeTheButtons)
 
 TEST_F(LookupEditor, FieldEditorsHaveTheTextMenuAndDatesTheCalendar)
 {
-    ASSERT_NE(LogRules, nullptr);
+    ASSERT_NE(guiState().LogRules, nullptr);
     TLookupForm& editor = openTarget();
     ASSERT_NE(editor.Cache(), nullptr);
     const int key = kest::lookups::KeyFieldIndex(*editor.Cache());

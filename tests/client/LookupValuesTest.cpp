@@ -88,10 +88,10 @@ protected:
     void SetUp() override
     {
         client_.start();
-        Permissions.SetGroup(QStringLiteral("Admin"));
-        RevisionStamps = std::make_unique<TQuorRevisions>();
-        RevisionStamps->SetDatabaseName(LogDatabaseName);
-        SharedLookupCache->SetRevisions(RevisionStamps.get());
+        programState().Permissions.SetGroup(QStringLiteral("Admin"));
+        revisionStamps() = std::make_unique<TQuorRevisions>();
+        revisionStamps()->SetDatabaseName(LogDatabaseName);
+        sharedLookupCache()->SetRevisions(revisionStamps().get());
 
         for (const auto& [key, inactive] : QList<QPair<QString, int>>{
                  {"High", 0}, {"Retired", 1}, {"Old", 1}, {"Older", 1}}) {
@@ -124,19 +124,19 @@ protected:
         TRules& rules = rules_->GetRules(log_);
         rules.LoadRules(log_, form_.get());
         form_->FormInfo.Rules = &rules;
-        LogRules = &rules;
+        guiState().LogRules = &rules;
     }
     void TearDown() override
     {
-        LogRules = nullptr;
+        guiState().LogRules = nullptr;
         form_.reset();
         rules_.reset();
         log_.Close();
-        if (SharedLookupCache) {
-            SharedLookupCache->SetRevisions(nullptr);
+        if (sharedLookupCache()) {
+            sharedLookupCache()->SetRevisions(nullptr);
         }
-        RevisionStamps.reset();
-        LookupSnapshot.clear();
+        revisionStamps().reset();
+        clientState().LookupSnapshot.clear();
     }
 
     void addRow(const QString& table, const QList<QPair<QString, QVariant>>& values)
@@ -149,7 +149,7 @@ protected:
         auto* combo = new TKestDBComboEdit(&Form);
         combo->SetDataSource(&source_);
         combo->SetDataField(Field);
-        combo->SetTableCache(SharedLookupCache->GetTableCache(Table));
+        combo->SetTableCache(sharedLookupCache()->GetTableCache(Table));
         return combo;
     }
     // Shows request ID as the detail window does (the snapshot taken), then
@@ -243,7 +243,7 @@ TEST_F(LookupValues, SavingChecksEveryLookupComboOfTheWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Permissions.SetGroup(c.group);
+        programState().Permissions.SetGroup(c.group);
         showAndType(c.request, c.typed);
         ScriptedDialogs dialogs;
         Shown shown;
@@ -404,12 +404,12 @@ TEST_F(LookupValues, MakeActiveAfterAnotherProgramReactivatedTheValue)
 
 TEST_F(LookupValues, RepairsAskForTheRightToEditTheTable)
 {
-    TQuorTableCache& cache = *SharedLookupCache->GetTableCache(tblPriority);
+    TQuorTableCache& cache = *sharedLookupCache()->GetTableCache(tblPriority);
     TTable table;
     table.SetDatabaseName(LogDatabaseName);
     table.SetTableName(tblPriority);
     table.Open();
-    Permissions.SetGroup(QStringLiteral("User"));
+    programState().Permissions.SetGroup(QStringLiteral("User"));
     ScriptedBoxes boxes;
 
     TLookupResult result = lvQuickAdd;
@@ -431,7 +431,7 @@ TEST_F(LookupValues, RepairsAskForTheRightToEditTheTable)
 
 TEST_F(LookupValues, APersonAddedOnTheSpotIsAGuest)
 {
-    TQuorTableCache& cache = *SharedLookupCache->GetTableCache(tblPeople);
+    TQuorTableCache& cache = *sharedLookupCache()->GetTableCache(tblPeople);
     TTable people;
     people.SetDatabaseName(LogDatabaseName);
     people.SetTableName(tblPeople);

@@ -71,17 +71,18 @@ TEST(MainWindow, OpensOnTheFirstTabAfterTheLogIn)
     ASSERT_TRUE(client.loggedIn());
     TPevForm& form = client.open();
     EXPECT_TRUE(form.State.FirstScreenDone);
-    EXPECT_TRUE(StartupComplete);
+    EXPECT_TRUE(clientState().StartupComplete);
     ASSERT_GT(form.TabList.Count(), 0);
     EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
     EXPECT_TRUE(form.CurrentView()->Active());
     EXPECT_EQ(form.Grid->Table(), form.CurrentView());
     EXPECT_TRUE(form.LogTable.Active());
-    EXPECT_EQ(SharedLookupCache->Revisions(), RevisionStamps.get()) << "the lookup cache reloads by revision stamps";
+    EXPECT_EQ(sharedLookupCache()->Revisions(), revisionStamps().get())
+        << "the lookup cache reloads by revision stamps";
     EXPECT_TRUE(form.windowTitle().endsWith(" - Quorvin Kest")) << form.windowTitle().toStdString();
     // The status bar names the user and has room for a count.
-    ASSERT_FALSE(LoginInfo.FullName.isEmpty());
-    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+    ASSERT_FALSE(programState().LoginInfo.FullName.isEmpty());
+    EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), programState().LoginInfo.FullName);
     EXPECT_GE(form.StatusPanel->CountPanel()->Width(),
               QFontMetrics(form.StatusPanel->font()).horizontalAdvance(QStringLiteral("100000 Records")));
 }
@@ -97,15 +98,15 @@ TEST(MainWindow, ColumnsComeFromTheRegistrySectionElseFromTheSettingsFile)
         MainWindowClient client;
         ASSERT_TRUE(client.loggedIn());
         const QString key = tblLog + QStringLiteral(":DefaultColumns");
-        QStringList expected = DefaultColumnList;
+        QStringList expected = programState().DefaultColumnList;
         if (c.section) {
             expected = {fld_ID, fld_Title, fld_PRIORITY, fld_OWNER};
-            ASSERT_NE(expected, DefaultColumnList);
+            ASSERT_NE(expected, programState().DefaultColumnList);
             for (const QString& name : expected) {
-                AppInfo.Registry->WriteInteger(key, name, 80);
+                programState().AppInfo.Registry->WriteInteger(key, name, 80);
             }
         } else {
-            AppInfo.Registry->EraseSection(key);
+            programState().AppInfo.Registry->EraseSection(key);
             expected.removeAll(fld_ID);
             expected.prepend(fld_ID);
         }
@@ -132,7 +133,7 @@ TEST(MainWindow, LineCheckMarksFollowTheGridsSavedOptions)
             // The grid's settings as a previous run left them.
             TFilterDBGrid saved;
             saved.SetOptions(c.options | gridFixedCol | RowSelect);
-            saved.IniSave(AppInfo.Registry.get(), QStringLiteral("KestView"));
+            saved.IniSave(programState().AppInfo.Registry.get(), QStringLiteral("KestView"));
         }
         TPevForm& form = client.open();
         EXPECT_EQ(form.ColumnLines1->isChecked(), (c.options & gridColLines) != 0);
@@ -193,7 +194,7 @@ TEST(MainWindow, ClosingAndLoggingInAskAboutChangedTabsAndYesStoresThePrivatePro
         MainWindowClient client;
         ASSERT_TRUE(client.loggedIn());
         TPevForm& form = client.open();
-        ASSERT_EQ(LoginInfo.ProfileType & 0xF, 1) << "a new user starts on the default profile";
+        ASSERT_EQ(programState().LoginInfo.ProfileType & 0xF, 1) << "a new user starts on the default profile";
         if (c.command == LogIn) {
             ASSERT_GT(form.TabList.Count(), 1);
             form.NoteBook->SetTabIndex(1);
@@ -221,8 +222,8 @@ TEST(MainWindow, ClosingAndLoggingInAskAboutChangedTabsAndYesStoresThePrivatePro
             });
             form.findChild<QAction*>(QStringLiteral("Login1"))->trigger();
             EXPECT_EQ(questionsBeforeDialog, 1) << "the question comes before the log-in dialog";
-            EXPECT_EQ(LoginInfo.UserID, "PEER");
-            EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName);
+            EXPECT_EQ(programState().LoginInfo.UserID, "PEER");
+            EXPECT_EQ(form.StatusPanel->GetInfoPanel()->Text(), programState().LoginInfo.FullName);
             EXPECT_EQ(form.NoteBook->TabIndex(), 0);
             EXPECT_EQ(form.CurrentView(), form.TabList.GetTable(0));
             EXPECT_NE(form.CurrentView()->GetTitle(), "My own title") << "the tabs are read again";
@@ -234,12 +235,12 @@ TEST(MainWindow, ClosingAndLoggingInAskAboutChangedTabsAndYesStoresThePrivatePro
             EXPECT_EQ(boxes.shown().first().text, "Save tab settings changes?");
         }
         EXPECT_EQ(form.State.Closing, c.closes);
-        TFilterTable& people = *LoginInfo.PeopleTable;
+        TFilterTable& people = *programState().LoginInfo.PeopleTable;
         ASSERT_TRUE(people.Locate(people.Fields(0)->FieldName(), QStringLiteral("TESTER"), {}));
         const QString stored = people.FieldByName(fld_Profile_Info)->AsString();
         EXPECT_EQ(stored.contains("My own title"), c.privateSaved) << stored.toStdString();
         if (c.privateSaved) {
-            EXPECT_EQ(LoginInfo.ProfileType & 0xF, 2);
+            EXPECT_EQ(programState().LoginInfo.ProfileType & 0xF, 2);
         }
     }
 }
@@ -310,7 +311,7 @@ TEST(MainWindow, ClosingAsksEveryWindowWithEditsAndARefusalKeepsTheProgram)
 
 void otherUserRetitles(int id, const QString& title)
 {
-    kest::test::otherUserSaves(DatabaseDir, id, title);
+    kest::test::otherUserSaves(programState().DatabaseDir, id, title);
 }
 
 // The IDs of the view in its order.
@@ -451,21 +452,21 @@ TEST(MainWindowNewUser, AnotherLogInShowsTheNewSessionsTabsNameAndFirstTab)
                 ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Tab1.Position"), 0);
                 ini.WriteInteger(QStringLiteral("Tabs"), QStringLiteral("Count"), 1);
             });
-            LoginInfo.ProfileType = 3;
-            LoginInfo.ProfileFile = file;
+            programState().LoginInfo.ProfileType = 3;
+            programState().LoginInfo.ProfileFile = file;
         }
-        LoginInfo.UserID = QLatin1String(c.userID);
+        programState().LoginInfo.UserID = QLatin1String(c.userID);
         if (c.fullName) {
-            LoginInfo.FullName = QLatin1String(c.fullName);
+            programState().LoginInfo.FullName = QLatin1String(c.fullName);
         }
-        const QString fullName = LoginInfo.FullName;
+        const QString fullName = programState().LoginInfo.FullName;
         const int tabsBefore = form.TabList.Count();
         // Another window's log-in reaches the main window as this message.
         TAppNotifyEvent login(anLogin, 0);
         QCoreApplication::sendEvent(&form, &login);
         expectOnFirstTab(form);
         EXPECT_EQ(userPanelText(form), fullName);
-        EXPECT_EQ(LoginInfo.UserID, QLatin1String(c.userID)) << "the session is the new one";
+        EXPECT_EQ(programState().LoginInfo.UserID, QLatin1String(c.userID)) << "the session is the new one";
         if (c.ownProfile) {
             ASSERT_EQ(form.TabList.Count(), 1);
             EXPECT_EQ(form.TabList.GetTabLabel(0), "Peer Requests");
@@ -495,11 +496,12 @@ TEST(MainWindowNewUser, TheUserPanelFollowsTheSessionOnActivationAndResize)
         MainWindowClient client;
         ASSERT_TRUE(client.loggedIn());
         TPevForm& form = client.open();
-        EXPECT_EQ(userPanelText(form), LoginInfo.FullName) << "the panel shows the session from the start";
+        EXPECT_EQ(userPanelText(form), programState().LoginInfo.FullName)
+            << "the panel shows the session from the start";
         showSecondTab(form);
-        LoginInfo.FullName = QStringLiteral("Renamed Person");
+        programState().LoginInfo.FullName = QStringLiteral("Renamed Person");
         if (c.newUser) {
-            LoginInfo.UserID = QStringLiteral("PEER");
+            programState().LoginInfo.UserID = QStringLiteral("PEER");
         }
         if (c.trigger == Trigger::Activate) {
             QEvent activate(QEvent::WindowActivate);
@@ -523,14 +525,14 @@ TEST(MainWindowNewUser, AFailedLogInLeavesTheLastSession)
     MainWindowClient client;
     ASSERT_TRUE(client.loggedIn());
     TPevForm& form = client.open();
-    const QString userID = LoginInfo.UserID;
+    const QString userID = programState().LoginInfo.UserID;
     ASSERT_FALSE(userID.isEmpty());
-    LoginInfo.UserID.clear();
-    LoginInfo.FullName = QStringLiteral("Half Done");
+    programState().LoginInfo.UserID.clear();
+    programState().LoginInfo.FullName = QStringLiteral("Half Done");
     form.UpdateUserState();
-    EXPECT_EQ(LoginInfo.UserID, userID);
-    EXPECT_NE(LoginInfo.FullName, "Half Done");
-    EXPECT_EQ(userPanelText(form), LoginInfo.FullName);
+    EXPECT_EQ(programState().LoginInfo.UserID, userID);
+    EXPECT_NE(programState().LoginInfo.FullName, "Half Done");
+    EXPECT_EQ(userPanelText(form), programState().LoginInfo.FullName);
 }
 
 // ---- marker columns and pictures ----

@@ -4,7 +4,7 @@
 // them as tables.
 
 #include "client/app/Login.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WindowMessages.h"
 #include "client/app/WorkData.h"

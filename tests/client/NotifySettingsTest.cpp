@@ -18,30 +18,30 @@ protected:
     {
         const QString file = folder_.file("KestSys.ini");
         QFile(file).open(QIODevice::WriteOnly);
-        SystemSettings = std::make_unique<TIniMemo>(file);
+        programState().SystemSettings = std::make_unique<TIniMemo>(file);
         // Two rules, as the options dialog stores them, and their stamp.
         TQuorNotifications stored;
         stored.Add()->ID = "r1";
         stored.Add()->ID = "r2";
-        stored.SaveToIni(*SystemSettings);
-        stored.BumpUpdated(*SystemSettings);
+        stored.SaveToIni(*programState().SystemSettings);
+        stored.BumpUpdated(*programState().SystemSettings);
 
         notify_.CommonNotify = &rules_;
-        Notifications = &rules_;
-        NotifyList = &notify_;
+        notifyState().Notifications = &rules_;
+        notifyState().NotifyList = &notify_;
         people_.SetDatabaseName("Main");
         people_.SetTableName(tblPeople);
         // As the program's own People table, it reads the person's settings.
         people_.PrivateColumns = true;
-        LoginInfo.PeopleTable = &people_;
+        programState().LoginInfo.PeopleTable = &people_;
     }
     ~ReloadNotificationsTest() override
     {
         people_.SetActive(false);
-        LoginInfo.PeopleTable = nullptr;
-        Notifications = nullptr;
-        NotifyList = nullptr;
-        SystemSettings.reset();
+        programState().LoginInfo.PeopleTable = nullptr;
+        notifyState().Notifications = nullptr;
+        notifyState().NotifyList = nullptr;
+        programState().SystemSettings.reset();
     }
     void person(const QString& id, int profileType, const QString& settings, int inactive = 0)
     {
@@ -92,7 +92,7 @@ TEST_F(ReloadNotificationsTest, NothingHappensUntilTheStampMoves)
     notify_.Matches = {before};
     notify_.Addressed = {"ann@example.org"};
     TQuorNotifications other;
-    other.BumpUpdated(*SystemSettings);
+    other.BumpUpdated(*programState().SystemSettings);
     ReloadNotifications();
     EXPECT_EQ(excluded(1), QStringList{"ann"});
     EXPECT_TRUE(notify_.Matches.isEmpty());
@@ -117,7 +117,7 @@ TEST_F(ReloadNotificationsTest, APersonLoadedAgainReplacesTheirEarlierExclusions
 
 TEST_F(ReloadNotificationsTest, BeforeTheLogInItIsAnError)
 {
-    LoginInfo.PeopleTable = nullptr;
+    programState().LoginInfo.PeopleTable = nullptr;
     EXPECT_THROW(ReloadNotifications(), ELogicError);
 }
 

@@ -153,8 +153,8 @@ TEST_F(PersonHints, WhatTheUserSeesFollowsTheHintOptions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FieldHints = c.fieldHints;
-        LongHints = c.longHints;
+        controlChoices().FieldHints = c.fieldHints;
+        controlChoices().LongHints = c.longHints;
         TQuorForm form;
         auto* owner = new TKestDBEdit(&form);
         owner->setToolTip(QStringLiteral("Owner|The person responsible"));
@@ -169,12 +169,12 @@ TEST_F(PersonHints, WhatTheUserSeesFollowsTheHintOptions)
         userField("ANN");
         UpdateFieldHints(form);
         EXPECT_EQ(HintShownFor(owner), c.shown);
-        EXPECT_EQ(QuorHintText(owner->toolTip(), LongHints), c.tip);
+        EXPECT_EQ(QuorHintText(owner->toolTip(), controlChoices().LongHints), c.tip);
         // The last name "Tester" is no user ID.
         EXPECT_EQ(plain->toolTip(), "");
     }
-    FieldHints = true;
-    LongHints = true;
+    controlChoices().FieldHints = true;
+    controlChoices().LongHints = true;
 }
 
 TEST(ProgramStart, ToolTipsShowTheLongHintAsTheOptionSays)
@@ -188,13 +188,13 @@ TEST(ProgramStart, ToolTipsShowTheLongHintAsTheOptionSays)
     field->setToolTip(QStringLiteral("Owner - Ann Tester|The person responsible"));
     window.show();
     for (const bool longHints : {true, false}) {
-        LongHints = longHints;
+        controlChoices().LongHints = longHints;
         QHelpEvent ask(QEvent::ToolTip, QPoint(1, 1), field->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(field, &ask);
         EXPECT_EQ(QToolTip::text(), longHints ? "Owner - Ann Tester\nThe person responsible" : "Owner - Ann Tester");
         QToolTip::hideText();
     }
-    LongHints = true;
+    controlChoices().LongHints = true;
     kest::resetDataSeams();
     QGuiApplication::setApplicationDisplayName(displayName);
 }
@@ -213,7 +213,7 @@ TEST(BarToggles, TheMenuItemsShowAndHideTheirBars)
     QAction* statusBar = view->addAction(QStringLiteral("&Status Bar"));
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
     InitQuorForm(form, nullptr);
-    LoginInfo.FullName = QStringLiteral("Ann Tester");
+    programState().LoginInfo.FullName = QStringLiteral("Ann Tester");
     form.show();
 
     // The items start as their bars are.
@@ -234,7 +234,7 @@ TEST(BarToggles, TheMenuItemsShowAndHideTheirBars)
     }
     // Each click brings the user panel up to date.
     EXPECT_EQ(status->GetInfoPanel()->Text(), "Ann Tester");
-    LoginInfo.FullName.clear();
+    programState().LoginInfo.FullName.clear();
 }
 
 } // namespace

@@ -240,7 +240,8 @@ TEST_P(ProjectTrees, TheRelateDialogAddsWhatWasChosen)
             return c.choice < 0 ? int(QDialog::Rejected) : int(QDialog::Accepted);
         });
         ScriptedBoxes boxes;
-        EXPECT_EQ(WorkData->AddRelationDialog(QString::number(c.id), QStringLiteral("R%1").arg(c.id)), c.added)
+        EXPECT_EQ(clientState().WorkData->AddRelationDialog(QString::number(c.id), QStringLiteral("R%1").arg(c.id)),
+                  c.added)
             << c.name;
         EXPECT_EQ(boxes.shown().isEmpty() ? QString() : boxes.shown().first().text, c.box) << c.name;
         QStringList after =

@@ -8,7 +8,7 @@
 #include "client/app/LoginLogic.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/LoginForm.h"
 
@@ -67,8 +67,9 @@ void logIn(const QString& id, const QString& password)
 // Everything of the session a switch may change.
 QString sessionText()
 {
-    return QStringList{LoginInfo.UserID, LoginInfo.FullName, LoginInfo.LoggedIn ? "in" : "out",
-                       Permissions.GroupName(), ToolBarHints ? "bar hints" : "no bar hints"}
+    return QStringList{programState().LoginInfo.UserID, programState().LoginInfo.FullName,
+                       programState().LoginInfo.LoggedIn ? "in" : "out", programState().Permissions.GroupName(),
+                       controlChoices().ToolBarHints ? "bar hints" : "no bar hints"}
         .join(QLatin1Char('|'));
 }
 
@@ -124,13 +125,13 @@ public:
         view.SetTableName(tblLog);
         view.SetOwner(main.get());
         detail = std::make_unique<Window>(QStringLiteral("detail"), TFormKind::Detail, heard);
-        ProbForm = detail.get();
+        clientState().ProbForm = detail.get();
         list = new Window(QStringLiteral("list"), TFormKind::List, heard);
         list->show();
     }
     ~Windows()
     {
-        ProbForm = nullptr;
+        clientState().ProbForm = nullptr;
         delete list.data();
     }
 
@@ -203,7 +204,7 @@ TEST_F(ReLoginTest, WhoIsLoggedInWhatTheWindowShowsAndWhoHearsOfIt)
         if (c.typed != Typed::NoDialog) {
             dialogs.then([&](QDialog& d) {
                 auto& form = dynamic_cast<TLoginForm&>(d);
-                userWhileDialog = LoginInfo.UserID;
+                userWhileDialog = programState().LoginInfo.UserID;
                 switch (c.typed) {
                 case Typed::Ann:
                 case Typed::Bob:
@@ -235,7 +236,7 @@ TEST_F(ReLoginTest, WhoIsLoggedInWhatTheWindowShowsAndWhoHearsOfIt)
         int newUserRuns = 0;
         EXPECT_EQ(RunLoginCommand(*windows.main, &windows.view, [&] { ++newUserRuns; }), c.result);
 
-        EXPECT_EQ(LoginInfo.UserID, c.user);
+        EXPECT_EQ(programState().LoginInfo.UserID, c.user);
         EXPECT_EQ(windows.shown(), c.shown);
         EXPECT_EQ(windows.heard, c.heard);
         QStringList captions;
@@ -296,8 +297,8 @@ TEST_F(ReLoginTest, AttemptOutcomesTellCancelFromRefusal)
             return form.result();
         });
         EXPECT_EQ(RunLoginAttempt(true), c.outcome);
-        EXPECT_EQ(LoginInfo.LoggedIn, c.loggedInAfter);
-        EXPECT_EQ(LoginInfo.UserID, c.outcome == LoginOutcome::LoggedIn ? "ANN" : "BOB");
+        EXPECT_EQ(programState().LoginInfo.LoggedIn, c.loggedInAfter);
+        EXPECT_EQ(programState().LoginInfo.UserID, c.outcome == LoginOutcome::LoggedIn ? "ANN" : "BOB");
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(RecordSets, AnotherUserSeesTheirOwnRecordsOnceTheSetIsAppliedAgain)
     ApplyRecordSet(view_, 0);
     view_.SetActive(true);
     EXPECT_EQ(ids(), QStringList{"1"});
-    LoginInfo.UserID = QStringLiteral("bob");
+    programState().LoginInfo.UserID = QStringLiteral("bob");
     ApplyRecordSet(view_, 0);
     EXPECT_EQ(ids(), (QStringList{"2", "6"}));
     ApplyRecordSet(view_, 2);
@@ -115,12 +115,12 @@ TEST_F(RecordSets, CaptionsAndDescriptionsFollowTheFieldLabels)
     ASSERT_EQ(captions.size(), 5);
     EXPECT_EQ(captions[0], "Assigned To Records");
     EXPECT_EQ(captions.mid(3), (QStringList{"All Open Records", "All Records"}));
-    EXPECT_EQ(*RecordSetCaptions, captions);
-    EXPECT_EQ(RecordSetHints->at(0),
+    EXPECT_EQ(*programState().RecordSetCaptions, captions);
+    EXPECT_EQ(programState().RecordSetHints->at(0),
               "The record set includes all open records where the 'Assigned To' field matches the currently "
               "logged in user.");
-    EXPECT_EQ(RecordSetHints->at(3), "The record set includes all records that are not closed.");
-    EXPECT_EQ(RecordSetHints->at(4), "The record set includes all records.");
+    EXPECT_EQ(programState().RecordSetHints->at(3), "The record set includes all records that are not closed.");
+    EXPECT_EQ(programState().RecordSetHints->at(4), "The record set includes all records.");
 }
 
 } // namespace

@@ -80,7 +80,7 @@ void openAll()
 
 // The tree window goes with the case.
 struct TreeWindowGone {
-    ~TreeWindowGone() { delete DetailTreeForm.data(); }
+    ~TreeWindowGone() { delete clientState().DetailTreeForm.data(); }
 };
 
 TEST(RelatedPage, ShowsTheFamilyAndRunsItsCommands)
@@ -90,9 +90,9 @@ TEST(RelatedPage, ShowsTheFamilyAndRunsItsCommands)
     openAll();
     TreeWindowGone gone;
     // 1 is 2's parent; 3 and 4 are 2's children.
-    ASSERT_TRUE(WorkData->AddRelationship("2", "1", 1));
-    ASSERT_TRUE(WorkData->AddRelationship("2", "3", 2));
-    ASSERT_TRUE(WorkData->AddRelationship("2", "4", 2));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("2", "1", 1));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("2", "3", 2));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("2", "4", 2));
     TProbForm& form = client.show(2);
     EXPECT_EQ(gridRows(*form.RelGrid), QStringList({"1|Parent", "3|Child", "4|Child"}));
     EXPECT_EQ(form.Notebook->tabText(form.Notebook->indexOf(form.RelPage)), " Related - 3 ");
@@ -102,8 +102,8 @@ TEST(RelatedPage, ShowsTheFamilyAndRunsItsCommands)
     // The tree follows the shown request; Delete on 4's line removes 4's
     // own parent pair, not the shown request's.
     ShowProjectTree(2, true);
-    ASSERT_TRUE(DetailTreeForm);
-    TDetailTreeForm& tree = *DetailTreeForm;
+    ASSERT_TRUE(clientState().DetailTreeForm);
+    TDetailTreeForm& tree = *clientState().DetailTreeForm;
     EXPECT_EQ(tree.windowTitle(), "Project Tree - Work Request 2");
     EXPECT_EQ(tree.SelectedLine(), 3);
     EXPECT_EQ(tree.Outline->currentItem()->text(0).section(' ', 0, 0), "2");

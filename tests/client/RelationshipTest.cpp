@@ -20,7 +20,7 @@ protected:
         for (int id : {10, 20, 30, 40}) {
             addRow(tblLog, {{fld_ID, id}, {fld_Title, QStringLiteral("Request %1").arg(id)}});
         }
-        LoginInfo.UserID = QStringLiteral("ANN");
+        programState().LoginInfo.UserID = QStringLiteral("ANN");
         kest::changeClientSeams().BroadcastRecordsChanged = [this] { ++broadcasts_; };
     }
     QStringList pairs()
@@ -36,7 +36,7 @@ protected:
 
 TEST_P(Relationships, AddAndDeleteWriteBothRowsWithTheirHistory)
 {
-    EXPECT_TRUE(WorkData->AddRelationship("10", "20", 1));
+    EXPECT_TRUE(clientState().WorkData->AddRelationship("10", "20", 1));
     EXPECT_EQ(pairs(), QStringList({"10,1,20", "20,2,10"}));
     EXPECT_EQ(changes(), QStringList({"10,ANN", "20,ANN"}));
     EXPECT_EQ(broadcasts_, 1);
@@ -45,20 +45,20 @@ TEST_P(Relationships, AddAndDeleteWriteBothRowsWithTheirHistory)
     EXPECT_TRUE(history.first().contains("[LogRel.Edits]")) << history.first().toStdString();
 
     // The same pair again writes nothing more.
-    EXPECT_TRUE(WorkData->AddRelationship("10", "20", 1));
+    EXPECT_TRUE(clientState().WorkData->AddRelationship("10", "20", 1));
     EXPECT_EQ(pairs().size(), 2);
     EXPECT_EQ(changes().size(), 2);
 
     // A peer pair, and a kind that is no relation becomes one too.
-    EXPECT_TRUE(WorkData->AddRelationship("30", "40", 7));
+    EXPECT_TRUE(clientState().WorkData->AddRelationship("30", "40", 7));
     EXPECT_EQ(pairs(), QStringList({"10,1,20", "20,2,10", "30,0,40", "40,0,30"}));
 
     {
         ScriptedBoxes boxes;
         boxes.answer(IdNo).answer(IdYes);
-        EXPECT_FALSE(WorkData->DeleteRelationship("20", "10", 2));
+        EXPECT_FALSE(clientState().WorkData->DeleteRelationship("20", "10", 2));
         EXPECT_EQ(pairs().size(), 4);
-        EXPECT_TRUE(WorkData->DeleteRelationship("20", "10", 2));
+        EXPECT_TRUE(clientState().WorkData->DeleteRelationship("20", "10", 2));
         EXPECT_EQ(boxes.shown().at(1).text, "Delete parent / child relationship?");
     }
     EXPECT_EQ(pairs(), QStringList({"30,0,40", "40,0,30"}));
@@ -68,8 +68,8 @@ TEST_P(Relationships, AddAndDeleteWriteBothRowsWithTheirHistory)
 TEST_P(Relationships, RefusalsShowWhyAndWriteNothing)
 {
     // 20 is 10's parent, 30 is 20's parent: 30 -> 20 -> 10.
-    ASSERT_TRUE(WorkData->AddRelationship("10", "20", 1));
-    ASSERT_TRUE(WorkData->AddRelationship("20", "30", 1));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("10", "20", 1));
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("20", "30", 1));
     struct Case {
         const char* name;
         QString id, other;
@@ -93,7 +93,7 @@ TEST_P(Relationships, RefusalsShowWhyAndWriteNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedBoxes boxes;
-        EXPECT_FALSE(WorkData->AddRelationship(c.id, c.other, c.kind));
+        EXPECT_FALSE(clientState().WorkData->AddRelationship(c.id, c.other, c.kind));
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown().first().caption, c.caption);
         EXPECT_EQ(boxes.shown().first().text, c.text);
@@ -109,7 +109,7 @@ TEST_P(Relationships, AParentChainThatLoopsIsReported)
     addRow(tblLogRel, {{fld_ID, 20}, {fld_Relation, 1}, {fld_OTHER_ID, 10}});
     QString error;
     try {
-        (void)WorkData->FindRootItem(10, nullptr, error);
+        (void)clientState().WorkData->FindRootItem(10, nullptr, error);
         FAIL() << "a loop was walked";
     } catch (const ELogicError& e) {
         EXPECT_EQ(e.Message, "Links are corrupted.\rDelete the parent relationship for 10");
@@ -117,7 +117,7 @@ TEST_P(Relationships, AParentChainThatLoopsIsReported)
     addRow(tblLogRel, {{fld_ID, 30}, {fld_Relation, 1}, {fld_OTHER_ID, 10}});
     addRow(tblLogRel, {{fld_ID, 30}, {fld_Relation, 1}, {fld_OTHER_ID, 40}});
     QStringList path;
-    EXPECT_EQ(WorkData->FindRootItem(30, &path, error), -1);
+    EXPECT_EQ(clientState().WorkData->FindRootItem(30, &path, error), -1);
     EXPECT_EQ(error, "Item 30 has more than one parent.");
 }
 
@@ -125,28 +125,28 @@ TEST_P(Relationships, AFailureInsideLeavesNothing)
 {
     // The second row's post fails after the first row and its change row
     // were written.
-    WorkData->TabRelated.BeforePost = [](TDataSet& ds) {
+    clientState().WorkData->TabRelated.BeforePost = [](TDataSet& ds) {
         if (ds.FieldByName(fld_ID)->AsInteger() == 20) {
             throw ELogicError(QStringLiteral("disk full"));
         }
     };
-    EXPECT_THROW((void)WorkData->AddRelationship("10", "20", 1), ELogicError);
+    EXPECT_THROW((void)clientState().WorkData->AddRelationship("10", "20", 1), ELogicError);
     EXPECT_TRUE(pairs().isEmpty());
     EXPECT_TRUE(changes().isEmpty());
     EXPECT_EQ(broadcasts_, 0);
 
     // And the same for a deletion whose second row fails.
-    WorkData->TabRelated.BeforePost = nullptr;
-    ASSERT_TRUE(WorkData->AddRelationship("10", "20", 1));
+    clientState().WorkData->TabRelated.BeforePost = nullptr;
+    ASSERT_TRUE(clientState().WorkData->AddRelationship("10", "20", 1));
     const QStringList changesBefore = changes();
-    WorkData->TabRelated.AfterDelete = [](TDataSet& ds) {
+    clientState().WorkData->TabRelated.AfterDelete = [](TDataSet& ds) {
         if (ds.Tag() == 20) {
             throw ELogicError(QStringLiteral("disk full"));
         }
     };
     ScriptedBoxes boxes;
     boxes.answer(IdYes);
-    EXPECT_THROW((void)WorkData->DeleteRelationship("10", "20", 1), ELogicError);
+    EXPECT_THROW((void)clientState().WorkData->DeleteRelationship("10", "20", 1), ELogicError);
     EXPECT_EQ(pairs(), QStringList({"10,1,20", "20,2,10"}));
     EXPECT_EQ(changes(), changesBefore);
 }

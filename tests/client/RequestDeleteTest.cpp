@@ -59,7 +59,7 @@ KEST_TEST_CHILD(holdRequestEdit)
         std::getline(std::cin, line);
         log.Cancel();
     }
-    MainDatabase.reset();
+    clientState().MainDatabase.reset();
     return 0;
 }
 
@@ -71,8 +71,8 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        LoginInfo.UserID = "ANN";
-        Permissions.SetGroup("System");
+        programState().LoginInfo.UserID = "ANN";
+        programState().Permissions.SetGroup("System");
         // Request 7 is a child of 3 and a peer of 8, with two notes, one
         // attachment and two history rows; 3 and 8 have their own history.
         for (int id : {3, 7, 8}) {
@@ -168,7 +168,7 @@ TEST_P(RequestDeleting, NoToEitherQuestionOrNoRightDeletesNothing)
         {"an Admin user", "Admin", {}, 0},
     };
     for (const auto& c : cases) {
-        Permissions.SetGroup(c.group);
+        programState().Permissions.SetGroup(c.group);
         ScriptedBoxes boxes;
         for (int a : c.answers) {
             boxes.answer(a);
@@ -182,7 +182,7 @@ TEST_P(RequestDeleting, NoToEitherQuestionOrNoRightDeletesNothing)
 TEST_P(RequestDeleting, AFailureHalfWayDeletesNothing)
 {
     // The first mirror row refuses to go: by then the history is replaced.
-    WorkData->TabRelated.BeforeDelete = [](TDataSet&) { throw ELogicError("disk full"); };
+    clientState().WorkData->TabRelated.BeforeDelete = [](TDataSet&) { throw ELogicError("disk full"); };
     ScriptedBoxes boxes;
     boxes.answer(IdYes).answer(IdYes);
     EXPECT_THROW((void)TRequestDelete(log_).Run(), ELogicError);
@@ -191,7 +191,7 @@ TEST_P(RequestDeleting, AFailureHalfWayDeletesNothing)
     EXPECT_EQ(log_.FieldByName(fld_ID)->AsInteger(), 7);
 
     // Once the failure is gone, the same command deletes.
-    WorkData->TabRelated.BeforeDelete = nullptr;
+    clientState().WorkData->TabRelated.BeforeDelete = nullptr;
     boxes.answer(IdYes).answer(IdYes);
     EXPECT_EQ(TRequestDelete(log_).Run(), TDeleteOutcome::Deleted);
     EXPECT_EQ(rows(QString("SELECT %1 FROM %2 WHERE %3 = 7").arg(fld_Change_Info, tblLogChg, fld_ID)),

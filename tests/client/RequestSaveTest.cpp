@@ -119,17 +119,17 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        SharedLookupCache = std::make_unique<TQuorLookupCache>();
-        SharedLookupCache->SetDatabase(MainDatabase.get());
-        LoginInfo.UserID = "ANN";
-        LoginInfo.DefaultProject = "Alpha";
-        Permissions.SetGroup("User");
+        sharedLookupCache() = std::make_unique<TQuorLookupCache>();
+        sharedLookupCache()->SetDatabase(clientState().MainDatabase.get());
+        programState().LoginInfo.UserID = "ANN";
+        programState().LoginInfo.DefaultProject = "Alpha";
+        programState().Permissions.SetGroup("User");
         window_ = std::make_unique<SavingWindow>();
     }
     void TearDown() override
     {
         window_.reset();
-        SharedLookupCache.reset();
+        sharedLookupCache().reset();
         ClientServer::TearDown();
     }
     SavingWindow& w() { return *window_; }
@@ -197,7 +197,7 @@ TEST_P(RequestSaving, TheRightToCloseAndToEditAClosedRequest)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         clearTables();
-        Permissions.SetGroup(c.group);
+        programState().Permissions.SetGroup(c.group);
         if (c.onForm) {
             w().host.onForm.insert(fld_CLOSED_BY.toUpper());
         } else {
@@ -240,7 +240,7 @@ TEST_P(RequestSaving, ClosingStampsAndReopeningKeepsTheCloser)
     request(1, "New");
     w().edit(1);
     w().set(fld_STATUS, "Closed");
-    Permissions.SetGroup("Admin");
+    programState().Permissions.SetGroup("Admin");
     ASSERT_TRUE(w().save->SaveButtonClick());
     EXPECT_EQ(stored(1, fld_CLOSED_BY), "ANN");
     EXPECT_FALSE(stored(1, fld_CLOSE_DATE).isEmpty());
@@ -254,7 +254,7 @@ TEST_P(RequestSaving, ClosingStampsAndReopeningKeepsTheCloser)
 
 TEST_P(RequestSaving, ParentsAndChildrenDecideWhetherARequestMayCloseOrOpen)
 {
-    Permissions.SetGroup("Admin");
+    programState().Permissions.SetGroup("Admin");
     struct Case {
         const char* name;
         std::function<void()> tree;
@@ -375,8 +375,8 @@ KEST_TEST_CHILD(saveNewRequests)
     kest::tools::useColumnNames();
     LogDatabaseName = QStringLiteral("KestData");
     openClientDatabase(args.at(0));
-    LoginInfo.UserID = args.at(1);
-    WorkData = std::make_unique<TWorkData>();
+    programState().LoginInfo.UserID = args.at(1);
+    clientState().WorkData = std::make_unique<TWorkData>();
     int failures = 0;
     {
         SavingWindow w;
@@ -389,8 +389,8 @@ KEST_TEST_CHILD(saveNewRequests)
             }
         }
     }
-    WorkData.reset();
-    MainDatabase.reset();
+    clientState().WorkData.reset();
+    clientState().MainDatabase.reset();
     return failures;
 }
 
@@ -452,7 +452,7 @@ TEST_P(RequestSaving, AnswersToPostErrors)
 
 TEST_P(RequestSaving, AFailedHistoryRowLeavesNothingAndKeepsTheEntries)
 {
-    WorkData->TabChange.BeforePost = [](TDataSet&) { throw ELogicError("disk full"); };
+    clientState().WorkData->TabChange.BeforePost = [](TDataSet&) { throw ELogicError("disk full"); };
     w().save->NewRecord();
     w().set(fld_Title, "mine");
     EXPECT_THROW((void)w().save->SaveButtonClick(), ELogicError);
@@ -471,7 +471,7 @@ TEST_P(RequestSaving, AFailedHistoryRowLeavesNothingAndKeepsTheEntries)
     EXPECT_EQ(count(tblLogChg), 0);
 
     // Another try once the history can be written.
-    WorkData->TabChange.BeforePost = nullptr;
+    clientState().WorkData->TabChange.BeforePost = nullptr;
     EXPECT_TRUE(w().save->SaveButtonClick());
     EXPECT_EQ(stored(5, fld_Title), "edited");
     EXPECT_EQ(count(tblLogChg), 1);

@@ -307,7 +307,7 @@ TEST_F(RulesAdmin, TheEditRulesRightIsCheckedAtEveryWrite)
     ASSERT_EQ(f.RuleTab().State(), dsEdit);
     f.RuleTab().FieldByName(fldLabel)->SetAsString(QStringLiteral("Heading"));
     // The right goes while the rule is being edited (another log-in).
-    Permissions.SetGroup(QStringLiteral("Admin"));
+    programState().Permissions.SetGroup(QStringLiteral("Admin"));
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(IdOk);
     f.SaveButtonClick();
@@ -339,7 +339,7 @@ TEST_F(RulesAdmin, PropsIsOnTheToolPanelOnlyForALookupTable)
     TFilterTable product;
     product.SetDatabaseName(LogDatabaseName);
     product.SetTableName(QStringLiteral("Product"));
-    product.TableCache = SharedLookupCache->GetTableCache(QStringLiteral("Product"));
+    product.TableCache = sharedLookupCache()->GetTableCache(QStringLiteral("Product"));
     product.TableCache->SetDisplayType(0);
     product.TableCache->SetFieldLabel(QStringLiteral("Product Code"));
     product.Open();
@@ -551,7 +551,7 @@ TEST_F(RulesAdmin, WorkRequestRulesSavedTellTheLookupEditor)
     TFilterTable product;
     product.SetDatabaseName(LogDatabaseName);
     product.SetTableName(QStringLiteral("Product"));
-    product.TableCache = SharedLookupCache->GetTableCache(QStringLiteral("Product"));
+    product.TableCache = sharedLookupCache()->GetTableCache(QStringLiteral("Product"));
     product.Open();
     ASSERT_TRUE(OpenRulesEditor(product, QStringLiteral("Products"), {}));
     f.NewEditClick();
@@ -566,14 +566,14 @@ TEST_F(RulesAdmin, WorkRequestRulesSavedTellTheLookupEditor)
 TEST_F(RulesAdmin, ConditionButtonsAndNotesFollowTheToolbarHintOption)
 {
     TRulesForm& f = open(fld_Title);
-    const bool saved = ToolBarHints;
+    const bool saved = controlChoices().ToolBarHints;
     for (const bool on : {false, true}) {
-        ToolBarHints = on;
+        controlChoices().ToolBarHints = on;
         static_cast<void (*)(int)>(NotifyQuorForms)(anHints);
         EXPECT_EQ(HintShownFor(f.mandNewButton), on);
         EXPECT_EQ(HintShownFor(f.ShowNotesButton), on);
     }
-    ToolBarHints = saved;
+    controlChoices().ToolBarHints = saved;
 }
 
 TEST_F(RulesAdmin, ActivationRereadsTheRulesUnlessOneIsBeingEdited)

@@ -37,11 +37,12 @@ public:
                           QStringLiteral("ANNE"));
         kest::restoreDeclaredNames();
         client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("ANNE"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"),
+                                                     QStringLiteral("ANNE"));
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        clientState().WorkData = std::make_unique<TWorkData>();
         loggedIn_ = RunLogin(false);
-        TFilterTable& people = *LoginInfo.PeopleTable;
+        TFilterTable& people = *programState().LoginInfo.PeopleTable;
         for (people.First(); !people.Eof(); people.Next()) {
             const QString id = people.Fields(0)->AsString();
             people.Edit();
@@ -52,7 +53,7 @@ public:
             people.Post();
         }
     }
-    ~SelectNamesClient() { WorkData.reset(); }
+    ~SelectNamesClient() { clientState().WorkData.reset(); }
     bool loggedIn() const { return loggedIn_; }
 
 private:

@@ -148,7 +148,7 @@ TEST(ShutdownWatch, LoggedInUserIsWarnedThenEndedAMinuteLater)
 {
     kest::test::ClientFixture client;
     TSplashForm& shell = client.start();
-    LoginInfo.LoggedIn = true;
+    programState().LoginInfo.LoggedIn = true;
     {
         TIniMemo ini(client.settingsFile());
         ini.WriteBool(QStringLiteral("Database Admin"), QStringLiteral("ShutDown"), true);

@@ -9,7 +9,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "controls/edits/QuorEdit.h"
 #include "client/app/SplashForm.h"
 #include "client/app/WorkData.h"
@@ -64,10 +64,11 @@ struct MenuClient {
         client.addPeople({{QStringLiteral("TESTER"), QStringLiteral("System")}}, QStringLiteral("TESTER"));
         kest::restoreDeclaredNames();
         client.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"),
+                                                     QStringLiteral("TESTER"));
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+        clientState().WorkData = std::make_unique<TWorkData>();
         if (RunLogin(false)) {
             main = std::make_unique<TPevForm>();
         }
@@ -75,14 +76,14 @@ struct MenuClient {
     }
     ~MenuClient()
     {
-        delete ProbForm.data();
+        delete clientState().ProbForm.data();
         main.reset();
-        WorkData.reset();
+        clientState().WorkData.reset();
     }
     TProbForm& detail()
     {
         ShowWorkRequest(nullptr, kest::TRequestRef::id(1), true);
-        return *qobject_cast<TProbForm*>(ProbForm.data());
+        return *qobject_cast<TProbForm*>(clientState().ProbForm.data());
     }
 };
 
@@ -127,7 +128,7 @@ TEST(StandardMenus, WindowsListEachOtherAndForgetClosedOnes)
     ASSERT_NE(detailItem, nullptr);
     EXPECT_EQ(FindFormByHandle(*detailItem), &detail);
 
-    delete ProbForm.data();
+    delete clientState().ProbForm.data();
     EXPECT_EQ(FindFormByHandle(*detailItem), nullptr) << "a closed window is not followed";
     emit menuOf(*c.main, "Window").aboutToShow();
     const QStringList after = captions(menuOf(*c.main, "Window"));
@@ -246,7 +247,8 @@ TEST(StandardMenus, TheWebPageOpensOnlyAWebAddress)
     };
     for (const Case& k : cases) {
         opened.clear();
-        SystemSettings->WriteString(QStringLiteral("Settings"), QStringLiteral("WebPage"), QLatin1String(k.address));
+        programState().SystemSettings->WriteString(QStringLiteral("Settings"), QStringLiteral("WebPage"),
+                                                   QLatin1String(k.address));
         ScriptedBoxes boxes;
         c.main->findChild<QAction*>(QStringLiteral("WebPage1"))->trigger();
         EXPECT_EQ(opened.size(), k.opens ? 1 : 0) << k.address;
@@ -259,7 +261,8 @@ TEST(StandardMenus, TheWebPageOpensOnlyAWebAddress)
         }
     }
     browserWorks = false;
-    SystemSettings->WriteString(QStringLiteral("Settings"), QStringLiteral("WebPage"), QStringLiteral("http://example.org"));
+    programState().SystemSettings->WriteString(QStringLiteral("Settings"), QStringLiteral("WebPage"),
+                                               QStringLiteral("http://example.org"));
     ScriptedBoxes boxes;
     HelpWebPage(c.main.get());
     ASSERT_EQ(boxes.shown().size(), 1);

@@ -58,25 +58,26 @@ TEST(StartupConfig, NewServerDirectoryConfiguresTheClient)
     TSplashForm& shell = client.start();
 
     const QString server = QFileInfo(client.serverDir()).canonicalFilePath();
-    EXPECT_EQ(ServerDir, server);
-    EXPECT_TRUE(ServerPathGiven);
-    EXPECT_EQ(SettingsFileName, client.settingsFile());
-    EXPECT_FALSE(SQLMode);
-    EXPECT_EQ(DatabaseLevel, 1);
-    EXPECT_EQ(DatabaseDir, server + "/Database");
+    EXPECT_EQ(programState().ServerDir, server);
+    EXPECT_TRUE(clientState().ServerPathGiven);
+    EXPECT_EQ(programState().SettingsFileName, client.settingsFile());
+    EXPECT_FALSE(programState().SQLMode);
+    EXPECT_EQ(programState().DatabaseLevel, 1);
+    EXPECT_EQ(programState().DatabaseDir, server + "/Database");
     EXPECT_EQ(LogDatabaseName, "Quorvin_Kest_");
-    ASSERT_TRUE(MainDatabase);
-    EXPECT_EQ(QFileInfo(MainDatabase->Directory()).canonicalFilePath(), DatabaseDir);
-    EXPECT_FALSE(LookupsDatabase) << "one database at the current level";
-    EXPECT_TRUE(LookupsDatabaseName.isEmpty());
-    EXPECT_EQ(DefaultTabFile, server + "/Default.qkp");
-    EXPECT_EQ(PrintTemplateDir, server + "/Template/Print");
+    ASSERT_TRUE(clientState().MainDatabase);
+    EXPECT_EQ(QFileInfo(clientState().MainDatabase->Directory()).canonicalFilePath(), programState().DatabaseDir);
+    EXPECT_FALSE(clientState().LookupsDatabase) << "one database at the current level";
+    EXPECT_TRUE(clientState().LookupsDatabaseName.isEmpty());
+    EXPECT_EQ(clientState().DefaultTabFile, server + "/Default.qkp");
+    EXPECT_EQ(clientState().PrintTemplateDir, server + "/Template/Print");
     EXPECT_EQ(fld_ID, "ID_") << "names in the form the tables hold";
-    EXPECT_TRUE(DefaultColumnList.contains(fld_ID)) << DefaultColumnList.join(',').toStdString();
-    EXPECT_EQ(NetControlDir, server);
+    EXPECT_TRUE(programState().DefaultColumnList.contains(fld_ID))
+        << programState().DefaultColumnList.join(',').toStdString();
+    EXPECT_EQ(clientState().NetControlDir, server);
     EXPECT_EQ(Session().NetFileDir(), server);
-    EXPECT_EQ(TempDir, QDir(client.folder()).filePath(QStringLiteral("kest-%1").arg(::geteuid())));
-    EXPECT_EQ(modeOf(TempDir), 0700);
+    EXPECT_EQ(clientState().TempDir, QDir(client.folder()).filePath(QStringLiteral("kest-%1").arg(::geteuid())));
+    EXPECT_EQ(modeOf(clientState().TempDir), 0700);
     kest::FixedFileInfo version;
     QString flags;
     ReadFileVersion(client.programFile(), version, flags);
@@ -102,13 +103,13 @@ TEST(StartupConfig, ServerDirectoryFromCommandLineKestIniOrStoredPath)
     // Kest.ini sends the client to the server; the stored path is the same folder.
     writeKey(QDir(install).filePath("Kest.ini"), "Settings", "ServerPath", client.serverDir());
     client.start({}, false);
-    EXPECT_FALSE(ServerPathGiven);
-    EXPECT_EQ(ServerDir, link);
-    EXPECT_EQ(SettingsFileName, client.settingsFile());
+    EXPECT_FALSE(clientState().ServerPathGiven);
+    EXPECT_EQ(programState().ServerDir, link);
+    EXPECT_EQ(programState().SettingsFileName, client.settingsFile());
 
     // "/P" wins over the stored path.
     client.start();
-    EXPECT_EQ(ServerDir, QFileInfo(client.serverDir()).canonicalFilePath());
+    EXPECT_EQ(programState().ServerDir, QFileInfo(client.serverDir()).canonicalFilePath());
     EXPECT_EQ(contents(client.settingsFile()), settings);
 
     // Neither: the program's own folder, which holds no settings.
@@ -192,7 +193,7 @@ TEST(StartupConfig, SelfUpdateStartsKestupOnlyForANewerServerClient)
 
     kest::setProgramVersionInfo(serverVersion);
     client.start();
-    EXPECT_EQ(InstallMode, 0) << "the same version: no update";
+    EXPECT_EQ(programState().InstallMode, 0) << "the same version: no update";
 
     kest::FixedFileInfo older = serverVersion;
     older.FileVersionLS = 0;
@@ -213,7 +214,7 @@ TEST(StartupConfig, SelfUpdateStartsKestupOnlyForANewerServerClient)
         // server only by the command line it was started with.
         EXPECT_FALSE(QFileInfo::exists(QDir(install).filePath("Kest.ini")));
         EXPECT_EQ(starts.starts()[0].arguments, QStringList({"/L", install, "/Args", "/P", client.serverDir()}));
-        EXPECT_EQ(InstallMode, 1);
+        EXPECT_EQ(programState().InstallMode, 1);
     }
     {
         kest::test::ProgramStartRecorder failing(false);

@@ -26,22 +26,22 @@ class StartupNotices : public ::testing::Test {
 protected:
     StartupNotices()
     {
-        ServerDir = folder_.path();
+        programState().ServerDir = folder_.path();
         // Both settings files exist by the time any notice shows.
         for (const char* name : {"KestSys.ini", "Kest.ini"}) {
             QFile f(folder_.file(name));
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
-        AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file("Kest.ini"));
-        AppInfo.ProductName = "Kest";
+        programState().SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
+        programState().AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file("Kest.ini"));
+        programState().AppInfo.ProductName = "Kest";
     }
     ~StartupNotices() override
     {
-        SystemSettings.reset();
-        AppInfo.Registry.reset();
-        ServerDir.clear();
-        IntroAtStartup = true;
+        programState().SystemSettings.reset();
+        programState().AppInfo.Registry.reset();
+        programState().ServerDir.clear();
+        clientState().IntroAtStartup = true;
     }
     void writeReadme(const QString& html)
     {
@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(html.toUtf8());
     }
-    int acknowledged() { return AppInfo.Registry->ReadInteger("Settings", "ReadMe", -99); }
+    int acknowledged() { return programState().AppInfo.Registry->ReadInteger("Settings", "ReadMe", -99); }
 
     kest::test::TempFolder folder_;
 };
@@ -78,7 +78,7 @@ TEST_F(StartupNotices, ReadmeOpensForANewNumberAndRecordsTheAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemSettings->WriteInteger("Settings", "ReadMe", c.current);
+        programState().SystemSettings->WriteInteger("Settings", "ReadMe", c.current);
         {
             QFile f(folder_.file("Kest.ini"));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -86,7 +86,7 @@ TEST_F(StartupNotices, ReadmeOpensForANewNumberAndRecordsTheAnswer)
                 f.write(QString("[Settings]\nReadMe=%1\n").arg(c.acknowledged).toUtf8());
             }
         }
-        AppInfo.Registry->Reload();
+        programState().AppInfo.Registry->Reload();
         ScriptedDialogs dialogs;
         dialogs.then([&c](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Kest Read Me");
@@ -157,15 +157,15 @@ TEST_F(StartupNotices, WelcomePlacementStaysOnTheScreen)
 
 TEST_F(StartupNotices, TheWelcomeSettingAndButtons)
 {
-    AppInfo.Registry->WriteBool("Settings", "ShowIntro", false);
+    programState().AppInfo.Registry->WriteBool("Settings", "ShowIntro", false);
     ReadIntroSetting();
-    EXPECT_FALSE(IntroAtStartup);
+    EXPECT_FALSE(clientState().IntroAtStartup);
     TIntroForm* w = ShowWelcome(nullptr, {});
     auto* box = w->findChild<QCheckBox*>("ShowCheck");
     EXPECT_FALSE(box->isChecked());
     box->click();
-    EXPECT_TRUE(AppInfo.Registry->ReadBool("Settings", "ShowIntro", false));
-    EXPECT_TRUE(IntroAtStartup);
+    EXPECT_TRUE(programState().AppInfo.Registry->ReadBool("Settings", "ShowIntro", false));
+    EXPECT_TRUE(clientState().IntroAtStartup);
 
     // Each button gives up the place on top before what it opens appears
     // (what the other two open is a journey of the assembled client).

@@ -35,8 +35,8 @@ class SystemInformation : public ClientServer {};
 TEST_P(SystemInformation, MaintenanceRowsTellAgesAndTheSchedule)
 {
     const QString admin = QStringLiteral("Database Admin");
-    SystemSettings->WriteString(admin, "BackupPath", "/backups/kest");
-    SystemSettings->WriteString(admin, "LastCompact", "2024-03-07 09:30:00");
+    programState().SystemSettings->WriteString(admin, "BackupPath", "/backups/kest");
+    programState().SystemSettings->WriteString(admin, "LastCompact", "2024-03-07 09:30:00");
     struct Case {
         const char* name;
         bool active;
@@ -47,11 +47,11 @@ TEST_P(SystemInformation, MaintenanceRowsTellAgesAndTheSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SystemSettings->WriteBool(admin, "ShutdownActive", c.active);
-        SystemSettings->WriteInteger(admin, "DisableDay", 1);
-        SystemSettings->WriteInteger(admin, "DisableHour", 1);
-        SystemSettings->WriteInteger(admin, "EnableHour", 2);
-        SystemSettings->WriteInteger(admin, "EnableMin", 30);
+        programState().SystemSettings->WriteBool(admin, "ShutdownActive", c.active);
+        programState().SystemSettings->WriteInteger(admin, "DisableDay", 1);
+        programState().SystemSettings->WriteInteger(admin, "DisableHour", 1);
+        programState().SystemSettings->WriteInteger(admin, "EnableHour", 2);
+        programState().SystemSettings->WriteInteger(admin, "EnableMin", 30);
         InfoRows rows;
         TAboutInfoPages::FillMaintenancePage(rows, now);
         QStringList shutdown;
@@ -59,7 +59,7 @@ TEST_P(SystemInformation, MaintenanceRowsTellAgesAndTheSchedule)
             shutdown.append(valueOf(rows, caption));
         }
         EXPECT_EQ(shutdown, c.shutdown);
-        if (SQLMode) {
+        if (programState().SQLMode) {
             // The server's backups are not the program's: only the schedule.
             EXPECT_EQ(rows.size(), 4);
             continue;
@@ -99,18 +99,25 @@ TEST_P(SystemInformation, AccessLevelAndActiveUsers)
         bool utility;
     } cases[] = {
         {"Guest", "Guest (View only, cannot edit)", false},
-        {"Admin", "Admin (" + [] { Permissions.SetGroup("Admin"); return Permissions.GetRightsText(); }() + ")", true},
+        {"Admin",
+         "Admin (" +
+             [] {
+                 programState().Permissions.SetGroup("Admin");
+                 return programState().Permissions.GetRightsText();
+             }()
+             + ")",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
-        Permissions.SetGroup(c.group);
+        programState().Permissions.SetGroup(c.group);
         EXPECT_EQ(TAboutInfoPages::AccessLevelText(), c.text);
         EXPECT_EQ(TAboutInfoPages::CanRunDatabaseUtility(), c.utility);
     }
 
-    LoginInfo.UserID = "ANN";
-    LoginInfo.NetUserName = GetNetUserName();
-    WorkData->ConnectUser();
+    programState().LoginInfo.UserID = "ANN";
+    programState().LoginInfo.NetUserName = GetNetUserName();
+    clientState().WorkData->ConnectUser();
     InfoRows rows;
     TAboutInfoPages::FillActiveUsersPage(rows);
     ASSERT_EQ(rows.size(), 5);
@@ -122,7 +129,7 @@ TEST_P(SystemInformation, AccessLevelAndActiveUsers)
 
 TEST_P(SystemInformation, TheDialogMovesItsGridAndButtonsOntoThePageShown)
 {
-    Permissions.SetGroup("Guest");
+    programState().Permissions.SetGroup("Guest");
     ScriptedDialogs dialogs;
     dialogs.then([](QDialog& d) {
         auto& form = static_cast<TAboutInfoForm&>(d);
@@ -141,9 +148,10 @@ TEST_P(SystemInformation, TheDialogMovesItsGridAndButtonsOntoThePageShown)
         EXPECT_TRUE(form.PeopleButton->isHidden());
 
         form.Notebook->setCurrentIndex(1);
-        if (!SQLMode) {
+        if (!programState().SQLMode) {
             EXPECT_EQ(valueOf(form.Rows(), "Type:"), "SQLite Tables");
-            EXPECT_EQ(valueOf(form.Rows(), "Database Path:"), QFileInfo(DatabaseDir).canonicalFilePath());
+            EXPECT_EQ(valueOf(form.Rows(), "Database Path:"),
+                      QFileInfo(programState().DatabaseDir).canonicalFilePath());
         }
         return int(QDialog::Accepted);
     });

@@ -62,7 +62,7 @@ TEST_F(TabCommands, TabsLandAtTheChosenPosition)
         for (const char* label : {"A", "B", "C"}) {
             tabs_.AddTab(label, tabs_.Count()).AssignTable(log_);
         }
-        LoginInfo.TabsChanged = false;
+        programState().LoginInfo.TabsChanged = false;
         TTabEdit edit;
         edit.Label = "N";
         edit.Description = "New title";
@@ -71,7 +71,7 @@ TEST_F(TabCommands, TabsLandAtTheChosenPosition)
         EXPECT_EQ(labels(tabs_), c.labels);
         EXPECT_EQ(at, c.selected);
         EXPECT_EQ(tabs_.GetTable(at)->GetTitle(), "New title");
-        EXPECT_TRUE(LoginInfo.TabsChanged);
+        EXPECT_TRUE(programState().LoginInfo.TabsChanged);
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(TabCommands, AFailedEditIsReportedAndKeepsTheOldTab)
     for (const Case& c : cases) {
         for (int index : {-1, 1}) {
             SCOPED_TRACE(std::string(c.name) + (index < 0 ? " (new)" : " (modify)"));
-            LoginInfo.TabsChanged = false;
+            programState().LoginInfo.TabsChanged = false;
             TTabEdit edit;
             edit.Label = c.label;
             edit.SourceKind = c.source;
@@ -158,7 +158,7 @@ TEST_F(TabCommands, AFailedEditIsReportedAndKeepsTheOldTab)
             EXPECT_EQ(commands().EditTab(index, edit, tabs_.GetTable(0)), -1);
             EXPECT_EQ(labels(tabs_), (QStringList{"A", "B", "C"}));
             EXPECT_EQ(tabs_.GetTable(1)->GetTitle(), "Title B");
-            EXPECT_FALSE(LoginInfo.TabsChanged);
+            EXPECT_FALSE(programState().LoginInfo.TabsChanged);
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown()[0].caption, index < 0 ? "Cannot Add Tab" : "Cannot Change Tab");
             EXPECT_TRUE(boxes.shown()[0].text.contains(c.reason)) << boxes.shown()[0].text.toStdString();
@@ -173,7 +173,7 @@ TEST_F(TabCommands, DeletingSelectsTheNeighbourAndNeverTheLastTab)
     EXPECT_EQ(labels(tabs_), (QStringList{"A", "B"}));
     EXPECT_EQ(c.DeleteTab(0), 0);
     EXPECT_EQ(labels(tabs_), QStringList{"B"});
-    EXPECT_TRUE(LoginInfo.TabsChanged);
+    EXPECT_TRUE(programState().LoginInfo.TabsChanged);
     for (int index : {0, -1, 5}) {
         EXPECT_EQ(c.DeleteTab(index), -1);
     }

@@ -41,15 +41,15 @@ protected:
         people_.FieldByName(fld_Inactive)->SetAsInteger(0);
         people_.FieldByName(fld_Profile_Type)->SetAsInteger(NotifiedBit | 1);
         people_.Post();
-        LoginInfo = loginInformation();
-        LoginInfo.UserID = QStringLiteral("ann");
-        DefaultTabFile = file(QStringLiteral("Default.qkp"));
+        programState().LoginInfo = loginInformation();
+        programState().LoginInfo.UserID = QStringLiteral("ann");
+        clientState().DefaultTabFile = file(QStringLiteral("Default.qkp"));
     }
     ~TabFixture() override
     {
         people_.Close();
-        LoginInfo = loginInformation();
-        DefaultTabFile.clear();
+        programState().LoginInfo = loginInformation();
+        clientState().DefaultTabFile.clear();
     }
 
     QString file(const QString& name) const { return folder_.file(name); }

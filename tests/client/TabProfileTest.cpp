@@ -43,8 +43,8 @@ TEST_F(TabProfile, SavedTabsReadBackTheSameWithoutFieldSections)
     } targets[] = {{"own file", 3}, {"private profile", 1}};
     for (const Target& t : targets) {
         SCOPED_TRACE(t.name);
-        LoginInfo.ProfileType = t.type;
-        LoginInfo.ProfileFile = file(QStringLiteral("Mine.qkp"));
+        programState().LoginInfo.ProfileType = t.type;
+        programState().LoginInfo.ProfileFile = file(QStringLiteral("Mine.qkp"));
         TQuorTabList saved;
         addRichTabs(saved, names);
         TTabProfile writer(saved, &people_);
@@ -52,7 +52,8 @@ TEST_F(TabProfile, SavedTabsReadBackTheSameWithoutFieldSections)
         EXPECT_FALSE(saved.AnyViewChanged());
 
         TIniMemo document;
-        document.SetText(t.type == 3 ? QString::fromUtf8(contents(LoginInfo.ProfileFile)) : privateProfile());
+        document.SetText(t.type == 3 ? QString::fromUtf8(contents(programState().LoginInfo.ProfileFile))
+                                     : privateProfile());
         for (const QString& section : document.SectionNames()) {
             EXPECT_FALSE(section.endsWith(QStringLiteral(":Fields"), Qt::CaseInsensitive)) << section.toStdString();
         }
@@ -74,7 +75,7 @@ TEST_F(TabProfile, SavedTabsReadBackTheSameWithoutFieldSections)
             ASSERT_EQ(b.Filters.Count(), 1);
             EXPECT_FALSE(b.Active());
         }
-        QFile::remove(LoginInfo.ProfileFile);
+        QFile::remove(programState().LoginInfo.ProfileFile);
         setPrivateProfile(QString());
     }
 }
@@ -106,19 +107,19 @@ TEST_F(TabProfile, EachSourceFallsBackToTheNextAndFinallyToMyWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoginInfo.ProfileType = c.type;
-        LoginInfo.TabsChanged = false;
-        QFile::remove(DefaultTabFile);
+        programState().LoginInfo.ProfileType = c.type;
+        programState().LoginInfo.TabsChanged = false;
+        QFile::remove(clientState().DefaultTabFile);
         QFile::remove(file(QStringLiteral("Own.qkp")));
-        LoginInfo.ProfileFile.clear();
+        programState().LoginInfo.ProfileFile.clear();
         if (!c.ownFile.isEmpty()) {
-            LoginInfo.ProfileFile = file(QStringLiteral("Own.qkp"));
-            writeFile(LoginInfo.ProfileFile, c.ownFile);
+            programState().LoginInfo.ProfileFile = file(QStringLiteral("Own.qkp"));
+            writeFile(programState().LoginInfo.ProfileFile, c.ownFile);
         } else if (c.type == 3) {
-            LoginInfo.ProfileFile = file(QStringLiteral("Own.qkp"));
+            programState().LoginInfo.ProfileFile = file(QStringLiteral("Own.qkp"));
         }
         if (!c.defaultFile.isEmpty()) {
-            writeFile(DefaultTabFile, c.defaultFile);
+            writeFile(clientState().DefaultTabFile, c.defaultFile);
         }
         setPrivateProfile(c.privateText);
 
@@ -132,7 +133,7 @@ TEST_F(TabProfile, EachSourceFallsBackToTheNextAndFinallyToMyWork)
             EXPECT_EQ(boxes.shown()[i].caption, "Cannot Load Tab Settings");
             EXPECT_TRUE(boxes.shown()[i].text.startsWith(c.boxes[i])) << boxes.shown()[i].text.toStdString();
         }
-        EXPECT_EQ(LoginInfo.TabsChanged, c.offeredForSaving);
+        EXPECT_EQ(programState().LoginInfo.TabsChanged, c.offeredForSaving);
         if (c.labels == QStringList{"My Work"}) {
             EXPECT_EQ(tabs.GetTable(0)->TableName(), tblLog);
             EXPECT_EQ(tabs.GetTable(0)->DatabaseName(), "Main");
@@ -174,9 +175,9 @@ TEST_F(TabProfile, ATabOfAnyOtherTableIsRefusedAndTheTabsKept)
 
 TEST_F(TabProfile, SavingTheDefaultProfileMakesItPrivateAndLeavesTheSiteFile)
 {
-    writeFile(DefaultTabFile, profileText({"Site A", "Site B"}));
-    const QByteArray site = contents(DefaultTabFile);
-    LoginInfo.ProfileType = 1;
+    writeFile(clientState().DefaultTabFile, profileText({"Site A", "Site B"}));
+    const QByteArray site = contents(clientState().DefaultTabFile);
+    programState().LoginInfo.ProfileType = 1;
     TQuorTabList tabs;
     TTabProfile profile(tabs, &people_);
     profile.LoadTabSettings();
@@ -185,8 +186,8 @@ TEST_F(TabProfile, SavingTheDefaultProfileMakesItPrivateAndLeavesTheSiteFile)
     ASSERT_TRUE(profile.TabsNeedSaving());
 
     ASSERT_TRUE(profile.WriteTabSettings(QString(), true));
-    EXPECT_EQ(LoginInfo.ProfileType, 2);
-    EXPECT_EQ(contents(DefaultTabFile), site);
+    EXPECT_EQ(programState().LoginInfo.ProfileType, 2);
+    EXPECT_EQ(contents(clientState().DefaultTabFile), site);
     EXPECT_FALSE(profile.TabsNeedSaving());
     ASSERT_TRUE(people_.Locate(people_.Fields(0)->FieldName(), QStringLiteral("ann"), {}));
     // The other bits of the type (notifications) stay.
@@ -212,12 +213,12 @@ TEST_F(TabProfile, AFailedSaveIsReportedAndKeepsTypeAndMarks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoginInfo.ProfileType = c.type;
-        LoginInfo.UserID = c.user;
-        LoginInfo.ProfileFile = file("Mine.qkp");
-        writeFile(LoginInfo.ProfileFile, profileText({"Before"}));
-        const QByteArray before = contents(LoginInfo.ProfileFile);
-        LoginInfo.TabsChanged = true;
+        programState().LoginInfo.ProfileType = c.type;
+        programState().LoginInfo.UserID = c.user;
+        programState().LoginInfo.ProfileFile = file("Mine.qkp");
+        writeFile(programState().LoginInfo.ProfileFile, profileText({"Before"}));
+        const QByteArray before = contents(programState().LoginInfo.ProfileFile);
+        programState().LoginInfo.TabsChanged = true;
         TQuorTabList tabs;
         addRichTabs(tabs, {"One", "Two\nlines"});
         TTabProfile profile(tabs, &people_);
@@ -226,10 +227,10 @@ TEST_F(TabProfile, AFailedSaveIsReportedAndKeepsTypeAndMarks)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].caption, "Cannot Save Tab Settings");
         EXPECT_TRUE(boxes.shown()[0].text.contains(c.reason)) << boxes.shown()[0].text.toStdString();
-        EXPECT_EQ(LoginInfo.ProfileType, c.type);
-        EXPECT_TRUE(LoginInfo.TabsChanged);
+        EXPECT_EQ(programState().LoginInfo.ProfileType, c.type);
+        EXPECT_TRUE(programState().LoginInfo.TabsChanged);
         EXPECT_TRUE(tabs.AnyViewChanged());
-        EXPECT_EQ(contents(LoginInfo.ProfileFile), before);
+        EXPECT_EQ(contents(programState().LoginInfo.ProfileFile), before);
     }
 }
 
@@ -237,8 +238,8 @@ TEST_F(TabProfile, AFailedSaveIsReportedAndKeepsTypeAndMarks)
 KEST_TEST_CHILD(limitedTabProfileWrite)
 {
     LogDatabaseName = QStringLiteral("Main");
-    LoginInfo.ProfileType = 3;
-    LoginInfo.ProfileFile = args[0];
+    programState().LoginInfo.ProfileType = 3;
+    programState().LoginInfo.ProfileFile = args[0];
     TQuorTabList tabs;
     addRichTabs(tabs, {"One", "Two", "Three"});
     TTabProfile profile(tabs, nullptr);

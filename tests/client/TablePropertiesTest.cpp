@@ -24,9 +24,9 @@ protected:
     {
         client = std::make_unique<DetailClient>(QStringLiteral("System"));
         ASSERT_TRUE(client->loggedIn());
-        ASSERT_TRUE(SharedLookupCache);
+        ASSERT_TRUE(sharedLookupCache());
     }
-    TQuorTableCache& cache(const char* name) { return *SharedLookupCache->GetTableCache(QString::fromLatin1(name)); }
+    TQuorTableCache& cache(const char* name) { return *sharedLookupCache()->GetTableCache(QString::fromLatin1(name)); }
     std::unique_ptr<DetailClient> client;
 };
 
@@ -43,7 +43,7 @@ TEST_F(TableProperties, RightsAndThePeopleTableDecideWhatIsEditable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + " " + c.table);
-        Permissions.SetGroup(QString::fromLatin1(c.group));
+        programState().Permissions.SetGroup(QString::fromLatin1(c.group));
         TTablePropForm f(cache(c.table));
         EXPECT_EQ(f.TableEdit->isReadOnly(), !c.labels);
         EXPECT_EQ(f.FieldEdit->isReadOnly(), !c.labels);
@@ -94,7 +94,7 @@ TEST_F(TableProperties, OKStoresTheValuesInTheSharedSettings)
     EXPECT_EQ(product.AccessLevel(), 2);
 
     // Another client reading the shared settings sees them.
-    TIniMemo shared(SystemSettings->FileName);
+    TIniMemo shared(programState().SystemSettings->FileName);
     EXPECT_EQ(shared.ReadString(QStringLiteral("TableInfo"), QStringLiteral("product.Label"), {}), "product");
     EXPECT_EQ(shared.ReadString(QStringLiteral("TableInfo"), QStringLiteral("product.FieldLabel"), {}), "Product Code");
 

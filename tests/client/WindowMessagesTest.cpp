@@ -2,7 +2,7 @@
 // notice to the windows of a table, the notice to every base window, and
 // windows that close while a message is on its way.
 
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/WindowMessages.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -76,8 +76,8 @@ public:
                  {"about", TFormKind::Other}, {"dialog", TFormKind::None}}) {
             windows_[name] = new RecordingWindow(name, kind, log_);
         }
-        PevForm = windows_["main"];
-        ProbForm = windows_["detail"];
+        clientState().PevForm = windows_["main"];
+        clientState().ProbForm = windows_["detail"];
     }
     ~WindowSet()
     {

@@ -140,9 +140,9 @@ class PerUserSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file(QStringLiteral("Kest.ini")));
+        programState().AppInfo.Registry = std::make_unique<TIniMemo>(folder_.file(QStringLiteral("Kest.ini")));
     }
-    void TearDown() override { AppInfo.Registry.reset(); }
+    void TearDown() override { programState().AppInfo.Registry.reset(); }
 
     kest::test::TempFolder folder_;
 };
@@ -151,7 +151,7 @@ TEST_F(PerUserSettings, RestoreReadsTheSectionAndClampsToTheGivenScreens)
 {
     for (const RestoreCase& c : restoreCases) {
         SCOPED_TRACE(c.what);
-        TIniMemo& reg = *AppInfo.Registry;
+        TIniMemo& reg = *programState().AppInfo.Registry;
         reg.EraseSection(QStringLiteral("TestView"));
         const std::pair<const char*, std::optional<int>> keys[] = {
             {"Top", c.saved.Top}, {"Left", c.saved.Left}, {"Width", c.saved.Width}, {"Height", c.saved.Height}};
@@ -164,7 +164,7 @@ TEST_F(PerUserSettings, RestoreReadsTheSectionAndClampsToTheGivenScreens)
         window.resize(c.current);
         TIniMemo* registry = nullptr;
         RestoreFormPlacementOn(window, registry, QStringLiteral("TestView"), true, c.screens);
-        EXPECT_EQ(registry, AppInfo.Registry.get());
+        EXPECT_EQ(registry, programState().AppInfo.Registry.get());
         EXPECT_TRUE(inside(c.expectedArea, window.geometry()));
         if (!c.expected.isNull()) {
             EXPECT_EQ(window.geometry(), c.expected);
@@ -183,7 +183,7 @@ TEST_F(PerUserSettings, SaveThenRestoreGivesThePlaceBackAndKeepsKeyOrder)
     item->setCheckable(true);
     item->setChecked(false);
     window.setGeometry(120, 80, 640, 480);
-    SaveFormPlacement(window, AppInfo.Registry.get(), QStringLiteral("NotesView"), true);
+    SaveFormPlacement(window, programState().AppInfo.Registry.get(), QStringLiteral("NotesView"), true);
 
     TIniMemo again(folder_.file(QStringLiteral("Kest.ini")));
     QStringList keys;
@@ -213,20 +213,20 @@ TEST_F(PerUserSettings, HiddenBarShrinksAFixedSizeDialog)
     item->setObjectName(QStringLiteral("StatusBar1"));
     dialog.setFixedSize(400, 300);
     dialog.show();
-    AppInfo.Registry->WriteBool(QStringLiteral("Dlg"), QStringLiteral("StatusPanel"), false);
-    ApplyBarToggle(dialog, AppInfo.Registry.get(), QStringLiteral("Dlg"), QStringLiteral("StatusPanel"),
+    programState().AppInfo.Registry->WriteBool(QStringLiteral("Dlg"), QStringLiteral("StatusPanel"), false);
+    ApplyBarToggle(dialog, programState().AppInfo.Registry.get(), QStringLiteral("Dlg"), QStringLiteral("StatusPanel"),
                    QStringLiteral("StatusBar1"));
     EXPECT_EQ(dialog.size(), QSize(400, 280));
     EXPECT_FALSE(item->isChecked());
     // Without the menu item nothing changes.
     QDialog other;
-    ApplyBarToggle(other, AppInfo.Registry.get(), QStringLiteral("Dlg"), QStringLiteral("StatusPanel"),
+    ApplyBarToggle(other, programState().AppInfo.Registry.get(), QStringLiteral("Dlg"), QStringLiteral("StatusPanel"),
                    QStringLiteral("StatusBar1"));
 }
 
 TEST_F(PerUserSettings, FontKeysReadBackWithTheirLimits)
 {
-    TIniMemo& reg = *AppInfo.Registry;
+    TIniMemo& reg = *programState().AppInfo.Registry;
     TFontSetting written{QFont(QStringLiteral("Liberation Serif"), 12), QColor(0x12, 0x34, 0x56)};
     written.Font.setBold(true);
     WriteRegistryFont(&reg, QStringLiteral("MemoView"), written, QStringLiteral("Memo"));
@@ -265,9 +265,9 @@ TEST_F(PerUserSettings, ControlFontAndBoldToggle)
     f.setPointSize(14);
     f.setItalic(true);
     memo->setFont(f);
-    SaveControlFont(AppInfo.Registry.get(), QStringLiteral("MemoView"), memo);
+    SaveControlFont(programState().AppInfo.Registry.get(), QStringLiteral("MemoView"), memo);
     memo->setFont(QFont());
-    LoadControlFont(AppInfo.Registry.get(), QStringLiteral("MemoView"), memo);
+    LoadControlFont(programState().AppInfo.Registry.get(), QStringLiteral("MemoView"), memo);
     EXPECT_EQ(memo->font().pointSize(), 14);
     EXPECT_TRUE(memo->font().italic());
 

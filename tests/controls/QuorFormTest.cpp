@@ -85,16 +85,18 @@ TEST(ModeColors, ChosenByColourDepth)
     } cases[] = {{8, 0x00FFFFDF, 0x00C6FFFF}, {4, 0x00FFFFDF, 0x00C6FFFF}, {16, 0x00FFFFEE, 0x00D5FFFF},
                  {32, 0x00FFFFEE, 0x00D5FFFF}};
     // The colours are program-wide: later cases in this process paint with the defaults.
-    const auto savedModes = ModeColors;
-    const auto savedStatus = StatusModeColors;
+    const auto savedModes = controlChoices().ModeColors;
+    const auto savedStatus = controlChoices().StatusModeColors;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.depth);
         InitColorScheme(c.depth);
-        EXPECT_EQ(ModeColors, (std::array<quint32, 6>{c.view, c.view, c.edit, 0x00A2FFA2, 0x00A2FFA2, 0x00C6FFFF}));
-        EXPECT_EQ(StatusModeColors, (std::array<quint32, 5>{c.view, c.edit, 0x00A2FFA2, 0x00C6FFFF, 0x00C6FFFF}));
+        EXPECT_EQ(controlChoices().ModeColors,
+                  (std::array<quint32, 6>{c.view, c.view, c.edit, 0x00A2FFA2, 0x00A2FFA2, 0x00C6FFFF}));
+        EXPECT_EQ(controlChoices().StatusModeColors,
+                  (std::array<quint32, 5>{c.view, c.edit, 0x00A2FFA2, 0x00C6FFFF, 0x00C6FFFF}));
     }
-    ModeColors = savedModes;
-    StatusModeColors = savedStatus;
+    controlChoices().ModeColors = savedModes;
+    controlChoices().StatusModeColors = savedStatus;
 }
 
 class HintWindow : public ::testing::Test {
@@ -182,20 +184,20 @@ TEST(HintOptions, NotifyQuorFormsAppliesTheOptionsAndSendsTheCode)
         o->installEventFilter(&recorder);
     }
 
-    ToolBarHints = true;
-    FieldHints = false;
+    controlChoices().ToolBarHints = true;
+    controlChoices().FieldHints = false;
     NotifyQuorForms(11);
     EXPECT_EQ(log, (QList<QPair<QObject*, int>>{{&first, 11}, {&second, 11}}));
     EXPECT_FALSE(first.ShowHint());
     EXPECT_FALSE(HintShownFor(field));
     EXPECT_TRUE(HintShownFor(toolButton));
 
-    ToolBarHints = false;
-    FieldHints = true;
+    controlChoices().ToolBarHints = false;
+    controlChoices().FieldHints = true;
     NotifyQuorForms(11);
     EXPECT_TRUE(HintShownFor(field));
     EXPECT_FALSE(HintShownFor(toolButton));
-    ToolBarHints = FieldHints = LongHints = true;
+    controlChoices().ToolBarHints = controlChoices().FieldHints = controlChoices().LongHints = true;
 }
 
 TEST(WindowList, ABaseWindowJoinsAndLeavesTheList)

@@ -36,9 +36,9 @@ protected:
         main_.SetDirectory(folder_.path());
         main_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createCurrentTables(main_);
-        LoginInfo.UserID = QStringLiteral("ann");
-        SharedLookupCache = std::make_unique<TQuorLookupCache>();
-        SharedLookupCache->SetDatabase(&main_);
+        programState().LoginInfo.UserID = QStringLiteral("ann");
+        sharedLookupCache() = std::make_unique<TQuorLookupCache>();
+        sharedLookupCache()->SetDatabase(&main_);
         lookup_.SetTableName(tblLog);
         relate_.SetDatabaseName(QStringLiteral("Main"));
         relate_.SetTableName(tblLogRel);
@@ -48,9 +48,9 @@ protected:
         utils_.reset();
         relate_.Close();
         lookup_.Close();
-        SharedLookupCache.reset();
-        LoginInfo.UserID.clear();
-        PersonFields.clear();
+        sharedLookupCache().reset();
+        programState().LoginInfo.UserID.clear();
+        programState().PersonFields.clear();
     }
 
     TMyAppUtils& utils()

@@ -203,10 +203,10 @@ TEST_F(AppUtilsTables, OwnRequestViewsFollowTheUserWhoOpensThem)
         QStringList lines{IndexOwnerField(c.index).isEmpty() ? fld_PRIORITY + "=1=3" : IndexOwnerField(c.index) + "=ann=ann"};
         SaveOwnRange(view, lines);
         EXPECT_EQ(lines, c.stored);
-        LoginInfo.UserID = "bob";
+        programState().LoginInfo.UserID = "bob";
         OpenOwnRange(view, lines);
         EXPECT_EQ(lines, c.openedByBob);
-        LoginInfo.UserID = "ann";
+        programState().LoginInfo.UserID = "ann";
     }
     // A view without a range line gets the user's range when opened, and is
     // saved without one.
@@ -252,7 +252,7 @@ TEST_F(AppUtilsTables, DateTexts)
 
 TEST_F(AppUtilsTables, FieldCacheOfWorkRequestFields)
 {
-    PersonFields = QStringList{fld_UPDATED_BY, fld_Flagged_By};
+    programState().PersonFields = QStringList{fld_UPDATED_BY, fld_Flagged_By};
     kest::setLogRuleLookupTableHook([](const QString& field) {
         return field.compare(fld_PRIORITY, Qt::CaseInsensitive) == 0 ? tblPriority : QString();
     });

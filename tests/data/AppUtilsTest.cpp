@@ -433,7 +433,7 @@ TEST_F(AppUtils, FindForFormKnowsRegisteredWindowsAndTheShell)
     QObject shell, mainWindow, printView, other;
     TMyAppUtils mainUtils(nullptr, &lookup_, &relate_);
     auto printUtils = std::make_unique<TMyAppUtils>(nullptr, &lookup_, &relate_);
-    kest::mainForm = &shell;
+    programState().mainForm = &shell;
     TMyAppUtils::RegisterForm(&mainWindow, &mainUtils, TMyAppUtils::MainForm);
     TMyAppUtils::RegisterForm(&printView, printUtils.get(), TMyAppUtils::PrintViewForm);
 
@@ -447,7 +447,7 @@ TEST_F(AppUtils, FindForFormKnowsRegisteredWindowsAndTheShell)
     // A window whose helper is gone has none.
     printUtils.reset();
     EXPECT_EQ(TMyAppUtils::FindForForm(&printView), nullptr);
-    kest::mainForm = nullptr;
+    programState().mainForm = nullptr;
 }
 
 } // namespace

@@ -53,7 +53,7 @@ TEST(DBIUtils, CheckPathExistsShowsTheBoxAndHalts)
     QFile file(dir.file("KestSys.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    AppInfo.ProductName = QStringLiteral("Kest Pro");
+    programState().AppInfo.ProductName = QStringLiteral("Kest Pro");
 
     {
         ScriptedBoxes boxes;
@@ -79,7 +79,7 @@ TEST(DBIUtils, CheckPathExistsShowsTheBoxAndHalts)
                       + "\r\rMake sure that the path is correct and \rthat your server is available.\r\r"
                         "Kest Pro cannot continue.");
     }
-    AppInfo.ProductName.clear();
+    programState().AppInfo.ProductName.clear();
 }
 
 TEST(DBIUtils, LocalFoldersAreNotRemote)

@@ -293,7 +293,6 @@ TEST_P(FilterView, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(none.shown().value(0).text, "Null ini file pointer.");
 }
 
-
 TEST_P(FilterView, AViewOnPeopleNeverReadsThePersonsPrivateColumns)
 {
     // The private columns sit between shown ones: the columns after them

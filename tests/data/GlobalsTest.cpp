@@ -19,11 +19,11 @@ class Globals : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        kest::mainForm = nullptr;
-        AppInfo.Registry.reset();
-        SystemSettings.reset();
-        RecordSetCaptions.reset();
-        RecordSetHints.reset();
+        programState().mainForm = nullptr;
+        programState().AppInfo.Registry.reset();
+        programState().SystemSettings.reset();
+        programState().RecordSetCaptions.reset();
+        programState().RecordSetHints.reset();
     }
 };
 
@@ -31,20 +31,21 @@ protected:
 
 TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
 {
-    AppInfo.ProductName = "Quorvin Kest 98";
+    programState().AppInfo.ProductName = "Quorvin Kest 98";
     EXPECT_TRUE(InitGlobals());
-    EXPECT_EQ(AppInfo.CompanyName, "Quorvin");
-    EXPECT_EQ(kest::appHints.Title, "Quorvin Kest 98");
-    EXPECT_EQ(kest::appHints.ToolbarSizeHint, "Sets the toolbar to large or standard buttons");
-    EXPECT_EQ(kest::appHints.HintPause, 400);
-    EXPECT_EQ(kest::appHints.HintShortPause, 0);
-    EXPECT_EQ(kest::appHints.HintHidePause, 10000);
-    ASSERT_TRUE(RecordSetCaptions && RecordSetHints);
+    EXPECT_EQ(programState().AppInfo.CompanyName, "Quorvin");
+    EXPECT_EQ(programState().appHints.Title, "Quorvin Kest 98");
+    EXPECT_EQ(programState().appHints.ToolbarSizeHint, "Sets the toolbar to large or standard buttons");
+    EXPECT_EQ(programState().appHints.HintPause, 400);
+    EXPECT_EQ(programState().appHints.HintShortPause, 0);
+    EXPECT_EQ(programState().appHints.HintHidePause, 10000);
+    ASSERT_TRUE(programState().RecordSetCaptions && programState().RecordSetHints);
 
     // The registry object is the per-user Quorvin/Kest store that every other reader sees.
-    ASSERT_TRUE(AppInfo.Registry);
-    EXPECT_EQ(AppInfo.Registry->ReadString("Login", "LoginID", "none"), "none");   // a first start: an empty file
-    AppInfo.Registry->WriteString("Login", "LoginID", "ADMIN");
+    ASSERT_TRUE(programState().AppInfo.Registry);
+    EXPECT_EQ(programState().AppInfo.Registry->ReadString("Login", "LoginID", "none"),
+              "none"); // a first start: an empty file
+    programState().AppInfo.Registry->WriteString("Login", "LoginID", "ADMIN");
     const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, "Quorvin", "Kest").fileName();
     EXPECT_TRUE(path.endsWith("/Quorvin/Kest.ini")) << path.toStdString();
     TIniMemo other(path);
@@ -54,17 +55,19 @@ TEST_F(Globals, InitSetsUpRecordsListsAndRegistry)
 TEST_F(Globals, FreeOnlyForTheMainForm)
 {
     QObject shell, otherWindow;
-    kest::mainForm = &shell;
+    programState().mainForm = &shell;
     InitGlobals();
     kest::test::TempFolder dir;
-    SystemSettings = std::make_unique<TIniMemo>(dir.file("KestSys.ini"));
+    programState().SystemSettings = std::make_unique<TIniMemo>(dir.file("KestSys.ini"));
 
     FreeGlobals(&otherWindow);
     FreeGlobals(nullptr);
-    EXPECT_TRUE(AppInfo.Registry && SystemSettings && RecordSetCaptions && RecordSetHints);
+    EXPECT_TRUE(programState().AppInfo.Registry && programState().SystemSettings && programState().RecordSetCaptions
+                && programState().RecordSetHints);
 
     FreeGlobals(&shell);
-    EXPECT_FALSE(AppInfo.Registry || SystemSettings || RecordSetCaptions || RecordSetHints);
+    EXPECT_FALSE(programState().AppInfo.Registry || programState().SystemSettings || programState().RecordSetCaptions
+                 || programState().RecordSetHints);
 }
 
 TEST_F(Globals, HaltUnlessTerminated)
@@ -120,7 +123,7 @@ TEST_F(Globals, ProfileTypeZeroReadsAsDefaultProfile)
 TEST_F(Globals, InstallModeIsUndecidedUntilStartUpDecides)
 {
     // 0 makes the installer run setup, the safe choice.
-    EXPECT_EQ(InstallMode, 0);
+    EXPECT_EQ(programState().InstallMode, 0);
 }
 
 TEST_F(Globals, MailAndTemplateSettingsWithTheirDefaults)

@@ -35,7 +35,7 @@ protected:
     {
         ApplySQLFieldNames();
         LogDatabaseName = "Main";
-        DatabaseDir = folder_.path();
+        programState().DatabaseDir = folder_.path();
         makeMainDatabase();
         kest::createTable(*main_, kest::currentStructure(tblPeople));
         addPerson("ann", 0);
@@ -43,9 +43,9 @@ protected:
         addPerson("cy", 0);
 
         people_.SetTableName(tblPeople);
-        LoginInfo.PeopleTable = &people_;
-        SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
-        SharedLookupCache = std::make_unique<TQuorLookupCache>();
+        programState().LoginInfo.PeopleTable = &people_;
+        programState().SystemSettings = std::make_unique<TIniMemo>(folder_.file("KestSys.ini"));
+        sharedLookupCache() = std::make_unique<TQuorLookupCache>();
 
         kest::setDatabaseUpgradeCheckHook([this](TTable* log, TTable* logAtt, TTable& people) {
             EXPECT_EQ(log, nullptr);
@@ -63,7 +63,7 @@ protected:
             }
             const Check c = answers_.front();
             answers_.pop_front();
-            DatabaseLevel = c.levelAfter;
+            programState().DatabaseLevel = c.levelAfter;
             return c.answer;
         });
         kest::setCreateDatabasesHook([this] {
@@ -77,10 +77,10 @@ protected:
     ~OpenPeople() override
     {
         people_.Close();
-        LoginInfo.PeopleTable = nullptr;
-        SystemSettings.reset();
-        SharedLookupCache.reset();
-        DatabaseLevel = 0;
+        programState().LoginInfo.PeopleTable = nullptr;
+        programState().SystemSettings.reset();
+        sharedLookupCache().reset();
+        programState().DatabaseLevel = 0;
     }
 
     void makeMainDatabase()
@@ -117,21 +117,21 @@ protected:
         people_.SetIndexName(QString());
         people_.SetDatabaseName("Elsewhere");
         people_.BeforeOpen = nullptr;
-        DatabaseLevel = level;
+        programState().DatabaseLevel = level;
         answers_ = std::move(answers);
         checks_ = 0;
         created_ = 0;
         prepared_.clear();
-        SharedLookupCache->SetDatabase(nullptr);
+        sharedLookupCache()->SetDatabase(nullptr);
         for (const char* section : {"Log", "Lookups", "Other"}) {
-            SystemSettings->WriteString(section, "Key", "1");
+            programState().SystemSettings->WriteString(section, "Key", "1");
         }
     }
     QStringList sections()
     {
         QStringList out;
         for (const char* section : {"Log", "Lookups", "Other"}) {
-            if (SystemSettings->FindSection(section) >= 0) {
+            if (programState().SystemSettings->FindSection(section) >= 0) {
                 out.append(section);
             }
         }
@@ -198,7 +198,7 @@ TEST_F(OpenPeople, StructureCheckByLevelAndAnswer)
         }
         EXPECT_EQ(checks_, expectedChecks);
         EXPECT_EQ(created_, c.recreated ? 1 : 0);
-        EXPECT_EQ(SharedLookupCache->Database(), c.recreated ? main_.get() : nullptr);
+        EXPECT_EQ(sharedLookupCache()->Database(), c.recreated ? main_.get() : nullptr);
         EXPECT_EQ(sections(), c.recreated ? QStringList{"Other"} : allSections);
     }
 }
@@ -206,7 +206,7 @@ TEST_F(OpenPeople, StructureCheckByLevelAndAnswer)
 TEST_F(OpenPeople, NoPeopleTableIsFalse)
 {
     reset(0, {});
-    LoginInfo.PeopleTable = nullptr;
+    programState().LoginInfo.PeopleTable = nullptr;
     EXPECT_FALSE(OpenPeopleTable());
     EXPECT_EQ(checks_, 0);
 }

@@ -33,31 +33,21 @@ void resetUpperState()
 
 } // namespace
 
-TEST(ProgramState, OldNamesAreTheStateMembers)
-{
-    EXPECT_EQ(&ServerDir, &programState().ServerDir);
-    EXPECT_EQ(&SystemSettings, &programState().SystemSettings);
-    EXPECT_EQ(&LoginInfo, &programState().LoginInfo);
-    EXPECT_EQ(&NameMapper, &programOwned<TableMapper>());
-    EXPECT_EQ(&Permissions, &programState().Permissions);
-    EXPECT_EQ(&kest::appHints, &programState().appHints);
-}
-
 TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClosers)
 {
-    ServerDir = QStringLiteral("/srv/kest");
-    SQLMode = true;
-    DatabaseLevel = 7;
-    InstallMode = 2;
-    LoginInfo.UserID = QStringLiteral("ADA");
-    LoginInfo.LoggedIn = true;
-    MailInfo.MailType = 2;
-    RecordSetCaptions = std::make_unique<QStringList>(QStringList{QStringLiteral("All")});
-    SystemSettings = std::make_unique<TIniMemo>(QString());
-    NameMapper = std::make_unique<TableMapper>(*SystemSettings);
-    SQLDataLoaded = true;
-    LockRetryDone = true;
-    kest::appHints.HintPause = 1;
+    programState().ServerDir = QStringLiteral("/srv/kest");
+    programState().SQLMode = true;
+    programState().DatabaseLevel = 7;
+    programState().InstallMode = 2;
+    programState().LoginInfo.UserID = QStringLiteral("ADA");
+    programState().LoginInfo.LoggedIn = true;
+    programState().MailInfo.MailType = 2;
+    programState().RecordSetCaptions = std::make_unique<QStringList>(QStringList{QStringLiteral("All")});
+    programState().SystemSettings = std::make_unique<TIniMemo>(QString());
+    nameMapper() = std::make_unique<TableMapper>(*programState().SystemSettings);
+    programState().SQLDataLoaded = true;
+    programState().LockRetryDone = true;
+    programState().appHints.HintPause = 1;
     kest::setTerminating(true);
     programState().DefaultColumnList = QStringList{QStringLiteral("ID")};
     resetOrder.clear();
@@ -71,19 +61,19 @@ TEST(ProgramState, SeamResetRestoresEveryMemberAndFreesOwnedObjectsAfterTheClose
     EXPECT_EQ(resetOrder, (std::vector<std::string>{"closer", "upper state"}))
         << "the objects that read the databases go before the state that holds them";
     const TProgramState fresh;
-    EXPECT_TRUE(ServerDir.isEmpty());
-    EXPECT_FALSE(SQLMode);
-    EXPECT_EQ(DatabaseLevel, 0);
-    EXPECT_EQ(InstallMode, 0);
-    EXPECT_TRUE(LoginInfo.UserID.isEmpty());
-    EXPECT_FALSE(LoginInfo.LoggedIn);
-    EXPECT_EQ(MailInfo.MailType, fresh.MailInfo.MailType);
-    EXPECT_FALSE(RecordSetCaptions);
-    EXPECT_FALSE(SystemSettings);
-    EXPECT_FALSE(NameMapper);
-    EXPECT_FALSE(SQLDataLoaded);
-    EXPECT_FALSE(LockRetryDone);
-    EXPECT_EQ(kest::appHints.HintPause, fresh.appHints.HintPause);
+    EXPECT_TRUE(programState().ServerDir.isEmpty());
+    EXPECT_FALSE(programState().SQLMode);
+    EXPECT_EQ(programState().DatabaseLevel, 0);
+    EXPECT_EQ(programState().InstallMode, 0);
+    EXPECT_TRUE(programState().LoginInfo.UserID.isEmpty());
+    EXPECT_FALSE(programState().LoginInfo.LoggedIn);
+    EXPECT_EQ(programState().MailInfo.MailType, fresh.MailInfo.MailType);
+    EXPECT_FALSE(programState().RecordSetCaptions);
+    EXPECT_FALSE(programState().SystemSettings);
+    EXPECT_FALSE(nameMapper());
+    EXPECT_FALSE(programState().SQLDataLoaded);
+    EXPECT_FALSE(programState().LockRetryDone);
+    EXPECT_EQ(programState().appHints.HintPause, fresh.appHints.HintPause);
     EXPECT_FALSE(kest::isTerminating());
     EXPECT_TRUE(programState().DefaultColumnList.isEmpty());
 }

@@ -30,7 +30,7 @@ protected:
     }
     ~RecordID() override
     {
-        SQLMode = false;
+        programState().SQLMode = false;
         tables_.clear();
         second_.Close();
     }
@@ -86,7 +86,7 @@ TEST_F(RecordID, NextNumberFollowsTheHighestOrLowestInUse)
             rows.append({1, n});
         }
         fill(QStringLiteral("Notes"), rows);
-        SQLMode = c.sqlMode;
+        programState().SQLMode = c.sqlMode;
         TTable& t = numbered(QStringLiteral("Work"), c.negative);
         insert(t, 1);
         EXPECT_EQ(t.FieldByName("NoteId")->AsInteger(), c.expected);
@@ -99,7 +99,7 @@ TEST_F(RecordID, TwoClientsTakingTheSameNumberBothPost)
 {
     for (bool sql : {false, true}) {
         SCOPED_TRACE(sql ? "sql" : "table");
-        SQLMode = sql;
+        programState().SQLMode = sql;
         table(QStringLiteral("Notes")).EmptyTable();
         fill(QStringLiteral("Notes"), {{1, 1}});
         TTable& a = numbered(QStringLiteral("Work"));
@@ -155,7 +155,7 @@ TEST_F(RecordID, RetryIsBounded)
     // Numbered per work request while the key holds the number alone: the
     // numbers of work request 1 keep clashing with those of work request 2,
     // more of them than the retries of one post reach.
-    SQLMode = true;
+    programState().SQLMode = true;
     createTable(QStringLiteral("Parent"), {{"WR", ftInteger}}, {{"", "WR", ixPrimary | ixUnique}});
     createTable(QStringLiteral("Loose"), {{"WR", ftInteger}, {"NoteId", ftInteger}},
                 {{"", "NoteId", ixPrimary | ixUnique}});
@@ -204,7 +204,7 @@ TEST_F(RecordID, NumberingPerParentRecord)
 
 TEST_F(RecordID, SqlModeNumbersPerParentRecord)
 {
-    SQLMode = true;
+    programState().SQLMode = true;
     createTable(QStringLiteral("Parent"), {{"WR", ftInteger}}, {{"", "WR", ixPrimary | ixUnique}});
     fill(QStringLiteral("Notes"), {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}});
     TTable& parent = table(QStringLiteral("Parent"));

@@ -32,7 +32,6 @@ TGridRow positionedRow(TFilterTable& t, const TRecordReader& reader, const TRowD
     return r;
 }
 
-
 TEST(RowCacheTest, KeepsTheMostRecentlyUsedPages)
 {
     TRowCache cache(2, 2);

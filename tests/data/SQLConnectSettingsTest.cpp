@@ -66,7 +66,7 @@ TEST(SQLConnectSettings, SettingsFilesGiveParametersOrErrors)
         SCOPED_TRACE(c.name);
         TIniMemo memo;
         TQuorSQLConnect connect;
-        SQLDataLoaded = !c.loaded;
+        programState().SQLDataLoaded = !c.loaded;
         try {
             connect.LoadSettings(*settingsFrom(memo, c.ini));
             const QStringList params = connect.ConnectionParams();
@@ -76,7 +76,7 @@ TEST(SQLConnectSettings, SettingsFilesGiveParametersOrErrors)
             EXPECT_FALSE(c.error.isEmpty()) << "unexpected error: " << e.what();
             EXPECT_TRUE(e.Message.contains(c.error)) << e.what();
         }
-        EXPECT_EQ(SQLDataLoaded, c.loaded);
+        EXPECT_EQ(programState().SQLDataLoaded, c.loaded);
     }
 }
 
@@ -159,9 +159,9 @@ TEST(SQLConnectSettings, NoDriverReadsNothingAndLeavesTheDatabase)
     memo.SetText(QStringLiteral("[Settings]\nSQLLoaded=1\n[POSTGRESQL]\nServerName=db\n"));
     TQuorSQLConnect connect;
     connect.SetDatabase(&db);
-    SQLDataLoaded = true;
+    programState().SQLDataLoaded = true;
     connect.LoadSettings(memo);
-    EXPECT_FALSE(SQLDataLoaded);
+    EXPECT_FALSE(programState().SQLDataLoaded);
     EXPECT_TRUE(connect.ServerName.isEmpty());
     EXPECT_EQ(db.DatabaseName(), QStringLiteral("before"));
     EXPECT_EQ(db.Params(), QStringList{QStringLiteral("PATH=/somewhere")});

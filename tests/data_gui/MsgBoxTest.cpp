@@ -74,7 +74,7 @@ TEST(TraceLine, LinesLineUpAtTheTabStops)
 {
     kest::test::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)));
     auto* form = new TTraceForm;
-    TraceForm = form;
+    guiState().TraceForm = form;
     EXPECT_EQ(form->windowTitle(), "Trace");
     EXPECT_EQ(form->size(), QSize(630, 337));
     EXPECT_EQ(form->pos(), QPoint(0, 0));
@@ -105,7 +105,7 @@ TEST(TraceLine, LinesLineUpAtTheTabStops)
     EXPECT_EQ(starts[0], starts[1]);
 
     delete form;
-    EXPECT_EQ(TraceForm, nullptr);
+    EXPECT_EQ(guiState().TraceForm, nullptr);
     EXPECT_FALSE(kest::hasTraceSink());
     TraceLine("After", "the window is gone");
 }

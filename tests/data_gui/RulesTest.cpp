@@ -76,7 +76,7 @@ protected:
         db_.SetDirectory(folder_.path());
         db_.CreateDatabase(kest::db::JournalMode::WriteAhead);
         kest::createCurrentTables(db_);
-        Permissions.SetGroup(QStringLiteral("System"));
+        programState().Permissions.SetGroup(QStringLiteral("System"));
         log_.SetDatabaseName(QStringLiteral("Main"));
         log_.SetTableName(tblLog);
     }
@@ -305,13 +305,13 @@ TEST_F(Rules, AccessLevelLocksProtectedFieldsBelowTheRuleLevel)
         bool titleLocked;
     };
     const Case cases[] = {{"Admin", true}, {"System", false}, {"Admin", true}};
-    Permissions.SetGroup(QStringLiteral("Admin"));
+    programState().Permissions.SetGroup(QStringLiteral("Admin"));
     TRules& rules = load();
     // One window, its rules applied again after each change of group: a
     // lock the rules made must not become the control's designed state.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.group);
-        Permissions.SetGroup(QString::fromLatin1(c.group));
+        programState().Permissions.SetGroup(QString::fromLatin1(c.group));
         rules.Refresh(log_);
         EXPECT_EQ(rules.IsProtected(fld_Title), c.titleLocked);
         EXPECT_EQ(IsControlReadOnly(title), c.titleLocked);
@@ -319,9 +319,9 @@ TEST_F(Rules, AccessLevelLocksProtectedFieldsBelowTheRuleLevel)
         EXPECT_TRUE(IsControlReadOnly(status));
     }
     // A guest has no rights at all: every field with a record is protected.
-    Permissions.SetGroup(QStringLiteral("User"));
+    programState().Permissions.SetGroup(QStringLiteral("User"));
     EXPECT_FALSE(rules.IsProtected(fld_PRIORITY));
-    Permissions.SetGroup(QStringLiteral("Guest"));
+    programState().Permissions.SetGroup(QStringLiteral("Guest"));
     EXPECT_TRUE(rules.IsProtected(fld_PRIORITY));
     EXPECT_FALSE(rules.IsProtected(QStringLiteral("Nothing_")));
 }
@@ -461,7 +461,7 @@ TEST_F(Rules, QuestionsByFieldNameAndTheLookupHook)
     addRule({fld_Ext_Status, "", 0, 0, "", "", "STATUS", 0, 0, 1});
     addRule({fld_Title, "", 0, 0, "", "", "priority"});
     TRules& rules = load();
-    LogRules = &rules;
+    guiState().LogRules = &rules;
     QStringList all;
     rules.GetLookupTables(nullptr, all);
     EXPECT_EQ(all, (QStringList{"priority", "status"}));
@@ -480,7 +480,7 @@ TEST_F(Rules, QuestionsByFieldNameAndTheLookupHook)
     other.SetTableName(tblLog.toLower());
     EXPECT_EQ(&control_->GetRules(other), &rules);
     control_.reset();
-    EXPECT_EQ(LogRules, nullptr);
+    EXPECT_EQ(guiState().LogRules, nullptr);
     EXPECT_FALSE(kest::dataSeams().LogRuleLookupTableHook);
 }
 

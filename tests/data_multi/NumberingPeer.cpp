@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         db.SetDatabaseName(QStringLiteral("Work"));
         if (pg) {
             kest::db::pg::registerDriver();
-            SQLMode = true;
+            programState().SQLMode = true;
             db.SetDriverName(QStringLiteral("POSTGRESQL"));
             // The database's parameters, one "NAME=value" per line.
             db.Params() = where.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

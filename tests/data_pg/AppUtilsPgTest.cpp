@@ -45,16 +45,16 @@ protected:
         main_ = openAgain(QStringLiteral("Main"));
         kest::createCurrentTables(*main_);
         LogDatabaseName = QStringLiteral("Main");
-        SQLMode = true;
-        LoginInfo.UserID = QStringLiteral("ann");
+        programState().SQLMode = true;
+        programState().LoginInfo.UserID = QStringLiteral("ann");
         TMyAppUtils::InstallFilterTableHooks(nullptr);
     }
     void TearDown() override
     {
         utils_.reset();
         lookup_.Close();
-        SQLMode = false;
-        LoginInfo.UserID.clear();
+        programState().SQLMode = false;
+        programState().LoginInfo.UserID.clear();
         main_.reset();
     }
 

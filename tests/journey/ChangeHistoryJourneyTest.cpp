@@ -48,7 +48,7 @@ TEST(ChangeHistory, ANoteShowsAsANoteAndAnUnchangedSaveAddsNothing)
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
     doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(detail->isVisible());
 

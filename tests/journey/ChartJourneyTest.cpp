@@ -129,7 +129,7 @@ TEST(ChartJourney, TheOptionsSetInThePropertiesDialogShowInTheSavedPictures)
     EXPECT_GT(countOf(deep, side), 100);
     EXPECT_LT(countOf(flat, side), 5);
     // Value labels are filled with the edit colour unless transparent.
-    const QRgb fill = kest::winColor(ModeColors[mcEdit]).rgb();
+    const QRgb fill = kest::winColor(controlChoices().ModeColors[mcEdit]).rgb();
     EXPECT_GT(countOf(deep, [fill](QRgb c) { return c == fill; }), 50);
     EXPECT_LT(countOf(flat, [fill](QRgb c) { return c == fill; }), 5);
     // The GIFs, in fewer colours, tell the same.

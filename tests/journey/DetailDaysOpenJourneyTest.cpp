@@ -38,7 +38,7 @@ TEST_P(DetailDaysOpen, TheRecordTheWindowOpensOnShowsItsAge)
 
     // A field added to the form leaves it as it was.
     ASSERT_TRUE(addFieldToForm(*detail, QStringLiteral("Date1")));
-    detail = qobject_cast<TProbForm*>(ProbForm.data());
+    detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->Log_Days_Open->text(), age);
 }

@@ -26,7 +26,7 @@ namespace kest::test {
 inline TProbForm* openRow(TPevForm& main, int Row)
 {
     doubleClickRow(*main.Grid, Row);
-    return qobject_cast<TProbForm*>(ProbForm.data());
+    return qobject_cast<TProbForm*>(clientState().ProbForm.data());
 }
 
 // The detail window of request ID, opened from the main window's second
@@ -112,8 +112,8 @@ inline int runSecondClient(const QString& ServerDir, const QString& User, const 
     ClientFixture client(ClientFixture::Attach{ServerDir});
     ClientFixture::logInAutomatically(User);
     client.startProgram();
-    auto* main = qobject_cast<TPevForm*>(PevForm.data());
-    if (main == nullptr || LoginInfo.UserID != User) {
+    auto* main = qobject_cast<TPevForm*>(clientState().PevForm.data());
+    if (main == nullptr || programState().LoginInfo.UserID != User) {
         return 2;
     }
     TProbForm* detail = openRequest(*main, ID);

@@ -44,7 +44,7 @@ TEST(DetailPages, OpeningTellsOfTheTablesAndEachMemoPageTakesTheCursor)
 
     DetailStatusPaints watch;
     doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(detail->isVisible());
     EXPECT_TRUE(watch.texts.contains(QStringLiteral("Opening tables..."))) << watch.texts.size() << ": " << watch.texts.join(u'|').toStdString();

@@ -4,7 +4,6 @@
 
 #include "JourneyClient.h"
 
-
 #include "client/detail/ProbForm.h"
 #include "client/dialogs/AttachDialog.h"
 #include "client/lookups/BadValueForm.h"
@@ -54,7 +53,7 @@ struct OpenDetail {
             return;
         }
         doubleClickRow(*main->Grid, row);
-        detail = qobject_cast<TProbForm*>(ProbForm.data());
+        detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
         if (detail != nullptr) {
             detail->activateWindow();
             (void)QTest::qWaitForWindowActive(detail, 5000);

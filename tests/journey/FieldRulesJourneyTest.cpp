@@ -58,7 +58,7 @@ TEST(FieldRulesJourney, LookupFieldsOfferTheirTablesAndAskAboutNewValues)
     const int row = int(shownColumn(*main->Grid, fld_ID).indexOf(QStringLiteral("2")));
     ASSERT_GE(row, 0);
     doubleClickRow(*main->Grid, row);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);

@@ -70,7 +70,7 @@ TProbForm* openRequestWithLookups(JourneyClient& client)
         return nullptr;
     }
     doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     if (detail == nullptr) {
         ADD_FAILURE() << "the detail window did not open";
         return nullptr;

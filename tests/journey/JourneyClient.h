@@ -7,7 +7,7 @@
 //     JourneyClient client(10);
 //     TPevForm* main = client.start();        // TESTER logs in by himself
 
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/main/PevForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -64,7 +64,7 @@ public:
         logInAutomatically(user, welcome);
         fixture_.startProgram();
         QApplication::processEvents();
-        return qobject_cast<TPevForm*>(PevForm.data());
+        return qobject_cast<TPevForm*>(clientState().PevForm.data());
     }
     // The next start logs User in by himself (he gets this machine's
     // network login).
@@ -107,7 +107,7 @@ public:
     // Runs Work while the dictionary's names are the tables' column names.
     static void inColumnNames(const std::function<void()>& work)
     {
-        const bool running = PevForm != nullptr;
+        const bool running = clientState().PevForm != nullptr;
         if (!running) {
             kest::tools::useColumnNames();
         }

@@ -49,19 +49,19 @@ TProbForm* openNoticeOnSave(JourneyClient& client, const QByteArray& html,
     }
     // The user's mail settings, and the administrator's rule: every save
     // notifies the watcher.
-    MailInfo.NotifyType = 2;
-    MailInfo.SMTPServer = smtpServer();
-    MailInfo.SMTPTimout = 10;
-    TemplateInfo.NotifyTemplate = QStringLiteral("Notice.htm");
-    TemplateInfo.NotifyImages = true;
-    Notifications->Clear();
-    TQuorNotify* rule = Notifications->Add();
+    programState().MailInfo.NotifyType = 2;
+    programState().MailInfo.SMTPServer = smtpServer();
+    programState().MailInfo.SMTPTimout = 10;
+    programState().TemplateInfo.NotifyTemplate = QStringLiteral("Notice.htm");
+    programState().TemplateInfo.NotifyImages = true;
+    notifyState().Notifications->Clear();
+    TQuorNotify* rule = notifyState().Notifications->Add();
     rule->Subject = QStringLiteral("Kest notice:");
     rule->AddTitle = true;
     rule->SetMailTo(QStringLiteral("watcher@example.org"));
-    Notifications->SendEnabled = true;
-    Notifications->SaveToIni(*SystemSettings);
-    Notifications->BumpUpdated(*SystemSettings);
+    notifyState().Notifications->SendEnabled = true;
+    notifyState().Notifications->SaveToIni(*programState().SystemSettings);
+    notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
 
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
     const int row = int(shownColumn(*main->Grid, fld_ID).indexOf(QStringLiteral("2")));
@@ -69,7 +69,7 @@ TProbForm* openNoticeOnSave(JourneyClient& client, const QByteArray& html,
         return nullptr;
     }
     doubleClickRow(*main->Grid, row);
-    return qobject_cast<TProbForm*>(ProbForm.data());
+    return qobject_cast<TProbForm*>(clientState().ProbForm.data());
 }
 
 // Retitles the request in its detail window and saves it.
@@ -114,7 +114,7 @@ TEST(NotificationMailJourney, TheRequestIsTheMessageUnlessForcedToBeAnAttachment
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateInfo.NotifyAttach = c.forceAttachment;
+        programState().TemplateInfo.NotifyAttach = c.forceAttachment;
         const QString title = QStringLiteral("Notice ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         retitle(*detail, title);
         if (HasFatalFailure()) {

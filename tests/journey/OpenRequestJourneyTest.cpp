@@ -11,7 +11,7 @@ namespace {
 
 int shownRequest()
 {
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     return detail != nullptr && detail->isVisible() ? detail->TabLog.FieldByName(fld_ID)->AsInteger() : 0;
 }
 

@@ -32,7 +32,7 @@ KEST_TEST_CHILD(clientLeavesShutdownBoxOpen)
     kest::test::ClientFixture client(kest::test::ClientFixture::Attach{args.at(0)});
     kest::test::ClientFixture::logInAutomatically(args.at(1));
     TSplashForm* shell = client.startProgram();
-    if (shell == nullptr || !LoginInfo.LoggedIn || shell->ShellTimer == nullptr) {
+    if (shell == nullptr || !programState().LoginInfo.LoggedIn || shell->ShellTimer == nullptr) {
         return 2;
     }
     {

@@ -44,9 +44,9 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
 
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
+    ASSERT_TRUE(QDir().mkpath(clientState().PrintTemplateDir));
     {
-        QFile file(QDir(PrintTemplateDir).filePath(QStringLiteral("a-person.txt")));
+        QFile file(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("a-person.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // The last two lines of a text template are never written.
         file.write((QStringList{u'[' + section + QStringLiteral("!start]"), line,

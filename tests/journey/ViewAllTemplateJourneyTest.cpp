@@ -32,12 +32,12 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
     const QString section = tblLog.section(u'.', 0, 0).toLower();
     const QString start = u'[' + section + QStringLiteral("!start]");
     const QString end = u'[' + section + QStringLiteral("!end]");
-    ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
+    ASSERT_TRUE(QDir().mkpath(clientState().PrintTemplateDir));
     // The last two lines of a text template are never written.
-    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("a-each.txt")),
-                  {start, QStringLiteral("Request [id]"), end, QStringLiteral("done"), QStringLiteral("~"),
-                   QStringLiteral("~")});
-    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("b-empty.txt")),
+    writeTemplate(
+        QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("a-each.txt")),
+        {start, QStringLiteral("Request [id]"), end, QStringLiteral("done"), QStringLiteral("~"), QStringLiteral("~")});
+    writeTemplate(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("b-empty.txt")),
                   {start, end, QStringLiteral("after"), QStringLiteral("~")});
 
     ScriptedBoxes boxes;
@@ -78,8 +78,8 @@ TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     const QString section = tblLog.section(u'.', 0, 0).toLower();
-    ASSERT_TRUE(QDir().mkpath(PrintTemplateDir));
-    writeTemplate(QDir(PrintTemplateDir).filePath(QStringLiteral("fonts.rtf")),
+    ASSERT_TRUE(QDir().mkpath(clientState().PrintTemplateDir));
+    writeTemplate(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("fonts.rtf")),
                   {QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}"
                                   "{\\f1\\fswiss\\fcharset204 Arial;}{\\f2\\fmodern\\fcharset128 MS Mincho;}}"),
                    u'[' + section + QStringLiteral("!start]"),

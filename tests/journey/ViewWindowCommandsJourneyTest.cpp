@@ -168,12 +168,12 @@ TEST(ViewWindowCommands, ListAndCrosstabNameTheirRecordSetAndTheUser)
     OpenRequests open;
     ASSERT_TRUE(open.client.available());
     ASSERT_NE(open.main, nullptr);
-    ASSERT_EQ(LoginInfo.FullName, QStringLiteral("Terry Tester"));
+    ASSERT_EQ(programState().LoginInfo.FullName, QStringLiteral("Terry Tester"));
     for (const char* button : {"ListButton", "CrosstabButton"}) {
         TCrossTabForm* window = openByButton(*open.main, QLatin1String(button));
         ASSERT_NE(window, nullptr) << button;
         EXPECT_EQ(window->StatusPanel->CaptionPanel()->Text(), QStringLiteral("All Open")) << button;
-        EXPECT_EQ(window->StatusPanel->GetInfoPanel()->Text(), LoginInfo.FullName) << button;
+        EXPECT_EQ(window->StatusPanel->GetInfoPanel()->Text(), programState().LoginInfo.FullName) << button;
         window->View().SetViewChanged(false);
         delete window;
     }

@@ -46,7 +46,7 @@ TEST(Welcome, ItsButtonsOpenANewRequestAndThePeopleEditor)
     QPushButton* newRequest = welcomeButton(QStringLiteral("WorkRequestBtn"));
     ASSERT_NE(newRequest, nullptr);
     QTest::mouseClick(newRequest, Qt::LeftButton);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isVisible());
     EXPECT_EQ(detail->Mode(), TProbMode::New);

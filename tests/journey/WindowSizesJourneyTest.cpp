@@ -65,11 +65,11 @@ TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
     client.logInAutomatically();
     ExpectHalt halt;
     TSplashForm* shell = client.fixture().startProgram();
-    ASSERT_NE(PevForm.data(), nullptr);
+    ASSERT_NE(clientState().PevForm.data(), nullptr);
     // The program ends when its last window closes: windows earlier cases
     // left open would keep it running.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w != PevForm.data() && w != static_cast<QWidget*>(shell)) {
+        if (w->isVisible() && w != clientState().PevForm.data() && w != static_cast<QWidget*>(shell)) {
             w->hide();
         }
     }
@@ -80,12 +80,12 @@ TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
         QApplication::quit();
     });
     overdue.start(20000);
-    const QRect area = availableArea(*PevForm);
+    const QRect area = availableArea(*clientState().PevForm);
     const QSize given(area.width() - 60, area.height() - 80);
     // The user sizes the window by hand (Fit Width off, so the width is
     // his) and closes it; the program ends as it does for him.
     QTimer::singleShot(0, [given] {
-        auto* main = qobject_cast<TPevForm*>(PevForm.data());
+        auto* main = qobject_cast<TPevForm*>(clientState().PevForm.data());
         clickMenuItem(*main->PopupOpen, QStringLiteral("Fit Width"));
         main->resize(given);
         QApplication::processEvents();
@@ -180,7 +180,7 @@ TEST(WindowSizes, TheChangeHistoryShowsWholeLines)
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     detail->Log_TITLE->selectAll();
@@ -205,7 +205,7 @@ TEST(WindowSizes, TheFormCustomisationDialogOpensOverTheDetailWindow)
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
     doubleClickRow(*main->Grid, 0);
-    auto* detail = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     ASSERT_NE(detail, nullptr);
     detail->move(availableArea(*detail).center() - QPoint(detail->width() / 2, detail->height() / 2));
     QApplication::processEvents();

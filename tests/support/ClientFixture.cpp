@@ -6,7 +6,7 @@
 #include "client/app/ProgramBody.h"
 #include "client/app/WorkData.h"
 #include "client/app/ShellState.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/SplashForm.h"
 #include "client/app/StartupConfig.h"
 
@@ -245,8 +245,8 @@ QString ClientFixture::useLocalCopy(const QString& name)
 TSplashForm& ClientFixture::start(const QStringList& extra, bool withServerPath)
 {
     stop();
-    ProgramFile = programFile_;
-    QStringList arguments{ProgramFile};
+    clientState().ProgramFile = programFile_;
+    QStringList arguments{clientState().ProgramFile};
     if (withServerPath) {
         arguments << QStringLiteral("/P") << serverDir();
     }
@@ -257,7 +257,7 @@ TSplashForm& ClientFixture::start(const QStringList& extra, bool withServerPath)
 TSplashForm* ClientFixture::startProgram(const QStringList& extra)
 {
     stop();
-    ProgramFile = programFile_;
+    clientState().ProgramFile = programFile_;
     QStringList arguments{programFile_, QStringLiteral("/P"), serverDir()};
     try {
         programStarted_ = true;
@@ -290,7 +290,7 @@ void ClientFixture::stop()
         // every one of them, so none is left over the next case's windows.
         programStarted_ = false;
         kest::shell::DestroyProgramWindows(shell_.get());
-        WorkData.reset();
+        clientState().WorkData.reset();
     }
     shell_.reset();
     kest::shell::ReleaseDatabases();

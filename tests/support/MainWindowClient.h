@@ -39,17 +39,18 @@ public:
         }
         addPeople(client_, group);
         client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("TESTER"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"),
+                                                     QStringLiteral("TESTER"));
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
         // The welcome window is a start-up courtesy these cases do not look at.
-        AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+        clientState().WorkData = std::make_unique<TWorkData>();
         loggedIn_ = RunLogin(false);
     }
     ~MainWindowClient()
     {
         form_.reset();
-        WorkData.reset();
+        clientState().WorkData.reset();
     }
     // False when the server kind asked for cannot be had here.
     bool available() const { return client_.available(); }

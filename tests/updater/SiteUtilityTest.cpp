@@ -84,11 +84,11 @@ TEST(SiteUtility, AClientUpdatedByKestupStartsTheUtilityTheToolPlacedInTheServer
     const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(site.folder.file("config")));
     // Started for real: the system's own program start.
     kest::setProgramStarter({});
-    ServerDir = site.server;
-    SettingsFileName = QDir(site.server).filePath("KestSys.ini");
+    programState().ServerDir = site.server;
+    programState().SettingsFileName = QDir(site.server).filePath("KestSys.ini");
     ASSERT_NO_THROW(RunDatabaseUtility(1, QString()));
-    ServerDir.clear();
-    SettingsFileName.clear();
+    programState().ServerDir.clear();
+    programState().SettingsFileName.clear();
     // The utility holds its site's lock once it runs; the lock names it.
     QDeadlineTimer deadline(30000);
     QStringList locks;
@@ -118,12 +118,12 @@ TEST(SiteUtility, WithoutOneInTheServerDirectoryTheInstalledUtilityIsStarted)
     QDir().mkpath(bin);
     placeProgram(QDir(bin).filePath("KestAdm"), 1);
     const ScopedEnv path("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
-    ServerDir = site.server;
-    SettingsFileName = QDir(site.server).filePath("KestSys.ini");
+    programState().ServerDir = site.server;
+    programState().SettingsFileName = QDir(site.server).filePath("KestSys.ini");
     ProgramStartRecorder starts;
     EXPECT_NO_THROW(RunDatabaseUtility(1, QString()));
-    ServerDir.clear();
-    SettingsFileName.clear();
+    programState().ServerDir.clear();
+    programState().SettingsFileName.clear();
     ASSERT_EQ(starts.starts().size(), 1);
     EXPECT_EQ(starts.starts()[0].program, QDir(bin).filePath("KestAdm"));
     EXPECT_EQ(starts.starts()[0].workingDirectory, site.server);

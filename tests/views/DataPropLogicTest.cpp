@@ -46,8 +46,9 @@ protected:
     // Logic loaded for the list view or the crosstab, its conditions in outline_.
     void load(TDataPropLogic& logic, bool crosstab, int flags = 3)
     {
-        ASSERT_TRUE(crosstab ? logic.Load(crosstab_, &crosstab_, flags, {}, QStringLiteral("Owners"))
-                             : logic.Load(view_, nullptr, flags, DefaultColumnList, QStringLiteral("Requests")));
+        ASSERT_TRUE(
+            crosstab ? logic.Load(crosstab_, &crosstab_, flags, {}, QStringLiteral("Owners"))
+                     : logic.Load(view_, nullptr, flags, programState().DefaultColumnList, QStringLiteral("Requests")));
         outline_.SetDataSet(logic.RecordSetTable());
         outline_.LoadConditions(FilterItemsOf(logic.RecordSetTable()->Filters));
         logic.Conditions = &outline_;

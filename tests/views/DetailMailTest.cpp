@@ -108,21 +108,22 @@ protected:
         client_.addPeople({{QStringLiteral("ANNE"), QStringLiteral("System")}}, QStringLiteral("ANNE"));
         kest::restoreDeclaredNames();
         client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("ANNE"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"),
+                                                     QStringLiteral("ANNE"));
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        clientState().WorkData = std::make_unique<TWorkData>();
         ASSERT_TRUE(RunLogin(false));
-        TFilterTable& people = *LoginInfo.PeopleTable;
+        TFilterTable& people = *programState().LoginInfo.PeopleTable;
         ASSERT_TRUE(people.Locate(people.Fields(0)->FieldName(), QStringLiteral("ANNE"), {}));
         people.Edit();
         people.FieldByName(fld_Email)->SetAsString(QStringLiteral("anne@example.org"));
         people.Post();
-        TemplateInfo = TemplateInfoType();
-        TemplateInfo.NotifyImages = false;
-        MailInfo.MailType = 2;
-        MailInfo.NotifyType = 2;
-        MailInfo.SMTPServer = smtpServer();
-        MailInfo.SMTPTimout = 10;
+        programState().TemplateInfo = TemplateInfoType();
+        programState().TemplateInfo.NotifyImages = false;
+        programState().MailInfo.MailType = 2;
+        programState().MailInfo.NotifyType = 2;
+        programState().MailInfo.SMTPServer = smtpServer();
+        programState().MailInfo.SMTPTimout = 10;
         view_.SetDatabaseName(LogDatabaseName);
         view_.SetTableName(tblLog);
         view_.SetActive(true);
@@ -133,20 +134,20 @@ protected:
         rule_.Subject = QStringLiteral("Changed: ");
         rule_.AddTitle = true;
         rule_.SetMailTo(QStringLiteral("[Owner]"));
-        CurrentNotify = &rule_;
+        notifyState().CurrentNotify = &rule_;
     }
     void TearDown() override
     {
-        CurrentNotify = nullptr;
+        notifyState().CurrentNotify = nullptr;
         view_.Close();
-        MailInfo = MailInfoType();
-        WorkData.reset();
+        programState().MailInfo = MailInfoType();
+        clientState().WorkData.reset();
     }
     // The mail files left in the private temporary folder.
     QStringList leftFiles() const
     {
         QStringList files;
-        QDirIterator it(TempDir, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(clientState().TempDir, {QStringLiteral("*.htm")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             files.append(it.next());
         }
@@ -193,11 +194,11 @@ TEST_F(DetailMail, NotificationAttachesReqKeyAndRemovesItsFile)
 TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
 {
     const QByteArray picture("\x89PNG\r\n\x1a\n\0\r\n.\nbytes", 18);
-    kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("pic.png")), picture);
-    kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("Pics.htm")),
+    kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("pic.png")), picture);
+    kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("Pics.htm")),
                               "<html><body>\n<p>[id] <img src=\"pic.png\"> <img src=\"http://example.org/w.png\"></p>\n"
                               "</body></html>\n<!-- a -->\n<!-- b -->\n");
-    TemplateInfo.NotifyTemplate = QStringLiteral("Pics.htm");
+    programState().TemplateInfo.NotifyTemplate = QStringLiteral("Pics.htm");
     rule_.Recipients = {QStringLiteral("bob@example.org")};
     struct Case {
         const char* name;
@@ -218,8 +219,8 @@ TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateInfo.NotifyImages = c.images;
-        TemplateInfo.NotifyAttach = c.attach;
+        programState().TemplateInfo.NotifyImages = c.images;
+        programState().TemplateInfo.NotifyAttach = c.attach;
         rule_.AddTitle = false;
         rule_.Subject = QUuid::createUuid().toString(QUuid::WithoutBraces);
         notify();
@@ -237,7 +238,7 @@ TEST_F(DetailMail, PicturesAndTheForcedTextFollowTheSettings)
         EXPECT_EQ(got->body, QLatin1String(c.body));
         // The document's file goes; the template's picture stays.
         EXPECT_TRUE(leftFiles().isEmpty());
-        EXPECT_TRUE(QFileInfo::exists(QDir(PrintTemplateDir).filePath(QStringLiteral("pic.png"))));
+        EXPECT_TRUE(QFileInfo::exists(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("pic.png"))));
     }
     EXPECT_TRUE(boxes_.shown().isEmpty());
 }
@@ -276,7 +277,7 @@ TEST_F(DetailMail, NothingIsSentWithoutRecipientsOrWithMailOff)
     for (const Case& c : {Case{"no recipients", 2, "Cannot Send Email"}, Case{"mail off", 0, "Mail Disabled"}}) {
         SCOPED_TRACE(c.name);
         ScriptedBoxes boxes;
-        MailInfo.NotifyType = c.notifyType;
+        programState().MailInfo.NotifyType = c.notifyType;
         rule_.Recipients = c.notifyType == 0 ? QStringList{QStringLiteral("bob@example.org")} : QStringList{};
         notify();
         ASSERT_EQ(boxes.shown().size(), 1);
@@ -291,7 +292,7 @@ TEST_F(DetailMail, MailButtonWithMailOffDeletesItsFile)
     TPrintViewForm* form = ShowDetailView(view_, QStringLiteral("12345"), {}, paShow, 1, {}, caption_);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->TimerShowInfo());
-    MailInfo.MailType = 0;
+    programState().MailInfo.MailType = 0;
     form->MailButtonClick();
     ASSERT_EQ(boxes_.shown().size(), 1);
     EXPECT_EQ(boxes_.shown()[0].caption, "Mail Disabled");

@@ -97,7 +97,7 @@ protected:
     {
         ASSERT_TRUE(server_.listening());
         client_.start();
-        TemplateInfo = TemplateInfoType();
+        programState().TemplateInfo = TemplateInfoType();
         kest::views::HtmlPictureLimits().TimeoutSeconds = 1;
         kest::views::HtmlPictureLimits().MaxBytes = 20000;
         view_.SetDatabaseName(LogDatabaseName);
@@ -117,8 +117,9 @@ protected:
             html += QStringLiteral("<img src=\"%1\">\n").arg(source);
         }
         html += QStringLiteral("[%1!End]\n</body>\n</html>\n").arg(tblLog);
-        kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("Pictures.htm")), html.toUtf8());
-        TemplateInfo.PrintTemplate = QStringLiteral("Pictures.htm");
+        kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("Pictures.htm")),
+                                  html.toUtf8());
+        programState().TemplateInfo.PrintTemplate = QStringLiteral("Pictures.htm");
         QPointer<TPrintViewForm> form =
             ShowDetailView(view_, QStringLiteral("2"), QString(), paShow, 1, {}, QStringLiteral("Request 2"));
         EXPECT_TRUE(form);
@@ -175,7 +176,7 @@ TEST_F(DetailPictures, FailedFetchesAndOutsideFilesGiveNoPicture)
 {
     server_.serve(QStringLiteral("/big.png"), pngOf(400, 400) + QByteArray(40000, 'x'));
     server_.stall(QStringLiteral("/slow.png"));
-    kest::writeFileAtomically(QDir(PrintTemplateDir).filePath(QStringLiteral("inside.png")), pngOf(3, 2));
+    kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("inside.png")), pngOf(3, 2));
     // Both exist: one named by its path, one reached by climbing out of the folder.
     const QString outside = QDir(client_.serverDir()).filePath(QStringLiteral("outside.png"));
     kest::writeFileAtomically(outside, pngOf(3, 2));

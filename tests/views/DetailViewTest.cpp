@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         client_.start();
-        TemplateInfo = TemplateInfoType();
+        programState().TemplateInfo = TemplateInfoType();
         view_.SetDatabaseName(LogDatabaseName);
         view_.SetTableName(tblLog);
         view_.SetActive(true);
@@ -149,7 +149,7 @@ TEST_F(LargeDetailView, MoreThanTwoHundredRecordsAskFirst)
 
 TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
 {
-    TemplateInfo.PrintTemplate = QStringLiteral("Missing.htm");
+    programState().TemplateInfo.PrintTemplate = QStringLiteral("Missing.htm");
     QPointer<TPrintViewForm> form =
         ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
     ASSERT_NE(form, nullptr);
@@ -185,11 +185,11 @@ TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)
     Printer().setOutputFormat(QPrinter::PdfFormat);
     Printer().setOutputFileName(pdf);
     const QMarginsF margins = Printer().pageLayout().margins(QPageLayout::Inch);
-    TemplateInfo.PrintTemplate = QStringLiteral("Default.rtf");
+    programState().TemplateInfo.PrintTemplate = QStringLiteral("Default.rtf");
     ShowDetailView(view_, QStringLiteral("3"), QString(), paPrint, 1, {}, QStringLiteral("Request 3"));
     Printer().setOutputFileName(QString());
     EXPECT_EQ(Printer().pageLayout().margins(QPageLayout::Inch), margins);
-    TemplateInfo.PrintTemplate = QStringLiteral("Default.htm");
+    programState().TemplateInfo.PrintTemplate = QStringLiteral("Default.htm");
     EXPECT_EQ(Printer().docName(), QStringLiteral("Request 3"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
@@ -200,7 +200,7 @@ TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)
     ShowDetailView(view_, QStringLiteral("3"), QStringLiteral("../Req 3"), paOpen, 1, {}, QStringLiteral("Request 3"));
     ASSERT_EQ(opened.opened().size(), 1);
     const QFileInfo info(opened.opened()[0]);
-    EXPECT_EQ(info.absolutePath(), QFileInfo(TempDir).absoluteFilePath());
+    EXPECT_EQ(info.absolutePath(), QFileInfo(clientState().TempDir).absoluteFilePath());
     EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("Req 3-")));
     EXPECT_EQ(info.suffix(), QStringLiteral("htm"));
     EXPECT_TRUE(readAll(info.filePath()).contains(title3_));
@@ -223,7 +223,6 @@ TEST_F(DetailView, EmptyViewsAndMissingRecordsRenderNothing)
     EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("Cannot access record: 999"));
     EXPECT_FALSE(QFile::exists(out));
 }
-
 
 // A lookup table's rows come as a query that reads only the columns that may
 // be shown. The view renders that query's rows (after the caller's query is
@@ -310,8 +309,8 @@ TEST_F(DetailView, AnEmptyTemplateFolderIsReportedAndNothingRenders)
     ScriptedBoxes boxes;
     const QString folder = client_.folder() + QStringLiteral("/no-templates");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString saved = PrintTemplateDir;
-    PrintTemplateDir = folder;
+    const QString saved = clientState().PrintTemplateDir;
+    clientState().PrintTemplateDir = folder;
     QPointer<TPrintViewForm> form =
         ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
     ASSERT_NE(form, nullptr);
@@ -329,7 +328,7 @@ TEST_F(DetailView, AnEmptyTemplateFolderIsReportedAndNothingRenders)
     EXPECT_TRUE(form->TimerShowInfo());
     EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Request 3")));
     delete form.data();
-    PrintTemplateDir = saved;
+    clientState().PrintTemplateDir = saved;
 }
 
 } // namespace

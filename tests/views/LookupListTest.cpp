@@ -35,7 +35,7 @@ protected:
             t.FieldByName(fld_Inactive)->SetValue(inactive);
             t.Post();
         }
-        cache_ = SharedLookupCache->GetTableCache(tblPriority);
+        cache_ = sharedLookupCache()->GetTableCache(tblPriority);
         ASSERT_NE(cache_, nullptr);
         cache_->ReloadRows();
         cache_->FillList(all_, -1);

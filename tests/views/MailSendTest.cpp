@@ -53,11 +53,12 @@ protected:
                           QStringLiteral("ANNE"));
         kest::restoreDeclaredNames();
         client_.start();
-        AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), QStringLiteral("ANNE"));
-        AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
-        WorkData = std::make_unique<TWorkData>();
+        programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"),
+                                                     QStringLiteral("ANNE"));
+        programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+        clientState().WorkData = std::make_unique<TWorkData>();
         ASSERT_TRUE(RunLogin(false));
-        TFilterTable& people = *LoginInfo.PeopleTable;
+        TFilterTable& people = *programState().LoginInfo.PeopleTable;
         for (people.First(); !people.Eof(); people.Next()) {
             const QString id = people.Fields(0)->AsString();
             people.Edit();
@@ -65,16 +66,16 @@ protected:
                                                                                     : QString());
             people.Post();
         }
-        MailInfo.MailType = 2;
-        MailInfo.SMTPServer = smtpServer();
-        MailInfo.SMTPTimout = 10;
+        programState().MailInfo.MailType = 2;
+        programState().MailInfo.SMTPServer = smtpServer();
+        programState().MailInfo.SMTPTimout = 10;
         kest::setTraceSink([this](const QString& line) { trace_ << line.section(u'\t', 2); });
     }
     void TearDown() override
     {
         kest::setTraceSink({});
-        MailInfo = MailInfoType();
-        WorkData.reset();
+        programState().MailInfo = MailInfoType();
+        clientState().WorkData.reset();
     }
     QString attachment(const QByteArray& data)
     {
@@ -98,11 +99,12 @@ TEST_F(MailClient, AddressesAndPersonFields)
     EXPECT_EQ(result, "anne@example.org; bob@example.org; nobody; BERT");
 
     QString value = QStringLiteral("stale");
-    GetPersonField(*LoginInfo.PeopleTable, QStringLiteral("Anne"), fld_Email, value);
+    GetPersonField(*programState().LoginInfo.PeopleTable, QStringLiteral("Anne"), fld_Email, value);
     EXPECT_EQ(value, "anne@example.org");
-    GetPersonField(*LoginInfo.PeopleTable, QStringLiteral("ZED"), fld_Email, value);
+    GetPersonField(*programState().LoginInfo.PeopleTable, QStringLiteral("ZED"), fld_Email, value);
     EXPECT_EQ(value, "");
-    GetPersonField(*LoginInfo.PeopleTable, QStringLiteral("ANNE"), QStringLiteral("_NO_SUCH_FIELD"), value);
+    GetPersonField(*programState().LoginInfo.PeopleTable, QStringLiteral("ANNE"), QStringLiteral("_NO_SUCH_FIELD"),
+                   value);
     EXPECT_EQ(value, "");
 
     QStringList list;
@@ -130,8 +132,8 @@ TEST_F(MailClient, DirectSendAsTheUser)
     EXPECT_TRUE(trace_.contains("Mail Sent"));
 
     const QString second = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    LoginInfo.UserID = QStringLiteral("BERT");
-    LoginInfo.FullName = QStringLiteral("Bert.Tester");
+    programState().LoginInfo.UserID = QStringLiteral("BERT");
+    programState().LoginInfo.FullName = QStringLiteral("Bert.Tester");
     r = SendSMTPMessage(smtp, QStringLiteral("bob@example.org"), QString(), nullptr, QString(), second, second, QString());
     ASSERT_TRUE(r.ok()) << r.Message.toStdString();
     got = receivedWith(second.toLatin1());
@@ -139,10 +141,10 @@ TEST_F(MailClient, DirectSendAsTheUser)
     EXPECT_EQ(got->envelopeFrom, "Bert.Tester");
 
     // Neither an address nor a name: said before any connection.
-    LoginInfo.FullName.clear();
+    programState().LoginInfo.FullName.clear();
     QTcpServer watcher;
     ASSERT_TRUE(watcher.listen(QHostAddress::LocalHost));
-    MailInfo.SMTPServer = QStringLiteral("127.0.0.1:%1").arg(watcher.serverPort());
+    programState().MailInfo.SMTPServer = QStringLiteral("127.0.0.1:%1").arg(watcher.serverPort());
     EXPECT_THROW(SendSMTPMessage(smtp, QStringLiteral("bob@example.org"), QString(), nullptr, QString(), second, second,
                                  QString()),
                  EMailError);
@@ -232,8 +234,8 @@ TEST_F(MailClient, WindowCancelAndCloseDuringSend)
 {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    MailInfo.SMTPServer = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
-    MailInfo.SMTPTimout = 60;
+    programState().MailInfo.SMTPServer = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    programState().MailInfo.SMTPTimout = 60;
     TSMTPForm form;
     form.show();
     form.ToEdit->SetAddressText(QStringLiteral("bob@example.org"));

@@ -49,7 +49,7 @@ namespace {
 
 QString settingsFile()
 {
-    return SystemSettings->FileName;
+    return programState().SystemSettings->FileName;
 }
 
 QByteArray fileBytes(const QString& name)
@@ -76,14 +76,14 @@ void storeRules(const QStringList& subjects, bool sendEnabled = true)
         r->SetMailTo(QStringLiteral("a@b.c"));
     }
     rules.SendEnabled = sendEnabled;
-    rules.SaveToIni(*SystemSettings);
+    rules.SaveToIni(*programState().SystemSettings);
 }
 
 QStringList storedSubjects()
 {
     TQuorNotifications rules;
-    SystemSettings->UpdateFile();
-    rules.LoadFromIni(*SystemSettings);
+    programState().SystemSettings->UpdateFile();
+    rules.LoadFromIni(*programState().SystemSettings);
     QStringList out;
     for (int i = 0; i < rules.GetCount(); ++i) {
         out << rules.GetItem(i)->Subject;
@@ -102,7 +102,7 @@ struct PersonRow {
 
 PersonRow personRow(const QString& id)
 {
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     people.Refresh();
     EXPECT_TRUE(people.Locate(fld_Name, id, loCaseInsensitive));
     return {people.FieldByName(fld_Settings)->AsString(), people.FieldByName(fld_Profile_Type)->AsInteger(),
@@ -137,13 +137,13 @@ protected:
     std::unique_ptr<TOptsForm> form()
     {
         auto f = std::make_unique<TOptsForm>();
-        EXPECT_TRUE(f->LoadForUser(*LoginInfo.PeopleTable, QString(), true));
+        EXPECT_TRUE(f->LoadForUser(*programState().LoginInfo.PeopleTable, QString(), true));
         return f;
     }
     void TearDown() override
     {
-        MailInfo = MailInfoType();
-        TemplateInfo = TemplateInfoType();
+        programState().MailInfo = MailInfoType();
+        programState().TemplateInfo = TemplateInfoType();
         client_.reset();
     }
     std::unique_ptr<DetailClient> client_;
@@ -170,8 +170,8 @@ TEST_F(OptionsDialog, OkStoresTheSettingsDocument)
                                            "SMTPEncoding=0\r\nPrivate=-1\r\n\r\n[Notify]\r\nSecond=-1"));
     EXPECT_NE(row.profileType & 0x8000, 0) << "the person has choices of their own";
     // The session follows: it is the user's own record.
-    EXPECT_FALSE(LongHints);
-    EXPECT_EQ(MailInfo.SMTPServer, QStringLiteral("mail.example.org"));
+    EXPECT_FALSE(controlChoices().LongHints);
+    EXPECT_EQ(programState().MailInfo.SMTPServer, QStringLiteral("mail.example.org"));
 }
 
 TEST_F(OptionsDialog, NewPasswordIsStoredAsTheSaltedHash)
@@ -181,7 +181,7 @@ TEST_F(OptionsDialog, NewPasswordIsStoredAsTheSaltedHash)
     f->newPass->setText(QStringLiteral("s3cret"));
     f->NewPassConfirm->setText(QStringLiteral("s3cret"));
     ASSERT_TRUE(f->OKButtonClick());
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     ASSERT_TRUE(people.Locate(fld_Name, QStringLiteral("TESTER"), loCaseInsensitive));
     EXPECT_TRUE(people.FieldByName(fld_Password)->IsNull());
     EXPECT_TRUE(kest::checkUserPassword(people, QStringLiteral("s3cret")));
@@ -197,8 +197,10 @@ TEST_F(OptionsDialog, FailedStoreLeavesRecordAndSharedSettingsAlone)
 
     // The database refuses every change of People from now on.
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((MainDatabase->Directory() + QStringLiteral("/kestdata.sqlite")).toUtf8().constData(), &db),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_open(
+            (clientState().MainDatabase->Directory() + QStringLiteral("/kestdata.sqlite")).toUtf8().constData(), &db),
+        SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TRIGGER refuse BEFORE UPDATE ON People BEGIN SELECT RAISE(ABORT, 'refused'); END",
                            nullptr, nullptr, nullptr),
@@ -276,24 +278,25 @@ TEST_F(OptionsDialog, AUsersChoicesLeaveTheSharedRulesAlone)
 
     // Every rule unchecked: the person is excluded from every rule.
     ReloadNotifications();
-    ASSERT_EQ(Notifications->GetCount(), 2);
+    ASSERT_EQ(notifyState().Notifications->GetCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(Notifications->GetItem(i)->Excluded.contains(QStringLiteral("tester"))) << i;
+        EXPECT_TRUE(notifyState().Notifications->GetItem(i)->Excluded.contains(QStringLiteral("tester"))) << i;
     }
 }
 
 TEST_F(OptionsDialog, DefaultForAllUsersWritesTheSharedMailSection)
 {
     open(QStringLiteral("System"));
-    SystemSettings->WriteString(QStringLiteral("Mail"), QStringLiteral("SMTPTimout"), QStringLiteral("77"));
+    programState().SystemSettings->WriteString(QStringLiteral("Mail"), QStringLiteral("SMTPTimout"),
+                                               QStringLiteral("77"));
     const PersonRow before = personRow(QStringLiteral("TESTER"));
     auto f = form();
     f->EmailCombo->setCurrentIndex(2);
     f->SMTPServerEdit->setText(QStringLiteral("shared.example.org"));
     f->DefaultMailButton->click();
 
-    SystemSettings->UpdateFile();
-    const MailInfoType shared = kest::readMailInfo(*SystemSettings);
+    programState().SystemSettings->UpdateFile();
+    const MailInfoType shared = kest::readMailInfo(*programState().SystemSettings);
     EXPECT_EQ(shared.MailType, 2);
     EXPECT_EQ(shared.SMTPServer, QStringLiteral("shared.example.org"));
     EXPECT_EQ(shared.SMTPTimout, 77) << "keys the dialog does not edit stay";
@@ -306,7 +309,7 @@ TEST_F(OptionsDialog, UnknownPersonIsRefused)
     ScriptedBoxes boxes;
     boxes.answer(1);
     TOptsForm f;
-    EXPECT_FALSE(f.LoadForUser(*LoginInfo.PeopleTable, QStringLiteral("NOBODY"), false));
+    EXPECT_FALSE(f.LoadForUser(*programState().LoginInfo.PeopleTable, QStringLiteral("NOBODY"), false));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Invalid Login: NOBODY"));
 }
@@ -329,8 +332,8 @@ TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
 TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)
 {
     open(QStringLiteral("System"));
-    TFilterTable& people = *LoginInfo.PeopleTable;
-    const bool longHints = LongHints;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
+    const bool longHints = controlChoices().LongHints;
     TOptsForm f;
     ASSERT_TRUE(f.LoadForUser(people, QStringLiteral("peer"), false));
     f.LongHintCheck->setChecked(!longHints);
@@ -338,7 +341,7 @@ TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)
     EXPECT_EQ(people.State(), dsEdit);
     EXPECT_EQ(people.Fields(0)->AsString(), QStringLiteral("PEER"));
     EXPECT_TRUE(people.FieldByName(fld_Settings)->AsString().contains(QStringLiteral("LongHints=")));
-    EXPECT_EQ(LongHints, longHints) << "the session is not another person's";
+    EXPECT_EQ(controlChoices().LongHints, longHints) << "the session is not another person's";
     people.Cancel();
 }
 
@@ -529,7 +532,7 @@ TEST_F(OptionsDialog, CategoriesShowPictures)
 TEST_F(OptionsDialog, SaveToFileWritesTheSessionsTabs)
 {
     open(QStringLiteral("User"));
-    TFilterTable& people = *LoginInfo.PeopleTable;
+    TFilterTable& people = *programState().LoginInfo.PeopleTable;
     ASSERT_TRUE(people.Locate(fld_Name, QStringLiteral("TESTER"), loCaseInsensitive));
     people.Edit();
     people.FieldByName(fld_Profile_Info)->SetAsString(QStringLiteral("[Tabs]"));
@@ -538,7 +541,8 @@ TEST_F(OptionsDialog, SaveToFileWritesTheSessionsTabs)
     TOptsForm f;
     ASSERT_TRUE(f.LoadForUser(people, QString(), true));
     ASSERT_TRUE(f.SaveButton->isEnabled());
-    const QString file = QFileInfo(SystemSettings->FileName).absolutePath() + QStringLiteral("/saved.qkp");
+    const QString file =
+        QFileInfo(programState().SystemSettings->FileName).absolutePath() + QStringLiteral("/saved.qkp");
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
         dynamic_cast<QFileDialog&>(d).selectFile(file);

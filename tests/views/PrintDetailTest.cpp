@@ -54,7 +54,7 @@ TEST_F(TemplateFixture, TokensResolveFieldsLabelsAndLookupsOrStayAsWritten)
                            QStringLiteral("[title:description]|open [ never closed")}));
 
     // A field the lookup map names under its cache's table is left to the map.
-    SharedLookupCache->SetLookupMap({tblStatus + u'.' + fld_STATUS + QStringLiteral("=status")});
+    sharedLookupCache()->SetLookupMap({tblStatus + u'.' + fld_STATUS + QStringLiteral("=status")});
     EXPECT_EQ(render(QStringLiteral("t.txt"), {QStringLiteral("[status:description]|[status:description!label]")}),
               QStringList{QStringLiteral("[status:description]|[status:description!label]")});
 }

@@ -291,7 +291,8 @@ TEST_F(QuickFindDialog, ShowsTheMatchesInAListAndRemembersTheSearch)
         }
         EXPECT_TRUE(found) << list->View().FieldByName(fld_ID)->AsString().toStdString();
     }
-    EXPECT_FALSE(AppInfo.Registry->ReadBool(QStringLiteral("Search"), QStringLiteral("SearchDescription"), true));
+    EXPECT_FALSE(
+        programState().AppInfo.Registry->ReadBool(QStringLiteral("Search"), QStringLiteral("SearchDescription"), true));
 
     // The next opening starts from the search; Cancel keeps nothing.
     dialogs.then([&](QDialog& d) {
@@ -305,7 +306,8 @@ TEST_F(QuickFindDialog, ShowsTheMatchesInAListAndRemembersTheSearch)
         return int(QDialog::Rejected);
     });
     EXPECT_EQ(ShowQuickFind(), nullptr);
-    EXPECT_TRUE(AppInfo.Registry->ReadBool(QStringLiteral("Search"), QStringLiteral("SearchResolution"), true));
+    EXPECT_TRUE(
+        programState().AppInfo.Registry->ReadBool(QStringLiteral("Search"), QStringLiteral("SearchResolution"), true));
     EXPECT_EQ(kest::views::QuickFindMemory().Text, word);
 }
 

@@ -219,7 +219,7 @@ TEST_F(ReportWindow, PrintsEveryPageToPdfWithItsRecordsAndTokens)
     linesAPage(*w, 10);
     w->Settings.HeadFoot.Footer.Blocks[1].Lines = {QStringLiteral("Page <$page#> of <$#ofpages>")};
     w->Settings.HeadFoot.Header.Blocks[0].Lines = {QStringLiteral("<$username>")};
-    LoginInfo.FullName = QStringLiteral("Ann Lee");
+    programState().LoginInfo.FullName = QStringLiteral("Ann Lee");
     const QString pdf = file(QStringLiteral("report.pdf"));
     const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
     QPrinter& printer = *pdfOut;
@@ -255,7 +255,7 @@ TEST_P(ReportWindowOnEachServer, AnUnsortedViewPrintsEveryRecordOnce)
     view_.Close();
     view_.Sorts.clear();
     view_.SetSortOrFilter(false);
-    view_.SetUseQuery(SQLMode);
+    view_.SetUseQuery(programState().SQLMode);
     view_.SetActive(true);
     ASSERT_FALSE(view_.SortOrFilter());
     ASSERT_EQ(view_.RecNum(), 25);
@@ -663,12 +663,15 @@ TEST_F(ReportWindow, WithoutAPrinterPrintWritesThePdfFileChosen)
 
 TEST_F(ReportWindow, TheSystemsFormatIsTheDefaultAndKeepsTheTitle)
 {
-    ASSERT_TRUE(SystemSettings);
-    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("TopMargin"), QStringLiteral("1"));
-    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("LeftMargin"), QStringLiteral("-3"));
-    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.LineCount"), QStringLiteral("1"));
-    SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.Line0"),
-                                QStringLiteral("Page <$page#>"));
+    ASSERT_TRUE(programState().SystemSettings);
+    programState().SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("TopMargin"),
+                                               QStringLiteral("1"));
+    programState().SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("LeftMargin"),
+                                               QStringLiteral("-3"));
+    programState().SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.LineCount"),
+                                               QStringLiteral("1"));
+    programState().SystemSettings->WriteString(QStringLiteral("Report"), QStringLiteral("Footer.Section.1.Line0"),
+                                               QStringLiteral("Page <$page#>"));
     TPrtImage* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Settings.TopMargin, QStringLiteral("1"));
@@ -795,12 +798,12 @@ TEST_F(ReportWindow, SendMailsTheReportsRecordsThroughTheDetailView)
     TPrtImage* w = open();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->Send1->isEnabled());
-    const int mailType = MailInfo.MailType;
-    MailInfo.MailType = 0;
+    const int mailType = programState().MailInfo.MailType;
+    programState().MailInfo.MailType = 0;
     ScriptedBoxes boxes;
     boxes.answer(IdOk);
     w->Send1->trigger();
-    MailInfo.MailType = mailType;
+    programState().MailInfo.MailType = mailType;
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Mail Disabled"));
 }

@@ -36,25 +36,25 @@ protected:
         }
         client_ = std::make_unique<DetailClient>();
         ASSERT_TRUE(client_->loggedIn());
-        TFilterTable& people = *LoginInfo.PeopleTable;
+        TFilterTable& people = *programState().LoginInfo.PeopleTable;
         for (people.First(); !people.Eof(); people.Next()) {
             people.Edit();
             people.FieldByName(fld_Email)->SetAsString(people.Fields(0)->AsString().toLower() +
                                                        QStringLiteral("@example.org"));
             people.Post();
         }
-        MailInfo.NotifyType = 2;
-        MailInfo.SMTPServer = smtpServer();
-        MailInfo.SMTPTimout = 10;
-        TemplateInfo.NotifyImages = false;
+        programState().MailInfo.NotifyType = 2;
+        programState().MailInfo.SMTPServer = smtpServer();
+        programState().MailInfo.SMTPTimout = 10;
+        programState().TemplateInfo.NotifyImages = false;
         kest::setTraceSink([this](const QString& line) { trace_ << line.section(u'\t', 1); });
         request_ = kest::test::openRequest();
     }
     void TearDown() override
     {
         kest::setTraceSink({});
-        MailInfo = MailInfoType();
-        TemplateInfo = TemplateInfoType();
+        programState().MailInfo = MailInfoType();
+        programState().TemplateInfo = TemplateInfoType();
         client_.reset();
     }
 
@@ -62,16 +62,16 @@ protected:
     // dialog does, so the save reloads them from the shared settings.
     void storeRules(const QList<RuleDef>& rules, bool enabled = true)
     {
-        Notifications->Clear();
+        notifyState().Notifications->Clear();
         for (const RuleDef& def : rules) {
-            TQuorNotify* rule = Notifications->Add();
+            TQuorNotify* rule = notifyState().Notifications->Add();
             rule->Subject = def.subject;
             rule->AddTitle = false;
             rule->SetMailTo(def.mailTo);
         }
-        Notifications->SendEnabled = enabled;
-        Notifications->SaveToIni(*SystemSettings);
-        Notifications->BumpUpdated(*SystemSettings);
+        notifyState().Notifications->SendEnabled = enabled;
+        notifyState().Notifications->SaveToIni(*programState().SystemSettings);
+        notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
     }
 
     // Edits the request in the detail window (owner set) and saves it.
@@ -141,7 +141,7 @@ TEST_F(SaveNotify, RecipientEntries)
             EXPECT_TRUE(got->html.contains(QStringLiteral("Saved ") + marker())) << got->html.toStdString();
         }
     }
-    EXPECT_EQ(CurrentNotify, nullptr);
+    EXPECT_EQ(notifyState().CurrentNotify, nullptr);
 }
 
 TEST_F(SaveNotify, TwoRulesShareAnAddressAndABadRuleFailsAlone)
@@ -221,7 +221,7 @@ TEST_F(SaveNotify, SwitchedOffNothingIsEvaluated)
 // matching rule fails, and the user gets one report that says so.
 TEST_F(SaveNotify, MailSwitchedOffIsReportedOnce)
 {
-    MailInfo.NotifyType = 0;
+    programState().MailInfo.NotifyType = 0;
     storeRules({{subject(QStringLiteral("One")), QStringLiteral("a@b.c")},
                 {subject(QStringLiteral("Two")), QStringLiteral("x@y.z")}});
     ScriptedBoxes boxes;

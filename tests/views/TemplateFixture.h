@@ -29,12 +29,12 @@ protected:
         notes_.SetDatabaseName(QStringLiteral("Main"));
         notes_.SetTableName(tblLogCmt);
         pd_.MainTable = &log_;
-        pd_.LookupCache = SharedLookupCache.get();
+        pd_.LookupCache = sharedLookupCache().get();
         pd_.OnFindTable = [this](const QString& name) -> TDataSet* {
             return name.compare(tblLogCmt, Qt::CaseInsensitive) == 0 ? &notes_ : nullptr;
         };
         pd_.OnFindFieldCache = [](TDataSet&, const QString& field) -> TQuorTableCache* {
-            return field.compare(fld_STATUS, Qt::CaseInsensitive) == 0 ? SharedLookupCache->GetTableCache(tblStatus)
+            return field.compare(fld_STATUS, Qt::CaseInsensitive) == 0 ? sharedLookupCache()->GetTableCache(tblStatus)
                                                                        : nullptr;
         };
     }

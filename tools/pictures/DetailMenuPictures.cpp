@@ -2,7 +2,7 @@
 
 #include "PictureBook.h"
 
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/detail/ProbForm.h"
 #include "client/main/PevForm.h"
 
@@ -25,7 +25,7 @@ void detailMenus(PictureBook& Book, const QString& Name)
 {
     const auto main = std::make_unique<TPevForm>();
     ShowWorkRequest(nullptr, kest::TRequestRef::id(5), true);
-    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     if (!form) {
         throw std::runtime_error("the detail window did not open");
     }

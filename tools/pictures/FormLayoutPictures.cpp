@@ -13,8 +13,8 @@
 
 void TakeFormLayoutPictures(PictureBook& book)
 {
-    const QString group = Permissions.GroupName();
-    Permissions.SetGroup(QStringLiteral("System"));
+    const QString group = programState().Permissions.GroupName();
+    programState().Permissions.SetGroup(QStringLiteral("System"));
     TTable log;
     log.SetDatabaseName(LogDatabaseName);
     log.SetTableName(tblLog);
@@ -58,5 +58,5 @@ void TakeFormLayoutPictures(PictureBook& book)
         book.Take(QStringLiteral("field-layout-panel"), panel);
     }
     log.Close();
-    Permissions.SetGroup(group);
+    programState().Permissions.SetGroup(group);
 }

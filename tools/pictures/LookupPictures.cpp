@@ -12,8 +12,8 @@
 void TakeLookupPictures(PictureBook& book)
 {
     // As an administrator sees it: the edit commands enabled.
-    const QString group = Permissions.GroupName();
-    Permissions.SetGroup(QStringLiteral("System"));
+    const QString group = programState().Permissions.GroupName();
+    programState().Permissions.SetGroup(QStringLiteral("System"));
     auto* editor = new TLookupForm();
     // Wide enough for the field column of the panel.
     editor->resize(780, 440);
@@ -33,5 +33,5 @@ void TakeLookupPictures(PictureBook& book)
     editor->OpenTable(QString(), QString());
     book.Take(QStringLiteral("lookup-table-chooser"), *editor);
     delete editor;
-    Permissions.SetGroup(group);
+    programState().Permissions.SetGroup(group);
 }

@@ -2,7 +2,7 @@
 
 #include "PictureBook.h"
 
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbNotes.h"
 #include "client/dialogs/SelNamesForm.h"
@@ -23,7 +23,7 @@ void withDetail(F Use)
 {
     const auto main = std::make_unique<TPevForm>();
     ShowWorkRequest(nullptr, kest::TRequestRef::id(5), true);
-    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     if (!form) {
         throw std::runtime_error("the detail window did not open");
     }

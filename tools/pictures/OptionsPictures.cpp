@@ -27,14 +27,14 @@ void TakeOptionsPictures(PictureBook& Book, TFilterTable& LogTable)
     closed->SetMailTo(QStringLiteral("[author_]"));
     closed->Conditions.AddValue(fld_STATUS, QStringLiteral("Closed"));
     rules.SendEnabled = true;
-    rules.SaveToIni(*SystemSettings);
-    rules.BumpUpdated(*SystemSettings);
+    rules.SaveToIni(*programState().SystemSettings);
+    rules.BumpUpdated(*programState().SystemSettings);
 
     const char* pages[] = {"password", "tabs", "mail", "notices", "templates", "hints"};
     for (int page = 0; page < 6; ++page) {
         TOptsForm form;
         form.SetLogTable(&LogTable);
-        if (!form.LoadForUser(*LoginInfo.PeopleTable, QString(), true)) {
+        if (!form.LoadForUser(*programState().LoginInfo.PeopleTable, QString(), true)) {
             return;
         }
         form.ItemList->setCurrentRow(page);

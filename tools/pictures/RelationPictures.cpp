@@ -2,7 +2,7 @@
 
 #include "PictureBook.h"
 
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/detail/DetailTreeForm.h"
 #include "client/detail/ProbForm.h"
 #include "client/dialogs/AttachDialog.h"
@@ -71,7 +71,7 @@ public:
             att.FieldByName(fld_Name)->SetAsString(r.name);
             att.FieldByName(fld_Type)->SetAsInteger(r.type);
             att.FieldByName(fld_Attach_Date)->SetAsDateTime(kest::now());
-            att.FieldByName(fld_Updated_By)->SetAsString(LoginInfo.UserID);
+            att.FieldByName(fld_Updated_By)->SetAsString(programState().LoginInfo.UserID);
             att.Post();
         }
     }
@@ -100,11 +100,11 @@ void TakeRelationPictures(PictureBook& Book)
     const PictureAttachments attachments(id, folder.path());
 
     ShowProjectTree(id, true);
-    if (!DetailTreeForm) {
+    if (!clientState().DetailTreeForm) {
         throw std::runtime_error("the project tree did not open");
     }
-    Book.Take(QStringLiteral("project-tree"), *DetailTreeForm);
-    delete DetailTreeForm.data();
+    Book.Take(QStringLiteral("project-tree"), *clientState().DetailTreeForm);
+    delete clientState().DetailTreeForm.data();
 
     Book.TakeDialogs(QStringLiteral("relate-dialog"),
                      [id] { TRelateForm().ExecuteRelate(QString::number(id), nullptr, true, false, titleOf(id)); });
@@ -116,7 +116,7 @@ void TakeRelationPictures(PictureBook& Book)
 
     const auto main = std::make_unique<TPevForm>();
     ShowWorkRequest(nullptr, kest::TRequestRef::id(id), true);
-    auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+    auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
     if (!form) {
         throw std::runtime_error("the detail window did not open");
     }
@@ -126,5 +126,5 @@ void TakeRelationPictures(PictureBook& Book)
     form->ListView->setCurrentRow(0);
     Book.Take(QStringLiteral("detail-attachments"), *form);
     delete form;
-    delete DetailTreeForm.data();
+    delete clientState().DetailTreeForm.data();
 }

@@ -13,8 +13,8 @@
 void TakeRulesPictures(PictureBook& book)
 {
     // Drawn as an administrator with the edit-rules right sees them.
-    const QString group = Permissions.GroupName();
-    Permissions.SetGroup(QStringLiteral("System"));
+    const QString group = programState().Permissions.GroupName();
+    programState().Permissions.SetGroup(QStringLiteral("System"));
     TTable log;
     log.SetDatabaseName(LogDatabaseName);
     log.SetTableName(tblLog);
@@ -40,5 +40,5 @@ void TakeRulesPictures(PictureBook& book)
     }
     book.TakeDialogs(QStringLiteral("table-properties"), [] { ShowTableProperties(QStringLiteral("Product")); });
     log.Close();
-    Permissions.SetGroup(group);
+    programState().Permissions.SetGroup(group);
 }

@@ -44,7 +44,7 @@
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/detail/ProbForm.h"
 #include "client/detail/ProbSearch.h"
 #include "DetailMenuPictures.h"
@@ -115,11 +115,11 @@ void logInAutomatically()
         people.Post();
     }
     people.Close();
-    AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), user);
-    AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
+    programState().AppInfo.Registry->WriteString(QStringLiteral("Login"), QStringLiteral("LoginID"), user);
+    programState().AppInfo.Registry->WriteBool(QStringLiteral("Login"), QStringLiteral("AutomaticLogin"), true);
     // The welcome window has a picture of its own.
-    AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
-    if (!RunLogin(false) || LoginInfo.UserID != user) {
+    programState().AppInfo.Registry->WriteBool(QStringLiteral("Settings"), QStringLiteral("ShowIntro"), false);
+    if (!RunLogin(false) || programState().LoginInfo.UserID != user) {
         throw std::runtime_error("the automatic log-in did not log AHARRIS in");
     }
 }
@@ -149,10 +149,10 @@ std::unique_ptr<QWidget> dateInfo(TTable& Log, TDataSource& Source)
 // the group Group sees it (the repairs show from the table's access level).
 void badValue(TLookupResult Kind, const QString& Value, const QString& Group)
 {
-    const QString group = Permissions.GroupName();
-    Permissions.SetGroup(Group);
+    const QString group = programState().Permissions.GroupName();
+    programState().Permissions.SetGroup(Group);
     ShowBadValue(Value, QStringLiteral("Priority"), Kind, 359, tblPriority);
-    Permissions.SetGroup(group);
+    programState().Permissions.SetGroup(group);
 }
 
 // The change history of a demo request with notes and several edits.
@@ -188,7 +188,7 @@ void memoWindow(PictureBook& book, const QString& name)
 // The main window with its tabs in the stored style Style.
 std::unique_ptr<QWidget> mainWindow(int Style)
 {
-    AppInfo.Registry->WriteInteger(QStringLiteral("Tabs.Style"), QStringLiteral("Style"), Style);
+    programState().AppInfo.Registry->WriteInteger(QStringLiteral("Tabs.Style"), QStringLiteral("Style"), Style);
     return std::make_unique<TPevForm>();
 }
 
@@ -202,7 +202,7 @@ Picture detailWindow(const QString& Name, const QString& Mode)
                 ShowWorkRequest(
                     nullptr, Mode == QLatin1String("new") ? kest::TRequestRef::newRequest() : kest::TRequestRef::id(5),
                     true);
-                auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+                auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
                 if (!form) {
                     throw std::runtime_error("the detail window did not open");
                 }
@@ -234,7 +234,7 @@ Picture findDialog(const QString& Name, bool Replace)
     return {Name, [Replace](PictureBook& book, const QString& name) {
                 const auto main = std::make_unique<TPevForm>();
                 ShowWorkRequest(nullptr, kest::TRequestRef::id(5), true);
-                auto* form = qobject_cast<TProbForm*>(ProbForm.data());
+                auto* form = qobject_cast<TProbForm*>(clientState().ProbForm.data());
                 if (!form) {
                     throw std::runtime_error("the detail window did not open");
                 }
@@ -256,12 +256,13 @@ int run(const QString& serverDir, const QString& folder)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userFolder.filePath(QStringLiteral("config")));
     kest::shell::prepareProgram();
     kest::program::assembleClient();
-    AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
-    ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
+    programState().AppInfo.ProductName = QStringLiteral("Quorvin Kest 98");
+    clientState().ProgramFile = QStringLiteral(KEST_CLIENT_PROGRAM);
 
     PictureBook book(folder);
-    const auto shell = std::make_unique<TSplashForm>(QStringList{ProgramFile, QStringLiteral("/P"), serverDir});
-    WorkData = std::make_unique<TWorkData>();
+    const auto shell =
+        std::make_unique<TSplashForm>(QStringList{clientState().ProgramFile, QStringLiteral("/P"), serverDir});
+    clientState().WorkData = std::make_unique<TWorkData>();
 
     // The tab dialogs show the record sets and the tabs of the demo's profile.
     const QStringList tabs{QStringLiteral("Open Requests"), QStringLiteral("All Requests")};
@@ -338,7 +339,7 @@ int run(const QString& serverDir, const QString& folder)
     TakeUpgradePictures(book);
 
     dateLog.Close();
-    WorkData.reset();
+    clientState().WorkData.reset();
     for (const QString& file : book.Written()) {
         std::printf("%s\n", qPrintable(file));
     }

@@ -77,7 +77,7 @@ TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
     utils_ = NewWindowUtils(this, tabLog_, tabRelate_);
     SetNewWindowCrosstab(Crosstab);
     for (TFilterTable* view : {static_cast<TFilterTable*>(&Crosstab), &TabSource()}) {
-        view->SetUseQuery(SQLMode);
+        view->SetUseQuery(programState().SQLMode);
         view->SetOwner(this);
         view->BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
     }
@@ -335,7 +335,8 @@ void TChartForm::ShowProperties(int Page)
 {
     // Shortcuts reach a busy window too: the crosstab may be half built.
     if (isEnabled() && Crosstab.Active()) {
-        ShowDataProperties(this, QStringLiteral("Chart"), Crosstab, 7, Page, DefaultColumnList, &Crosstab);
+        ShowDataProperties(this, QStringLiteral("Chart"), Crosstab, 7, Page, programState().DefaultColumnList,
+                           &Crosstab);
     }
 }
 
@@ -389,8 +390,8 @@ void TChartForm::setButtons()
         return;
     }
     // The record set the chart's records come from, and who is logged in.
-    if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
-        StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+    if (programState().RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+        StatusPanel->RecordSetCaptions = *programState().RecordSetCaptions;
     }
     StatusPanel->SetCaptionIndex(GetRecordSetIndex(TabSource()));
     StatusPanel->UpdateRecordInfo();
@@ -572,7 +573,7 @@ void TChartForm::showScene(const QString& Title, const QString& ValueTitle)
     scene.Settings = Logic.Settings;
     scene.Title = Title;
     scene.ValueTitle = ValueTitle;
-    scene.LabelColor = kest::winColor(ModeColors[mcEdit]);
+    scene.LabelColor = kest::winColor(controlChoices().ModeColors[mcEdit]);
     ChartView->update();
 }
 

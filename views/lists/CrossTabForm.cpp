@@ -126,7 +126,7 @@ TFilterTable& TCrossTabForm::TabSource()
 
 void TCrossTabForm::setupView(TFilterTable& View)
 {
-    View.SetUseQuery(SQLMode);
+    View.SetUseQuery(programState().SQLMode);
     View.SetOwner(this);
     View.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
 }
@@ -198,7 +198,7 @@ void TCrossTabForm::setupMode()
         tabChange_->SetDatabaseName(LogDatabaseName);
         tabChange_->SetTableName(tblLogChg);
         tabChange_->SetAutoCalcFields(false);
-        SetPrimaryIndex(*tabChange_, SQLMode);
+        SetPrimaryIndex(*tabChange_, programState().SQLMode);
         list_.ChangeTable = tabChange_.get();
         list_.ChangeFieldName = fld_Change_Id;
         (void)OpenTableChecked(*tabChange_);
@@ -264,8 +264,8 @@ void TCrossTabForm::setButtons()
 {
     if (isEnabled()) {
         // The record set the rows come from, and who is logged in.
-        if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
-            StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+        if (programState().RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+            StatusPanel->RecordSetCaptions = *programState().RecordSetCaptions;
         }
         StatusPanel->SetCaptionIndex(GetRecordSetIndex(TabSource()));
         UpdateUserPanel(*this);
@@ -737,7 +737,7 @@ void TCrossTabForm::WMAppNotify(int Code)
 void TCrossTabForm::ShowProperties(int Page)
 {
     TCrosstab* crosstab = Logic.IsList() ? nullptr : &Crosstab;
-    ShowDataProperties(this, windowTitle(), View(), 3, Page, DefaultColumnList, crosstab);
+    ShowDataProperties(this, windowTitle(), View(), 3, Page, programState().DefaultColumnList, crosstab);
 }
 
 TCrossTabForm* CreateListWindow()

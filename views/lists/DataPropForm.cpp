@@ -106,13 +106,13 @@ TDataPropForm::TDataPropForm(QWidget* parent) : QDialog(parent)
     setMaximumWidth(579);
     resize(579, 400);
     buildWidgets();
-    TIniMemo* registry = AppInfo.Registry.get();
+    TIniMemo* registry = programState().AppInfo.Registry.get();
     RestoreFormPlacement(*this, registry, QStringLiteral("Data Properties"), true);
 }
 
 TDataPropForm::~TDataPropForm()
 {
-    SaveFormPlacement(*this, AppInfo.Registry.get(), QStringLiteral("Data Properties"), true);
+    SaveFormPlacement(*this, programState().AppInfo.Registry.get(), QStringLiteral("Data Properties"), true);
 }
 
 void TDataPropForm::buildWidgets()

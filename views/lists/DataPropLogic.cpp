@@ -383,8 +383,8 @@ void TDataPropLogic::loadRecordSets()
     logRecordSets_ = IsLogTable(recordSetTable_);
     if (logRecordSets_) {
         BuildRecordSetLists(*recordSetTable_, &recordSets_);
-        if (RecordSetHints) {
-            recordSetHints_ = *RecordSetHints;
+        if (programState().RecordSetHints) {
+            recordSetHints_ = *programState().RecordSetHints;
         }
         const int set = GetRecordSetIndex(*recordSetTable_);
         recordSet_ = set < 0 ? int(recordSets_.size()) - 1 : set;

@@ -12,7 +12,7 @@
 #include "client/app/FormFonts.h"
 #include "client/app/AppRoutines.h"
 #include "client/app/EditUtil.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/CommandTable.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/WindowMessages.h"
@@ -293,7 +293,7 @@ void TCrossTabForm::buildListGridEvents()
     };
     Grid->OnHeaderMouseDown = [this](TFilterDBGrid&, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int,
                                      TField* Field) {
-        auto* main = qobject_cast<TPevForm*>(PevForm.data());
+        auto* main = qobject_cast<TPevForm*>(clientState().PevForm.data());
         if (!Field || !main) {
             return;
         }
@@ -327,7 +327,7 @@ void TCrossTabForm::UpdateListCommands()
     TListCommandInput in;
     in.IsList = Logic.IsList();
     in.WindowEnabled = isEnabled();
-    in.PermissionLevel = Permissions.Level();
+    in.PermissionLevel = programState().Permissions.Level();
     in.ViewOpen = View().Active();
     in.HasRecords = hasRows(View());
     in.CurrentID = CurrentID();
@@ -372,7 +372,7 @@ void TCrossTabForm::ShowDetails()
 
 void TCrossTabForm::NewButtonClick()
 {
-    if (Permissions.Level() < 0) {
+    if (programState().Permissions.Level() < 0) {
         return;
     }
     FormBusy busy(*this);
@@ -523,7 +523,8 @@ void TCrossTabForm::UpdateDetails()
     if (!Logic.IsList() || redisplaying_ || id.isEmpty()) {
         return;
     }
-    if (ProbForm && ProbForm->isVisible() && TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0) {
+    if (clientState().ProbForm && clientState().ProbForm->isVisible()
+        && TabSource().TableName().compare(tblLog, Qt::CaseInsensitive) == 0) {
         ShowWorkRequest(ButtonOf(*this, Cmd::OpenRequest), kest::TRequestRef::fromIDText(id),
                         false);
     }

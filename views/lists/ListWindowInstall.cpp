@@ -76,7 +76,7 @@ void installListWindows()
         if (Page < 0 && !(DataPropForm() && DataPropForm()->isVisible())) {
             return;
         }
-        ShowDataProperties(Owner, Title, View, 3, Page, DefaultColumnList, nullptr);
+        ShowDataProperties(Owner, Title, View, 3, Page, programState().DefaultColumnList, nullptr);
     };
     // The report and chart windows are installed before the list windows;
     // the main window offers what the list windows offer.

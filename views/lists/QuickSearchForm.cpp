@@ -34,7 +34,7 @@ const QString ResolutionKey = QStringLiteral("SearchResolution");
 
 TIniMemo* registry()
 {
-    return AppInfo.Registry.get();
+    return programState().AppInfo.Registry.get();
 }
 
 bool readSetting(const QString& Key)
@@ -140,10 +140,10 @@ TQuickSearchForm::TQuickSearchForm(QWidget* parent) : QDialog(parent)
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { SetButtons(); });
 
     const kest::views::TQuickFindMemory& memory = kest::views::QuickFindMemory();
-    if (!RecordSetCaptions || RecordSetCaptions->isEmpty()) {
+    if (!programState().RecordSetCaptions || programState().RecordSetCaptions->isEmpty()) {
         BuildRecordSetLists(log.table(), nullptr);
     }
-    SearchDataSource->SetItems(RecordSetCaptions ? *RecordSetCaptions : QStringList());
+    SearchDataSource->SetItems(programState().RecordSetCaptions ? *programState().RecordSetCaptions : QStringList());
     SearchDataSource->SetItemIndex(memory.RecordSet);
     if (SearchDataSource->ItemIndex() < 0) {
         SearchDataSource->SetItemIndex(3);

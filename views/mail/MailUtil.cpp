@@ -64,13 +64,13 @@ void ResolveAddresses(const QString& Text, QString& Result)
     QStringList entries;
     SplitAddresses(entries, Text);
     entries.removeAll(QString());
-    if (LoginInfo.PeopleTable != nullptr) {
+    if (programState().LoginInfo.PeopleTable != nullptr) {
         for (QString& entry : entries) {
             if (entry.contains(u'@')) {
                 continue;
             }
             QString mail;
-            GetPersonField(*LoginInfo.PeopleTable, entry, fld_Email, mail);
+            GetPersonField(*programState().LoginInfo.PeopleTable, entry, fld_Email, mail);
             if (!mail.trimmed().isEmpty()) {
                 entry = mail.trimmed();
             }
@@ -88,20 +88,22 @@ SmtpResult SendSMTPMessage(TSmtpClient& SMTP, const QString& To, const QString& 
     SetAddressList(message.CC, CC);
     SetAddressList(message.BCC, BCC);
 
-    message.SenderName = HeaderText(LoginInfo.UserID);
+    message.SenderName = HeaderText(programState().LoginInfo.UserID);
     QString address;
-    if (LoginInfo.PeopleTable != nullptr) {
-        GetPersonField(*LoginInfo.PeopleTable, LoginInfo.UserID, fld_Email, address);
+    if (programState().LoginInfo.PeopleTable != nullptr) {
+        GetPersonField(*programState().LoginInfo.PeopleTable, programState().LoginInfo.UserID, fld_Email, address);
     }
     if (address.trimmed().isEmpty()) {
-        address = LoginInfo.FullName;
+        address = programState().LoginInfo.FullName;
     }
     message.SenderAddress = HeaderText(address).trimmed();
     if (message.SenderAddress.isEmpty()) {
-        throw EMailError(QStringLiteral("The mail cannot be sent: user %1 has no mail address.").arg(LoginInfo.UserID));
+        throw EMailError(QStringLiteral("The mail cannot be sent: user %1 has no mail address.")
+                             .arg(programState().LoginInfo.UserID));
     }
     message.Subject = HeaderText(Subject);
-    message.AttachEncoding = (MailInfo.SMTPEncoding & 0xff) == 1 ? kest::mail::Encoding::UU : kest::mail::Encoding::Mime;
+    message.AttachEncoding =
+        (programState().MailInfo.SMTPEncoding & 0xff) == 1 ? kest::mail::Encoding::UU : kest::mail::Encoding::Mime;
     message.Body = Body;
 
     if (Attachments != nullptr) {
@@ -115,8 +117,8 @@ SmtpResult SendSMTPMessage(TSmtpClient& SMTP, const QString& To, const QString& 
     }
 
     TraceLine(smtpTopic, QStringLiteral("STMP Address: %1").arg(quintptr(&SMTP)));
-    TraceLine(smtpTopic, QStringLiteral("Set Server: ") + MailInfo.SMTPServer);
-    SMTP.Server = MailInfo.SMTPServer;
+    TraceLine(smtpTopic, QStringLiteral("Set Server: ") + programState().MailInfo.SMTPServer);
+    SMTP.Server = programState().MailInfo.SMTPServer;
     TraceLine(smtpTopic, QStringLiteral("Send Mail"));
     const SmtpResult result = SMTP.Send(message);
     if (result.ok()) {
@@ -153,7 +155,7 @@ void SendMailSMTP(const QString& To, const QString& Subject, const QString& Body
         return;
     }
     TSmtpClient client;
-    client.Timeout = MailInfo.SMTPTimout;
+    client.Timeout = programState().MailInfo.SMTPTimout;
     const SmtpResult result = SendSMTPMessage(client, To, QString(), Attachments, QString(), Body, Subject, QString());
     if (!result.ok()) {
         throw EMailError(SmtpFailureText(result));

@@ -104,7 +104,7 @@ TSMTPForm::TSMTPForm(QWidget* parent)
         CC1->setChecked(FormInfo.Registry->ReadBool(section, QStringLiteral("CC"), false));
         BCC1->setChecked(FormInfo.Registry->ReadBool(section, QStringLiteral("BCC"), false));
     }
-    msSMTP1->Timeout = MailInfo.SMTPTimout;
+    msSMTP1->Timeout = programState().MailInfo.SMTPTimout;
     msSMTP1->OnProgress = [this](int percent) {
         logic_.SetProgress(percent);
         applyState();

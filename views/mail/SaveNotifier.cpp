@@ -34,8 +34,8 @@ bool holdsOneAddress(const QString& Value)
 
 // Resets CurrentNotify however the send ends.
 struct CurrentRule {
-    explicit CurrentRule(TQuorNotify& Rule) { CurrentNotify = &Rule; }
-    ~CurrentRule() { CurrentNotify = nullptr; }
+    explicit CurrentRule(TQuorNotify& Rule) { notifyState().CurrentNotify = &Rule; }
+    ~CurrentRule() { notifyState().CurrentNotify = nullptr; }
     CurrentRule(const CurrentRule&) = delete;
     CurrentRule& operator=(const CurrentRule&) = delete;
 };
@@ -46,12 +46,12 @@ void CheckNotifications(TFilterTable& TabLog, const QString& Caption)
 {
     TraceLine(QStringLiteral("Check Notifications"), Caption);
     ReloadNotifications();
-    if (!Notifications->SendEnabled) {
+    if (!notifyState().Notifications->SendEnabled) {
         return;
     }
-    TQuorNotifyList& list = *NotifyList;
+    TQuorNotifyList& list = *notifyState().NotifyList;
     list.Table = &TabLog;
-    list.UserID = LoginInfo.UserID;
+    list.UserID = programState().LoginInfo.UserID;
     list.OnAddAddress = [&TabLog](QString& Address, QString& Result) { ResolveRecipient(TabLog, Address, Result); };
     list.SendMail = [&TabLog](TQuorNotify& Rule) { SendNotification(TabLog, Rule); };
     list.SendNotifications();
@@ -88,8 +88,8 @@ void ResolveRecipient(TDataSet& TabLog, QString& Address, QString& Result)
     }
     if (!Result.contains(u'@')) {
         QString mail;
-        if (!Result.isEmpty() && LoginInfo.PeopleTable != nullptr) {
-            GetPersonField(*LoginInfo.PeopleTable, Result, fld_Email, mail);
+        if (!Result.isEmpty() && programState().LoginInfo.PeopleTable != nullptr) {
+            GetPersonField(*programState().LoginInfo.PeopleTable, Result, fld_Email, mail);
         }
         Result = mail.trimmed();
     }
@@ -101,7 +101,7 @@ void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule)
     TraceLine(notifyTopic, QStringLiteral("Call Send Notification"));
     // The detail view would show "Mail Disabled" once per rule and return as
     // if it had sent; as a failure of the rule it reaches the one report.
-    if (!kest::views::MailKindUsable(MailInfo, true, kest::mail::MAPIAvailable())) {
+    if (!kest::views::MailKindUsable(programState().MailInfo, true, kest::mail::MAPIAvailable())) {
         throw Exception(QStringLiteral("Mail is disabled."));
     }
     // The view is never shown for a notification, so there is nothing for

@@ -1,7 +1,7 @@
 #include "OptsForm.h"
 
 #include "client/app/ClientSeams.h"
-#include "client/app/ShellWindows.h"
+#include "client/app/ClientState.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/UserSession.h"
 #include "client/app/WindowMessages.h"
@@ -117,7 +117,7 @@ TOptsForm::TOptsForm(QWidget* Parent) : QDialog(Parent)
     resize(600, 460);
 
     QStringList templates;
-    TPrintDetail::ListTemplateFiles(templates, PrintTemplateDir);
+    TPrintDetail::ListTemplateFiles(templates, clientState().PrintTemplateDir);
     for (QComboBox* c : {PrintTempCombo, MailTempCombo, NotifyTempCombo}) {
         c->addItems(templates);
     }
@@ -300,7 +300,7 @@ bool TOptsForm::LoadForUser(TDataSet& People, const QString& UserID, bool OwnSet
 {
     people_ = &People;
     ownSettings_ = OwnSettings;
-    userID_ = UserID.isEmpty() ? LoginInfo.UserID : UserID;
+    userID_ = UserID.isEmpty() ? programState().LoginInfo.UserID : UserID;
     if (People.State() != dsEdit && People.State() != dsInsert) {
         People.Refresh();
     }
@@ -310,27 +310,27 @@ bool TOptsForm::LoadForUser(TDataSet& People, const QString& UserID, bool OwnSet
         return false;
     }
     userID_ = userID_.toUpper();
-    isOwnRecord_ = userID_.compare(LoginInfo.UserID, Qt::CaseInsensitive) == 0;
-    auto* pev = qobject_cast<TPevForm*>(PevForm.data());
+    isOwnRecord_ = userID_.compare(programState().LoginInfo.UserID, Qt::CaseInsensitive) == 0;
+    auto* pev = qobject_cast<TPevForm*>(clientState().PevForm.data());
     if (logTable_ == nullptr && pev != nullptr) {
         logTable_ = &pev->LogTable;
     }
 
-    state_.CanSetDefaults = (Permissions.Rights() & TQuorPermission::EditRules) != 0;
-    state_.GroupHasRights = Permissions.Rights() != 0;
+    state_.CanSetDefaults = (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0;
+    state_.GroupHasRights = programState().Permissions.Rights() != 0;
     int peopleLevel = 0;
-    if (SharedLookupCache) {
-        if (TQuorTableCache* cache = SharedLookupCache->GetTableCache(tblPeople)) {
+    if (sharedLookupCache()) {
+        if (TQuorTableCache* cache = sharedLookupCache()->GetTableCache(tblPeople)) {
             peopleLevel = cache->AccessLevel();
         }
     }
-    state_.MayEdit = state_.CanSetDefaults || Permissions.Level() >= peopleLevel || isOwnRecord_;
+    state_.MayEdit = state_.CanSetDefaults || programState().Permissions.Level() >= peopleLevel || isOwnRecord_;
     auto* table = dynamic_cast<TTable*>(&People);
     state_.PeopleReadOnly = table != nullptr && table->ReadOnly();
-    state_.MailEnabled = MailEnabled;
+    state_.MailEnabled = clientState().MailEnabled;
     const TField* group = People.FindField(fld_Perm);
-    state_.PasswordLocked =
-        !isOwnRecord_ && group != nullptr && Permissions.GetGroupLevel(group->AsString()) > Permissions.Level();
+    state_.PasswordLocked = !isOwnRecord_ && group != nullptr
+        && programState().Permissions.GetGroupLevel(group->AsString()) > programState().Permissions.Level();
 
     OptsPerson person;
     person.Found = true;
@@ -452,7 +452,7 @@ void TOptsForm::UpdateControls()
     FileRadio->setEnabled(a.FileRadio);
     ProfilePath->setReadOnly(!a.ProfilePath);
     LoadButton->setEnabled(a.LoadButton);
-    SaveButton->setEnabled(a.SaveButton && qobject_cast<TPevForm*>(PevForm.data()) != nullptr);
+    SaveButton->setEnabled(a.SaveButton && qobject_cast<TPevForm*>(clientState().PevForm.data()) != nullptr);
     EmailCombo->setEnabled(a.MailCombos);
     NotifyCombo->setEnabled(a.MailCombos);
     SMTPServerEdit->setEnabled(a.SMTPControls);
@@ -496,7 +496,7 @@ void TOptsForm::fillDefaultsGrid()
 {
     const int page = Notebook->currentIndex();
     QWidget* host = Notebook->currentWidget();
-    if ((page != TOptsState::MailSetupPage && page != TOptsState::TemplatesPage) || !SystemSettings) {
+    if ((page != TOptsState::MailSetupPage && page != TOptsState::TemplatesPage) || !programState().SystemSettings) {
         DefaultsGrid->hide();
         return;
     }
@@ -509,9 +509,9 @@ void TOptsForm::fillDefaultsGrid()
     static_cast<QVBoxLayout*>(host->layout())->insertWidget(host->layout()->count() - 1, DefaultsGrid);
     DefaultsGrid->show();
     DefaultsGrid->ClearLines();
-    SystemSettings->UpdateFile();
+    programState().SystemSettings->UpdateFile();
     if (page == TOptsState::MailSetupPage) {
-        const MailInfoType m = kest::readMailInfo(*SystemSettings);
+        const MailInfoType m = kest::readMailInfo(*programState().SystemSettings);
         const int mailIndex = m.MailType >= 0 && m.MailType < EmailCombo->count() ? m.MailType : 0;
         const int notifyIndex = m.NotifyType - 1 >= 0 && m.NotifyType - 1 < NotifyCombo->count() ? m.NotifyType - 1 : 0;
         DefaultsGrid->AddLine(QStringLiteral("Email Type:"), EmailCombo->itemText(mailIndex));
@@ -521,7 +521,7 @@ void TOptsForm::fillDefaultsGrid()
         DefaultsGrid->AddLine(QStringLiteral("SMTP Encoding:"),
                               smtp ? SMTPEncCombo->itemText(m.SMTPEncoding == 1 ? 1 : 0) : QStringLiteral("Disabled"));
     } else {
-        const TemplateInfoType t = kest::readTemplateInfo(*SystemSettings);
+        const TemplateInfoType t = kest::readTemplateInfo(*programState().SystemSettings);
         auto flags = [](bool images, bool attach, const QCheckBox* i, const QCheckBox* a) {
             QStringList parts;
             if (images) {
@@ -594,7 +594,7 @@ void TOptsForm::LoadButtonClick()
 void TOptsForm::SaveButtonClick()
 {
     // The main window holds the session's tabs and writes them.
-    auto* pev = qobject_cast<TPevForm*>(PevForm.data());
+    auto* pev = qobject_cast<TPevForm*>(clientState().PevForm.data());
     if (pev == nullptr || !state_.Controls().SaveButton) {
         return;
     }
@@ -614,22 +614,24 @@ void TOptsForm::SaveButtonClick()
 
 void TOptsForm::DefaultMailButtonClick()
 {
-    if (!state_.CanSetDefaults || !SystemSettings) {
+    if (!state_.CanSetDefaults || !programState().SystemSettings) {
         return;
     }
     readControls();
     // One locked, atomic change of the shared file: other clients' keys stay.
-    SystemSettings->WriteAll([&] { TOptsState::WriteMail(*SystemSettings, state_.Mail); });
+    programState().SystemSettings->WriteAll(
+        [&] { TOptsState::WriteMail(*programState().SystemSettings, state_.Mail); });
     fillDefaultsGrid();
 }
 
 void TOptsForm::DefaultTemplateButtonClick()
 {
-    if (!state_.CanSetDefaults || !SystemSettings) {
+    if (!state_.CanSetDefaults || !programState().SystemSettings) {
         return;
     }
     readControls();
-    SystemSettings->WriteAll([&] { TOptsState::WriteTemplates(*SystemSettings, state_.Templates); });
+    programState().SystemSettings->WriteAll(
+        [&] { TOptsState::WriteTemplates(*programState().SystemSettings, state_.Templates); });
     fillDefaultsGrid();
 }
 
@@ -713,11 +715,11 @@ bool TOptsForm::OKButtonClick()
         }
     };
     try {
-        if (SystemSettings && notifyChanged) {
+        if (programState().SystemSettings && notifyChanged) {
             // The shared rules and the person's record change together: the
             // file is replaced only when the post has succeeded.
-            SystemSettings->WriteAll([&] {
-                notif_.SaveShared(*SystemSettings, items_);
+            programState().SystemSettings->WriteAll([&] {
+                notif_.SaveShared(*programState().SystemSettings, items_);
                 storePeople();
             });
         } else {
@@ -739,10 +741,10 @@ bool TOptsForm::OKButtonClick()
         // file of his own who is now given the file type still has the
         // default tabs, and keeps the tab he works in.
         const TabSource stored = SessionTabSource(path, profileType);
-        TabProfileChanged = stored.File.compare(LoginInfo.ProfileFile, Qt::CaseInsensitive) != 0 ||
-                            stored.Type != LoginInfo.ProfileType;
+        TabProfileChanged = stored.File.compare(programState().LoginInfo.ProfileFile, Qt::CaseInsensitive) != 0
+            || stored.Type != programState().LoginInfo.ProfileType;
         if (ownSettings_) {
-            LoginInfo.TabsChanged = true;
+            programState().LoginInfo.TabsChanged = true;
         }
     }
     if (ownSettings_ && isOwnRecord_) {
@@ -767,14 +769,14 @@ void InstallUserOptions()
         return confirmed;
     };
     seams.ShowUserOptions = [] {
-        if (LoginInfo.PeopleTable == nullptr) {
+        if (programState().LoginInfo.PeopleTable == nullptr) {
             return;
         }
-        TOptsForm form(PevForm.data());
-        form.ShowForUser(*LoginInfo.PeopleTable, QString(), true);
+        TOptsForm form(clientState().PevForm.data());
+        form.ShowForUser(*programState().LoginInfo.PeopleTable, QString(), true);
         if (form.TabProfileChanged) {
-            LoginInfo.TabsChanged = false;
-            if (auto* pev = qobject_cast<TPevForm*>(PevForm.data())) {
+            programState().LoginInfo.TabsChanged = false;
+            if (auto* pev = qobject_cast<TPevForm*>(clientState().PevForm.data())) {
                 pev->LoadTabSettings();
             }
         }

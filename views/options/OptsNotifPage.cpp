@@ -97,9 +97,9 @@ void TOptsForm::loadNotifications()
 {
     // The person's view of the rules: read fresh, with the person's choices.
     TQuorNotifications rules;
-    if (SystemSettings) {
-        SystemSettings->UpdateFile();
-        rules.LoadFromIni(*SystemSettings);
+    if (programState().SystemSettings) {
+        programState().SystemSettings->UpdateFile();
+        rules.LoadFromIni(*programState().SystemSettings);
     }
     TIniMemo doc;
     doc.SetText(state_.Person().Settings);
@@ -220,8 +220,8 @@ void TOptsForm::markNotifModified(bool RulesEdited)
 
 QStringList TOptsForm::validNames()
 {
-    if (validNames_.isEmpty() && SharedLookupCache) {
-        if (TQuorTableCache* people = SharedLookupCache->GetTableCache(tblPeople)) {
+    if (validNames_.isEmpty() && sharedLookupCache()) {
+        if (TQuorTableCache* people = sharedLookupCache()->GetTableCache(tblPeople)) {
             people->FillList(validNames_, 0);
         }
     }

@@ -106,8 +106,8 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
     Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
     ReportProperties = new TRepProperties(this);
     ReportProperties->setWindowFlag(Qt::Window);
-    if (SystemSettings) {
-        ReadReportSettings(*SystemSettings, Settings);
+    if (programState().SystemSettings) {
+        ReadReportSettings(*programState().SystemSettings, Settings);
     }
     InitQuorForm(*this, ScrollBox);
     findChild<QMenu*>(QStringLiteral("Window"))->menuAction()->setStatusTip(QStringLiteral("Open the selected window"));
@@ -142,7 +142,7 @@ TFilterTable& TPrtImage::View()
 
 void TPrtImage::setupView(TFilterTable& View)
 {
-    View.SetUseQuery(SQLMode);
+    View.SetUseQuery(programState().SQLMode);
     View.SetOwner(this);
     View.BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
 }
@@ -479,7 +479,7 @@ void TPrtImage::printerMetrics(QPrinter& Printer, TPageMetrics& Metrics)
 
 bool TPrtImage::prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metrics)
 {
-    Settings.HeadFoot.UserName = LoginInfo.FullName;
+    Settings.HeadFoot.UserName = programState().LoginInfo.FullName;
     Settings.HeadFoot.PrintTime = kest::now();
     const int records = View().Active() ? View().RecNum() : 0;
     if (records == 0) {
@@ -681,8 +681,8 @@ void TPrtImage::SetFitMode(bool Fit)
 void TPrtImage::DefaultFormat()
 {
     const QStringList title = Settings.HeadFoot.Header.Blocks[1].Lines;
-    if (SystemSettings) {
-        ReadReportSettings(*SystemSettings, Settings);
+    if (programState().SystemSettings) {
+        ReadReportSettings(*programState().SystemSettings, Settings);
     } else {
         Settings = TReportSettings();
         Settings.HeadFoot.OnGetFileName = [this] { return Logic.CurrentFile; };
@@ -1042,8 +1042,8 @@ void TPrtImage::updateStatus()
     if (painter_ && View().Active()) {
         StatusPanel->SetTable(&View());
         // The record set the report's records come from, and who is logged in.
-        if (RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
-            StatusPanel->RecordSetCaptions = *RecordSetCaptions;
+        if (programState().RecordSetCaptions && StatusPanel->RecordSetCaptions.isEmpty()) {
+            StatusPanel->RecordSetCaptions = *programState().RecordSetCaptions;
         }
         StatusPanel->SetCaptionIndex(GetRecordSetIndex(crosstab_ ? crosstabView_.SourceDataSet() : list_));
     }

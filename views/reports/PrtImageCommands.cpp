@@ -105,7 +105,8 @@ void TPrtImage::ShowDataPropertiesPage(int Page)
     }
     const QString table = crosstab_ ? crosstabView_.SourceDataSet().TableName() : list_.TableName();
     ShowDataProperties(this, windowTitle(), View(), TReportCommands::DataPropFlags(crosstab_, table), Page,
-                       TReportCommands::PassesDefaultColumns(crosstab_, table) ? DefaultColumnList : QStringList(),
+                       TReportCommands::PassesDefaultColumns(crosstab_, table) ? programState().DefaultColumnList
+                                                                               : QStringList(),
                        crosstab_ ? &crosstabView_ : nullptr);
 }
 

@@ -89,7 +89,7 @@ TPrintViewForm::TPrintViewForm(QWidget* parent) : TQuorForm(parent)
     resize(450, 480);
     InitQuorForm(*this, RichEdit1);
     PrintDetail1.MainTable = &Table1;
-    PrintDetail1.LookupCache = SharedLookupCache.get();
+    PrintDetail1.LookupCache = sharedLookupCache().get();
     PrintDetail1.OnFindTable = [this](const QString& name) { return findRelatedDataSet(name); };
     PrintDetail1.OnFindFieldCache = [](TDataSet& table, const QString& field) {
         return TMyAppUtils::GetFieldCache(table, field);
@@ -643,7 +643,7 @@ bool TPrintViewForm::Save(const QString& FileName)
 
 QString TPrintViewForm::OpenInAssociatedProgram()
 {
-    const QString dir = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
+    const QString dir = clientState().TempDir.isEmpty() ? kest::shell::privateTempDir() : clientState().TempDir;
     const QString path = TPrintViewLogic::MakeOpenFile(dir, Logic.FileName, PrintDetail1.TemplateExtension());
     kest::writeFileAtomically(path, OutputText().toUtf8());
     if (!kest::openDocument(path)) {
@@ -668,20 +668,20 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
 {
     QString notifyRecipients;
     if (Action == paMail || Action == paNotify) {
-        if (!kest::views::MailKindUsable(MailInfo, Action == paNotify, kest::mail::MAPIAvailable())) {
+        if (!kest::views::MailKindUsable(programState().MailInfo, Action == paNotify, kest::mail::MAPIAvailable())) {
             TPrintViewForm::ShowMailDisabled();
             return nullptr;
         }
     }
     if (Action == paNotify) {
-        if (CurrentNotify == nullptr) {
+        if (notifyState().CurrentNotify == nullptr) {
             throw ELogicError(QStringLiteral("No notification rule is being sent."));
         }
-        notifyRecipients = CurrentNotify->Recipients.join(u'\n').trimmed();
+        notifyRecipients = notifyState().CurrentNotify->Recipients.join(u'\n').trimmed();
         if (notifyRecipients.isEmpty()) {
             ShowMsgBox(QStringLiteral("Cannot Send Email"),
-                       QStringLiteral("Cannot send an email notification.\r\rNo email address is defined for '") +
-                           CurrentNotify->MailTo() + u'\'',
+                       QStringLiteral("Cannot send an email notification.\r\rNo email address is defined for '")
+                           + notifyState().CurrentNotify->MailTo() + u'\'',
                        mtError, 0, mbOK);
             return nullptr;
         }
@@ -710,14 +710,14 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     logic.Caption = Caption;
     form->EditCallback = std::move(EditCallback);
     form->setWindowTitle(logic.WindowCaption());
-    form->PrintDetail1.SetTemplateDir(PrintTemplateDir);
+    form->PrintDetail1.SetTemplateDir(clientState().PrintTemplateDir);
     form->SetSource(DataSet);
-    const TemplateInfoType& templates = TemplateInfo;
+    const TemplateInfoType& templates = programState().TemplateInfo;
     switch (Action) {
     case paShow:
         form->UseProgress();
         logic.RequestedTemplate = templates.PrintTemplate;
-        logic.UseListTemplate(ServerDir);
+        logic.UseListTemplate(programState().ServerDir);
         form->ArrangeTools();
         form->Timer->start();
         ShowFormCascaded(*form);
@@ -726,7 +726,7 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     case paSave:
         logic.RequestedTemplate =
             FileName.isEmpty() ? templates.PrintTemplate : TPrintViewLogic::TemplateForKind(FileName, templates);
-        logic.UseListTemplate(ServerDir);
+        logic.UseListTemplate(programState().ServerDir);
         if (form->TimerShowInfo()) {
             form->Save(FileName);
         }
@@ -737,13 +737,13 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
             form->SendImages = templates.MailImages;
             form->ForceAttach = templates.MailAttach;
             logic.RequestedTemplate = FileName.isEmpty() ? templates.MailTemplate : FileName;
-            logic.UseListTemplate(ServerDir);
+            logic.UseListTemplate(programState().ServerDir);
         } else {
             form->SendImages = templates.NotifyImages;
             form->ForceAttach = templates.NotifyAttach;
             logic.RequestedTemplate = FileName.isEmpty() ? templates.NotifyTemplate : FileName;
             form->NotifyRecipients = notifyRecipients;
-            form->NotifySubjectText = kest::views::NotifySubject(*CurrentNotify, Caption);
+            form->NotifySubjectText = kest::views::NotifySubject(*notifyState().CurrentNotify, Caption);
         }
         // The mail template is chosen like the print template: the print
         // layout's selection picks it from the template folder.

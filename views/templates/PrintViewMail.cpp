@@ -23,12 +23,12 @@ using namespace kest::views;
 
 int TPrintViewForm::MailKind() const
 {
-    return MailKindOf(MailInfo, Logic.Action == paNotify);
+    return MailKindOf(programState().MailInfo, Logic.Action == paNotify);
 }
 
 bool TPrintViewForm::CheckMailEnabled()
 {
-    if (MailKindUsable(MailInfo, Logic.Action == paNotify, kest::mail::MAPIAvailable())) {
+    if (MailKindUsable(programState().MailInfo, Logic.Action == paNotify, kest::mail::MAPIAvailable())) {
         return true;
     }
     ShowMailDisabled();
@@ -47,7 +47,7 @@ void TPrintViewForm::MakeMailFileName(QString& FileName)
 {
     const QString table = shownTableName();
     const QString ext = PrintDetail1.TemplateFile.isEmpty() ? QStringLiteral("rtf") : PrintDetail1.TemplateExtension();
-    const QString root = TempDir.isEmpty() ? kest::shell::privateTempDir() : TempDir;
+    const QString root = clientState().TempDir.isEmpty() ? kest::shell::privateTempDir() : clientState().TempDir;
     FileName = MakeMailFile(root, MailFileBase(Logic.IsLogTable, Logic.PrintAll(), table, Logic.RecordKey), table, ext);
 }
 
