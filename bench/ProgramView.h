@@ -4,6 +4,10 @@
 // at SQL mode, and the view as a window has it, prepared by the program's
 // helper (its calculated fields, the discussion marker among them, which
 // looks up each discussed request's note) with the chosen columns shown.
+// The program's calculated-field hooks are in force as the assembled client
+// installs them at start-up: a page read asks them which stored fields the
+// shown calculated ones are worked out from, and reads only those (without
+// them it reads every column, long texts included).
 
 #include "DemoDatabase.h"
 #include "PgDemoDatabase.h"
@@ -12,6 +16,7 @@
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "data/routines/AppUtils.h"
+#include "data/services/DataSeams.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -50,9 +55,28 @@ struct ProgramMode {
     }
 };
 
+// The program's calculated-field hooks and source lists, as the client's
+// start-up and assembly install them (after the dictionary's names are the
+// demo file's); emptied when it goes.
+struct ProgramHooks {
+    ProgramHooks()
+    {
+        TMyAppUtils::InitCalcFieldLists();
+        TMyAppUtils::InstallFilterTableHooks(nullptr);
+    }
+    ~ProgramHooks()
+    {
+        kest::setFilterTableCalcFieldHook(nullptr);
+        kest::setFilterTablePrepareHook(nullptr);
+    }
+    ProgramHooks(const ProgramHooks&) = delete;
+    ProgramHooks& operator=(const ProgramHooks&) = delete;
+};
+
 // The view, open, with the fields Shown names visible and no other.
 struct ProgramView {
     ProgramMode mode;
+    ProgramHooks hooks;
     TTable lookup;
     TTable relate;
     std::unique_ptr<TMyAppUtils> utils;
