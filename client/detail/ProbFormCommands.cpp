@@ -127,8 +127,15 @@ void TProbForm::SaveButtonClick()
     } leave{*this};
     // A note being entered is saved first, with its own history.
     Notes->PostPendingNote();
-    // A refused check keeps the edit: the rules have said why.
-    if (SaveRules->SaveButtonClick() && EndFormEdit(*this)) {
+    // A refused check keeps the edit: the rules have said why. A post shows
+    // the stored request itself (after the post, or after the cancel that a
+    // deleted request ends in); it is shown again only for a note that
+    // ending the edit posts.
+    if (!SaveRules->SaveButtonClick()) {
+        return;
+    }
+    const bool notePending = IsEditing(&TabComments);
+    if (EndFormEdit(*this) && notePending) {
         RefreshDisplay();
     }
 }

@@ -99,7 +99,16 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     SetUseQuery(true);
     TFilterQuery& q = *BrowseQuery;
     q.Close();
-    q.FieldDefs().Clear();
+    const QStringList columns = browseFieldNames();
+    // The columns of the last page (or record) read are known: the query
+    // keeps them, else opening it would run it once more just to learn them.
+    bool sameColumns = q.FieldDefs().Count() == columns.size();
+    for (int i = 0; sameColumns && i < columns.size(); ++i) {
+        sameColumns = q.FieldDefs().Items(i).Name().compare(columns[i], Qt::CaseInsensitive) == 0;
+    }
+    if (!sameColumns) {
+        q.FieldDefs().Clear();
+    }
     q.ClearFields();
     q.OnCalcFields = OnCalcFields;
     q.TDataSet::BeforeOpen = BeforeOpen;
@@ -147,7 +156,7 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     for (int i = 0; i < BrowseIDs.size(); ++i) {
         marks << QStringLiteral(":p%1").arg(i + 1);
     }
-    q.SetSQL(QStringLiteral("Select ") + browseFieldNames().join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
+    q.SetSQL(QStringLiteral("Select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
              QStringLiteral("\nWhere ") + id + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
              QStringLiteral(") ") + order);
     for (int i = 0; i < BrowseIDs.size(); ++i) {

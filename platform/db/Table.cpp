@@ -241,10 +241,11 @@ void TTable::switchIndex(const std::function<void()>& change)
         masterChanged();
         return;
     }
-    if (tableCursor_->hasRange()) {
+    const bool hadRange = tableCursor_->hasRange();
+    if (hadRange) {
         tableCursor_->clearRange();
     }
-    if (!here.isEmpty() && !tableCursor_->gotoBookmark(here)) {
+    if (here.isEmpty() ? hadRange : !tableCursor_->gotoBookmark(here)) {
         tableCursor_->first();
     }
     bof_ = eof_ = !tableCursor_->hasRow();

@@ -945,7 +945,9 @@ void TableCursor::setRange(const QVariantList& start, const QVariantList& end)
     rangeStart_ = start.mid(0, order_.size());
     rangeEnd_ = end.mid(0, order_.size());
     count_ = -1;
-    first();
+    // No row is read here: the table moves to its first row (or finds its
+    // old one) right after, and one read is enough.
+    clearWindow();
 }
 
 void TableCursor::clearRange()
@@ -958,7 +960,7 @@ void TableCursor::clearRange()
     rangeStart_.clear();
     rangeEnd_.clear();
     count_ = -1;
-    first();
+    clearWindow();
 }
 
 bool TableCursor::findKey(const QVariantList& key, bool nearest)

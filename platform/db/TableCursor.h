@@ -42,7 +42,7 @@ public:
     const QVector<OrderColumn>& order() const { return order_; }
     // Limits the rows to keys between start and end (both included); each
     // may be shorter than the order (a partial key), an empty one is open.
-    // Positions on the first row.
+    // Both leave no current row and read nothing; the caller moves next.
     void setRange(const QVariantList& start, const QVariantList& end);
     void clearRange();
     bool hasRange() const { return !rangeStart_.isEmpty() || !rangeEnd_.isEmpty(); }
