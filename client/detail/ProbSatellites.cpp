@@ -214,8 +214,13 @@ void TProbSatellites::DeleteRelationClick()
 void TProbSatellites::RefreshAttachments()
 {
     const int id = RequestID();
-    if (form_.TabAttach.Active() && form_.TabAttach.State() == dsBrowse) {
-        form_.TabAttach.Refresh();
+    TFilterTable& attachments = form_.TabAttach;
+    if (attachments.Active() && attachments.State() == dsBrowse) {
+        // Just read again, and kept to the request's rows by its link: it
+        // knows whether there are any without counting them once more.
+        attachments.Refresh();
+        LoadAttachmentList(id != 0 && !attachments.IsEmpty());
+        return;
     }
     LoadAttachmentList(id != 0 && TAttachmentStore::Count(id) > 0);
 }
