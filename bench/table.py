@@ -32,21 +32,21 @@ MIN_TIME = 0.5
 # The benchmark programs. "sized": the requests come from KEST_BENCH_REQUESTS;
 # else the program measures fixed sizes whatever is asked. "quick": the
 # pairs (a regex on the label) kept at 1,000,000 requests by --quick, None
-# for none; every pair runs at the smaller sizes. The report is left out at
-# 1M: its printing and the check of each PDF grow with the requests, and at
-# 1M they take longer than all the rest of a sitting.
+# for none; every pair runs at the smaller sizes. Only the report is left
+# out at 1M: its printing and the check of each PDF grow with the requests,
+# and at 1M they take longer than all the rest of a sitting.
 PROGRAMS = [
     {"name": "kest_startup_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_quickfind_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_report_bench", "kind": "ratio", "sized": True, "quick": None},
     {"name": "kest_backup_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_crosstab_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": r"^Scan"},
-    {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "quick": r"Sort"},
+    {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": ""},
+    {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_export_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_detail_save_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": None},
-    {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "quick": None, "sql_only": True},
+    {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": ""},
+    {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "quick": "", "sql_only": True},
     {"name": "kest_db_multiuser_bench", "kind": "multiuser", "sized": False},
     {"name": "kest_iniload_bench", "kind": "plain_list", "sized": False},
 ]
@@ -541,9 +541,8 @@ def main():
     parser.add_argument("--only", help="a regex on 'program: pair' (program without kest_ and _bench); the first "
                         "size still runs each program whole, the larger ones only the pairs chosen")
     parser.add_argument("--quick", action="store_true",
-                        help="every pair at the smaller sizes; at 1M only first screen, Quick Find, backup, crosstab, "
-                        "filtered scans, sorted views, export, detail save (the report, the plain table operations "
-                        "and the grid's other screens stay at 100k)")
+                        help="every pair at every size but the report at 1M, which takes longer than all the rest "
+                        "of a sitting")
     parser.add_argument("--no-sql", action="store_true", help="leave the SQL-mode pairs out (no server)")
     parser.add_argument("--cache", help="a folder keeping the demo data of each size between runs and trees")
     parser.add_argument("--json", help="write the figures (and their timing) to this file")
