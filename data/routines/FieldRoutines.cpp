@@ -167,6 +167,38 @@ void appendUtf8(QByteArray& line, QStringView text, bool quote)
     line.truncate(out - line.constData());
 }
 
+// Appends a column's UTF-8 bytes to a line between double quotes, each
+// one in it doubled, without the text decoded and encoded again. False,
+// with the line as it was, where decoding would change them: bytes that
+// are not valid UTF-8 (decoding replaces what is invalid) or that start
+// with a byte-order mark (decoding drops it); the caller writes the
+// decoded text.
+bool appendQuotedBytes(QByteArray& line, QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xef\xbb\xbf")) {
+        return false;
+    }
+    const qsizetype start = line.size();
+    line.resize(start + 2 * bytes.size() + 2);
+    char* out = line.data() + start;
+    *out++ = '"';
+    bool ascii = true;
+    for (const char b : bytes) {
+        if (b == '"') {
+            *out++ = '"';
+        }
+        ascii = ascii && (uchar(b) < 0x80);
+        *out++ = b;
+    }
+    *out++ = '"';
+    if (!ascii && !bytes.isValidUtf8()) {
+        line.truncate(start);
+        return false;
+    }
+    line.truncate(out - line.constData());
+    return true;
+}
+
 // The lines of a page's rows shown in the view's fields. A stored text or
 // date-time without a text handler is written from its column, without a
 // typed value in between (a date-time from its stored parts on a day the
@@ -203,9 +235,15 @@ public:
             case Kind::Field:
                 appendUtf8(line_, csvValue(*c.field), false);
                 break;
-            case Kind::Text:
-                appendUtf8(line_, record.isNull(c.column) ? QString() : record.text(c.column), true);
+            case Kind::Text: {
+                QByteArrayView bytes;
+                if (record.isNull(c.column)) {
+                    line_ += "\"\"";
+                } else if (!record.utf8(c.column, bytes) || !appendQuotedBytes(line_, bytes)) {
+                    appendUtf8(line_, record.text(c.column), true);
+                }
                 break;
+            }
             case Kind::DateTime:
                 appendUtf8(line_, dateTimeText(record, c), true);
                 break;

@@ -123,6 +123,14 @@ public:
     virtual bool isNull(int column) const { return !value(column, ftUnknown).isValid(); }
     virtual double real(int column) const { return value(column, ftFloat).toDouble(); }
     virtual QString text(int column) const { return value(column, ftString).toString(); }
+    // The UTF-8 bytes text() decodes, for a reader that writes them out as
+    // they are: valid until the statement moves. False where the driver
+    // holds no such bytes (or the column is null); the reader takes text().
+    virtual bool utf8(int column, QByteArrayView& bytes) const
+    {
+        (void)column, (void)bytes;
+        return false;
+    }
     // A date-time column's date and time of day as stored, without the
     // local-time conversion value() makes; false when it is null or not a
     // date-time. The two agree in a day without a change of the clock; a

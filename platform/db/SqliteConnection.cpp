@@ -392,6 +392,15 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
         return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, c));
     }
+    bool utf8(int c, QByteArrayView& bytes) const override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+        if (p == nullptr) {
+            return false;
+        }
+        bytes = QByteArrayView(p, sqlite3_column_bytes(stmt_, c));
+        return true;
+    }
 
     QVariant value(int c, TFieldType type) const override
     {

@@ -129,6 +129,7 @@ public:
     bool isNull(int column) const override { return at(column) < 0 || s_.isNull(at(column)); }
     double real(int column) const override { return at(column) < 0 ? 0.0 : s_.real(at(column)); }
     QString text(int column) const override { return at(column) < 0 ? QString() : s_.text(at(column)); }
+    bool utf8(int column, QByteArrayView& bytes) const override { return at(column) >= 0 && s_.utf8(at(column), bytes); }
     bool dateTimeParts(int column, QDate& date, QTime& time) const override
     {
         return at(column) >= 0 && s_.dateTimeParts(at(column), date, time);

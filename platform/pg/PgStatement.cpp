@@ -291,6 +291,15 @@ QString PgStatement::text(int column) const
     return QString::fromUtf8(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column));
 }
 
+bool PgStatement::utf8(int column, QByteArrayView& bytes) const
+{
+    if (isNull(column)) {
+        return false;
+    }
+    bytes = QByteArrayView(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column));
+    return true;
+}
+
 QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType type)
 {
     const QByteArray text = QByteArray::fromRawData(p, n);

@@ -36,6 +36,7 @@ public:
     qint64 int64(int column) const override;
     bool isNull(int column) const override;
     QString text(int column) const override;
+    bool utf8(int column, QByteArrayView& bytes) const override;
     // The whole result is held: every row after the current one.
     int rowsHeldAhead() const override;
     qint64 int64Ahead(int ahead, int column) const override;

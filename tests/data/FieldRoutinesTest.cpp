@@ -254,6 +254,69 @@ TEST_P(CsvViewExport, ListsWriteWhatAWalkAlongTheirRecordsWrites)
 
 KEST_ON_EVERY_DRIVER(CsvViewExport);
 
+// A list's texts leave as UTF-8 between quotes, each quote doubled, with
+// commas and line breaks kept inside the quotes, whether written from a
+// page's columns or along the records; null and empty alike as "". The
+// file has each text as the program reads it, so a stored text that
+// starts with a byte-order mark leaves without it.
+class CsvViewTexts : public kest::test::DriverFilterTableFixture {};
+
+TEST_P(CsvViewTexts, TextsLeaveQuotedAndAsStored)
+{
+    struct Case {
+        QVariant name;
+        QByteArray field;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain"), "\"plain\""},
+        {QStringLiteral("He said \"hi\""), "\"He said \"\"hi\"\"\""},
+        {QStringLiteral("\""), "\"\"\"\""},
+        {QStringLiteral("a, b,"), "\"a, b,\""},
+        {QStringLiteral("one\r\ntwo\nthree"), "\"one\r\ntwo\nthree\""},
+        {QStringLiteral("Müller \"½\" – 日本"), "\"M\xc3\xbcller \"\"\xc2\xbd\"\" \xe2\x80\x93 \xe6\x97\xa5\xe6\x9c\xac\""},
+        {QString::fromUtf8("smile \xf0\x9f\x98\x80,"), "\"smile \xf0\x9f\x98\x80,\""},
+        // A leading byte-order mark is dropped as the text is read.
+        {QString(QChar(0xfeff)) + QStringLiteral("marked"), "\"marked\""},
+        {QStringLiteral("in\u00a0\ufeffside"), "\"in\xc2\xa0\xef\xbb\xbfside\""},
+        {QStringLiteral(" spaced "), "\" spaced \""},
+        {QString(""), "\"\""},
+        {QVariant(), "\"\""},
+    };
+    QList<QVariantList> rows;
+    int id = 0;
+    for (const Case& c : cases) {
+        rows.append({++id, c.name});
+    }
+    makeItems(rows);
+    QByteArray wanted = "\"ID\",\"Name\"\r\n";
+    id = 0;
+    for (const Case& c : cases) {
+        wanted += QByteArray::number(++id) + ',' + c.field + "\r\n";
+    }
+    auto exported = [this](TDataSet& d) {
+        for (int i = 0; i < d.FieldCount(); ++i) {
+            d.Fields(i)->SetVisible(i < 2);
+        }
+        const QString path = folder_.file(QStringLiteral("texts.csv"));
+        EXPECT_TRUE(ExportCSVFile(d, path));
+        return contents(path);
+    };
+    TTable plain;
+    plain.SetDatabaseName(QStringLiteral("Work"));
+    plain.SetTableName(QStringLiteral("Items"));
+    plain.Open();
+    EXPECT_EQ(exported(plain).toStdString(), wanted.toStdString()) << "along the records";
+    TFilterTable view;
+    openView(view);
+    EXPECT_EQ(exported(view).toStdString(), wanted.toStdString()) << "from pages";
+    TFilterTable browsed;
+    browsed.SetUseQuery(true);
+    openView(browsed);
+    EXPECT_EQ(exported(browsed).toStdString(), wanted.toStdString()) << "from pages in SQL browse mode";
+}
+
+KEST_ON_EVERY_DRIVER(CsvViewTexts);
+
 TEST_F(FieldRoutines, UnwritableFilesRaise)
 {
     TTable& t = items();
