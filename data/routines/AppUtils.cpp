@@ -17,6 +17,7 @@
 #include "data/tables/QuorRevisions.h"
 #include "data/settings/StartupGlobals.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
@@ -546,7 +547,8 @@ void TMyAppUtils::calcLogFields(TDataSet& table, TFilterTable* scanTable)
     bool scanning = false;
     auto* filtered = dynamic_cast<TFilterTable*>(&table);
     const bool shownOnly = filtered != nullptr && filtered->ShownOnly();
-    walkAhead_ = programState().SQLMode && filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
+    walking_ = filtered != nullptr && filtered->WalksAhead() && filtered == BoundTable;
+    walkAhead_ = programState().SQLMode && walking_;
     if (!notesAheadAsked_.isEmpty() && (!walkAhead_ || filtered->WalkNumber() != notesAheadWalk_)) {
         // Answers read for a walk that has ended serve nothing later.
         notesAheadAsked_.clear();
@@ -688,7 +690,7 @@ void TMyAppUtils::calcNoteStates(bool scanning, bool shownOnly)
     if (discussNeeded) {
         bool on = false;
         const int note = b.DiscussCmt != nullptr ? b.DiscussCmt->AsInteger() : 0;
-        if (note < 0 && FindNote(id, note, discussByNeeded ? updatedBy : fld_COMMENT_ID)) {
+        if (note < 0 && (discussByNeeded ? FindNote(id, note, updatedBy) : NoteExists(id, note))) {
             on = true;
             setOrNull(b.DiscussBy, !discussByNeeded,
                       discussByNeeded ? noteSet_->FieldByName(updatedBy)->Value() : QVariant());
@@ -805,6 +807,30 @@ bool TMyAppUtils::FindNote(int ID, int Note, const QString& Columns)
     auto calc = std::exchange(NotesTable->OnCalcFields, nullptr);
     const auto restore = qScopeGuard([&] { NotesTable->OnCalcFields = std::move(calc); });
     return NotesTable->FindKey({ID, Note});
+}
+
+bool TMyAppUtils::NoteExists(int ID, int Note)
+{
+    if (programState().SQLMode || !walking_) {
+        // Outside an export's or report's walk the notes table moves onto
+        // the note, as a printout's notes section may read it there.
+        return FindNote(ID, Note, fld_COMMENT_ID);
+    }
+    // A key lookup in the notes table reads the note's whole row, its long
+    // comment text too: a walk asks the notes' key alone.
+    openTraced(*NotesTable);
+    kest::db::Connection& c = NotesTable->Database()->connection();
+    if (notesExistSql_.isEmpty() || notesExistTable_ != tblLogCmt) {
+        notesExistTable_ = tblLogCmt;
+        notesExistSql_ = QStringLiteral("SELECT 1 FROM ") + kest::db::checkedName(notesExistTable_) + QStringLiteral(" WHERE ")
+            + kest::db::checkedName(fld_ID) + QStringLiteral(" = ? AND ") + kest::db::checkedName(fld_COMMENT_ID)
+            + QStringLiteral(" = ? LIMIT 1");
+    }
+    const std::shared_ptr<kest::db::Statement> s = c.prepare(notesExistSql_);
+    const auto reset = qScopeGuard([&s] { s->reset(); });
+    s->bind(0, ID);
+    s->bind(1, Note);
+    return s->step();
 }
 
 bool TMyAppUtils::findNoteAhead(int ID, int Note)

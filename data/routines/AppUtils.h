@@ -102,6 +102,9 @@ public:
     // are then readable from NoteSet().
     [[nodiscard]] bool FindNote(int ID, int Note, const QString& Columns);
     TDataSet* NoteSet() const { return noteSet_; }
+    // Whether note Note of request ID exists, when none of its columns is
+    // wanted.
+    [[nodiscard]] bool NoteExists(int ID, int Note);
     // The roll-up of the current record of BoundTable (ID is its _ID).
     void CalcRollups(int ID);
     // Adds the efforts of ParentID's descendants to the totals. Path holds
@@ -151,6 +154,8 @@ public:
     std::unique_ptr<TTable> NotesTable;
     std::unique_ptr<TQuery> NotesQuery;         // SQL mode only
     QString notesQueryColumns_;                 // what NotesQuery's text selects
+    QString notesExistSql_;                     // NoteExists's statement on a walk over SQLite
+    QString notesExistTable_;                   // the notes table it names
     // Target name (lower case) -> its date as a day number (0: none); filled during a scan.
     QHash<QString, int> TargetDates;
     QStringList RecipientList;
@@ -197,6 +202,7 @@ private:
     QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAheadSet_
     QSet<quint64> notesAheadAsked_;        // asked for and not used yet
     bool walkAhead_ = false;               // the record being calculated is on such a walk
+    bool walking_ = false;                 // it is on an export's or report's walk, in either mode
     quint64 notesAheadWalk_ = 0;           // the walk (TFilterTable::WalkNumber) they were read for
 
     struct LogFields;

@@ -150,6 +150,23 @@ TEST_F(AppUtils, DiscussAndFlagFollowTheNotesAndTheLoggedInUser)
         EXPECT_EQ(view.FieldByName(fld_Flagged_By)->Value(), c.flaggedBy);
         EXPECT_EQ(view.FieldByName(fld_Flag_Names)->Value(), c.flagNames);
     }
+    // An export showing the marker alone writes the same markers: there
+    // only whether each discussion note exists is asked.
+    SetFieldRangeVisible(view, 0, -1, false);
+    view.FieldByName(fld_ID)->SetVisible(true);
+    view.FieldByName(fld_Discuss)->SetVisible(true);
+    const QString file = folder_.file(QStringLiteral("discussed.csv"));
+    ASSERT_TRUE(ExportCSVFile(view, file));
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = read.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 1 + std::size(cases) + 1);
+    id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lines[id + 1], QByteArray::number(id + 1) + ',' + QByteArray::number(c.discuss) + '\r');
+        ++id;
+    }
     // The internal note columns are never shown.
     EXPECT_FALSE(view.FieldByName(fld_Discuss_Cmt)->Visible());
     EXPECT_TRUE(view.FieldByName(fld_Flag_Cmt)->Tag() & 0x8000);
