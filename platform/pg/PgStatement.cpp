@@ -291,6 +291,27 @@ QString PgStatement::text(int column) const
     return QString::fromUtf8(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column));
 }
 
+bool PgStatement::dateTimeParts(int column, QDate& date, QTime& time) const
+{
+    if (isNull(column)) {
+        return false;
+    }
+    // The stored form as value() reads it, without the local date-time it
+    // makes of it; any other goes its way.
+    const char* p = PQgetvalue(res_, row_, column);
+    const int n = PQgetlength(res_, row_, column);
+    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
+        const QDate d = readDate(p, 10);
+        const QTime t = readTime(p + 11, n - 11);
+        if (d.isValid() && t.isValid()) {
+            date = d;
+            time = t;
+            return true;
+        }
+    }
+    return Statement::dateTimeParts(column, date, time);
+}
+
 bool PgStatement::utf8(int column, QByteArrayView& bytes) const
 {
     if (isNull(column)) {

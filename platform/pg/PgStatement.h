@@ -37,6 +37,7 @@ public:
     bool isNull(int column) const override;
     QString text(int column) const override;
     bool utf8(int column, QByteArrayView& bytes) const override;
+    bool dateTimeParts(int column, QDate& date, QTime& time) const override;
     // The whole result is held: every row after the current one.
     int rowsHeldAhead() const override;
     qint64 int64Ahead(int ahead, int column) const override;
