@@ -1,12 +1,16 @@
 #include "DateTimeFormat.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 namespace {
 
-// Appends a number from 0 up, in at least width digits, without a string
-// of its own per number.
-void appendNumber(QString& out, int value, int width)
+// A date's or time's text as it is made, on the stack: appended to the
+// caller's string once, not a character at a time.
+using Chars = QVarLengthArray<char16_t, 48>;
+
+// Appends a number from 0 up, in at least width digits.
+void appendNumber(Chars& out, int value, int width)
 {
     char16_t digits[12];
     int n = 0;
@@ -16,10 +20,10 @@ void appendNumber(QString& out, int value, int width)
         v /= 10;
     } while (v != 0 && n < 12);
     for (int i = n; i < width; ++i) {
-        out += QLatin1Char('0');
+        out.append(u'0');
     }
     while (n > 0) {
-        out += QChar(digits[--n]);
+        out.append(digits[--n]);
     }
 }
 
@@ -76,31 +80,34 @@ QString DateTimeFormat::Format(const QDate& Date) const
 
 void DateTimeFormat::AppendTo(QString& out, const QDate& Date) const
 {
+    int year = 0, month = 0, day = 0;
+    Date.getDate(&year, &month, &day);
     // Years outside 0..9999 are signed or wider in Qt's text.
-    if (!direct_ || !Date.isValid() || Date.year() < 0 || Date.year() > 9999) {
+    if (!direct_ || !Date.isValid() || year < 0 || year > 9999) {
         out += Date.toString(pattern_);
         return;
     }
-    out.reserve(out.size() + pattern_.size() + 2);
+    Chars text;
     for (const Part& p : parts_) {
         switch (p.token) {
         case Day:
-            appendNumber(out, Date.day(), p.width);
+            appendNumber(text, day, p.width);
             break;
         case Month:
-            appendNumber(out, Date.month(), p.width);
+            appendNumber(text, month, p.width);
             break;
         case Year2:
-            appendNumber(out, Date.year() % 100, 2);
+            appendNumber(text, year % 100, 2);
             break;
         case Year4:
-            appendNumber(out, Date.year(), 4);
+            appendNumber(text, year, 4);
             break;
         default:
-            out += p.literal;
+            text.append(p.literal.unicode());
             break;
         }
     }
+    out += QStringView(text.constData(), text.size());
 }
 
 QString DateTimeFormat::Format(const QTime& Time) const
@@ -116,30 +123,34 @@ void DateTimeFormat::AppendTo(QString& out, const QTime& Time) const
         out += Time.toString(pattern_);
         return;
     }
-    out.reserve(out.size() + pattern_.size() + 2);
+    const int hour = Time.hour();
+    Chars text;
     for (const Part& p : parts_) {
         switch (p.token) {
         case Hour12:
-            appendNumber(out, Time.hour() % 12 == 0 ? 12 : Time.hour() % 12, p.width);
+            appendNumber(text, hour % 12 == 0 ? 12 : hour % 12, p.width);
             break;
         case Hour24:
-            appendNumber(out, Time.hour(), p.width);
+            appendNumber(text, hour, p.width);
             break;
         case Minute:
-            appendNumber(out, Time.minute(), p.width);
+            appendNumber(text, Time.minute(), p.width);
             break;
         case Second:
-            appendNumber(out, Time.second(), p.width);
+            appendNumber(text, Time.second(), p.width);
             break;
         case AmPmUpper:
-        case AmPmLower:
-            out += Time.hour() < 12 ? am_ : pm_;
+        case AmPmLower: {
+            const QString& marker = hour < 12 ? am_ : pm_;
+            text.append(reinterpret_cast<const char16_t*>(marker.constData()), marker.size());
             break;
+        }
         default:
-            out += p.literal;
+            text.append(p.literal.unicode());
             break;
         }
     }
+    out += QStringView(text.constData(), text.size());
 }
 
 const DateTimeFormat& DateTimeFormat::ForPattern(const QString& Pattern, Of Kind)
