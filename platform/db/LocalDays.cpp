@@ -70,26 +70,29 @@ bool LocalDays::Steady(const QDate& Day)
     if (!Day.isValid()) {
         return false;
     }
-    // Days of the year judged last are told by their day count alone:
-    // a reader asks for every date it shows, mostly of one year.
+    // Days of the years judged last are told by their day count alone:
+    // a reader asks for every date it shows, mostly of a few years.
     const qint64 day = Day.toJulianDay();
-    if (days_ != nullptr && day >= yearStart_ && day <= yearEnd_) {
-        return days_->test(size_t(day - yearStart_ + 1));
+    for (const Seen& seen : seen_) {
+        if (day >= seen.start && day <= seen.end) {
+            return seen.days->test(size_t(day - seen.start + 1));
+        }
     }
     const int year = Day.year();
-    if (days_ == nullptr || year != year_) {
+    const Year* days = nullptr;
+    {
         QMutexLocker lock(&zonesLock());
         auto& years = zone_->years;
         auto it = years.find(year);
         if (it == years.end()) {
             it = years.insert(year, std::make_shared<const Year>(judgeYear(year)));
         }
-        days_ = it.value().get();
-        year_ = year;
-        yearStart_ = QDate(year, 1, 1).toJulianDay();
-        yearEnd_ = QDate(year, 12, 31).toJulianDay();
+        days = it.value().get();
     }
-    return days_->test(size_t(Day.dayOfYear()));
+    Seen& seen = seen_[next_];
+    next_ = (next_ + 1) % seen_.size();
+    seen = {QDate(year, 1, 1).toJulianDay(), QDate(year, 12, 31).toJulianDay(), days};
+    return days->test(size_t(Day.dayOfYear()));
 }
 
 } // namespace kest::db

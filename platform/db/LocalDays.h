@@ -13,6 +13,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <bitset>
 
 namespace kest::db {
@@ -31,11 +32,15 @@ private:
     static Year judgeYear(int Year);
 
     Zone* zone_;   // the process's years of the zone, kept for good
-    int year_ = 0;
-    // The day counts (Julian days) of year_'s first and last day.
-    qint64 yearStart_ = 0;
-    qint64 yearEnd_ = -1;
-    const Year* days_ = nullptr;
+    // The years judged last, by the day counts (Julian days) of their
+    // first and last day: a reader's dates mostly fall in a few years.
+    struct Seen {
+        qint64 start = 0;
+        qint64 end = -1;
+        const Year* days = nullptr;
+    };
+    std::array<Seen, 8> seen_;
+    size_t next_ = 0;   // the entry the next year judged replaces
 };
 
 } // namespace kest::db
