@@ -29,6 +29,26 @@ int digits(const char* p, int n)
     return v;
 }
 
+// An integer as the server writes it: a sign and digits, read here
+// directly; anything else (or more digits than can be added up without
+// overflow) as QByteArray reads it.
+qint64 readInteger(const char* p, int n)
+{
+    const bool negative = n > 0 && p[0] == '-';
+    const int from = negative ? 1 : 0;
+    if (n > from && n - from <= 18) {
+        qint64 v = 0;
+        int i = from;
+        for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+            v = v * 10 + (p[i] - '0');
+        }
+        if (i == n) {
+            return negative ? -v : v;
+        }
+    }
+    return QByteArray::fromRawData(p, n).toLongLong();
+}
+
 // The server writes dates as yyyy-mm-dd (DateStyle ISO, set at connect).
 QDate readDate(const char* p, int n)
 {
@@ -265,7 +285,7 @@ qint64 PgStatement::int64At(int row, int column) const
     if (*p == 't' || *p == 'f') {
         return *p == 't' ? 1 : 0;
     }
-    return QByteArray::fromRawData(p, PQgetlength(res_, row, column)).toLongLong();
+    return readInteger(p, PQgetlength(res_, row, column));
 }
 
 int PgStatement::rowsHeldAhead() const
@@ -332,7 +352,7 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-        return QVariant(int(text.toLongLong()));
+        return QVariant(int(readInteger(p, n)));
     case ftBoolean:
         return QVariant(n > 0 && (p[0] == 't' || p[0] == '1'));
     case ftFloat:
@@ -357,7 +377,7 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case pgtype::Int2:
     case pgtype::Int4:
     case pgtype::Int8:
-        return QVariant(qlonglong(text.toLongLong()));
+        return QVariant(qlonglong(readInteger(p, n)));
     case pgtype::Float4:
     case pgtype::Float8:
     case pgtype::Numeric:

@@ -98,6 +98,37 @@ TEST_F(PgTypesTest, EveryFieldTypeRoundTripsWithItsNull)
     EXPECT_FALSE(s->step());
 }
 
+// Whole numbers come back exact as the server writes them, at the ends of
+// each width too (the longest read past the short way of reading them).
+TEST_F(PgTypesTest, WholeNumbersComeBackExactAtEveryWidth)
+{
+    struct Case {
+        const char* literal;
+        qint64 value;
+    };
+    const Case cases[] = {
+        {"0::int2", 0},
+        {"(-32768)::int2", -32768},
+        {"2147483647::int4", 2147483647},
+        {"(-2147483648)::int4", -2147483648LL},
+        {"(-7)::int8", -7},
+        {"999999999999999999::int8", 999999999999999999LL},
+        {"(-999999999999999999)::int8", -999999999999999999LL},
+        {"9223372036854775807::int8", std::numeric_limits<qint64>::max()},
+        {"(-9223372036854775808)::int8", std::numeric_limits<qint64>::min()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.literal);
+        auto s = c_->prepare(QStringLiteral("SELECT %1").arg(QLatin1String(c.literal)));
+        ASSERT_TRUE(s->step());
+        EXPECT_EQ(s->int64(0), c.value);
+        EXPECT_EQ(s->value(0, ftUnknown).toLongLong(), c.value);
+        if (c.value >= std::numeric_limits<int>::min() && c.value <= std::numeric_limits<int>::max()) {
+            EXPECT_EQ(s->value(0, ftInteger), QVariant(int(c.value)));
+        }
+    }
+}
+
 TEST_F(PgTypesTest, ValuesOutsideTheFieldAreRefusedWithTheEngineCode)
 {
     TFieldDefs fields;
