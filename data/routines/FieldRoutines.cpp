@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -199,11 +200,12 @@ bool appendQuotedBytes(QByteArray& line, QByteArrayView bytes)
     return true;
 }
 
-// The lines of a page's rows shown in the view's fields. A stored text or
-// date-time without a text handler is written from its column, without a
-// typed value in between (a date-time from its stored parts on a day the
-// clock keeps one offset: there the local time is the stored one); any
-// other column through its field, as the long walk writes it.
+// The lines of a page's rows shown in the view's fields. A stored text,
+// date-time or whole number without a text handler is written from its
+// column, without the field in between (a text from its UTF-8 bytes, a
+// date-time from its stored parts on a day the clock keeps one offset:
+// there the local time is the stored one); any other column through its
+// field, as the long walk writes it.
 class CsvPageLines {
 public:
     explicit CsvPageLines(const std::vector<TField*>& shown)
@@ -215,6 +217,8 @@ public:
                     c.kind = Kind::Text;
                 } else if (f->DataType() == ftDateTime) {
                     c.kind = Kind::DateTime;
+                } else if (f->DataType() == ftSmallint || f->DataType() == ftInteger) {
+                    c.kind = Kind::Integer;
                 }
             }
             columns_.push_back(c);
@@ -247,6 +251,14 @@ public:
             case Kind::DateTime:
                 appendUtf8(line_, dateTimeText(record, c), true);
                 break;
+            case Kind::Integer:
+                // As the field gives it: its stored form, made an int.
+                if (const QVariant v = record.value(c.column, c.field->DataType()); v.isValid()) {
+                    char digits[16];
+                    const auto end = std::to_chars(digits, digits + sizeof digits, v.toInt()).ptr;
+                    line_.append(digits, end - digits);
+                }
+                break;
             }
         }
         line_ += "\r\n";
@@ -254,7 +266,7 @@ public:
     }
 
 private:
-    enum class Kind { Field, Text, DateTime };
+    enum class Kind { Field, Text, DateTime, Integer };
     struct Column {
         TField* field;
         int column;
