@@ -12,6 +12,8 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -199,6 +201,9 @@ private:
     void drawCell(QPainter& p, const QModelIndex& index, const QRect& rect, bool selected);
     void paintHeaderSection(QPainter& p, const QRect& rect, int section);
     void measureRow(const struct TGridRow& Row);
+    // The width of Text in the list's font, measured once: a list read
+    // again (after every save) holds mostly the texts it held before.
+    int textWidth(const QFontMetrics& Metrics, const QString& Text);
     // Widths from the rows kept: rows read while not squeezing were not measured.
     void measureKeptRows();
     void BeginWait();
@@ -226,6 +231,8 @@ private:
     QDateTime lastLoadTime_;
     bool sortModeSeen_ = false;
     std::vector<int> columnTextWidths_;
+    QHash<QString, int> textWidths_;
+    QFont measuredFont_;
     std::vector<ImageColumn> imageColumns_;
     int imageColumnsWidth_ = 0;
     int firstColumnWidth_ = 0;

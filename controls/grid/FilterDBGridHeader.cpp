@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int kGridLineWidth = 1;
+// Texts whose widths are kept; past this the list starts again, so a long
+// walk through a large view does not keep every text it showed.
+constexpr int kMeasuredTexts = 20000;
 
 } // namespace
 
@@ -39,6 +42,7 @@ void TFilterDBGrid::FontChanged()
         return;
     }
     grid_->setFont(font());
+    textWidths_.clear();
     const int h = QFontMetrics(font()).height();
     grid_->verticalHeader()->setDefaultSectionSize(h + 3);
     grid_->verticalHeader()->setMinimumSectionSize(h + 3);
@@ -49,11 +53,33 @@ void TFilterDBGrid::FontChanged()
     }
 }
 
+int TFilterDBGrid::textWidth(const QFontMetrics& Metrics, const QString& Text)
+{
+    if (Text.isEmpty()) {
+        return 0;
+    }
+    const auto known = textWidths_.constFind(Text);
+    if (known != textWidths_.cend()) {
+        return *known;
+    }
+    if (textWidths_.size() >= kMeasuredTexts) {
+        textWidths_.clear();
+    }
+    const int w = Metrics.horizontalAdvance(Text);
+    textWidths_.insert(Text, w);
+    return w;
+}
+
 void TFilterDBGrid::measureRow(const TGridRow& Row)
 {
-    const QFontMetrics fm(grid_->font());
+    const QFont& font = grid_->font();
+    if (font != measuredFont_) {
+        textWidths_.clear();
+        measuredFont_ = font;
+    }
+    const QFontMetrics fm(font);
     for (int c = 0; c < Row.Cells.size() && c < int(columnTextWidths_.size()); ++c) {
-        int w = fm.horizontalAdvance(Row.Cells[c]) + 6;
+        int w = textWidth(fm, Row.Cells[c]) + 6;
         if (c == 0 && !RecMarkImageList.isEmpty()) {
             w += RecMarkImageList.first().width() + 2;
         }
