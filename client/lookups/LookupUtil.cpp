@@ -11,6 +11,7 @@
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/tables/KestDB.h"
+#include "data/tables/QuorRevisions.h"
 #include "data/tables/QuorTableCache.h"
 #include "data/routines/AppUtils.h"
 #include "data/routines/CheckedOpen.h"
@@ -137,6 +138,11 @@ void runRepair(TLookupResult& Result, TField* Field, TKestDBComboEdit* Combo, QS
     default:
         break;
     }
+    // The user may have spent a while in the dialog: stamps read ahead of it
+    // are read again.
+    if (TQuorRevisions* stamps = cache->Revisions()) {
+        stamps->ForgetReadAhead();
+    }
 }
 
 } // namespace
@@ -173,9 +179,53 @@ TLookupResult CheckLookupValue(TRules* Rules, TField* Field, TKestDBComboEdit* C
     return result;
 }
 
+namespace {
+
+// The stamps of every table the combos about to be checked take values
+// from, read in one statement instead of one each; what no check took is
+// dropped when the checks end.
+class StampsReadAhead {
+public:
+    explicit StampsReadAhead(const QList<QPointer<TKestDBComboEdit>>& Combos)
+    {
+        QStringList names;
+        for (const QPointer<TKestDBComboEdit>& combo : Combos) {
+            if (combo.isNull() || combo->text().isEmpty() || combo->TableCache() == nullptr) {
+                continue;
+            }
+            TQuorRevisions* stamps = combo->TableCache()->Revisions();
+            if (stamps == nullptr || (revisions_ != nullptr && stamps != revisions_)) {
+                // Tables of different stamp owners are read one by one.
+                revisions_ = nullptr;
+                return;
+            }
+            revisions_ = stamps;
+            names.append(combo->TableCache()->Name());
+        }
+        if (revisions_ != nullptr && names.size() > 1) {
+            revisions_->ReadAhead(names);
+        }
+    }
+    ~StampsReadAhead()
+    {
+        if (revisions_ != nullptr) {
+            revisions_->ForgetReadAhead();
+        }
+    }
+    StampsReadAhead(const StampsReadAhead&) = delete;
+    StampsReadAhead& operator=(const StampsReadAhead&) = delete;
+
+private:
+    TQuorRevisions* revisions_ = nullptr;
+};
+
+} // namespace
+
 bool ValidateLookupFields(TQuorForm& Form, const TShowLookupEvent& ShowLookup)
 {
-    for (const QPointer<TKestDBComboEdit>& combo : combosOf(Form)) {
+    const QList<QPointer<TKestDBComboEdit>> combos = combosOf(Form);
+    const StampsReadAhead stamps(combos);
+    for (const QPointer<TKestDBComboEdit>& combo : combos) {
         if (combo.isNull() || combo->text().isEmpty()) {
             continue;
         }

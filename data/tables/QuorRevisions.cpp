@@ -83,9 +83,58 @@ bool TQuorRevisions::IsCurrent(const QString& Name)
 bool TQuorRevisions::IsCurrentNow(const QString& Name)
 {
     TQuorRevisionItem& it = item(Name);
-    it.LastRead = ReadRevision();
-    it.LastCheck = nowSerial();
+    if (it.ReadAhead) {
+        it.ReadAhead = false;
+    } else {
+        it.LastRead = ReadRevision();
+        it.LastCheck = nowSerial();
+    }
     return it.Known == it.LastRead;
+}
+
+void TQuorRevisions::ReadAhead(const QStringList& Names)
+{
+    QStringList names;
+    for (const QString& name : Names) {
+        if (!names.contains(name.toLower())) {
+            names.append(name.toLower());
+        }
+    }
+    if (names.isEmpty()) {
+        return;
+    }
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) {
+        marks.append(QStringLiteral(":n%1").arg(i));
+    }
+    TQuery query;
+    query.SetDatabaseName(databaseName_);
+    query.SetSQL(QStringLiteral("SELECT LOWER(%1), %2 FROM %3 WHERE LOWER(%1) IN (%4)")
+                     .arg(fldName_, fldRevision_, tableName_, marks.join(QStringLiteral(", "))));
+    for (int i = 0; i < names.size(); ++i) {
+        query.ParamByName(QStringLiteral("n%1").arg(i)).SetAsString(names[i]);
+    }
+    query.Open();
+    QMap<QString, double> stamps;
+    for (; !query.Eof(); query.Next()) {
+        stamps.insert(query.Fields(0)->AsString(), query.Fields(1)->AsFloat());
+    }
+    query.Close();
+    const double now = nowSerial();
+    for (const QString& name : names) {
+        TQuorRevisionItem& it = item(name);
+        // A name without a row reads as 0, as ReadRevision gives it.
+        it.LastRead = stamps.value(name, 0);
+        it.LastCheck = now;
+        it.ReadAhead = true;
+    }
+}
+
+void TQuorRevisions::ForgetReadAhead()
+{
+    for (TQuorRevisionItem& it : items_) {
+        it.ReadAhead = false;
+    }
 }
 
 void TQuorRevisions::Acknowledge(const QString& Name)

@@ -6,6 +6,7 @@
 #include "data/settings/ProgramState.h"
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // What this client knows of one name's stamp. Stamps and times are day
@@ -15,6 +16,7 @@ struct TQuorRevisionItem {
     double Known = -1;      // the stamp this client has acted on; -1: none yet
     double LastRead = 0;    // the stamp read at the last check
     double LastCheck = 0;   // local time of the last read
+    bool ReadAhead = false; // LastRead was read with other names' for the next IsCurrentNow
 };
 
 class TQuorRevisions {
@@ -44,6 +46,12 @@ public:
     // back, or more than 60 seconds since the last read); makes Name
     // current; reads nothing.
     bool CheckDue(const QString& Name);
+    // Reads the stamps of Names in one statement for the IsCurrentNow
+    // calls about to follow, each of which takes its name's stamp from this
+    // read once instead of reading it alone. ForgetReadAhead drops what no
+    // call took, so a later IsCurrentNow reads afresh.
+    void ReadAhead(const QStringList& Names);
+    void ForgetReadAhead();
     // Records the stamp read last as the one acted on.
     void Acknowledge(const QString& Name);
     // Stores a new stamp for Name, later than the stored one, and makes this

@@ -63,6 +63,11 @@ QVariant TQuorTableCache::Values(int Column, int Row) const
     return values_[Column].value(Row);
 }
 
+TQuorRevisions* TQuorTableCache::Revisions() const
+{
+    return owner_.Revisions();
+}
+
 void TQuorTableCache::EnsureLoaded()
 {
     if (!loaded_) {

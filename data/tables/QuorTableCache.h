@@ -33,6 +33,8 @@ public:
     bool InShared() const { return inShared_; }
     // Rows have been read at least once.
     bool Loaded() const { return loaded_; }
+    // The stamps object EnsureCurrent compares with (null: none).
+    class TQuorRevisions* Revisions() const;
 
     // The work-request table and its field that take values from this table
     // (not owned; may be unset).

@@ -64,6 +64,46 @@ TEST_P(CacheServer, StampBumpedByAnotherClientReloadsAfterCheckInterval)
     }
 }
 
+// A save checks the table of every lookup field at once: the stamps are read
+// in one statement, each check takes its table's stamp from that read once,
+// and a stamp no check took is not kept for a later one.
+TEST_P(CacheServer, StampsReadAheadServeOneCheckEach)
+{
+    TQuorTableCache* theirs = b().cache.GetTableCache("status");
+    TQuorTableCache* mine = a_->cache.GetTableCache("Status");
+    TQuorRevisions& stamps = a_->revisions;
+    auto description = [&] { return mine->GetFieldValue("New", fldDescription_, "-").toString(); };
+    auto change = [&](const char* text) {
+        clock_.advanceSeconds(1);
+        setField("B", tblStatus, "New", fldDescription_, text);
+        theirs->TouchRevision();
+    };
+    mine->EnsureCurrent();
+    EXPECT_EQ(description(), "New");
+
+    // Changed before the read: the check sees it; a name without a stamp row reads as none.
+    change("First");
+    stamps.ReadAhead({"STATUS", "priority", "nosuchtable"});
+    EXPECT_EQ(stamps.FindItem("nosuchtable")->LastRead, 0);
+    mine->EnsureCurrent();
+    EXPECT_EQ(description(), "First");
+
+    // Changed after a read that no check took: the next check reads again.
+    stamps.ReadAhead({"status", "priority"});
+    change("Second");
+    stamps.ForgetReadAhead();
+    mine->EnsureCurrent();
+    EXPECT_EQ(description(), "Second");
+
+    // A stamp read ahead serves one check only.
+    stamps.ReadAhead({"status", "priority"});
+    change("Third");
+    mine->EnsureCurrent();
+    EXPECT_EQ(description(), "Second");
+    mine->EnsureCurrent();
+    EXPECT_EQ(description(), "Third");
+}
+
 TEST_P(CacheServer, BumpInsertsOnceThenAlwaysMovesTheStampForward)
 {
     TQuorRevisions& stamps = a_->revisions;
