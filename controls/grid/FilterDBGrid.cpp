@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -299,13 +300,28 @@ void TFilterDBGrid::showRows(bool Recount)
         selectRow(std::clamp(TopRow() + offset, 0, rows - 1));
         SelectRowByKey(currentKey_);
     }
-    afterLoad();
+    afterLoad(Recount);
 }
 
-void TFilterDBGrid::afterLoad()
+void TFilterDBGrid::afterLoad(bool Reset)
 {
-    SizeColumns();
-    PlaceHeaderButtons();
+    if (Reset) {
+        // A reset model is laid out by its views when the event loop next
+        // runs, after they have drawn the rows once, and a column sized now
+        // has the view draw them again after that. The columns are sized
+        // unannounced and both views laid out at once (which takes in the
+        // widths): the list is drawn once.
+        {
+            const QSignalBlocker quiet(header_);
+            SizeColumns();
+            PlaceHeaderButtons();
+        }
+        grid_->doItemsLayout();
+        fixed_->doItemsLayout();
+    } else {
+        SizeColumns();
+        PlaceHeaderButtons();
+    }
     RowSelected();
     if (OnRowChanged) {
         OnRowChanged(*this);

@@ -197,7 +197,9 @@ private:
     void fetchScreen();
     // Shows the rows where the list stood, counting the view again first when Recount.
     void showRows(bool Recount);
-    void afterLoad();
+    // Sizes the columns and places the header buttons for the rows loaded;
+    // Reset: the model was reset for them.
+    void afterLoad(bool Reset);
     void drawCell(QPainter& p, const QModelIndex& index, const QRect& rect, bool selected);
     void paintHeaderSection(QPainter& p, const QRect& rect, int section);
     void measureRow(const struct TGridRow& Row);
