@@ -355,6 +355,45 @@ TEST_P(FilterDBGridTest, SqueezedColumnsFitTheWidestTextReadSoFar)
     EXPECT_EQ(grid->InnerGrid()->columnWidth(title), wide);
 }
 
+// The list read again (as after a save) with a longer text, then in a larger
+// font: the squeezed column widens to the text as now drawn, and the fixed
+// first column keeps the first column's width.
+TEST_P(FilterDBGridTest, SqueezedColumnsFollowTheTextsOfEachReadAndTheFont)
+{
+    show(5);
+    grid->SetOptions(grid->Options() | gridFixedCol);
+    grid->SetSqueezeColumns(true);
+    QApplication::processEvents();
+    const int title = 1;
+    QTableView* view = grid->InnerGrid();
+    const int before = view->columnWidth(title);
+    const QString longer = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+    {
+        TTable other;
+        other.SetDatabaseName(QStringLiteral("Work"));
+        other.SetTableName(QStringLiteral("Requests"));
+        other.Open();
+        ASSERT_TRUE(other.Locate(QStringLiteral("ID"), 2, {}));
+        other.Edit();
+        other.FieldByName(QStringLiteral("Title"))->SetAsString(longer);
+        other.Post();
+    }
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        QFont font = grid->font();
+        font.setPointSize(QFont().pointSize() * scale);
+        grid->setFont(font);
+        table.Refresh();
+        grid->RefreshData();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->GetCell(title, 1), longer);
+        EXPECT_GT(view->columnWidth(title), before);
+        EXPECT_GE(view->columnWidth(title), QFontMetrics(view->font()).horizontalAdvance(longer));
+        ASSERT_TRUE(grid->HasFixedColumn());
+        EXPECT_EQ(grid->FixedColumn()->columnWidth(0), view->columnWidth(0));
+    }
+}
+
 TEST_P(FilterDBGridTest, OptionsSurviveTheRegistryAndOnlyTheirBitsAreKept)
 {
     show(3);
