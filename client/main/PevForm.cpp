@@ -985,7 +985,11 @@ void TPevForm::PollChanges()
         currentView_->ClearCountCache();
         AppUtils->RefreshTables();
         Grid->RefreshData();
-        UpdateStatusAndPermissions();
+        // While refreshing, the panel and the commands are brought up to
+        // date below, once the list is enabled again.
+        if (!refreshing) {
+            UpdateStatusAndPermissions();
+        }
     }
     if (refreshing) {
         Grid->setEnabled(true);
