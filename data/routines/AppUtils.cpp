@@ -872,9 +872,12 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     const int most = inPage ? std::end(kNotesAheadPlaces)[-1] : kNotesAhead;
     if (fields.size() > 1) {
         const int ahead = inPage ? kNotesAheadPageRows : kNotesAheadRecords;
-        for (const QVariantList& row : FilterTable->RecordsAhead(ahead, fields)) {
-            const int request = row.at(0).toInt();
-            const bool asks = std::any_of(row.cbegin() + 1, row.cend(), [](const QVariant& v) { return v.toInt() < 0; });
+        const QVector<qint64> values = FilterTable->RecordsAhead(ahead, fields);
+        const qsizetype width = fields.size();
+        for (qsizetype at = 0; at + width <= values.size(); at += width) {
+            const int request = int(values[at]);
+            const bool asks = std::any_of(values.cbegin() + at + 1, values.cbegin() + at + width,
+                                          [](qint64 v) { return int(v) < 0; });
             if (!asks || request == requests.constLast()) {
                 continue;
             }
@@ -882,8 +885,8 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
                 break;
             }
             requests.append(request);
-            for (qsizetype i = 1; i < row.size(); ++i) {
-                if (const int note = row.at(i).toInt(); note < 0) {
+            for (qsizetype i = 1; i < width; ++i) {
+                if (const int note = int(values[at + i]); note < 0) {
                     pairs.append(noteAheadKey(request, note));
                 }
             }

@@ -552,7 +552,7 @@ void TFilterTable::AssignTable(TTable& Source)
     }
 }
 
-QList<QVariantList> TFilterTable::RecordsAhead(int Count, const QStringList& Fields)
+QVector<qint64> TFilterTable::RecordsAhead(int Count, const QStringList& Fields)
 {
     // A page read gives its own rows, whatever the view's order.
     if (!ShowsPageRow() && (SortOrFilter() || UseQuery())) {

@@ -103,7 +103,7 @@ public:
     quint64 WalkNumber() const { return walk_; }
     // Only where the view's walk is the table's own (no sorted key list,
     // no browsing by ID), or for a page read's rows.
-    QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields) override;
+    QVector<qint64> RecordsAhead(int Count, const QStringList& Fields) override;
     // Records in the view: the key list's entries in sort/filter mode, else the record count.
     int RecNum();
     // RecNum when it is at most Limit, else Limit (without counting a large

@@ -539,7 +539,7 @@ int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const 
     return tableCursor_->readRows(RecNo, Count, Visit, fieldsRead(Fields));
 }
 
-QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
+QVector<qint64> TTable::RecordsAhead(int Count, const QStringList& Fields)
 {
     if (const kest::db::Statement* page = pageRow()) {
         // A page read's rows after the one shown, as far as its statement
@@ -548,16 +548,15 @@ QList<QVariantList> TTable::RecordsAhead(int Count, const QStringList& Fields)
         if (fields.contains(-1)) {
             return {};
         }
-        QList<QVariantList> rows;
+        QVector<qint64> values;
         const int held = std::min(Count, page->rowsHeldAhead());
+        values.reserve(qsizetype(held) * fields.size());
         for (int ahead = 1; ahead <= held; ++ahead) {
-            QVariantList row;
             for (int f : fields) {
-                row.append(page->int64Ahead(ahead, f + 1));
+                values.append(page->int64Ahead(ahead, f + 1));
             }
-            rows.append(std::move(row));
         }
-        return rows;
+        return values;
     }
     // Browsing, or working out the current record's calculated fields
     // while browsing (an edit's record is not the cursor's).

@@ -94,13 +94,15 @@ public:
     using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
     int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields = {});
     // For a walk straight along the records (Next after Next): the values
-    // of the named stored fields of up to Count records after the current
-    // one, as the walk will meet them (see TableCursor::rowsAhead). Empty
-    // where that is not known (not browsing, a field that is not stored).
-    // While a page read's row is shown (TPageRecord): the whole-number
-    // values of the rows the read gives after it, as far as its statement
-    // holds them already (none where the driver streams its rows).
-    virtual QList<QVariantList> RecordsAhead(int Count, const QStringList& Fields);
+    // of the named stored whole-number fields of up to Count records after
+    // the current one, as the walk will meet them (see
+    // TableCursor::rowsAhead), record after record, Fields.size() values
+    // each (a null one as 0). Empty where that is not known (not browsing,
+    // a field that is not stored). While a page read's row is shown
+    // (TPageRecord): those of the rows the read gives after it, as far as
+    // its statement holds them already (none where the driver streams its
+    // rows).
+    virtual QVector<qint64> RecordsAhead(int Count, const QStringList& Fields);
     int ReadRecordsWhereIn(const QString& FieldName, const QVector<qint64>& Values, const RecordVisitor& Visit,
                            const QStringList& Fields = {});
     bool CanModify() const override;

@@ -472,22 +472,22 @@ bool TableCursor::next()
     return false;
 }
 
-QList<QVariantList> TableCursor::rowsAhead(int count, const QVector<int>& fields)
+QVector<qint64> TableCursor::rowsAhead(int count, const QVector<int>& fields)
 {
-    QList<QVariantList> rows;
+    QVector<qint64> values;
     if (!hasRow() || c_.writeCount() != seen_ || count <= 0 || size_t(count) >= kWindow / 2) {
-        return rows;
+        return values;
     }
     while (int(win_.size()) - pos_ - 1 < count && fetchForward()) {
     }
-    for (size_t i = size_t(pos_) + 1; i < win_.size() && rows.size() < count; ++i) {
-        QVariantList row;
+    const size_t end = std::min(win_.size(), size_t(pos_) + 1 + size_t(count));
+    values.reserve(qsizetype(end - size_t(pos_) - 1) * fields.size());
+    for (size_t i = size_t(pos_) + 1; i < end; ++i) {
         for (int f : fields) {
-            row.append(win_[i].values.value(f));
+            values.append(win_[i].values.value(f).toLongLong());
         }
-        rows.append(std::move(row));
     }
-    return rows;
+    return values;
 }
 
 bool TableCursor::prior()

@@ -72,7 +72,7 @@ public:
     // without a current row or while a write must first be caught up with.
     // A statement run before the walk moves on ends the read that gave
     // them, not the window: they stay as they were read.
-    QList<QVariantList> rowsAhead(int count, const QVector<int>& fields);
+    QVector<qint64> rowsAhead(int count, const QVector<int>& fields);
 
     // Page reads for a list, in one statement each, that leave the cursor
     // where it is. readRows gives up to count rows in order from record
