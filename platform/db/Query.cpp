@@ -60,15 +60,23 @@ void TQuery::SetSQL(const QString& text)
     sql_ = text.split(QLatin1Char('\n'));
 }
 
+void TQuery::parseIfChanged()
+{
+    // A list compares as equal at once while it still shares its copy's data.
+    if (parsed_ && sql_ == parsedFor_) {
+        return;
+    }
+    QStringList names;
+    parsedSql_ = parse(&names);
+    params_.setNames(names);
+    parsedNames_ = std::move(names);
+    parsedFor_ = sql_;
+    parsed_ = true;
+}
+
 TParams& TQuery::Params()
 {
-    const QString text = sql_.join(QLatin1Char('\n'));
-    if (text != parsedFor_) {
-        QStringList names;
-        parse(&names);
-        params_.setNames(names);
-        parsedFor_ = text;
-    }
+    parseIfChanged();
     return params_;
 }
 
@@ -116,9 +124,9 @@ void TQuery::InternalOpen()
 {
     db_ = Session().OpenDatabase(databaseName_);
     Connection& c = db_->connection();
-    QStringList names;
-    const QString sql = parse(&names);
-    Params();
+    parseIfChanged();
+    const QString sql = parsedSql_;
+    const QStringList names = parsedNames_;
     // A cursor left streaming on this connection keeps the snapshot it
     // started with; the query must see what other programs have committed
     // since (inside a transaction the snapshot is the transaction's anyway).
@@ -203,9 +211,9 @@ void TQuery::ExecSQL()
     Close();
     TDatabase* db = Session().OpenDatabase(databaseName_);
     Connection& c = db->connection();
-    QStringList names;
-    const QString sql = parse(&names);
-    Params();
+    parseIfChanged();
+    const QString sql = parsedSql_;
+    const QStringList names = parsedNames_;
     // A write and its table's change count go in together, so that other
     // programs' watchers hear of it exactly when it commits.
     const QString target = writtenTable(sql);

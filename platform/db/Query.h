@@ -46,12 +46,19 @@ private:
     // The SQL with every ":name" outside quotes replaced by "?", and the
     // names in order of appearance.
     QString parse(QStringList* names) const;
+    // Parses the SQL when it changed since last parsed: a query opened
+    // again and again with other values (a lookup for each page of a walk,
+    // a thousand parameters long) reads its text once.
+    void parseIfChanged();
     // Types the columns and leaves the rows in the statement, read as the query moves.
     void openStream(kest::db::Connection& c, std::shared_ptr<kest::db::Statement> s, int columns);
 
     QString databaseName_;
     QStringList sql_;
-    QString parsedFor_;
+    QStringList parsedFor_;       // the SQL parsedSql_ and parsedNames_ were made from
+    QString parsedSql_;
+    QStringList parsedNames_;
+    bool parsed_ = false;
     TParams params_;
     int rowsAffected_ = 0;
     bool forwardOnly_ = false;

@@ -56,6 +56,34 @@ TEST_P(Queries, ParametersAreBoundNeverSpliced)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
+TEST_P(Queries, AReopenedQueryRunsItsTextAsLastEdited)
+{
+    // Opened again with other values, then with its lines edited in place:
+    // each open runs the text and parameters it has then.
+    TQuery q;
+    q.SetDatabaseName("Work");
+    q.SetSQL("SELECT ID FROM Req\nWHERE ID >= :low ORDER BY ID");
+    q.ParamByName("low").SetAsInteger(2);
+    q.Open();
+    EXPECT_EQ(column(q, "ID"), QStringList({"2", "3"}));
+    q.Close();
+    q.ParamByName("low").SetAsInteger(3);
+    q.Open();
+    EXPECT_EQ(column(q, "ID"), QStringList({"3"}));
+    q.Close();
+    q.SQL()[1] = "WHERE ID <= :high AND ID >= :low ORDER BY ID DESC";
+    ASSERT_EQ(q.Params().Count(), 2);
+    q.ParamByName("high").SetAsInteger(2);
+    q.ParamByName("low").SetAsInteger(1);
+    q.Open();
+    EXPECT_EQ(column(q, "ID"), QStringList({"2", "1"}));
+    q.Close();
+    q.SQL().append("LIMIT :most");
+    q.ParamByName("most").SetAsInteger(1);
+    q.Open();
+    EXPECT_EQ(column(q, "ID"), QStringList({"2"}));
+}
+
 TEST_P(Queries, ExpressionColumnsAndCalculatedFields)
 {
     TQuery q;
