@@ -329,8 +329,14 @@ void TDataSet::calculateFields()
     if (!hasCalcFields_ || calculating_) {
         return;
     }
-    for (int i = dataCount_; i < cur_.size(); ++i) {
-        cur_[i] = QVariant();
+    // Done for every record read: a value left empty by the last record
+    // (most of them, where only a few calculated fields are shown) is not
+    // made again.
+    QVariant* values = cur_.data();
+    for (qsizetype i = dataCount_; i < cur_.size(); ++i) {
+        if (values[i].isValid()) {
+            values[i] = QVariant();
+        }
     }
     if (!OnCalcFields) {
         return;
