@@ -5,6 +5,7 @@
 #include "platform/sys/Seams.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -29,9 +30,50 @@ QString SilentMailProgram()
                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/lib")});
 }
 
+namespace {
+
+// What the last search of PATH found. Windows ask whether mail can be sent
+// each time they enable their commands (several times per save), and each
+// search stats every folder of PATH; the answer is kept for the PATH it was
+// found on. A send searches again and refreshes it, so a mail program
+// installed or removed since shows up at the latest when mail is sent.
+struct FoundPrograms {
+    QMutex lock;
+    bool known = false;
+    QByteArray path;
+    bool available = false;
+};
+
+FoundPrograms& foundPrograms()
+{
+    static FoundPrograms found;
+    return found;
+}
+
+void rememberPrograms(const QByteArray& Path, bool Available)
+{
+    FoundPrograms& found = foundPrograms();
+    const QMutexLocker locker(&found.lock);
+    found.known = true;
+    found.path = Path;
+    found.available = Available;
+}
+
+} // namespace
+
 bool MAPIAvailable()
 {
-    return !InteractiveMailProgram().isEmpty() || !SilentMailProgram().isEmpty();
+    const QByteArray path = qgetenv("PATH");
+    {
+        FoundPrograms& found = foundPrograms();
+        const QMutexLocker locker(&found.lock);
+        if (found.known && found.path == path) {
+            return found.available;
+        }
+    }
+    const bool available = !InteractiveMailProgram().isEmpty() || !SilentMailProgram().isEmpty();
+    rememberPrograms(path, available);
+    return available;
 }
 
 void TEmail::CheckMAPI() const
@@ -114,7 +156,15 @@ QStringList TEmail::SilentArguments() const
 
 int TEmail::Send()
 {
-    CheckMAPI();
+    // Sending searches PATH afresh (and refreshes what availability checks
+    // answer), so it never hands mail to a program that has gone.
+    const QByteArray path = qgetenv("PATH");
+    const QString interactive = InteractiveMailProgram();
+    const QString silent = SilentMailProgram();
+    rememberPrograms(path, !interactive.isEmpty() || !silent.isEmpty());
+    if (interactive.isEmpty() && silent.isEmpty()) {
+        throw EMAPIunavailable();
+    }
     if (Recipient.size() + CC.size() + Bcc.size() > MaxLines) {
         return MAPI_E_TOO_MANY_RECIPIENTS;
     }
@@ -127,8 +177,6 @@ int TEmail::Send()
         }
     }
     const bool noRecipient = Recipients(Recipient).isEmpty() && Recipients(CC).isEmpty() && Recipients(Bcc).isEmpty();
-    const QString interactive = InteractiveMailProgram();
-    const QString silent = SilentMailProgram();
     // With nobody to send to, the user addresses the message in the mail program.
     if ((ShowDialog || noRecipient || silent.isEmpty()) && !interactive.isEmpty()) {
         const StartResult started = kest::startProgram(interactive, InteractiveArguments());

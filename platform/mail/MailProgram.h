@@ -31,7 +31,9 @@ public:
 QString InteractiveMailProgram();
 // The sendmail interface (empty when none): PATH first, then the usual places.
 QString SilentMailProgram();
-// Whether mail can be handed to the desktop's mail program.
+// Whether mail can be handed to the desktop's mail program: the answer
+// last found for the current PATH (PATH is searched again when it changes,
+// and by every send).
 bool MAPIAvailable();
 
 class TEmail {

@@ -151,3 +151,29 @@ TEST(MailProgram, UnavailableWithoutEitherProgram)
     }
     qputenv("PATH", oldPath);
 }
+
+// The availability check keeps its answer for the PATH it searched; a send
+// searches again, so programs removed since are never started, and the
+// check then agrees. A changed PATH is searched at once.
+TEST(MailProgram, SendSearchesAgainForProgramsGoneSince)
+{
+    if (QFile::exists("/usr/sbin/sendmail") || QFile::exists("/usr/lib/sendmail")) {
+        GTEST_SKIP() << "this system has a sendmail outside PATH";
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    {
+        kest::test::TempFolder empty;
+        qputenv("PATH", empty.path().toLocal8Bit());
+        EXPECT_FALSE(MAPIAvailable());
+        StandIns standIns;
+        ASSERT_TRUE(MAPIAvailable()) << "a changed PATH is searched again";
+        for (const char* name : {"xdg-email", "sendmail"}) {
+            ASSERT_TRUE(QFile::remove(QDir(standIns.path()).filePath(QString::fromLatin1(name))));
+        }
+        TEmail mail;
+        mail.Recipient = {QStringLiteral("bob@example.org")};
+        EXPECT_THROW(mail.Send(), EMAPIunavailable);
+        EXPECT_FALSE(MAPIAvailable());
+    }
+    qputenv("PATH", oldPath);
+}
