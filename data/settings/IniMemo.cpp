@@ -2,6 +2,10 @@
 
 #include "data/services/GeneralUtils.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 bool skippedLine(const QString& line) { return line.isEmpty() || line.startsWith(u' '); }
 } // namespace
@@ -57,11 +61,13 @@ void TIniMemo::Reload()
         return;
     }
     UpdateFile();
+    readStamp_.reset();
     Lines = kest::IniFile::readLines(FileName);
 }
 
 void TIniMemo::BuildIndex()
 {
+    readStamp_.reset();
     SectionIndex.clear();
     sectionLines_.clear();
     sectionKeys_.clear();
@@ -106,13 +112,52 @@ const TIniMemo::SectionKeys& TIniMemo::keysOf(int Header)
     return *sectionKeys_.insert(Header, std::move(keys));
 }
 
+std::optional<TIniMemo::FileStamp> TIniMemo::stampOf(const QString& Path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    // A file changed within the last seconds may change again within the
+    // same tick of a coarse file-system clock (network file systems count
+    // whole seconds) without its stamp showing it: such a file is always
+    // read again, until it has been left alone for a while.
+    constexpr qint64 settleNs = qint64(3) * 1000000000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (now - std::max(stamp.modified, stamp.changed) < settleNs) {
+        return std::nullopt;
+    }
+    return stamp;
+}
+
 void TIniMemo::ensureLoaded()
 {
-    if (Stale) {
-        Reload();   // throws with the copy still stale, so the next read tries again
-        BuildIndex();
-        Stale = false;
+    if (!Stale) {
+        return;
     }
+    // A shared settings file is marked stale before each read of a value
+    // other programs may change (several times per save of a request); the
+    // file is rewritten whole and renamed into place, so an unchanged stamp
+    // means unchanged lines, and the parsed copy stands.
+    if (!isMemoMode() && readStamp_) {
+        const std::optional<FileStamp> now = stampOf(FileName);
+        if (now && *now == *readStamp_) {
+            Stale = false;
+            return;
+        }
+    }
+    // Taken before the read: a write after it shows as a changed stamp.
+    const std::optional<FileStamp> stamp = isMemoMode() ? std::nullopt : stampOf(FileName);
+    Reload();   // throws with the copy still stale, so the next read tries again
+    BuildIndex();
+    readStamp_ = stamp;
+    Stale = false;
 }
 
 int TIniMemo::FindSection(const QString& Section)

@@ -21,6 +21,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TField;
 
@@ -121,6 +122,17 @@ private:
     int lastSectionLine_ = -1;
 
     bool batch_ = false;   // inside WriteAll: file-mode writes change Lines
+
+    // File mode: the file as it was when Lines were read from it, while
+    // Lines still are what was read (every change of Lines drops it).
+    // Marked stale, the copy is read again only when the file differs.
+    struct FileStamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0;   // times in nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString& Path);
+    std::optional<FileStamp> readStamp_;
 };
 
 // Removes one pair of enclosing single quotes.

@@ -4,7 +4,10 @@
 #include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +163,52 @@ TEST(IniMemo, FileWritesAreSeenAtOnceAndByOthersAfterUpdateFile)
     mine.ReadSectionValues("N", lines);
     EXPECT_EQ(lines, (QStringList{"i=-5", "b=1", "f=0.25"}));
     EXPECT_EQ(mine.FindSection("Settings"), -1);
+}
+
+// A copy marked stale is kept while the file's stamp is unchanged; every
+// way another program can change the file (same size, time put back)
+// shows in the stamp, so the next read sees the change.
+TEST(IniMemo, StaleCopyIsReadAgainWhenTheFileChangedUnderIt)
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    const auto settle = [&](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path, const kest::test::TempFolder& dir)> change;
+    };
+    const Case cases[] = {
+        {"written by another program", [](const QString& path, const kest::test::TempFolder&) {
+             TIniMemo(path).WriteString("A", "k", "2");
+         }},
+        {"rewritten in place, time put back", [&](const QString& path, const kest::test::TempFolder&) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("[A]\nk=2\n");
+             f.close();
+             settle(path);
+         }},
+        {"replaced by an older file of the same size", [&](const QString& path, const kest::test::TempFolder& dir) {
+             const QString other = writeFile(dir, "other.ini", "[A]\nk=2\n");
+             settle(other);
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        kest::test::TempFolder dir;
+        const QString path = writeFile(dir, "KestSys.ini", "[A]\nk=1\n");
+        settle(path);
+        TIniMemo ini(path);
+        EXPECT_EQ(ini.ReadString("A", "k"), "1") << c.name;
+        ini.UpdateFile();
+        EXPECT_EQ(ini.ReadString("A", "k"), "1") << c.name;
+        c.change(path, dir);
+        ini.UpdateFile();
+        EXPECT_EQ(ini.ReadString("A", "k"), "2") << c.name;
+    }
 }
 
 TEST(IniMemo, UnreadableFileFailsAndTheNextReadTriesAgain)
