@@ -124,11 +124,13 @@ std::optional<TIniMemo::FileStamp> TIniMemo::stampOf(const QString& Path)
     stamp.size = qint64(st.st_size);
     stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    // A file changed within the last seconds may change again within the
-    // same tick of a coarse file-system clock (network file systems count
-    // whole seconds) without its stamp showing it: such a file is always
-    // read again, until it has been left alone for a while.
-    constexpr qint64 settleNs = qint64(3) * 1000000000;
+    // A file changed very lately may change again within the same tick of
+    // the file system's clock without its stamp showing it: such a file is
+    // always read again, until it has been left alone for longer than a
+    // tick (a kernel clock tick, or whole seconds on file systems whose
+    // stamps have no fractions).
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const qint64 settleNs = wholeSeconds ? qint64(3) * 1000000000 : qint64(100) * 1000000;
     const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
     if (now - std::max(stamp.modified, stamp.changed) < settleNs) {
         return std::nullopt;
