@@ -58,6 +58,9 @@ qint64 bulkAppend(TDatabase& db, const QString& table, const QStringList& column
         }
     }
     db.catalogue().catchUpAutoInc(info->name);
+    if (!c.behaviour().gatherStatistics.isEmpty()) {
+        c.exec(c.behaviour().gatherStatistics.arg(info->name));
+    }
     c.noteTableChange(info->name);
     together.commit();
     c.noteWrite();

@@ -52,6 +52,9 @@ struct DriverBehaviour {
     // ends (empty: the database has no row locks). With writesReturnRows an
     // update then checks and writes a row in one statement.
     QString lockForUpdate;
+    // Has the database gather a table's statistics for its planner (%1: the
+    // table), run after a bulk load; empty where the planner needs none.
+    QString gatherStatistics;
 };
 
 // An index the database's own catalogue lists for a table, keyed on plain

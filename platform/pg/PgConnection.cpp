@@ -277,6 +277,11 @@ const DriverBehaviour& PgConnection::behaviour() const
         .readPageRows = 64,
         .writesReturnRows = true,
         .lockForUpdate = QStringLiteral(" FOR UPDATE"),
+        // A table loaded in bulk has no statistics until the server's own
+        // round comes: meanwhile the planner guesses a third of the rows for
+        // any range, and a client that connects then keeps generic plans
+        // priced (and compiled) for that many rows.
+        .gatherStatistics = QStringLiteral("ANALYZE %1"),
     };
     return b;
 }

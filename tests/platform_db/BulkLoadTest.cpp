@@ -1,6 +1,7 @@
 // Bulk appends (the upload): every value arrives exactly as given, whatever
 // it holds, numbering continues after the loaded rows, and a refused row
-// leaves nothing of the load behind, also inside the caller's transaction.
+// leaves nothing of the load behind, also inside the caller's transaction,
+// and the server's planner knows the loaded table at once.
 
 #include "tests/support/ScratchDatabase.h"
 
@@ -80,6 +81,27 @@ TEST_P(BulkLoad, ValuesArriveExactlyAndNumbersContinueAfterThem)
     t.FieldByName("Name")->SetAsString("new");
     t.Post();
     EXPECT_EQ(t.FieldByName("ID")->AsInteger(), 1500);
+}
+
+// A table just loaded is read at once by clients whose statements stay
+// prepared: without statistics the server prices every range on it as a
+// third of the table, and keeps plans made for that.
+TEST_P(BulkLoad, LoadedTableHasItsPlannerStatistics)
+{
+    if (isStandard()) {
+        GTEST_SKIP() << "the standard driver's planner keeps no statistics of its own";
+    }
+    QList<QVariantList> rows;
+    for (int id = 1; id <= 2000; ++id) {
+        rows.append(plain(id));
+    }
+    load(rows);
+    auto s = db_->connection().prepare(
+        QStringLiteral("SELECT c.reltuples, (SELECT COUNT(*) FROM pg_stats p WHERE p.schemaname = current_schema() "
+                       "AND p.tablename = 'up' AND p.attname = 'id') FROM pg_class c WHERE c.oid = to_regclass('up')"));
+    ASSERT_TRUE(s->step());
+    EXPECT_EQ(s->real(0), 2000.0);
+    EXPECT_EQ(s->int64(1), 1);
 }
 
 TEST_P(BulkLoad, RefusedRowKeepsNothingOfTheLoad)
