@@ -9,6 +9,7 @@
 #include "FieldRoutines.h"
 #include "data/views/FilterQuery.h"
 #include "data/views/FilterTable.h"
+#include "data/views/SqlDialect.h"
 #include "data/settings/Globals.h"
 #include "data/tables/FieldTags.h"
 #include "data/tables/KestDB.h"
@@ -22,6 +23,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Seams.h"
 
@@ -31,6 +33,8 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -756,10 +760,22 @@ const QStringList& noteAheadColumns()
 // least of a few such statements that holds its requests: a page's
 // batch is seldom the longest, and binding and reading a thousand places
 // for it cost more than its notes.
+//
+// A server that takes the whole list as one array value (PostgreSQL) has
+// one statement for a batch of any length, prepared and planned once: a
+// page read's batch then holds every row the page read, however long.
 constexpr int kNotesAheadRecords = 48;
 constexpr int kNotesAheadPageRows = 1024;
 constexpr int kNotesAhead = 1 + kNotesAheadRecords;
 constexpr int kNotesAheadPlaces[] = {kNotesAhead, 1 + 256, 1 + kNotesAheadPageRows};
+constexpr size_t kNotesAheadArray = std::size(kNotesAheadPlaces);
+
+// Whether the notes' database takes a list of requests as one array.
+bool takesArrays(const QString& DatabaseName)
+{
+    TDatabase* db = Session().OpenDatabase(DatabaseName);
+    return db->connection().behaviour().name == kest::postgresDialect().name;
+}
 
 } // namespace
 
@@ -869,9 +885,10 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         }
     }
     const bool inPage = FilterTable->ShowsPageRow();
-    const int most = inPage ? std::end(kNotesAheadPlaces)[-1] : kNotesAhead;
+    const bool asArray = inPage && takesArrays(LogDatabaseName);
+    const int most = asArray ? std::numeric_limits<int>::max() : inPage ? std::end(kNotesAheadPlaces)[-1] : kNotesAhead;
     if (fields.size() > 1) {
-        const int ahead = inPage ? kNotesAheadPageRows : kNotesAheadRecords;
+        const int ahead = asArray ? most : inPage ? kNotesAheadPageRows : kNotesAheadRecords;
         const QVector<qint64> values = FilterTable->RecordsAhead(ahead, fields);
         const qsizetype width = fields.size();
         for (qsizetype at = 0; at + width <= values.size(); at += width) {
@@ -893,10 +910,13 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         }
     }
     size_t statement = 0;
-    while (kNotesAheadPlaces[statement] < requests.size()) {
+    while (!asArray && kNotesAheadPlaces[statement] < requests.size()) {
         ++statement;
     }
-    const int places = kNotesAheadPlaces[statement];
+    if (asArray) {
+        statement = kNotesAheadArray;
+    }
+    const int places = asArray ? 1 : kNotesAheadPlaces[statement];
     std::unique_ptr<TQuery>& made = notesAhead_[statement];
     if (!made || made->DatabaseName() != LogDatabaseName) {
         made = std::make_unique<TQuery>();
@@ -905,23 +925,43 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         for (const QString& c : noteAheadColumns()) {
             columns << kest::db::checkedName(c);
         }
-        QStringList marks;
-        for (int i = 0; i < places; ++i) {
-            marks << QStringLiteral(":I%1").arg(i);
+        QString among;
+        if (asArray) {
+            among = QStringLiteral(" = ANY(CAST(:I0 AS integer[]))");
+        } else {
+            QStringList marks;
+            for (int i = 0; i < places; ++i) {
+                marks << QStringLiteral(":I%1").arg(i);
+            }
+            among = QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         // Only notes numbered below 0 are pointed to by a request's fields.
         made->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
                      + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
-                     + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") and ")
-                     + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
+                     + among + QStringLiteral(" and ") + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
     }
     notesAheadSet_ = made.get();
     TQuery& q = *made;
     q.Close();
-    // The parameters in the order the text names them: I0, I1, ...
     TParams& params = q.Params();
-    for (int i = 0; i < places; ++i) {
-        params.Items(i).SetValue(requests.at(i < requests.size() ? i : 0));
+    if (asArray) {
+        // The array's text form, {1,2,3}.
+        QByteArray list;
+        list.reserve(requests.size() * 8 + 2);
+        list += '{';
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            if (i > 0) {
+                list += ',';
+            }
+            list += QByteArray::number(requests.at(i));
+        }
+        list += '}';
+        params.Items(0).SetValue(QString::fromLatin1(list));
+    } else {
+        // The parameters in the order the text names them: I0, I1, ...
+        for (int i = 0; i < places; ++i) {
+            params.Items(i).SetValue(requests.at(i < requests.size() ? i : 0));
+        }
     }
     q.Open();
     notesAheadRows_.clear();

@@ -195,9 +195,10 @@ private:
     // asked for; a lookup it has none for reads the next batch.
     bool findNoteAhead(int ID, int Note);
     void readNotesAhead(int ID, int Note);
-    // A statement for each length of batch, each kept with the same text;
-    // notesAheadSet_ read the last.
-    std::unique_ptr<TQuery> notesAhead_[3];
+    // A statement for each length of batch, each kept with the same text,
+    // and the one that takes any length as an array; notesAheadSet_ read
+    // the last.
+    std::unique_ptr<TQuery> notesAhead_[4];
     TQuery* notesAheadSet_ = nullptr;
     QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAheadSet_
     QSet<quint64> notesAheadAsked_;        // asked for and not used yet
