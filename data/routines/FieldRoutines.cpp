@@ -343,8 +343,14 @@ QStringList pageFields(TFilterTable& view, const std::vector<TField*>& shown)
 int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::AtomicFile& file)
 {
     // Rows read in a page's statement; a page's lines are kept until the
-    // page is whole, as a read may give its rows from the page's end.
+    // page is whole, as a read may give its rows from the page's end. Pages
+    // in the view's own order go on from the last one's end, so a long page
+    // costs no more to find than a short one: on a server each page (and
+    // the notes looked up for its rows) is a trip, and a walk over every
+    // row takes few long ones. Pages of a sorted list name their rows'
+    // IDs, each a place in the statement: those stay short.
     constexpr int kPage = 1024;
+    constexpr int kOrderPage = 16 * kPage;
     TPageRecord record(view);
     CsvPageLines text(shown);
     // Only what the lines need is read: a request's long texts are not.
@@ -360,11 +366,11 @@ int writeCsvPages(TFilterTable& view, const std::vector<TField*>& shown, kest::A
         }
     };
     if (!view.SortOrFilter()) {
-        for (int recNo = 1;; recNo += kPage) {
-            lines.assign(size_t(kPage), QByteArray());
-            const int read = view.ReadRecords(recNo, kPage, take, fields);
+        for (int recNo = 1;; recNo += kOrderPage) {
+            lines.assign(size_t(kOrderPage), QByteArray());
+            const int read = view.ReadRecords(recNo, kOrderPage, take, fields);
             writeLines(read);
-            if (read < kPage) {
+            if (read < kOrderPage) {
                 return -1;
             }
         }
