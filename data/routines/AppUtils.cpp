@@ -31,6 +31,7 @@
 #include <QScopeGuard>
 #include <utility>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -769,6 +770,12 @@ constexpr int kNotesAheadPageRows = 1024;
 constexpr int kNotesAhead = 1 + kNotesAheadRecords;
 constexpr int kNotesAheadPlaces[] = {kNotesAhead, 1 + 256, 1 + kNotesAheadPageRows};
 constexpr size_t kNotesAheadArray = std::size(kNotesAheadPlaces);
+// Requests that lie close together (a page in the requests' own order) are
+// asked for as the range from the least to the greatest: the server walks
+// that stretch of its index once, where a long array costs a search of the
+// index for each of its requests. The notes of requests in the range that
+// were not asked for are read and left unused.
+constexpr size_t kNotesAheadRange = kNotesAheadArray + 1;
 
 // Whether the notes' database takes a list of requests as one array.
 bool takesArrays(const QString& DatabaseName)
@@ -913,8 +920,10 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     while (!asArray && kNotesAheadPlaces[statement] < requests.size()) {
         ++statement;
     }
+    const auto [least, greatest] = std::minmax_element(requests.cbegin(), requests.cend());
+    const bool asRange = asArray && qint64(*greatest) - *least < 2 * qint64(requests.size());
     if (asArray) {
-        statement = kNotesAheadArray;
+        statement = asRange ? kNotesAheadRange : kNotesAheadArray;
     }
     const int places = asArray ? 1 : kNotesAheadPlaces[statement];
     std::unique_ptr<TQuery>& made = notesAhead_[statement];
@@ -926,7 +935,9 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
             columns << kest::db::checkedName(c);
         }
         QString among;
-        if (asArray) {
+        if (asRange) {
+            among = QStringLiteral(" >= :I0 and ") + kest::db::checkedName(fld_ID) + QStringLiteral(" <= :I1");
+        } else if (asArray) {
             among = QStringLiteral(" = ANY(CAST(:I0 AS integer[]))");
         } else {
             QStringList marks;
@@ -944,7 +955,10 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
     TQuery& q = *made;
     q.Close();
     TParams& params = q.Params();
-    if (asArray) {
+    if (asRange) {
+        params.Items(0).SetValue(*least);
+        params.Items(1).SetValue(*greatest);
+    } else if (asArray) {
         // The array's text form, {1,2,3}.
         QByteArray list;
         list.reserve(requests.size() * 8 + 2);

@@ -196,9 +196,9 @@ private:
     bool findNoteAhead(int ID, int Note);
     void readNotesAhead(int ID, int Note);
     // A statement for each length of batch, each kept with the same text,
-    // and the one that takes any length as an array; notesAheadSet_ read
-    // the last.
-    std::unique_ptr<TQuery> notesAhead_[4];
+    // and those that take any length, as an array or as a range;
+    // notesAheadSet_ read the last.
+    std::unique_ptr<TQuery> notesAhead_[5];
     TQuery* notesAheadSet_ = nullptr;
     QHash<quint64, int> notesAheadRows_;   // (request, note) -> record number in notesAheadSet_
     QSet<quint64> notesAheadAsked_;        // asked for and not used yet
