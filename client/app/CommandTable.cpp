@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPointer>
 
 namespace kest::commands {
 
@@ -187,32 +186,9 @@ QString text(const char* Value)
 // The dynamic property naming the command an item or button was made for.
 constexpr const char* CommandProperty = "kestCommand";
 
-// The items and buttons a window's builders made, in the order made, kept
-// by the window so that enabling its commands visits them alone rather than
-// every object of the window (its grids' cells and editors are thousands).
-// Made objects deleted since are dropped at the next visit.
-class TMadeCommands : public QObject {
-public:
-    explicit TMadeCommands(QObject& Window) : QObject(&Window) {}
-    std::vector<QPointer<QObject>> Made;
-};
-
-constexpr const char* MadeCommandsProperty = "kestMadeCommands";
-
-TMadeCommands* madeCommands(const QObject& Window)
-{
-    return dynamic_cast<TMadeCommands*>(Window.property(MadeCommandsProperty).value<QObject*>());
-}
-
-void markCommand(QObject& Window, QObject& Made, Cmd Id)
+void markCommand(QObject& Made, Cmd Id)
 {
     Made.setProperty(CommandProperty, static_cast<int>(Id));
-    TMadeCommands* made = madeCommands(Window);
-    if (made == nullptr) {
-        made = new TMadeCommands(Window);
-        Window.setProperty(MadeCommandsProperty, QVariant::fromValue<QObject*>(made));
-    }
-    made->Made.emplace_back(&Made);
 }
 
 } // namespace
@@ -281,24 +257,14 @@ TSpeedBtn* ButtonOf(const QObject& Window, Cmd Id)
 void EnableCommands(QObject& Window, const std::set<Cmd>& Decided, const std::set<Cmd>& On,
                     const std::set<Cmd>& ItemsOnly)
 {
-    TMadeCommands* made = madeCommands(Window);
-    if (made == nullptr) {
-        return;
-    }
-    std::erase_if(made->Made, [](const QPointer<QObject>& m) { return m.isNull(); });
-    // A copy: enabling an item may run code that makes another.
-    const std::vector<QPointer<QObject>> visit = made->Made;
-    for (const QPointer<QObject>& m : visit) {
-        if (m.isNull()) {
-            continue;
-        }
-        const std::optional<Cmd> id = CommandOf(*m);
-        if (!id || !Decided.contains(*id) || !ownedBy(*m, Window)) {
-            continue;
-        }
-        if (auto* item = qobject_cast<QAction*>(m.data())) {
+    for (QAction* item : Window.findChildren<QAction*>()) {
+        if (const std::optional<Cmd> id = CommandOf(*item); id && Decided.contains(*id) && ownedBy(*item, Window)) {
             item->setEnabled(On.contains(*id));
-        } else if (auto* button = qobject_cast<TSpeedBtn*>(m.data()); button != nullptr && !ItemsOnly.contains(*id)) {
+        }
+    }
+    for (TSpeedBtn* button : Window.findChildren<TSpeedBtn*>()) {
+        if (const std::optional<Cmd> id = CommandOf(*button);
+            id && Decided.contains(*id) && !ItemsOnly.contains(*id) && ownedBy(*button, Window)) {
             button->setEnabled(On.contains(*id));
         }
     }
@@ -339,7 +305,7 @@ QAction* TCommandBuilder::Item(QMenu& Menu, Cmd Id, std::function<void()> Run, Q
     const QString hint = hintOf(Id);
     item->setToolTip(hint.section(u'|', 0, 0));
     item->setStatusTip(hint.section(u'|', -1));
-    markCommand(window_, *item, Id);
+    markCommand(*item, Id);
     item->setCheckable(c.Checkable);
     item->setVisible(!c.Hidden);
     Menu.insertAction(Before, item);
@@ -356,7 +322,7 @@ TSpeedBtn* TCommandBuilder::Button(Cmd Id, std::function<void()> Run)
 {
     const TCommand& c = Command(Id);
     TSpeedBtn* button = place(text(c.Button), text(c.ButtonCaption), text(c.Icon), hintOf(Id), given(Id, std::move(Run)));
-    markCommand(window_, *button, Id);
+    markCommand(*button, Id);
     return button;
 }
 
