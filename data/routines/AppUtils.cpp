@@ -777,11 +777,12 @@ constexpr size_t kNotesAheadArray = std::size(kNotesAheadPlaces);
 // were not asked for are read and left unused.
 constexpr size_t kNotesAheadRange = kNotesAheadArray + 1;
 
-// Whether the notes' database takes a list of requests as one array.
-bool takesArrays(const QString& DatabaseName)
+// The notes' database's form for a list of requests given as one array
+// parameter (empty where it takes none).
+QString arrayForm(const QString& DatabaseName)
 {
     TDatabase* db = Session().OpenDatabase(DatabaseName);
-    return db->connection().behaviour().name == kest::postgresDialect().name;
+    return kest::dialectNamed(db->connection().behaviour().name).inArray;
 }
 
 } // namespace
@@ -892,7 +893,8 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         }
     }
     const bool inPage = FilterTable->ShowsPageRow();
-    const bool asArray = inPage && takesArrays(LogDatabaseName);
+    const QString inArray = inPage ? arrayForm(LogDatabaseName) : QString();
+    const bool asArray = !inArray.isEmpty();
     const int most = asArray ? std::numeric_limits<int>::max() : inPage ? std::end(kNotesAheadPlaces)[-1] : kNotesAhead;
     if (fields.size() > 1) {
         const int ahead = asArray ? most : inPage ? kNotesAheadPageRows : kNotesAheadRecords;
@@ -934,22 +936,23 @@ void TMyAppUtils::readNotesAhead(int ID, int Note)
         for (const QString& c : noteAheadColumns()) {
             columns << kest::db::checkedName(c);
         }
+        const QString id = kest::db::checkedName(fld_ID);
         QString among;
         if (asRange) {
-            among = QStringLiteral(" >= :I0 and ") + kest::db::checkedName(fld_ID) + QStringLiteral(" <= :I1");
+            among = id + QStringLiteral(" >= :I0 and ") + id + QStringLiteral(" <= :I1");
         } else if (asArray) {
-            among = QStringLiteral(" = ANY(CAST(:I0 AS integer[]))");
+            among = inArray.arg(id, QStringLiteral(":I0"));
         } else {
             QStringList marks;
             for (int i = 0; i < places; ++i) {
                 marks << QStringLiteral(":I%1").arg(i);
             }
-            among = QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+            among = id + QStringLiteral(" in (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         // Only notes numbered below 0 are pointed to by a request's fields.
         made->SetSQL(QStringLiteral("Select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-                     + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + kest::db::checkedName(fld_ID)
-                     + among + QStringLiteral(" and ") + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
+                     + kest::db::checkedName(tblLogCmt) + QStringLiteral(" where ") + among + QStringLiteral(" and ")
+                     + kest::db::checkedName(fld_COMMENT_ID) + QStringLiteral(" < 0"));
     }
     notesAheadSet_ = made.get();
     TQuery& q = *made;

@@ -42,6 +42,7 @@ const SqlDialect& postgresDialect()
         // result under "C", as contains does.
         .foldedContains = QStringLiteral("lower(%1) COLLATE \"C\" LIKE %2"),
         .containsPattern = true,
+        .inArray = QStringLiteral("%1 = ANY(CAST(%2 AS integer[]))"),
     };
     return d;
 }

@@ -31,6 +31,10 @@ struct SqlDialect {
     // between two "%", its own "%", "_" and "\" escaped by "\" (a search
     // the server runs faster than a substring position on every row).
     bool containsPattern = false;
+    // Whole number "%1" is among those of the one array parameter "%2" (the
+    // array's text form, {1,2,3}); empty where the database takes no array
+    // parameter.
+    QString inArray;
 };
 
 const SqlDialect& sqliteDialect();

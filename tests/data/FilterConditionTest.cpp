@@ -334,6 +334,10 @@ TEST(SqlDialect, EveryEngineGivesEveryForm)
             EXPECT_EQ(f.text.contains(QLatin1String("%1")), f.places >= 1) << f.form;
             EXPECT_EQ(f.text.contains(QLatin1String("%2")), f.places == 2) << f.form;
         }
+        // Optional: an engine that takes an array parameter names both.
+        if (!d->inArray.isEmpty()) {
+            EXPECT_TRUE(d->inArray.contains(QLatin1String("%1")) && d->inArray.contains(QLatin1String("%2")));
+        }
     }
 }
 
