@@ -50,30 +50,36 @@ FoundPrograms& foundPrograms()
     return found;
 }
 
-void rememberPrograms(const QByteArray& Path, bool Available)
+struct MailPrograms {
+    QString interactive, silent;
+    bool any() const { return !interactive.isEmpty() || !silent.isEmpty(); }
+};
+
+// Searches PATH (and the usual places) and keeps the answer for this PATH.
+MailPrograms searchPrograms()
 {
+    const QByteArray path = qgetenv("PATH");
+    const MailPrograms programs{InteractiveMailProgram(), SilentMailProgram()};
     FoundPrograms& found = foundPrograms();
     const QMutexLocker locker(&found.lock);
     found.known = true;
-    found.path = Path;
-    found.available = Available;
+    found.path = path;
+    found.available = programs.any();
+    return programs;
 }
 
 } // namespace
 
 bool MAPIAvailable()
 {
-    const QByteArray path = qgetenv("PATH");
     {
         FoundPrograms& found = foundPrograms();
         const QMutexLocker locker(&found.lock);
-        if (found.known && found.path == path) {
+        if (found.known && found.path == qgetenv("PATH")) {
             return found.available;
         }
     }
-    const bool available = !InteractiveMailProgram().isEmpty() || !SilentMailProgram().isEmpty();
-    rememberPrograms(path, available);
-    return available;
+    return searchPrograms().any();
 }
 
 void TEmail::CheckMAPI() const
@@ -158,13 +164,12 @@ int TEmail::Send()
 {
     // Sending searches PATH afresh (and refreshes what availability checks
     // answer), so it never hands mail to a program that has gone.
-    const QByteArray path = qgetenv("PATH");
-    const QString interactive = InteractiveMailProgram();
-    const QString silent = SilentMailProgram();
-    rememberPrograms(path, !interactive.isEmpty() || !silent.isEmpty());
-    if (interactive.isEmpty() && silent.isEmpty()) {
+    const MailPrograms programs = searchPrograms();
+    if (!programs.any()) {
         throw EMAPIunavailable();
     }
+    const QString& interactive = programs.interactive;
+    const QString& silent = programs.silent;
     if (Recipient.size() + CC.size() + Bcc.size() > MaxLines) {
         return MAPI_E_TOO_MANY_RECIPIENTS;
     }

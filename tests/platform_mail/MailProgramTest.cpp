@@ -73,6 +73,22 @@ QString existingFile(const kest::test::TempFolder& folder)
     return f.fileName();
 }
 
+// PATH is an empty folder while it lives (then what it was again), so that
+// neither program is found, unless the system has a sendmail outside PATH.
+class EmptyPath {
+public:
+    EmptyPath() : oldPath_(qgetenv("PATH")) { qputenv("PATH", folder_.path().toLocal8Bit()); }
+    ~EmptyPath() { qputenv("PATH", oldPath_); }
+    static bool sendmailOutsidePath()
+    {
+        return QFile::exists("/usr/sbin/sendmail") || QFile::exists("/usr/lib/sendmail");
+    }
+
+private:
+    kest::test::TempFolder folder_;
+    QByteArray oldPath_;
+};
+
 } // namespace
 
 TEST(MailProgram, MissingAttachmentSendsNothing)
@@ -134,12 +150,10 @@ TEST(MailProgram, NoRecipientOpensTheMailProgram)
 
 TEST(MailProgram, UnavailableWithoutEitherProgram)
 {
-    if (QFile::exists("/usr/sbin/sendmail") || QFile::exists("/usr/lib/sendmail")) {
+    if (EmptyPath::sendmailOutsidePath()) {
         GTEST_SKIP() << "this system has a sendmail outside PATH";
     }
-    const QByteArray oldPath = qgetenv("PATH");
-    kest::test::TempFolder empty;
-    qputenv("PATH", empty.path().toLocal8Bit());
+    const EmptyPath empty;
     TEmail mail;
     EXPECT_FALSE(MAPIAvailable());
     EXPECT_FALSE(mail.MAPIavail());
@@ -149,7 +163,6 @@ TEST(MailProgram, UnavailableWithoutEitherProgram)
     } catch (const EMAPIunavailable& e) {
         EXPECT_STREQ(e.what(), "MAPI services are not available on this system");
     }
-    qputenv("PATH", oldPath);
 }
 
 // The availability check keeps its answer for the PATH it searched; a send
@@ -157,23 +170,18 @@ TEST(MailProgram, UnavailableWithoutEitherProgram)
 // check then agrees. A changed PATH is searched at once.
 TEST(MailProgram, SendSearchesAgainForProgramsGoneSince)
 {
-    if (QFile::exists("/usr/sbin/sendmail") || QFile::exists("/usr/lib/sendmail")) {
+    if (EmptyPath::sendmailOutsidePath()) {
         GTEST_SKIP() << "this system has a sendmail outside PATH";
     }
-    const QByteArray oldPath = qgetenv("PATH");
-    {
-        kest::test::TempFolder empty;
-        qputenv("PATH", empty.path().toLocal8Bit());
-        EXPECT_FALSE(MAPIAvailable());
-        StandIns standIns;
-        ASSERT_TRUE(MAPIAvailable()) << "a changed PATH is searched again";
-        for (const char* name : {"xdg-email", "sendmail"}) {
-            ASSERT_TRUE(QFile::remove(QDir(standIns.path()).filePath(QString::fromLatin1(name))));
-        }
-        TEmail mail;
-        mail.Recipient = {QStringLiteral("bob@example.org")};
-        EXPECT_THROW(mail.Send(), EMAPIunavailable);
-        EXPECT_FALSE(MAPIAvailable());
+    const EmptyPath empty;
+    EXPECT_FALSE(MAPIAvailable());
+    StandIns standIns;
+    ASSERT_TRUE(MAPIAvailable()) << "a changed PATH is searched again";
+    for (const char* name : {"xdg-email", "sendmail"}) {
+        ASSERT_TRUE(QFile::remove(QDir(standIns.path()).filePath(QString::fromLatin1(name))));
     }
-    qputenv("PATH", oldPath);
+    TEmail mail;
+    mail.Recipient = {QStringLiteral("bob@example.org")};
+    EXPECT_THROW(mail.Send(), EMAPIunavailable);
+    EXPECT_FALSE(MAPIAvailable());
 }
