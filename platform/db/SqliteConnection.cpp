@@ -1,6 +1,7 @@
 #include "SqliteConnection.h"
 
 #include "DBErrors.h"
+#include "StoredDateTime.h"
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/CaseFold.h"
@@ -149,49 +150,24 @@ const char* const kDateTimeFormat = "yyyy-MM-dd HH:mm:ss.zzz";
 
 // Stored dates and times are read often (every row of every walk), so the
 // fixed forms are read by hand; anything else goes through Qt's parser.
-int digits(const char* p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9') {
-            return -1;
-        }
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
-
 QDate readDate(const char* p, int n)
 {
-    if (n >= 10 && p[4] == '-' && p[7] == '-') {
-        const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
-        if (y >= 0 && m >= 0 && d >= 0) {
-            return QDate(y, m, d);
-        }
-    }
-    return QDate::fromString(QString::fromUtf8(p, n), QLatin1String(kDateFormat));
+    const QDate d = readStoredDate(p, n);
+    return d.isValid() ? d : QDate::fromString(QString::fromUtf8(p, n), QLatin1String(kDateFormat));
 }
 
 QTime readTime(const char* p, int n)
 {
-    if (n >= 8 && p[2] == ':' && p[5] == ':') {
-        const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
-        const int ms = n >= 12 && p[8] == '.' ? digits(p + 9, 3) : 0;
-        if (h >= 0 && m >= 0 && s >= 0 && ms >= 0) {
-            return QTime(h, m, s, ms);
-        }
-    }
-    return QTime::fromString(QString::fromUtf8(p, n), QLatin1String(kTimeFormat));
+    const QTime t = readStoredTime(p, n);
+    return t.isValid() ? t : QTime::fromString(QString::fromUtf8(p, n), QLatin1String(kTimeFormat));
 }
 
 QDateTime readDateTime(const char* p, int n)
 {
-    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
-        const QDate d = readDate(p, 10);
-        const QTime t = readTime(p + 11, n - 11);
-        if (d.isValid() && t.isValid()) {
-            return QDateTime(d, t);
-        }
+    QDate d;
+    QTime t;
+    if (readStoredDateTime(p, n, d, t)) {
+        return QDateTime(d, t);
     }
     const QString text = QString::fromUtf8(p, n);
     QDateTime dt = QDateTime::fromString(text, QLatin1String(kDateTimeFormat));
@@ -373,15 +349,8 @@ public:
         }
         // The stored form as value() reads it first; any other goes its way.
         const char* p = raw(c);
-        const int n = sqlite3_column_bytes(stmt_, c);
-        if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
-            const QDate d = readDate(p, 10);
-            const QTime t = readTime(p + 11, n - 11);
-            if (d.isValid() && t.isValid()) {
-                date = d;
-                time = t;
-                return true;
-            }
+        if (readStoredDateTime(p, sqlite3_column_bytes(stmt_, c), date, time)) {
+            return true;
         }
         return Statement::dateTimeParts(c, date, time);
     }

@@ -4,6 +4,7 @@
 #include "PgSql.h"
 #include "PgTypes.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/StoredDateTime.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,18 +17,6 @@
 namespace kest::db {
 
 namespace {
-
-int digits(const char* p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9') {
-            return -1;
-        }
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
-}
 
 // An integer as the server writes it: a sign and digits, read here
 // directly; anything else (or more digits than can be added up without
@@ -49,35 +38,12 @@ qint64 readInteger(const char* p, int n)
     return QByteArray::fromRawData(p, n).toLongLong();
 }
 
-// The server writes dates as yyyy-mm-dd (DateStyle ISO, set at connect).
-QDate readDate(const char* p, int n)
-{
-    if (n >= 10 && p[4] == '-' && p[7] == '-') {
-        return QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
-    }
-    return {};
-}
-
-// hh:mm:ss with an optional fraction of any length (trailing zeros dropped).
-QTime readTime(const char* p, int n)
-{
-    if (n < 8 || p[2] != ':' || p[5] != ':') {
-        return {};
-    }
-    int ms = 0;
-    if (n > 9 && p[8] == '.') {
-        int scale = 100;
-        for (int i = 9; i < n && i < 12 && p[i] >= '0' && p[i] <= '9'; ++i, scale /= 10) {
-            ms += (p[i] - '0') * scale;
-        }
-    }
-    return QTime(digits(p, 2), digits(p + 3, 2), digits(p + 6, 2), ms);
-}
-
+// The server writes dates as yyyy-mm-dd (DateStyle ISO, set at connect),
+// the form the stored-date readers take.
 QDateTime readDateTime(const char* p, int n)
 {
     if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
-        return QDateTime(readDate(p, 10), readTime(p + 11, n - 11));
+        return QDateTime(readStoredDate(p, 10), readStoredTime(p + 11, n - 11));
     }
     return {};
 }
@@ -318,16 +284,8 @@ bool PgStatement::dateTimeParts(int column, QDate& date, QTime& time) const
     }
     // The stored form as value() reads it, without the local date-time it
     // makes of it; any other goes its way.
-    const char* p = PQgetvalue(res_, row_, column);
-    const int n = PQgetlength(res_, row_, column);
-    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
-        const QDate d = readDate(p, 10);
-        const QTime t = readTime(p + 11, n - 11);
-        if (d.isValid() && t.isValid()) {
-            date = d;
-            time = t;
-            return true;
-        }
+    if (readStoredDateTime(PQgetvalue(res_, row_, column), PQgetlength(res_, row_, column), date, time)) {
+        return true;
     }
     return Statement::dateTimeParts(column, date, time);
 }
@@ -360,9 +318,9 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case ftBCD:
         return QVariant(readFloat(text));
     case ftDate:
-        return QVariant(readDate(p, n));
+        return QVariant(readStoredDate(p, n));
     case ftTime:
-        return QVariant(readTime(p, n));
+        return QVariant(readStoredTime(p, n));
     case ftDateTime:
         return QVariant(readDateTime(p, n));
     case ftBlob:
@@ -387,9 +345,9 @@ QVariant PgStatement::decode(const char* p, int n, unsigned int oid, TFieldType 
     case pgtype::Bytea:
         return QVariant(readBytea(p, n));
     case pgtype::Date:
-        return QVariant(readDate(p, n));
+        return QVariant(readStoredDate(p, n));
     case pgtype::Time:
-        return QVariant(readTime(p, n));
+        return QVariant(readStoredTime(p, n));
     case pgtype::Timestamp:
         return QVariant(readDateTime(p, n));
     default:
