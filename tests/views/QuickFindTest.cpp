@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kest::test {
@@ -63,11 +64,30 @@ protected:
         view.SetTableName(QStringLiteral("Req"));
         ApplyQuickFind(view, fields, text);
         view.SetActive(true);
+        QList<int> ids = idsOf(view);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The Req view whose "Secret" field the list shows through show.
+    static void showSecretThrough(TFilterTable& view, std::function<void(TField&, QString&)> show)
+    {
+        view.SetDatabaseName(QStringLiteral("Work"));
+        view.SetTableName(QStringLiteral("Req"));
+        view.BeforeOpen = [show = std::move(show)](TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [show](TField& f, QString& text, bool) {
+                show(f, text);
+            };
+        };
+    }
+
+    // The IDs of the view's rows, in its order.
+    static QList<int> idsOf(TFilterTable& view)
+    {
         QList<int> ids;
         for (FirstRec(view); !AtEof(view); NextRec(view)) {
             ids << view.FieldByName(fld_ID)->AsInteger();
         }
-        std::sort(ids.begin(), ids.end());
         return ids;
     }
 };
@@ -127,20 +147,10 @@ TEST_P(QuickFindSearch, AFieldShownThroughAHandlerIsSearchedAsShown)
     };
     for (const Case& c : cases) {
         TFilterTable view;
-        view.SetDatabaseName(QStringLiteral("Work"));
-        view.SetTableName(QStringLiteral("Req"));
-        view.BeforeOpen = [](TDataSet& ds) {
-            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
-                text = QStringLiteral("Code:") + f.AsString();
-            };
-        };
+        showSecretThrough(view, [](TField& f, QString& text) { text = QStringLiteral("Code:") + f.AsString(); });
         ApplyQuickFind(view, fields, c.text);
         view.SetActive(true);
-        QList<int> ids;
-        for (FirstRec(view); !AtEof(view); NextRec(view)) {
-            ids << view.FieldByName(fld_ID)->AsInteger();
-        }
-        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(idsOf(view), c.ids) << c.name;
         EXPECT_EQ(view.RecNum(), c.ids.size()) << c.name;
     }
 }
@@ -161,20 +171,12 @@ TEST_P(QuickFindSearch, AHandlerReadingASearchedFieldSeesItOnEveryRow)
     };
     for (const Case& c : cases) {
         TFilterTable view;
-        view.SetDatabaseName(QStringLiteral("Work"));
-        view.SetTableName(QStringLiteral("Req"));
-        view.BeforeOpen = [](TDataSet& ds) {
-            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
-                text = f.AsString() + QLatin1Char('/') + f.DataSet()->FieldByName(fld_Resolution)->AsString();
-            };
-        };
+        showSecretThrough(view, [](TField& f, QString& text) {
+            text = f.AsString() + QLatin1Char('/') + f.DataSet()->FieldByName(fld_Resolution)->AsString();
+        });
         ApplyQuickFind(view, fields, c.text);
         view.SetActive(true);
-        QList<int> ids;
-        for (FirstRec(view); !AtEof(view); NextRec(view)) {
-            ids << view.FieldByName(fld_ID)->AsInteger();
-        }
-        EXPECT_EQ(ids, c.ids) << c.name;
+        EXPECT_EQ(idsOf(view), c.ids) << c.name;
     }
 }
 
@@ -187,22 +189,11 @@ TEST_P(QuickFindSearch, AHandlerSearchKeepsToTheViewsRangeAndOrder)
     auto openView = [](TFilterTable& view) {
         view.Range = {fld_ID + QStringLiteral("=2=8")};
         view.SetRangeActive(true);
-        view.SetDatabaseName(QStringLiteral("Work"));
-        view.SetTableName(QStringLiteral("Req"));
         view.Sorts = {fld_Title};
-        view.BeforeOpen = [](TDataSet& ds) {
-            ds.FieldByName(QStringLiteral("Secret"))->OnGetText = [](TField& f, QString& text, bool) {
-                text = QStringLiteral("Code:") + f.AsString() + QLatin1Char('/')
-                       + f.DataSet()->FieldByName(fld_Title)->AsString();
-            };
-        };
-    };
-    auto idsOf = [](TFilterTable& view) {
-        QList<int> ids;
-        for (FirstRec(view); !AtEof(view); NextRec(view)) {
-            ids << view.FieldByName(fld_ID)->AsInteger();
-        }
-        return ids;
+        showSecretThrough(view, [](TField& f, QString& text) {
+            text = QStringLiteral("Code:") + f.AsString() + QLatin1Char('/')
+                   + f.DataSet()->FieldByName(fld_Title)->AsString();
+        });
     };
     TFilterTable whole;
     openView(whole);
