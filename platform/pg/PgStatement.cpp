@@ -42,10 +42,9 @@ qint64 readInteger(const char* p, int n)
 // the form the stored-date readers take.
 QDateTime readDateTime(const char* p, int n)
 {
-    if (n >= 19 && (p[10] == ' ' || p[10] == 'T')) {
-        return QDateTime(readStoredDate(p, 10), readStoredTime(p + 11, n - 11));
-    }
-    return {};
+    QDate date;
+    QTime time;
+    return readStoredDateTime(p, n, date, time) ? QDateTime(date, time) : QDateTime();
 }
 
 // A float8/float4/numeric as the server writes it: digits, or "NaN",
