@@ -105,7 +105,7 @@ TEST(ChartGeometry, ABoxShowsItsTopAndSideOnlyWithDepth)
 TEST(ChartGeometry, BarShapesNarrowWhereTheyShould)
 {
     // The width of a shape's drawn faces at a height, measured flat.
-    auto widthAt = [](int style, double y) {
+    auto widthAt = [](TBarStyle style, double y) {
         double low = 1e9;
         double high = -1e9;
         for (const TSolid& solid : BarSolids(style, QRectF(0, 0, 40, 100), false, false, 0, 1)) {
@@ -125,7 +125,7 @@ TEST(ChartGeometry, BarShapesNarrowWhereTheyShould)
     };
     struct Case {
         const char* name;
-        int style;
+        TBarStyle style;
         double nearTop;
         double nearBase;
     };
@@ -247,7 +247,7 @@ TEST(ChartDrawing, DepthFacesAppearOnlyIn3D)
 
 TEST(ChartDrawing, AFlatPyramidIsNarrowAtItsTopAndAnInvertedOneAtItsBase)
 {
-    for (int style : {bsPyramid, bsInvPyramid, bsRectangle}) {
+    for (TBarStyle style : {bsPyramid, bsInvPyramid, bsRectangle}) {
         TChartScene scene = bareScene(ckColumn);
         scene.Settings.Chart3D = false;
         scene.Settings.BarStyle = style;

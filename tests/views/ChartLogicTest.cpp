@@ -153,7 +153,8 @@ TEST(ChartSection, BadValuesFallBackToTheirDefaults)
         {"Stacked", "-1", [](auto& s) { return s.Stacked; }, csStacked},
         {"Percent3D", "0", [](auto& s) { return s.Percent3D; }, 15},
         {"Percent3D", "100", [](auto& s) { return s.Percent3D; }, 100},
-        {"BarStyle", "7", [](auto& s) { return s.BarStyle; }, 0},
+        {"BarStyle", "7", [](auto& s) { return int(s.BarStyle); }, bsRectangle},
+        {"BarStyle", "6", [](auto& s) { return int(s.BarStyle); }, bsRectGradient},
         {"LabelPosition", "51", [](auto& s) { return s.LabelPosition; }, 16},
         {"LabelPosition", "-50", [](auto& s) { return s.LabelPosition; }, -50},
         {"GradientDirection", "4", [](auto& s) { return s.GradientDirection; }, gdBottomTop},
@@ -190,19 +191,19 @@ TEST(GraphPropsValues, PercentTyped)
     struct Case {
         const char* text;
         int type;
-        int barStyle;
+        TBarStyle barStyle;
         L::TEntry entry;
     };
     const Case cases[] = {
-        {"3", ckColumn, 3, {L::eaSet, 5, "5"}},
-        {"3", ckBar, 3, {L::eaSet, 5, "5"}},
-        {"3", ckLine, 3, {L::eaSet, 3, ""}},
-        {"3", ckColumn, 0, {L::eaSet, 3, ""}},
-        {"100", ckColumn, 0, {L::eaSet, 100, ""}},
-        {"150", ckColumn, 0, {L::eaInvalid, 150, ""}},
-        {"0", ckColumn, 0, {L::eaIgnore, 0, ""}},
-        {"abc", ckColumn, 0, {L::eaIgnore, 0, ""}},
-        {"", ckColumn, 0, {L::eaIgnore, 0, ""}},
+        {"3", ckColumn, bsCylinder, {L::eaSet, 5, "5"}},
+        {"3", ckBar, bsCylinder, {L::eaSet, 5, "5"}},
+        {"3", ckLine, bsCylinder, {L::eaSet, 3, ""}},
+        {"3", ckColumn, bsRectangle, {L::eaSet, 3, ""}},
+        {"100", ckColumn, bsRectangle, {L::eaSet, 100, ""}},
+        {"150", ckColumn, bsRectangle, {L::eaInvalid, 150, ""}},
+        {"0", ckColumn, bsRectangle, {L::eaIgnore, 0, ""}},
+        {"abc", ckColumn, bsRectangle, {L::eaIgnore, 0, ""}},
+        {"", ckColumn, bsRectangle, {L::eaIgnore, 0, ""}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(L::PercentEntered(QLatin1String(c.text), c.type, c.barStyle), c.entry) << c.text << " " << c.type;
@@ -260,7 +261,7 @@ TEST(GraphPropsValues, BackgroundOptionsByTypeAxisAndGradient)
 TEST(GraphPropsValues, BarStyleListOrder)
 {
     EXPECT_EQ(TGraphPropsLogic::BarStyleNames().at(1), "Rect. Gradient");
-    const int styles[] = {0, 6, 1, 2, 3, 4, 5};
+    const TBarStyle styles[] = {bsRectangle, bsRectGradient, bsPyramid, bsInvPyramid, bsCylinder, bsEllipse, bsArrow};
     for (int item = 0; item < 7; ++item) {
         EXPECT_EQ(TGraphPropsLogic::BarStyleOfItem(item), styles[item]);
         EXPECT_EQ(TGraphPropsLogic::ItemOfBarStyle(styles[item]), item);

@@ -430,7 +430,7 @@ TEST_F(ChartWindow, ThePropertiesDialogChangesTheChartAtOnce)
 {
     TChartForm* form = showChart();
     form->SetChartType(ckColumn);
-    form->SetBarStyle(3);
+    form->SetBarStyle(bsCylinder);
     form->SetStacked(csSideBySide);
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(IdOk);

@@ -591,7 +591,7 @@ template <class T> void TChartForm::setSetting(T TChartSettings::*Member, T Valu
 
 void TChartForm::SetChartType(int Value) { setSetting(&TChartSettings::ChartType, Value); }
 void TChartForm::SetStacked(int Value) { setSetting(&TChartSettings::Stacked, Value); }
-void TChartForm::SetBarStyle(int Value) { setSetting(&TChartSettings::BarStyle, Value); }
+void TChartForm::SetBarStyle(TBarStyle Value) { setSetting(&TChartSettings::BarStyle, Value); }
 void TChartForm::SetPieCircle(bool Value) { setSetting(&TChartSettings::PieCircle, Value); }
 void TChartForm::SetLineStairs(bool Value) { setSetting(&TChartSettings::LineStairs, Value); }
 void TChartForm::SetLinePoints(bool Value) { setSetting(&TChartSettings::LinePoints, Value); }

@@ -81,7 +81,7 @@ public:
     // and draws the chart again.
     void SetChartType(int Value);
     void SetStacked(int Value);
-    void SetBarStyle(int Value);
+    void SetBarStyle(TBarStyle Value);
     void SetPieCircle(bool Value);
     void SetLineStairs(bool Value);
     void SetLinePoints(bool Value);

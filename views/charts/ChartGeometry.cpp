@@ -132,7 +132,7 @@ QList<TShownFace> ShownFaces(const TSolid& Solid, const QPointF& Offset)
     return shown;
 }
 
-QList<TSolid> BarSolids(int Style, const QRectF& Front, bool Horizontal, bool Negative, double Z0, double Z1)
+QList<TSolid> BarSolids(TBarStyle Style, const QRectF& Front, bool Horizontal, bool Negative, double Z0, double Z1)
 {
     const QRectF r = Front.normalized();
     // u runs from the base to the tip, v across the bar, z into the depth.

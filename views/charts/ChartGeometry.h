@@ -8,6 +8,8 @@
 // plane at depth z (0 front, 1 back) is drawn at (x, y) + z * Offset,
 // Offset pointing up and to the right.
 
+#include "ChartBarStyle.h"
+
 #include <QColor>
 #include <QLineF>
 #include <QList>
@@ -37,14 +39,11 @@ QPointF DepthOffset(const QSizeF& Size, bool On, int Percent);
 // convex). Without depth only faces turned to the front show.
 QList<TShownFace> ShownFaces(const TSolid& Solid, const QPointF& Offset);
 
-// The bar styles, in the chart file's numbering.
-enum TBarStyle { bsRectangle = 0, bsPyramid, bsInvPyramid, bsCylinder, bsEllipse, bsArrow, bsRectGradient };
-
 // The solids of one bar: Front is its face in the front plane, from the
 // base (the bottom of a column, the left of a horizontal bar; the other
 // side when Negative) to the tip; it spans the depth Z0..Z1. The arrow is
 // two solids, shaft and head, in the order they are drawn.
-QList<TSolid> BarSolids(int Style, const QRectF& Front, bool Horizontal, bool Negative, double Z0, double Z1);
+QList<TSolid> BarSolids(TBarStyle Style, const QRectF& Front, bool Horizontal, bool Negative, double Z0, double Z1);
 
 // A pie's top face and the height of its side band (0 without 3D): a
 // circle in the middle of Area, or an oval filling it.

@@ -73,8 +73,3 @@ QString TChartLogic::ValueFormat(int Stacked)
 {
     return Stacked == csStacked100 ? QStringLiteral("#,##0.###%") : QStringLiteral("#,##0.###");
 }
-
-QString TChartLogic::ValueLabelFormat(int Stacked)
-{
-    return Stacked == csStacked100 ? QStringLiteral("%.3g%%") : QStringLiteral("%.3g");
-}

@@ -52,6 +52,4 @@ public:
     static QString ValueAxisTitle(bool CountSummary, const QString& SummaryText, int Stacked);
     // The value axis's number format: "#,##0.###", with "%" for Stacked 3.
     static QString ValueFormat(int Stacked);
-    // The same as a printf format for the chart component.
-    static QString ValueLabelFormat(int Stacked);
 };

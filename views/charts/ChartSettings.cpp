@@ -108,7 +108,7 @@ void ReadChartSection(TIniMemo& Memo, TChartSettings& s)
     s.LinePoints = readFlag(Memo, QStringLiteral("LinePoints"), s.LinePoints);
     s.Points3D = readFlag(Memo, QStringLiteral("3DPoints"), s.Points3D);
     ReadMemoFont(&Memo, kSection, s.TitleFont, QStringLiteral("Title"));
-    s.BarStyle = readInRange(Memo, QStringLiteral("BarStyle"), s.BarStyle, 0, 6);
+    s.BarStyle = TBarStyle(readInRange(Memo, QStringLiteral("BarStyle"), s.BarStyle, bsFirst, bsLast));
     s.LabelPosition = readInRange(Memo, QStringLiteral("LabelPosition"), s.LabelPosition, -50, 50);
     s.LabelBorder = readFlag(Memo, QStringLiteral("LabelBorder"), s.LabelBorder);
     s.LabelTrans = readFlag(Memo, QStringLiteral("LabelTrans"), s.LabelTrans);

@@ -3,6 +3,8 @@
 // labels, axes, background and fonts, and how they are kept in the
 // [Chart] section of a chart file (".qkc").
 
+#include "ChartBarStyle.h"
+
 #include "client/app/FormFonts.h"
 
 #include <QColor>
@@ -40,9 +42,7 @@ struct TChartSettings {
     bool LinePoints = false;
     bool Points3D = false;
     TFontSetting TitleFont;
-    // Bar shape number: 0 rectangle, 1 pyramid, 2 inverted pyramid,
-    // 3 cylinder, 4 ellipse, 5 arrow, 6 rectangle with gradient.
-    int BarStyle = 0;
+    TBarStyle BarStyle = bsRectangle;
     int LabelPosition = 16;
     bool LabelBorder = true;
     bool LabelTrans = false;

@@ -6,12 +6,12 @@
 
 namespace {
 
-const int kBarStyles[] = {0, 6, 1, 2, 3, 4, 5};
-constexpr int kCylinder = 3;
+// The bar styles in the order the dialog lists them.
+const TBarStyle kBarStyles[] = {bsRectangle, bsRectGradient, bsPyramid, bsInvPyramid, bsCylinder, bsEllipse, bsArrow};
 
 } // namespace
 
-TGraphPropsLogic::TEntry TGraphPropsLogic::PercentEntered(const QString& Text, int ChartType, int BarStyle)
+TGraphPropsLogic::TEntry TGraphPropsLogic::PercentEntered(const QString& Text, int ChartType, TBarStyle BarStyle)
 {
     bool ok = false;
     int value = Text.trimmed().toInt(&ok);
@@ -25,7 +25,7 @@ TGraphPropsLogic::TEntry TGraphPropsLogic::PercentEntered(const QString& Text, i
         return {eaIgnore, value, {}};
     }
     const bool bars = ChartType == ckBar || ChartType == ckColumn;
-    if (bars && BarStyle == kCylinder && value < 5) {
+    if (bars && BarStyle == bsCylinder && value < 5) {
         return {eaSet, 5, QStringLiteral("5")};
     }
     return {eaSet, value, {}};
@@ -88,12 +88,12 @@ QStringList TGraphPropsLogic::BarStyleNames()
             QStringLiteral("Arrow")};
 }
 
-int TGraphPropsLogic::BarStyleOfItem(int Item)
+TBarStyle TGraphPropsLogic::BarStyleOfItem(int Item)
 {
-    return Item >= 0 && Item < int(std::size(kBarStyles)) ? kBarStyles[Item] : 0;
+    return Item >= 0 && Item < int(std::size(kBarStyles)) ? kBarStyles[Item] : bsRectangle;
 }
 
-int TGraphPropsLogic::ItemOfBarStyle(int BarStyle)
+int TGraphPropsLogic::ItemOfBarStyle(TBarStyle BarStyle)
 {
     for (int item = 0; item < int(std::size(kBarStyles)); ++item) {
         if (kBarStyles[item] == BarStyle) {

@@ -3,6 +3,8 @@
 // typed 3D percent or label position does, which option groups show and
 // which controls are enabled for a chart type, and the bar-style list.
 
+#include "ChartBarStyle.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +27,7 @@ public:
 
     // The 3D depth typed as Text: above 100 invalid, 0 or less (letters
     // count as 0) ignored; a cylinder bar or column chart is at least 5 deep.
-    static TEntry PercentEntered(const QString& Text, int ChartType, int BarStyle);
+    static TEntry PercentEntered(const QString& Text, int ChartType, TBarStyle BarStyle);
     // The label position typed as Text: outside -50 to 50 invalid (an
     // empty text or a lone "-" while typing is not), set when it differs
     // from Current.
@@ -54,8 +56,8 @@ public:
     static int PageHelpContext(int Page);
 
     // "Rectangle", "Rect. Gradient", "Pyramid", ... in the list's order,
-    // and the bar style number of each entry and back.
+    // and the bar style of each entry and back.
     static QStringList BarStyleNames();
-    static int BarStyleOfItem(int Item);
-    static int ItemOfBarStyle(int BarStyle);
+    static TBarStyle BarStyleOfItem(int Item);
+    static int ItemOfBarStyle(TBarStyle BarStyle);
 };
