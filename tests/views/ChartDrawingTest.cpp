@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,10 @@ TEST(ChartGeometry, PiesAreRoundOrFillTheirAreaWithABandIn3D)
     ASSERT_EQ(front.size(), 1);
     EXPECT_NEAR(front.first().boundingRect().bottom(), 200, 0.5);
     EXPECT_EQ(PieBandPolygons(deep.Top, deep.Band, 90, -270).size(), 1);
+    for (double odd : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_TRUE(PieBandPolygons(deep.Top, deep.Band, 90, odd).isEmpty()) << odd;
+        EXPECT_TRUE(PieBandPolygons(deep.Top, deep.Band, odd, 90).isEmpty()) << odd;
+    }
 }
 
 TEST(ChartGeometry, ValueLabelsSitBeyondTheirArrow)

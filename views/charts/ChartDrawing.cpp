@@ -1,5 +1,7 @@
 #include "ChartDrawing.h"
 
+#include "ChartAxesLayout.h"
+#include "ChartData.h"
 #include "ChartGeometry.h"
 
 #include <QFontMetricsF>
@@ -57,6 +59,11 @@ private:
     void paintLegend(const QRectF& Box, const QList<TLegendEntry>& Entries);
     void paintPie(const QRectF& Area);
     void paintAxesChart(const QRectF& Area);
+    void paintWalls(const TAxesLayout& Layout);
+    void paintGrid(const TAxesLayout& Layout);
+    void paintBars(const TAxesLayout& Layout, const TChartData& Data);
+    void paintAreasAndLines(const TAxesLayout& Layout, const TChartData& Data);
+    void paintAxes(const TAxesLayout& Layout, const QRectF& Area);
     void paintSolid(const TSolid& Solid, const QColor& Color, bool Smooth, const QLinearGradient* FrontFill);
     void paintLabels();
     void turnedText(const QPointF& At, const QString& Text, bool AlignEnd);
@@ -146,24 +153,9 @@ QRectF TSceneDrawing::paintTitle(QRectF Area)
 QList<TLegendEntry> TSceneDrawing::legendEntries() const
 {
     QList<TLegendEntry> entries;
-    if (plan_.Series.isEmpty()) {
-        return entries;
+    for (const TChartLegendItem& item : ChartLegendItems(plan_, s_.ChartType)) {
+        entries.append({item.Text, ChartSeriesColor(item.Color)});
     }
-    if (s_.ChartType == ckPie || plan_.PointColors) {
-        const QList<TChartPoint>& points = plan_.Series.first().Points;
-        for (int i = 0; i < points.size(); ++i) {
-            const QString text = s_.ChartType == ckPie
-                                     ? FormatChartValue(points.at(i).Value, false) + u' ' + points.at(i).Label
-                                     : points.at(i).Label;
-            entries.append({text, ChartSeriesColor(i)});
-        }
-    } else {
-        for (int k = 0; k < plan_.Series.size(); ++k) {
-            entries.append({plan_.Series.at(k).Title, ChartSeriesColor(k)});
-        }
-    }
-    // The legend lists its entries last first.
-    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 
@@ -225,8 +217,10 @@ void TSceneDrawing::paintPie(const QRectF& Area)
         // Room round the pie for the labels and their arrows.
         const QFontMetricsF metrics(labelFont_);
         double widest = 0;
-        for (const QString& text : texts) {
-            widest = std::max(widest, metrics.horizontalAdvance(text) + 6);
+        for (int i = 0; i < points.size(); ++i) {
+            if (std::isfinite(points.at(i).Value)) {
+                widest = std::max(widest, metrics.horizontalAdvance(texts.at(i)) + 6);
+            }
         }
         const double reach = std::abs(s_.LabelPosition);
         const double across = std::min(widest + reach, Area.width() * 0.25);
@@ -234,49 +228,32 @@ void TSceneDrawing::paintPie(const QRectF& Area)
         area = Area.adjusted(across, down, -across, -down);
     }
     const TPieGeometry pie = PieGeometry(area, s_.PieCircle, s_.Chart3D, s_.Percent3D);
-    double total = 0;
-    for (const TChartPoint& point : points) {
-        total += std::max(0.0, point.Value);
-    }
+    const QList<TPieSlice> slices = PieSlices(points);
     p_.setPen(QPen(Qt::black, 1));
-    if (total <= 0) {
+    if (slices.isEmpty()) {
         p_.setBrush(Qt::NoBrush);
         p_.drawEllipse(pie.Top);
         return;
     }
-    struct Slice {
-        double From;
-        double To;
-    };
-    QList<Slice> slices;
-    double angle = 90;
-    for (const TChartPoint& point : points) {
-        const double span = 360 * std::max(0.0, point.Value) / total;
-        slices.append({angle, angle - span});
-        angle -= span;
-    }
-    for (int i = 0; i < slices.size(); ++i) {
-        for (const QPolygonF& band : PieBandPolygons(pie.Top, pie.Band, slices.at(i).From, slices.at(i).To)) {
-            p_.setBrush(ShadeColor(ChartSeriesColor(i), 0.65));
+    for (const TPieSlice& slice : slices) {
+        for (const QPolygonF& band : PieBandPolygons(pie.Top, pie.Band, slice.From, slice.To)) {
+            p_.setBrush(ShadeColor(ChartSeriesColor(slice.Point), 0.65));
             p_.drawPolygon(band);
         }
     }
-    for (int i = 0; i < slices.size(); ++i) {
-        if (slices.at(i).From == slices.at(i).To) {
-            continue;
-        }
+    for (const TPieSlice& slice : slices) {
         QPainterPath path(pie.Top.center());
-        path.arcTo(pie.Top, slices.at(i).From, slices.at(i).To - slices.at(i).From);
+        path.arcTo(pie.Top, slice.From, slice.To - slice.From);
         path.closeSubpath();
-        p_.setBrush(ChartSeriesColor(i));
+        p_.setBrush(ChartSeriesColor(slice.Point));
         p_.drawPath(path);
-        const double middle = (slices.at(i).From + slices.at(i).To) / 2;
+        const double middle = (slice.From + slice.To) / 2;
         QPointF anchor = PointOnEllipse(pie.Top, middle);
         const QPointF out = anchor - pie.Top.center();
         if (std::sin(qDegreesToRadians(middle)) < 0) {
             anchor.ry() += pie.Band;
         }
-        labels_.append({anchor, out, texts.at(i)});
+        labels_.append({anchor, out, texts.at(slice.Point)});
     }
 }
 
@@ -311,123 +288,34 @@ void TSceneDrawing::turnedText(const QPointF& At, const QString& Text, bool Alig
 
 void TSceneDrawing::paintAxesChart(const QRectF& Area)
 {
-    const bool horizontal = s_.ChartType == ckBar;
-    const bool bars = s_.ChartType == ckBar || s_.ChartType == ckColumn;
-    const bool lines = s_.ChartType == ckLine;
-    const int m = int(plan_.Series.size());
-    QStringList categories;
-    if (m > 0) {
-        for (const TChartPoint& point : plan_.Series.first().Points) {
-            categories.append(point.Label);
-        }
+    const bool deep = !DepthOffset(Area.size(), s_.Chart3D, s_.Percent3D).isNull();
+    const TChartData data = ChartDataOf(plan_, s_.ChartType, s_.Stacked, deep);
+    const QFontMetricsF axisMetrics(axisFont_);
+    const QFontMetricsF labelMetrics(labelFont_);
+    const TAxesLayout layout =
+        LayoutAxes(Area, data, s_,
+                   TAxesRoom{axisMetrics, labelMetrics, !scene_.ValueTitle.isEmpty(), !plan_.LabelAxisTitle.isEmpty()});
+    offset_ = layout.Offset;
+    paintWalls(layout);
+    if (s_.AxisVisible) {
+        paintGrid(layout);
     }
-    const int n = int(categories.size());
-
-    // What each series draws: from Base to Tip at every category.
-    const bool stacks = !lines && s_.Stacked >= csStacked;
-    const bool percent = stacks && s_.Stacked == csStacked100;
-    QList<QList<double>> raw(m, QList<double>(n, 0.0));
-    for (int k = 0; k < m; ++k) {
-        for (int i = 0; i < n; ++i) {
-            raw[k][i] = plan_.Series.at(k).Points.value(i).Value;
-        }
-    }
-    QList<QList<double>> base(m, QList<double>(n, 0.0));
-    QList<QList<double>> tip = raw;
-    if (stacks) {
-        for (int i = 0; i < n; ++i) {
-            double total = 0;
-            for (int k = 0; k < m; ++k) {
-                total += std::abs(raw[k][i]);
-            }
-            double up = 0;
-            double down = 0;
-            for (int k = 0; k < m; ++k) {
-                const double v = percent ? (total == 0 ? 0 : raw[k][i] * 100 / total) : raw[k][i];
-                double& level = v < 0 ? down : up;
-                base[k][i] = level;
-                level += v;
-                tip[k][i] = level;
-            }
-        }
-    }
-    double low = 0;
-    double high = 0;
-    for (int k = 0; k < m; ++k) {
-        for (int i = 0; i < n; ++i) {
-            low = std::min({low, base[k][i], tip[k][i]});
-            high = std::max({high, base[k][i], tip[k][i]});
-        }
-    }
-    if (percent) {
-        low = std::min(low, 0.0);
-        high = 100;
-    }
-
-    offset_ = DepthOffset(Area.size(), s_.Chart3D, s_.Percent3D);
-    const QPointF o = offset_;
-    const QFontMetricsF am(axisFont_);
-    const QFontMetricsF lm(labelFont_);
-    const bool axes = s_.AxisVisible;
-    const TValueScale scale =
-        NiceScale(low, high, std::max(2, int((horizontal ? Area.width() / 80 : Area.height() / 40))));
-    QStringList tickTexts;
-    QList<double> ticks;
-    double tickWidth = 0;
-    for (double v = scale.Low; v <= scale.High + scale.Step / 2; v += scale.Step) {
-        ticks.append(v);
-        tickTexts.append(FormatChartValue(std::abs(v) < scale.Step * 1e-9 ? 0 : v, percent));
-        tickWidth = std::max(tickWidth, am.horizontalAdvance(tickTexts.last()));
-    }
-    const double textHeight = am.height();
-    const bool valueTitle = axes && !scene_.ValueTitle.isEmpty();
-    const bool labelTitle = axes && !plan_.LabelAxisTitle.isEmpty();
-    const double markRoom = s_.Markers ? lm.height() + 4 + std::max(0, s_.LabelPosition) : 0;
-
-    // The front plane: the room left by the axes' labels and titles, and by the depth.
-    QRectF front;
-    TCategoryLabels labels;
-    double slot = 0;
-    if (!horizontal) {
-        const double left = axes ? (valueTitle ? textHeight + 4 : 0) + tickWidth + 8 : 2;
-        const double lastHalf = !bars && n > 0 ? std::min(60.0, am.horizontalAdvance(categories.last()) / 2) : 0;
-        const double width = std::max(10.0, Area.width() - left - o.x() - std::max(4.0, lastHalf));
-        slot = n == 0 ? width : bars ? width / n : n > 1 ? width / (n - 1) : width;
-        labels = LayoutCategoryLabels(categories, am, slot, Area.height() * 0.3, true);
-        const double bottom = axes ? labels.Extent + 8 + (labelTitle ? textHeight + 4 : 0) : 2;
-        const double top = -o.y() + std::max(axes ? textHeight / 2 : 2.0, markRoom);
-        front = QRectF(Area.left() + left, Area.top() + top, width,
-                       std::max(10.0, Area.height() - top - bottom));
+    if (layout.Bars) {
+        paintBars(layout, data);
     } else {
-        const double bottom = axes ? textHeight + 6 + (valueTitle ? textHeight + 4 : 0) : 2;
-        const double top = -o.y() + 4;
-        const double height = std::max(10.0, Area.height() - top - bottom);
-        slot = n == 0 ? height : height / n;
-        labels = LayoutCategoryLabels(categories, am, slot, Area.width() * 0.3, false);
-        const double left = axes ? (labelTitle ? textHeight + 4 : 0) + labels.Extent + 8 : 2;
-        const double right = std::max(tickWidth / 2, markRoom + (s_.Markers ? lm.horizontalAdvance(QStringLiteral("0000")) : 0));
-        front = QRectF(Area.left() + left, Area.top() + top,
-                       std::max(10.0, Area.width() - left - o.x() - right), height);
+        paintAreasAndLines(layout, data);
     }
-    const QRectF back = front.translated(o);
-    auto valueAt = [&](double v) {
-        const double f = (v - scale.Low) / (scale.High - scale.Low);
-        return horizontal ? front.left() + f * front.width() : front.bottom() - f * front.height();
-    };
-    // The middle of category i along its axis (bars), or its point (areas, lines).
-    auto categoryAt = [&](int i) {
-        if (horizontal) {
-            return front.bottom() - (i + 0.5) * slot;
-        }
-        if (bars) {
-            return front.left() + (i + 0.5) * slot;
-        }
-        return n > 1 ? front.left() + i * slot : front.center().x();
-    };
+    if (s_.AxisVisible) {
+        paintAxes(layout, Area);
+    }
+}
 
-    // Walls and grid.
+void TSceneDrawing::paintWalls(const TAxesLayout& Layout)
+{
+    const QRectF& front = Layout.Front;
+    const QRectF back = Layout.Back();
     p_.setPen(s_.ShowFrame ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
-    if (!o.isNull()) {
+    if (!Layout.Offset.isNull()) {
         p_.setBrush(kWallColor);
         p_.drawRect(back);
         p_.drawPolygon(QPolygonF({front.bottomLeft(), front.topLeft(), back.topLeft(), back.bottomLeft()}));
@@ -437,222 +325,179 @@ void TSceneDrawing::paintAxesChart(const QRectF& Area)
         p_.setBrush(kWallColor);
         p_.drawRect(front);
     }
-    if (axes) {
-        p_.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
-        QList<double> rows;
-        QList<double> columns;
-        for (double v : ticks) {
-            (horizontal ? columns : rows).append(valueAt(v));
-        }
-        for (int i = 0; i < n; ++i) {
-            (horizontal ? rows : columns).append(categoryAt(i));
-        }
-        if (s_.HorzLines) {
-            for (double y : rows) {
-                p_.drawLine(QPointF(front.left(), y) + o, QPointF(front.right(), y) + o);
-                if (!o.isNull()) {
-                    p_.drawLine(QPointF(front.left(), y), QPointF(front.left(), y) + o);
-                }
-            }
-        }
-        if (s_.VertLines) {
-            for (double x : columns) {
-                p_.drawLine(QPointF(x, front.top()) + o, QPointF(x, front.bottom()) + o);
-                if (!o.isNull()) {
-                    p_.drawLine(QPointF(x, front.bottom()), QPointF(x, front.bottom()) + o);
-                }
-            }
-        }
-    }
+}
 
-    // Series, back to front: with depth and several series drawn one
-    // behind the other, each has its own slice of the depth, the first in front.
-    const bool sliced = !o.isNull() && m > 1 &&
-                        ((bars && s_.Stacked == csNone) || (!bars && !lines && s_.Stacked < csStacked) || lines);
-    auto zFrom = [&](int k) { return sliced ? double(k) / m : 0.0; };
-    auto zTo = [&](int k) { return sliced ? double(k + 1) / m : 1.0; };
-    QList<int> order;
-    for (int k = 0; k < m; ++k) {
-        order.append(k);
+void TSceneDrawing::paintGrid(const TAxesLayout& Layout)
+{
+    const QRectF& front = Layout.Front;
+    const QPointF o = Layout.Offset;
+    p_.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+    QList<double> rows;
+    QList<double> columns;
+    for (double v : Layout.Ticks) {
+        (Layout.Horizontal ? columns : rows).append(Layout.ValueAt(v));
     }
-    if (sliced || !stacks) {
-        std::reverse(order.begin(), order.end());
+    for (int i = 0; i < Layout.Categories; ++i) {
+        (Layout.Horizontal ? rows : columns).append(Layout.CategoryAt(i));
     }
-    if (bars) {
-        const double group = slot * 0.7;
-        const bool sideBySide = s_.Stacked == csSideBySide && m > 1;
-        const double width = sideBySide ? group / m : group;
-        struct Bar {
-            int k;
-            int i;
-        };
-        QList<Bar> drawn;
-        for (int k : order) {
-            for (int i = 0; i < n; ++i) {
-                drawn.append({k, i});
+    if (s_.HorzLines) {
+        for (double y : rows) {
+            p_.drawLine(QPointF(front.left(), y) + o, QPointF(front.right(), y) + o);
+            if (!o.isNull()) {
+                p_.drawLine(QPointF(front.left(), y), QPointF(front.left(), y) + o);
             }
         }
-        // Within a slice: left to right (bottom to top), and a stack from its lower end.
-        std::stable_sort(drawn.begin(), drawn.end(), [&](const Bar& a, const Bar& b) {
-            if (sliced && a.k != b.k) {
-                return a.k > b.k;
+    }
+    if (s_.VertLines) {
+        for (double x : columns) {
+            p_.drawLine(QPointF(x, front.top()) + o, QPointF(x, front.bottom()) + o);
+            if (!o.isNull()) {
+                p_.drawLine(QPointF(x, front.bottom()), QPointF(x, front.bottom()) + o);
             }
-            if (a.i != b.i) {
-                return a.i < b.i;
-            }
-            if (stacks) {
-                return std::min(base[a.k][a.i], tip[a.k][a.i]) < std::min(base[b.k][b.i], tip[b.k][b.i]);
-            }
-            // Flat bars in front of each other: the first series in front, drawn last.
-            return s_.Stacked == csNone ? a.k > b.k : a.k < b.k;
-        });
-        for (const Bar& bar : drawn) {
-            const double start = categoryAt(bar.i) - group / 2 + (sideBySide ? bar.k * width : 0);
-            const double from = valueAt(base[bar.k][bar.i]);
-            const double to = valueAt(tip[bar.k][bar.i]);
-            const bool negative = tip[bar.k][bar.i] < base[bar.k][bar.i];
-            QRectF rect;
-            QPointF anchor;
-            QPointF direction;
-            if (horizontal) {
-                // Side by side, the first series lowest.
-                const double top = categoryAt(bar.i) + group / 2 - (sideBySide ? (bar.k + 1) * width : group);
-                rect = QRectF(QPointF(std::min(from, to), top), QPointF(std::max(from, to), top + width));
-                anchor = QPointF(to, rect.center().y());
-                direction = QPointF(negative ? -1 : 1, 0);
-            } else {
-                rect = QRectF(QPointF(start, std::min(from, to)), QPointF(start + width, std::max(from, to)));
-                anchor = QPointF(rect.center().x(), to);
-                direction = QPointF(0, negative ? 1 : -1);
-            }
-            const double z0 = zFrom(bar.k);
-            const double z1 = zTo(bar.k);
-            const QColor color = ChartSeriesColor(plan_.PointColors ? bar.i : bar.k);
-            QLinearGradient fade;
-            if (s_.BarStyle == bsRectGradient) {
-                const QPointF baseEnd =
-                    horizontal ? QPointF(from, rect.center().y()) : QPointF(rect.center().x(), from);
-                fade = QLinearGradient(baseEnd + o * z0, QPointF(anchor) + o * z0);
-                fade.setColorAt(0, color);
-                fade.setColorAt(1, ShadeColor(color, 1.75));
-            }
-            const bool smooth = s_.BarStyle == bsCylinder || s_.BarStyle == bsEllipse;
-            // A bar of nothing draws nothing (in 3D it would leave a lid on its stack).
-            const QList<TSolid> solids = raw[bar.k][bar.i] == 0
-                                             ? QList<TSolid>()
-                                             : BarSolids(s_.BarStyle, rect, horizontal, negative, z0, z1);
-            for (const TSolid& solid : solids) {
-                paintSolid(solid, color, smooth, s_.BarStyle == bsRectGradient ? &fade : nullptr);
-            }
-            labels_.append({anchor + o * ((z0 + z1) / 2), direction,
-                            FormatChartValue(raw[bar.k][bar.i], false)});
         }
-    } else {
-        for (int k : order) {
-            const QPointF nearEdge = o * zFrom(k);
-            const QPointF farEdge = o * zTo(k);
-            const QColor color = ChartSeriesColor(k);
-            QPolygonF upper;
-            QPolygonF lower;
-            for (int i = 0; i < n; ++i) {
-                const double x = categoryAt(i);
-                if (lines && s_.LineStairs && i > 0) {
-                    upper.append(QPointF(x, valueAt(tip[k][i - 1])));
-                }
-                upper.append(QPointF(x, valueAt(tip[k][i])));
-                lower.prepend(QPointF(x, valueAt(base[k][i])));
+    }
+}
+
+void TSceneDrawing::paintBars(const TAxesLayout& Layout, const TChartData& Data)
+{
+    const QPointF o = Layout.Offset;
+    const bool sideBySide = s_.Stacked == csSideBySide && Data.SeriesCount() > 1;
+    const TBarStyle style = s_.BarStyle;
+    const bool smooth = style == bsCylinder || style == bsEllipse;
+    for (const TBarRef& bar : BarOrder(Data, s_.Stacked)) {
+        const TChartCell& cell = Data.Cells.at(bar.Series).at(bar.Category);
+        const TBarPlace place = PlaceBar(Layout, Data, bar.Series, bar.Category, sideBySide);
+        const double z0 = Data.ZFrom(bar.Series);
+        const double z1 = Data.ZTo(bar.Series);
+        const QColor color = ChartSeriesColor(plan_.PointColors ? bar.Category : bar.Series);
+        QLinearGradient fade;
+        if (style == bsRectGradient) {
+            const QPointF baseEnd = Layout.Horizontal ? QPointF(place.BaseAt, place.Rect.center().y())
+                                                      : QPointF(place.Rect.center().x(), place.BaseAt);
+            fade = QLinearGradient(baseEnd + o * z0, place.Anchor + o * z0);
+            fade.setColorAt(0, color);
+            fade.setColorAt(1, ShadeColor(color, 1.75));
+        }
+        // A bar of nothing draws nothing (in 3D it would leave a lid on its stack).
+        if (cell.Value != 0) {
+            for (const TSolid& solid :
+                 BarSolids(style, place.Rect, Layout.Horizontal, place.Negative, z0, z1)) {
+                paintSolid(solid, color, smooth, style == bsRectGradient ? &fade : nullptr);
             }
+        }
+        labels_.append({place.Anchor + o * ((z0 + z1) / 2), place.Direction, FormatChartValue(cell.Value, false)});
+    }
+}
+
+void TSceneDrawing::paintAreasAndLines(const TAxesLayout& Layout, const TChartData& Data)
+{
+    const QPointF o = Layout.Offset;
+    const bool lines = s_.ChartType == ckLine;
+    for (int k : Data.Order) {
+        const QPointF nearEdge = o * Data.ZFrom(k);
+        const QPointF farEdge = o * Data.ZTo(k);
+        const QColor color = ChartSeriesColor(k);
+        for (const TAreaRun& run : AreaRuns(Layout, Data, k, lines && s_.LineStairs)) {
             if (!o.isNull()) {
                 // The depth: a band along the top edge (the line itself), an end at the right.
                 p_.setPen(QPen(ShadeColor(color, 0.5), 1));
-                for (int j = 0; j + 1 < upper.size(); ++j) {
-                    const QPointF a = upper.at(j);
-                    const QPointF b = upper.at(j + 1);
+                for (int j = 0; j + 1 < run.Upper.size(); ++j) {
+                    const QPointF a = run.Upper.at(j);
+                    const QPointF b = run.Upper.at(j + 1);
                     p_.setBrush(ShadeColor(color, b.y() > a.y() ? 0.7 : 0.85));
                     p_.drawPolygon(QPolygonF({a + nearEdge, b + nearEdge, b + farEdge, a + farEdge}));
                 }
-                if (!lines && !upper.isEmpty()) {
+                if (!lines) {
                     p_.setBrush(ShadeColor(color, 0.55));
-                    p_.drawPolygon(QPolygonF({upper.last() + nearEdge, lower.first() + nearEdge,
-                                              lower.first() + farEdge, upper.last() + farEdge}));
+                    p_.drawPolygon(QPolygonF({run.Upper.last() + nearEdge, run.Lower.first() + nearEdge,
+                                              run.Lower.first() + farEdge, run.Upper.last() + farEdge}));
                 }
             }
             if (!lines) {
                 QColor fill = color;
-                if (!stacks && o.isNull()) {
+                if (!Data.Stacks && o.isNull()) {
                     // Flat areas in front of each other stay seen through.
                     fill.setAlpha(170);
                 }
                 p_.setPen(QPen(Qt::black, 1));
                 p_.setBrush(fill);
-                p_.drawPolygon(QPolygonF(upper + lower).translated(nearEdge));
+                p_.drawPolygon(QPolygonF(run.Upper + run.Lower).translated(nearEdge));
             } else if (o.isNull()) {
                 p_.setPen(QPen(color, 2));
                 p_.setBrush(Qt::NoBrush);
-                p_.drawPolyline(upper);
-            }
-            for (int i = 0; i < n; ++i) {
-                const QPointF point(categoryAt(i), valueAt(tip[k][i]));
-                if (lines && s_.LinePoints) {
-                    const QRectF mark(point - QPointF(3.5, 3.5), QSizeF(7, 7));
-                    if (s_.Points3D && !o.isNull()) {
-                        const double deep = std::min(zTo(k) - zFrom(k), 7 / std::max(1.0, o.x()));
-                        paintSolid(BarSolids(bsRectangle, mark, false, false, zFrom(k), zFrom(k) + deep).first(), color,
-                                   false, nullptr);
-                    } else {
-                        p_.setPen(QPen(Qt::black, 1));
-                        p_.setBrush(color);
-                        p_.drawRect(mark.translated(nearEdge));
-                    }
-                }
-                labels_.append({point + (nearEdge + farEdge) / 2, QPointF(0, raw[k][i] < 0 ? 1 : -1),
-                                FormatChartValue(raw[k][i], false)});
+                p_.drawPolyline(run.Upper);
             }
         }
+        for (int i = 0; i < Layout.Categories; ++i) {
+            const TChartCell& cell = Data.Cells.at(k).at(i);
+            if (!cell.Shown) {
+                continue;
+            }
+            const QPointF point(Layout.CategoryAt(i), Layout.ValueAt(cell.Tip));
+            if (lines && s_.LinePoints) {
+                const QRectF mark(point - QPointF(3.5, 3.5), QSizeF(7, 7));
+                if (s_.Points3D && !o.isNull()) {
+                    const double deep = std::min(Data.ZTo(k) - Data.ZFrom(k), 7 / std::max(1.0, o.x()));
+                    paintSolid(BarSolids(bsRectangle, mark, false, false, Data.ZFrom(k), Data.ZFrom(k) + deep).first(),
+                               color, false, nullptr);
+                } else {
+                    p_.setPen(QPen(Qt::black, 1));
+                    p_.setBrush(color);
+                    p_.drawRect(mark.translated(nearEdge));
+                }
+            }
+            labels_.append({point + (nearEdge + farEdge) / 2, QPointF(0, cell.Value < 0 ? 1 : -1),
+                            FormatChartValue(cell.Value, false)});
+        }
     }
+}
 
-    if (!axes) {
-        return;
-    }
+void TSceneDrawing::paintAxes(const TAxesLayout& Layout, const QRectF& Area)
+{
+    const QRectF& front = Layout.Front;
+    const double textHeight = QFontMetricsF(axisFont_).height();
+    const double tickWidth = Layout.TickWidth;
     p_.setPen(QPen(Qt::black, 1));
     p_.setBrush(Qt::NoBrush);
     p_.drawLine(front.topLeft(), front.bottomLeft());
     p_.drawLine(front.bottomLeft(), front.bottomRight());
     p_.setFont(axisFont_);
-    for (int t = 0; t < ticks.size(); ++t) {
-        const double at = valueAt(ticks.at(t));
-        if (horizontal) {
+    for (int t = 0; t < Layout.Ticks.size(); ++t) {
+        const double at = Layout.ValueAt(Layout.Ticks.at(t));
+        if (Layout.Horizontal) {
             p_.drawLine(QPointF(at, front.bottom()), QPointF(at, front.bottom() + 4));
             p_.drawText(QRectF(at - tickWidth, front.bottom() + 5, 2 * tickWidth, textHeight), Qt::AlignCenter,
-                        tickTexts.at(t));
+                        Layout.TickTexts.at(t));
         } else {
             p_.drawLine(QPointF(front.left() - 4, at), QPointF(front.left(), at));
             p_.drawText(QRectF(front.left() - 6 - tickWidth, at - textHeight / 2, tickWidth, textHeight),
-                        Qt::AlignRight | Qt::AlignVCenter, tickTexts.at(t));
+                        Qt::AlignRight | Qt::AlignVCenter, Layout.TickTexts.at(t));
         }
     }
-    for (int i = 0; i < n; ++i) {
-        const double at = categoryAt(i);
+    const TCategoryLabels& labels = Layout.Labels;
+    for (int i = 0; i < Layout.Categories; ++i) {
+        const double at = Layout.CategoryAt(i);
         const QString& text = labels.Texts.at(i);
-        if (horizontal) {
+        if (Layout.Horizontal) {
             p_.drawText(QRectF(front.left() - 6 - labels.Extent, at - textHeight / 2, labels.Extent, textHeight),
                         Qt::AlignRight | Qt::AlignVCenter, text);
         } else if (labels.Turned) {
             turnedText(QPointF(at, front.bottom() + 5), text, true);
         } else {
-            p_.drawText(QRectF(at - slot / 2, front.bottom() + 5, slot, textHeight), Qt::AlignCenter, text);
+            p_.drawText(QRectF(at - Layout.Slot / 2, front.bottom() + 5, Layout.Slot, textHeight), Qt::AlignCenter,
+                        text);
         }
     }
-    if (valueTitle) {
-        if (horizontal) {
+    if (!scene_.ValueTitle.isEmpty()) {
+        if (Layout.Horizontal) {
             p_.drawText(QRectF(front.left(), front.bottom() + 6 + textHeight + 2, front.width(), textHeight),
                         Qt::AlignCenter, scene_.ValueTitle);
         } else {
             turnedText(QPointF(Area.left() + textHeight / 2, front.center().y()), scene_.ValueTitle, false);
         }
     }
-    if (labelTitle) {
-        if (horizontal) {
+    if (!plan_.LabelAxisTitle.isEmpty()) {
+        if (Layout.Horizontal) {
             turnedText(QPointF(Area.left() + textHeight / 2, front.center().y()), plan_.LabelAxisTitle, false);
         } else {
             p_.drawText(QRectF(front.left(), front.bottom() + 5 + labels.Extent + 4, front.width(), textHeight),

@@ -224,7 +224,8 @@ QPointF PointOnEllipse(const QRectF& Top, double Angle)
 QList<QPolygonF> PieBandPolygons(const QRectF& Top, double Band, double From, double To)
 {
     QList<QPolygonF> bands;
-    if (Band <= 0) {
+    // Angles that are not finite numbers make no band (and never reach the integer loop below).
+    if (Band <= 0 || !std::isfinite(From) || !std::isfinite(To)) {
         return bands;
     }
     const double a = std::min(From, To);

@@ -1,0 +1,129 @@
+#include "ChartAxesLayout.h"
+
+#include "ChartData.h"
+#include "ChartSettings.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+double TAxesLayout::ValueAt(double V) const
+{
+    const double f = (V - Scale.Low) / (Scale.High - Scale.Low);
+    return Horizontal ? Front.left() + f * Front.width() : Front.bottom() - f * Front.height();
+}
+
+double TAxesLayout::CategoryAt(int I) const
+{
+    if (Horizontal) {
+        return Front.bottom() - (I + 0.5) * Slot;
+    }
+    if (Bars) {
+        return Front.left() + (I + 0.5) * Slot;
+    }
+    return Categories > 1 ? Front.left() + I * Slot : Front.center().x();
+}
+
+TAxesLayout LayoutAxes(const QRectF& Area, const TChartData& Data, const TChartSettings& Settings,
+                       const TAxesRoom& Room)
+{
+    TAxesLayout layout;
+    layout.Horizontal = Settings.ChartType == ckBar;
+    layout.Bars = Settings.ChartType == ckBar || Settings.ChartType == ckColumn;
+    layout.Categories = Data.CategoryCount();
+    layout.Offset = DepthOffset(Area.size(), Settings.Chart3D, Settings.Percent3D);
+    const QPointF o = layout.Offset;
+    const int n = layout.Categories;
+    const bool axes = Settings.AxisVisible;
+    const bool horizontal = layout.Horizontal;
+
+    layout.Scale =
+        NiceScale(Data.Low, Data.High, std::max(2, int(horizontal ? Area.width() / 80 : Area.height() / 40)));
+    const TValueScale& scale = layout.Scale;
+    for (double v = scale.Low; v <= scale.High + scale.Step / 2; v += scale.Step) {
+        layout.Ticks.append(v);
+        layout.TickTexts.append(FormatChartValue(std::abs(v) < scale.Step * 1e-9 ? 0 : v, Data.Percent));
+        layout.TickWidth = std::max(layout.TickWidth, Room.Axis.horizontalAdvance(layout.TickTexts.last()));
+    }
+    const double textHeight = Room.Axis.height();
+    const bool valueTitle = axes && Room.ValueTitle;
+    const bool labelTitle = axes && Room.LabelTitle;
+    const double markRoom = Settings.Markers ? Room.Label.height() + 4 + std::max(0, Settings.LabelPosition) : 0;
+
+    if (!horizontal) {
+        const double left = axes ? (valueTitle ? textHeight + 4 : 0) + layout.TickWidth + 8 : 2;
+        const double lastHalf =
+            !layout.Bars && n > 0 ? std::min(60.0, Room.Axis.horizontalAdvance(Data.Categories.last()) / 2) : 0;
+        const double width = std::max(10.0, Area.width() - left - o.x() - std::max(4.0, lastHalf));
+        layout.Slot = n == 0 ? width : layout.Bars ? width / n : n > 1 ? width / (n - 1) : width;
+        layout.Labels = LayoutCategoryLabels(Data.Categories, Room.Axis, layout.Slot, Area.height() * 0.3, true);
+        const double bottom = axes ? layout.Labels.Extent + 8 + (labelTitle ? textHeight + 4 : 0) : 2;
+        const double top = -o.y() + std::max(axes ? textHeight / 2 : 2.0, markRoom);
+        layout.Front =
+            QRectF(Area.left() + left, Area.top() + top, width, std::max(10.0, Area.height() - top - bottom));
+    } else {
+        const double bottom = axes ? textHeight + 6 + (valueTitle ? textHeight + 4 : 0) : 2;
+        const double top = -o.y() + 4;
+        const double height = std::max(10.0, Area.height() - top - bottom);
+        layout.Slot = n == 0 ? height : height / n;
+        layout.Labels = LayoutCategoryLabels(Data.Categories, Room.Axis, layout.Slot, Area.width() * 0.3, false);
+        const double left = axes ? (labelTitle ? textHeight + 4 : 0) + layout.Labels.Extent + 8 : 2;
+        const double right =
+            std::max(layout.TickWidth / 2,
+                     markRoom + (Settings.Markers ? Room.Label.horizontalAdvance(QStringLiteral("0000")) : 0));
+        layout.Front =
+            QRectF(Area.left() + left, Area.top() + top, std::max(10.0, Area.width() - left - o.x() - right), height);
+    }
+    return layout;
+}
+
+TBarPlace PlaceBar(const TAxesLayout& Layout, const TChartData& Data, int Series, int Category, bool SideBySide)
+{
+    const TChartCell& cell = Data.Cells.at(Series).at(Category);
+    const double group = Layout.Slot * 0.7;
+    const double width = SideBySide ? group / Data.SeriesCount() : group;
+    const double middle = Layout.CategoryAt(Category);
+    const double from = Layout.ValueAt(cell.Base);
+    const double to = Layout.ValueAt(cell.Tip);
+    TBarPlace place;
+    place.BaseAt = from;
+    place.Negative = cell.Tip < cell.Base;
+    if (Layout.Horizontal) {
+        const double top = middle + group / 2 - (SideBySide ? (Series + 1) * width : group);
+        place.Rect = QRectF(QPointF(std::min(from, to), top), QPointF(std::max(from, to), top + width));
+        place.Anchor = QPointF(to, place.Rect.center().y());
+        place.Direction = QPointF(place.Negative ? -1 : 1, 0);
+    } else {
+        const double start = middle - group / 2 + (SideBySide ? Series * width : 0);
+        place.Rect = QRectF(QPointF(start, std::min(from, to)), QPointF(start + width, std::max(from, to)));
+        place.Anchor = QPointF(place.Rect.center().x(), to);
+        place.Direction = QPointF(0, place.Negative ? 1 : -1);
+    }
+    return place;
+}
+
+QList<TAreaRun> AreaRuns(const TAxesLayout& Layout, const TChartData& Data, int Series, bool Stairs)
+{
+    QList<TAreaRun> runs;
+    const QList<TChartCell>& cells = Data.Cells.at(Series);
+    bool open = false;
+    for (int i = 0; i < cells.size(); ++i) {
+        const TChartCell& cell = cells.at(i);
+        if (!cell.Shown) {
+            open = false;
+            continue;
+        }
+        if (!open) {
+            runs.append(TAreaRun{});
+            open = true;
+        }
+        TAreaRun& run = runs.last();
+        const double x = Layout.CategoryAt(i);
+        if (Stairs && !run.Upper.isEmpty()) {
+            run.Upper.append(QPointF(x, run.Upper.last().y()));
+        }
+        run.Upper.append(QPointF(x, Layout.ValueAt(cell.Tip)));
+        run.Lower.prepend(QPointF(x, Layout.ValueAt(cell.Base)));
+    }
+    return runs;
+}
