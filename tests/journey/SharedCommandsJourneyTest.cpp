@@ -3,13 +3,15 @@
 // button its caption, both the table's hint, except where the window words
 // the command its own way (listed below for each window). A window that
 // types a shared command itself, or puts undeclared words of its own on
-// one, shows here.
+// one, shows here. The list, crosstab and chart windows show and hide their
+// bars from their View menus.
 
 #include "DetailJourney.h"
 
 #include "client/admin/RulesForm.h"
 #include "client/app/CommandTable.h"
 #include "client/lookups/LookupForm.h"
+#include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/charts/ChartForm.h"
@@ -155,6 +157,73 @@ TEST(SharedCommands, EveryWindowShowsTheTablesCaptionsShortcutsAndHints)
         for (const TSpeedBtn* button : window->findChildren<TSpeedBtn*>()) {
             checkButton(*button, w.own);
         }
+    }
+}
+
+// The list, crosstab and chart windows show and hide their tool bar and
+// status bar, and make their buttons large, from their View menus.
+TEST(SharedCommands, TheViewWindowsShowAndHideTheirBarsFromTheViewMenu)
+{
+    JourneyClient client(12);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    ScriptedBoxes boxes;
+
+    const struct {
+        const char* window;
+        std::function<QWidget*()> open;
+    } windows[] = {
+        {"list", byButton<TCrossTabForm>(*main, "ListButton")},
+        {"crosstab", byButton<TCrossTabForm>(*main, "CrosstabButton")},
+        {"chart", byButton<TChartForm>(*main, "ChartButton")},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        QWidget* window = w.open();
+        ASSERT_NE(window, nullptr);
+        auto* view = window->findChild<QMenu*>(QStringLiteral("View1"));
+        ASSERT_NE(view, nullptr);
+        auto item = [view](Cmd id) -> QAction* {
+            for (QAction* action : view->actions()) {
+                if (CommandOf(*action) == id) {
+                    return action;
+                }
+            }
+            return nullptr;
+        };
+        auto* toolPanel = window->findChild<TButtonPanel*>(QStringLiteral("ToolPanel"));
+        auto* statusPanel = window->findChild<QWidget*>(QStringLiteral("StatusPanel"));
+        ASSERT_TRUE(toolPanel != nullptr && statusPanel != nullptr);
+        for (const auto& [id, bar] : {std::pair<Cmd, QWidget*>{Cmd::ToolBar, toolPanel}, {Cmd::StatusBar, statusPanel}}) {
+            QAction* toggle = item(id);
+            ASSERT_NE(toggle, nullptr) << Command(id).Caption;
+            EXPECT_TRUE(toggle->isChecked());
+            toggle->trigger();
+            QApplication::processEvents();
+            EXPECT_FALSE(bar->isVisible()) << Command(id).Caption;
+            EXPECT_FALSE(toggle->isChecked());
+            toggle->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(bar->isVisible()) << Command(id).Caption;
+        }
+        QAction* large = item(Cmd::LargeButtons);
+        ASSERT_NE(large, nullptr);
+        ASSERT_FALSE(toolPanel->Buttons().isEmpty());
+        // The windows open with the buttons the user last chose.
+        const bool big = toolPanel->BigButtons();
+        const int height = toolPanel->Buttons().first()->height();
+        EXPECT_EQ(large->isChecked(), big);
+        large->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(toolPanel->BigButtons(), !big);
+        EXPECT_EQ(toolPanel->Buttons().first()->height() > height, !big);
+        large->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(toolPanel->BigButtons(), big);
+        EXPECT_EQ(toolPanel->Buttons().first()->height(), height);
+        window->close();
+        QApplication::processEvents();
     }
 }
 

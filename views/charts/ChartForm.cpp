@@ -176,6 +176,12 @@ void TChartForm::buildMenus()
     buildFileMenu(build);
     buildEditMenu();
     QMenu* view = barMenu(*menuBar(), "View1", QStringLiteral("&View"), QStringLiteral("Change display options"));
+    // The bar items are bound to their bars by the common window set-up.
+    build.Item(*view, Cmd::ToolBar);
+    build.Item(*view, Cmd::StatusBar);
+    view->addSeparator();
+    ToolPanel->SetBigButtonMenuItem(build.Item(*view, Cmd::LargeButtons));
+    view->addSeparator();
     Refresh1 = build.Item(*view, Cmd::Refresh, [this] { RefreshCrosstab(); });
     buildFormatMenu();
     QMenu* tools = barMenu(*menuBar(), "Tools1", QStringLiteral("&Tools"), QString());
