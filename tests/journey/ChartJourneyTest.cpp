@@ -1,7 +1,7 @@
 // A chart as its user meets it: opened from the main window's Chart button
 // at its first size, its options set in the Chart Properties dialog, and
 // saved as pictures that show what was set: depth, value labels with their
-// fill, and every category label whole.
+// fill, and every category label whole; a GIF in the chart's own colours.
 
 #include "JourneyClient.h"
 
@@ -132,7 +132,23 @@ TEST(ChartJourney, TheOptionsSetInThePropertiesDialogShowInTheSavedPictures)
     const QRgb fill = kest::winColor(controlChoices().ModeColors[mcEdit]).rgb();
     EXPECT_GT(countOf(deep, [fill](QRgb c) { return c == fill; }), 50);
     EXPECT_LT(countOf(flat, [fill](QRgb c) { return c == fill; }), 5);
-    // The GIFs, in fewer colours, tell the same.
+    // The GIFs keep the chart's colours: the labels' fill exactly, and every
+    // pixel near the bitmap's.
+    const QImage deepGifImage = QImage(deepGif).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(deepGifImage.size(), deep.size());
+    int fillLost = 0;
+    int far = 0;
+    for (int y = 0; y < deep.height(); ++y) {
+        for (int x = 0; x < deep.width(); ++x) {
+            const QRgb a = deep.pixel(x, y);
+            const QRgb b = deepGifImage.pixel(x, y);
+            fillLost += a == fill && b != fill ? 1 : 0;
+            far += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                             std::abs(qBlue(a) - qBlue(b))}) > 12 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(fillLost, 0);
+    EXPECT_EQ(far, 0);
     auto darkRed = [](QRgb c) { return qRed(c) > 80 && qRed(c) < 140 && qGreen(c) < 20 && qBlue(c) < 20; };
     EXPECT_GT(countOf(QImage(deepGif), darkRed), 5 * countOf(QImage(flatGif), darkRed) + 100);
 

@@ -1,7 +1,9 @@
 // Chart pictures as files: a GIF of one frame carrying the title as its
-// comment, read back through giflib, and an SVG drawing whose title any
-// XML reader takes as written (less the characters XML forbids).
+// comment, in the chart's own colours, read back through giflib, and an
+// SVG drawing whose title any XML reader takes as written (less the
+// characters XML forbids).
 
+#include "views/charts/ChartDrawing.h"
 #include "views/charts/ChartPicture.h"
 
 #include <QFile>
@@ -12,6 +14,8 @@
 #include <QXmlStreamReader>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -85,6 +89,111 @@ TEST(ChartGif, OneFrameWithTheTitleAsItsComment)
     EXPECT_EQ(gif.first.pixel(15, 50), qRgb(255, 0, 0));
     EXPECT_EQ(gif.first.pixel(60, 60), qRgb(0, 0, 255));
     EXPECT_EQ(gif.first.pixel(100, 5), qRgb(255, 255, 255));
+}
+
+// A chart as the window shows it: Owners by priority, three series of
+// four columns, drawn on white.
+QImage chartImage(const QSize& size, bool Plain)
+{
+    TChartScene scene;
+    scene.Settings = DefaultChartSettings();
+    scene.Settings.Stacked = csSideBySide;
+    scene.Title = QStringLiteral("Owner by Priority Chart");
+    scene.ValueTitle = QStringLiteral("Count");
+    scene.Plan.LegendTitle = QStringLiteral("Owner");
+    scene.Plan.LabelAxisTitle = QStringLiteral("Priority");
+    const QStringList owners{QStringLiteral("WAL"), QStringLiteral("JMB"), QStringLiteral("ADMIN")};
+    for (int k = 0; k < owners.size(); ++k) {
+        TChartSeriesData series{owners.at(k), {}};
+        for (int i = 0; i < 4; ++i) {
+            series.Points.append(TChartPoint{QStringLiteral("%1-Level").arg(i + 1), double(3 + (k * 7 + i * 5) % 11)});
+        }
+        scene.Plan.Series.append(series);
+    }
+    if (Plain) {
+        // No text, no depth, no axes: edges alone make the in-between shades.
+        scene.Title.clear();
+        scene.Settings.Legend = false;
+        scene.Settings.AxisVisible = false;
+        scene.Settings.Chart3D = false;
+    }
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawChart(painter, QRectF(image.rect()), QSizeF(size), scene);
+    return image;
+}
+
+std::map<QRgb, int> colorsOf(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000u];
+        }
+    }
+    return counts;
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// A chart of fewer than 256 colours comes back from its GIF exactly as from
+// its bitmap: no colour moves to a fixed palette's nearest.
+TEST(ChartGif, AChartOfFewColoursHasTheBitmapsColours)
+{
+    const QImage image = chartImage(QSize(300, 200), true);
+    ASSERT_LE(colorsOf(image).size(), 256u);
+    QTemporaryDir folder;
+    const QString gifPath = folder.filePath(QStringLiteral("chart.gif"));
+    const QString bmpPath = folder.filePath(QStringLiteral("chart.bmp"));
+    SaveChartGif(image, QStringLiteral("Chart"), gifPath);
+    SaveChartBitmap(image, bmpPath);
+    const QImage bitmap = QImage(bmpPath).convertToFormat(QImage::Format_RGB32);
+    const QImage gif = readGif(gifPath).first;
+    ASSERT_EQ(gif.size(), bitmap.size());
+    int differing = 0;
+    for (int y = 0; y < gif.height(); ++y) {
+        for (int x = 0; x < gif.width(); ++x) {
+            differing += (gif.pixel(x, y) | 0xff000000u) != (bitmap.pixel(x, y) | 0xff000000u) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+// A chart of more colours than a GIF holds (shades along every edge and
+// text): its walls, bars and background keep their colours exactly, and
+// every other pixel stays near its own.
+TEST(ChartGif, AChartOfManyColoursKeepsItsAreasExactAndTheRestClose)
+{
+    const QImage image = chartImage(QSize(600, 400), false);
+    const std::map<QRgb, int> colors = colorsOf(image);
+    ASSERT_GT(colors.size(), 256u);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("chart.gif"));
+    SaveChartGif(image, QStringLiteral("Chart"), path);
+    const QImage gif = readGif(path).first;
+    ASSERT_EQ(gif.size(), image.size());
+    // The colours of the large areas: those of a thousand pixels or more.
+    std::map<QRgb, int> largeAreaMisses;
+    int farthest = 0;
+    double total = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb was = image.pixel(x, y) | 0xff000000u;
+            const QRgb is = gif.pixel(x, y) | 0xff000000u;
+            if (colors.at(was) >= 1000 && was != is) {
+                ++largeAreaMisses[was];
+            }
+            farthest = std::max(farthest, channelDistance(was, is));
+            total += channelDistance(was, is);
+        }
+    }
+    EXPECT_TRUE(largeAreaMisses.empty()) << largeAreaMisses.size() << " large areas changed colour";
+    EXPECT_LE(farthest, 12);
+    EXPECT_LT(total / (image.width() * image.height()), 0.5);
 }
 
 TEST(ChartGif, AnEmptyPictureIsRefusedAndLeavesTheOldFile)

@@ -11,6 +11,11 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
 namespace {
 
 int appendToBuffer(GifFileType* Gif, const GifByteType* Bytes, int Length)
@@ -37,15 +42,158 @@ struct GifCloser {
     }
 };
 
+// Colours with the number of pixels of each, as median cut splits them.
+struct TColorCount {
+    int Rgb[3];
+    qint64 Pixels;
+};
+
+// A box of the colour space: the colours [Begin, End) of the list.
+struct TColorBox {
+    qsizetype Begin;
+    qsizetype End;
+    qint64 Pixels;
+    int Channel;    // the channel with the widest range
+    int Range;
+};
+
+TColorBox measureBox(const std::vector<TColorCount>& Colors, qsizetype Begin, qsizetype End)
+{
+    TColorBox box{Begin, End, 0, 0, -1};
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
+    for (qsizetype i = Begin; i < End; ++i) {
+        box.Pixels += Colors[size_t(i)].Pixels;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], Colors[size_t(i)].Rgb[c]);
+            high[c] = std::max(high[c], Colors[size_t(i)].Rgb[c]);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (high[c] - low[c] > box.Range) {
+            box.Range = high[c] - low[c];
+            box.Channel = c;
+        }
+    }
+    return box;
+}
+
+// Up to 256 boxes: the box whose colours are spread widest is cut where
+// half its pixels lie on either side, until there are 256 boxes or none
+// holds two colours. Each box gives the mean of its pixels: a chart's large
+// flat areas outweigh the few edge shades boxed with them and keep their
+// colour.
+QList<QRgb> medianCutPalette(std::vector<TColorCount> Colors)
+{
+    QList<TColorBox> boxes{measureBox(Colors, 0, qsizetype(Colors.size()))};
+    while (boxes.size() < 256) {
+        qsizetype widest = -1;
+        int widestRange = -1;
+        for (qsizetype b = 0; b < boxes.size(); ++b) {
+            if (boxes[b].End - boxes[b].Begin > 1 && boxes[b].Range > widestRange) {
+                widest = b;
+                widestRange = boxes[b].Range;
+            }
+        }
+        if (widest < 0) {
+            break;
+        }
+        const TColorBox box = boxes[widest];
+        const auto first = Colors.begin() + box.Begin;
+        const auto last = Colors.begin() + box.End;
+        std::sort(first, last, [c = box.Channel](const TColorCount& a, const TColorCount& b) {
+            return a.Rgb[c] < b.Rgb[c];
+        });
+        qsizetype cut = box.Begin + 1;
+        qint64 below = Colors[size_t(box.Begin)].Pixels;
+        while (cut < box.End - 1 && below * 2 < box.Pixels) {
+            below += Colors[size_t(cut)].Pixels;
+            ++cut;
+        }
+        boxes[widest] = measureBox(Colors, box.Begin, cut);
+        boxes.append(measureBox(Colors, cut, box.End));
+    }
+    QList<QRgb> palette;
+    for (const TColorBox& box : boxes) {
+        double sum[3] = {0, 0, 0};
+        for (qsizetype i = box.Begin; i < box.End; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                sum[c] += double(Colors[size_t(i)].Rgb[c]) * double(Colors[size_t(i)].Pixels);
+            }
+        }
+        const double n = double(box.Pixels);
+        palette.append(qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)), int(std::lround(sum[2] / n))));
+    }
+    return palette;
+}
+
+int nearestEntry(const QList<QRgb>& Palette, QRgb Color)
+{
+    int best = 0;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (int i = 0; i < Palette.size(); ++i) {
+        const int r = qRed(Palette[i]) - qRed(Color);
+        const int g = qGreen(Palette[i]) - qGreen(Color);
+        const int b = qBlue(Palette[i]) - qBlue(Color);
+        const int distance = r * r + g * g + b * b;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+TIndexedPicture IndexPicture(const QImage& Image)
+{
+    const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
+    const int width = rgb.width();
+    const int height = rgb.height();
+    std::unordered_map<QRgb, qint64> counts;
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            ++counts[line[x] | 0xff000000u];
+        }
+    }
+    TIndexedPicture indexed;
+    std::unordered_map<QRgb, unsigned char> entryOf;
+    if (counts.size() <= 256) {
+        for (const auto& [color, pixels] : counts) {
+            entryOf[color] = static_cast<unsigned char>(indexed.Palette.size());
+            indexed.Palette.append(color);
+        }
+    } else {
+        std::vector<TColorCount> colors;
+        colors.reserve(counts.size());
+        for (const auto& [color, pixels] : counts) {
+            colors.push_back({{qRed(color), qGreen(color), qBlue(color)}, pixels});
+        }
+        indexed.Palette = medianCutPalette(std::move(colors));
+        for (const auto& [color, pixels] : counts) {
+            entryOf[color] = static_cast<unsigned char>(nearestEntry(indexed.Palette, color));
+        }
+    }
+    indexed.Pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        unsigned char* out = indexed.Pixels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            out[x] = entryOf[line[x] | 0xff000000u];
+        }
+    }
+    return indexed;
+}
 
 QByteArray EncodeGif(const QImage& Image, const QString& Comment)
 {
     if (Image.isNull()) {
         throw Exception(QStringLiteral("There is no picture to write."));
     }
-    const QImage indexed = Image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    QList<QRgb> table = indexed.colorTable();
+    const TIndexedPicture indexed = IndexPicture(Image);
+    QList<QRgb> table = indexed.Palette;
     // A GIF colour map has a power of two entries, at least two.
     int bits = 1;
     while ((1 << bits) < table.size()) {
@@ -72,8 +220,8 @@ QByteArray EncodeGif(const QImage& Image, const QString& Comment)
     if (map == nullptr) {
         throw Exception(QStringLiteral("GIF: no memory for the colour map"));
     }
-    const int width = indexed.width();
-    const int height = indexed.height();
+    const int width = Image.width();
+    const int height = Image.height();
     const bool screen = EGifPutScreenDesc(gif, width, height, bits, 0, map) != GIF_ERROR;
     GifFreeMapObject(map);
     if (!screen) {
@@ -87,7 +235,7 @@ QByteArray EncodeGif(const QImage& Image, const QString& Comment)
         gifFailed(gif->Error);
     }
     for (int y = 0; y < height; ++y) {
-        auto* line = const_cast<GifPixelType*>(indexed.constScanLine(y));
+        auto* line = const_cast<GifPixelType*>(indexed.Pixels.data() + size_t(y) * size_t(width));
         if (EGifPutLine(gif, line, width) == GIF_ERROR) {
             gifFailed(gif->Error);
         }

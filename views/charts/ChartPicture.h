@@ -4,9 +4,12 @@
 // failure leaves an old file whole; failures throw with a message.
 
 #include <QByteArray>
+#include <QList>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -15,8 +18,20 @@ class QRectF;
 // Draws the chart into a painter, filling Target.
 using TChartPainter = std::function<void(QPainter& Painter, const QRectF& Target)>;
 
-// One frame of Image at 0, 0 with its own size, reduced to 256 colours,
-// with Comment (UTF-8) as a comment block; the GIF file's bytes.
+// A picture in at most 256 colours: Palette, and for each pixel, row by
+// row, its entry in Palette.
+struct TIndexedPicture {
+    QList<QRgb> Palette;
+    std::vector<unsigned char> Pixels;
+};
+
+// Image's own colours when it has at most 256 of them; else a palette made
+// from its colours by median cut, each pixel taking the nearest entry.
+TIndexedPicture IndexPicture(const QImage& Image);
+
+// One frame of Image at 0, 0 with its own size, in the colours
+// IndexPicture gives, with Comment (UTF-8) as a comment block; the GIF
+// file's bytes.
 QByteArray EncodeGif(const QImage& Image, const QString& Comment);
 
 void SaveChartBitmap(const QImage& Image, const QString& FileName);
