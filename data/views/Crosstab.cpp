@@ -202,6 +202,13 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
         if (sumField != nullptr) {
             names << sumField->FieldName();
         }
+        // A record's calculated values are worked out from its identity
+        // (its notes, its relationships) as well as from the fields they
+        // are computed of: the view's first field and ID come along.
+        names << src.Fields(0)->FieldName();
+        if (src.IDField != nullptr) {
+            names << src.IDField->FieldName();
+        }
         QString fieldList;
         bool hasCalculated = false;
         src.GetSelectFields(src, names.join(QLatin1Char('\r')), fieldList, hasCalculated);
@@ -210,6 +217,14 @@ void TCrosstab::collect(TField* rowField, TField* colField, TField* sumField)
         TField* r = q.FieldByName(rowField->FieldName());
         TField* c = q.FieldByName(colField->FieldName());
         TField* v = sumField != nullptr ? q.FieldByName(sumField->FieldName()) : nullptr;
+        // The query's calculated fields are worked out only when the build
+        // reads them, as the view's own are; the walk below reads every
+        // record again with them marked.
+        for (TField* f : {r, c, v}) {
+            if (f != nullptr) {
+                f->SetTag(f->Tag() | kest::TagCrosstabField);
+            }
+        }
         const bool test = src.Filters.Count() > 0;
         if (test) {
             src.Filters.BindDataSet(&q);
