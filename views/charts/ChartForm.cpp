@@ -79,8 +79,11 @@ TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
     for (TFilterTable* view : {static_cast<TFilterTable*>(&Crosstab), &TabSource()}) {
         view->SetUseQuery(programState().SQLMode);
         view->SetOwner(this);
-        view->BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
     }
+    // Only the requests are prepared: the preparation of any other table
+    // would take the crosstab's own row totals from its Totals column, which
+    // the chart sorts by and its CSV writes.
+    TabSource().BeforeOpen = [this](TDataSet& ds) { utils_->PrepareDataSet(ds); };
     TabSource().SetReadOnly(true);
     Crosstab.OnSortorFilter = [this](TFilterTable&) { setButtons(); };
     // The crosstab hands these to its source view while it reads it.

@@ -1,0 +1,88 @@
+// A chart saved as CSV, as its user saves it: File > Save As... with the
+// CSV type. The file holds the chart's data table as the crosstab of the
+// same view writes it, the row totals included, each the sum of its row.
+
+#include "JourneyClient.h"
+
+#include "controls/dialogs/QuorSavedlg.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "views/charts/ChartForm.h"
+
+#include <QFile>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+namespace kest::test {
+namespace {
+
+// File > Save As... of Window, saved as CSV (the second file type) at Path.
+void saveAsCsv(QMainWindow& window, const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& save = dynamic_cast<TQuorSavedlg&>(d);
+        save.SetFilterIndex(2);
+        save.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QMenu* file = nullptr;
+    for (QAction* menu : window.menuBar()->actions()) {
+        if (menu->text().remove(u'&') == QStringLiteral("File")) {
+            file = menu->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    clickMenuItem(*file, QStringLiteral("Save As..."));
+    EXPECT_EQ(dialogs.shownCount(), 1);
+}
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST(ChartCsvJourney, TheChartsCsvHoldsTheCrosstabsRowsWithTheirTotals)
+{
+    JourneyClient client(40);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    QTemporaryDir dir;
+
+    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    ASSERT_NE(crosstab, nullptr);
+    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
+    saveAsCsv(*crosstab, dir.filePath(QStringLiteral("crosstab.csv")));
+    auto* chart = openByButton<TChartForm>(*main, QStringLiteral("ChartButton"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->Crosstab.Active()) << chart->Crosstab.BuildError.toStdString();
+    saveAsCsv(*chart, dir.filePath(QStringLiteral("chart.csv")));
+
+    const QStringList fromCrosstab = linesOf(dir.filePath(QStringLiteral("crosstab.csv")));
+    const QStringList fromChart = linesOf(dir.filePath(QStringLiteral("chart.csv")));
+    ASSERT_GT(fromChart.size(), 2);
+    EXPECT_EQ(fromChart.first(), fromCrosstab.first());
+    ASSERT_TRUE(fromChart.first().endsWith(QStringLiteral(",\"Totals\""))) << fromChart.first().toStdString();
+    // The chart shows its rows by their totals; the crosstab by its row field.
+    EXPECT_EQ(QSet<QString>(fromChart.begin(), fromChart.end()), QSet<QString>(fromCrosstab.begin(), fromCrosstab.end()));
+    for (const QString& line : fromChart.mid(1)) {
+        const QStringList values = line.split(u',');
+        int sum = 0;
+        for (const QString& cell : values.mid(1, values.size() - 2)) {
+            sum += cell.toInt();
+        }
+        EXPECT_EQ(values.last(), QString::number(sum)) << line.toStdString();
+    }
+
+    chart->Logic.SettingsChanged = false;
+    chart->Crosstab.SetViewChanged(false);
+    chart->close();
+    crosstab->View().SetViewChanged(false);
+    crosstab->close();
+}
+
+} // namespace
+} // namespace kest::test
