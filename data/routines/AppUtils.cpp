@@ -241,8 +241,8 @@ TMyAppUtils* TMyAppUtils::ForDataSet(const TDataSet& DataSet)
 void TMyAppUtils::InstallFilterTableHooks(TMyAppUtils* Main)
 {
     QPointer<TMyAppUtils> main(Main);
-    kest::setFilterTableCalcFieldHook([](TFilterTable& table, QStringList& names) {
-        AddCalcFieldSources(table, names, false);
+    kest::setFilterTableCalcFieldHook([](TFilterTable& table, QStringList& names, bool rowsShown) {
+        AddCalcFieldSources(table, names, rowsShown);
     });
     kest::setFilterTablePrepareHook([main](TFilterTable& table, TQuery& query) {
         TMyAppUtils* utils = ForDataSet(table);

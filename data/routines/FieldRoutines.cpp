@@ -329,7 +329,7 @@ QStringList pageFields(TFilterTable& view, const std::vector<TField*>& shown)
         if (!kest::dataSeams().FilterTableCalcFieldHook) {
             return {};
         }
-        kest::dataSeams().FilterTableCalcFieldHook(view, names);
+        kest::dataSeams().FilterTableCalcFieldHook(view, names, false);
     }
     names << (view.IDField != nullptr ? view.IDField : view.Fields(0))->FieldName();
     return names;

@@ -81,7 +81,7 @@ void setFilterTableLinesHook(std::function<void(QStringList& lines)> hook)
     changing().FilterTableLinesHook = std::move(hook);
 }
 
-void setFilterTableCalcFieldHook(std::function<void(TFilterTable& table, QStringList& names)> hook)
+void setFilterTableCalcFieldHook(std::function<void(TFilterTable& table, QStringList& names, bool rowsShown)> hook)
 {
     changing().FilterTableCalcFieldHook = std::move(hook);
 }

@@ -41,8 +41,11 @@ struct DataSeams {
     std::function<void(QStringList& names)> FilterTableNamesHook;
     // Converts the field name before the "=" of every line (field and range lines).
     std::function<void(QStringList& lines)> FilterTableLinesHook;
-    // Adds to the names the data fields that the table's calculated fields among them need.
-    std::function<void(TFilterTable& table, QStringList& names)> FilterTableCalcFieldHook;
+    // Adds to the names the data fields that the table's calculated fields
+    // among them need; for rows that are shown (RowsShown), also those that
+    // the calculations a shown row's markers and colour come from need,
+    // whether their fields are shown or not.
+    std::function<void(TFilterTable& table, QStringList& names, bool rowsShown)> FilterTableCalcFieldHook;
     // Sets up the calculated fields of a scan query of the table (the query's
     // calculations need the table: its helper, and whether it is scanning).
     std::function<void(TFilterTable& table, TQuery& query)> FilterTablePrepareHook;
@@ -65,7 +68,7 @@ void setFilterTableDatabaseHook(std::function<void(TFilterTable& table)> hook);
 void setFilterTableIndexNameHook(std::function<void(QString& indexName)> hook);
 void setFilterTableNamesHook(std::function<void(QStringList& names)> hook);
 void setFilterTableLinesHook(std::function<void(QStringList& lines)> hook);
-void setFilterTableCalcFieldHook(std::function<void(TFilterTable& table, QStringList& names)> hook);
+void setFilterTableCalcFieldHook(std::function<void(TFilterTable& table, QStringList& names, bool rowsShown)> hook);
 void setFilterTablePrepareHook(std::function<void(TFilterTable& table, TQuery& query)> hook);
 void setBusyWindowHook(std::function<std::function<void()>(QObject* Owner)> hook);
 

@@ -56,8 +56,10 @@ QStringList TFilterTable::browseFieldNames()
             names << f->FieldName().toLower();
         }
     }
+    // A page's rows are shown: their markers and colours are worked out
+    // from fields that no column may show.
     if (kest::dataSeams().FilterTableCalcFieldHook) {
-        kest::dataSeams().FilterTableCalcFieldHook(*this, names);
+        kest::dataSeams().FilterTableCalcFieldHook(*this, names, true);
     }
     QStringList fields;
     for (const QString& n : names) {

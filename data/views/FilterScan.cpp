@@ -79,7 +79,7 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
         return f != nullptr && f->Calculated();
     });
     if (HasCalculated && kest::dataSeams().FilterTableCalcFieldHook) {
-        kest::dataSeams().FilterTableCalcFieldHook(*this, names);
+        kest::dataSeams().FilterTableCalcFieldHook(*this, names, false);
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;

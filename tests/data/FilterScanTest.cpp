@@ -330,7 +330,7 @@ TEST_P(FilterScanTest, CalculatedSortFieldsComeThroughTheHooks)
     t.Sorts = {"Backwards"};
     t.SetSortOrFilter(true);
     QStringList calls;
-    kest::setFilterTableCalcFieldHook([&calls](TFilterTable&, QStringList& names) {
+    kest::setFilterTableCalcFieldHook([&calls](TFilterTable&, QStringList& names, bool) {
         calls << "calc";
         names << "Name";
     });
