@@ -1,11 +1,14 @@
 #include "HtmlImages.h"
 
+#include "HtmlLimits.h"
 #include "MimeBuilder.h"
 
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 #include <gumbo.h>
+#include <mutex>
+#include <vector>
 
 namespace kest::mail {
 
@@ -52,48 +55,90 @@ ParserText parserText(const QByteArray& html)
     return text;
 }
 
-void collect(const GumboNode* node, const ParserText& text, QList<THtmlImage>& images)
+void collectImage(const GumboElement& element, const ParserText& text, QList<THtmlImage>& images)
 {
-    const GumboVector* children = nullptr;
-    if (node->type == GUMBO_NODE_DOCUMENT) {
-        children = &node->v.document.children;
-    } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-        const GumboElement& element = node->v.element;
-        children = &element.children;
-        // Only an element written in the document has bytes to point at.
-        if (element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
-            text.holds(element.original_tag)) {
-            THtmlImage image;
-            image.TagStart = text.offset(element.original_tag.data);
-            image.TagEnd = text.offset(element.original_tag.data + element.original_tag.length);
-            if (const GumboAttribute* src = gumbo_get_attribute(&element.attributes, "src")) {
-                image.Source = QString::fromUtf8(src->value);
-                if (text.holds(src->original_value)) {
-                    image.SourceStart = text.offset(src->original_value.data);
-                    image.SourceEnd = text.offset(src->original_value.data + src->original_value.length);
-                }
-            }
-            images.append(image);
+    // Only an element written in the document has bytes to point at.
+    if (element.tag != GUMBO_TAG_IMG || element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+        !text.holds(element.original_tag)) {
+        return;
+    }
+    THtmlImage image;
+    image.TagStart = text.offset(element.original_tag.data);
+    image.TagEnd = text.offset(element.original_tag.data + element.original_tag.length);
+    if (const GumboAttribute* src = gumbo_get_attribute(&element.attributes, "src")) {
+        image.Source = QString::fromUtf8(src->value);
+        if (text.holds(src->original_value)) {
+            image.SourceStart = text.offset(src->original_value.data);
+            image.SourceEnd = text.offset(src->original_value.data + src->original_value.length);
         }
     }
-    for (unsigned i = 0; children && i < children->length; ++i) {
-        collect(static_cast<const GumboNode*>(children->data[i]), text, images);
+    images.append(image);
+}
+
+// Every node of the tree, walked with a list of the nodes still to visit
+// rather than by recursion: the stack does not grow with the nesting.
+QList<THtmlImage> collect(const GumboNode* document, const ParserText& text)
+{
+    QList<THtmlImage> images;
+    std::vector<const GumboNode*> pending{document};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_DOCUMENT) {
+            children = &node->v.document.children;
+        } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            children = &node->v.element.children;
+            collectImage(node->v.element, text, images);
+        }
+        for (unsigned i = 0; children && i < children->length; ++i) {
+            pending.push_back(static_cast<const GumboNode*>(children->data[i]));
+        }
     }
+    // The tree may hold an element away from where it was written.
+    std::sort(images.begin(), images.end(),
+              [](const THtmlImage& a, const THtmlImage& b) { return a.TagStart < b.TagStart; });
+    return images;
+}
+
+QList<THtmlImage> parse(const QByteArray& html)
+{
+    if (html.size() > MaxHtmlBytes) {
+        return {};
+    }
+    const ParserText text = parserText(html);
+    if (!WithinHtmlLimits(text.utf8)) {
+        return {};
+    }
+    GumboOptions options = kGumboDefaultOptions;
+    // Nobody reads the parser's errors: none are kept.
+    options.max_errors = 0;
+    GumboOutput* parsed = gumbo_parse_with_options(&options, text.utf8.constData(), size_t(text.utf8.size()));
+    QList<THtmlImage> images = collect(parsed->document, text);
+    gumbo_destroy_output(&options, parsed);
+    return images;
 }
 
 } // namespace
 
 QList<THtmlImage> HtmlImages(const QByteArray& Html)
 {
-    const ParserText text = parserText(Html);
-    GumboOutput* parsed =
-        gumbo_parse_with_options(&kGumboDefaultOptions, text.utf8.constData(), size_t(text.utf8.size()));
-    QList<THtmlImage> images;
-    collect(parsed->document, text, images);
-    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
-    // The tree may hold an element away from where it was written.
-    std::sort(images.begin(), images.end(),
-              [](const THtmlImage& a, const THtmlImage& b) { return a.TagStart < b.TagStart; });
+    // A mailed document is read twice over the same bytes: for the pictures
+    // to attach, then for the sources to point at them. The last document
+    // read is kept, so the second reading costs a comparison.
+    static std::mutex lock;
+    static QByteArray lastHtml;
+    static QList<THtmlImage> lastImages;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!lastHtml.isNull() && lastHtml == Html) {
+            return lastImages;
+        }
+    }
+    QList<THtmlImage> images = parse(Html);
+    const std::lock_guard<std::mutex> guard(lock);
+    lastHtml = Html;
+    lastImages = images;
     return images;
 }
 

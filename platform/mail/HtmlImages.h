@@ -22,6 +22,8 @@ struct THtmlImage {
 
 // The HTML img elements of Html, in document order. Html is UTF-8, or
 // Windows-1252 (the character set it is mailed under) when it is not.
+// None for a document beyond the parser's limits (HtmlLimits.h): its
+// pictures are neither found nor changed.
 QList<THtmlImage> HtmlImages(const QByteArray& Html);
 
 // The file names an img source may mean: as written (blanks around it

@@ -217,7 +217,9 @@ GMimeObject* htmlDocument(const QString& path, const QByteArray& data, const QSt
     QHash<int, QString> ids;
     QByteArray rewritten;
     qsizetype done = 0;
-    for (const THtmlImage& image : HtmlImages(data)) {
+    // With no other file, no source can point at one: the document is not read.
+    const QList<THtmlImage> images = attachments.size() > 1 ? HtmlImages(data) : QList<THtmlImage>();
+    for (const THtmlImage& image : images) {
         int index = -1;
         for (const QString& name : PictureSourceNames(image.Source)) {
             if (index < 0) {

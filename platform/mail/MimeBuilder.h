@@ -8,7 +8,8 @@
 // as the message itself: an HTML document becomes the HTML body, with the
 // local pictures its img elements show (found among the other attachments)
 // as related parts, the img sources alone changed to point at them by
-// content ID; a plain text becomes the text;
+// content ID (a document beyond the HTML parser's limits goes as written,
+// its pictures as attachments); a plain text becomes the text;
 // another document is shown inline under its file name. The remaining
 // attachments stay attachments. A text of one blank keeps every file an
 // attachment.
