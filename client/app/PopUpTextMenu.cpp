@@ -3,6 +3,7 @@
 #include "MenuRules.h"
 
 #include "controls/combos/KestComboEdit.h"
+#include "controls/dialogs/QuorSavedlg.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorForm.h"
 #include "data/gui/ControlUtils.h"
@@ -381,13 +382,14 @@ void MyPopUpTextMenu::CopyToFileClick()
     if (c == nullptr) {
         return;
     }
-    QFileDialog dialog(owner_, QString(), QString(), TextFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (kest::execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    TQuorSavedlg dialog(owner_);
+    dialog.setNameFilters(TextFilter.split(QStringLiteral(";;")));
+    // All Files gives a name no extension of its own.
+    dialog.SetFileExtensions({QStringLiteral(".txt")});
+    if (!dialog.Execute()) {
         return;
     }
-    const QString path = dialog.selectedFiles().constFirst();
+    const QString path = dialog.FileName();
     try {
         kest::writeFileAtomically(path, controlText(c).toUtf8());
     } catch (const Exception&) {

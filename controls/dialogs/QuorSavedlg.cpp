@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 
 TQuorSavedlg::TQuorSavedlg(QWidget* Parent) : QFileDialog(Parent)
@@ -51,9 +52,42 @@ void TQuorSavedlg::FixExtension()
     }
 }
 
+TSaveFileTypes TQuorSavedlg::FileTypes() const
+{
+    return TSaveFileTypes(nameFilters(), extensions_);
+}
+
+bool TQuorSavedlg::resolveTypedName()
+{
+    const QString chosen = selectedFiles().value(0);
+    auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (chosen.isEmpty() || box == nullptr || QFileInfo(chosen).isDir()) {
+        return false;
+    }
+    const TSaveFileTypes::TChoice choice = FileTypes().Resolve(box->text(), FilterIndex());
+    if (choice.FilterIndex != FilterIndex()) {
+        SetFilterIndex(choice.FilterIndex);
+    }
+    // Taking another type may have changed the box's extension to that
+    // type's first one: the resolved name is set after it, as typed.
+    box->setText(choice.FileName);
+    return true;
+}
+
+void TQuorSavedlg::accept()
+{
+    (void)resolveTypedName();
+    QFileDialog::accept();
+}
+
 bool TQuorSavedlg::Execute()
 {
-    return kest::execDialog(*this) == QDialog::Accepted;
+    if (kest::execDialog(*this) != QDialog::Accepted) {
+        return false;
+    }
+    // A scripted answer never ran accept: the name is resolved here as well
+    // (a name resolved already stays as it is).
+    return resolveTypedName();
 }
 
 QString TQuorSavedlg::FileName() const

@@ -762,7 +762,6 @@ bool TChartForm::SaveClick(bool SaveAs)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowTitle(QStringLiteral("Save Chart"));
-    dialog.setDefaultSuffix(QStringLiteral("qkc"));
     dialog.setNameFilters(TChartLogic::SaveFilters());
     dialog.SetFileExtensions(TChartLogic::FileExtensions());
     dialog.SetFilterIndex(1);

@@ -59,9 +59,11 @@ namespace {
 // widths as values, in column order.
 const QString DefaultListColumnsSection = QStringLiteral("List:DefaultColumns");
 
+// The dialog's form of a "caption|patterns" filter: the caption, its
+// patterns apart by blanks, as the dialog reads them.
 QString nameFilter(const QString& Filter)
 {
-    return Filter.section(u'|', 0, 0);
+    return Filter.section(u'|', 0, 0).replace(u';', u' ');
 }
 
 } // namespace
@@ -564,7 +566,6 @@ bool TCrossTabForm::SaveViewAs()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowTitle(Logic.SaveTitle());
-    dialog.setDefaultSuffix(Logic.DefaultExtension());
     QStringList filters;
     for (const QString& filter : Logic.SaveFilters()) {
         filters.append(nameFilter(filter));
@@ -572,6 +573,11 @@ bool TCrossTabForm::SaveViewAs()
     dialog.setNameFilters(filters);
     dialog.SetFileExtensions(Logic.FileExtensions());
     dialog.SetFilterIndex(1);
+    // The next Save As starts from the view's own file, as its caption
+    // names it.
+    if (!Logic.CurrentFile.isEmpty()) {
+        dialog.selectFile(Logic.CurrentFile);
+    }
     if (!dialog.Execute()) {
         return false;
     }

@@ -17,11 +17,6 @@ QString TCrossTabLogic::SaveTitle() const
     return isList_ ? QStringLiteral("Save List") : QStringLiteral("Save Crosstab");
 }
 
-QString TCrossTabLogic::DefaultExtension() const
-{
-    return isList_ ? QStringLiteral("qkl") : QStringLiteral("qkx");
-}
-
 QStringList TCrossTabLogic::SaveFilters() const
 {
     const QString csv = QStringLiteral("CSV (Comma Separated Values) Files (*.csv)|*.csv");

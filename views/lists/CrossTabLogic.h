@@ -40,7 +40,6 @@ public:
     // The window icon's name.
     QString IconName() const;
     QString SaveTitle() const;
-    QString DefaultExtension() const;
     // The save dialog's file types, each "caption|patterns".
     QStringList SaveFilters() const;
     // One extension per file type, in the same order.

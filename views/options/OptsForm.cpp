@@ -9,6 +9,7 @@
 #include "client/lookups/LookupForm.h"
 #include "client/main/PevForm.h"
 #include "controls/bars/SpeedBtn.h"
+#include "controls/dialogs/QuorSavedlg.h"
 #include "controls/grid/InfoGrid.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/IniMemo.h"
@@ -598,14 +599,15 @@ void TOptsForm::SaveButtonClick()
     if (pev == nullptr || !state_.Controls().SaveButton) {
         return;
     }
-    QFileDialog dialog(this, QStringLiteral("Save Tab Settings"), ProfilePath->text(),
-                       QStringLiteral("Tab Settings (*.qkp)"));
-    dialog.setDefaultSuffix(QStringLiteral("qkp"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (kest::execDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    TQuorSavedlg dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Save Tab Settings"));
+    dialog.setNameFilter(QStringLiteral("Tab Settings (*.qkp)"));
+    dialog.SetFileExtensions({QStringLiteral(".qkp")});
+    dialog.selectFile(ProfilePath->text());
+    if (!dialog.Execute()) {
         return;
     }
-    const QString name = dialog.selectedFiles().constFirst();
+    const QString name = dialog.FileName();
     if (pev->WriteTabSettings(name)) {
         ShowMsgBox(QStringLiteral("Tab Settings Saved"), QStringLiteral("Tab settings saved to: ") + name,
                    mtInformation, 0, mbOK);

@@ -868,11 +868,15 @@ bool TPrtImage::saveAs()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setWindowTitle(QStringLiteral("Save Report"));
-    dialog.setDefaultSuffix(QStringLiteral("qkr"));
     dialog.setNameFilters({QStringLiteral("Reports (*.qkr)"), QStringLiteral("CSV (Comma Separated Values) Files (*.csv)"),
                            QStringLiteral("HTML Files (*.htm *.html)")});
     dialog.SetFileExtensions({QStringLiteral(".qkr"), QStringLiteral(".csv"), QStringLiteral(".htm")});
     dialog.SetFilterIndex(1);
+    // The next Save As starts from the report's own file, as its caption
+    // names it.
+    if (!Logic.CurrentFile.isEmpty()) {
+        dialog.selectFile(Logic.CurrentFile);
+    }
     if (!dialog.Execute()) {
         return false;
     }
@@ -890,7 +894,9 @@ bool TPrtImage::exportTo(TReportLogic::TSaveTarget Target, const QString& FileNa
         if (Target == TReportLogic::stCsv) {
             (void)ExportCSVFile(View(), FileName);
         } else {
-            ShowDetailView(View(), QString(), FileName, paSave, 0, {}, View().GetTitle());
+            // The print layout renders by the file's extension: HTML here,
+            // as the file is named.
+            ShowDetailView(View(), QString(), FileName, paSave, 1, {}, View().GetTitle());
         }
     } catch (const Exception& e) {
         ShowMsgBox(QStringLiteral("Cannot Save"), QStringLiteral("File: ") + FileName + u'\r' + e.Message, mtError, 0,
@@ -975,7 +981,6 @@ void TPrtImage::PrintClick()
     dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setWindowTitle(QStringLiteral("Print to PDF File"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setNameFilters({QStringLiteral("PDF Files (*.pdf)")});
     dialog.SetFileExtensions({QStringLiteral(".pdf")});
     if (!dialog.Execute()) {

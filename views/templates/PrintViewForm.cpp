@@ -628,9 +628,9 @@ bool TPrintViewForm::Save(const QString& FileName)
         TQuorSavedlg dialog(this);
         dialog.setWindowTitle(QStringLiteral("Save File"));
         const QString ext = PrintDetail1.TemplateExtension();
-        dialog.setDefaultSuffix(ext);
         const QString filter = PrintDetail1.PrintFilters.value(PrintDetail1.TemplateKind);
-        dialog.setNameFilter(filter.section(u'|', 0, 0));
+        // The dialog reads a filter's patterns apart by blanks.
+        dialog.setNameFilter(filter.section(u'|', 0, 0).replace(u';', u' '));
         dialog.SetFileExtensions({u'.' + ext});
         if (!dialog.Execute()) {
             return false;
