@@ -115,7 +115,8 @@ TEST(ChartData, SeriesTakeDepthSlicesAndAreDrawnFromTheBack)
     const Case cases[] = {
         {"columns front to back", ckColumn, csNone, true, 3, true, {2, 1, 0}},
         {"columns flat", ckColumn, csNone, false, 3, false, {2, 1, 0}},
-        {"columns side by side", ckColumn, csSideBySide, true, 3, false, {2, 1, 0}},
+        {"columns side by side", ckColumn, csSideBySide, true, 3, true, {2, 1, 0}},
+        {"bars side by side flat", ckBar, csSideBySide, false, 3, false, {2, 1, 0}},
         {"columns stacked", ckColumn, csStacked, true, 3, false, {0, 1, 2}},
         {"areas front to back", ckArea, csNone, true, 2, true, {1, 0}},
         {"areas stacked to 100 %", ckArea, csStacked100, true, 2, false, {0, 1}},
@@ -143,9 +144,12 @@ TEST(ChartData, BarsAreDrawnInOrderAndACellLeftOutHasNone)
     // Front to back in 3D: the back slice (the last series) first.
     const TChartData sliced = ChartDataOf(planOf({{2, 1}, {kInf, 3}}), ckColumn, csNone, true);
     EXPECT_EQ(BarOrder(sliced, csNone), (QList<B>{{1, 1}, {0, 0}, {0, 1}}));
-    // Side by side: left to right, the first series first.
-    const TChartData side = ChartDataOf(planOf({{2, 1}, {4, -kInf}}), ckColumn, csSideBySide, true);
+    // Side by side and flat: left to right, the first series first.
+    const TChartData side = ChartDataOf(planOf({{2, 1}, {4, -kInf}}), ckColumn, csSideBySide, false);
     EXPECT_EQ(BarOrder(side, csSideBySide), (QList<B>{{0, 0}, {1, 0}, {0, 1}}));
+    // Side by side in 3D: each series in its slice, the back one first.
+    const TChartData sideDeep = ChartDataOf(planOf({{2, 1}, {4, -kInf}}), ckColumn, csSideBySide, true);
+    EXPECT_EQ(BarOrder(sideDeep, csSideBySide), (QList<B>{{1, 0}, {0, 0}, {0, 1}}));
 }
 
 TEST(ChartData, PieSlicesShareOutThePositiveFiniteValues)

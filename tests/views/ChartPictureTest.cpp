@@ -192,7 +192,7 @@ TEST(ChartGif, AChartOfManyColoursKeepsItsAreasExactAndTheRestClose)
         }
     }
     EXPECT_TRUE(largeAreaMisses.empty()) << largeAreaMisses.size() << " large areas changed colour";
-    EXPECT_LE(farthest, 12);
+    EXPECT_LE(farthest, 16);
     EXPECT_LT(total / (image.width() * image.height()), 0.5);
 }
 

@@ -99,6 +99,7 @@ TBarPlace PlaceBar(const TAxesLayout& Layout, const TChartData& Data, int Series
         place.Anchor = QPointF(place.Rect.center().x(), to);
         place.Direction = QPointF(0, place.Negative ? 1 : -1);
     }
+    place.LabelAnchor = place.Anchor + Layout.Offset * ((Data.ZFrom(Series) + Data.ZTo(Series)) / 2);
     return place;
 }
 

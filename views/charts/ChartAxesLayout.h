@@ -59,6 +59,9 @@ TAxesLayout LayoutAxes(const QRectF& Area, const TChartData& Data, const TChartS
 struct TBarPlace {
     QRectF Rect;
     QPointF Anchor;
+    // Where its value label's arrow starts: the middle of its tip end, taken
+    // back into the middle of the bar's slice of the depth.
+    QPointF LabelAnchor;
     QPointF Direction;
     // Where its base lies along the value axis.
     double BaseAt = 0;

@@ -80,7 +80,9 @@ TChartData ChartDataOf(const TChartPlan& Plan, int ChartType, int Stacked, bool 
         data.High = 100;
     }
 
-    data.Sliced = Deep && m > 1 && ((bars && Stacked == csNone) || (!bars && !lines && Stacked < csStacked) || lines);
+    // Side by side too: a bar that took the whole depth would be a sliver
+    // whose sides cover its neighbours once the depth outgrows its width.
+    data.Sliced = Deep && m > 1 && ((bars && Stacked <= csSideBySide) || (!bars && !lines && Stacked < csStacked) || lines);
     for (int k = 0; k < m; ++k) {
         data.Order.append(k);
     }

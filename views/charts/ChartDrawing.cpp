@@ -385,7 +385,7 @@ void TSceneDrawing::paintBars(const TAxesLayout& Layout, const TChartData& Data)
                 paintSolid(solid, color, smooth, style == bsRectGradient ? &fade : nullptr);
             }
         }
-        labels_.append({place.Anchor + o * ((z0 + z1) / 2), place.Direction, FormatChartValue(cell.Value, false)});
+        labels_.append({place.LabelAnchor, place.Direction, FormatChartValue(cell.Value, false)});
     }
 }
 
