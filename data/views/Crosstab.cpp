@@ -23,6 +23,9 @@ namespace {
 const QString kSection = QStringLiteral("Crosstab");
 const QString kSourcePrefix = QStringLiteral("Crosstab_Source");
 const QChar kKeySep = QChar(1);
+// A float cell shows a number read at once (782, 669.5), never 7.8E+02 nor
+// fifteen digits; its value and exports keep every digit.
+constexpr int kCellDecimals = 2;
 
 bool ordersByNumber(TFieldType t)
 {
@@ -472,6 +475,10 @@ void TCrosstab::createResult(TField* rowField, bool floats)
     if (!TotalsColumn.isEmpty() && (SummaryType == xtCount || SummaryType == xtSum)) {
         TField* t = CreateField(TotalsColumn, floats ? ftFloat : ftInteger, 0, fkCalculated);
         t->SetDisplayLabel(QStringLiteral("Totals"));
+        // A row's total shows as its cells do.
+        if (floats) {
+            t->SetDisplayDecimals(kCellDecimals);
+        }
     }
 }
 
@@ -550,9 +557,8 @@ void TCrosstab::layoutColumns(TField* rowField)
         if (!VisibleColumns.isEmpty()) {
             f->SetVisible(VisibleColumns.contains(label, Qt::CaseInsensitive));
         }
-        // A cell shows a number read at once (782, 669.5), never 7.8E+02.
         if (f->DataType() == ftFloat) {
-            f->SetDisplayDecimals(2);
+            f->SetDisplayDecimals(kCellDecimals);
         }
     }
     // Remembered columns go back to their remembered order, after the row field.

@@ -12,7 +12,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 namespace kest::test {
 namespace {
@@ -292,6 +294,30 @@ TEST_P(CrosstabTest, SummariesAndTotals)
             EXPECT_DOUBLE_EQ(totals->AsFloat(), 3.0);
         }
     }
+}
+
+TEST_P(CrosstabTest, ARowsTotalShowsAsItsCellsDoWhileItsExportKeepsTheFullValue)
+{
+    makeItems({item(1, "a", 1, 1000.5), item(2, "b", 1, 1355.0 / 3.0)});
+    TCrosstab x;
+    setUp(x, "Qty", "Name");
+    x.SummaryFieldName = "Price";
+    x.SummaryType = xtSum;
+    x.TotalsColumn = "Totals";
+    ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+    x.First();
+    EXPECT_EQ(x.FieldByName("C1_")->DisplayText(), QStringLiteral("1000.5"));
+    EXPECT_EQ(x.FieldByName("C2_")->DisplayText(), QStringLiteral("451.67"));
+    EXPECT_EQ(x.FieldByName("Totals")->DisplayText(), QStringLiteral("1452.17"));
+
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sums.csv"));
+    ASSERT_TRUE(ExportCSVFile(x, path));
+    QFile csv(path);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("1,1000.5,451.6666666666667,1452.1666666666667"));
 }
 
 TEST_P(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)
