@@ -49,6 +49,7 @@ PROGRAMS = [
     {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "quick": "", "sql_only": True},
     {"name": "kest_db_multiuser_bench", "kind": "multiuser", "sized": False},
     {"name": "kest_iniload_bench", "kind": "plain_list", "sized": False},
+    {"name": "kest_chart_picture_bench", "kind": "ratio", "sized": False},
 ]
 
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
@@ -172,12 +173,12 @@ def run_ratio(prog, path, size, args, wanted, log):
         spent.setdefault(name, []).append(b["real_time"] * UNIT_MS[b["time_unit"]] * b["iterations"] / 1000.0)
     if errors:
         raise Failure("%s at %s: the output check failed:\n  %s"
-                      % (prog["name"], size_name(size), "\n  ".join(errors)))
+                      % (prog["name"], size_name(size) if size else "its fixed sizes", "\n  ".join(errors)))
     rows = []
     for label, ours, plain in keep:
         missing = [n for n in (ours, plain) if len(times.get(n, [])) < args.runs]
         if missing:
-            raise Failure("%s at %s: pair '%s' is missing %s" % (prog["name"], size_name(size), label,
+            raise Failure("%s at %s: pair '%s' is missing %s" % (prog["name"], size_name(size) if size else "its fixed sizes", label,
                                                                   ", ".join(missing)))
         rows.append({"label": strip_size(label, size), "unit": "ms",
                      "engine": times[ours], "plain": times[plain], "names": [ours, plain]})
