@@ -133,6 +133,17 @@ void UpdateActiveControl(TQuorForm& Form)
     info.ActiveEditControl = active;
 }
 
+void FollowActiveControl(TQuorForm& Form)
+{
+    // Only the active window has the application's focus widget, so the
+    // checks of UpdateActiveControl leave every other window alone.
+    QObject::connect(qApp, &QApplication::focusChanged, &Form, [form = &Form](QWidget*, QWidget* now) {
+        if (now != nullptr && form->isAncestorOf(now)) {
+            UpdateActiveControl(*form);
+        }
+    });
+}
+
 void RadioCheckMenuItem(QAction* Item)
 {
     if (Item == nullptr) {

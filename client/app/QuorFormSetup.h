@@ -24,6 +24,11 @@ bool InitQuorForm(TQuorForm& Form, QWidget* FirstControl);
 // before gets its own colour back. Nothing while the window is hidden or
 // the focused control shows no field of a data set.
 void UpdateActiveControl(TQuorForm& Form);
+// From now on, each move of the focus onto one of the window's data
+// controls runs UpdateActiveControl, so the window's active control (the
+// one its Find, Replace and Usage Notes commands work on) is the field the
+// user is in. The connection ends with the window.
+void FollowActiveControl(TQuorForm& Form);
 
 // Item gets the only check mark of its menu.
 void RadioCheckMenuItem(QAction* Item);

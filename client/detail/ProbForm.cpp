@@ -526,6 +526,7 @@ void TProbForm::FormCreate(kest::TRequestRef Requested, bool Show)
         return;
     }
     InitQuorForm(*this, Log_TITLE);
+    FollowActiveControl(*this);
     // The standard Admin menu is built by now; the window's own item follows it.
     DBUtility1 = findChild<QAction*>(QStringLiteral("DBUtility1"));
     BackupRem1 = findChild<QAction*>(QStringLiteral("BackupRem1"));

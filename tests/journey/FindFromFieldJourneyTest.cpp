@@ -1,0 +1,122 @@
+// Find and Replace start on the field the user is in: whichever kind of
+// editor holds it (a data edit, a lookup combo, a memo, a check box), the
+// keys Ctrl+F and Ctrl+H open the dialog on that field, on either server.
+
+#include "DetailJourney.h"
+
+#include "client/detail/ProbSearch.h"
+#include "client/detail/SearchDialog.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/edits/KestDBCheckBox.h"
+#include "controls/edits/KestDBMemo.h"
+#include "controls/forms/QuorFormPanel.h"
+#include "data/settings/IniMemo.h"
+#include "data/tables/LogFormDefault.h"
+
+#include <QPushButton>
+
+namespace kest::test {
+namespace {
+
+class FindFromField : public ::testing::TestWithParam<ServerKind> {};
+
+template <typename Editor>
+bool is(QWidget* w)
+{
+    return qobject_cast<Editor*>(w) != nullptr;
+}
+
+// The field's editor on the detail window: the form's own, or the one its
+// field panel made.
+QWidget* editorOf(TProbForm& detail, const QString& field)
+{
+    if (field.compare(fld_DESCRIPTION, Qt::CaseInsensitive) == 0) {
+        return detail.Log_DESCRIPT;
+    }
+    return detail.FormPanel->FindFieldControl(field);
+}
+
+// The dialog a key of the detail window opened on the focused field, hidden
+// again afterwards; its title and whether Replace was enabled.
+std::pair<QString, bool> openWith(TProbForm& detail, Qt::Key key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+        ADD_FAILURE() << "no control has the focus";
+        return {};
+    }
+    QTest::keyClick(focused, key, Qt::ControlModifier);
+    QApplication::processEvents();
+    TSearchDialog* dialog = detail.Search->Dialog();
+    if (dialog == nullptr || !dialog->isVisible()) {
+        ADD_FAILURE() << "the dialog did not open";
+        return {};
+    }
+    const std::pair<QString, bool> shown{dialog->windowTitle(), dialog->ReplaceButton->isEnabled()};
+    dialog->hide();
+    detail.activateWindow();
+    (void)QTest::qWaitForWindowActive(&detail, 5000);
+    return shown;
+}
+
+TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
+{
+    JourneyClient client(3, GetParam());
+    ASSERT_TRUE(client.available());
+    {
+        // The form shows a check box too: the first marker in its last column.
+        QStringList columns;
+        JourneyClient::inColumnNames([&columns] {
+            columns = DefaultLogFormColumns();
+            columns.last() += QStringLiteral(";marker1_");
+        });
+        TIniMemo settings(client.fixture().settingsFile());
+        settings.EraseSection(QStringLiteral("LogForm"));
+        for (int i = 0; i < columns.size(); ++i) {
+            settings.WriteString(QStringLiteral("LogForm"), QStringLiteral("Col%1").arg(i), columns.at(i));
+        }
+    }
+    TPevForm* main = client.start(QStringLiteral("PEER"));   // a System user may replace
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+
+    struct Case {
+        QString field;
+        bool (*kind)(QWidget*);
+        bool replaceable;   // a short text or a lookup value; not a memo, nor a field without a text editor
+    };
+    const Case cases[] = {
+        {fld_Ext_Ref_ID, is<TKestDBEdit>, true},    {fld_Est_Effort, is<TKestDBEdit>, true},
+        {fld_OWNER, is<TKestDBEdit>, true},         {fld_STATUS, is<TKestDBComboEdit>, true},
+        {fld_Project, is<TKestDBComboEdit>, true},  {fld_DESCRIPTION, is<TKestDBMemo>, false},
+        {QStringLiteral("Marker1_"), is<TKestDBCheckBox>, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        QWidget* editor = editorOf(*detail, c.field);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(c.kind(editor)) << editor->metaObject()->className();
+        // Into the editor as the user clicks (a check box beside its text, so as not to tick it).
+        const bool check = is<TKestDBCheckBox>(editor);
+        QTest::mouseClick(editor, Qt::LeftButton, {}, check ? QPoint(editor->width() - 2, 2) : editor->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        const QString label = detail->TabLog.FieldByName(c.field)->DisplayLabel();
+
+        EXPECT_EQ(openWith(*detail, Qt::Key_F).first, QStringLiteral("Find - ") + label);
+        const auto [title, replaceEnabled] = openWith(*detail, Qt::Key_H);
+        EXPECT_EQ(title, QStringLiteral("Replace - ") + label);
+        EXPECT_EQ(replaceEnabled, c.replaceable);
+    }
+    detail->TabLog.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, FindFromField, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
+
+} // namespace
+} // namespace kest::test
