@@ -215,6 +215,11 @@ bool InitSystemSettings()
         // The form's default lists were made from the standard names.
         nameMapper()->MapFormLayout();
     }
+    // Every name read from storage (column lists, views, rules, template
+    // fields) takes the site's name for its field from here on.
+    kest::setSiteFieldNameHook(nameMapper()->FieldRenameMap.isEmpty()
+                                   ? std::function<void(QString&)>()
+                                   : [](QString& name) { name = nameMapper()->SiteFieldName(name); });
     programState().DefaultColumnList.clear();
     programState().SystemSettings->ReadSection(tblLog + QStringLiteral(":DefaultColumns"),
                                                programState().DefaultColumnList);

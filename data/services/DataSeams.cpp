@@ -56,6 +56,11 @@ void setLogRuleLookupTableHook(std::function<QString(const QString& FieldName)> 
     changing().LogRuleLookupTableHook = std::move(hook);
 }
 
+void setSiteFieldNameHook(std::function<void(QString& fieldName)> hook)
+{
+    changing().SiteFieldNameHook = std::move(hook);
+}
+
 void setFilterFieldNameHook(std::function<void(QString& fieldName)> hook)
 {
     changing().FilterFieldNameHook = std::move(hook);

@@ -31,6 +31,9 @@ struct DataSeams {
     // The lookup table a field rule of the work-request table names for a field
     // (empty: none); installed by the field rules. Empty: no rule tables.
     std::function<QString(const QString& FieldName)> LogRuleLookupTableHook;
+    // Gives a stored field name (in its column form) the name the site calls
+    // that field by (installed while a site renames fields). Empty: the name stays.
+    std::function<void(QString& fieldName)> SiteFieldNameHook;
     // Converts a field name read from a view.
     std::function<void(QString& fieldName)> FilterFieldNameHook;
     // Called with a table after a view set its table and database names.
@@ -63,6 +66,7 @@ void setDatabaseUpgradeCheckHook(std::function<int(TTable* Log, TTable* LogAtt, 
 void setCreateDatabasesHook(std::function<TDatabase*()> hook);
 void setPrepareDataSetHook(std::function<void(TDataSet&)> hook);
 void setLogRuleLookupTableHook(std::function<QString(const QString& FieldName)> hook);
+void setSiteFieldNameHook(std::function<void(QString& fieldName)> hook);
 void setFilterFieldNameHook(std::function<void(QString& fieldName)> hook);
 void setFilterTableDatabaseHook(std::function<void(TFilterTable& table)> hook);
 void setFilterTableIndexNameHook(std::function<void(QString& indexName)> hook);

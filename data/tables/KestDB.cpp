@@ -1,5 +1,6 @@
 #include "KestDB.h"
 
+#include "data/services/DataSeams.h"
 #include "data/services/GeneralUtils.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/ProgramState.h"
@@ -158,6 +159,9 @@ void ConvertFieldName(QString& Name)
     if (UseSQLFieldNames) {
         Name = SQLColumnName(Name);
     }
+    if (const auto& site = kest::dataSeams().SiteFieldNameHook) {
+        site(Name);
+    }
 }
 
 void ConvertFieldNames(QStringList& List)
@@ -224,9 +228,10 @@ QStringList DefaultLogFormColumns()
 
 void ApplySQLFieldNames()
 {
+    // The dictionary's own names; the site's renames of them follow later, field by field.
     for (const MutableName& name : mutableNames()) {
-        if (name.converted) {
-            ConvertFieldName(*name.value);
+        if (name.converted && UseSQLFieldNames) {
+            *name.value = SQLColumnName(*name.value);
         }
     }
 

@@ -121,7 +121,9 @@ extern QString FixedLookupFields;   // ";"-separated lower-case fields with a fi
 // layout lists; called once at start-up, before any table is opened.
 void ApplySQLFieldNames();
 
-// Name := its column form (SQLColumnName) while UseSQLFieldNames is true.
+// Name := its column form (SQLColumnName) while UseSQLFieldNames is true,
+// then the site's name for that field (the data seam SiteFieldNameHook), so
+// a stored name reaches the column a site renamed.
 void ConvertFieldName(QString& Name);
 // ConvertFieldName on every item.
 void ConvertFieldNames(QStringList& List);

@@ -10,9 +10,11 @@
 #include "controls/edits/QuorListBox.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "data/settings/IniMemo.h"
+#include "data/tables/QuorTableCache.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QListWidget>
+#include <QMenu>
 
 namespace kest::test {
 namespace {
@@ -117,6 +119,50 @@ TEST(SiteRenamesJourney, CustomisationOffersARenamedFieldAndPutsItBack)
               QStringLiteral("project_;state_"));
     EXPECT_NE(detail->FormPanel->FindFieldControl(QStringLiteral("State_")), nullptr);
 }
+
+class RenamedFieldLists : public ::testing::TestWithParam<ServerKind> {};
+
+// The default columns and the rules name the status as the standard
+// structure does: the renamed field keeps its column in the main list, in
+// the list's order, and the detail window's Admin menu keeps the item of
+// its lookup table.
+TEST_P(RenamedFieldLists, TheRenamedFieldKeepsItsDefaultColumnAndItsLookupTableItem)
+{
+    JourneyClient client(3, GetParam());
+    ASSERT_TRUE(client.available());
+    renameStatus(client, false);
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    const int state = columnOf(*main->Grid, QStringLiteral("State_"));
+    EXPECT_GE(state, 0) << "the renamed status is not among the default columns";
+    EXPECT_LT(columnOf(*main->Grid, fld_Title), state);
+    EXPECT_LT(state, columnOf(*main->Grid, fld_PRIORITY));
+
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    auto* admin = detail->findChild<QMenu*>(QStringLiteral("Admin1"));
+    ASSERT_NE(admin, nullptr);
+    admin->popup(detail->mapToGlobal(QPoint(0, 0)));   // opened as the user opens it
+    QApplication::processEvents();
+    // The Status table's item, captioned as the field it serves is labelled.
+    QString status;
+    QStringList items;
+    for (const QAction* item : admin->actions()) {
+        items << item->text();
+        const auto* cache = static_cast<const TQuorTableCache*>(item->data().value<void*>());
+        if (cache != nullptr && cache->Name().compare(tblStatus, Qt::CaseInsensitive) == 0) {
+            status = item->text();
+        }
+    }
+    admin->hide();
+    EXPECT_EQ(status, detail->TabLog.FieldByName(QStringLiteral("State_"))->DisplayLabel() + QStringLiteral("..."))
+        << items.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, RenamedFieldLists, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
 
 } // namespace
 } // namespace kest::test
