@@ -108,11 +108,23 @@ QStringList toolButtons(QWidget& window)
 {
     QStringList names;
     auto* panel = window.findChild<TButtonPanel*>(QStringLiteral("ToolPanel"));
-    for (QWidget* button : panel ? panel->Buttons() : QList<QWidget*>()) {
-        if (!button->isHidden()) {
-            names << button->objectName();
-        }
+    if (panel == nullptr) {
+        return names;
     }
+    // A bar narrower than its row shows the rest as its right shift button scrolls it.
+    TSpeedBtn* shift = panel->RightShiftButton();
+    for (int clicks = 0; clicks <= panel->Buttons().size(); ++clicks) {
+        for (QWidget* button : panel->Buttons()) {
+            if (!button->isHidden() && !names.contains(button->objectName())) {
+                names << button->objectName();
+            }
+        }
+        if (shift == nullptr || shift->isHidden() || !shift->isEnabled()) {
+            break;
+        }
+        QTest::mouseClick(shift, Qt::LeftButton);
+    }
+    panel->ResetButtons();
     return names;
 }
 

@@ -142,6 +142,9 @@ void TCrossTabForm::buildWidgets()
 
     ToolPanel = NewToolPanel(client);
     ToolPanel->setMinimumHeight(28);
+    // A window narrower than the row of buttons scrolls it, so every button
+    // stays reachable and none is cut.
+    ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
     layout->addWidget(ToolPanel);
 
     TitlePanel = new TTitleFrame(client);

@@ -146,6 +146,9 @@ void TPrintViewForm::buildWidgets()
 void TPrintViewForm::buildToolBar(QWidget* top, QHBoxLayout* topLayout)
 {
     ToolPanel = NewToolPanel(top);
+    // The template box beside the bar leaves it less than its row in a
+    // narrow window: the row scrolls there, and no caption is cut.
+    ToolPanel->SetOptions(ToolPanel->Options() | ShiftButtons);
     topLayout->addWidget(ToolPanel, 1);
     kest::commands::TCommandBuilder build(*this, ToolPanel);
     const auto own = [&build](const char* Name, const QString& Caption, const char* Icon, const QString& Hint, int Help) {
