@@ -134,7 +134,7 @@ bool TShutdownState::ApplyShutdown()
     const bool closes = (edited.ShutDown && !current.ShutDown) || (IsShutdownTime(edited) && !IsShutdownTime(current));
     if (closes
         && ShowMsgBox(QStringLiteral("Confirm Kest Shutdown"),
-                      QStringLiteral("Shutdown Kest?\r\rActive copies of kest will be terminated within 2 minutes."), mtConfirmation, 0,
+                      QStringLiteral("Shutdown Kest?\r\rActive copies of Kest will be terminated within 2 minutes."), mtConfirmation, 0,
                       mbYes | mbNo)
             != 6) {
         return false;

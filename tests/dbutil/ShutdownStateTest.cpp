@@ -158,7 +158,7 @@ TEST(ShutdownState, ApplyAsksOnlyWhenItClosesTheSystemAndWritesTheEdits)
     EXPECT_FALSE(state.ApplyShutdown());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].caption, "Confirm Kest Shutdown");
-    EXPECT_EQ(boxes.shown()[0].text, "Shutdown Kest?\r\rActive copies of kest will be terminated within 2 minutes.");
+    EXPECT_EQ(boxes.shown()[0].text, "Shutdown Kest?\r\rActive copies of Kest will be terminated within 2 minutes.");
     EXPECT_EQ(f.key("Shutdown"), "<none>");
     EXPECT_TRUE(state.ShutdownChanged());
 

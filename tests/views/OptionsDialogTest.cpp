@@ -326,7 +326,7 @@ TEST_F(OptionsDialog, OptionsCommandOpensItForTheUser)
     ShowUserOptions();
     kest::changeClientSeams().ShowUserOptions = {};
     EXPECT_EQ(dialogs.shownCount(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Options -  Password for TESTER"));
+    EXPECT_EQ(caption, QStringLiteral("Options - Password for TESTER"));
 }
 
 TEST_F(OptionsDialog, FromThePeopleEditorTheRecordIsLeftInEditMode)

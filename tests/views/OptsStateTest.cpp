@@ -220,8 +220,12 @@ TEST(OptsState, SettingsDocument)
 TEST(OptsState, Captions)
 {
     EXPECT_EQ(TOptsState::Caption(TOptsState::MailSetupPage, QStringLiteral("TESTER")),
-              QStringLiteral("Options -  Mail Settings for TESTER"));
+              QStringLiteral("Options - Mail Settings for TESTER"));
     EXPECT_EQ(TOptsState::Caption(-1, QString()), QStringLiteral("Options - New Person"));
+    // The list's captions are set off from their icons by a blank; the title is not.
+    for (int page = 0; page < TOptsState::CategoryCaptions().size(); ++page) {
+        EXPECT_FALSE(TOptsState::Caption(page, QStringLiteral("TESTER")).contains(QStringLiteral("  "))) << page;
+    }
 }
 
 TEST(OptsState, LocalTabFileIsQuestioned)

@@ -74,7 +74,8 @@ QString TOptsState::Caption(int Page, const QString& UserID)
     if (Page < 0 || Page >= captions.size()) {
         return QStringLiteral("Options - ") + id;
     }
-    return QStringLiteral("Options - ") + captions.at(Page) + QStringLiteral(" for ") + id;
+    // The list's captions start with a blank that sets them off from their icons.
+    return QStringLiteral("Options - ") + captions.at(Page).trimmed() + QStringLiteral(" for ") + id;
 }
 
 QString TOptsState::TabSourceText(int LoadedType)
