@@ -168,18 +168,35 @@ void ShowFormOnScreen(QWidget& Form)
     Form.show();
 }
 
+namespace {
+
+// The available area less the window manager's frame around the window
+// (known once the window was framed): where the window's inside may go.
+QRect insideArea(const QWidget& form)
+{
+    const QRect inside = form.geometry();
+    const QRect outside = form.frameGeometry();
+    return areaOf(form).adjusted(inside.left() - outside.left(), inside.top() - outside.top(),
+                                 inside.right() - outside.right(), inside.bottom() - outside.bottom());
+}
+
+} // namespace
+
 void ResizeFormOnScreen(QWidget& Form, const QSize& Size)
 {
     if (Form.isMaximized() || Form.isFullScreen()) {
         return;
     }
-    // The frame's margins, known once the window manager framed the window.
-    const QRect inside = Form.geometry();
-    const QRect outside = Form.frameGeometry();
-    const QRect area = areaOf(Form).adjusted(inside.left() - outside.left(), inside.top() - outside.top(),
-                                             inside.right() - outside.right(), inside.bottom() - outside.bottom());
-    const QRect wanted(inside.topLeft(), Size);
-    Form.setGeometry(kest::placement::OnScreenBounds(area, wanted));
+    const QRect wanted(Form.geometry().topLeft(), Size);
+    Form.setGeometry(kest::placement::OnScreenBounds(insideArea(Form), wanted));
+}
+
+void CentreFormOnScreen(QWidget& Form)
+{
+    if (Form.isMaximized() || Form.isFullScreen()) {
+        return;
+    }
+    Form.setGeometry(kest::placement::RestoredBounds(insideArea(Form), Form.size(), {}, false));
 }
 
 void ShowFormCascaded(QWidget& Form)

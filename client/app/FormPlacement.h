@@ -44,6 +44,10 @@ void ShowFormOnScreen(QWidget& Form);
 // moves it as far as needed to lie fully on that area. A maximized or
 // full-screen window keeps its size.
 void ResizeFormOnScreen(QWidget& Form, const QSize& Size);
+// Centres the window, frame included, on its screen's available area, as
+// a window without a saved position is placed. A maximized or full-screen
+// window keeps its bounds.
+void CentreFormOnScreen(QWidget& Form);
 // Places the window one step (a caption height + 4) below and right of the
 // other open windows of its class, within its screen, and shows it; a
 // maximized window keeps its bounds.

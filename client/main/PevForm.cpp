@@ -202,11 +202,12 @@ void TPevForm::FormCreate()
     RestoreFormPlacement(*this, Registry, ViewSection, true);
     QString savedWidth;
     if (Registry == nullptr || !Registry->ReadValue(ViewSection, QStringLiteral("Width"), QString(), savedWidth)) {
-        // The first size shows every tool button; a window restored
-        // maximized returns to it.
+        // The first size shows every tool button, centred as the first
+        // place was; a window restored maximized returns to it.
         const Qt::WindowStates state = windowState();
         setWindowState(state & ~Qt::WindowMaximized);
         ResizeFormOnScreen(*this, QSize(std::max(width(), toolRowWidth()), height()));
+        CentreFormOnScreen(*this);
         setWindowState(state);
     }
     BindRulesCommand(*this, [this]() -> TDataSet* { return currentView_; }, QStringLiteral("Work Request"));

@@ -4,6 +4,7 @@
 
 #include "JourneyClient.h"
 
+#include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/SplashForm.h"
 #include "client/detail/ChangeInfoForm.h"
@@ -13,6 +14,7 @@
 #include "controls/edits/QuorRichEdit.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/Crosstab.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 #include "views/lists/CrossTabForm.h"
@@ -20,10 +22,13 @@
 #include "views/lists/DataPropLogic.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextStream>
 #include <QTimer>
 
 namespace kest::test {
@@ -102,6 +107,69 @@ TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
     ASSERT_NE(main, nullptr);
     EXPECT_FALSE(main->FitWidth1->isChecked());
     EXPECT_EQ(main->size(), given);
+}
+
+// The client's first start on the server directory args[0], on a screen
+// of 1280 x 1024 (the test's screen is narrower than the main window's
+// first width): prints the screen's available area and the main window's
+// frame, each as "x y width height".
+KEST_TEST_CHILD(firstStartPlacement)
+{
+    const QString screen = QDir(args.at(1)).filePath(QStringLiteral("screen.json"));
+    QFile config(screen);
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1280, "height": 1024}]})") < 0) {
+        return 4;
+    }
+    config.close();
+    static int argc = 3;
+    static QByteArray platform = QStringLiteral("offscreen:configfile=%1").arg(screen).toLocal8Bit();
+    static char name[] = "Kest";
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, platform.data(), nullptr};
+    TKestApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
+    ClientFixture client(ClientFixture::Attach{args.at(0)});
+    ClientFixture::logInAutomatically(QStringLiteral("TESTER"));
+    client.startProgram();
+    const QWidget* main = clientState().PevForm.data();
+    if (main == nullptr) {
+        return 2;
+    }
+    const auto line = [](const QRect& r) {
+        return QStringLiteral("%1 %2 %3 %4\n").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QTextStream(stdout) << line(main->screen()->availableGeometry()) << line(main->frameGeometry());
+    client.stop();
+    return 0;
+}
+
+TEST(WindowSizes, TheMainWindowOpensCentredOnItsFirstStart)
+{
+    JourneyClient client(5);
+    ASSERT_TRUE(client.available());
+    client.logInAutomatically();
+    const ChildResult run =
+        runChild(QStringLiteral("firstStartPlacement"), {client.fixture().serverDir(), client.fixture().folder()});
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString() << run.errors.toStdString();
+    QList<QRect> rects;
+    for (const QString& text : run.output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList n = text.split(u' ');
+        if (n.size() == 4) {
+            rects << QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt());
+        }
+    }
+    ASSERT_EQ(rects.size(), 2) << run.output.toStdString();
+    const QRect area = rects[0];
+    const QRect frame = rects[1];
+    // Widened past its first size for its tool buttons, yet narrower than the screen.
+    ASSERT_GT(frame.width(), 761);
+    ASSERT_LT(frame.width(), area.width() - 10);
+    EXPECT_TRUE(area.contains(frame));
+    const int left = frame.left() - area.left();
+    const int right = area.right() - frame.right();
+    EXPECT_LE(std::abs(left - right), 2) << "left " << left << ", right " << right;
 }
 
 TEST(WindowSizes, AMaximisedMainWindowStaysMaximisedAndItsColumnsFillIt)
