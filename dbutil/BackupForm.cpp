@@ -547,6 +547,7 @@ void TBackupForm::listTables()
         return;
     }
     QString problem;
+    bool busy = false;
     for (const QString& dir : {state_.DataDir, state_.LookupsDir}) {
         if (dir.isEmpty()) {
             continue;
@@ -569,6 +570,7 @@ void TBackupForm::listTables()
                 || (engine != nullptr
                     && (engine->ErrorCode() == kest::db::errc::FileNotFound
                         || engine->ErrorCode() == kest::db::errc::CorruptFile));
+            busy = engine != nullptr && engine->ErrorCode() == kest::db::errc::TableBusy;
             const QString what = noDatabase ? QStringLiteral("No tables found in: \r\n")
                                             : QStringLiteral("Cannot open the database in: \r\n");
             problem = what + dir + QStringLiteral("\r\n") + e.Message;
@@ -585,9 +587,10 @@ void TBackupForm::listTables()
     run_.runLog().OpenRunLog();
     run_.LogMessage(QStringLiteral("Database Error"), problem, lkError, true);
     run_.runLog().CloseRunLog();
-    // An unattended backup or compact has nothing to work on.
+    // An unattended backup or compact has nothing to work on; a database
+    // another program holds for itself is refused by the run, with its users.
     const TAdmPage start = startPage(line_.pageNumber, state_.useSql);
-    if (run_.unattended() && (start == BackPage || start == CompRepPage)) {
+    if (run_.unattended() && !busy && (start == BackPage || start == CompRepPage)) {
         run_.refuse();
     }
 }

@@ -4,6 +4,7 @@
 #include "data/services/MsgBox.h"
 #include "data/settings/IniMemo.h"
 #include "platform/db/Compact.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/LockFiles.h"
 #include "platform/sys/DateSerial.h"
@@ -16,6 +17,9 @@
 #include <QPair>
 #include <QSet>
 #include <QSysInfo>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 QStringList tablesOf(const QString& directory)
@@ -30,6 +34,24 @@ QStringList tablesOf(const QString& directory)
     names.sort(Qt::CaseInsensitive);
     return names;
 }
+
+// A database of the run held for this utility alone while it lives: other
+// programs, and other utilities whatever their runtime folder, find it in
+// use and count this utility among its users. The run's own steps, in this
+// program, go on using it.
+class HeldDatabase {
+public:
+    HeldDatabase(const QString& directory, int index)
+    {
+        db_.SetDatabaseName(QStringLiteral("CompactHold%1").arg(index));
+        db_.SetDirectory(directory);
+        alone_.emplace(db_);
+    }
+
+private:
+    TDatabase db_;
+    std::optional<kest::db::ExclusiveDatabase> alone_;
+};
 
 // The engine keeps each database's lock files under this folder; when it
 // is there but cannot be listed, nobody can tell who uses the database.
@@ -169,11 +191,35 @@ TRunOutcome TCompactRun::DoPack()
     }
     int count = 0;
     QString users;
+    // Held from before the count is final to the end of the run, so that
+    // two utilities never both start: the later one finds the earlier
+    // among the users, or cannot hold the database.
+    std::vector<std::unique_ptr<HeldDatabase>> held;
+    QString busy;
     try {
         CountConnectedUsers(count, users);
+        if (count == 0) {
+            try {
+                for (const QString& dir : std::as_const(directories)) {
+                    held.push_back(std::make_unique<HeldDatabase>(dir, int(held.size())));
+                }
+            } catch (const EDBEngineError& e) {
+                if (e.ErrorCode() != kest::db::errc::TableBusy) {
+                    throw;
+                }
+                // Another program took the database after it was counted.
+                held.clear();
+                busy = e.Message;
+                CountConnectedUsers(count, users);
+            }
+        }
     } catch (const Exception& e) {
         const QString why = QStringLiteral("The users of the database could not be counted: ") + e.Message;
         refuse(why, QStringLiteral("Cannot ") + caption() + QStringLiteral(".\r\n\r\n") + why);
+        return TRunOutcome::Failed;
+    }
+    if (count == 0 && !busy.isEmpty()) {
+        refuse(busy, QStringLiteral("Cannot ") + caption() + QStringLiteral(".\r\n\r\n") + busy);
         return TRunOutcome::Failed;
     }
     if (count > 0) {

@@ -7,7 +7,8 @@ namespace kest::db {
 
 // Holds the database for this program alone while it lives: other programs
 // can neither open it nor have it open meanwhile. EDBEngineError TableBusy
-// naming a user when another program has it open.
+// naming a user when another program has it open. Holds nest: an inner one
+// leaves the database to the outer.
 class ExclusiveDatabase {
 public:
     explicit ExclusiveDatabase(TDatabase& db);

@@ -463,10 +463,19 @@ DatabaseUse::~DatabaseUse()
 
 void DatabaseUse::setExclusive(bool exclusive)
 {
+    // Holds nest: a step that needs the database alone inside a run that
+    // holds it so gives it back to the run, not to everyone.
+    if (!exclusive) {
+        if (exclusiveHolds_ > 0 && --exclusiveHolds_ == 0) {
+            ofdLock(rowsFd_, F_RDLCK, 0, 1);
+        }
+        return;
+    }
     // A lock that cannot be converted stays as it was.
-    if (!ofdLock(rowsFd_, exclusive ? F_WRLCK : F_RDLCK, 0, 1)) {
+    if (exclusiveHolds_ == 0 && !ofdLock(rowsFd_, F_WRLCK, 0, 1)) {
         tableBusy(QLatin1String(kDatabaseUse), otherUser(QFileInfo(useFile_).path(), useFile_));
     }
+    ++exclusiveHolds_;
 }
 
 std::shared_ptr<TableUseFile> DatabaseUse::tableUses()

@@ -106,7 +106,8 @@ public:
 
     // Turns the use exclusive or back to shared, at once or not at all:
     // EDBEngineError TableBusy naming a user while another program has the
-    // database open (the use stays shared then).
+    // database open (the use stays shared then). Holds nest: the use is
+    // shared again when each exclusive hold has been given back.
     void setExclusive(bool exclusive);
     // The use file the session's table objects on this database share.
     std::shared_ptr<TableUseFile> tableUses();
@@ -116,6 +117,7 @@ private:
     int useFd_ = -1;
     QString useFile_;
     int rowsFd_ = -1;
+    int exclusiveHolds_ = 0;
     std::shared_ptr<TableUseFile> tables_;
 };
 

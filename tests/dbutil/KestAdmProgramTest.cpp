@@ -5,6 +5,7 @@
 #include "data/settings/IniMemo.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Database.h"
+#include "platform/db/LockFiles.h"
 #include "data/tables/KestDB.h"
 #include "tests/support/TestSeams.h"
 #include "tests/dbutil/BrokenSite.h"
@@ -21,8 +22,14 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QThread>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using kest::test::TempFolder;
@@ -191,6 +198,67 @@ TEST(KestAdmProgram, UnattendedCompactWithAnotherClientIsRefusedAndEnds)
     const QString log = readAll(QDir(server).filePath("Database.log"));
     EXPECT_TRUE(log.contains("1 users are active.")) << log.toStdString();
     EXPECT_FALSE(log.contains("Compact/Repair Completed"));
+}
+
+// Two utilities of two desktops (runtime folders) compact one database:
+// the first holds it for its whole run, and the second is refused with
+// the first among the users, instead of finding every table in use and
+// calling it damaged. The first is kept in its run deterministically: its
+// run log is a pipe nobody reads until it holds the database and is stopped.
+TEST(KestAdmProgram, ASecondUtilityOnAnotherDesktopIsRefusedWhileTheFirstRuns)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    const QString data = QDir(server).filePath("Database");
+    const QString logPipe = QDir(server).filePath("Database.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(logPipe).constData(), 0600), 0);
+
+    QProcess first;
+    first.setProcessEnvironment(admEnvironment(folder.file("first")));
+    first.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server, "/A", "/C"});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const qint64 firstPid = first.processId();
+    // It opens its run log (and waits there for a reader) only once it holds the database.
+    const auto firstHolds = [&] {
+        const QList<kest::db::LockHolder> users = kest::db::databaseUsers(data);
+        return std::any_of(users.cbegin(), users.cend(), [&](const kest::db::LockHolder& u) { return u.pid == firstPid; });
+    };
+    while (first.state() == QProcess::Running && !firstHolds()) {
+        QThread::msleep(10);
+    }
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(pid_t(firstPid), SIGSTOP), 0);
+    const auto stopped = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(firstPid));
+        return stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") T ");
+    };
+    while (!stopped()) {
+        QThread::msleep(10);
+    }
+    const int reader = ::open(QFile::encodeName(logPipe).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    QByteArray log;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) {
+            log.append(buffer, n);
+        }
+    };
+
+    const AdmRun second = runAdm(folder.file("second"), {"/P", server, "/A", "/C"});
+    drain();
+    ::kill(pid_t(firstPid), SIGCONT);
+    ASSERT_TRUE(first.waitForFinished(-1));
+    drain();
+    ::close(reader);
+
+    ASSERT_TRUE(second.ended);
+    EXPECT_EQ(second.exitCode, 1) << second.errors.toStdString();
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(log.contains("1 users are active.")) << log.toStdString();
+    EXPECT_EQ(log.count("Compact/Repair Completed"), 1) << log.toStdString();
+    EXPECT_FALSE(log.contains("damaged")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Compact/Repair Failed")) << log.toStdString();
 }
 
 TEST(KestAdmProgram, UnattendedMissingValueEndsTheStartWithoutWaiting)
