@@ -64,9 +64,7 @@ QMap<QString, quint32> expectedMarks(JourneyClient& client)
 TEST_P(AttentionMarkers, DiscussedAndFlaggedRequestsShowTheirMarksOnEachServer)
 {
     JourneyClient client(45, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     // The demo flags every twentieth request to its owner; request 40's
     // flag goes to TESTER here.
     client.exec([] {

@@ -118,9 +118,7 @@ void addDaysOpen(TPevForm& main, const QString& label, int page, QPushButton* TD
 TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
 {
     AgedRequests aged(GetParam());
-    if (!aged.client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(aged.client);
     ASSERT_NE(aged.main, nullptr);
     addDaysOpen(*aged.main, aged.daysOpen, TDataPropLogic::ColsPage, &TDataPropForm::AddColsButton);
 
@@ -132,9 +130,7 @@ TEST_P(CalculatedSort, AHeaderClickOnDaysOpenSortsByTheComputedAge)
 TEST_P(CalculatedSort, ADataPropertiesSortOnDaysOpenSortsByTheComputedAge)
 {
     AgedRequests aged(GetParam());
-    if (!aged.client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(aged.client);
     ASSERT_NE(aged.main, nullptr);
     addDaysOpen(*aged.main, aged.daysOpen, TDataPropLogic::SortPage, &TDataPropForm::Addbutton);
 
@@ -172,9 +168,7 @@ void expectFirstTabSortedAndFilteredByAge(TPevForm& main, const QString& when)
 TEST_P(CalculatedSort, ASortAndFilterOnDaysOpenLastThroughReloadTabsASaveAndARestart)
 {
     JourneyClient client(6, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     arrangeAges(client);
     sortAndFilterFirstTabByDaysOpen(client);
     TPevForm* main = client.start();

@@ -147,9 +147,7 @@ TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEac
 {
     FakeClock clock(kNow);
     JourneyClient client(kCount, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     const auto optional = [](const auto& v) { return v ? QVariant(*v) : QVariant(); };
     for (int i = 0; i < kCount; ++i) {
         const Request& r = kRequests[i];

@@ -63,9 +63,7 @@ class DefaultReport : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(DefaultReport, TheDefaultColumnsFitThePageAndPrintWhatTheTabShows)
 {
     JourneyClient client(150, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));

@@ -25,7 +25,7 @@ QString daysSince(const QDateTime& opened)
 TEST_P(DetailDaysOpen, TheRecordTheWindowOpensOnShowsItsAge)
 {
     JourneyClient client(3, GetParam());
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));

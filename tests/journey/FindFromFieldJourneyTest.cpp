@@ -62,7 +62,7 @@ std::pair<QString, bool> openWith(TProbForm& detail, Qt::Key key)
 TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
 {
     JourneyClient client(3, GetParam());
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     {
         // The form shows a check box too: the first marker in its last column.
         QStringList columns;

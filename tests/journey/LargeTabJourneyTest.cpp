@@ -19,9 +19,7 @@ class LargeTab : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(LargeTab, TheStatusBarCountsEveryRequestAndTheListReachesTheLast)
 {
     JourneyClient client(3000, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     // The first tab holds the open requests, in the order of their priority
@@ -51,9 +49,7 @@ TEST_P(LargeTab, TheStatusBarCountsEveryRequestAndTheListReachesTheLast)
 TEST_P(LargeTab, TheStatusBarCountsTheTabExactlyAfterEachSave)
 {
     JourneyClient client(1200, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     const auto openRequests = [&client] {

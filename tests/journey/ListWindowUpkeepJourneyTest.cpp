@@ -34,7 +34,7 @@ QStringList fieldsShown(TFilterTable& view)
 TEST(ListWindowUpkeep, ACellListShowsTheColumnsTheUserLastGaveAList)
 {
     JourneyClient client(5);
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
 
@@ -115,9 +115,7 @@ class OtherClientsSave : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(OtherClientsSave, TheOpenListShowsTheNewTitle)
 {
     OpenList open(GetParam());
-    if (!open.client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(open.client);
     ASSERT_NE(open.list, nullptr);
     ASSERT_GE(open.row, 0);
     const QString title = QStringLiteral("Retitled while a list is open");
@@ -137,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(OnEachServer, OtherClientsSave, ::testing::Values(Serve
 TEST(ListWindowUpkeep, AChangeOfTheTableWithoutAChangeNoteReachesAPlainList)
 {
     OpenList open(ServerKind::Shared);
-    ASSERT_TRUE(open.client.available());
+    SKIP_WITHOUT_SERVER(open.client);
     ASSERT_NE(open.list, nullptr);
     ASSERT_GE(open.row, 0);
     ASSERT_FALSE(open.list->View().SortOrFilter()) << "the list of every request is plain";
@@ -161,7 +159,7 @@ TEST(ListWindowUpkeep, AChangeOfTheTableWithoutAChangeNoteReachesAPlainList)
 TEST(ListWindowUpkeep, ACrosstabWindowIsNeverNarrowerThanItsStatusBar)
 {
     JourneyClient client(12);
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     TCrossTabForm* crosstab = openByButton(*main, QStringLiteral("CrosstabButton"));

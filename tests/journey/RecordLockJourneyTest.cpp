@@ -32,9 +32,7 @@ class RecordLock : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(RecordLock, TheRefusalNamesTheKestUserWhoEdits)
 {
     JourneyClient client(5, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     // Open, so that any user may edit it.
     client.exec([] { return QStringLiteral("update %1 set %2 = 'New', %3 = null, %4 = null where %5 = :id")
                          .arg(tblLog, fld_STATUS, fld_CLOSE_DATE, fld_CLOSED_BY, fld_ID); },

@@ -79,9 +79,7 @@ TEST_P(RollupColumns, ShowingEveryColumnRollsUpTheChildrenWithoutABox)
 {
     // Every tenth demo request is a child: twelve give one parent.
     JourneyClient client(12, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     const QMap<QString, Rollup> expected = rollupsOf(client);
     ASSERT_TRUE(std::any_of(expected.cbegin(), expected.cend(), [](const Rollup& r) { return r.children > 0; }));
     TPevForm* main = client.start();

@@ -27,9 +27,7 @@ class SaveReachesOtherClient : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(SaveReachesOtherClient, TheOpenTabShowsTheNewTitle)
 {
     JourneyClient client(5, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     // Request 2 is open, so any user may edit it.
     client.exec([] { return QStringLiteral("update %1 set %2 = 'New', %3 = null, %4 = null where %5 = 2")
                          .arg(tblLog, fld_STATUS, fld_CLOSE_DATE, fld_CLOSED_BY, fld_ID); });

@@ -39,9 +39,7 @@ class SaveWork : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(SaveWork, TheMainWindowDrawsItsListOnceAfterTheSaveNotDuringIt)
 {
     JourneyClient client(3000, GetParam());
-    if (!client.available()) {
-        GTEST_SKIP() << "no PostgreSQL test server";
-    }
+    SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     const auto settle = [main] {

@@ -54,7 +54,7 @@ int rowOf(QListWidget* list, const QString& field)
 TEST(SiteRenamesJourney, TheDetailWindowShowsARenamedFieldWhereTheLayoutPlacesIt)
 {
     JourneyClient client(3);
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     const QStringList states =
         client.column([] { return QStringLiteral("select %1 from %2 order by %3").arg(fld_STATUS, tblLog, fld_ID); });
     ASSERT_FALSE(states.isEmpty());
@@ -81,7 +81,7 @@ TEST(SiteRenamesJourney, TheDetailWindowShowsARenamedFieldWhereTheLayoutPlacesIt
 TEST(SiteRenamesJourney, CustomisationOffersARenamedFieldAndPutsItBack)
 {
     JourneyClient client(3);
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     renameStatus(client, true);
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
@@ -129,7 +129,7 @@ class RenamedFieldLists : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(RenamedFieldLists, TheRenamedFieldKeepsItsDefaultColumnAndItsLookupTableItem)
 {
     JourneyClient client(3, GetParam());
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     renameStatus(client, false);
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);

@@ -22,7 +22,7 @@ class TemplateSecrets : public ::testing::TestWithParam<ServerKind> {};
 TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
 {
     JourneyClient client(3, GetParam());
-    ASSERT_TRUE(client.available());
+    SKIP_WITHOUT_SERVER(client);
     client.exec([] {
         return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
     });

@@ -14,7 +14,7 @@
 // again at the end, and KestSys.ini points the client at it:
 //
 //     ClientFixture client(3, ServerKind::Sql);
-//     if (!client.available()) { GTEST_SKIP() << ...; }
+//     SKIP_WITHOUT_SERVER(client);
 
 #include "tests/support/TestSeams.h"
 #include "tools/NewServer.h"
@@ -116,3 +116,12 @@ private:
 };
 
 } // namespace kest::test
+
+// Skips the case when its client has no server: an SQL-mode client while no
+// PostgreSQL test server is given. A client of a server directory always has one.
+#define SKIP_WITHOUT_SERVER(client)                                                                          \
+    do {                                                                                                     \
+        if (!(client).available()) {                                                                         \
+            GTEST_SKIP() << "no PostgreSQL test server: eval \"$(bash scripts/test-servers.sh)\" first";     \
+        }                                                                                                    \
+    } while (false)

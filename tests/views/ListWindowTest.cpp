@@ -109,9 +109,7 @@ protected:
     ListWindowOnEachServer() : ListWindow(300, GetParam()) {}
     void SetUp() override
     {
-        if (!client_.available()) {
-            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
-        }
+        SKIP_WITHOUT_SERVER(client_);
         ListWindow::SetUp();
     }
 };

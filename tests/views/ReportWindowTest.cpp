@@ -120,9 +120,7 @@ protected:
     explicit ReportWindow(ServerKind kind = ServerKind::Shared) : ViewClientFixture(25, kind) {}
     void SetUp() override
     {
-        if (!client_.available()) {
-            GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
-        }
+        SKIP_WITHOUT_SERVER(client_);
         ViewClientFixture::SetUp();
         view_.Sorts = {fld_ID};
         view_.Filters.BindDataSet(&view_);
