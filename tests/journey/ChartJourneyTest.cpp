@@ -1,7 +1,8 @@
 // A chart as its user meets it: opened from the main window's Chart button
 // at its first size, its options set in the Chart Properties dialog, and
 // saved as pictures that show what was set: depth, value labels with their
-// fill, and every category label whole; a GIF in the chart's own colours.
+// fill, and every category label whole; a GIF in the chart's own colours;
+// a pie's value labels inside the picture.
 
 #include "JourneyClient.h"
 
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 namespace kest::test {
@@ -158,6 +160,30 @@ TEST(ChartJourney, TheOptionsSetInThePropertiesDialogShowInTheSavedPictures)
     const QString drawing = QString::fromUtf8(svg.readAll());
     for (const QString& column : columns) {
         EXPECT_TRUE(drawing.contains(u'>' + column.toHtmlEscaped() + u'<')) << column.toStdString();
+    }
+
+    // As a pie with filled value labels, in a smaller window, every label
+    // lies whole inside the picture: their fill shows, and none of it touches the picture's edges.
+    inProperties(*chart, [](TGraphProps& props) {
+        QTest::mouseClick(props.TypeButtons[ckPie], Qt::LeftButton);
+        props.NoteBook->setCurrentIndex(2);
+        tick(props.TransCheck);
+    });
+    EXPECT_EQ(chart->Logic.Settings.ChartType, ckPie);
+    EXPECT_FALSE(chart->Logic.Settings.LabelTrans);
+    // A smaller window than the first: the labels have less room.
+    chart->resize(480, 320);
+    QApplication::processEvents();
+    const QString pieBmp = dir.filePath(QStringLiteral("pie.bmp"));
+    saveAs(*chart, pieBmp, 3);
+    const QImage pie(pieBmp);
+    ASSERT_FALSE(pie.isNull());
+    auto isFill = [fill](QRgb c) { return c == fill; };
+    EXPECT_GT(countOf(pie, isFill), 50);
+    const QImage edges[] = {pie.copy(0, 0, pie.width(), 2), pie.copy(0, pie.height() - 2, pie.width(), 2),
+                            pie.copy(0, 0, 2, pie.height()), pie.copy(pie.width() - 2, 0, 2, pie.height())};
+    for (const QImage& edge : edges) {
+        EXPECT_EQ(countOf(edge, isFill), 0);
     }
 
     chart->Logic.SettingsChanged = false;

@@ -3,6 +3,7 @@
 #include "ChartAxesLayout.h"
 #include "ChartData.h"
 #include "ChartGeometry.h"
+#include "ChartPieLayout.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -33,10 +34,10 @@ struct TLegendEntry {
     QColor Color;
 };
 
-// A value label waiting to be drawn over everything else.
-struct TPendingLabel {
-    QPointF Anchor;
-    QPointF Direction;
+// A value label placed, waiting to be drawn over everything else.
+struct TPlacedLabel {
+    QRectF Box;
+    QLineF Arrow;
     QString Text;
 };
 
@@ -55,8 +56,8 @@ private:
     void paintBackground(const QRectF& All);
     QRectF paintTitle(QRectF Area);
     QList<TLegendEntry> legendEntries() const;
-    QRectF placeLegend(const QRectF& Area, const QList<TLegendEntry>& Entries) const;
-    void paintLegend(const QRectF& Box, const QList<TLegendEntry>& Entries);
+    TLegendLayout placeLegend(const QRectF& Area, const QList<TLegendEntry>& Entries) const;
+    void paintLegend(const TLegendLayout& Legend, const QList<TLegendEntry>& Entries);
     void paintPie(const QRectF& Area);
     void paintAxesChart(const QRectF& Area);
     void paintWalls(const TAxesLayout& Layout);
@@ -65,6 +66,7 @@ private:
     void paintAreasAndLines(const TAxesLayout& Layout, const TChartData& Data);
     void paintAxes(const TAxesLayout& Layout, const QRectF& Area);
     void paintSolid(const TSolid& Solid, const QColor& Color, bool Smooth, const QLinearGradient* FrontFill);
+    void placeLabel(const QPointF& Anchor, const QPointF& Direction, const QString& Text);
     void paintLabels();
     void turnedText(const QPointF& At, const QString& Text, bool AlignEnd);
 
@@ -77,7 +79,7 @@ private:
     QFont labelFont_;
     QFont titleFont_;
     QPointF offset_;
-    QList<TPendingLabel> labels_;
+    QList<TPlacedLabel> labels_;
 };
 
 void TSceneDrawing::paint()
@@ -86,10 +88,10 @@ void TSceneDrawing::paint()
     paintBackground(all);
     QRectF area = paintTitle(all.adjusted(8, 6, -8, -8));
     const QList<TLegendEntry> entries = legendEntries();
-    QRectF legend;
+    TLegendLayout legend;
     if (s_.Legend && !entries.isEmpty()) {
         legend = placeLegend(area, entries);
-        area.setRight(legend.left() - 12);
+        area.setRight(legend.Box.left() - 12);
     }
     if (area.width() > 20 && area.height() > 20) {
         if (s_.ChartType == ckPie) {
@@ -101,7 +103,7 @@ void TSceneDrawing::paint()
     if (s_.Markers) {
         paintLabels();
     }
-    if (!legend.isNull()) {
+    if (!legend.Box.isNull()) {
         paintLegend(legend, entries);
     }
 }
@@ -159,7 +161,7 @@ QList<TLegendEntry> TSceneDrawing::legendEntries() const
     return entries;
 }
 
-QRectF TSceneDrawing::placeLegend(const QRectF& Area, const QList<TLegendEntry>& Entries) const
+TLegendLayout TSceneDrawing::placeLegend(const QRectF& Area, const QList<TLegendEntry>& Entries) const
 {
     const QFontMetricsF metrics(axisFont_);
     double widest = plan_.LegendTitle.isEmpty() ? 0 : metrics.horizontalAdvance(plan_.LegendTitle) - 22;
@@ -169,36 +171,36 @@ QRectF TSceneDrawing::placeLegend(const QRectF& Area, const QList<TLegendEntry>&
     const double width = std::min(22 + widest + 8, Area.width() * 0.35);
     const double titleHeight = plan_.LegendTitle.isEmpty() ? 0 : metrics.height() + 4;
     const double itemHeight = std::max(metrics.height(), 12.0) + 2;
-    const double room = std::max(itemHeight + 8, Area.height() - titleHeight);
-    const int shown = std::max(1, std::min(int(Entries.size()), int((room - 8) / itemHeight)));
-    const double height = shown * itemHeight + 8;
-    const double top = Area.top() + titleHeight + std::max(0.0, (Area.height() - titleHeight - height) / 2);
-    return QRectF(Area.right() - width, top, width, height);
+    return LayoutLegend(Area, int(Entries.size()), width, itemHeight, titleHeight);
 }
 
-void TSceneDrawing::paintLegend(const QRectF& Box, const QList<TLegendEntry>& Entries)
+void TSceneDrawing::paintLegend(const TLegendLayout& Legend, const QList<TLegendEntry>& Entries)
 {
+    const QRectF& box = Legend.Box;
     const QFontMetricsF metrics(axisFont_);
     p_.setFont(axisFont_);
     if (!plan_.LegendTitle.isEmpty()) {
         p_.setPen(Qt::black);
-        p_.drawText(QPointF(Box.left(), Box.top() - 4 - metrics.descent()), plan_.LegendTitle);
+        p_.drawText(QPointF(box.left(), box.top() - 4 - metrics.descent()), plan_.LegendTitle);
     }
     p_.setPen(QPen(Qt::black, 1));
     p_.setBrush(Qt::white);
-    p_.drawRect(Box);
+    p_.drawRect(box);
     const double itemHeight = std::max(metrics.height(), 12.0) + 2;
-    double y = Box.top() + 4;
-    for (const TLegendEntry& entry : Entries) {
-        if (y + itemHeight > Box.bottom() - 3) {
-            break;
-        }
+    const double textWidth = box.width() - 26;
+    double y = box.top() + 4;
+    for (int i = 0; i < Legend.Shown && i < Entries.size(); ++i) {
         p_.setPen(QPen(Qt::black, 1));
-        p_.setBrush(entry.Color);
-        p_.drawRect(QRectF(Box.left() + 6, y + (itemHeight - 10) / 2, 10, 10));
-        p_.drawText(QRectF(Box.left() + 22, y, Box.width() - 26, itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                    metrics.elidedText(entry.Text, Qt::ElideRight, Box.width() - 26));
+        p_.setBrush(Entries.at(i).Color);
+        p_.drawRect(QRectF(box.left() + 6, y + (itemHeight - 10) / 2, 10, 10));
+        p_.drawText(QRectF(box.left() + 22, y, textWidth, itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(Entries.at(i).Text, Qt::ElideRight, textWidth));
         y += itemHeight;
+    }
+    if (Legend.More > 0) {
+        p_.setPen(Qt::black);
+        p_.drawText(QRectF(box.left() + 6, y, box.width() - 10, itemHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                    metrics.elidedText(LegendMoreText(Legend.More), Qt::ElideRight, box.width() - 10));
     }
 }
 
@@ -208,27 +210,15 @@ void TSceneDrawing::paintPie(const QRectF& Area)
         return;
     }
     const QList<TChartPoint>& points = plan_.Series.first().Points;
-    QStringList texts;
-    for (const TChartPoint& point : points) {
-        texts.append(point.Label + u' ' + FormatChartValue(point.Value, false));
-    }
-    QRectF area = Area;
-    if (s_.Markers) {
-        // Room round the pie for the labels and their arrows.
-        const QFontMetricsF metrics(labelFont_);
-        double widest = 0;
-        for (int i = 0; i < points.size(); ++i) {
-            if (std::isfinite(points.at(i).Value)) {
-                widest = std::max(widest, metrics.horizontalAdvance(texts.at(i)) + 6);
-            }
-        }
-        const double reach = std::abs(s_.LabelPosition);
-        const double across = std::min(widest + reach, Area.width() * 0.25);
-        const double down = std::min(metrics.height() + 2 + reach, Area.height() * 0.25);
-        area = Area.adjusted(across, down, -across, -down);
-    }
-    const TPieGeometry pie = PieGeometry(area, s_.PieCircle, s_.Chart3D, s_.Percent3D);
     const QList<TPieSlice> slices = PieSlices(points);
+    QStringList labels;
+    QStringList values;
+    for (const TPieSlice& slice : slices) {
+        labels.append(points.at(slice.Point).Label);
+        values.append(FormatChartValue(points.at(slice.Point).Value, false));
+    }
+    const TPieLayout layout = LayoutPie(Area, slices, labels, values, QFontMetricsF(labelFont_), s_);
+    const TPieGeometry& pie = layout.Pie;
     p_.setPen(QPen(Qt::black, 1));
     if (slices.isEmpty()) {
         p_.setBrush(Qt::NoBrush);
@@ -247,13 +237,9 @@ void TSceneDrawing::paintPie(const QRectF& Area)
         path.closeSubpath();
         p_.setBrush(ChartSeriesColor(slice.Point));
         p_.drawPath(path);
-        const double middle = (slice.From + slice.To) / 2;
-        QPointF anchor = PointOnEllipse(pie.Top, middle);
-        const QPointF out = anchor - pie.Top.center();
-        if (std::sin(qDegreesToRadians(middle)) < 0) {
-            anchor.ry() += pie.Band;
-        }
-        labels_.append({anchor, out, texts.at(slice.Point)});
+    }
+    for (const TPieLabel& label : layout.Labels) {
+        labels_.append({label.Box, label.Arrow, label.Text});
     }
 }
 
@@ -385,7 +371,7 @@ void TSceneDrawing::paintBars(const TAxesLayout& Layout, const TChartData& Data)
                 paintSolid(solid, color, smooth, style == bsRectGradient ? &fade : nullptr);
             }
         }
-        labels_.append({place.LabelAnchor, place.Direction, FormatChartValue(cell.Value, false)});
+        placeLabel(place.LabelAnchor, place.Direction, FormatChartValue(cell.Value, false));
     }
 }
 
@@ -446,8 +432,8 @@ void TSceneDrawing::paintAreasAndLines(const TAxesLayout& Layout, const TChartDa
                     p_.drawRect(mark.translated(nearEdge));
                 }
             }
-            labels_.append({point + (nearEdge + farEdge) / 2, QPointF(0, cell.Value < 0 ? 1 : -1),
-                            FormatChartValue(cell.Value, false)});
+            placeLabel(point + (nearEdge + farEdge) / 2, QPointF(0, cell.Value < 0 ? 1 : -1),
+                       FormatChartValue(cell.Value, false));
         }
     }
 }
@@ -506,22 +492,26 @@ void TSceneDrawing::paintAxes(const TAxesLayout& Layout, const QRectF& Area)
     }
 }
 
+void TSceneDrawing::placeLabel(const QPointF& Anchor, const QPointF& Direction, const QString& Text)
+{
+    const TLabelPlace place =
+        PlaceValueLabel(Anchor, Direction, s_.LabelPosition, ValueLabelSize(Text, QFontMetricsF(labelFont_)));
+    labels_.append({place.Box, place.Arrow, Text});
+}
+
 void TSceneDrawing::paintLabels()
 {
-    const QFontMetricsF metrics(labelFont_);
     p_.setFont(labelFont_);
-    for (const TPendingLabel& label : labels_) {
-        const QSizeF size(metrics.horizontalAdvance(label.Text) + 6, metrics.height() + 2);
-        const TLabelPlace place = PlaceValueLabel(label.Anchor, label.Direction, s_.LabelPosition, size);
-        if (s_.LabelArrow && s_.LabelPosition != 0) {
+    for (const TPlacedLabel& label : labels_) {
+        if (s_.LabelArrow && s_.LabelPosition != 0 && label.Arrow.length() > 0) {
             p_.setPen(QPen(Qt::black, 1));
-            p_.drawLine(place.Arrow);
+            p_.drawLine(label.Arrow);
         }
         p_.setPen(s_.LabelBorder ? QPen(Qt::black, 1) : QPen(Qt::NoPen));
         p_.setBrush(s_.LabelTrans ? QBrush(Qt::NoBrush) : QBrush(scene_.LabelColor));
-        p_.drawRect(place.Box);
+        p_.drawRect(label.Box);
         p_.setPen(s_.LabelFont.Color.isValid() ? s_.LabelFont.Color : QColor(Qt::black));
-        p_.drawText(place.Box, Qt::AlignCenter, label.Text);
+        p_.drawText(label.Box, Qt::AlignCenter, label.Text);
     }
 }
 

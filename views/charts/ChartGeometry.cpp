@@ -325,6 +325,28 @@ TCategoryLabels LayoutCategoryLabels(const QStringList& Labels, const QFontMetri
     return layout;
 }
 
+TLegendLayout LayoutLegend(const QRectF& Area, int Entries, double Width, double LineHeight, double TitleHeight)
+{
+    TLegendLayout legend;
+    // 4 pixels inside the frame above and below the lines.
+    const double room = Area.height() - TitleHeight - 8;
+    const int lines = std::max(1, std::min(Entries, int(room / LineHeight)));
+    legend.Shown = lines;
+    if (lines < Entries) {
+        legend.Shown = lines - 1;
+        legend.More = Entries - legend.Shown;
+    }
+    const double height = lines * LineHeight + 8;
+    const double top = Area.top() + TitleHeight + std::max(0.0, (Area.height() - TitleHeight - height) / 2);
+    legend.Box = QRectF(Area.right() - Width, top, Width, height);
+    return legend;
+}
+
+QString LegendMoreText(int More)
+{
+    return QStringLiteral("... and %1 more").arg(More);
+}
+
 QColor ShadeColor(const QColor& Color, double Light)
 {
     const QColor c = Color.toRgb();

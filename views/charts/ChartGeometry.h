@@ -91,5 +91,18 @@ struct TCategoryLabels {
 TCategoryLabels LayoutCategoryLabels(const QStringList& Labels, const QFontMetricsF& Metrics, double Slot,
                                      double MaxExtent, bool Bottom);
 
+// The legend at the right of Area: its box, Width wide, as high as its
+// lines need or Area allows below a title of TitleHeight, in the middle
+// of the room; the entries shown (the first Shown), and when not all fit,
+// how many are left (More), which the last line says instead of an entry.
+struct TLegendLayout {
+    QRectF Box;
+    int Shown = 0;
+    int More = 0;
+};
+TLegendLayout LayoutLegend(const QRectF& Area, int Entries, double Width, double LineHeight, double TitleHeight);
+// The legend's last line when More entries do not fit.
+QString LegendMoreText(int More);
+
 // Colour scaled by Light (above 1 lighter, towards white).
 QColor ShadeColor(const QColor& Color, double Light);
