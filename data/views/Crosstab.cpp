@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -292,7 +294,9 @@ void TCrosstab::collectGroups(TField* rowField, TField* colField, TField* sumFie
             double minimum = 0;
             double maximum = 0;
             if (valued > 0) {
-                total = q.Fields(4)->AsFloat();
+                // Values that add up to no number (an infinity and its
+                // negative) have no sum on SQLite: the sum is NaN there too.
+                total = q.Fields(4)->IsNull() ? std::numeric_limits<double>::quiet_NaN() : q.Fields(4)->AsFloat();
                 minimum = q.Fields(5)->AsFloat();
                 maximum = q.Fields(6)->AsFloat();
                 if (blanks > 0) {

@@ -16,8 +16,10 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -283,7 +285,13 @@ public:
                 break;
             case QMetaType::Double:
             case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+                // SQLite stores NaN as NULL: it is kept as the text "NaN",
+                // which a float column reads back (real()).
+                if (std::isnan(v.toDouble())) {
+                    rc = bindText(i, QStringLiteral("NaN"));
+                } else {
+                    rc = sqlite3_bind_double(stmt_, i, v.toDouble());
+                }
                 break;
             case QMetaType::QByteArray: {
                 const QByteArray b = v.toByteArray();
@@ -355,7 +363,14 @@ public:
         return Statement::dateTimeParts(c, date, time);
     }
     bool isNull(int c) const override { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
-    double real(int c) const override { return sqlite3_column_double(stmt_, c); }
+    double real(int c) const override
+    {
+        if (sqlite3_column_type(stmt_, c) == SQLITE_TEXT
+            && QByteArrayView(raw(c), sqlite3_column_bytes(stmt_, c)) == "NaN") {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return sqlite3_column_double(stmt_, c);
+    }
     QString text(int c) const override
     {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
@@ -391,7 +406,7 @@ public:
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-            return QVariant(sqlite3_column_double(stmt_, c));
+            return QVariant(real(c));
         case ftDate:
             return QVariant(readDate(raw(c), sqlite3_column_bytes(stmt_, c)));
         case ftTime:

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <cmath>
+#include <limits>
 
 namespace kest::test {
 namespace {
@@ -140,6 +142,28 @@ TEST_P(CrosstabTest, ValuesThatDifferOnlyInCaseShareOneRowWithAllTheirRecords)
         EXPECT_EQ(all.firstKey().toLower(), QStringLiteral("a"));
         EXPECT_DOUBLE_EQ(all.first().value(QStringLiteral("1")).toDouble(), c.one);
         EXPECT_EQ(x.SourceCount, c.sourceCount);
+    }
+}
+
+TEST_P(CrosstabTest, CellsThatAreNotFiniteNumbersKeepTheirValues)
+{
+    // An infinity, its negative, and both in one cell, which add up to no number.
+    const double inf = std::numeric_limits<double>::infinity();
+    makeItems({item(1, "a", 1, inf), item(2, "b", 1, -inf), item(3, "c", 1, inf), item(4, "c", 1, -inf),
+               item(5, "d", 1, 2.5)});
+    for (const XTabSummaryType type : {xtSum, xtAverage}) {
+        SCOPED_TRACE(int(type));
+        TCrosstab x;
+        setUp(x, "Name", "Qty");
+        x.SummaryFieldName = "Price";
+        x.SummaryType = type;
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        const auto all = cells(x);
+        EXPECT_EQ(all.value("a").value("1").toDouble(), inf);
+        EXPECT_EQ(all.value("b").value("1").toDouble(), -inf);
+        ASSERT_TRUE(all.value("c").contains("1"));
+        EXPECT_TRUE(std::isnan(all.value("c").value("1").toDouble()));
+        EXPECT_DOUBLE_EQ(all.value("d").value("1").toDouble(), 2.5);
     }
 }
 
