@@ -7,8 +7,10 @@
 #include "data/services/DataSeams.h"
 #include "FilterTable.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/KeyCondition.h"
 #include "platform/sys/Exceptions.h"
 
 #include <algorithm>
@@ -18,6 +20,21 @@ namespace {
 bool isBrowseType(TFieldType t)
 {
     return isScalarType(t) && t != ftAutoInc;
+}
+
+// The view's order in browse mode: its index's, as the table's own moves
+// follow it, then the ID, which tells records with equal index values
+// apart. Names as the statements write them.
+QVector<kest::db::OrderColumn> browseOrder(const TFilterTable& t, const TField& idField)
+{
+    QVector<kest::db::OrderColumn> order = t.IndexOrder();
+    if (order.isEmpty() || order.constLast().name.compare(idField.FieldName(), Qt::CaseInsensitive) != 0) {
+        order.append(kest::db::OrderColumn{idField.FieldName(), idField.FieldNo() - 1, false, false});
+    }
+    for (kest::db::OrderColumn& c : order) {
+        c.name = kest::db::checkedName(c.name);
+    }
+    return order;
 }
 
 } // namespace
@@ -96,6 +113,99 @@ void TFilterTable::OpenRecordQuery(const QString& IDText)
     BrowseQuery->Open();
 }
 
+TField* TFilterTable::browseIdField() const
+{
+    return IDField != nullptr ? IDField : Fields(0);
+}
+
+bool TFilterTable::BrowseBeforeFirst() const
+{
+    if (!BrowseID.isValid()) {
+        return true;
+    }
+    // Whole-number IDs count from 1.
+    return isIntegerType(browseIdField()->DataType()) && BrowseID.toLongLong() < 1;
+}
+
+void TFilterTable::SetBrowseBeforeFirst()
+{
+    BrowseID = isIntegerType(browseIdField()->DataType()) ? QVariant(0) : QVariant();
+}
+
+QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qint64 Count)
+{
+    const TField* idField = browseIdField();
+    const QString id = kest::db::checkedName(idField->FieldName());
+    const QString table = kest::db::checkedName(TableName());
+    const QVector<kest::db::OrderColumn> order = browseOrder(*this, *idField);
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    const QString rangeText = rangeSQL(range);
+    PrepareWorkQuery();
+    // Where From stands in the order: its ID alone when the order is the
+    // ID's, else its values of the order's columns (of their own types).
+    QVariantList key;
+    if (From.isValid() && order.size() == 1) {
+        key = {From};
+    } else if (From.isValid()) {
+        QStringList columns;
+        for (const kest::db::OrderColumn& c : order) {
+            columns << c.name;
+        }
+        WorkQuery->SetSQL(QStringLiteral("Select %1 from %2 where %3 = :from").arg(columns.join(QLatin1Char(',')), table, id));
+        WorkQuery->ParamByName(QStringLiteral("from")).SetValue(From);
+        WorkQuery->Open();
+        if (WorkQuery->Eof()) {
+            WorkQuery->Close();
+            return {};
+        }
+        for (int i = 0; i < WorkQuery->FieldCount(); ++i) {
+            key << WorkQuery->Fields(i)->Value();
+        }
+        WorkQuery->Close();
+    }
+    const kest::db::DriverBehaviour& behaviour = Database()->connection().behaviour();
+    QStringList where;
+    QVariantList keyValues;
+    if (!key.isEmpty()) {
+        QString condition = kest::db::keyCondition(behaviour, order, key,
+                                                   Forward ? kest::db::KeyCompare::GreaterEqual
+                                                           : kest::db::KeyCompare::LessEqual,
+                                                   keyValues);
+        // The condition's values as named parameters of the query.
+        for (qsizetype i = 0, at = condition.indexOf(QLatin1Char('?')); at >= 0;
+             ++i, at = condition.indexOf(QLatin1Char('?'), at)) {
+            const QString name = QStringLiteral(":k%1").arg(i);
+            condition.replace(at, 1, name);
+            at += name.size();
+        }
+        where << condition;
+    }
+    if (!rangeText.isEmpty()) {
+        where << rangeText;
+    }
+    WorkQuery->SetSQL(QStringLiteral("Select %1 from %2").arg(id, table)
+                      + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" AND ")))
+                      + QLatin1Char(' ') + kest::db::orderBy(behaviour, order, !Forward)
+                      + QStringLiteral(" LIMIT %1").arg(std::max<qint64>(Count, 1)));
+    for (qsizetype i = 0; i < keyValues.size(); ++i) {
+        WorkQuery->ParamByName(QStringLiteral("k%1").arg(i)).SetValue(keyValues.at(i));
+    }
+    bindWhere(*WorkQuery, range);
+    WorkQuery->Open();
+    QVariantList ids;
+    for (; !WorkQuery->Eof() && ids.size() < Count; WorkQuery->Next()) {
+        ids << WorkQuery->Fields(0)->Value();
+    }
+    WorkQuery->Close();
+    return ids;
+}
+
+QVariant TFilterTable::BrowseEndID(bool Last)
+{
+    return browseIDsFrom(QVariant(), !Last, 1).value(0);
+}
+
 void TFilterTable::LoadBrowsePage(int Count, bool Forward)
 {
     SetUseQuery(true);
@@ -118,38 +228,31 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     q.SetDatabaseName(DatabaseName());
     BrowseIDs.clear();
 
-    const QString id = kest::db::checkedName((IDField != nullptr ? IDField : Fields(0))->FieldName());
+    const QString id = kest::db::checkedName(browseIdField()->FieldName());
     const QString table = kest::db::checkedName(TableName());
     QString order;
     if (sortOrFilter_ && !KeyList.empty()) {
         const int last = int(KeyList.size()) - 1;
         ListPos = std::clamp(ListPos, 0, last);
         for (int taken = 0; taken < Count; ++taken) {
-            BrowseIDs << int(KeyList[size_t(ListPos)].id);
+            // An entry of a table whose ID is not a whole number is told by
+            // its key values, the ID's first.
+            const size_t at = size_t(ListPos);
+            BrowseIDs << (KeyList.hasKeyValues(at) ? KeyList[at].keyValues.value(0) : QVariant(KeyList.id(at)));
             const bool more = Forward ? ListPos < last : ListPos > 0;
             if (!more || taken + 1 == Count) {
                 break;
             }
             ListPos += Forward ? 1 : -1;
         }
-    } else {
-        kest::SqlWhere range;
-        range.prefix = QStringLiteral("r");
-        const QString rangeText = rangeSQL(range);
-        order = QStringLiteral(" Order By ") + id + (Forward ? QString() : QStringLiteral(" DESC"));
-        PrepareWorkQuery();
+    } else if (!(BrowseBeforeFirst() && !Forward)) {
         // Only the page's IDs: the range may hold a great many more.
-        WorkQuery->SetSQL(QStringLiteral("Select %1 from %2 where %1 %3 :from").arg(id, table, Forward ? ">=" : "<=") +
-                          (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText) + order +
-                          QStringLiteral(" LIMIT %1").arg(std::max(Count, 1)));
-        WorkQuery->ParamByName(QStringLiteral("from")).SetValue(BrowseID);
-        bindWhere(*WorkQuery, range);
-        WorkQuery->Open();
-        for (int taken = 0; taken < Count && !WorkQuery->Eof(); ++taken, WorkQuery->Next()) {
-            BrowseID = WorkQuery->Fields(0)->AsInteger();
-            BrowseIDs << BrowseID;
+        BrowseIDs = browseIDsFrom(BrowseBeforeFirst() ? QVariant() : BrowseID, Forward, Count);
+        if (!BrowseIDs.isEmpty()) {
+            BrowseID = BrowseIDs.constLast();
         }
-        WorkQuery->Close();
+        order = QLatin1Char(' ') + kest::db::orderBy(Database()->connection().behaviour(),
+                                                     browseOrder(*this, *browseIdField()), !Forward);
     }
     if (BrowseIDs.isEmpty()) {
         return;
@@ -160,7 +263,7 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     }
     q.SetSQL(QStringLiteral("Select ") + columns.join(QLatin1Char(',')) + QStringLiteral(" from ") + table +
              QStringLiteral("\nWhere ") + id + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
-             QStringLiteral(") ") + order);
+             QLatin1Char(')') + order);
     for (int i = 0; i < BrowseIDs.size(); ++i) {
         q.ParamByName(QStringLiteral("p%1").arg(i + 1)).SetValue(BrowseIDs[i]);
     }
@@ -180,7 +283,7 @@ void TFilterTable::LoadBrowsePageAt(int First, int Count)
     if (sortOrFilter_) {
         ListPos = First;
     } else {
-        BrowseID = 0;
+        SetBrowseBeforeFirst();
         BrowseMoveBy(First);
     }
     LoadBrowsePage(Count, true);
@@ -188,35 +291,17 @@ void TFilterTable::LoadBrowsePageAt(int First, int Count)
 
 void TFilterTable::BrowseMoveBy(int Distance)
 {
-    const QString id = kest::db::checkedName((IDField != nullptr ? IDField : Fields(0))->FieldName());
-    kest::SqlWhere range;
-    range.prefix = QStringLiteral("r");
-    const QString rangeText = rangeSQL(range);
     const bool up = Distance > 0;
-    PrepareWorkQuery();
-    WorkQuery->SetSQL(QStringLiteral("Select %1 from %2 where %1 %3 :from").arg(id, kest::db::checkedName(TableName()),
-                                                                              up ? ">=" : "<=") +
-                      (rangeText.isEmpty() ? QString() : QStringLiteral(" AND ") + rangeText) +
-                      QStringLiteral(" Order By ") + id + (up ? QString() : QStringLiteral(" DESC")) +
-                      QStringLiteral(" LIMIT %1").arg(qint64(std::abs(Distance)) + 1));
-    WorkQuery->ParamByName(QStringLiteral("from")).SetValue(BrowseID);
-    bindWhere(*WorkQuery, range);
-    WorkQuery->Open();
-    int lastSeen = 0;
-    int moved = 0;
-    for (; !WorkQuery->Eof(); WorkQuery->Next()) {
-        lastSeen = WorkQuery->Fields(0)->AsInteger();
-        if (moved == std::abs(Distance)) {
-            break;
-        }
-        ++moved;
+    const qint64 steps = std::abs(qint64(Distance));
+    if (BrowseBeforeFirst() && !up) {
+        return;
     }
-    const bool reached = moved == std::abs(Distance) && !WorkQuery->Eof();
-    WorkQuery->Close();
-    if (reached) {
-        BrowseID = lastSeen;
+    const QVariantList ids = browseIDsFrom(BrowseBeforeFirst() ? QVariant() : BrowseID, up, steps + 1);
+    if (ids.size() > steps) {
+        BrowseID = ids.at(steps);
+    } else if (up && !ids.isEmpty()) {
+        BrowseID = ids.constLast();
     } else {
-        BrowseID = up ? lastSeen : 0;
+        SetBrowseBeforeFirst();
     }
-    BrowseID = std::max(BrowseID, 0);
 }

@@ -3,6 +3,7 @@
 #include "FilterTable.h"
 
 #include "platform/db/Field.h"
+#include "platform/db/KeyCondition.h"
 #include "platform/sys/Exceptions.h"
 
 #include <algorithm>
@@ -32,6 +33,22 @@ bool browsing(const TFilterTable& t)
     return t.UseQuery() && !t.SortOrFilter();
 }
 
+// Browsing a view in the order of its whole-number ID: the position moves
+// by the ID's arithmetic. Other views move from record to record in their
+// order.
+bool browsesByNumber(const TFilterTable& t)
+{
+    const TField* id = t.IDField != nullptr ? t.IDField : t.Fields(0);
+    if (!isIntegerType(id->DataType())) {
+        return false;
+    }
+    if (!t.Active()) {
+        return true;
+    }
+    const QVector<kest::db::OrderColumn>& order = t.IndexOrder();
+    return order.isEmpty() || (order.size() == 1 && order.first().name.compare(id->FieldName(), Qt::CaseInsensitive) == 0);
+}
+
 // On an SQL server a table with a text ID keeps its place by the values of its index fields.
 bool textIdOnServer(TFilterTable& t)
 {
@@ -49,7 +66,7 @@ void FirstRec(TFilterTable& DataSet)
         }
     }
     if (browsing(DataSet)) {
-        DataSet.BrowseID = 0;
+        DataSet.SetBrowseBeforeFirst();
         return;
     }
     if (!DataSet.SortOrFilter()) {
@@ -69,8 +86,16 @@ void NextRec(TFilterTable& DataSet)
             DataSet.OnPercentChange(DataSet);
         }
     }
+    if (browsing(DataSet) && browsesByNumber(DataSet)) {
+        DataSet.BrowseID = DataSet.BrowseBeforeFirst() ? 1 : DataSet.BrowseID.toLongLong() + 1;
+        return;
+    }
     if (browsing(DataSet)) {
-        DataSet.BrowseID = DataSet.BrowseID > 0 ? DataSet.BrowseID + 1 : 1;
+        if (!DataSet.BrowseBeforeFirst()) {
+            DataSet.BrowseMoveBy(1);
+        } else if (const QVariant first = DataSet.BrowseEndID(false); first.isValid()) {
+            DataSet.BrowseID = first;
+        }
         return;
     }
     if (!DataSet.SortOrFilter()) {
@@ -86,8 +111,12 @@ void NextRec(TFilterTable& DataSet)
 
 void PriorRec(TFilterTable& DataSet)
 {
+    if (browsing(DataSet) && browsesByNumber(DataSet)) {
+        DataSet.BrowseID = std::max<qint64>(DataSet.BrowseID.toLongLong() - 1, 0);
+        return;
+    }
     if (browsing(DataSet)) {
-        DataSet.BrowseID = std::max(DataSet.BrowseID - 1, 0);
+        DataSet.BrowseMoveBy(-1);
         return;
     }
     if (!DataSet.SortOrFilter()) {
@@ -108,8 +137,15 @@ void PriorRec(TFilterTable& DataSet)
 
 void LastRec(TFilterTable& DataSet)
 {
+    if (browsing(DataSet) && browsesByNumber(DataSet)) {
+        DataSet.BrowseID = DataSet.GetMaxID();
+        return;
+    }
     if (browsing(DataSet)) {
-        DataSet.BrowseID = int(DataSet.GetMaxID());
+        const QVariant last = DataSet.BrowseEndID(true);
+        if (last.isValid()) {
+            DataSet.BrowseID = last;
+        }
         return;
     }
     if (!DataSet.SortOrFilter()) {
@@ -142,7 +178,7 @@ void MoveRecBy(TFilterTable& DataSet, int Distance)
 bool AtBof(TFilterTable& DataSet)
 {
     if (browsing(DataSet)) {
-        return DataSet.BrowseID < 1;
+        return DataSet.BrowseBeforeFirst();
     }
     if (!DataSet.SortOrFilter()) {
         return DataSet.Bof();
@@ -155,8 +191,11 @@ bool AtEof(TFilterTable& DataSet)
     bool eof = false;
     if (DataSet.SortOrFilter()) {
         eof = DataSet.ListPos >= entryCount(DataSet) || DataSet.KeyList.empty();
+    } else if (browsing(DataSet) && browsesByNumber(DataSet)) {
+        eof = DataSet.BrowseID.toLongLong() >= DataSet.GetMaxID();
     } else if (browsing(DataSet)) {
-        eof = DataSet.BrowseID >= DataSet.GetMaxID();
+        const QVariant last = DataSet.BrowseEndID(true);
+        eof = !last.isValid() || (!DataSet.BrowseBeforeFirst() && DataSet.BrowseID == last);
     } else {
         eof = DataSet.Eof();
     }
@@ -181,9 +220,9 @@ bool GotoViewRow(TFilterTable& DataSet, int Row)
         return false;
     }
     if (browsing(DataSet)) {
-        DataSet.BrowseID = 0;
+        DataSet.SetBrowseBeforeFirst();
         DataSet.BrowseMoveBy(Row);
-        return DataSet.BrowseID > 0;
+        return !DataSet.BrowseBeforeFirst();
     }
     if (DataSet.SortOrFilter()) {
         DataSet.ListPos = Row;

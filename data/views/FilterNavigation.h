@@ -15,7 +15,7 @@ class TFilterTable;
 struct TFilterBookMarkRec {
     TBookmark Bookmark;
     int ListPos = -1;
-    int BrowseID = 0;
+    QVariant BrowseID;
     QVariant KeyValues[4];
 };
 

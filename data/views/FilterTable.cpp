@@ -47,7 +47,7 @@ bool TFilterTable::withholdsColumn(const QString& name) const
 
 void TFilterTable::SetActive(bool Value)
 {
-    BrowseID = 0;
+    BrowseID = QVariant();
     if (Value != TTable::Active()) {
         if (FieldCount() == 0) {
             RecreateFields();
@@ -121,7 +121,7 @@ void TFilterTable::SetDormant(bool Value)
 void TFilterTable::SetRangeActive(bool Value)
 {
     rangeActive_ = Value;
-    BrowseID = 0;
+    BrowseID = QVariant();
     if (!TTable::Active()) {
         return;
     }

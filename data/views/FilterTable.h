@@ -153,8 +153,11 @@ public:
     qint64 ChangeStamp = 0;
     int CachedCount = 0;
     QDateTime CountTime;
-    int BrowseID = 0;
-    QList<int> BrowseIDs;
+    // The browse position: the ID of a record, a value of the ID field's
+    // type; null (or 0 for a whole-number ID) before the first record.
+    QVariant BrowseID;
+    // The IDs of the page loaded, values of the ID field's type.
+    QVariantList BrowseIDs;
     bool OpenedByActive = false;
     bool RecordsChanged = false;
     bool SortChanged = false;
@@ -274,10 +277,18 @@ public:
     // into BrowseQuery. The table's place in the view moves to the page
     // (keep it with a TViewPositionGuard).
     void LoadBrowsePageAt(int First, int Count);
-    // Moves BrowseID by Distance records of the range in ID order: towards
-    // higher IDs for a positive Distance, lower for a negative one. Past the
-    // first record BrowseID becomes 0, past the last it stays on the last.
+    // Moves BrowseID by Distance records of the range in the view's order
+    // (its index's, then the ID's, as the table's own moves go): forwards
+    // for a positive Distance, backwards for a negative one. Past the first
+    // record BrowseID is before the first, past the last it stays on the last.
     void BrowseMoveBy(int Distance);
+    // Whether BrowseID is before the first record.
+    bool BrowseBeforeFirst() const;
+    // Puts BrowseID before the first record.
+    void SetBrowseBeforeFirst();
+    // The ID of the first (or the last) record of the range in the view's
+    // order; null when the range is empty.
+    QVariant BrowseEndID(bool Last);
     // True for a database on an SQL server.
     bool isSQLBased() const;
 
@@ -331,6 +342,13 @@ private:
     // records read ahead are dropped, the next move reads afresh.
     void endWalk();
     QStringList browseFieldNames();
+    // The browse ID field: the ID field, else the first field.
+    TField* browseIdField() const;
+    // The IDs of at most Count records of the range in the view's order
+    // (Forward) or against it, from the record whose ID is From (included);
+    // with a null From, from the start (or the end) of the range. None when
+    // From is no longer a record of the table.
+    QVariantList browseIDsFrom(const QVariant& From, bool Forward, qint64 Count);
     void writeView(TIniMemo& Memo);
 
     QPointer<QObject> owner_;

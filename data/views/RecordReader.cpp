@@ -111,11 +111,11 @@ std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
         fields.push_back(q->FindField(f->FieldName()));
     }
     rows.resize(size_t(table_.BrowseIDs.size()));
-    TField* id = q->Fields(0);
+    const TField* id = q->FindField((table_.IDField != nullptr ? table_.IDField : table_.Fields(0))->FieldName());
     int running = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         // The query returns the page's records in any order; each goes to the place of its ID.
-        int at = table_.BrowseIDs.indexOf(id->AsInteger());
+        int at = id != nullptr ? int(table_.BrowseIDs.indexOf(id->Value())) : -1;
         if (at < 0) {
             at = running;
         }

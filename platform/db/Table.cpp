@@ -278,6 +278,12 @@ TField* TTable::IndexFields(int index) const
     return FieldByName(orderFields_.at(index));
 }
 
+const QVector<kest::db::OrderColumn>& TTable::IndexOrder() const
+{
+    checkActive();
+    return tableCursor_->order();
+}
+
 void TTable::GetIndexNames(QStringList& list)
 {
     if (!Active()) {

@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ class MasterLink;
 class RecordLocks;
 struct LockHolder;
 struct TableInfo;
+struct OrderColumn;
 } // namespace kest::db
 
 class TTable : public TDataSet {
@@ -46,6 +48,10 @@ public:
     void SetIndexFieldNames(const QString& names);
     int IndexFieldCount() const;
     TField* IndexFields(int index) const;
+    // The columns the open table's records are ordered by, as its index
+    // declares them (descending, without regard to case), the record
+    // identity that breaks ties left out.
+    const QVector<kest::db::OrderColumn>& IndexOrder() const;
     void GetIndexNames(QStringList& list);
 
     // ---- keys and ranges ----

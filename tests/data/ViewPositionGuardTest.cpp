@@ -39,7 +39,7 @@ TEST_F(ViewPositionGuardTest, RestoresThePositionInEveryMode)
         t.SetUseQuery(c.browse);
         ASSERT_TRUE(GotoViewRow(t, 3));
         const int listPos = t.ListPos;
-        const int browseID = t.BrowseID;
+        const QVariant browseID = t.BrowseID;
         const int id = t.FieldByName(QStringLiteral("ID"))->AsInteger();
         for (bool fails : {false, true}) {
             try {

@@ -48,6 +48,15 @@ QList<int> pageIds(TFilterTable& t)
     return ids;
 }
 
+QList<int> ints(const QVariantList& values)
+{
+    QList<int> numbers;
+    for (const QVariant& v : values) {
+        numbers << v.toInt();
+    }
+    return numbers;
+}
+
 void openItems(TFilterTable& t)
 {
     t.SetDatabaseName("Work");
@@ -84,7 +93,7 @@ TEST_F(FilterBrowsePg, PagesByIdBothWaysWithinTheRange)
         t.SetUseQuery(true);
         t.BrowseID = c.from;
         t.LoadBrowsePage(c.count, c.forward);
-        EXPECT_EQ(t.BrowseIDs, c.page);
+        EXPECT_EQ(ints(t.BrowseIDs), c.page);
         if (!c.page.isEmpty()) {
             EXPECT_EQ(pageIds(t), c.page);
         }
@@ -102,11 +111,11 @@ TEST_F(FilterBrowsePg, PageFromTheKeyListFollowsListPos)
     ASSERT_EQ(t.KeyList.size(), 11u);
     t.ListPos = 3;
     t.LoadBrowsePage(5, true);
-    EXPECT_EQ(t.BrowseIDs, (QList<int>{97, 96, 95, 94, 93}));
+    EXPECT_EQ(ints(t.BrowseIDs), (QList<int>{97, 96, 95, 94, 93}));
     EXPECT_EQ(t.ListPos, 7);
     EXPECT_EQ(pageIds(t).size(), 5);
     t.LoadBrowsePage(3, false);
-    EXPECT_EQ(t.BrowseIDs, (QList<int>{93, 94, 95}));
+    EXPECT_EQ(ints(t.BrowseIDs), (QList<int>{93, 94, 95}));
     EXPECT_EQ(t.ListPos, 5);
 }
 
@@ -145,6 +154,46 @@ TEST_F(FilterBrowsePg, MovesByIdAndNavigation)
     FirstRec(t);
     EXPECT_TRUE(GotoFilterBookmark(t, *mark));
     EXPECT_EQ(t.BrowseID, 99);
+}
+
+// A view ordered by an index that is not the ID's, and one whose ID is a
+// text: pages and moves go in the index's order, and the positions are IDs
+// of the ID field's type (a text for a text ID).
+TEST_F(FilterBrowsePg, PagesAndMovesFollowTheViewsIndexAndTheIdsType)
+{
+    struct Case {
+        const char* name;
+        const char* index;   // the view's index fields
+        const char* id;      // its ID field; empty: the first
+        QVariantList page;   // the first page of four
+        QVariant afterMove;  // the browse position moved two back from the page's end
+        QVariant last;       // LastRec's position
+    } cases[] = {
+        {"by quantity, falling as the ID rises", "Qty", "", {100, 99, 98, 97}, 99, 90},
+        {"by name, the ID", "Name", "Name", {"n100", "n90", "n91", "n92"}, "n90", "n99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFilterTable t;
+        t.SetDatabaseName("Work");
+        t.SetTableName("Items");
+        t.SetIndexFieldNames(QString::fromLatin1(c.index));
+        t.SetIDFieldName(QString::fromLatin1(c.id));
+        t.SetActive(true);
+        t.SetUseQuery(true);
+        t.LoadBrowsePageAt(0, 4);
+        EXPECT_EQ(t.BrowseIDs, c.page);
+        EXPECT_EQ(t.BrowseID, c.page.last());
+        MoveRecBy(t, -2);
+        EXPECT_EQ(t.BrowseID, c.afterMove);
+        LastRec(t);
+        EXPECT_EQ(t.BrowseID, c.last);
+        EXPECT_TRUE(AtEof(t));
+        MoveRecBy(t, -20);
+        EXPECT_TRUE(AtBof(t)) << "moved back past the first";
+        NextRec(t);
+        EXPECT_EQ(t.BrowseID, c.page.first());
+    }
 }
 
 TEST_F(FilterBrowsePg, SingleRecordQuery)

@@ -21,6 +21,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tools/NewServer.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
@@ -30,6 +31,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
@@ -294,6 +297,35 @@ inline bool waitUntil(const std::function<bool()>& done, int seconds = 20)
         QTest::qWait(20);
     }
     return true;
+}
+
+// Clicks the main window's Open button and picks File in the dialog; the
+// list or crosstab window that opened (null when none did).
+inline TCrossTabForm* openViewFile(TPevForm& main, const QString& file)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        dynamic_cast<QFileDialog&>(d).selectFile(file);
+        return int(QDialog::Accepted);
+    });
+    const QWidgetList before = QApplication::topLevelWidgets();
+    auto* open = main.findChild<TSpeedBtn*>(QStringLiteral("OpenButton"));
+    if (open == nullptr) {
+        ADD_FAILURE() << "no Open button";
+        return nullptr;
+    }
+    QTest::mouseClick(open, Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return newWindow<TCrossTabForm>(before);
+}
+
+// Writes Text into the file at Path.
+inline void writeFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
 }
 
 // Every column of the current tab, chosen in Data Properties as a user does.

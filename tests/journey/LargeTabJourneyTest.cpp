@@ -22,13 +22,9 @@ TEST_P(LargeTab, TheStatusBarCountsEveryRequestAndTheListReachesTheLast)
     SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    // The first tab holds the open requests, in the order of their priority
-    // (on a database server, pages of the tab are read in the order of
-    // their IDs).
-    const bool sql = GetParam() == ServerKind::Sql;
-    const QStringList open = client.column([sql] {
-        return QStringLiteral("select %1 from %2 where %3 < 'Z' order by %4")
-            .arg(fld_ID, tblLog, fld_PRIORITY, sql ? fld_ID : fld_PRIORITY + QStringLiteral(", ") + fld_ID);
+    // The first tab holds the open requests, in the order of their priority.
+    const QStringList open = client.column([] {
+        return QStringLiteral("select %1 from %2 where %3 < 'Z' order by %3, %1").arg(fld_ID, tblLog, fld_PRIORITY);
     });
     ASSERT_GT(open.size(), 1000) << "the tab must hold more rows than a first screen counts";
     QApplication::processEvents();

@@ -195,34 +195,6 @@ TEST(RightsJourney, TheLookupEditorKeepsTheAdminToolsFromUsersAndGuests)
     }
 }
 
-// Clicks the main window's Open button and picks File in the dialog; the
-// list or crosstab window that opened (null when none did).
-TCrossTabForm* openViewFile(TPevForm& main, const QString& file)
-{
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        dynamic_cast<QFileDialog&>(d).selectFile(file);
-        return int(QDialog::Accepted);
-    });
-    const QWidgetList before = QApplication::topLevelWidgets();
-    auto* open = main.findChild<TSpeedBtn*>(QStringLiteral("OpenButton"));
-    if (open == nullptr) {
-        ADD_FAILURE() << "no Open button";
-        return nullptr;
-    }
-    QTest::mouseClick(open, Qt::LeftButton);
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return newWindow<TCrossTabForm>(before);
-}
-
-void writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-}
-
 TEST(RightsJourney, AGuestsListOnPeopleNeverShowsThePasswordHash)
 {
     JourneyClient client(1);
