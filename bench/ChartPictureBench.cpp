@@ -26,7 +26,10 @@ namespace {
 
 const QSize kChartSize(600, 400);
 
-QString categoryLabel(int Index) { return QStringLiteral("C%1").arg(Index + 1, 4, 10, QLatin1Char('0')); }
+QString categoryLabel(int Index)
+{
+    return QStringLiteral("C%1").arg(Index + 1, 4, 10, QLatin1Char('0'));
+}
 
 TChartScene sceneOf(int Categories)
 {
@@ -85,8 +88,8 @@ void Save_Svg(benchmark::State& state)
     const TChartScene scene = sceneOf(categories);
     const QString path = QDir(benchDir().path()).filePath(QStringLiteral("chart-%1.svg").arg(categories));
     for (auto _ : state) {
-        SaveChartSvg([&scene](QPainter& p, const QRectF& r) { DrawChart(p, r, QSizeF(kChartSize), scene); },
-                     kChartSize, scene.Title, path);
+        SaveChartSvg([&scene](QPainter& p, const QRectF& r) { DrawChart(p, r, QSizeF(kChartSize), scene); }, kChartSize,
+                     scene.Title, path);
         if (!kest::bench::checked(state, [&] { return svgWrong(path, categories); })) {
             return;
         }
@@ -114,8 +117,7 @@ BENCHMARK(Draw_Image)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return kest::bench::runWithRatios<QApplication>(
-        argc, argv, "svg",
-        {{"SVG, 200 categories", "Save_Svg/200", "Draw_Image/200"},
-         {"SVG, 2,000 categories", "Save_Svg/2000", "Draw_Image/2000"}});
+    return kest::bench::runWithRatios<QApplication>(argc, argv, "svg",
+                                                    {{"SVG, 200 categories", "Save_Svg/200", "Draw_Image/200"},
+                                                     {"SVG, 2,000 categories", "Save_Svg/2000", "Draw_Image/2000"}});
 }

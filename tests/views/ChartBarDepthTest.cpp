@@ -97,7 +97,8 @@ TEST(ChartBarDepth, SideBySideBarsOfACategoryStayApartAtEveryDepth)
     for (int type : {ckBar, ckColumn}) {
         for (int percent : {15, 50, 100}) {
             for (TBarStyle style : kStyles) {
-                SCOPED_TRACE(QStringLiteral("type %1, depth %2, style %3").arg(type).arg(percent).arg(style).toStdString());
+                SCOPED_TRACE(
+                    QStringLiteral("type %1, depth %2, style %3").arg(type).arg(percent).arg(style).toStdString());
                 const SideBySide chart(type, percent, style);
                 for (int i = 0; i < 4; ++i) {
                     for (int a = 0; a < 3; ++a) {
@@ -155,14 +156,15 @@ TEST(ChartBarDepth, EachValueLabelOfBarsInDepthSitsInItsOwnBarsRow)
                 const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
                 const double lift = chart.layout.Offset.y();
                 // The bar's end as drawn: from its front bottom to its back top.
-                rows.append({place.Rect.top() + lift * chart.data.ZTo(k),
-                             place.Rect.bottom() + lift * chart.data.ZFrom(k)});
+                rows.append(
+                    {place.Rect.top() + lift * chart.data.ZTo(k), place.Rect.bottom() + lift * chart.data.ZFrom(k)});
             }
             for (int k = 0; k < 3; ++k) {
                 const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
                 const QString text = FormatChartValue(chart.data.Cells.at(k).at(i).Value, false);
-                const TLabelPlace label = PlaceValueLabel(place.LabelAnchor, place.Direction, chart.settings.LabelPosition,
-                                                          QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
+                const TLabelPlace label =
+                    PlaceValueLabel(place.LabelAnchor, place.Direction, chart.settings.LabelPosition,
+                                    QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
                 const double middle = label.Box.center().y();
                 for (int j = 0; j < 3; ++j) {
                     const bool inside = middle >= rows.at(j).first && middle <= rows.at(j).second;

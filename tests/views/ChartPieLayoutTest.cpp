@@ -25,8 +25,8 @@ struct OwnerPie {
         const QStringList owners{QStringLiteral("WAL"), QStringLiteral("JMB"), QStringLiteral("ADMIN")};
         QList<TChartPoint> points;
         for (int i = 0; i < Points; ++i) {
-            points.append({QStringLiteral("[%1, %2-Urgent]").arg(owners.at(i % 3)).arg(i / 3 + 1),
-                           double(1 + (i * 7) % 17)});
+            points.append(
+                {QStringLiteral("[%1, %2-Urgent]").arg(owners.at(i % 3)).arg(i / 3 + 1), double(1 + (i * 7) % 17)});
         }
         slices = PieSlices(points);
         for (const TPieSlice& slice : slices) {
@@ -45,9 +45,14 @@ QRectF plotOf(const QSizeF& size)
 bool coversPie(const QRectF& box, const TPieGeometry& pie)
 {
     // Corners and edge middles of the box inside the top or the lowered ellipse.
-    const QList<QPointF> points{box.topLeft(),    box.topRight(),    box.bottomLeft(),  box.bottomRight(),
-                                (box.topLeft() + box.topRight()) / 2, (box.bottomLeft() + box.bottomRight()) / 2,
-                                (box.topLeft() + box.bottomLeft()) / 2, (box.topRight() + box.bottomRight()) / 2};
+    const QList<QPointF> points{box.topLeft(),
+                                box.topRight(),
+                                box.bottomLeft(),
+                                box.bottomRight(),
+                                (box.topLeft() + box.topRight()) / 2,
+                                (box.bottomLeft() + box.bottomRight()) / 2,
+                                (box.topLeft() + box.bottomLeft()) / 2,
+                                (box.topRight() + box.bottomRight()) / 2};
     for (const QRectF& e : {pie.Top, pie.Top.translated(0, pie.Band)}) {
         for (const QPointF& p : points) {
             const double dx = (p.x() - e.center().x()) / (e.width() / 2);
@@ -113,7 +118,8 @@ TEST(ChartPieLayout, LabelsLieInsideThePlotApartAndOffThePie)
             bySize.append(i);
         }
         std::stable_sort(bySize.begin(), bySize.end(), [&pie](int a, int b) {
-            return std::abs(pie.slices.at(a).From - pie.slices.at(a).To) > std::abs(pie.slices.at(b).From - pie.slices.at(b).To);
+            return std::abs(pie.slices.at(a).From - pie.slices.at(a).To)
+                > std::abs(pie.slices.at(b).From - pie.slices.at(b).To);
         });
         for (int i : bySize.mid(0, 10)) {
             EXPECT_TRUE(shown.contains(i)) << pie.labels.at(i).toStdString();

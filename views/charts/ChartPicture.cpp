@@ -204,8 +204,8 @@ QByteArray EncodeGif(const QImage& Image, const QString& Comment)
     }
     std::vector<GifColorType> colors(size_t(table.size()));
     for (int i = 0; i < table.size(); ++i) {
-        colors[size_t(i)] = GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])),
-                                         GifByteType(qBlue(table[i]))};
+        colors[size_t(i)] =
+            GifColorType{GifByteType(qRed(table[i])), GifByteType(qGreen(table[i])), GifByteType(qBlue(table[i]))};
     }
 
     QByteArray bytes;

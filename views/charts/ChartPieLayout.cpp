@@ -28,8 +28,9 @@ bool coversPie(const QRectF& Box, const TPieGeometry& Pie)
     if (hitsEllipse(Pie.Top)) {
         return true;
     }
-    return Pie.Band > 0 && (hitsEllipse(Pie.Top.translated(0, Pie.Band)) ||
-                            Box.intersects(QRectF(Pie.Top.left(), Pie.Top.center().y(), Pie.Top.width(), Pie.Band)));
+    return Pie.Band > 0
+        && (hitsEllipse(Pie.Top.translated(0, Pie.Band))
+            || Box.intersects(QRectF(Pie.Top.left(), Pie.Top.center().y(), Pie.Top.width(), Pie.Band)));
 }
 
 // Box moved the least way into Area (its size kept; Area is not smaller).
@@ -49,6 +50,38 @@ QPointF edgePoint(const TPieGeometry& Pie, double Angle)
         point.ry() += Pie.Band;
     }
     return point;
+}
+
+// The text of a label: Label, a blank and Value, the label cut so that
+// the box is no wider than Widest.
+QString fittedText(const QString& Label, const QString& Value, double Widest, const QFontMetricsF& Metrics)
+{
+    const QString text = Label + u' ' + Value;
+    if (ValueLabelSize(text, Metrics).width() <= Widest) {
+        return text;
+    }
+    const double forLabel = Widest - ValueLabelSize(u' ' + Value, Metrics).width();
+    return Metrics.elidedText(Label, Qt::ElideRight, std::max(0.0, forLabel)) + u' ' + Value;
+}
+
+// Where a label may go, in the order tried: Ideal (beside its slice), then
+// moved up or down half a line (Step) at a time, where it is and, for
+// labels outside the pie, in Column beside the pie on its side.
+QList<QRectF> candidateBoxes(const QRectF& Ideal, const QRectF& Column, bool Outside, double Step, double Reach)
+{
+    QList<QRectF> candidates{Ideal};
+    if (Outside) {
+        candidates.append(Column);
+    }
+    for (double shift = Step; shift <= Reach; shift += Step) {
+        for (double way : {1.0, -1.0}) {
+            candidates.append(Ideal.translated(0, way * shift));
+            if (Outside) {
+                candidates.append(Column.translated(0, way * shift));
+            }
+        }
+    }
+    return candidates;
 }
 
 } // namespace
@@ -101,35 +134,17 @@ TPieLayout LayoutPie(const QRectF& Area, const QList<TPieSlice>& Slices, const Q
     });
     QList<QRectF> taken;
     for (int i : order) {
-        const QString value = Values.value(i);
-        QString text = Labels.value(i) + u' ' + value;
-        if (ValueLabelSize(text, Metrics).width() > widestShown) {
-            const double forLabel = widestShown - ValueLabelSize(u' ' + value, Metrics).width();
-            text = Metrics.elidedText(Labels.value(i), Qt::ElideRight, std::max(0.0, forLabel)) + u' ' + value;
-        }
+        const QString text = fittedText(Labels.value(i), Values.value(i), widestShown, Metrics);
         const QSizeF size = ValueLabelSize(text, Metrics);
         const double middle = (Slices.at(i).From + Slices.at(i).To) / 2;
         const QPointF anchor = edgePoint(pie, middle);
-        // Beside the slice's middle; else moved up or down, half a line at
-        // a time, where it is or in the column beside the pie on its side.
-        const TLabelPlace ideal = PlaceValueLabel(anchor, PointOnEllipse(pie.Top, middle) - pie.Top.center(), length, size);
+        const QRectF ideal =
+            PlaceValueLabel(anchor, PointOnEllipse(pie.Top, middle) - pie.Top.center(), length, size).Box;
         const bool right = std::cos(qDegreesToRadians(middle)) >= 0;
-        QRectF column(QPointF(right ? pie.Top.right() + reach : pie.Top.left() - reach - size.width(),
-                              anchor.y() - size.height() / 2),
-                      size);
-        QList<QRectF> candidates{ideal.Box};
-        if (outside) {
-            candidates.append(column);
-        }
-        for (double shift = height / 2; shift <= Area.height(); shift += height / 2) {
-            for (double way : {1.0, -1.0}) {
-                candidates.append(ideal.Box.translated(0, way * shift));
-                if (outside) {
-                    candidates.append(column.translated(0, way * shift));
-                }
-            }
-        }
-        for (const QRectF& candidate : candidates) {
+        const QRectF column(QPointF(right ? pie.Top.right() + reach : pie.Top.left() - reach - size.width(),
+                                    anchor.y() - size.height() / 2),
+                            size);
+        for (const QRectF& candidate : candidateBoxes(ideal, column, outside, height / 2, Area.height())) {
             const QRectF box = inside(candidate, Area);
             const QRectF clear = box.adjusted(-1, -1, 1, 1);
             const bool free =
