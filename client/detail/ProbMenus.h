@@ -40,8 +40,8 @@ struct TProbMenuItem {
     bool SubMenu = false;
     bool Hidden = false;
     bool Checkable = false;
-    std::optional<kest::commands::Cmd> Command;
-    std::optional<TProbCmd> Own;
+    std::optional<kest::commands::Cmd> Command{};
+    std::optional<TProbCmd> Own{};
 };
 
 // The whole menu bar in order. The standard menus (shared by every base

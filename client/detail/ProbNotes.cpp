@@ -53,7 +53,7 @@ void setStored(TDataSet& ds, const QString& Field, const QVariant& Value)
 
 } // namespace
 
-TProbNotes::TProbNotes(TProbForm& Form) : form_(Form), CmtUniqueID(std::make_unique<TQuorUniqueID>())
+TProbNotes::TProbNotes(TProbForm& Form) : CmtUniqueID(std::make_unique<TQuorUniqueID>()), form_(Form)
 {
     TFilterTable& notes = form_.TabComments;
     CmtUniqueID->IDFieldName = fld_COMMENT_ID;

@@ -21,6 +21,8 @@ const SqlDialect& sqliteDialect()
         .local = true,
         // The engine registers kest_contains beside kest_fold.
         .foldedContains = QStringLiteral("kest_contains(%1, %2)"),
+        // SQLite takes no array parameter.
+        .inArray = QString(),
     };
     return d;
 }

@@ -252,8 +252,6 @@ struct SqliteOwnChanges {
     }
 };
 
-namespace {
-
 class SqliteStatement : public Statement {
 public:
     SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, SqliteOwnChanges* changes) : db_(db), stmt_(stmt), changes_(changes) {}
@@ -453,6 +451,8 @@ private:
     SqliteOwnChanges* changes_;
 };
 
+namespace {
+
 // Magic numbers of the network filesystems statfs reports (linux/magic.h).
 bool onNetworkFileSystem(const QString& dir)
 {
@@ -472,11 +472,6 @@ bool onNetworkFileSystem(const QString& dir)
 }
 
 SqliteConnection::NetworkProbe networkProbe = &onNetworkFileSystem;
-
-struct Slot {
-    std::unique_ptr<SqliteStatement> stmt;
-    bool inUse = false;
-};
 
 } // namespace
 
@@ -518,6 +513,11 @@ public:
     }
 
 private:
+    struct Slot {
+        std::unique_ptr<SqliteStatement> stmt;
+        bool inUse = false;
+    };
+
     sqlite3* db_;
     SqliteOwnChanges* changes_;
     std::unordered_map<QString, std::deque<Slot>> slots_;
@@ -907,6 +907,8 @@ const DriverBehaviour& SqliteConnection::behaviour() const
         .writesReturnRows = false,
         // A write locks the whole database; there are no row locks.
         .lockForUpdate = QString(),
+        // No statistics are gathered after a bulk load.
+        .gatherStatistics = QString(),
     };
     return b;
 }

@@ -25,12 +25,6 @@ void sortByLabel(QList<TFieldListEntry>& List)
     });
 }
 
-QString labelOf(const QList<TFieldListEntry>& List, const QString& Name)
-{
-    const int i = IndexOfFieldEntry(List, Name);
-    return i < 0 ? QString() : List[i].Label;
-}
-
 QStringList namesOf(const QList<TFieldListEntry>& List)
 {
     QStringList names;
