@@ -465,8 +465,6 @@ void TProbForm::buildPages()
     buildPageExtras();
 }
 
-void TProbForm::NotImplementedCommand() {}
-
 void TProbForm::openTables()
 {
     AppUtils = new TMyAppUtils(this, nullptr, &TabRelated);

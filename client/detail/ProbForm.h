@@ -248,9 +248,6 @@ public:
     // colours (at creation and when the desktop's colours change).
     void ApplyColours();
 
-    // Commands other parts of the program build; they stay here as slots.
-    void NotImplementedCommand();
-
     // ---- deleting, find and replace, history, memo viewers (ProbFormTools.cpp) ----
     QAction* ChangeHistory1 = nullptr;
     // Find and replace; made with the window, its dialog on first use.
@@ -272,14 +269,12 @@ public:
     // ---- the detail view, the project tree (ProbFormViewCommands.cpp) ----
     QAction *ToApplication1 = nullptr, *ToClipboard1 = nullptr, *ToFile1 = nullptr, *ProjectTree1 = nullptr;
     // Each hands the shown request to the detail view (show, print, mail,
-    // save, open in the desktop's program, copy); nothing while the command
+    // open in the desktop's program); nothing while the command
     // is not allowed or no detail view is installed.
     void ViewDetail();
     void Print1Click();
     void MailButtonClick();
-    void ToFile1Click();
     void ToApplication1Click();
-    void ToClipboard1Click();
     // The printer's page set-up, opened in the window's orientation, which
     // keeps what the user chose there for the next time.
     void PrinterSetup1Click();

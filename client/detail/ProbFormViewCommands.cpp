@@ -54,19 +54,9 @@ void TProbForm::PrinterSetup1Click()
     (void)ExecutePrinterSetup(Portrait);
 }
 
-void TProbForm::ToFile1Click()
-{
-    runViewCommand(static_cast<int>(TViewCommand::ToFile));
-}
-
 void TProbForm::ToApplication1Click()
 {
     runViewCommand(static_cast<int>(TViewCommand::ToApplication));
-}
-
-void TProbForm::ToClipboard1Click()
-{
-    runViewCommand(static_cast<int>(TViewCommand::ToClipboard));
 }
 
 void TProbForm::runViewCommand(int Command)

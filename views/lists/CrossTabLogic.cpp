@@ -119,20 +119,3 @@ int TCrossTabLogic::NotifyActions(int Code) const
         return naNone;
     }
 }
-
-QStringList TCrossTabLogic::RemovedControls() const
-{
-    if (isList_) {
-        return {QStringLiteral("OpenViewButton"), QStringLiteral("PropertiesButton"), QStringLiteral("Table1")};
-    }
-    return {QStringLiteral("NewButton"), QStringLiteral("DetailsButton"), QStringLiteral("CrosstabButton"),
-            QStringLiteral("TreeButton"), QStringLiteral("Reload1"), QStringLiteral("PrintDetail1"),
-            QStringLiteral("PrintDetail2"), QStringLiteral("FindSep"), QStringLiteral("Find1"),
-            QStringLiteral("FindBtn"), QStringLiteral("ProjectTree1"), QStringLiteral("ChangeHistory1"),
-            QStringLiteral("PropSep")};
-}
-
-QStringList TCrossTabLogic::LaterCommands()
-{
-    return {QStringLiteral("Properties1"), QStringLiteral("PropertiesButton")};
-}

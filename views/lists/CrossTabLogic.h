@@ -75,11 +75,6 @@ public:
     // The actions of window message Code (a set of TNotifyAction).
     int NotifyActions(int Code) const;
 
-    // Names of the controls the mode removes.
-    QStringList RemovedControls() const;
-    // Commands built later: present, always disabled.
-    static QStringList LaterCommands();
-
 private:
     bool isList_;
 };
