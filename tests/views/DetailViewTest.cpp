@@ -14,6 +14,7 @@
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/TestSeams.h"
+#include "views/templates/LongRuns.h"
 #include "views/templates/PrintViewForm.h"
 
 #include "controls/bars/SpeedBtn.h"
@@ -177,6 +178,55 @@ TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
     EXPECT_FALSE(form->TemplatePanel->isVisible());
     EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Request 3")));
     delete form.data();
+}
+
+// A title far longer than a line, without a blank (an encoded blob pasted in
+// elsewhere), is shown whole in each kind of document with places to break
+// in it, and copied and saved exactly as it is.
+TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
+{
+    const QString title = QString(20000, u'x') + QStringLiteral("END");
+    view_.Close();
+    TQuery update;
+    update.SetDatabaseName(LogDatabaseName);
+    update.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :T WHERE %3 = 3").arg(tblLog, fld_Title, fld_ID));
+    update.ParamByName(QStringLiteral("T")).SetAsString(title);
+    update.ExecSQL();
+    view_.SetActive(true);
+    const QString runBreak{QChar(kest::views::RunBreak)};
+    struct Case {
+        const char* name;
+        QString templateName;
+        int layout;
+        bool html;
+    } cases[] = {
+        {"HTML", QStringLiteral("Default.htm"), 1, true},
+        {"RTF", QStringLiteral("Default.rtf"), 1, false},
+        {"plain text", QStringLiteral("Default.txt"), 1, false},
+        {"built-in RTF", QString(), 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        programState().TemplateInfo.PrintTemplate = c.templateName;
+        QPointer<TPrintViewForm> form =
+            ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, c.layout, {}, QStringLiteral("Request 3"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->TimerShowInfo());
+        EXPECT_EQ(form->ShowsHtml(), c.html);
+        const QString shown = c.html ? form->HTMLViewer->toPlainText() : form->RichEdit1->toPlainText();
+        EXPECT_TRUE(shown.contains(runBreak));
+        EXPECT_TRUE(QString(shown).remove(runBreak).contains(title));
+        EXPECT_FALSE(form->OutputText().contains(runBreak));
+
+        form->CopyToClipboard();
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.contains(title));
+        EXPECT_FALSE(copied.contains(runBreak));
+        const QString saved = file(QStringLiteral("long.out"));
+        ASSERT_TRUE(form->Save(saved));
+        EXPECT_EQ(readAll(saved), form->OutputText());
+        delete form.data();
+    }
 }
 
 TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)

@@ -2,6 +2,7 @@
 
 #include "DataSetWalk.h"
 #include "DetailMail.h"
+#include "LongRuns.h"
 #include "RtfReader.h"
 #include "TemplateImages.h"
 
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QMimeData>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
@@ -75,6 +77,24 @@ public:
         // document loads the file the source names itself, from anywhere.
         const QImage image = QImage::fromData(OnImageRequest(name.toString()));
         return QVariant(QPixmap::fromImage(image.isNull() ? kest::views::NoPicture() : image));
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        return kest::views::WithoutRunBreaks(QTextBrowser::createMimeDataFromSelection());
+    }
+};
+
+// The rich edit of RTF and plain-text output, copied as the output reads.
+class TemplateRichEdit : public TQuorRichEdit {
+public:
+    explicit TemplateRichEdit(QWidget* parent) : TQuorRichEdit(parent) {}
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        return kest::views::WithoutRunBreaks(TQuorRichEdit::createMimeDataFromSelection());
     }
 };
 
@@ -211,7 +231,7 @@ QWidget* TPrintViewForm::buildDisplay(QWidget* client)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    RichEdit1 = new TQuorRichEdit(frame);
+    RichEdit1 = new TemplateRichEdit(frame);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
     RichEdit1->setFrameStyle(QFrame::NoFrame);
@@ -520,12 +540,25 @@ void TPrintViewForm::UpdateEdit()
         RichEdit1->hide();
     } else {
         if (PrintDetail1.TemplateKind == tkRTF) {
-            kest::views::readRtf(OutputText(), *RichEdit1->document());
+            // A long document takes seconds to read: the status bar shows
+            // how far it is, and the window takes no commands meanwhile.
+            SetFormBusy(*this, true);
+            StatusPanel->BeginProgress(QStringLiteral("Loading..."), 100);
+            struct Done {
+                TPrintViewForm* form;
+                ~Done()
+                {
+                    form->StatusPanel->EndProgress();
+                    SetFormBusy(*form, false);
+                }
+            } done{this};
+            kest::views::readRtf(OutputText(), *RichEdit1->document(),
+                                 [this](int Percent) { StatusPanel->SetProgress(Percent); });
         } else {
             QFont font = PrintDetail1.PlainFont();
             font.setFamily(kest::views::rtfFontFamily(font.family()));
             RichEdit1->document()->setDefaultFont(font);
-            RichEdit1->setPlainText(OutputText());
+            RichEdit1->setPlainText(kest::views::BreakLongRuns(OutputText()));
         }
         HTMLViewer->hide();
         RichEdit1->show();
@@ -546,7 +579,7 @@ void TPrintViewForm::loadHtml()
         sources = Pictures.Unfetched(parsed);
     }
     if (sources.isEmpty()) {
-        HTMLViewer->setHtml(html);
+        HTMLViewer->setHtml(kest::views::BreakLongRunsInHtml(html));
         return;
     }
     HTMLViewerProcessing(true);
@@ -564,7 +597,7 @@ void TPrintViewForm::loadHtml()
         const kest::mail::THttpResult got = TagHTTP->Get(kest::views::WebPictureUrl(source));
         Pictures.SetFetched(source, got.Ok, got.Body);
     }
-    HTMLViewer->setHtml(html);
+    HTMLViewer->setHtml(kest::views::BreakLongRunsInHtml(html));
 }
 
 QByteArray TPrintViewForm::HTMLViewerImageRequest(const QString& Source)

@@ -1,5 +1,7 @@
 #include "RtfReader.h"
 
+#include "LongRuns.h"
+
 #include "platform/sys/TextCodec.h"
 
 #include <QColor>
@@ -141,15 +143,26 @@ QString decodeCodePage(const QByteArray& Bytes, int CodePage)
 
 class Reader {
 public:
-    Reader(const QString& text, QTextDocument& document) : text_(text), document_(document), cursor_(&document) {}
+    Reader(const QString& text, QTextDocument& document, const std::function<void(int)>& progress = {})
+        : text_(text), document_(document), cursor_(&document), progress_(progress)
+    {
+    }
 
     void run()
     {
         document_.clear();
         cursor_ = QTextCursor(&document_);
+        // One change of the document: a view showing it lays it out once,
+        // not again after every paragraph.
+        cursor_.beginEditBlock();
         const int n = int(text_.size());
         int i = 0;
+        int percent = 0;
         while (i < n) {
+            if (progress_ && qint64(i) * 100 / n > percent) {
+                percent = int(qint64(i) * 100 / n);
+                progress_(percent);
+            }
             const QChar c = text_[i];
             // Escaped bytes in a row make one run of the code page's text
             // (two bytes may make one character); anything else ends it,
@@ -177,6 +190,7 @@ public:
         if (!runs_.isEmpty()) {
             endParagraph();
         }
+        cursor_.endEditBlock();
     }
 
 private:
@@ -531,8 +545,9 @@ private:
         } else {
             cursor_.insertBlock(blockFormat());
         }
+        int run = 0;
         for (const auto& [text, format] : runs_) {
-            cursor_.insertText(text, format);
+            cursor_.insertText(BreakLongRuns(text, run), format);
         }
         runs_.clear();
     }
@@ -540,6 +555,7 @@ private:
     const QString& text_;
     QTextDocument& document_;
     QTextCursor cursor_;
+    const std::function<void(int)>& progress_;
     GroupState state_;
     QList<GroupState> stack_;
     QHash<int, QString> fonts_;
@@ -581,9 +597,9 @@ QString rtfFontFamily(const QString& Name)
     return families.value(name.toLower(), name);
 }
 
-void readRtf(const QString& Rtf, QTextDocument& Document)
+void readRtf(const QString& Rtf, QTextDocument& Document, const std::function<void(int Percent)>& Progress)
 {
-    Reader(Rtf, Document).run();
+    Reader(Rtf, Document, Progress).run();
 }
 
 void readRtf(const QByteArray& Rtf, QTextDocument& Document)
