@@ -215,6 +215,17 @@ void TCrossTabForm::setupMode()
     StatusPanel->SetTable(&View());
 }
 
+void TCrossTabForm::changeEvent(QEvent* event)
+{
+    TQuorForm::changeEvent(event);
+    // The commands were last set while the window was busy (a file read, a
+    // rebuild), when they are all off: the window enabled again, they follow
+    // what it shows.
+    if (event->type() == QEvent::EnabledChange && isEnabled()) {
+        UpdateListCommands();
+    }
+}
+
 void TCrossTabForm::showEvent(QShowEvent* event)
 {
     TQuorForm::showEvent(event);
