@@ -82,12 +82,12 @@ void TLookupForm::buildDetailPanel()
         rules_->LoadRules(*Looktab, TableDetail);
     }
     if (isPeople()) {
-        // The People columns the program keeps for itself (the tab profile,
-        // the user type, the settings and passwords, which the Options
-        // dialog edits) are hidden for good, as in every People list.
-        for (const QString* name : {&fld_User_Type, &fld_Profile, &fld_Profile_Info, &fld_Profile_Type, &fld_Settings,
-                                    &fld_Password, &fld_Password_Hash}) {
-            HideField(*Looktab, *name);
+        // The People columns the program keeps for itself (the user type, and
+        // the private columns, which the Options dialog edits) are hidden for
+        // good, as in every People list.
+        HideField(*Looktab, fld_User_Type);
+        for (const QString& name : PrivatePeopleColumns()) {
+            HideField(*Looktab, name);
         }
     }
     QStringList names;

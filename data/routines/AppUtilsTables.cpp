@@ -299,15 +299,19 @@ void TMyAppUtils::SetupPeopleView(TDataSet& DataSet)
         return;
     }
     AddCalcField(DataSet, fld_User_Type, ftInteger, 0);
-    TField* tabs = AddCalcField(DataSet, fld_Tab_Settings, ftString, 255);
-    if (const TField* inactive = DataSet.FindField(fld_Inactive)) {
-        tabs->SetIndex(inactive->Index());
+    HideField(DataSet, fld_User_Type);
+    // The tab profile column tells the profile's name: only where the
+    // person's private columns are read (the People editor) is it shown,
+    // and there they stay hidden behind it.
+    if (DataSet.FindField(fld_Profile) != nullptr) {
+        TField* tabs = AddCalcField(DataSet, fld_Tab_Settings, ftString, 255);
+        if (const TField* inactive = DataSet.FindField(fld_Inactive)) {
+            tabs->SetIndex(inactive->Index());
+        }
+        tabs->SetVisible(true);
     }
-    tabs->SetVisible(true);
-    // The password hash is as private as the legacy password.
-    for (const QString* name : {&fld_User_Type, &fld_Profile, &fld_Profile_Info, &fld_Profile_Type, &fld_Settings,
-                                &fld_Password, &fld_Password_Hash}) {
-        HideField(DataSet, *name);
+    for (const QString& name : PrivatePeopleColumns()) {
+        HideField(DataSet, name);
     }
 }
 

@@ -308,14 +308,15 @@ bool IsLayoutField(const QString& FieldName)
     return LayoutFields.contains(FieldName.toLower(), Qt::CaseInsensitive);
 }
 
+QStringList PrivatePeopleColumns()
+{
+    // Made at each call: the names are the dictionary's converted ones.
+    return {fld_Password, fld_Password_Hash, fld_Settings, fld_Profile_Info, fld_Profile, fld_Profile_Type};
+}
+
 bool IsPrivatePeopleColumn(const QString& FieldName)
 {
-    for (const QString* name : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
-        if (FieldName.compare(*name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
+    return PrivatePeopleColumns().contains(FieldName, Qt::CaseInsensitive);
 }
 
 namespace kest {

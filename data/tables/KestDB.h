@@ -148,9 +148,13 @@ void SaveLogFormLayout(TIniMemo& Settings);
 bool IsOnLogForm(const QString& FieldName);
 // Whether the field (case ignored) is one the form layout manages.
 bool IsLayoutField(const QString& FieldName);
-// Whether the People column (case ignored) is private to its person: the
-// password columns, the per-user settings and the private tab profile.
-// Only the log-in, the People editor and the user options read them.
+// The People columns private to their person: the password and its hash,
+// the per-user settings, and the tab profile (its text, its name and its
+// type). Only the log-in, the People editor and the user options read them;
+// no view, list, crosstab, lookup cache, template or export of people has
+// them, whoever asks.
+QStringList PrivatePeopleColumns();
+// Whether the People column (case ignored) is one of PrivatePeopleColumns.
 bool IsPrivatePeopleColumn(const QString& FieldName);
 
 // ---- routines on data sets ---------------------------------------------------

@@ -38,15 +38,6 @@ bool fitsMode(int flag, int mode)
     return mode == -1 || (mode == 0 && flag == 0) || (mode == 1 && flag != 0);
 }
 
-// A person's password, settings and tab profile are that person's own: the
-// cache feeds template tokens, lookups and hints that anyone may read, so
-// they never enter it.
-bool isWithheldPeopleColumn(const QString& name)
-{
-    return IsPrivatePeopleColumn(name) || name.compare(fld_Profile, Qt::CaseInsensitive) == 0
-           || name.compare(fld_Profile_Type, Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 TQuorTableCache::TQuorTableCache(TQuorLookupCache& Owner, const QString& Name)
@@ -248,8 +239,10 @@ void TQuorTableCache::ReloadRows()
         QVector<TFieldType> types;
         const bool people = name_.compare(tblPeople, Qt::CaseInsensitive) == 0;
         // In the shared table the first column says which table a row belongs to.
+        // The cache feeds template tokens, lookups and hints that anyone may
+        // read: a person's private columns never enter it.
         for (int i = inShared_ ? 1 : 0; i < defs.Count(); ++i) {
-            if (people && isWithheldPeopleColumn(defs.Items(i).Name())) {
+            if (people && IsPrivatePeopleColumn(defs.Items(i).Name())) {
                 continue;
             }
             if (isScalarType(defs.Items(i).DataType())) {

@@ -100,7 +100,7 @@ TEST_F(AppUtilsTables, RefreshedTablesFindNewNotesAndARequestsNotesKeepTheirNumb
     EXPECT_EQ(column(notes, fld_Note_ID), (QStringList{"1"}));
 }
 
-TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
+TEST_F(AppUtilsTables, PeopleListsShowUserTypesAndOnlyTheEditorShowsTabProfiles)
 {
     const struct {
         const char* id;
@@ -125,7 +125,9 @@ TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
         add(tblPeople, {{fld_Name, p.id}, {fld_Perm, p.perm}, {fld_Inactive, p.inactive}, {fld_Profile, p.profile},
                         {fld_Profile_Type, p.profileType}});
     }
+    // As the People editor reads the table: with the persons' own columns.
     TFilterTable view;
+    view.PrivateColumns = true;
     view.SetDatabaseName("Main");
     view.SetTableName(tblPeople);
     view.BeforeOpen = [this](TDataSet& ds) { utils().PrepareDataSet(ds); };
@@ -141,13 +143,22 @@ TEST_F(AppUtilsTables, PeopleListShowsUserTypesAndTabProfiles)
     TField* tabField = view.FieldByName(fld_Tab_Settings);
     EXPECT_TRUE(tabField->Visible());
     EXPECT_EQ(tabField->Index() + 1, view.FieldByName(fld_Inactive)->Index());
-    for (const QString* hidden : {&fld_User_Type, &fld_Profile}) {
-        EXPECT_FALSE(view.FieldByName(*hidden)->Visible()) << hidden->toStdString();
+    EXPECT_FALSE(view.FieldByName(fld_User_Type)->Visible());
+    for (const QString& secret : PrivatePeopleColumns()) {
+        EXPECT_FALSE(view.FieldByName(secret)->Visible()) << secret.toStdString();
     }
-    // The person's private columns are not even fields of a view.
-    for (const QString* secret : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
-        EXPECT_EQ(view.FindField(*secret), nullptr) << secret->toStdString();
+    // Any other view of people has none of a person's private columns, nor
+    // the tab profile column that would tell a profile's name.
+    TFilterTable list;
+    list.SetDatabaseName("Main");
+    list.SetTableName(tblPeople);
+    list.BeforeOpen = [this](TDataSet& ds) { utils().PrepareDataSet(ds); };
+    list.SetActive(true);
+    for (const QString& secret : PrivatePeopleColumns()) {
+        EXPECT_EQ(list.FindField(secret), nullptr) << secret.toStdString();
     }
+    EXPECT_EQ(list.FindField(fld_Tab_Settings), nullptr);
+    EXPECT_EQ(column(list, fld_User_Type), types);
     // An inactive Admin is an inactive user.
     ASSERT_TRUE(view.Locate(fld_Name, "Admin", {}));
     view.Edit();

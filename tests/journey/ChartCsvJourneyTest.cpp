@@ -4,37 +4,13 @@
 
 #include "JourneyClient.h"
 
-#include "controls/dialogs/QuorSavedlg.h"
-#include "tests/support/ScriptedDialogs.h"
 #include "views/charts/ChartForm.h"
 
 #include <QFile>
-#include <QMenuBar>
 #include <QTemporaryDir>
 
 namespace kest::test {
 namespace {
-
-// File > Save As... of Window, saved as CSV (the second file type) at Path.
-void saveAsCsv(QMainWindow& window, const QString& path)
-{
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& save = dynamic_cast<TQuorSavedlg&>(d);
-        save.SetFilterIndex(2);
-        save.selectFile(path);
-        return int(QDialog::Accepted);
-    });
-    QMenu* file = nullptr;
-    for (QAction* menu : window.menuBar()->actions()) {
-        if (menu->text().remove(u'&') == QStringLiteral("File")) {
-            file = menu->menu();
-        }
-    }
-    ASSERT_NE(file, nullptr);
-    clickMenuItem(*file, QStringLiteral("Save As..."));
-    EXPECT_EQ(dialogs.shownCount(), 1);
-}
 
 QStringList linesOf(const QString& path)
 {
@@ -51,15 +27,17 @@ TEST(ChartCsvJourney, TheChartsCsvHoldsTheCrosstabsRowsWithTheirTotals)
     ASSERT_NE(main, nullptr);
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
     QTemporaryDir dir;
+    // The CSV type: second in both windows' lists of file types.
+    constexpr int CsvFile = 2;
 
     auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
     ASSERT_NE(crosstab, nullptr);
     ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
-    saveAsCsv(*crosstab, dir.filePath(QStringLiteral("crosstab.csv")));
+    saveAs(*crosstab, CsvFile, dir.filePath(QStringLiteral("crosstab.csv")));
     auto* chart = openByButton<TChartForm>(*main, QStringLiteral("ChartButton"));
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(chart->Crosstab.Active()) << chart->Crosstab.BuildError.toStdString();
-    saveAsCsv(*chart, dir.filePath(QStringLiteral("chart.csv")));
+    saveAs(*chart, CsvFile, dir.filePath(QStringLiteral("chart.csv")));
 
     const QStringList fromCrosstab = linesOf(dir.filePath(QStringLiteral("crosstab.csv")));
     const QStringList fromChart = linesOf(dir.filePath(QStringLiteral("chart.csv")));

@@ -9,6 +9,7 @@
 
 #include "client/app/ClientState.h"
 #include "client/main/PevForm.h"
+#include "controls/dialogs/QuorSavedlg.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/GridHeader.h"
@@ -33,7 +34,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -283,6 +286,28 @@ Form* openByAction(QWidget& window, const QString& name)
     const QWidgetList before = QApplication::topLevelWidgets();
     action->trigger();
     return newWindow<Form>(before);
+}
+
+// File > Save As... of Window, saved as the file type at Kind (its place in
+// the dialog's list of types, from 1) at Path.
+inline void saveAs(QMainWindow& window, int kind, const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& save = dynamic_cast<TQuorSavedlg&>(d);
+        save.SetFilterIndex(kind);
+        save.selectFile(path);
+        return int(QDialog::Accepted);
+    });
+    QMenu* file = nullptr;
+    for (QAction* menu : window.menuBar()->actions()) {
+        if (menu->text().remove(u'&') == QStringLiteral("File")) {
+            file = menu->menu();
+        }
+    }
+    ASSERT_NE(file, nullptr);
+    clickMenuItem(*file, QStringLiteral("Save As..."));
+    EXPECT_EQ(dialogs.shownCount(), 1);
 }
 
 // Lets the program's timers and events run until Done holds or Seconds

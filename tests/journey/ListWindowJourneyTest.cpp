@@ -138,27 +138,6 @@ QStringList csvIds(const QString& path, const QString& idLabel)
 constexpr int CsvFile = 2;
 constexpr int HtmlFile = 5;
 
-// File > Save As... of List, saved as a file of Kind at Path in the dialog.
-void saveAs(TCrossTabForm& list, int kind, const QString& path)
-{
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& save = dynamic_cast<TQuorSavedlg&>(d);
-        save.SetFilterIndex(kind);
-        save.selectFile(path);
-        return int(QDialog::Accepted);
-    });
-    QMenu* file = nullptr;
-    for (QAction* menu : list.menuBar()->actions()) {
-        if (menu->text().remove(u'&') == QStringLiteral("File")) {
-            file = menu->menu();
-        }
-    }
-    ASSERT_NE(file, nullptr);
-    clickMenuItem(*file, QStringLiteral("Save As..."));
-    EXPECT_EQ(dialogs.shownCount(), 1);
-}
-
 TEST(ListWindowJourney, SaveAsCsvWritesTheRowsTheListShowsInItsOrder)
 {
     PumpRequests pumps;

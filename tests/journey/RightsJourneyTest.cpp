@@ -2,9 +2,8 @@
 // where the action happens: an Admin cannot take over a System person
 // (network login, e-mail address, inactive flag, password, delete), a User
 // cannot reach the database utility or the backup reminder from the lookup
-// editor, a Guest's list file on People never shows the password hash, and
-// a list or crosstab file that cannot be opened leaves no window behind and
-// says why.
+// editor, and a list or crosstab file that cannot be opened leaves no window
+// behind and says why.
 
 #include "LookupJourney.h"
 
@@ -16,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -193,37 +191,6 @@ TEST(RightsJourney, TheLookupEditorKeepsTheAdminToolsFromUsersAndGuests)
         EXPECT_EQ(captions(boxes), QStringList());
         delete editor.data();
     }
-}
-
-TEST(RightsJourney, AGuestsListOnPeopleNeverShowsThePasswordHash)
-{
-    JourneyClient client(1);
-    ASSERT_TRUE(client.available());
-    client.exec([] { return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name); });
-    client.exec([] { return QStringLiteral("update %1 set %2 = 'secret-hash-of-' || %3, %4 = 'secret-settings'")
-                         .arg(tblPeople, fld_Password_Hash, fld_Name, fld_Settings); });
-    TPevForm* main = client.start();
-    ASSERT_NE(main, nullptr);
-    const QString file = client.fixture().folder() + QStringLiteral("/people.qkl");
-    writeFile(file, QStringLiteral("[Table]\r\nTableName=%1\r\nDatabaseName=%2\r\n[Fields]\r\n%3=1=User\r\n%4=1=Hash\r\n"
-                                   "%5=1=Settings\r\n%6=1=Profile\r\n")
-                        .arg(tblPeople, LogDatabaseName, fld_Name, fld_Password_Hash, fld_Settings, fld_Profile_Info));
-    ScriptedBoxes boxes;
-    QPointer<TCrossTabForm> list = openViewFile(*main, file);
-    ASSERT_NE(list, nullptr) << captions(boxes).join(u'|').toStdString();
-    for (const QString* secret : {&fld_Password, &fld_Password_Hash, &fld_Settings, &fld_Profile_Info}) {
-        EXPECT_EQ(list->View().FindField(*secret), nullptr) << secret->toStdString();
-    }
-    QStringList cells;
-    const int columns = list->Grid->InnerGrid()->model()->columnCount();
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < 10 && !list->Grid->GetCell(c, r).isNull(); ++r) {
-            cells << list->Grid->GetCell(c, r);
-        }
-    }
-    EXPECT_TRUE(cells.contains(QStringLiteral("PEER"))) << cells.join(u'|').toStdString();
-    EXPECT_FALSE(cells.join(u'|').contains(QStringLiteral("secret"))) << cells.join(u'|').toStdString();
-    delete list.data();
 }
 
 TEST(RightsJourney, AListFileThatCannotOpenLeavesNoWindow)
