@@ -20,7 +20,7 @@ public:
     void ViewsTookChanges() override {}
 
 private:
-    const QList<int> none_;
+    const QList<int> none_{};
 };
 
 } // namespace

@@ -161,10 +161,10 @@ void TProbForm::buildMenus()
     connect(Close1, &QAction::triggered, this, &TProbForm::Close1Click);
     connect(Notes1, &QAction::triggered, this, &TProbForm::Notes1Click);
     for (auto [item, kind] : {std::pair{NewPeer1, 0}, {NewChild1, 1}, {NewParent1, 2}}) {
-        connect(item, &QAction::triggered, this, [this, kind] { NewRelated(kind); });
+        connect(item, &QAction::triggered, this, [this, kind = kind] { NewRelated(kind); });
     }
     for (auto [item, tag] : {std::pair{Duplicate1, -1}, {DuplicatePeer1, 0}, {DuplicateChild1, 1}, {DuplicateParent1, 2}}) {
-        connect(item, &QAction::triggered, this, [this, tag] { Duplicate1Click(tag); });
+        connect(item, &QAction::triggered, this, [this, tag = tag] { Duplicate1Click(tag); });
     }
     // Opening the Edit menu enables its items for the focused control; once
     // it closes the items follow the rights again (their shortcuts stay usable).

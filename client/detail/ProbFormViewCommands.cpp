@@ -26,7 +26,7 @@ void TProbForm::buildViewCommands()
         {ToApplication1, TViewCommand::ToApplication}, {ToClipboard1, TViewCommand::ToClipboard},
     };
     for (const auto& [item, command] : items) {
-        connect(item, &QAction::triggered, this, [this, command] { runViewCommand(static_cast<int>(command)); });
+        connect(item, &QAction::triggered, this, [this, command = command] { runViewCommand(static_cast<int>(command)); });
     }
     PrintButton->OnClick = [this](TWin97Button&) { Print1Click(); };
     MailButton->OnClick = [this](TWin97Button&) { MailButtonClick(); };
