@@ -95,7 +95,7 @@ TEST(CompactRun, LiveClientRefusesTheRunAndADeadOneDoesNot)
     CompactSite site;
     QProcess client;
     startChild(client, "holdWorkRequests", {site.dataDir()});
-    ASSERT_TRUE(client.waitForReadyRead(20000)) << client.readAllStandardError().toStdString();
+    ASSERT_TRUE(client.waitForReadyRead(-1)) << client.readAllStandardError().toStdString();
     ASSERT_EQ(client.readLine().trimmed(), "ready");
 
     site.run_.setUnattended(false);

@@ -14,6 +14,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/dbutil/SqlScratchDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,21 +53,19 @@ QProcessEnvironment admEnvironment(const QString& folder)
     return env;
 }
 
-AdmRun runAdm(const QString& folder, const QStringList& arguments, int seconds = 60)
+// Runs KestAdm to its end: a run that waited on a box would hang until the
+// test's time is up, which fails it.
+AdmRun runAdm(const QString& folder, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment(admEnvironment(folder));
     process.start(QStringLiteral(KEST_ADM_PROGRAM), arguments);
     AdmRun run;
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(-1)) {
         ADD_FAILURE() << "KestAdm did not start";
         return run;
     }
-    run.ended = process.waitForFinished(seconds * 1000);
-    if (!run.ended) {
-        process.kill();
-        process.waitForFinished();
-    }
+    run.ended = process.waitForFinished(-1);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
@@ -188,7 +187,7 @@ TEST(KestAdmProgram, UnattendedCompactWithAnotherClientIsRefusedAndEnds)
     const QString server = makeServer(folder.file("server"));
     QProcess client;
     kest::test::startChild(client, "holdWorkRequests", {server + "/Database"});
-    ASSERT_TRUE(client.waitForReadyRead(20000)) << client.readAllStandardError().toStdString();
+    ASSERT_TRUE(client.waitForReadyRead(-1)) << client.readAllStandardError().toStdString();
     const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/C"});
     client.closeWriteChannel();
     client.waitForFinished();
@@ -333,9 +332,12 @@ TEST(KestAdmProgram, InteractiveSecondStartHandsOverToTheFirst)
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", folder.file("link"), "/T", "2"});
         ASSERT_TRUE(second.waitForStarted(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(activations, 1, 20000);
+        while (activations == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        EXPECT_EQ(activations, 1);
         // Already ended while the events above were handled, or ends now.
-        ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(20000));
+        ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(-1));
         EXPECT_EQ(second.exitCode(), 0);
         // The second start ran nothing: no run log.
         EXPECT_FALSE(QFile::exists(QDir(server).filePath("Database.log")));

@@ -252,7 +252,7 @@ TEST_F(MultiUser, ConcurrentWritersLoseNothing)
         if (killOne) {
             // Eight writers share one lock: on a busy machine the first
             // hundred records of one of them can take a while.
-            ASSERT_TRUE(writers[0]->expect("progress 100", 120000));
+            ASSERT_TRUE(writers[0]->expect("progress 100"));
             writers[0]->killHard();
         }
         for (size_t i = killOne ? 1 : 0; i < writers.size(); ++i) {

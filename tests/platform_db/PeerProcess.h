@@ -3,7 +3,6 @@
 // (kest_db_peer): started with arguments, talked to line by line.
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ public:
     explicit Peer(const QStringList& args)
     {
         process_.start(QStringLiteral(KEST_DB_PEER), args);
-        if (!process_.waitForStarted(5000)) {
+        if (!process_.waitForStarted(-1)) {
             ADD_FAILURE() << "peer did not start";
         }
     }
@@ -24,19 +23,14 @@ public:
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.closeWriteChannel();
-            if (!process_.waitForFinished(5000)) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
+            process_.waitForFinished(-1);
         }
     }
-    // Waits for the peer to print that line; false when it ends first or
-    // the line does not come within Msecs.
-    bool expect(const QByteArray& line, int Msecs = 10000)
+    // Waits for the peer to print that line; false when it ends first. A
+    // line that never comes leaves the test to its time limit.
+    bool expect(const QByteArray& line)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < Msecs) {
+        for (;;) {
             while (process_.canReadLine()) {
                 if (process_.readLine().trimmed() == line) {
                     return true;
@@ -48,14 +42,11 @@ public:
             }
             process_.waitForReadyRead(100);
         }
-        return false;
     }
-    // The next line the peer prints (trimmed); empty when none comes in time.
+    // The next line the peer prints (trimmed); empty when it ends first.
     QByteArray nextLine()
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000) {
+        for (;;) {
             if (process_.canReadLine()) {
                 return process_.readLine().trimmed();
             }
@@ -65,19 +56,17 @@ public:
             }
             process_.waitForReadyRead(100);
         }
-        return {};
     }
     void send(const QByteArray& line) { process_.write(line + '\n'); }
     void killHard()
     {
         process_.kill(); // SIGKILL: no destructor, no clean-up
-        process_.waitForFinished(5000);
+        process_.waitForFinished(-1);
     }
     int finish()
     {
         process_.closeWriteChannel();
-        // Generous: eight writers on a loaded machine take a while.
-        if (!process_.waitForFinished(120000)) {
+        if (!process_.waitForFinished(-1)) {
             ADD_FAILURE() << "peer did not finish";
             return -1;
         }

@@ -2,12 +2,11 @@
 // xdg-email and sendmail first on PATH.
 
 #include "platform/mail/MailProgram.h"
+#include "tests/support/StartedPrograms.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace kest::mail;
@@ -32,20 +31,18 @@ public:
         }
         // The interactive hand-off really starts the stand-in.
         kest::setProgramStarter({});
+        kest::test::adoptStartedPrograms();
         oldPath_ = qgetenv("PATH");
         qputenv("PATH", folder_.path().toLocal8Bit() + ":" + oldPath_);
     }
     ~StandIns() { qputenv("PATH", oldPath_); }
 
-    // The recorded arguments of the program, waiting for a detached one.
-    std::optional<QStringList> args(const QString& program, int waitMs = 5000) const
+    // The recorded arguments of the program, once every program started
+    // (a detached one too) has ended; none when it was not started.
+    std::optional<QStringList> args(const QString& program) const
     {
+        kest::test::waitForStartedPrograms();
         QFile f(folder_.file(program + QStringLiteral(".args")));
-        QElapsedTimer t;
-        t.start();
-        while (!f.exists() && t.elapsed() < waitMs) {
-            QThread::msleep(20);
-        }
         if (!f.open(QIODevice::ReadOnly)) {
             return std::nullopt;
         }
@@ -102,8 +99,8 @@ TEST(MailProgram, MissingAttachmentSendsNothing)
         mail.Attachment = {existingFile(folder), folder.file(QStringLiteral("gone.txt"))};
         EXPECT_EQ(mail.Send(), MAPI_E_ATTACHMENT_NOT_FOUND);
     }
-    EXPECT_FALSE(standIns.args(QStringLiteral("xdg-email"), 300));
-    EXPECT_FALSE(standIns.args(QStringLiteral("sendmail"), 0));
+    EXPECT_FALSE(standIns.args(QStringLiteral("xdg-email")));
+    EXPECT_FALSE(standIns.args(QStringLiteral("sendmail")));
 }
 
 // A recipient spelled like an option stays a recipient: after "--" for
@@ -145,7 +142,7 @@ TEST(MailProgram, NoRecipientOpensTheMailProgram)
     mail.Subject = QStringLiteral("Hello");
     ASSERT_EQ(mail.Send(), SUCCESS_SUCCESS);
     EXPECT_EQ(standIns.args(QStringLiteral("xdg-email")), (QStringList{"--utf8", "--subject", "Hello"}));
-    EXPECT_FALSE(standIns.args(QStringLiteral("sendmail"), 0));
+    EXPECT_FALSE(standIns.args(QStringLiteral("sendmail")));
 }
 
 TEST(MailProgram, UnavailableWithoutEitherProgram)

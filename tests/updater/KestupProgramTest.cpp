@@ -1,14 +1,13 @@
 // The real Kestup program, run from a server folder on a local client
 // folder: its exit code, the files it leaves and what it starts.
 
+#include "tests/support/StartedPrograms.h"
 #include "tests/updater/UpdateSite.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <optional>
@@ -28,6 +27,7 @@ struct KestupRun {
 // Starts the copy of Kestup in the server folder, as the client does.
 void startKestup(QProcess& process, const UpdateSite& site, const QStringList& arguments)
 {
+    kest::test::adoptStartedPrograms();
     const QString program = QDir(site.server).filePath("Kestup");
     if (!QFileInfo::exists(program)) {
         QFile::copy(KESTUP_PROGRAM, program);
@@ -39,24 +39,29 @@ void startKestup(QProcess& process, const UpdateSite& site, const QStringList& a
     process.start(program, arguments);
 }
 
-// Runs the copy of Kestup in the server folder; FileLimit > 0 keeps it from
-// writing any file larger than that many bytes.
-KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t fileLimit = 0)
+// What a file size limit does to a run's write past it.
+enum class AtFileLimit { WriteFails, RunEnds };
+
+// Runs the copy of Kestup in the server folder to its end; FileLimit > 0
+// keeps it from writing any file larger than that many bytes.
+KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t fileLimit = 0,
+                    AtFileLimit atLimit = AtFileLimit::WriteFails)
 {
     QProcess process;
     if (fileLimit > 0) {
-        process.setChildProcessModifier([fileLimit] {
-            ::signal(SIGXFSZ, SIG_IGN);
+        process.setChildProcessModifier([fileLimit, atLimit] {
+            // Ended by the signal, the run leaves no core behind.
+            ::signal(SIGXFSZ, atLimit == AtFileLimit::WriteFails ? SIG_IGN : SIG_DFL);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             const rlimit limit{fileLimit, fileLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
     startKestup(process, site, arguments);
     KestupRun run;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
-        ADD_FAILURE() << "Kestup did not run to its end";
-        process.kill();
-        process.waitForFinished();
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1)) {
+        ADD_FAILURE() << "Kestup did not run: " << qPrintable(process.errorString());
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -64,15 +69,12 @@ KestupRun runKestup(const UpdateSite& site, const QStringList& arguments, rlim_t
     return run;
 }
 
-// The arguments a stub program was started with, once it has run.
+// The arguments a stub program was started with, once every program the
+// runs started has ended; none when it was not started.
 std::optional<QStringList> startedWith(const QString& program)
 {
-    QDeadlineTimer deadline(10000);
+    kest::test::waitForStartedPrograms();
     const QString ran = program + ".ran";
-    while (!QFileInfo::exists(ran) && !deadline.hasExpired()) {
-        QThread::msleep(50);
-    }
-    QThread::msleep(100);
     if (!QFileInfo::exists(ran)) {
         return std::nullopt;
     }
@@ -142,8 +144,7 @@ TEST(KestupProgram, AMissingLocalFolderValueStopsTheRun)
     EXPECT_TRUE(run.errors.contains("Required Argument Missing")) << qPrintable(run.errors);
     EXPECT_TRUE(run.errors.contains("Invalid Parameter. Cannot run Client Update./L")) << qPrintable(run.errors);
     EXPECT_EQ(contentOf(site.localClient()), contentOf(stubProgram(1)));
-    QThread::msleep(200);
-    EXPECT_FALSE(QFileInfo::exists(QDir(site.server).filePath("setup.ran")));
+    EXPECT_EQ(startedWith(QDir(site.server).filePath("setup")), std::nullopt);
 }
 
 // A client started with its server path and no local settings restarts
@@ -157,29 +158,14 @@ TEST(KestupProgram, TheRestartedClientKeepsItsServerPath)
 }
 
 // A run killed while it copies leaves its temporary copy behind; the next
-// run removes it and updates the client.
+// run removes it and updates the client. The first run is killed in its
+// copy for certain: a file size limit smaller than the client has the
+// system end it at its first write past the limit.
 TEST(KestupProgram, ACopyLeftByAKilledRunIsRemovedByTheNext)
 {
     UpdateSite site(2, 1);
-    // A large client keeps the copy going long enough to be killed in it;
-    // bytes after the program's end leave it runnable and its version readable.
-    {
-        QFile client(site.serverClient());
-        ASSERT_TRUE(client.open(QIODevice::Append));
-        const QByteArray block(1024 * 1024, 'k');
-        for (int i = 0; i < 96; ++i) {
-            ASSERT_EQ(client.write(block), block.size());
-        }
-    }
-    QProcess first;
-    startKestup(first, site, {"/L", site.local});
-    ASSERT_TRUE(first.waitForStarted(10000));
-    QDeadlineTimer deadline(30000);
-    while (temporaryCopies(site).isEmpty() && first.state() == QProcess::Running && !deadline.hasExpired()) {
-        QThread::usleep(500);
-    }
-    ::kill(pid_t(first.processId()), SIGKILL);
-    first.waitForFinished(10000);
+    const KestupRun first = runKestup(site, {"/L", site.local}, 4096, AtFileLimit::RunEnds);
+    EXPECT_EQ(first.exitCode, -1) << "ended by the system, not by itself: " << qPrintable(first.errors);
     ASSERT_EQ(temporaryCopies(site).size(), 1) << "the run was killed in its copy";
     EXPECT_EQ(contentOf(site.localClient()), contentOf(stubProgram(1)));
 

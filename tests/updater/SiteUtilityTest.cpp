@@ -7,7 +7,6 @@
 #include "data/settings/StartupGlobals.h"
 #include "platform/sys/Seams.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -27,9 +26,7 @@ int runProgram(const QString& program, const QStringList& arguments, const QStri
     env.insert("XDG_CONFIG_HOME", configHome);
     process.setProcessEnvironment(env);
     process.start(program, arguments);
-    if (!process.waitForStarted(10000) || !process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process.waitForStarted(-1) || !process.waitForFinished(-1)) {
         return -1;
     }
     errors = QString::fromLocal8Bit(process.readAllStandardError());
@@ -89,22 +86,22 @@ TEST(SiteUtility, AClientUpdatedByKestupStartsTheUtilityTheToolPlacedInTheServer
     ASSERT_NO_THROW(RunDatabaseUtility(1, QString()));
     programState().ServerDir.clear();
     programState().SettingsFileName.clear();
-    // The utility holds its site's lock once it runs; the lock names it.
-    QDeadlineTimer deadline(30000);
-    QStringList locks;
-    while ((locks = QDir(runtime).entryList({"KestAdm*.lock"}, QDir::Files)).isEmpty() && !deadline.hasExpired()) {
-        QThread::msleep(50);
-    }
-    ASSERT_EQ(locks.size(), 1);
+    // The utility holds its site's lock once it runs; the lock names it once
+    // its holder has written it (the file is there a moment before).
     qint64 pid = 0;
     QString host;
     QString application;
-    QLockFile lock(QDir(runtime).filePath(locks.first()));
-    ASSERT_TRUE(lock.getLockInfo(&pid, &host, &application));
+    const auto named = [&] {
+        const QStringList locks = QDir(runtime).entryList({"KestAdm*.lock"}, QDir::Files);
+        return !locks.isEmpty() && QLockFile(QDir(runtime).filePath(locks.first())).getLockInfo(&pid, &host, &application);
+    };
+    while (!named()) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(QDir(runtime).entryList({"KestAdm*.lock"}, QDir::Files).size(), 1);
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(), utility.canonicalFilePath());
     ::kill(pid_t(pid), SIGTERM);
-    deadline.setRemainingTime(30000);
-    while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid)) && !deadline.hasExpired()) {
+    while (QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid))) {
         QThread::msleep(50);
     }
 }

@@ -1,5 +1,5 @@
 // A program that only carries a version note and, when run, writes the
-// arguments it got as a JSON array into "<its own file>.ran".
+// arguments it got as a JSON array into "<its own file>.ran" before it ends.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,11 +9,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QFile out(QCoreApplication::applicationFilePath() + QStringLiteral(".ran"));
+    // Written whole under another name, then renamed: a reader never sees half of it.
+    const QString ran = QCoreApplication::applicationFilePath() + QStringLiteral(".ran");
+    QFile out(ran + QStringLiteral(".part"));
     if (!out.open(QIODevice::WriteOnly)) {
         return 1;
     }
     const QJsonArray args = QJsonArray::fromStringList(QCoreApplication::arguments().mid(1));
     out.write(QJsonDocument(args).toJson(QJsonDocument::Compact));
-    return 0;
+    out.close();
+    return QFile::rename(out.fileName(), ran) ? 0 : 1;
 }
