@@ -29,14 +29,30 @@ TChartPlan ownersOverPriorities()
     return plan;
 }
 
-// A side-by-side chart of Type with depth Percent and bar style Style, laid
-// out on the plot of a 600 x 400 window.
+// Series owners over six priorities, values of both signs.
+TChartPlan ownersOverSixPriorities(int Series)
+{
+    TChartPlan plan;
+    for (int k = 0; k < Series; ++k) {
+        TChartSeriesData series{QStringLiteral("Owner %1").arg(k + 1), {}};
+        for (int i = 0; i < 6; ++i) {
+            const double value = (k * 7 + i * 5) % 17 + 1;
+            series.Points.append({QStringLiteral("%1-Level").arg(i + 1), k == 1 && i == 2 ? -value : value});
+        }
+        plan.Series.append(series);
+    }
+    return plan;
+}
+
+// A side-by-side chart of Plan as Type with depth Percent and bar style
+// Style, laid out on Plot (by default the plot of a 600 x 400 window).
 struct SideBySide {
     TChartSettings settings;
     TChartData data;
     TAxesLayout layout;
 
-    SideBySide(int Type, int Percent, TBarStyle Style)
+    SideBySide(int Type, int Percent, TBarStyle Style, const TChartPlan& Plan = ownersOverPriorities(),
+               const QRectF& Plot = QRectF(8, 30, 460, 350))
     {
         settings = DefaultChartSettings();
         settings.ChartType = Type;
@@ -44,9 +60,9 @@ struct SideBySide {
         settings.Percent3D = Percent;
         settings.BarStyle = Style;
         settings.Markers = true;
-        data = ChartDataOf(ownersOverPriorities(), Type, csSideBySide, true);
+        data = ChartDataOf(Plan, Type, csSideBySide, true);
         const QFontMetricsF metrics(QFont(QStringLiteral("Liberation Sans"), 8));
-        layout = LayoutAxes(QRectF(8, 30, 460, 350), data, settings, TAxesRoom{metrics, metrics, true, true});
+        layout = LayoutAxes(Plot, data, settings, TAxesRoom{metrics, metrics, true, true});
     }
 
     // The bar's faces as drawn.
@@ -54,8 +70,8 @@ struct SideBySide {
     {
         const TBarPlace place = PlaceBar(layout, data, Series, Category, true);
         QList<TShownFace> shown;
-        for (const TSolid& solid : BarSolids(settings.BarStyle, place.Rect, layout.Horizontal, place.Negative,
-                                             data.ZFrom(Series), data.ZTo(Series))) {
+        for (const TSolid& solid :
+             BarSolids(settings.BarStyle, place.Rect, layout.Horizontal, place.Negative, place.Z0, place.Z1)) {
             shown += ShownFaces(solid, layout.Offset);
         }
         return shown;
@@ -113,6 +129,56 @@ TEST(ChartBarDepth, SideBySideBarsOfACategoryStayApartAtEveryDepth)
     }
 }
 
+// However deep the chart and however many the series, the staircase of a
+// category's bars, depth and all, stays in the category's own slot: no bar
+// runs into the next category's rows (or columns).
+TEST(ChartBarDepth, SideBySideBarsStayInTheirCategorysSlot)
+{
+    for (const QSizeF window : {QSizeF(480, 320), QSizeF(600, 400)}) {
+        for (int series : {1, 3, 7, 12}) {
+            for (int type : {ckBar, ckColumn}) {
+                for (int percent : {0, 15, 50, 100}) {
+                    for (TBarStyle style : kStyles) {
+                        SCOPED_TRACE(QStringLiteral("%1 x %2, %3 series, type %4, depth %5, style %6")
+                                         .arg(window.width())
+                                         .arg(window.height())
+                                         .arg(series)
+                                         .arg(type)
+                                         .arg(percent)
+                                         .arg(style)
+                                         .toStdString());
+                        const SideBySide chart(type, percent, style, ownersOverSixPriorities(series),
+                                               QRectF(8, 30, window.width() - 140, window.height() - 50));
+                        const bool horizontal = chart.layout.Horizontal;
+                        QList<QPainterPath> categories;
+                        for (int i = 0; i < 6; ++i) {
+                            const double middle = chart.layout.CategoryAt(i);
+                            QPainterPath all;
+                            all.setFillRule(Qt::WindingFill);
+                            for (int k = 0; k < series; ++k) {
+                                const QPainterPath bar = chart.outline(k, i);
+                                const QRectF box = bar.boundingRect();
+                                const double low = horizontal ? box.top() : box.left();
+                                const double high = horizontal ? box.bottom() : box.right();
+                                EXPECT_GE(low, middle - chart.layout.Slot / 2 - 1e-6)
+                                    << "category " << i << ", series " << k;
+                                EXPECT_LE(high, middle + chart.layout.Slot / 2 + 1e-6)
+                                    << "category " << i << ", series " << k;
+                                all.addPath(bar);
+                            }
+                            categories.append(all.simplified());
+                        }
+                        for (int i = 0; i + 1 < 6; ++i) {
+                            EXPECT_LT(areaOf(categories.at(i).intersected(categories.at(i + 1))), 1.0)
+                                << "categories " << i << " and " << i + 1;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // A cylinder shows its round end: a face of many corners that fills most
 // of the parallelogram of the bar's width and its slice of the depth.
 TEST(ChartBarDepth, SideBySideCylindersShowTheirRoundEnd)
@@ -124,7 +190,7 @@ TEST(ChartBarDepth, SideBySideCylindersShowTheirRoundEnd)
             for (int k = 0; k < 3; ++k) {
                 const TBarPlace place = PlaceBar(chart.layout, chart.data, k, 0, true);
                 const double across = chart.layout.Horizontal ? place.Rect.height() : place.Rect.width();
-                const QPointF deep = chart.layout.Offset * (chart.data.ZTo(k) - chart.data.ZFrom(k));
+                const QPointF deep = chart.layout.Offset * (place.Z1 - place.Z0);
                 // The end's parallelogram: across the bar, and its slice of the depth.
                 const double frame = across * std::abs(chart.layout.Horizontal ? deep.x() : deep.y());
                 double end = 0;
@@ -147,28 +213,30 @@ TEST(ChartBarDepth, SideBySideCylindersShowTheirRoundEnd)
 TEST(ChartBarDepth, EachValueLabelOfBarsInDepthSitsInItsOwnBarsRow)
 {
     const QFontMetricsF metrics(QFont(QStringLiteral("Liberation Sans"), 8));
-    for (int percent : {15, 30, 50, 100}) {
-        SCOPED_TRACE(QStringLiteral("depth %1").arg(percent).toStdString());
-        const SideBySide chart(ckBar, percent, bsRectangle);
-        for (int i = 0; i < 4; ++i) {
-            QList<std::pair<double, double>> rows;
-            for (int k = 0; k < 3; ++k) {
-                const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
-                const double lift = chart.layout.Offset.y();
-                // The bar's end as drawn: from its front bottom to its back top.
-                rows.append(
-                    {place.Rect.top() + lift * chart.data.ZTo(k), place.Rect.bottom() + lift * chart.data.ZFrom(k)});
-            }
-            for (int k = 0; k < 3; ++k) {
-                const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
-                const QString text = FormatChartValue(chart.data.Cells.at(k).at(i).Value, false);
-                const TLabelPlace label =
-                    PlaceValueLabel(place.LabelAnchor, place.Direction, chart.settings.LabelPosition,
-                                    QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
-                const double middle = label.Box.center().y();
-                for (int j = 0; j < 3; ++j) {
-                    const bool inside = middle >= rows.at(j).first && middle <= rows.at(j).second;
-                    EXPECT_EQ(inside, j == k) << "category " << i << ", label of series " << k << ", row of " << j;
+    for (const TChartPlan& plan : {ownersOverPriorities(), ownersOverSixPriorities(7)}) {
+        const int series = int(plan.Series.size());
+        for (int percent : {15, 30, 50, 100}) {
+            SCOPED_TRACE(QStringLiteral("%1 series, depth %2").arg(series).arg(percent).toStdString());
+            const SideBySide chart(ckBar, percent, bsRectangle, plan);
+            for (int i = 0; i < chart.data.CategoryCount(); ++i) {
+                QList<std::pair<double, double>> rows;
+                for (int k = 0; k < series; ++k) {
+                    const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
+                    const double lift = chart.layout.Offset.y();
+                    // The bar's end as drawn: from its front bottom to its back top.
+                    rows.append({place.Rect.top() + lift * place.Z1, place.Rect.bottom() + lift * place.Z0});
+                }
+                for (int k = 0; k < series; ++k) {
+                    const TBarPlace place = PlaceBar(chart.layout, chart.data, k, i, true);
+                    const QString text = FormatChartValue(chart.data.Cells.at(k).at(i).Value, false);
+                    const TLabelPlace label =
+                        PlaceValueLabel(place.LabelAnchor, place.Direction, chart.settings.LabelPosition,
+                                        QSizeF(metrics.horizontalAdvance(text) + 6, metrics.height() + 2));
+                    const double middle = label.Box.center().y();
+                    for (int j = 0; j < series; ++j) {
+                        const bool inside = middle >= rows.at(j).first && middle <= rows.at(j).second;
+                        EXPECT_EQ(inside, j == k) << "category " << i << ", label of series " << k << ", row of " << j;
+                    }
                 }
             }
         }

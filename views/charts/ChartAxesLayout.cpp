@@ -80,26 +80,50 @@ TAxesLayout LayoutAxes(const QRectF& Area, const TChartData& Data, const TChartS
 TBarPlace PlaceBar(const TAxesLayout& Layout, const TChartData& Data, int Series, int Category, bool SideBySide)
 {
     const TChartCell& cell = Data.Cells.at(Series).at(Category);
+    const int m = Data.SeriesCount();
     const double group = Layout.Slot * 0.7;
-    const double width = SideBySide ? group / Data.SeriesCount() : group;
+    double width = SideBySide ? group / m : group;
     const double middle = Layout.CategoryAt(Category);
     const double from = Layout.ValueAt(cell.Base);
     const double to = Layout.ValueAt(cell.Tip);
     TBarPlace place;
     place.BaseAt = from;
     place.Negative = cell.Tip < cell.Base;
+    place.Z0 = Data.ZFrom(Series);
+    place.Z1 = Data.ZTo(Series);
+    // Where the first bar's outer side lies across the slot, from the middle.
+    double lead = group / 2;
+    const double depth = std::abs(Layout.Offset.x());
+    if (SideBySide && depth > 0) {
+        // Side by side in depth the bars climb as a staircase, each one bar
+        // further across and one slice further back; the whole staircase
+        // stays in its category's slot, or it would run into the next
+        // category's bars. Where the depth asked for would not fit, the
+        // bars and their slices share what room there is, a slice at most
+        // half its bar's thickness, so that a cylinder's end stays round.
+        const double room = Layout.Slot * 0.9;
+        double step = depth / m;
+        if (group + depth > room) {
+            const double pitch = room / m;
+            step = std::min(step, pitch / 3);
+            width = pitch - step;
+        }
+        place.Z0 = Series * step / depth;
+        place.Z1 = (Series + 1) * step / depth;
+        lead = m * (width + step) / 2;
+    }
     if (Layout.Horizontal) {
-        const double top = middle + group / 2 - (SideBySide ? (Series + 1) * width : group);
+        const double top = middle + lead - (SideBySide ? (Series + 1) * width : group);
         place.Rect = QRectF(QPointF(std::min(from, to), top), QPointF(std::max(from, to), top + width));
         place.Anchor = QPointF(to, place.Rect.center().y());
         place.Direction = QPointF(place.Negative ? -1 : 1, 0);
     } else {
-        const double start = middle - group / 2 + (SideBySide ? Series * width : 0);
+        const double start = middle - lead + (SideBySide ? Series * width : 0);
         place.Rect = QRectF(QPointF(start, std::min(from, to)), QPointF(start + width, std::max(from, to)));
         place.Anchor = QPointF(place.Rect.center().x(), to);
         place.Direction = QPointF(0, place.Negative ? 1 : -1);
     }
-    place.LabelAnchor = place.Anchor + Layout.Offset * ((Data.ZFrom(Series) + Data.ZTo(Series)) / 2);
+    place.LabelAnchor = place.Anchor + Layout.Offset * ((place.Z0 + place.Z1) / 2);
     return place;
 }
 

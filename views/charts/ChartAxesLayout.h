@@ -63,13 +63,17 @@ struct TBarPlace {
     // back into the middle of the bar's slice of the depth.
     QPointF LabelAnchor;
     QPointF Direction;
+    // The part of the depth it spans (0 front, 1 back).
+    double Z0 = 0;
+    double Z1 = 1;
     // Where its base lies along the value axis.
     double BaseAt = 0;
     bool Negative = false;
 };
 // The bar of series Series at category Category; SideBySide puts the
 // series next to each other in the category's slot, the first one left
-// (lowest when horizontal).
+// (lowest when horizontal) and in front, each further one a slice further
+// back, all of them with their depth inside the slot.
 TBarPlace PlaceBar(const TAxesLayout& Layout, const TChartData& Data, int Series, int Category, bool SideBySide);
 
 // A stretch of an area or a line between gaps: its upper edge left to

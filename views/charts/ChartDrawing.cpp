@@ -347,14 +347,15 @@ void TSceneDrawing::paintGrid(const TAxesLayout& Layout)
 void TSceneDrawing::paintBars(const TAxesLayout& Layout, const TChartData& Data)
 {
     const QPointF o = Layout.Offset;
-    const bool sideBySide = s_.Stacked == csSideBySide && Data.SeriesCount() > 1;
+    // A single series side by side too: its bar keeps its depth inside its slot.
+    const bool sideBySide = s_.Stacked == csSideBySide;
     const TBarStyle style = s_.BarStyle;
     const bool smooth = style == bsCylinder || style == bsEllipse;
     for (const TBarRef& bar : BarOrder(Data, s_.Stacked)) {
         const TChartCell& cell = Data.Cells.at(bar.Series).at(bar.Category);
         const TBarPlace place = PlaceBar(Layout, Data, bar.Series, bar.Category, sideBySide);
-        const double z0 = Data.ZFrom(bar.Series);
-        const double z1 = Data.ZTo(bar.Series);
+        const double z0 = place.Z0;
+        const double z1 = place.Z1;
         const QColor color = ChartSeriesColor(plan_.PointColors ? bar.Category : bar.Series);
         QLinearGradient fade;
         if (style == bsRectGradient) {
