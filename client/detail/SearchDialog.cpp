@@ -21,7 +21,6 @@
 #include "platform/ui/Beep.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -161,10 +160,7 @@ void TSearchDialog::buildWidgets()
     connect(SearchNextButton, &QPushButton::clicked, this, &TSearchDialog::SearchButtonClick);
     connect(ReplaceButton, &QPushButton::clicked, this, [this] { ReplaceClick(false); });
     connect(ReplaceAllButton, &QPushButton::clicked, this, [this] { ReplaceClick(true); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        setPressed(pressed_, false);
-        close();
-    });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, [] {
         ShowMsgBox(QStringLiteral("Help"), QStringLiteral("Help is not installed."), mtInformation, 0, mbOK);
     });
@@ -572,9 +568,9 @@ void TSearchDialog::ReplaceClick(bool All)
     } while (ReplaceAll);
 }
 
-void TSearchDialog::closeEvent(QCloseEvent* event)
+void TSearchDialog::reject()
 {
     setPressed(pressed_, false);
     ReplaceAll = false;
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }

@@ -108,8 +108,9 @@ public:
     // "Yes" and "No" for a small-integer field.
     void setupComboBoxes();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Cancel, Esc and the close box: the pressed button is released and a
+    // running Replace All stops.
+    void reject() override;
 
 private:
     void buildWidgets();

@@ -310,10 +310,18 @@ void TCustomIncCombo::keyPressEvent(QKeyEvent* e)
     if (key == Qt::Key_Escape) {
         if (DroppedDown()) {
             CloseUp();
-        } else {
-            RestoreText();
-            selectAll();
+            e->accept();
+            return;
         }
+        const QString shown = text();
+        RestoreText();
+        if (text() == shown) {
+            // Nothing typed to take back: Esc is the window's, so a dialog's
+            // Cancel answers it.
+            e->ignore();
+            return;
+        }
+        selectAll();
         e->accept();
         return;
     }

@@ -184,6 +184,36 @@ TEST(IncComboDialog, EnterWithAClosedListPressesTheDefaultButton)
     EXPECT_EQ(clicks, 1);
 }
 
+// Esc closes an open list first, then takes typing back, and only then,
+// with nothing of the combo's own left to undo, is the dialog's Cancel.
+TEST(IncComboDialog, EscIsTheDialogsOnceNothingIsLeftToUndo)
+{
+    QDialog dialog;
+    auto* combo = new TIncCombo(&dialog);
+    combo->SetItems(openClosed);
+    combo->setText("Open");
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    combo->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_TRUE(combo->DroppedDown());
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::keyClicks(combo, "c");
+    ASSERT_EQ(combo->text(), "Closed");
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_EQ(combo->text(), "Open");
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(IncComboFixture, ReadOnlyTakesNoKeys)
 {
     enter(openClosed);

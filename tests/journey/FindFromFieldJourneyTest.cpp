@@ -1,12 +1,14 @@
 // Find and Replace start on the field the user is in: whichever kind of
 // editor holds it (a data edit, a lookup combo, a memo, a check box), the
 // keys Ctrl+F and Ctrl+H open the dialog on that field, on either server.
+// Esc closes the dialog again from the box the cursor starts in.
 
 #include "DetailJourney.h"
 
 #include "client/detail/ProbSearch.h"
 #include "client/detail/SearchDialog.h"
 #include "controls/combos/KestComboEdit.h"
+#include "controls/combos/KestLookupList.h"
 #include "controls/edits/KestDBCheckBox.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/forms/QuorFormPanel.h"
@@ -113,6 +115,53 @@ TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
         EXPECT_EQ(replaceEnabled, c.replaceable);
     }
     detail->TabLog.Cancel();
+}
+
+// The text to find keeps Esc for itself only while it has typing to take
+// back; otherwise Esc answers Cancel, on the Find page and on Replace.
+TEST(FindDialogKeys, EscInTheTextToFindClosesTheDialog)
+{
+    JourneyClient client(3);
+    SKIP_WITHOUT_SERVER(client);
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->Log_TITLE, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), detail->Log_TITLE);
+
+    struct Case {
+        Qt::Key command;   // Ctrl+F: Find; Ctrl+H: Replace
+        QString typed;     // into the text to find before Esc
+    };
+    const Case cases[] = {
+        {Qt::Key_F, {}}, {Qt::Key_H, {}}, {Qt::Key_F, QStringLiteral("zq")}, {Qt::Key_H, QStringLiteral("zq")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("Ctrl+%1 then %2").arg(QChar(c.command), c.typed).toStdString());
+        QTest::keyClick(QApplication::focusWidget(), c.command, Qt::ControlModifier);
+        TSearchDialog* dialog = detail->Search->Dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->NoteBook->currentWidget(), c.command == Qt::Key_H ? dialog->ReplaceSheet : dialog->FindSheet);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        ASSERT_EQ(QApplication::focusWidget(), dialog->SearchTextCombo);
+        const QString before = dialog->SearchTextCombo->text();
+        if (!c.typed.isEmpty()) {
+            QTest::keyClicks(dialog->SearchTextCombo, c.typed);
+            ASSERT_NE(dialog->SearchTextCombo->text(), before);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(dialog->SearchTextCombo->text(), before);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        dialog->hide();
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, FindFromField, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
