@@ -1,7 +1,9 @@
 // Bars side by side in 3D, in plain numbers: at every depth the dialog
 // allows and in every bar style, the bars of one category stay apart, a
 // cylinder shows its round end, and each value label stays in its own
-// bar's row.
+// bar's row. The value labels of every chart with axes: with many series
+// in a small plot every label shown lies inside the plot and on no other,
+// the largest values keeping theirs; with one series none is left out.
 
 #include "views/charts/ChartAxesLayout.h"
 #include "views/charts/ChartData.h"
@@ -237,6 +239,69 @@ TEST(ChartBarDepth, EachValueLabelOfBarsInDepthSitsInItsOwnBarsRow)
                         const bool inside = middle >= rows.at(j).first && middle <= rows.at(j).second;
                         EXPECT_EQ(inside, j == k) << "category " << i << ", label of series " << k << ", row of " << j;
                     }
+                }
+            }
+        }
+    }
+}
+
+TEST(ChartAxesLabels, ShownLabelsLieInsideThePlotApartTheLargestKept)
+{
+    const QFontMetricsF metrics(QFont(QStringLiteral("Liberation Sans"), 8));
+    const char* kinds[] = {"area", "bar", "column", "line"};
+    for (int type : {ckBar, ckColumn, ckLine, ckArea}) {
+        for (bool deep : {false, true}) {
+            for (int series : {1, 3, 7, 12}) {
+                // A long arrow takes labels past the plot's edge, to be moved back inside it.
+                for (const auto& [window, arrow] : {std::pair(QSizeF(480, 320), 16), std::pair(QSizeF(600, 400), 16),
+                                                    std::pair(QSizeF(600, 400), 90)}) {
+                    SCOPED_TRACE(QStringLiteral("%1, 3D %2, %3 series, %4 x %5, arrow %6")
+                                     .arg(QString::fromLatin1(kinds[type]))
+                                     .arg(deep)
+                                     .arg(series)
+                                     .arg(window.width())
+                                     .arg(window.height())
+                                     .arg(arrow)
+                                     .toStdString());
+                    TChartSettings settings = DefaultChartSettings();
+                    settings.ChartType = type;
+                    settings.Stacked = csSideBySide;
+                    settings.Chart3D = deep;
+                    settings.Percent3D = 50;
+                    settings.Markers = true;
+                    settings.LabelPosition = arrow;
+                    const TChartPlan plan = ownersOverSixPriorities(series);
+                    const TChartData data = ChartDataOf(plan, type, csSideBySide, deep);
+                    // The plot a window of this size leaves: below the title, left of the legend.
+                    const QRectF plot(8, 30, window.width() * 0.75 - 20, window.height() - 38);
+                    const TAxesLayout layout =
+                        LayoutAxes(plot, data, settings, TAxesRoom{metrics, metrics, true, true});
+                    const QList<TAxesLabel> labels = AxesValueLabels(layout, data, settings, metrics, plot);
+                    for (int a = 0; a < labels.size(); ++a) {
+                        EXPECT_TRUE(plot.contains(labels.at(a).Box)) << labels.at(a).Text.toStdString();
+                        // The arrow still reaches its label.
+                        EXPECT_TRUE(labels.at(a).Box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(labels.at(a).Arrow.p2()));
+                        for (int b = a + 1; b < labels.size(); ++b) {
+                            EXPECT_FALSE(labels.at(a).Box.intersects(labels.at(b).Box))
+                                << labels.at(a).Text.toStdString() << " on " << labels.at(b).Text.toStdString();
+                        }
+                    }
+                    QStringList texts;
+                    for (const TAxesLabel& label : labels) {
+                        texts.append(label.Text);
+                    }
+                    // Alone, a series' labels are all shown; the largest value always is.
+                    if (series == 1) {
+                        EXPECT_EQ(labels.size(), 6);
+                    }
+                    double largest = 0;
+                    for (const TChartSeriesData& s : plan.Series) {
+                        for (const TChartPoint& p : s.Points) {
+                            largest = std::max(largest, std::abs(p.Value));
+                        }
+                    }
+                    EXPECT_TRUE(texts.contains(FormatChartValue(largest, false)));
+                    EXPECT_GE(labels.size(), std::min(6, 2 * series));
                 }
             }
         }

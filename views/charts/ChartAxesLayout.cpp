@@ -152,3 +152,54 @@ QList<TAreaRun> AreaRuns(const TAxesLayout& Layout, const TChartData& Data, int 
     }
     return runs;
 }
+
+QList<TAxesLabel> AxesValueLabels(const TAxesLayout& Layout, const TChartData& Data, const TChartSettings& Settings,
+                                  const QFontMetricsF& Metrics, const QRectF& Area)
+{
+    struct TWanted {
+        TLabelPlace Place;
+        QString Text;
+        double Size = 0;
+    };
+    QList<TWanted> wanted;
+    auto want = [&](const QPointF& Anchor, const QPointF& Direction, double Value) {
+        const QString text = FormatChartValue(Value, false);
+        wanted.append({PlaceValueLabel(Anchor, Direction, Settings.LabelPosition, ValueLabelSize(text, Metrics)), text,
+                       std::abs(Value)});
+    };
+    if (Layout.Bars) {
+        const bool sideBySide = Settings.Stacked == csSideBySide;
+        for (const TBarRef& bar : BarOrder(Data, Settings.Stacked)) {
+            const TBarPlace place = PlaceBar(Layout, Data, bar.Series, bar.Category, sideBySide);
+            want(place.LabelAnchor, place.Direction, Data.Cells.at(bar.Series).at(bar.Category).Value);
+        }
+    } else {
+        for (int k : Data.Order) {
+            const QPointF depth = Layout.Offset * ((Data.ZFrom(k) + Data.ZTo(k)) / 2);
+            for (int i = 0; i < Layout.Categories; ++i) {
+                const TChartCell& cell = Data.Cells.at(k).at(i);
+                if (cell.Shown) {
+                    want(QPointF(Layout.CategoryAt(i), Layout.ValueAt(cell.Tip)) + depth,
+                         QPointF(0, cell.Value < 0 ? 1 : -1), cell.Value);
+                }
+            }
+        }
+    }
+    std::stable_sort(wanted.begin(), wanted.end(), [](const TWanted& a, const TWanted& b) { return a.Size > b.Size; });
+    QList<TAxesLabel> labels;
+    QList<QRectF> taken;
+    for (const TWanted& w : wanted) {
+        const QRectF box = MovedInside(w.Place.Box, Area);
+        if (!Area.contains(box) || LiesOnAny(box, taken)) {
+            continue;
+        }
+        taken.append(box);
+        // A label moved inside keeps its arrow reaching it.
+        const QPointF from = w.Place.Arrow.p1();
+        const QPointF to = box == w.Place.Box
+            ? w.Place.Arrow.p2()
+            : QPointF(std::clamp(from.x(), box.left(), box.right()), std::clamp(from.y(), box.top(), box.bottom()));
+        labels.append({w.Text, box, QLineF(from, to)});
+    }
+    return labels;
+}

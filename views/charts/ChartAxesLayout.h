@@ -7,10 +7,12 @@
 
 #include "ChartGeometry.h"
 
+#include <QLineF>
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
+#include <QString>
 #include <QStringList>
 
 class QFontMetricsF;
@@ -85,3 +87,19 @@ struct TAreaRun {
 };
 // The runs of series Series: each a stretch of cells that are shown, in the front plane.
 QList<TAreaRun> AreaRuns(const TAxesLayout& Layout, const TChartData& Data, int Series, bool Stairs);
+
+// A value label of a chart with axes: its text, its box and the arrow from
+// its point to the box.
+struct TAxesLabel {
+    QString Text;
+    QRectF Box;
+    QLineF Arrow;
+};
+// The value labels of Data laid out on Layout in Area, with Settings' arrow
+// length and Metrics of the labels' font: each beside its bar's tip or its
+// point, moved inside Area where it would cross its edge; the largest values
+// (either sign) are placed first and a label that would lie on one placed
+// before is left out, so that many series in a small plot still show the
+// values that matter most readably.
+QList<TAxesLabel> AxesValueLabels(const TAxesLayout& Layout, const TChartData& Data, const TChartSettings& Settings,
+                                  const QFontMetricsF& Metrics, const QRectF& Area);

@@ -66,7 +66,6 @@ private:
     void paintAreasAndLines(const TAxesLayout& Layout, const TChartData& Data);
     void paintAxes(const TAxesLayout& Layout, const QRectF& Area);
     void paintSolid(const TSolid& Solid, const QColor& Color, bool Smooth, const QLinearGradient* FrontFill);
-    void placeLabel(const QPointF& Anchor, const QPointF& Direction, const QString& Text);
     void paintLabels();
     void turnedText(const QPointF& At, const QString& Text, bool AlignEnd);
 
@@ -294,6 +293,11 @@ void TSceneDrawing::paintAxesChart(const QRectF& Area)
     if (s_.AxisVisible) {
         paintAxes(layout, Area);
     }
+    if (s_.Markers) {
+        for (const TAxesLabel& label : AxesValueLabels(layout, data, s_, labelMetrics, Area)) {
+            labels_.append({label.Box, label.Arrow, label.Text});
+        }
+    }
 }
 
 void TSceneDrawing::paintWalls(const TAxesLayout& Layout)
@@ -372,7 +376,6 @@ void TSceneDrawing::paintBars(const TAxesLayout& Layout, const TChartData& Data)
                 paintSolid(solid, color, smooth, style == bsRectGradient ? &fade : nullptr);
             }
         }
-        placeLabel(place.LabelAnchor, place.Direction, FormatChartValue(cell.Value, false));
     }
 }
 
@@ -433,8 +436,6 @@ void TSceneDrawing::paintAreasAndLines(const TAxesLayout& Layout, const TChartDa
                     p_.drawRect(mark.translated(nearEdge));
                 }
             }
-            placeLabel(point + (nearEdge + farEdge) / 2, QPointF(0, cell.Value < 0 ? 1 : -1),
-                       FormatChartValue(cell.Value, false));
         }
     }
 }
@@ -491,13 +492,6 @@ void TSceneDrawing::paintAxes(const TAxesLayout& Layout, const QRectF& Area)
                         Qt::AlignCenter, plan_.LabelAxisTitle);
         }
     }
-}
-
-void TSceneDrawing::placeLabel(const QPointF& Anchor, const QPointF& Direction, const QString& Text)
-{
-    const TLabelPlace place =
-        PlaceValueLabel(Anchor, Direction, s_.LabelPosition, ValueLabelSize(Text, QFontMetricsF(labelFont_)));
-    labels_.append({place.Box, place.Arrow, Text});
 }
 
 void TSceneDrawing::paintLabels()

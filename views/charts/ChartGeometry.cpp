@@ -266,6 +266,25 @@ TLabelPlace PlaceValueLabel(const QPointF& Anchor, const QPointF& Direction, int
     return place;
 }
 
+QSizeF ValueLabelSize(const QString& Text, const QFontMetricsF& Metrics)
+{
+    return QSizeF(Metrics.horizontalAdvance(Text) + 6, Metrics.height() + 2);
+}
+
+QRectF MovedInside(const QRectF& Box, const QRectF& Area)
+{
+    QRectF box = Box;
+    box.moveLeft(std::clamp(box.left(), Area.left(), std::max(Area.left(), Area.right() - box.width())));
+    box.moveTop(std::clamp(box.top(), Area.top(), std::max(Area.top(), Area.bottom() - box.height())));
+    return box;
+}
+
+bool LiesOnAny(const QRectF& Box, const QList<QRectF>& Taken)
+{
+    const QRectF clear = Box.adjusted(-1, -1, 1, 1);
+    return std::any_of(Taken.begin(), Taken.end(), [&clear](const QRectF& r) { return r.intersects(clear); });
+}
+
 TValueScale NiceScale(double Low, double High, int MaxSteps)
 {
     double low = std::min(Low, 0.0);

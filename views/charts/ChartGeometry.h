@@ -66,6 +66,12 @@ struct TLabelPlace {
     QLineF Arrow;
 };
 TLabelPlace PlaceValueLabel(const QPointF& Anchor, const QPointF& Direction, int Length, const QSizeF& Size);
+// The box a value label's text takes.
+QSizeF ValueLabelSize(const QString& Text, const QFontMetricsF& Metrics);
+// Box moved the least way into Area (its size kept; Area is not smaller).
+QRectF MovedInside(const QRectF& Box, const QRectF& Area);
+// Box lies on one of Taken or touches it: labels keep a pixel apart.
+bool LiesOnAny(const QRectF& Box, const QList<QRectF>& Taken);
 
 // The value axis: from Low to High by Step.
 struct TValueScale {

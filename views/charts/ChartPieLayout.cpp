@@ -33,15 +33,6 @@ bool coversPie(const QRectF& Box, const TPieGeometry& Pie)
             || Box.intersects(QRectF(Pie.Top.left(), Pie.Top.center().y(), Pie.Top.width(), Pie.Band)));
 }
 
-// Box moved the least way into Area (its size kept; Area is not smaller).
-QRectF inside(const QRectF& Box, const QRectF& Area)
-{
-    QRectF box = Box;
-    box.moveLeft(std::clamp(box.left(), Area.left(), std::max(Area.left(), Area.right() - box.width())));
-    box.moveTop(std::clamp(box.top(), Area.top(), std::max(Area.top(), Area.bottom() - box.height())));
-    return box;
-}
-
 // The point of the pie's edge at Angle, on the band's lower edge below the middle.
 QPointF edgePoint(const TPieGeometry& Pie, double Angle)
 {
@@ -85,11 +76,6 @@ QList<QRectF> candidateBoxes(const QRectF& Ideal, const QRectF& Column, bool Out
 }
 
 } // namespace
-
-QSizeF ValueLabelSize(const QString& Text, const QFontMetricsF& Metrics)
-{
-    return QSizeF(Metrics.horizontalAdvance(Text) + 6, Metrics.height() + 2);
-}
 
 TPieLayout LayoutPie(const QRectF& Area, const QList<TPieSlice>& Slices, const QStringList& Labels,
                      const QStringList& Values, const QFontMetricsF& Metrics, const TChartSettings& Settings)
@@ -145,11 +131,8 @@ TPieLayout LayoutPie(const QRectF& Area, const QList<TPieSlice>& Slices, const Q
                                     anchor.y() - size.height() / 2),
                             size);
         for (const QRectF& candidate : candidateBoxes(ideal, column, outside, height / 2, Area.height())) {
-            const QRectF box = inside(candidate, Area);
-            const QRectF clear = box.adjusted(-1, -1, 1, 1);
-            const bool free =
-                std::none_of(taken.begin(), taken.end(), [&clear](const QRectF& r) { return r.intersects(clear); });
-            if (!free || (outside && coversPie(box, pie))) {
+            const QRectF box = MovedInside(candidate, Area);
+            if (LiesOnAny(box, taken) || (outside && coversPie(box, pie))) {
                 continue;
             }
             taken.append(box);

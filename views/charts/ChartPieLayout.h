@@ -39,6 +39,3 @@ struct TPieLayout {
 // and value text; Metrics those of the value labels' font.
 TPieLayout LayoutPie(const QRectF& Area, const QList<TPieSlice>& Slices, const QStringList& Labels,
                      const QStringList& Values, const QFontMetricsF& Metrics, const TChartSettings& Settings);
-
-// The box a value label's text takes.
-QSizeF ValueLabelSize(const QString& Text, const QFontMetricsF& Metrics);
