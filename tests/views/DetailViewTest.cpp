@@ -27,7 +27,11 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTest>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace kest::test {
@@ -227,6 +231,50 @@ TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
         EXPECT_EQ(readAll(saved), form->OutputText());
         delete form.data();
     }
+}
+
+// The list of every request gives a long run (here a title) a column at
+// least one run wide: squeezed to a character or two, a 1 MB title became
+// so many lines that its layout took minutes.
+TEST_F(DetailView, TheListOfAllRequestsBreaksALongRunOnlyAtItsPlacesToBreak)
+{
+    const QString title = QString(20000, u'x') + QStringLiteral("END");
+    view_.Close();
+    TQuery update;
+    update.SetDatabaseName(LogDatabaseName);
+    update.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :T WHERE %3 = 3").arg(tblLog, fld_Title, fld_ID));
+    update.ParamByName(QStringLiteral("T")).SetAsString(title);
+    update.ExecSQL();
+    view_.SetActive(true);
+    programState().TemplateInfo = TemplateInfoType();
+    QPointer<TPrintViewForm> form =
+        ShowDetailView(view_, QString(), QString(), paShow, 1, {}, QStringLiteral("Requests"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->TimerShowInfo());
+    ASSERT_TRUE(form->ShowsHtml());
+    form->resize(400, 300);
+    (void)form->grab();
+    const QTextDocument* document = form->HTMLViewer->document();
+    int titleLines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (!text.endsWith(QStringLiteral("END"))) {
+            continue;
+        }
+        // Lays the document out as far as the block.
+        (void)document->documentLayout()->blockBoundingRect(block);
+        const QTextLayout* layout = block.layout();
+        ASSERT_GT(layout->lineCount(), 1);
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QChar last = text.at(line.textStart() + line.textLength() - 1);
+            ASSERT_TRUE(last.unicode() == kest::views::RunBreak || last.isSpace()) << "line " << i;
+        }
+        ++titleLines;
+    }
+    // The list's cell and the request's detail.
+    EXPECT_EQ(titleLines, 2);
+    delete form.data();
 }
 
 TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)

@@ -55,6 +55,7 @@
 #include <QMimeData>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -242,6 +243,14 @@ QWidget* TPrintViewForm::buildDisplay(QWidget* client)
     HTMLViewer->setObjectName(QStringLiteral("HTMLViewer"));
     HTMLViewer->setFrameStyle(QFrame::NoFrame);
     HTMLViewer->setOpenLinks(true);
+    // Lines break only where the text allows (a blank, or the places to
+    // break that long runs get), never inside a word: breaking anywhere lets
+    // a table squeeze a column down to one character, and a long value in
+    // it then lays out as so many lines that the document passes the
+    // height Qt treats as the end of the page, after which every further
+    // line is laid out as a page break, in time growing with the square of
+    // the text (a 1 MB title took minutes in the list of every request).
+    HTMLViewer->setWordWrapMode(QTextOption::WordWrap);
     HTMLViewer->hide();
     frameLayout->addWidget(RichEdit1);
     frameLayout->addWidget(HTMLViewer);
