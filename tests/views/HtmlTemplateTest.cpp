@@ -86,6 +86,42 @@ TEST_F(HtmlTemplateTest, ListOnlyLeavesOutLinksAndTheDetail)
     EXPECT_TRUE(out.contains(QStringLiteral("<p>bye</p>")));
 }
 
+// What the renderer writes into the list (the title above it and the
+// values in its cells) reaches the output as text: a value that reads like
+// a token is not taken for one.
+TEST_F(HtmlTemplateTest, ListValuesThatLookLikeTokensStayText)
+{
+    const struct {
+        QString title;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("[ID_]"), QStringLiteral("[ID_]")},
+        {QStringLiteral("[TITLE_]"), QStringLiteral("[TITLE_]")},
+        {QStringLiteral("[[x]]"), QStringLiteral("[[x]]")},
+        {QStringLiteral("<b>"), QStringLiteral("&lt;b&gt;")},
+        {QStringLiteral("&amp;"), QStringLiteral("&amp;amp;")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        moveTo(2);
+        log_.Edit();
+        log_.FieldByName(fld_Title)->SetAsString(c.title);
+        log_.Post();
+        pd_.TableTitle = c.title;
+        const QString out = render(QStringLiteral("t.htm"), listTemplate(), true).join(u'\n');
+        EXPECT_TRUE(out.contains(QStringLiteral("<h2>\n") + c.written + QStringLiteral("\n</h2>"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("<TD>") + font + c.written + QStringLiteral("</font></TD>")))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("<div>2 ") + c.written + QStringLiteral("</div>"))) << out.toStdString();
+    }
+    // The title below the table is text as well.
+    QStringList below = listTemplate();
+    below.swapItemsAt(2, 3);
+    pd_.TableTitle = QStringLiteral("[ID_]");
+    const QString out = render(QStringLiteral("t.htm"), below, true).join(u'\n');
+    EXPECT_TRUE(out.contains(QStringLiteral("</table>\n</p>\n<h2>\n[ID_]\n</h2>"))) << out.toStdString();
+}
+
 TEST_F(HtmlTemplateTest, TableBlockGoesWithoutPrintAllAndStrayMarkersStay)
 {
     moveTo(2);

@@ -162,6 +162,7 @@ void TPrintDetail::Render()
     source_.clear();
     openSections_.clear();
     tableStart_ = tableTitle_ = tableTable_ = tableEnd_ = afterTable_ = -1;
+    titleLine_ = tableFirst_ = -1;
     busy_ = true;
     auto* filterTable = dynamic_cast<TFilterTable*>(MainTable);
     if (PrintAll && filterTable) {
@@ -369,6 +370,9 @@ QString TPrintDetail::ProcessLine(const QString& Line)
 {
     if (TemplateKind == tkRTF) {
         trackRtfFormatting(Line);
+    }
+    if (writtenLine(lineIndex_)) {
+        return Line;
     }
     QString result;
     QString rest = Line;

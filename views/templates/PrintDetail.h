@@ -156,6 +156,11 @@ private:
     QString lastIndent_;
     QString lastPlain_;
     int tableStart_ = -1, tableTitle_ = -1, tableTable_ = -1, tableEnd_ = -1, afterTable_ = -1;
+    // The working lines the renderer wrote itself (the list's title line, and
+    // the list table from tableFirst_ up to afterTable_): their values go to
+    // the output as they are, never read again for tokens.
+    int titleLine_ = -1, tableFirst_ = -1;
+    bool writtenLine(int Index) const;
     bool busy_ = false;
     QFont plainFont_;
 };

@@ -68,6 +68,7 @@ void TPrintDetail::PrepareHtmlTemplate()
                     line = escape(line.remove(QLatin1Char('\r')));
                 }
                 work_.insert(title, lines.join(QStringLiteral("\r\n<br>")));
+                titleLine_ = title;
                 if (table >= title) {
                     ++table;
                 }
@@ -137,9 +138,16 @@ void TPrintDetail::SplitMarkers(const QString& Line)
 void TPrintDetail::removeWorkLine(int Index)
 {
     work_.removeAt(Index);
-    if (afterTable_ > Index) {
-        --afterTable_;
+    for (int* line : {&titleLine_, &tableFirst_, &afterTable_}) {
+        if (*line > Index) {
+            --*line;
+        }
     }
+}
+
+bool TPrintDetail::writtenLine(int Index) const
+{
+    return Index >= 0 && (Index == titleLine_ || (Index >= tableFirst_ && Index < afterTable_));
 }
 
 void TPrintDetail::removeParagraphWrappers()
@@ -218,6 +226,10 @@ void TPrintDetail::BuildListTable(int Position)
     for (int k = 0; k < lines.size(); ++k) {
         work_.insert(Position + k, lines[k]);
     }
+    if (titleLine_ >= Position) {
+        titleLine_ += int(lines.size());
+    }
+    tableFirst_ = Position;
     afterTable_ = Position + int(lines.size());
 }
 
