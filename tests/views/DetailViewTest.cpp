@@ -17,6 +17,7 @@
 #include "views/templates/LongRuns.h"
 #include "views/templates/PrintViewForm.h"
 
+#include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace kest::test {
 namespace {
@@ -274,6 +276,42 @@ TEST_F(DetailView, TheListOfAllRequestsBreaksALongRunOnlyAtItsPlacesToBreak)
     }
     // The list's cell and the request's detail.
     EXPECT_EQ(titleLines, 2);
+    delete form.data();
+}
+
+// Laying out an HTML document lets no event through, for seconds when it is
+// long: "Loading..." is on the screen before it starts, not after it ends.
+TEST_F(DetailView, TheStatusBarShowsLoadingBeforeAnHtmlDocumentIsLaidOut)
+{
+    programState().TemplateInfo = TemplateInfoType();
+    QPointer<TPrintViewForm> form =
+        ShowDetailView(view_, QString(), QString(), paShow, 1, {}, QStringLiteral("Requests"));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    struct LoadingPainted : QObject {
+        TQuorStatus* Bar = nullptr;
+        bool Painted = false;
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            if (Event->type() == QEvent::Paint && Bar->LastText() == QStringLiteral("Loading...")) {
+                Painted = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.Bar = form->StatusPanel;
+    form->StatusPanel->installEventFilter(&watch);
+    std::optional<bool> paintedBeforeLayout;
+    QObject::connect(form->HTMLViewer->document(), &QTextDocument::contentsChanged, form, [&] {
+        if (!paintedBeforeLayout) {
+            paintedBeforeLayout = watch.Painted;
+        }
+    });
+    ASSERT_TRUE(form->TimerShowInfo());
+    ASSERT_TRUE(form->ShowsHtml());
+    form->StatusPanel->removeEventFilter(&watch);
+    ASSERT_TRUE(paintedBeforeLayout.has_value());
+    EXPECT_TRUE(*paintedBeforeLayout);
     delete form.data();
 }
 

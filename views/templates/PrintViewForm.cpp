@@ -543,6 +543,10 @@ void TPrintViewForm::UpdateEdit()
         return;
     }
     StatusPanel->ShowText(QStringLiteral("Loading..."));
+    // Laying out a long HTML document is one call that takes seconds and
+    // lets no event through: the status bar is painted before it, so the
+    // window says what it is doing while the user waits.
+    StatusPanel->repaint();
     if (PrintDetail1.TemplateKind == tkHTML) {
         loadHtml();
         HTMLViewer->show();
