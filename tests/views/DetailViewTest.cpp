@@ -63,6 +63,19 @@ protected:
 
     QString file(const QString& name) const { return client_.folder() + u'/' + name; }
 
+    // Writes the title straight into the table, past the field's length, as
+    // another tool could, and reopens the view on it.
+    void setTitleOfRequest3(const QString& Title)
+    {
+        view_.Close();
+        TQuery update;
+        update.SetDatabaseName(LogDatabaseName);
+        update.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :T WHERE %3 = 3").arg(tblLog, fld_Title, fld_ID));
+        update.ParamByName(QStringLiteral("T")).SetAsString(Title);
+        update.ExecSQL();
+        view_.SetActive(true);
+    }
+
     ClientFixture client_;
     TFilterTable view_;
     QString title3_;
@@ -192,13 +205,7 @@ TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
 TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
 {
     const QString title = QString(20000, u'x') + QStringLiteral("END");
-    view_.Close();
-    TQuery update;
-    update.SetDatabaseName(LogDatabaseName);
-    update.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :T WHERE %3 = 3").arg(tblLog, fld_Title, fld_ID));
-    update.ParamByName(QStringLiteral("T")).SetAsString(title);
-    update.ExecSQL();
-    view_.SetActive(true);
+    setTitleOfRequest3(title);
     const QString runBreak{QChar(kest::views::RunBreak)};
     struct Case {
         const char* name;
@@ -241,13 +248,7 @@ TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
 TEST_F(DetailView, TheListOfAllRequestsBreaksALongRunOnlyAtItsPlacesToBreak)
 {
     const QString title = QString(20000, u'x') + QStringLiteral("END");
-    view_.Close();
-    TQuery update;
-    update.SetDatabaseName(LogDatabaseName);
-    update.SetSQL(QStringLiteral("UPDATE %1 SET %2 = :T WHERE %3 = 3").arg(tblLog, fld_Title, fld_ID));
-    update.ParamByName(QStringLiteral("T")).SetAsString(title);
-    update.ExecSQL();
-    view_.SetActive(true);
+    setTitleOfRequest3(title);
     programState().TemplateInfo = TemplateInfoType();
     QPointer<TPrintViewForm> form =
         ShowDetailView(view_, QString(), QString(), paShow, 1, {}, QStringLiteral("Requests"));
