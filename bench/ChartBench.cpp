@@ -4,8 +4,9 @@
 // chart type flat and in 3D, stacked and not, at a window's first size
 // (600 x 400) and at a large screen's (3840 x 2160). Beside each, Plain_:
 // the same chart with 0 in those cells. The ratio shows what the odd cells
-// cost; the times themselves show how long a window takes to paint. (That
-// the odd cells are drawn as if they were not there is for the tests.)
+// cost; the times themselves show how long a window takes to paint. Each
+// chart is checked to show its first series before it is timed; that the
+// odd cells are drawn as if they were not there is for the tests.
 
 #include "RatioMain.h"
 #include "views/charts/ChartDrawing.h"
@@ -84,9 +85,29 @@ QImage drawn(const TChartScene& scene, const QSize& size)
     return image;
 }
 
+// A chart blanked by its odd cells would draw fast and prove nothing: the
+// first owner's cells are finite, so its colour must be in the picture.
+bool drawsTheFirstSeries(const QImage& image)
+{
+    const QRgb first = ChartSeriesColor(0).rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] | 0xff000000u) == first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void drawChart(benchmark::State& state, const Shape& shape, QSize size, bool plain)
 {
     const TChartScene scene = sceneOf(shape, plain);
+    if (!drawsTheFirstSeries(drawn(scene, size))) {
+        state.SkipWithError("the chart does not show its first series");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(drawn(scene, size));
     }
