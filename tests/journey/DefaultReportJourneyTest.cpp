@@ -47,7 +47,7 @@ QStringList printedIds(const QString& pdf)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     text.waitForFinished(60000);
     QStringList ids;
-    const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+[A-Za-z]"));
+    const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\s+\\p{L}"));
     for (const QString& l : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n')) {
         if (const QRegularExpressionMatch m = line.match(l); m.hasMatch()) {
             ids << m.captured(1);

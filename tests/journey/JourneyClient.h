@@ -30,6 +30,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDate>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
@@ -43,6 +45,7 @@
 #include <QTest>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -57,8 +60,28 @@ public:
                                 {QStringLiteral("TESTER"), QStringLiteral("User")}},
                                QStringLiteral("TESTER"));
             kest::restoreDeclaredNames();
+            addOddValues(requests);
         }
     }
+
+    // The requests of the journeys' site that hold what users' sites come
+    // to hold (none on a site of fewer than four requests): the last open
+    // request without a parent has blank (NULL) lookup fields, dates and
+    // efforts, the open one before it a stored NaN effort and a non-ASCII
+    // title that fills the field, wider than its column shows, and request
+    // 2 is flagged by PEER to TESTER.
+    struct OddRequests {
+        int blankFields = 0;
+        int nanAndLongTitle = 0;
+        int flaggedByPeer = 0;
+    };
+    const OddRequests& odd() const { return odd_; }
+    // The title of odd().nanAndLongTitle: the field's sixty characters.
+    static QString longTitle()
+    {
+        return QStringLiteral("Überprüfung der Lieferantenrechnungen für das Zweigbüro in Malmö").left(60);
+    }
+
     bool available() const { return fixture_.available(); }
     ClientFixture& fixture() { return fixture_; }
 
@@ -124,6 +147,60 @@ public:
     }
 
 private:
+    void addOddValues(int requests)
+    {
+        if (requests < 4) {
+            return;
+        }
+        const QStringList open = column([] {
+            // Without a parent, which could be closed and keep them from reopening.
+            return QStringLiteral("select %1 from %2 where %3 is null and %1 not in (select %1 from %4 where %5 = 1) "
+                                  "order by %1 desc")
+                .arg(fld_ID, tblLog, fld_CLOSE_DATE, tblLogRel, fld_Relation);
+        });
+        if (open.size() < 2) {
+            return;
+        }
+        odd_ = {open[0].toInt(), open[1].toInt(), 2};
+        const OddRequests& odd = odd_;
+        const auto id = [](int value) { return QPair<QString, QVariant>(QStringLiteral("id"), value); };
+        exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = null, %3 = null, %4 = null, %5 = null, %6 = null, %7 = null, "
+                                      "%8 = null, %9 = null where %10 = :id")
+                    .arg(tblLog, fld_PRIORITY, fld_Project, fld_Req_Type, fld_Ext_Status, fld_CO_OWNER, fld_Nxt_Action,
+                         fld_Est_Effort, fld_Act_Effort, fld_ID);
+            },
+            {id(odd.blankFields)});
+        exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :nan, %3 = :title where %4 = :id")
+                    .arg(tblLog, fld_Est_Effort, fld_Title, fld_ID);
+            },
+            {{QStringLiteral("nan"), std::numeric_limits<double>::quiet_NaN()},
+             {QStringLiteral("title"), longTitle()},
+             id(odd.nanAndLongTitle)});
+        // PEER's flag note to TESTER, numbered below the request's own notes,
+        // and the request's flag marker naming it.
+        exec(
+            [] {
+                return QStringLiteral(
+                           "insert into %1 (%2, %3, %4, %5, %6, %7, %8) select :id, coalesce(min(%3), 0) - 1, "
+                           "100, :at, 'PEER', 'Would you take this one over?', 'TESTER' from %1 where %2 = :of")
+                    .arg(tblLogCmt, fld_ID, fld_COMMENT_ID, fld_Comment_Type, fld_Comment_Date, fldLogCmt_UPDATED_BY,
+                         fld_Comments, fld_Recipients);
+            },
+            {id(odd.flaggedByPeer),
+             {QStringLiteral("of"), odd.flaggedByPeer},
+             {QStringLiteral("at"), QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = (select min(%3) from %4 where %4.%5 = :of) where %6 = :id")
+                    .arg(tblLog, fld_Flag_Cmt, fld_COMMENT_ID, tblLogCmt, fld_ID, fld_ID);
+            },
+            {id(odd.flaggedByPeer), {QStringLiteral("of"), odd.flaggedByPeer}});
+    }
+
     static std::unique_ptr<TQuery> prepared(const QString& alias, const SqlText& sql,
                                             const QList<QPair<QString, QVariant>>& params)
     {
@@ -146,6 +223,7 @@ private:
     }
 
     ClientFixture fixture_;
+    OddRequests odd_;
 };
 
 // The header section of the grid's column that shows Field.

@@ -24,7 +24,9 @@ TEST_P(LargeTab, TheStatusBarCountsEveryRequestAndTheListReachesTheLast)
     ASSERT_NE(main, nullptr);
     // The first tab holds the open requests, in the order of their priority.
     const QStringList open = client.column([] {
-        return QStringLiteral("select %1 from %2 where %3 < 'Z' order by %3, %1").arg(fld_ID, tblLog, fld_PRIORITY);
+        // A blank priority is inside the range, before every other.
+        return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %3 is not null, %3, %1")
+            .arg(fld_ID, tblLog, fld_PRIORITY);
     });
     ASSERT_GT(open.size(), 1000) << "the tab must hold more rows than a first screen counts";
     QApplication::processEvents();
@@ -49,7 +51,7 @@ TEST_P(LargeTab, TheStatusBarCountsTheTabExactlyAfterEachSave)
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     const auto openRequests = [&client] {
-        return client.column([] { return QStringLiteral("select count(*) from %1 where %2 < 'Z'").arg(tblLog, fld_PRIORITY); })
+        return client.column([] { return QStringLiteral("select count(*) from %1 where coalesce(%2, '') < 'Z'").arg(tblLog, fld_PRIORITY); })
                    .value(0) +
                QStringLiteral(" Records");
     };

@@ -8,6 +8,8 @@
 
 #include "tests/support/TestSeams.h"
 
+#include <cmath>
+
 namespace kest::test {
 namespace {
 
@@ -113,10 +115,17 @@ TEST_P(RollupColumns, ShowingEveryColumnRollsUpTheChildrenWithoutABox)
             ASSERT_TRUE(expected.contains(ids[row]));
             const Rollup& r = expected[ids[row]];
             EXPECT_EQ(counts[row], QString::number(r.children));
-            // The efforts show two decimals.
-            EXPECT_NEAR(shownNumber(est[row]), r.est, 0.0051);
-            EXPECT_NEAR(shownNumber(act[row]), r.act, 0.0051);
-            EXPECT_NEAR(shownNumber(rem[row]), r.est - r.act, 0.0051);
+            // The efforts show two decimals; a stored NaN makes its sums NaN.
+            const auto expectShown = [](const QString& shown, double value) {
+                if (std::isnan(value)) {
+                    EXPECT_EQ(shown, QStringLiteral("nan"));
+                } else {
+                    EXPECT_NEAR(shownNumber(shown), value, 0.0051);
+                }
+            };
+            expectShown(est[row], r.est);
+            expectShown(act[row], r.act);
+            expectShown(rem[row], r.est - r.act);
         }
     }
 }

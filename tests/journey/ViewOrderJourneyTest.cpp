@@ -23,7 +23,9 @@ TEST_P(ViewOrder, ATabShowsItsIndexOrderWithoutASortAndItsSortWithOne)
     ASSERT_NE(main, nullptr);
     const auto openRequestsBy = [&client](const QString& order) {
         return client.column([order] {
-            return QStringLiteral("select %1 from %2 where %3 < 'Z' order by %4, %1").arg(fld_ID, tblLog, fld_PRIORITY, order);
+            // A blank value is inside the range and sorts before every other.
+            return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %4 is not null, %4, %1")
+                .arg(fld_ID, tblLog, fld_PRIORITY, order);
         });
     };
     // The tab's view has the priority index and no sort.
