@@ -16,6 +16,7 @@
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/KeyCondition.h"
 #include "platform/db/PageRecord.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
@@ -115,16 +116,27 @@ QString TFilterTable::rangeSQL(kest::SqlWhere& where)
         }
     }
     const QStringList lines = rangeActive_ ? Range : QStringList();
+    // The range holds the rows the table's own range holds, which the
+    // table counts and the shared directory shows: a blank (null) sorts
+    // before every value, so it is inside a range that starts at the empty
+    // value and outside one that starts at a value; an index field that
+    // sorts without regard to case compares so.
+    const QVector<kest::db::OrderColumn> order =
+        lines.isEmpty() || !TTable::Active() ? QVector<kest::db::OrderColumn>() : IndexOrder();
     for (const QString& line : lines) {
         TField* f = FieldByName(line.section(QLatin1Char('='), 0, 0));
         const QString name = kest::db::checkedName(f->FieldName());
+        const bool caseless = std::any_of(order.begin(), order.end(), [f](const kest::db::OrderColumn& c) {
+            return c.caseInsensitive && c.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        const QString compared = caseless ? name + Database()->connection().behaviour().caseInsensitiveSuffix : name;
         const QString start = line.section(QLatin1Char('='), 1, 1);
         const QString end = line.section(QLatin1Char('='), 2);
         if (!start.isEmpty()) {
-            parts << name + QStringLiteral(" >= ") + where.add(f->Coerce(start));
+            parts << compared + QStringLiteral(" >= ") + where.add(f->Coerce(start));
         }
         if (!end.isEmpty()) {
-            parts << name + QStringLiteral(" <= ") + where.add(f->Coerce(end));
+            parts << QStringLiteral("(%1 <= %2 OR %3 IS NULL)").arg(compared, where.add(f->Coerce(end)), name);
         }
     }
     return parts.join(QStringLiteral(" AND "));
