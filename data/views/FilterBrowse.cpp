@@ -132,15 +132,22 @@ void TFilterTable::SetBrowseBeforeFirst()
     BrowseID = isIntegerType(browseIdField()->DataType()) ? QVariant(0) : QVariant();
 }
 
-QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip)
+QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip, bool RestFirst)
 {
     const TField* idField = browseIdField();
     const QString id = kest::db::checkedName(idField->FieldName());
     const QString table = kest::db::checkedName(TableName());
     const QVector<kest::db::OrderColumn> order = browseOrder(*this, *idField);
+    // From the end, the database walks the range's condition along the
+    // index until enough rows pass; blanks, which pass as well, keep it
+    // from seeking the range's end, so it would walk every record after
+    // the range first. When the blanks lead the range, the rows read
+    // backwards come from the rest first, and the blanks are read only
+    // when the rest runs out.
+    const bool restFirst = RestFirst && !From.isValid() && !Forward && rangeBlanksLead();
     kest::SqlWhere range;
     range.prefix = QStringLiteral("r");
-    const QString rangeText = rangeSQL(range);
+    const QString rangeText = rangeSQL(range, !restFirst);
     PrepareWorkQuery();
     // Where From stands in the order: its ID alone when the order is the
     // ID's, else its values of the order's columns (of their own types).
@@ -199,6 +206,9 @@ QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qin
         ids << WorkQuery->Fields(0)->Value();
     }
     WorkQuery->Close();
+    if (restFirst && ids.size() < Count) {
+        return browseIDsFrom(From, Forward, Count, Skip, false);
+    }
     return ids;
 }
 

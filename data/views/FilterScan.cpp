@@ -101,7 +101,41 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
     FieldList = fields.join(QStringLiteral(", "));
 }
 
-QString TFilterTable::rangeSQL(kest::SqlWhere& where)
+bool TFilterTable::rangeBlanksLead()
+{
+    if (!rangeActive_ || Range.isEmpty() || !TTable::Active()) {
+        return false;
+    }
+    if (MasterSource() != nullptr && MasterSource()->DataSet() != nullptr && MasterSource()->DataSet()->Active()) {
+        return false;
+    }
+    QStringList open;
+    for (const QString& line : Range) {
+        const QString start = line.section(QLatin1Char('='), 1, 1);
+        if (start.isEmpty() || start != line.section(QLatin1Char('='), 2)) {
+            open << line.section(QLatin1Char('='), 0, 0);
+        }
+    }
+    if (open.size() != 1) {
+        return false;
+    }
+    for (const kest::db::OrderColumn& c : IndexOrder()) {
+        if (c.name.compare(open.first(), Qt::CaseInsensitive) == 0) {
+            return !c.descending;
+        }
+        const bool held = std::any_of(Range.begin(), Range.end(), [&c](const QString& line) {
+            const QString start = line.section(QLatin1Char('='), 1, 1);
+            return line.section(QLatin1Char('='), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0 && !start.isEmpty()
+                && start == line.section(QLatin1Char('='), 2);
+        });
+        if (!held) {
+            return false;
+        }
+    }
+    return false;
+}
+
+QString TFilterTable::rangeSQL(kest::SqlWhere& where, bool Blanks)
 {
     QStringList parts;
     // A detail table shows only its master's records: the scan keeps to them too.
@@ -135,8 +169,10 @@ QString TFilterTable::rangeSQL(kest::SqlWhere& where)
         if (!start.isEmpty()) {
             parts << compared + QStringLiteral(" >= ") + where.add(f->Coerce(start));
         }
-        if (!end.isEmpty()) {
+        if (!end.isEmpty() && Blanks) {
             parts << QStringLiteral("(%1 <= %2 OR %3 IS NULL)").arg(compared, where.add(f->Coerce(end)), name);
+        } else if (!end.isEmpty()) {
+            parts << compared + QStringLiteral(" <= ") + where.add(f->Coerce(end));
         }
     }
     return parts.join(QStringLiteral(" AND "));

@@ -340,7 +340,15 @@ private:
     // Opens a query of the table's rows with the fields in fieldList, its
     // calculated fields set up through the start-up hook.
     void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);
-    QString rangeSQL(kest::SqlWhere& where);
+    // The WHERE text of the master link and the range. Without Blanks the
+    // records whose ranged field is blank are left out where the range
+    // holds them (see rangeBlanksLead).
+    QString rangeSQL(kest::SqlWhere& where, bool Blanks = true);
+    // Whether the range's records with a blank ranged field all come before
+    // the others in the view's order: the field is the order's first column
+    // after the ones the range holds at one value. A read from the end then
+    // finds the others by a condition the database seeks in the index.
+    bool rangeBlanksLead();
     void readChangeStamp();
     bool refreshEntry(int ID);
     // Ends the forward walk along the key list (see GotoKeyIndex): the
@@ -361,7 +369,10 @@ private:
     // From is no longer a record of the table.
     // Skip records are passed over first (an OFFSET: the database walks
     // them, so callers keep it short).
-    QVariantList browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip = 0);
+    // RestFirst lets a read from the end try the records whose ranged
+    // field is not blank first (see rangeBlanksLead).
+    QVariantList browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip = 0,
+                               bool RestFirst = true);
     // The IDs of rows First to First + Count - 1 of the view (fewer at its
     // end), sought from the nearest known row: its start, its end (read
     // backwards: the view's count says where it is) or a row a page read

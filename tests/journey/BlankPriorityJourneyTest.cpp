@@ -106,46 +106,48 @@ TEST_P(BlankPriority, TheOpenRequestsAndEveryRecordSetListEachRequestOnceBlanksF
     ASSERT_GT(open.size(), 40);
     // Blank priorities, the last open request's among them (the last row of
     // the index before), and people whose record sets hold blanks and values.
-    const auto set = [&client](const QString& field, const QString& value, const QStringList& ids) {
+    // The dictionary's names are read inside the statements (see JourneyClient::exec).
+    const auto set = [&client](const QString* field, const QString& value, const QStringList& ids) {
         client.exec([field, value, ids] {
             return QStringLiteral("update %1 set %2 = %3 where %4 in (%5)")
-                .arg(tblLog, field, value, fld_ID, ids.join(u','));
+                .arg(tblLog, *field, value, fld_ID, ids.join(u','));
         });
     };
-    set(fld_PRIORITY, QStringLiteral("NULL"), {open[3], open[17], open[30], open.last()});
-    set(fld_PRIORITY, QStringLiteral("''"), {open[9], open[24]});
-    set(fld_OWNER, QStringLiteral("'TESTER'"), {open[3], open[9], open[12], open[13], open.last()});
-    set(fld_CO_OWNER, QStringLiteral("'TESTER'"), {open[17], open[20], open[24]});
-    set(fld_CLOSED_BY, QStringLiteral("'TESTER'"), {open[30], open[31]});
+    set(&fld_PRIORITY, QStringLiteral("NULL"), {open[3], open[17], open[30], open.last()});
+    set(&fld_PRIORITY, QStringLiteral("''"), {open[9], open[24]});
+    set(&fld_OWNER, QStringLiteral("'TESTER'"), {open[3], open[9], open[12], open[13], open.last()});
+    set(&fld_CO_OWNER, QStringLiteral("'TESTER'"), {open[17], open[20], open[24]});
+    set(&fld_CLOSED_BY, QStringLiteral("'TESTER'"), {open[30], open[31]});
 
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     QTemporaryDir folder;
     // The priority index's order: null, then empty, then the values.
-    const auto openWhere = [&client](const QString& condition) {
-        return client.column([condition] {
+    const auto openWhere = [&client](const QString* person) {
+        return client.column([person] {
             return QStringLiteral(
                        "select %1 from %2 where (%3 is null or %3 < 'Z')%4 order by case when %3 is null then 0 "
                        "when %3 = '' then 1 else 2 end, %3, %1")
-                .arg(fld_ID, tblLog, fld_PRIORITY, condition);
+                .arg(fld_ID, tblLog, fld_PRIORITY,
+                     person != nullptr ? QStringLiteral(" and %1 = 'TESTER'").arg(*person) : QString());
         });
     };
-    const QStringList openRequests = openWhere(QString());
+    const QStringList openRequests = openWhere(nullptr);
     ASSERT_EQ(openRequests.mid(0, 6), (QStringList{open[3], open[17], open[30], open.last(), open[9], open[24]}));
     expectTab(*main, openRequests, folder.path(), QStringLiteral("Open Requests"));
 
     const struct {
         const char* name;
-        QString condition;
+        const QString* person; // the field that names the logged-in user; none: every open request
     } recordSets[] = {
-        {"Owner Records", QStringLiteral(" and %1 = 'TESTER'").arg(fld_OWNER)},
-        {"Co-owner Records", QStringLiteral(" and %1 = 'TESTER'").arg(fld_CO_OWNER)},
-        {"Closed By Records", QStringLiteral(" and %1 = 'TESTER'").arg(fld_CLOSED_BY)},
-        {"All Open Records", QString()},
+        {"Owner Records", &fld_OWNER},
+        {"Co-owner Records", &fld_CO_OWNER},
+        {"Closed By Records", &fld_CLOSED_BY},
+        {"All Open Records", nullptr},
     };
     for (int s = 0; s < int(std::size(recordSets)); ++s) {
         ASSERT_NO_FATAL_FAILURE(chooseRecordSet(*main, s));
-        const QStringList expected = openWhere(recordSets[s].condition);
+        const QStringList expected = openWhere(recordSets[s].person);
         ASSERT_GE(expected.size(), 2);
         expectTab(*main, expected, folder.path(), QString::fromLatin1(recordSets[s].name));
     }
