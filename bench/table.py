@@ -43,6 +43,7 @@ PROGRAMS = [
     {"name": "kest_crosstab_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "quick": ""},
+    {"name": "kest_browse_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_export_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_detail_save_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": ""},

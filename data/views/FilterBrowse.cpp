@@ -132,15 +132,22 @@ void TFilterTable::SetBrowseBeforeFirst()
     BrowseID = isIntegerType(browseIdField()->DataType()) ? QVariant(0) : QVariant();
 }
 
-QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qint64 Count)
+QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip, bool RestFirst)
 {
     const TField* idField = browseIdField();
     const QString id = kest::db::checkedName(idField->FieldName());
     const QString table = kest::db::checkedName(TableName());
     const QVector<kest::db::OrderColumn> order = browseOrder(*this, *idField);
+    // From the end, the database walks the range's condition along the
+    // index until enough rows pass; blanks, which pass as well, keep it
+    // from seeking the range's end, so it would walk every record after
+    // the range first. When the blanks lead the range, the rows read
+    // backwards come from the rest first, and the blanks are read only
+    // when the rest runs out.
+    const bool restFirst = RestFirst && !From.isValid() && !Forward && rangeBlanksLead();
     kest::SqlWhere range;
     range.prefix = QStringLiteral("r");
-    const QString rangeText = rangeSQL(range);
+    const QString rangeText = rangeSQL(range, !restFirst);
     PrepareWorkQuery();
     // Where From stands in the order: its ID alone when the order is the
     // ID's, else its values of the order's columns (of their own types).
@@ -187,7 +194,8 @@ QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qin
     WorkQuery->SetSQL(QStringLiteral("Select %1 from %2").arg(id, table)
                       + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" AND ")))
                       + QLatin1Char(' ') + kest::db::orderBy(behaviour, order, !Forward)
-                      + QStringLiteral(" LIMIT %1").arg(std::max<qint64>(Count, 1)));
+                      + QStringLiteral(" LIMIT %1").arg(std::max<qint64>(Count, 1))
+                      + (Skip > 0 ? QStringLiteral(" OFFSET %1").arg(Skip) : QString()));
     for (qsizetype i = 0; i < keyValues.size(); ++i) {
         WorkQuery->ParamByName(QStringLiteral("k%1").arg(i)).SetValue(keyValues.at(i));
     }
@@ -198,6 +206,9 @@ QVariantList TFilterTable::browseIDsFrom(const QVariant& From, bool Forward, qin
         ids << WorkQuery->Fields(0)->Value();
     }
     WorkQuery->Close();
+    if (restFirst && ids.size() < Count) {
+        return browseIDsFrom(From, Forward, Count, Skip, false);
+    }
     return ids;
 }
 
@@ -206,7 +217,71 @@ QVariant TFilterTable::BrowseEndID(bool Last)
     return browseIDsFrom(QVariant(), !Last, 1).value(0);
 }
 
-void TFilterTable::LoadBrowsePage(int Count, bool Forward)
+QVariantList TFilterTable::browseIDsAt(qint64 First, qint64 Count)
+{
+    // The view's count is the one its list shows; a row past it is none.
+    const qint64 total = RecNum();
+    if (First < 0 || First >= total || Count <= 0) {
+        return {};
+    }
+    Count = std::min(Count, total - First);
+    // A row found before keeps its place only while the view's order, its
+    // range and the table's rows are as they were.
+    kest::SqlWhere range;
+    const QString rangeText = rangeSQL(range);
+    kest::db::Connection& connection = Database()->connection();
+    QStringList stamp{IndexName(),
+                      IndexFieldNames(),
+                      rangeText,
+                      QString::number(total),
+                      QString::number(connection.writeCount()),
+                      QString::number(connection.tableChangeCount(TableName()))};
+    for (const QVariant& v : range.values) {
+        stamp << v.toString();
+    }
+    if (stamp.join(QLatin1Char('\n')) != browseMarksStamp_) {
+        browseMarks_.clear();
+        browseMarksStamp_ = stamp.join(QLatin1Char('\n'));
+    }
+    // An OFFSET walks the rows it passes over, so the read starts at the
+    // nearest known row: the view's first, its last (reading backwards),
+    // or a row found before the page. It never reads backwards from a
+    // row's key: the rows before a key include the blank ones, and that
+    // condition makes the database walk the index from its far end.
+    struct Start {
+        qint64 skip;
+        QVariant from;
+        bool forward;
+    };
+    Start best{First, QVariant(), true};
+    const qint64 after = total - First - Count;
+    if (after < best.skip) {
+        best = Start{after, QVariant(), false};
+    }
+    for (const BrowseMark& m : browseMarks_) {
+        if (m.row <= First && First - m.row < best.skip) {
+            best = Start{First - m.row, m.id, true};
+        }
+    }
+    QVariantList ids = browseIDsFrom(best.from, best.forward, Count, best.skip);
+    if (!best.forward) {
+        std::reverse(ids.begin(), ids.end());
+    }
+    if (ids.size() == Count) {
+        // The page's ends are where the next reads start from; a few are enough.
+        constexpr size_t kMarks = 16;
+        for (const BrowseMark& m :
+             {BrowseMark{First, ids.constFirst()}, BrowseMark{First + Count - 1, ids.constLast()}}) {
+            if (browseMarks_.size() == kMarks) {
+                browseMarks_.erase(browseMarks_.begin());
+            }
+            browseMarks_.push_back(m);
+        }
+    }
+    return ids;
+}
+
+QStringList TFilterTable::prepareBrowsePage()
 {
     SetUseQuery(true);
     TFilterQuery& q = *BrowseQuery;
@@ -227,9 +302,12 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
     q.SetAutoCalcFields(AutoCalcFields());
     q.SetDatabaseName(DatabaseName());
     BrowseIDs.clear();
+    return columns;
+}
 
-    const QString id = kest::db::checkedName(browseIdField()->FieldName());
-    const QString table = kest::db::checkedName(TableName());
+void TFilterTable::LoadBrowsePage(int Count, bool Forward)
+{
+    const QStringList columns = prepareBrowsePage();
     QString order;
     if (sortOrFilter_ && !KeyList.empty()) {
         const int last = int(KeyList.size()) - 1;
@@ -254,9 +332,17 @@ void TFilterTable::LoadBrowsePage(int Count, bool Forward)
         order = QLatin1Char(' ') + kest::db::orderBy(Database()->connection().behaviour(),
                                                      browseOrder(*this, *browseIdField()), !Forward);
     }
+    openBrowsePage(columns, order);
+}
+
+void TFilterTable::openBrowsePage(const QStringList& columns, const QString& order)
+{
+    TFilterQuery& q = *BrowseQuery;
     if (BrowseIDs.isEmpty()) {
         return;
     }
+    const QString id = kest::db::checkedName(browseIdField()->FieldName());
+    const QString table = kest::db::checkedName(TableName());
     QStringList marks;
     for (int i = 0; i < BrowseIDs.size(); ++i) {
         marks << QStringLiteral(":p%1").arg(i + 1);
@@ -282,11 +368,30 @@ void TFilterTable::LoadBrowsePageAt(int First, int Count)
 {
     if (sortOrFilter_) {
         ListPos = First;
+        LoadBrowsePage(Count, true);
+        return;
+    }
+    const QStringList columns = prepareBrowsePage();
+    BrowseIDs = browseIDsAt(First, Count);
+    if (BrowseIDs.isEmpty()) {
+        SetBrowseBeforeFirst();
+        return;
+    }
+    BrowseID = BrowseIDs.constLast();
+    openBrowsePage(
+        columns,
+        QLatin1Char(' ')
+            + kest::db::orderBy(Database()->connection().behaviour(), browseOrder(*this, *browseIdField()), false));
+}
+
+void TFilterTable::BrowseMoveTo(int Row)
+{
+    const QVariant id = browseIDsAt(Row, 1).value(0);
+    if (id.isValid()) {
+        BrowseID = id;
     } else {
         SetBrowseBeforeFirst();
-        BrowseMoveBy(First);
     }
-    LoadBrowsePage(Count, true);
 }
 
 void TFilterTable::BrowseMoveBy(int Distance)
@@ -296,11 +401,13 @@ void TFilterTable::BrowseMoveBy(int Distance)
     if (BrowseBeforeFirst() && !up) {
         return;
     }
-    const QVariantList ids = browseIDsFrom(BrowseBeforeFirst() ? QVariant() : BrowseID, up, steps + 1);
-    if (ids.size() > steps) {
-        BrowseID = ids.at(steps);
-    } else if (up && !ids.isEmpty()) {
-        BrowseID = ids.constLast();
+    // Only the record Distance away is read, not every one before it.
+    const QVariant from = BrowseBeforeFirst() ? QVariant() : BrowseID;
+    const QVariant id = browseIDsFrom(from, up, 1, steps).value(0);
+    if (id.isValid()) {
+        BrowseID = id;
+    } else if (const QVariant last = up ? BrowseEndID(true) : QVariant(); last.isValid()) {
+        BrowseID = last;
     } else {
         SetBrowseBeforeFirst();
     }

@@ -220,8 +220,7 @@ bool GotoViewRow(TFilterTable& DataSet, int Row)
         return false;
     }
     if (browsing(DataSet)) {
-        DataSet.SetBrowseBeforeFirst();
-        DataSet.BrowseMoveBy(Row);
+        DataSet.BrowseMoveTo(Row);
         return !DataSet.BrowseBeforeFirst();
     }
     if (DataSet.SortOrFilter()) {

@@ -16,6 +16,7 @@
 #include "platform/db/DisabledControls.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
+#include "platform/db/KeyCondition.h"
 #include "platform/db/PageRecord.h"
 #include "platform/db/Query.h"
 #include "platform/sys/Seams.h"
@@ -100,7 +101,41 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
     FieldList = fields.join(QStringLiteral(", "));
 }
 
-QString TFilterTable::rangeSQL(kest::SqlWhere& where)
+bool TFilterTable::rangeBlanksLead()
+{
+    if (!rangeActive_ || Range.isEmpty() || !TTable::Active()) {
+        return false;
+    }
+    if (MasterSource() != nullptr && MasterSource()->DataSet() != nullptr && MasterSource()->DataSet()->Active()) {
+        return false;
+    }
+    QStringList open;
+    for (const QString& line : Range) {
+        const QString start = line.section(QLatin1Char('='), 1, 1);
+        if (start.isEmpty() || start != line.section(QLatin1Char('='), 2)) {
+            open << line.section(QLatin1Char('='), 0, 0);
+        }
+    }
+    if (open.size() != 1) {
+        return false;
+    }
+    for (const kest::db::OrderColumn& c : IndexOrder()) {
+        if (c.name.compare(open.first(), Qt::CaseInsensitive) == 0) {
+            return !c.descending;
+        }
+        const bool held = std::any_of(Range.begin(), Range.end(), [&c](const QString& line) {
+            const QString start = line.section(QLatin1Char('='), 1, 1);
+            return line.section(QLatin1Char('='), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0 && !start.isEmpty()
+                && start == line.section(QLatin1Char('='), 2);
+        });
+        if (!held) {
+            return false;
+        }
+    }
+    return false;
+}
+
+QString TFilterTable::rangeSQL(kest::SqlWhere& where, bool Blanks)
 {
     QStringList parts;
     // A detail table shows only its master's records: the scan keeps to them too.
@@ -115,16 +150,29 @@ QString TFilterTable::rangeSQL(kest::SqlWhere& where)
         }
     }
     const QStringList lines = rangeActive_ ? Range : QStringList();
+    // The range holds the rows the table's own range holds, which the
+    // table counts and the shared directory shows: a blank (null) sorts
+    // before every value, so it is inside a range that starts at the empty
+    // value and outside one that starts at a value; an index field that
+    // sorts without regard to case compares so.
+    const QVector<kest::db::OrderColumn> order =
+        lines.isEmpty() || !TTable::Active() ? QVector<kest::db::OrderColumn>() : IndexOrder();
     for (const QString& line : lines) {
         TField* f = FieldByName(line.section(QLatin1Char('='), 0, 0));
         const QString name = kest::db::checkedName(f->FieldName());
+        const bool caseless = std::any_of(order.begin(), order.end(), [f](const kest::db::OrderColumn& c) {
+            return c.caseInsensitive && c.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
+        });
+        const QString compared = caseless ? name + Database()->connection().behaviour().caseInsensitiveSuffix : name;
         const QString start = line.section(QLatin1Char('='), 1, 1);
         const QString end = line.section(QLatin1Char('='), 2);
         if (!start.isEmpty()) {
-            parts << name + QStringLiteral(" >= ") + where.add(f->Coerce(start));
+            parts << compared + QStringLiteral(" >= ") + where.add(f->Coerce(start));
         }
-        if (!end.isEmpty()) {
-            parts << name + QStringLiteral(" <= ") + where.add(f->Coerce(end));
+        if (!end.isEmpty() && Blanks) {
+            parts << QStringLiteral("(%1 <= %2 OR %3 IS NULL)").arg(compared, where.add(f->Coerce(end)), name);
+        } else if (!end.isEmpty()) {
+            parts << compared + QStringLiteral(" <= ") + where.add(f->Coerce(end));
         }
     }
     return parts.join(QStringLiteral(" AND "));

@@ -282,6 +282,11 @@ public:
     // for a positive Distance, backwards for a negative one. Past the first
     // record BrowseID is before the first, past the last it stays on the last.
     void BrowseMoveBy(int Distance);
+    // Moves BrowseID to row Row (from 0) of the view; before the first
+    // record when there is no such row. The row is sought from the nearer
+    // end of the view or from a row a page read before found, so the cost
+    // does not grow with the rows before it.
+    void BrowseMoveTo(int Row);
     // Whether BrowseID is before the first record.
     bool BrowseBeforeFirst() const;
     // Puts BrowseID before the first record.
@@ -335,20 +340,52 @@ private:
     // Opens a query of the table's rows with the fields in fieldList, its
     // calculated fields set up through the start-up hook.
     void openSelectQuery(TQuery& q, const QString& fieldList, bool hasCalculated);
-    QString rangeSQL(kest::SqlWhere& where);
+    // The WHERE text of the master link and the range. Without Blanks the
+    // records whose ranged field is blank are left out where the range
+    // holds them (see rangeBlanksLead).
+    QString rangeSQL(kest::SqlWhere& where, bool Blanks = true);
+    // Whether the range's records with a blank ranged field all come before
+    // the others in the view's order: the field is the order's first column
+    // after the ones the range holds at one value. A read from the end then
+    // finds the others by a condition the database seeks in the index.
+    bool rangeBlanksLead();
     void readChangeStamp();
     bool refreshEntry(int ID);
     // Ends the forward walk along the key list (see GotoKeyIndex): the
     // records read ahead are dropped, the next move reads afresh.
     void endWalk();
     QStringList browseFieldNames();
+    // Closes BrowseQuery and sets it up for a page of the browse columns
+    // (which it gives); BrowseIDs is emptied.
+    QStringList prepareBrowsePage();
+    // Opens BrowseQuery on the records of BrowseIDs in Order (an ORDER BY
+    // with its leading space, or empty for the IDs' own order).
+    void openBrowsePage(const QStringList& columns, const QString& order);
     // The browse ID field: the ID field, else the first field.
     TField* browseIdField() const;
     // The IDs of at most Count records of the range in the view's order
     // (Forward) or against it, from the record whose ID is From (included);
     // with a null From, from the start (or the end) of the range. None when
     // From is no longer a record of the table.
-    QVariantList browseIDsFrom(const QVariant& From, bool Forward, qint64 Count);
+    // Skip records are passed over first (an OFFSET: the database walks
+    // them, so callers keep it short).
+    // RestFirst lets a read from the end try the records whose ranged
+    // field is not blank first (see rangeBlanksLead).
+    QVariantList browseIDsFrom(const QVariant& From, bool Forward, qint64 Count, qint64 Skip = 0,
+                               bool RestFirst = true);
+    // The IDs of rows First to First + Count - 1 of the view (fewer at its
+    // end), sought from the nearest known row: its start, its end (read
+    // backwards: the view's count says where it is) or a row a page read
+    // before found while nothing has changed since.
+    QVariantList browseIDsAt(qint64 First, qint64 Count);
+    // Rows that page reads found, by their place in the view, and what the
+    // view and its table stood at then (see browseIDsAt).
+    struct BrowseMark {
+        qint64 row = 0;
+        QVariant id;
+    };
+    std::vector<BrowseMark> browseMarks_;
+    QString browseMarksStamp_;
     void writeView(TIniMemo& Memo);
 
     QPointer<QObject> owner_;

@@ -1,0 +1,337 @@
+// Times the jumps of the open requests' list (the first tab: the priority
+// index, ranged from the empty value to "Z") on the demo database: Ctrl+End
+// (the last screen of 40 rows read and the view put on the last row),
+// Ctrl+Home (the first screen, the first row) and the scroll bar dragged to
+// 75 % (the screen there, the view on its first row), each from a view that
+// has read nothing yet but knows its count, as the list does before the
+// user jumps. On the shared directory the table's own pages; in SQL mode
+// (KEST_BENCH_PG or KEST_TEST_PG) the browse query's. Beside each, plain
+// SQLite or libpq reading the same 40 rows by the same query from the
+// nearer end of the range (LIMIT, OFFSET, the index's order, reversed from
+// the end). Every run checks, before its time counts, that it read the 40
+// IDs the plain query gives and stands on the row asked for.
+
+#include "DemoDatabase.h"
+#include "OutputCheck.h"
+#include "PgDemoDatabase.h"
+#include "RatioMain.h"
+#include "data/tables/KestDB.h"
+#include "data/views/FilterNavigation.h"
+#include "data/views/FilterTable.h"
+#include "data/views/RecordReader.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kScreen = 40;
+
+kest::bench::DemoDatabase& fx()
+{
+    static kest::bench::DemoDatabase f;
+    return f;
+}
+
+kest::bench::PgDemoDatabase& pg()
+{
+    static kest::bench::PgDemoDatabase p(fx());
+    return p;
+}
+
+bool sqlMode(const benchmark::State& state)
+{
+    return state.range(1) == 1;
+}
+
+bool skipWithoutServer(benchmark::State& state)
+{
+    if (sqlMode(state) && !pg().active()) {
+        state.SkipWithError("no PostgreSQL server named");
+        return true;
+    }
+    return false;
+}
+
+// The open requests as the program opens the first tab.
+std::unique_ptr<TFilterTable> openRequests(bool sql)
+{
+    if (sql) {
+        pg();
+    } else {
+        fx();
+    }
+    auto t = std::make_unique<TFilterTable>();
+    t->SetDatabaseName(sql ? "BenchPg" : "Bench");
+    t->SetTableName(tblLog);
+    t->SetIndexName(idx_PRI_IDX);
+    t->Range = QStringList{fld_PRIORITY + QStringLiteral("==Z")};
+    t->SetRangeActive(true);
+    t->SetActive(true);
+    t->SetUseQuery(sql);
+    return t;
+}
+
+// Where a jump goes: 0 Ctrl+Home, 1 Ctrl+End, 2 the scroll bar at 75 %.
+enum Jump { Home, End, At75 };
+
+// The first row of the screen a jump shows in a view of Count rows.
+qint64 screenTop(Jump jump, qint64 count)
+{
+    switch (jump) {
+    case Home:
+        return 0;
+    case End:
+        return std::max<qint64>(0, count - kScreen);
+    case At75:
+        return count * 3 / 4;
+    }
+    return 0;
+}
+
+// The row the view stands on after the jump.
+qint64 standsOn(Jump jump, qint64 count)
+{
+    return jump == End ? count - 1 : screenTop(jump, count);
+}
+
+// The columns the list shows, the ID's first: what the plain side reads.
+struct Shown {
+    QStringList columns;
+    int idCell = -1; // the ID's place among the list's cells
+};
+
+const Shown& shown()
+{
+    static const Shown s = [] {
+        const std::unique_ptr<TFilterTable> t = openRequests(false);
+        TRowDisplay display;
+        TRecordReader reader(*t, display);
+        Shown out;
+        out.columns << fld_ID;
+        int cell = 0;
+        for (TField* f : reader.VisibleFields()) {
+            if (f->FieldName().compare(fld_ID, Qt::CaseInsensitive) == 0) {
+                out.idCell = cell;
+            } else if (!f->Calculated()) {
+                out.columns << f->FieldName();
+            }
+            ++cell;
+        }
+        return out;
+    }();
+    return s;
+}
+
+// The plain statement of a screen: the range and the index's order (blanks
+// lowest, text without regard to case), from the nearer end: Reverse reads
+// backwards from the last row. PostgreSQL's $1 / SQLite's ?1 is the OFFSET.
+QString plainScreen(bool sql, bool reverse)
+{
+    const QString caseless = sql ? QStringLiteral(" COLLATE nocase") : QStringLiteral(" COLLATE NOCASE");
+    const QString order = reverse
+        ? QStringLiteral("%1%2 DESC%3, %4 DESC").arg(fld_PRIORITY, caseless, sql ? " NULLS LAST" : "", fld_ID)
+        : QStringLiteral("%1%2%3, %4").arg(fld_PRIORITY, caseless, sql ? " NULLS FIRST" : "", fld_ID);
+    return QStringLiteral("SELECT %1 FROM %2 WHERE (%3%4 <= 'Z' OR %3 IS NULL) ORDER BY %5 LIMIT %6 OFFSET %7")
+        .arg(shown().columns.join(QStringLiteral(", ")), tblLog, fld_PRIORITY, caseless, order)
+        .arg(kScreen)
+        .arg(sql ? QStringLiteral("$1") : QStringLiteral("?1"));
+}
+
+// The number of open requests, as the list knows it before a jump.
+qint64 openCount(bool sql)
+{
+    static qint64 counts[2] = {-1, -1};
+    qint64& n = counts[sql ? 1 : 0];
+    if (n < 0) {
+        n = openRequests(sql)->RecNum();
+    }
+    return n;
+}
+
+// Where a plain screen read starts: the offset from the nearer end.
+struct PlainStart {
+    bool reverse;
+    qint64 offset;
+};
+
+PlainStart plainStart(Jump jump, qint64 count)
+{
+    const qint64 top = screenTop(jump, count);
+    const qint64 rows = std::min<qint64>(kScreen, count - top);
+    const qint64 after = count - top - rows;
+    return after < top ? PlainStart{true, after} : PlainStart{false, top};
+}
+
+// ---- the plain sides: one statement, prepared once, every column of the
+// screen's rows read into Qt values; the IDs in screen order.
+
+QList<qint64> plainSqliteScreen(Jump jump)
+{
+    static sqlite3_stmt* statements[2] = {nullptr, nullptr};
+    const PlainStart start = plainStart(jump, openCount(false));
+    sqlite3_stmt*& s = statements[start.reverse ? 1 : 0];
+    if (s == nullptr) {
+        const QByteArray sql = plainScreen(false, start.reverse).toUtf8();
+        if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(fx().plain));
+            std::abort();
+        }
+    }
+    sqlite3_bind_int64(s, 1, start.offset);
+    QList<qint64> ids;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        kest::bench::readPlainRow(s);
+        ids << sqlite3_column_int64(s, 0);
+    }
+    sqlite3_reset(s);
+    if (start.reverse) {
+        std::reverse(ids.begin(), ids.end());
+    }
+    return ids;
+}
+
+QList<qint64> plainPgScreen(Jump jump)
+{
+    static bool prepared[2] = {false, false};
+    const PlainStart start = plainStart(jump, openCount(true));
+    const char* name = start.reverse ? "screenBack" : "screenOn";
+    PGconn* c = pg().plain;
+    if (!prepared[start.reverse ? 1 : 0]) {
+        PGresult* r = PQprepare(c, name, plainScreen(true, start.reverse).toUtf8().constData(), 1, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+            std::abort();
+        }
+        PQclear(r);
+        prepared[start.reverse ? 1 : 0] = true;
+    }
+    const QByteArray offset = QByteArray::number(start.offset);
+    const char* values[] = {offset.constData()};
+    PGresult* r = PQexecPrepared(c, name, 1, values, nullptr, nullptr, 0);
+    QList<qint64> ids;
+    for (int row = 0; row < PQntuples(r); ++row) {
+        for (int col = 0; col < PQnfields(r); ++col) {
+            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
+        }
+        ids << QByteArray(PQgetvalue(r, row, 0)).toLongLong();
+    }
+    PQclear(r);
+    if (start.reverse) {
+        std::reverse(ids.begin(), ids.end());
+    }
+    return ids;
+}
+
+// The screen's IDs as the plain query gives them, read once outside the timing.
+const QList<qint64>& expectedScreen(Jump jump, bool sql)
+{
+    static QList<qint64> screens[2][3];
+    QList<qint64>& s = screens[sql ? 1 : 0][jump];
+    if (s.isEmpty()) {
+        s = sql ? plainPgScreen(jump) : plainSqliteScreen(jump);
+    }
+    return s;
+}
+
+// ---- the view: a new one each time (its pages and the places they found
+// are gone), its count known, then the jump.
+
+void View_Jump(benchmark::State& state)
+{
+    if (skipWithoutServer(state)) {
+        return;
+    }
+    const Jump jump = Jump(state.range(0));
+    const bool sql = sqlMode(state);
+    const qint64 count = openCount(sql);
+    const qint64 top = screenTop(jump, count);
+    const qint64 on = standsOn(jump, count);
+    const QList<qint64>& wanted = expectedScreen(jump, sql);
+    if (wanted.size() != std::min<qint64>(kScreen, count - top)) {
+        state.SkipWithError("the plain query did not give the screen");
+        return;
+    }
+    TRowDisplay display;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TFilterTable> t = openRequests(sql);
+        benchmark::DoNotOptimize(t->RecNum());
+        TRecordReader reader(*t, display);
+        state.ResumeTiming();
+        const std::vector<TGridRow> rows = reader.ReadRows(int(top), kScreen);
+        const bool placed = GotoViewRow(*t, int(on));
+        const bool right = kest::bench::checked(state, [&] {
+            QList<qint64> ids;
+            for (const TGridRow& r : rows) {
+                ids << r.Cells.value(shown().idCell).toLongLong();
+            }
+            const qint64 at = sql ? t->BrowseID.toLongLong() : t->FieldByName(fld_ID)->AsInteger();
+            const qint64 wantedAt = jump == End ? wanted.last() : wanted.first();
+            if (ids != wanted) {
+                return QStringLiteral("read %1 rows from %2, where %3 from %4 were wanted")
+                    .arg(ids.size())
+                    .arg(ids.value(0))
+                    .arg(wanted.size())
+                    .arg(wanted.value(0));
+            }
+            return placed && at == wantedAt ? QString() : QStringLiteral("stands on %1, not %2").arg(at).arg(wantedAt);
+        });
+        if (!right) {
+            break;
+        }
+    }
+    state.counters["rows"] = double(count);
+}
+
+void Plain_Jump(benchmark::State& state)
+{
+    if (skipWithoutServer(state)) {
+        return;
+    }
+    const Jump jump = Jump(state.range(0));
+    const bool sql = sqlMode(state);
+    const QList<qint64>& wanted = expectedScreen(jump, sql);
+    for (auto _ : state) {
+        const QList<qint64> ids = sql ? plainPgScreen(jump) : plainSqliteScreen(jump);
+        if (!kest::bench::checked(state,
+                                  [&] { return ids == wanted ? QString() : QStringLiteral("another screen"); })) {
+            break;
+        }
+    }
+}
+
+// Arguments: the jump (Home, End, At75) and the server (0 the shared directory, 1 SQL mode).
+void jumps(benchmark::internal::Benchmark* b)
+{
+    for (const int server : {0, 1}) {
+        for (const int jump : {Home, End, At75}) {
+            b->Args({jump, server});
+        }
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(View_Jump)->Apply(jumps);
+BENCHMARK(Plain_Jump)->Apply(jumps);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return kest::bench::runWithRatios(argc, argv, "view",
+                                      {
+                                          {"Ctrl+Home", "View_Jump/0/0", "Plain_Jump/0/0"},
+                                          {"Ctrl+End", "View_Jump/1/0", "Plain_Jump/1/0"},
+                                          {"Scroll bar 75%", "View_Jump/2/0", "Plain_Jump/2/0"},
+                                          {"Ctrl+Home, SQL mode", "View_Jump/0/1", "Plain_Jump/0/1"},
+                                          {"Ctrl+End, SQL mode", "View_Jump/1/1", "Plain_Jump/1/1"},
+                                          {"Scroll bar 75%, SQL mode", "View_Jump/2/1", "Plain_Jump/2/1"},
+                                      });
+}
