@@ -135,6 +135,7 @@ void TFilterDBGrid::makeFixedColumn()
     fixed_->setFocusPolicy(Qt::NoFocus);
     fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     fixed_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
     fixed_->OnDrawCell = [this](QPainter& p, const QModelIndex& i, const QRect& r, bool) {
         const QModelIndex at = fixedModel_->ToSource(i);
@@ -157,7 +158,7 @@ void TFilterDBGrid::makeFixedColumn()
             popupMenu_->popup(fixed_->viewport()->mapToGlobal(pos));
         }
     });
-    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeFixedColumn(); });
+    grid_->OnRowsPlaced = [this] { placeFixedColumn(); };
     // The fixed column paints the main view's selection and current row.
     auto repaintFixed = [this] { fixed_->viewport()->update(); };
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, fixed_, repaintFixed);
@@ -183,8 +184,16 @@ void TFilterDBGrid::placeFixedColumn()
 {
     const bool on = (options_ & gridFixedCol) != 0 && model_->columnCount() > 1;
     fixed_->setVisible(on && grid_->isVisible());
+    // The fixed column draws the rows the main view draws, where it draws
+    // them: from its first row on screen, which at the end of the list is
+    // partly hidden above the row its scroll bar names, moved up by as much.
+    const int first = grid_->rowAt(0);
+    const int top = first >= 0 ? first : TopRow();
+    const int hidden = first >= 0 ? std::max(0, -grid_->rowViewportPosition(first)) : 0;
+    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
+    const int rows = on ? (grid_->viewport()->height() + hidden) / std::max(1, rowHeight) + 2 : 0;
     // Without the column its model holds no rows.
-    fixedModel_->SetWindow(TopRow(), on ? RowsPerPage() + 1 : 0);
+    fixedModel_->SetWindow(top, rows);
     if (!on) {
         return;
     }
@@ -193,21 +202,24 @@ void TFilterDBGrid::placeFixedColumn()
     // (a few pixels more), and the frozen column would slide down against
     // the rows beside it; the font goes first, as it resets that floor.
     fixed_->setFont(grid_->font());
-    QHeaderView* rows = fixed_->verticalHeader();
-    const int rowHeight = grid_->verticalHeader()->defaultSectionSize();
-    if (rows->minimumSectionSize() != grid_->verticalHeader()->minimumSectionSize()) {
-        rows->setMinimumSectionSize(grid_->verticalHeader()->minimumSectionSize());
+    QHeaderView* header = fixed_->verticalHeader();
+    if (header->minimumSectionSize() != grid_->verticalHeader()->minimumSectionSize()) {
+        header->setMinimumSectionSize(grid_->verticalHeader()->minimumSectionSize());
     }
-    if (rows->defaultSectionSize() != rowHeight) {
-        rows->setDefaultSectionSize(rowHeight);
+    if (header->defaultSectionSize() != rowHeight) {
+        header->setDefaultSectionSize(rowHeight);
     }
-    rows->hide();
+    header->hide();
     fixed_->horizontalHeader()->setFixedHeight(header_->height());
     fixed_->horizontalHeader()->setFont(header_->font());
     fixed_->setColumnWidth(0, grid_->columnWidth(0));
     fixed_->setGeometry(grid_->frameWidth(), grid_->frameWidth(), grid_->columnWidth(0),
                         grid_->viewport()->height() + header_->height());
-    fixed_->verticalScrollBar()->setValue(0);
+    // The fixed view scrolls by pixels: laid out now, its range takes in
+    // the rows and height just set, and the hidden part of its first row
+    // goes above its top edge as in the main view.
+    fixed_->doItemsLayout();
+    fixed_->verticalScrollBar()->setValue(hidden);
     fixed_->raise();
 }
 
@@ -380,8 +392,12 @@ void TFilterDBGrid::scrollTop(int Row)
 
 void TFilterDBGrid::fetchScreen()
 {
-    // A partly shown row at the bottom is painted too.
-    model_->Rows().Fetch(TopRow(), RowsPerPage() + 1);
+    // A partly shown row at the bottom is painted too, and at the end of
+    // the list one above the top row.
+    const int first = grid_->rowAt(0);
+    const int top = TopRow();
+    const int from = first >= 0 ? std::min(first, top) : top;
+    model_->Rows().Fetch(from, top - from + RowsPerPage() + 1);
 }
 
 void TFilterDBGrid::selectRow(int Row)

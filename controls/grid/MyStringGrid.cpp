@@ -50,6 +50,22 @@ QModelIndex TMyStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardMod
     return next;
 }
 
+void TMyStringGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0 && OnRowsPlaced) {
+        OnRowsPlaced();
+    }
+}
+
+void TMyStringGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (OnRowsPlaced) {
+        OnRowsPlaced();
+    }
+}
+
 void TMyStringGrid::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());

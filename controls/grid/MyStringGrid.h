@@ -19,8 +19,15 @@ public:
     std::function<void(QMouseEvent*)> OnMouseDown, OnMouseUp, OnMouseMove;
     std::function<void()> OnDblClick;
     std::function<void(QKeyEvent*)> OnKeyPress;
+    // After the rows moved on screen: a scroll, or a layout (a resize, rows
+    // come or go) that placed them anew. At the end of the view the rows
+    // stand where the last one fills the bottom, which leaves the top row
+    // partly shown, so the first row drawn is not always the scroll value.
+    std::function<void()> OnRowsPlaced;
 
 protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
