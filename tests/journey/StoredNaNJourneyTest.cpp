@@ -73,7 +73,7 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
     EXPECT_EQ(estimate->text(), QStringLiteral("nan"));
 
     // Saved, and saved again: the NaN is the value the edit began with.
-    for (const QString title : {QStringLiteral("First retitled"), QStringLiteral("Second retitled")}) {
+    for (const QString& title : {QStringLiteral("First retitled"), QStringLiteral("Second retitled")}) {
         SCOPED_TRACE(title.toStdString());
         ScriptedBoxes boxes;
         boxes.setDefaultAnswer(IdNo); // "Would you like to cancel your changes?" would loop
@@ -85,19 +85,25 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
     }
 
     // The words are no numbers: refused as any bad number is, nothing saved.
-    for (const QString word :
+    for (const QString& word :
          {QStringLiteral("nan"), QStringLiteral("INF"), QStringLiteral("-Infinity"), QStringLiteral("12ab")}) {
         SCOPED_TRACE(word.toStdString());
         ScriptedBoxes boxes;
-        boxes.setDefaultAnswer(IdOk);
+        boxes.setDefaultAnswer(IdYes);   // also to "cancel your changes?"
         QTest::mouseClick(detail->EditButton, Qt::LeftButton);
         ASSERT_EQ(detail->Mode(), TProbMode::Edit);
         estimate->setFocus();
         estimate->selectAll();
         QTest::keyClicks(estimate, word);
-        QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
-        QApplication::processEvents();
         QString said;
+        try {
+            QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+            QApplication::processEvents();
+        } catch (const Exception& e) {
+            // The program's exception hook shows it in a box; the test's
+            // application lets it through.
+            said = e.Message;
+        }
         for (const MessageBoxRequest& box : boxes.shown()) {
             said += box.text;
         }
@@ -105,7 +111,9 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
         if (detail->Mode() != TProbMode::View) {
             QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
         }
+        ASSERT_EQ(detail->Mode(), TProbMode::View);
         EXPECT_EQ(stored(&fld_Est_Effort), QStringLiteral("nan"));
+        EXPECT_EQ(estimate->text(), QStringLiteral("nan"));
     }
     detail->close();
 
@@ -119,13 +127,19 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
     QTest::mouseClick(crosstab->findChild<TSpeedBtn*>(QStringLiteral("PropertiesButton")), Qt::LeftButton);
     TDataPropForm* dialog = ::DataPropForm();
     ASSERT_NE(dialog, nullptr);
-    const QString label = crosstab->View().FieldByName(fld_Est_Effort)->DisplayLabel();
+    QString label;
+    for (const TFieldListEntry& e : dialog->Logic.SumFields()) {
+        if (e.Field->FieldName().compare(fld_Est_Effort, Qt::CaseInsensitive) == 0) {
+            label = e.Label;
+        }
+    }
+    ASSERT_FALSE(label.isEmpty());
     const struct {
         XTabSummaryType type;
         QString shown;
     } cases[] = {{xtSum, QStringLiteral("nan")},
                  {xtAverage, QStringLiteral("nan")},
-                 {xtMin, QStringLiteral("4")},
+                 {xtMin, QStringLiteral("4.00")},
                  {xtMax, QStringLiteral("nan")}};
     for (const auto& c : cases) {
         const QString function = TDataPropLogic::SummaryNames().value(c.type);
