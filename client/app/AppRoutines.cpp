@@ -66,14 +66,28 @@ bool AdminToolsAllowed()
     return programState().Permissions.Level() > 0;
 }
 
+namespace {
+
+// What the window last asked for its administration items (none: on).
+const char* const AdminToolsWanted = "kestAdminToolsWanted";
+
+} // namespace
+
 void EnableAdminMenus(QWidget* Form, bool Enable)
 {
     if (Form == nullptr) {
         return;
     }
-    const bool enabled = Enable && AdminToolsAllowed();
+    Form->setProperty(AdminToolsWanted, Enable);
+    UpdateAdminMenus(*Form);
+}
+
+void UpdateAdminMenus(QWidget& Form)
+{
+    const QVariant wanted = Form.property(AdminToolsWanted);
+    const bool enabled = (!wanted.isValid() || wanted.toBool()) && AdminToolsAllowed();
     for (const char* name : {"DBUtility1", "BackupRem1"}) {
-        if (auto* item = Form->findChild<QAction*>(QLatin1String(name))) {
+        if (auto* item = Form.findChild<QAction*>(QLatin1String(name))) {
             item->setEnabled(enabled);
         }
     }

@@ -37,8 +37,13 @@ bool CanEditLookupTable(const QString& TableName);
 // commands ask it again when they run, not only when they are enabled.
 bool AdminToolsAllowed();
 // Enables the window's "DBUtility1" and "BackupRem1" commands only when
-// Enable is set and AdminToolsAllowed.
+// Enable is set and AdminToolsAllowed; the window's wish is kept for
+// UpdateAdminMenus.
 void EnableAdminMenus(QWidget* Form, bool Enable);
+// Sets the two commands again from the window's last wish (on when it made
+// none) and the logged-in user's group: every window's Admin menu runs it
+// as it is built and as it opens, so no window offers them to a User.
+void UpdateAdminMenus(QWidget& Form);
 
 // Switches the option bit Option (a TFDBGridOption) of Grid over and sets Item's check mark to match.
 void ToggleGridOption(QAction* Item, TFilterDBGrid& Grid, int Option);

@@ -112,6 +112,7 @@ void adminMenuClick(TQuorForm& Form, QMenu& Admin)
         Form.OnAdminMenu(&Admin);
     }
     FillLookupItems(Admin);
+    UpdateAdminMenus(Form);
 }
 
 } // namespace
@@ -277,6 +278,7 @@ void RebuildAdminMenu(TQuorForm& Form)
         }
     }
     BuildAdminMenu(*admin);
+    UpdateAdminMenus(Form);
     // Bound once, however often the menu is rebuilt.
     if (!admin->property("kestAdminBound").toBool()) {
         admin->setProperty("kestAdminBound", true);

@@ -85,7 +85,8 @@ bool recordChanged(TDataSet& ds)
         }
         const QVariant was = ds.oldFieldValue(*f);
         const QVariant now = f->Value();
-        if (now.isValid() == was.isValid() ? now == was : (!was.isValid() && now.toInt() == 0 && f->DataType() == ftSmallint)) {
+        if (now.isValid() == was.isValid() ? kest::db::sameStoredValue(now, was)
+                                           : (!was.isValid() && now.toInt() == 0 && f->DataType() == ftSmallint)) {
             continue;
         }
         return true;
@@ -695,7 +696,7 @@ void TRequestSave::rebaseOnStored(TDataSet& DataSet)
         }
         const QVariant was = DataSet.oldFieldValue(*f);
         const QVariant now = f->Value();
-        if (now != was || now.isValid() != was.isValid()) {
+        if (!kest::db::sameStoredValue(now, was)) {
             mine.append({i, now});
         }
     }

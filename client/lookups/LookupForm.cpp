@@ -60,6 +60,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -1137,6 +1138,10 @@ bool TLookupForm::eventFilter(QObject* watched, QEvent* event)
     if (list && event->type() == QEvent::MouseButtonPress) {
         search_.Clear();
         StatusText->clear();
+    }
+    if (watched == TableDetail && event->type() == QEvent::Resize) {
+        // Before the panel's own handling, which lays the rows out again.
+        fitFieldColumn(static_cast<QResizeEvent*>(event)->size().width());
     }
     return TQuorForm::eventFilter(watched, event);
 }

@@ -184,6 +184,9 @@ private:
     void setupDetailPanel();
     void tableDetailBeforeFieldCreate(TField& Field, int& Kind);
     void tableDetailAfterFieldCreate(TField& Field, QWidget* Control, int& Top);
+    // The field column as wide as the panel of PanelWidth leaves it beside
+    // the labels, and never wider than 386; whether it changed.
+    bool fitFieldColumn(int PanelWidth);
     // Which rows the list shows: the inactive ones only with Show Inactive.
     void setTableRange();
     // Only the key column shows in the list.

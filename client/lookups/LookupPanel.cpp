@@ -30,8 +30,18 @@
 #include "platform/dbui/DBControl.h"
 
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
+#include <algorithm>
 
 using namespace kest::lookups;
+
+namespace {
+
+// The field column's width at most.
+constexpr int FieldColumnLimit = 386;
+
+} // namespace
 
 void TLookupForm::setupDetailPanel()
 {
@@ -43,7 +53,9 @@ void TLookupForm::setupDetailPanel()
     TableDetail->SetLineSpacing(8);
     // The field column is measured for the panel but never wider than 386.
     TableDetail->SetOptions(SizeLabels);
-    TableDetail->SetMaxFieldWidth(386);
+    TableDetail->SetMaxFieldWidth(FieldColumnLimit);
+    // Its width follows the panel's before the panel lays out its rows again.
+    TableDetail->installEventFilter(this);
     TableDetail->SetActive(false);
     TableDetail->SetDatasource(DataLookup.get());
     TableDetail->BeforeFieldCreate = [this](TField& Field, int& Kind, int&) { tableDetailBeforeFieldCreate(Field, Kind); };
@@ -112,7 +124,26 @@ void TLookupForm::buildDetailPanel()
     }
     TableDetail->SetActive(true);
     TableDetail->setVisible(true);
+    // The labels are measured now: the column takes the room they leave.
+    if (fitFieldColumn(TableDetail->width())) {
+        TableDetail->Relayout();
+    }
     UpdateOptionsButton();
+}
+
+bool TLookupForm::fitFieldColumn(int PanelWidth)
+{
+    // As the panel measures its own column: what its width leaves beside the
+    // labels, the vertical scroll bar and the margins.
+    const int room = PanelWidth - TableDetail->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+        - TableDetail->LeftMargin() - TableDetail->MaxLabelWidth() - TableDetail->LabelOffset()
+        - TableDetail->RightMargin();
+    const int width = std::clamp(room, 1, FieldColumnLimit);
+    if (width == TableDetail->MaxFieldWidth()) {
+        return false;
+    }
+    TableDetail->SetMaxFieldWidth(width);
+    return true;
 }
 
 void TLookupForm::clearDetailPanel()

@@ -11,6 +11,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/bars/Win97Button.h"
 #include "data/gui/Rules.h"
+#include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "data/gui/ControlUtils.h"
 #include "client/lookups/LookupEditRules.h"
@@ -49,7 +50,11 @@ void TLookupForm::buildTableCommands()
         const QString label = cache_ != nullptr ? cache_->GetTableLabel() : QString();
         if (auto* item = findChild<QAction*>(QStringLiteral("AdminPropsItem"))) {
             item->setText(kest::lookups::TablePropsCaption(label, false));
-            item->setEnabled(cache_ != nullptr);
+            // The administration item is for those who may change the rules;
+            // the button and the list's item show the dialog, which lets
+            // the others only look.
+            item->setEnabled(cache_ != nullptr
+                             && (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0);
         }
         if (auto* item = findChild<QAction*>(QStringLiteral("PopupPropsItem"))) {
             item->setText(kest::lookups::TablePropsCaption(label, true));

@@ -34,6 +34,9 @@ public:
     static std::set<Cmd> Commands();
     // Those of Commands() that are enabled for In.
     static std::set<Cmd> Enabled(const TMainCommandInput& In);
+    // Whether a user of the group's Rights and Level may enter requests: a
+    // Guest, or a group without rights, may not.
+    static bool MayEnter(unsigned Rights, int Level) { return Rights != 0 && Level >= 0; }
 
     // The popup's open, view-detail and print captions: with records they
     // name the request ("Open 12..."), without they end in "...".

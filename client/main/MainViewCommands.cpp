@@ -77,7 +77,7 @@ QString TPevForm::CurrentID() const
 void TPevForm::UpdateCommands()
 {
     TMainCommandInput in;
-    in.MayEnter = programState().Permissions.Rights() != 0 && programState().Permissions.Level() >= 0;
+    in.MayEnter = TMainCommands::MayEnter(programState().Permissions.Rights(), programState().Permissions.Level());
     in.HasRecords = hasRows(currentView_);
     in.CurrentID = CurrentID();
     in.ListWindows = bool(hooks().OpenList);

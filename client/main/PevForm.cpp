@@ -835,6 +835,11 @@ void TPevForm::UpdateStatusAndPermissions()
 
 void TPevForm::NewItemClick()
 {
+    // Asked here too: a shortcut or a window message reaches the command
+    // whatever its item shows.
+    if (!TMainCommands::MayEnter(programState().Permissions.Rights(), programState().Permissions.Level())) {
+        return;
+    }
     FormBusy busy(*this);
     ShowWorkRequest(NewButton, kest::TRequestRef::newRequest(), true);
 }

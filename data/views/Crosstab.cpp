@@ -29,6 +29,19 @@ const QChar kKeySep = QChar(1);
 // fifteen digits; its value and exports keep every digit.
 constexpr int kCellDecimals = 2;
 
+// The lower and the higher of two cell values, a NaN above every number as
+// the SQL server orders it: a cell's Maximum is NaN when one of its values
+// is, its Minimum only when all are, whichever way it was gathered.
+double lowest(double a, double b)
+{
+    return std::isnan(a) ? b : (std::isnan(b) ? a : std::min(a, b));
+}
+
+double highest(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? std::numeric_limits<double>::quiet_NaN() : std::max(a, b);
+}
+
 bool ordersByNumber(TFieldType t)
 {
     return isOrdinalType(t) || isFloatType(t) || isDateType(t);
@@ -275,8 +288,16 @@ void TCrosstab::collectGroups(TField* rowField, TField* colField, TField* sumFie
     const QString col = kest::db::checkedName(colField->FieldName());
     QString fields = row + QStringLiteral(", ") + col + QStringLiteral(", COUNT(*) AS kest_n");
     const bool summed = SummaryType != xtCount;
+    // A stored NaN makes the sum NaN, but SQLite keeps it as the text 'NaN'
+    // and its SUM reads that as 0: the NaNs are counted, the same way on
+    // both servers (a whole number cannot hold one).
+    const bool mayHoldNaN = summed && isFloatType(sumField->DataType());
     if (summed) {
         fields += QStringLiteral(", COUNT(%1) AS kest_nv, SUM(%1) AS kest_sum, MIN(%1) AS kest_min, MAX(%1) AS kest_max")
+                      .arg(kest::db::checkedName(sumField->FieldName()));
+    }
+    if (mayHoldNaN) {
+        fields += QStringLiteral(", COUNT(CASE WHEN %1 = 'NaN' THEN 1 END) AS kest_nan")
                       .arg(kest::db::checkedName(sumField->FieldName()));
     }
     TQuery q;
@@ -296,12 +317,14 @@ void TCrosstab::collectGroups(TField* rowField, TField* colField, TField* sumFie
             if (valued > 0) {
                 // Values that add up to no number (an infinity and its
                 // negative) have no sum on SQLite: the sum is NaN there too.
-                total = q.Fields(4)->IsNull() ? std::numeric_limits<double>::quiet_NaN() : q.Fields(4)->AsFloat();
+                const bool hasNaN = mayHoldNaN && q.Fields(7)->AsInteger() > 0;
+                total =
+                    q.Fields(4)->IsNull() || hasNaN ? std::numeric_limits<double>::quiet_NaN() : q.Fields(4)->AsFloat();
                 minimum = q.Fields(5)->AsFloat();
                 maximum = q.Fields(6)->AsFloat();
                 if (blanks > 0) {
-                    minimum = std::min(minimum, 0.0);
-                    maximum = std::max(maximum, 0.0);
+                    minimum = lowest(minimum, 0.0);
+                    maximum = highest(maximum, 0.0);
                 }
             }
             if (valued + blanks > 0) {
@@ -384,8 +407,8 @@ void TCrosstab::addCell(const QString& RowText, const QString& ColText, const Ce
     Cell& c = *it;
     c.Count += Group.Count;
     c.Total += Group.Total;
-    c.Minimum = std::min(c.Minimum, Group.Minimum);
-    c.Maximum = std::max(c.Maximum, Group.Maximum);
+    c.Minimum = lowest(c.Minimum, Group.Minimum);
+    c.Maximum = highest(c.Maximum, Group.Maximum);
 }
 
 void TCrosstab::addLookupColumns(TField* colField)

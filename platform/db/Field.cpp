@@ -345,7 +345,9 @@ QVariant TField::Coerce(const QVariant& value) const
             t.replace(QLatin1Char(','), QLatin1Char('.'));
             bool ok = false;
             const double d = t.toDouble(&ok);
-            if (!ok) {
+            // The words nan and inf (and 1e999, which reads as inf) are no
+            // numbers a person types: such a value stops every later save.
+            if (!ok || !std::isfinite(d)) {
                 convertError(value.toString(), "floating point");
             }
             return QVariant(d);
@@ -451,7 +453,10 @@ QString TField::formatValue(const QVariant& v, bool display) const
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftFloat:
     case ftBCD:
-        if (display && displayDecimals_ >= 0 && std::isfinite(v.toDouble())) {
+        if (!std::isfinite(v.toDouble())) {
+            return QString::number(v.toDouble()); // "nan", "inf", "-inf", as the grids show them
+        }
+        if (display && displayDecimals_ >= 0) {
             return plainDecimals(v.toDouble(), displayDecimals_);
         }
         return QString::number(v.toDouble(), 'g', precision_).toUpper();
@@ -681,3 +686,37 @@ TAlignment TField::Alignment() const
         return taLeftJustify;
     }
 }
+
+namespace kest::db {
+
+bool sameStoredValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isValid() != b.isValid()) {
+        return false;
+    }
+    if (!a.isValid()) {
+        return true;
+    }
+    const auto isNaN = [](const QVariant& v) {
+        return (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) && std::isnan(v.toDouble());
+    };
+    if (isNaN(a) || isNaN(b)) {
+        return isNaN(a) && isNaN(b);
+    }
+    return a == b;
+}
+
+bool sameStoredValues(const QList<QVariant>& a, const QList<QVariant>& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameStoredValue(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kest::db

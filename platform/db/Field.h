@@ -150,4 +150,9 @@ double dateTimeToSerial(const QDateTime& dt);
 // Counts the fraction linearly from the epoch (-1.5 is 1899-12-28 12:00); an
 // invalid date-time for a serial out of range.
 QDateTime serialToDateTime(double serial);
+// Whether two stored values are the same value: both blank, or equal, a
+// NaN counting as the same as a NaN, so that a record holding one is not
+// taken for changed while it still holds it.
+bool sameStoredValue(const QVariant& a, const QVariant& b);
+bool sameStoredValues(const QList<QVariant>& a, const QList<QVariant>& b);
 } // namespace kest::db

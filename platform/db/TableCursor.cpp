@@ -1,6 +1,7 @@
 #include "TableCursor.h"
 
 #include "DBErrors.h"
+#include "Field.h"
 #include "Savepoint.h"
 
 #include <algorithm>
@@ -1357,7 +1358,7 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
     QStringList sets;
     QVariantList binds;
     for (int i = 0; i < values.size(); ++i) {
-        if (values[i] != oldValues.value(i) || values[i].isValid() != oldValues.value(i).isValid()) {
+        if (!sameStoredValue(values[i], oldValues.value(i))) {
             sets.append(info_->fields.Items(i).Name() + QLatin1String(" = ?"));
             binds.append(values[i]);
         }
@@ -1393,9 +1394,11 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         Entry now;
         // After the written row and its in-range flag.
         readValues(*returned.stmt, now, info_->fields.Count() + 2);
-        if (now.values != oldValues) {
-            throw EDBEngineError(errc::ChangedByOtherUser,
-                                 QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1").arg(info_->name));
+        if (!sameStoredValues(now.values, oldValues)) {
+            throw EDBEngineError(
+                errc::ChangedByOtherUser,
+                QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1")
+                    .arg(info_->name));
         }
         c_.noteTableChange(info_->name);
         sp.commit();
@@ -1416,9 +1419,11 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
                                  QStringLiteral("Couldn't perform the edit because another user deleted or moved the record.\nTable: %1").arg(info_->name));
         }
         s.reset();
-        if (now.values != oldValues) {
-            throw EDBEngineError(errc::ChangedByOtherUser,
-                                 QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1").arg(info_->name));
+        if (!sameStoredValues(now.values, oldValues)) {
+            throw EDBEngineError(
+                errc::ChangedByOtherUser,
+                QStringLiteral("Couldn't perform the edit because another user changed the record.\nTable: %1")
+                    .arg(info_->name));
         }
         if (!sets.isEmpty()) {
             binds.append(id);

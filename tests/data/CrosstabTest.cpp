@@ -147,23 +147,45 @@ TEST_P(CrosstabTest, ValuesThatDifferOnlyInCaseShareOneRowWithAllTheirRecords)
 
 TEST_P(CrosstabTest, CellsThatAreNotFiniteNumbersKeepTheirValues)
 {
-    // An infinity, its negative, and both in one cell, which add up to no number.
+    // An infinity, its negative, and both in one cell, which add up to no
+    // number; a NaN beside a 4 (SQLite stores the NaN as text, which its
+    // SUM reads as 0), and a NaN alone.
     const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     makeItems({item(1, "a", 1, inf), item(2, "b", 1, -inf), item(3, "c", 1, inf), item(4, "c", 1, -inf),
-               item(5, "d", 1, 2.5)});
-    for (const XTabSummaryType type : {xtSum, xtAverage}) {
-        SCOPED_TRACE(int(type));
-        TCrosstab x;
-        setUp(x, "Name", "Qty");
-        x.SummaryFieldName = "Price";
-        x.SummaryType = type;
-        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
-        const auto all = cells(x);
-        EXPECT_EQ(all.value("a").value("1").toDouble(), inf);
-        EXPECT_EQ(all.value("b").value("1").toDouble(), -inf);
-        ASSERT_TRUE(all.value("c").contains("1"));
-        EXPECT_TRUE(std::isnan(all.value("c").value("1").toDouble()));
-        EXPECT_DOUBLE_EQ(all.value("d").value("1").toDouble(), 2.5);
+               item(5, "d", 1, 2.5), item(6, "e", 1, nan), item(7, "e", 1, 4.0), item(8, "f", 1, nan)});
+    const struct {
+        XTabSummaryType type;
+        double e; // the cell of the NaN and the 4
+    } cases[] = {{xtSum, nan}, {xtAverage, nan}, {xtMin, 4.0}, {xtMax, nan}};
+    // Grouped by the server, and record by record (a condition every record meets).
+    for (const bool byRecord : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("type %1%2").arg(int(c.type)).arg(byRecord ? " by record" : "").toStdString());
+            TCrosstab x;
+            setUp(x, "Name", "Qty");
+            if (byRecord) {
+                x.SourceDataSet().Filters.AddValue("Qty", "1")->MatchWhole = true;
+            }
+            x.SummaryFieldName = "Price";
+            x.SummaryType = c.type;
+            ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+            const auto all = cells(x);
+            EXPECT_EQ(all.value("a").value("1").toDouble(), inf);
+            EXPECT_EQ(all.value("b").value("1").toDouble(), -inf);
+            ASSERT_TRUE(all.value("c").contains("1"));
+            if (c.type == xtSum || c.type == xtAverage) {
+                EXPECT_TRUE(std::isnan(all.value("c").value("1").toDouble()));
+            }
+            EXPECT_DOUBLE_EQ(all.value("d").value("1").toDouble(), 2.5);
+            ASSERT_TRUE(all.value("e").contains("1"));
+            if (std::isnan(c.e)) {
+                EXPECT_TRUE(std::isnan(all.value("e").value("1").toDouble())) << all.value("e").value("1").toDouble();
+            } else {
+                EXPECT_EQ(all.value("e").value("1").toDouble(), c.e);
+            }
+            EXPECT_TRUE(std::isnan(all.value("f").value("1").toDouble())) << all.value("f").value("1").toDouble();
+        }
     }
 }
 

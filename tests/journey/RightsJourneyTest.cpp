@@ -1,12 +1,14 @@
 // Rights as the users of the assembled client meet them, each checked
 // where the action happens: an Admin cannot take over a System person
 // (network login, e-mail address, inactive flag, password, delete), a User
-// cannot reach the database utility or the backup reminder from the lookup
-// editor, and a list or crosstab file that cannot be opened leaves no window
-// behind and says why.
+// or a Guest cannot reach the database utility or the backup reminder from
+// any window, a Guest enters no requests, and a list or crosstab file that
+// cannot be opened leaves no window behind and says why.
 
+#include "DetailJourney.h"
 #include "LookupJourney.h"
 
+#include "client/app/CommandTable.h"
 #include "controls/bars/SpeedBtn.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
@@ -165,31 +167,83 @@ QAction* adminItem(QWidget& window, const QString& caption)
     return nullptr;
 }
 
-TEST(RightsJourney, TheLookupEditorKeepsTheAdminToolsFromUsersAndGuests)
+// The Admin menu's database utility and backup reminder belong to the
+// groups above User. Every window that carries the menu (the main and
+// detail windows and the lookup editor) shows them so, and a Guest's or a
+// User's command, run as a shortcut or a stale menu would, neither starts
+// the utility nor opens a dialog. A Guest enters no requests, from the
+// main window nor from a list; only the Edit Rules right (System) reaches
+// a lookup table's properties from the Admin menu.
+TEST(RightsJourney, EveryWindowKeepsTheAdminToolsFromUsersAndGuests)
 {
-    for (const char* group : {"User", "Guest"}) {
+    const QStringList tools = {QStringLiteral("Database Utility..."), QStringLiteral("Backup Reminder...")};
+    for (const char* group : {"Guest", "User", "Admin", "System"}) {
         SCOPED_TRACE(group);
-        JourneyClient client(1);
+        const bool allowed = qstrcmp(group, "Admin") == 0 || qstrcmp(group, "System") == 0;
+        JourneyClient client(3);
         ASSERT_TRUE(client.available());
-        client.exec([] { return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name); },
-                    {{QStringLiteral("grp"), QString::fromLatin1(group)}});
-        ASSERT_NE(client.start(), nullptr);
-        QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
-        ASSERT_NE(editor, nullptr);
-        ProgramStartRecorder starts;
-        ScriptedBoxes boxes;
-        for (const QString caption : {QStringLiteral("Database Utility..."), QStringLiteral("Backup Reminder...")}) {
-            QAction* item = adminItem(*editor, caption);
-            ASSERT_NE(item, nullptr) << caption.toStdString();
-            EXPECT_FALSE(item->isEnabled()) << caption.toStdString();
-            // Run as a stale menu state or a shortcut would run it: the
-            // command asks the level again (an unexpected dialog fails).
-            emit item->triggered(false);
-            QApplication::processEvents();
+        client.exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+            },
+            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        TPevForm* main = client.start();
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(programState().Permissions.GroupName(), QString::fromLatin1(group));
+
+        const bool guest = qstrcmp(group, "Guest") == 0;
+        TCrossTabForm* list = openByButton<TCrossTabForm>(*main, QStringLiteral("ListButton"));
+        ASSERT_NE(list, nullptr);
+        for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(list)}) {
+            QAction* item = kest::commands::ItemOf(*window, kest::commands::Cmd::NewRequest);
+            ASSERT_NE(item, nullptr);
+            if (window == list) {
+                EXPECT_EQ(item->isEnabled(), !guest);
+            }
+            // Run as a shortcut or a window message would run it: the
+            // command asks the group again.
+            if (guest) {
+                emit item->triggered(false);
+                QApplication::processEvents();
+                EXPECT_EQ(clientState().ProbForm.data(), nullptr) << window->windowTitle().toStdString();
+            }
         }
-        EXPECT_TRUE(starts.starts().isEmpty()) << starts.starts().value(0).program.toStdString();
-        EXPECT_EQ(captions(boxes), QStringList());
-        delete editor.data();
+        list->View().SetViewChanged(false);
+        delete list;
+
+        const struct {
+            const char* window;
+            std::function<QWidget*()> open;
+        } windows[] = {
+            {"main", [main]() -> QWidget* { return main; }},
+            {"detail", [main]() -> QWidget* { return openRow(*main, 0); }},
+            {"People editor", []() -> QWidget* { return peopleEditorOn(QStringLiteral("TESTER")); }},
+        };
+        for (const auto& w : windows) {
+            SCOPED_TRACE(w.window);
+            QWidget* window = w.open();
+            ASSERT_NE(window, nullptr);
+            ProgramStartRecorder starts;
+            ScriptedBoxes boxes;
+            for (const QString& caption : tools) {
+                QAction* item = adminItem(*window, caption);
+                ASSERT_NE(item, nullptr) << caption.toStdString();
+                EXPECT_EQ(item->isEnabled(), allowed) << caption.toStdString();
+                if (!allowed) {
+                    // Run as a stale menu state or a shortcut would run it:
+                    // the command asks the level again (an unexpected dialog
+                    // fails).
+                    emit item->triggered(false);
+                    QApplication::processEvents();
+                }
+            }
+            EXPECT_TRUE(starts.starts().isEmpty()) << starts.starts().value(0).program.toStdString();
+            EXPECT_EQ(captions(boxes), QStringList());
+        }
+        // The table's properties are changed only with the Edit Rules right.
+        QAction* props = adminItem(*TLookupForm::Instance(), QStringLiteral("People Table Properties..."));
+        ASSERT_NE(props, nullptr);
+        EXPECT_EQ(props->isEnabled(), qstrcmp(group, "System") == 0);
     }
 }
 

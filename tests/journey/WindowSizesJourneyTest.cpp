@@ -1,10 +1,13 @@
 // Window sizes as a user meets them on a real screen: a window keeps the
 // size the user gave it from one run to the next and through the
-// program's own refreshes, and no window opens larger than the screen.
+// program's own refreshes, no window opens larger than the screen, and the
+// lookup editor's boxes stay inside its window.
 
 #include "JourneyClient.h"
+#include "LookupJourney.h"
 
 #include "client/app/KestApplication.h"
+#include "client/app/LookupTables.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/SplashForm.h"
 #include "client/detail/ChangeInfoForm.h"
@@ -12,6 +15,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorRichEdit.h"
+#include "controls/forms/TableDetail.h"
 #include "data/settings/IniMemo.h"
 #include "data/views/Crosstab.h"
 #include "tests/support/ChildProcess.h"
@@ -264,6 +268,49 @@ TEST(WindowSizes, TheChangeHistoryShowsWholeLines)
     EXPECT_TRUE(availableArea(*history).contains(history->frameGeometry()));
     // Nothing runs past the right edge: no line needs a sideways scroll.
     EXPECT_EQ(history->RichEdit->horizontalScrollBar()->maximum(), 0);
+}
+
+// Each box of the lookup editor's field panel, on every table it sets up:
+// its right edge within the panel's visible width.
+TEST(WindowSizes, TheLookupEditorsBoxesStayInsideItsWindow)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TLabelledCaches tables;
+    FillLookupTableList(tables);
+    QStringList names{tblPeople};
+    for (const auto& [label, cache] : tables) {
+        names << cache->Name();
+    }
+    QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->width(), 600);
+    int widest = 0;
+    // As it opens, and in a window made wider: the column reaches 386 at most.
+    for (const int width : {600, 900}) {
+        editor->resize(width, editor->height());
+        for (const QString& name : names) {
+            SCOPED_TRACE((name + QStringLiteral(" at %1").arg(width)).toStdString());
+            ShowLookupEditor(name, nullptr, QString());
+            QApplication::processEvents();
+            ASSERT_EQ(TLookupForm::Instance(), editor.data());
+            TTableDetail* panel = editor->TableDetail;
+            ASSERT_TRUE(panel->isVisible());
+            ASSERT_GT(panel->CountRows(), 0);
+            const int visible = panel->viewport()->width();
+            EXPECT_LE(panel->mapTo(editor, QPoint(visible, 0)).x(), editor->width());
+            for (QWidget* box : panel->Content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (box->isHidden() || DataControlField(box) == nullptr) {
+                    continue;
+                }
+                EXPECT_LE(box->geometry().right(), visible) << DataControlField(box)->FieldName().toStdString();
+                widest = std::max(widest, box->width());
+            }
+        }
+    }
+    EXPECT_EQ(widest, 386) << "the widest box in the wide window";
 }
 
 TEST(WindowSizes, TheFormCustomisationDialogOpensOverTheDetailWindow)

@@ -302,6 +302,43 @@ TEST_P(Editing, ConflictsWithAWriteThatTookNoLock)
     expectEngineError(errc::RecordDeleted, [&] { third.Edit(); });
 }
 
+TEST_P(Editing, ARecordHoldingNaNIsSavedAndTypedWordsAreNoNumbers)
+{
+    createTable("Est", {{"ID", ftInteger, 0, true}, {"Hours", ftFloat}, {"Note", ftString, 8}},
+                {{"", "ID", ixPrimary}});
+    fill("Est", {{1, 2.5, "a"}});
+    // Another program writes a NaN; SQLite keeps it as the text 'NaN'.
+    TQuery sql;
+    sql.SetDatabaseName("Work");
+    sql.SetSQL("UPDATE Est SET Hours = 'NaN' WHERE ID = 1");
+    sql.ExecSQL();
+    TTable& t = open("Est");
+    TField* hours = t.FieldByName("Hours");
+    ASSERT_TRUE(std::isnan(hours->AsFloat()));
+    EXPECT_EQ(hours->DisplayText(), "nan");
+
+    // The NaN is the same value it was: each save goes through.
+    for (const char* note : {"b", "c"}) {
+        t.Edit();
+        t.FieldByName("Note")->SetAsString(note);
+        EXPECT_NO_THROW(t.Post()) << note;
+        EXPECT_EQ(t.State(), dsBrowse);
+    }
+    TTable& fresh = open("Est");
+    EXPECT_EQ(fresh.FieldByName("Note")->AsString(), "c");
+    EXPECT_TRUE(std::isnan(fresh.FieldByName("Hours")->AsFloat()));
+    fresh.Close();
+
+    // A number typed as a word is refused as any bad number is.
+    t.Edit();
+    for (const char* word : {"nan", "NaN", "-nan", "inf", "+INF", "-Infinity", "infinity", "1e999"}) {
+        EXPECT_THROW(hours->SetAsString(word), EConvertError) << word;
+    }
+    hours->SetAsString("3,5");
+    EXPECT_EQ(hours->AsFloat(), 3.5);
+    t.Post();
+}
+
 TEST_P(Editing, AutoIncrementNumbersNewRecordsAndNeverReusesThem)
 {
     createTable("Auto", {{"N", ftAutoInc}, {"Name", ftString, 10}}, {{"", "N", ixPrimary}});
