@@ -11,6 +11,7 @@
 #include "views/charts/ChartForm.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -70,6 +71,14 @@ QStringList seriesTitles(const TChartForm& chart)
     return titles;
 }
 
+// The chart window labels the blank row with an empty text, where the
+// crosstab window shows "Blank"; the rows' order is what is checked here.
+QStringList blankShown(QStringList rows)
+{
+    rows.replaceInStrings(QRegularExpression(QStringLiteral("^$")), QStringLiteral("Blank"));
+    return rows;
+}
+
 // A chart opened with the Chart button of Window draws the rows biggest
 // first and saves them, as CSV, in the order of their totals.
 void expectChartByTotals(QWidget& window, const QString& csv)
@@ -77,9 +86,9 @@ void expectChartByTotals(QWidget& window, const QString& csv)
     auto* chart = openByButton<TChartForm>(window, QStringLiteral("ChartButton"));
     ASSERT_NE(chart, nullptr);
     ASSERT_TRUE(chart->Crosstab.Active()) << chart->Crosstab.BuildError.toStdString();
-    EXPECT_EQ(seriesTitles(*chart), reversed(kByTotals));
-    saveAs(*chart, kCsvFile, csv);
-    EXPECT_EQ(csvRows(csv), kByTotals);
+    EXPECT_EQ(blankShown(seriesTitles(*chart)), reversed(kByTotals));
+    kest::test::saveAs(*chart, kCsvFile, csv);
+    EXPECT_EQ(blankShown(csvRows(csv)), kByTotals);
     chart->Logic.SettingsChanged = false;
     chart->Crosstab.SetViewChanged(false);
     chart->close();
@@ -110,7 +119,7 @@ TEST_P(CrosstabTotalsSort, TheTotalsOrderTheGridItsCsvAndTheChartAlike)
     EXPECT_TRUE(crosstab->View().HasSort(totals));
     EXPECT_EQ(shownColumn(grid, fld_OWNER), kByTotals);
     EXPECT_EQ(shownColumn(grid, totals), QStringList({"1", "2", "4", "5"}));
-    saveAs(*crosstab, kCsvFile, dir.filePath(QStringLiteral("by-totals.csv")));
+    kest::test::saveAs(*crosstab, kCsvFile, dir.filePath(QStringLiteral("by-totals.csv")));
     EXPECT_EQ(csvRows(dir.filePath(QStringLiteral("by-totals.csv"))), kByTotals);
     expectChartByTotals(*crosstab, dir.filePath(QStringLiteral("chart-of-sorted.csv")));
 
@@ -119,7 +128,7 @@ TEST_P(CrosstabTotalsSort, TheTotalsOrderTheGridItsCsvAndTheChartAlike)
     EXPECT_FALSE(crosstab->View().HasSort(totals));
     EXPECT_EQ(shownColumn(grid, fld_OWNER), kByOwner);
     EXPECT_EQ(shownColumn(grid, totals), QStringList({"2", "4", "5", "1"}));
-    saveAs(*crosstab, kCsvFile, dir.filePath(QStringLiteral("by-owner.csv")));
+    kest::test::saveAs(*crosstab, kCsvFile, dir.filePath(QStringLiteral("by-owner.csv")));
     EXPECT_EQ(csvRows(dir.filePath(QStringLiteral("by-owner.csv"))), kByOwner);
 
     // A chart sorts by the totals itself: of the unsorted crosstab, and of the tab.
