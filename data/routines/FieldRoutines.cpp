@@ -20,6 +20,7 @@
 #include "platform/db/Table.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/FloatText.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -490,6 +491,9 @@ QString FullFloatText(double Value)
     // Positional within the range people read as plain numbers (100000, not
     // the shorter 1e+05); exponential beyond it, where the digits would be
     // mostly zeros.
+    if (!std::isfinite(Value)) {
+        return kest::nonFiniteText(Value);
+    }
     const double size = std::fabs(Value);
     if (Value == 0 || (size >= 1e-7 && size < 1e21)) {
         return QString::number(Value, 'f', QLocale::FloatingPointShortest);

@@ -161,9 +161,7 @@ TGridRow TCellReader::Row(const kest::db::Statement& Record)
             row.Cells.append(Record.int64(c.column) != 0 ? QStringLiteral("True") : QStringLiteral("False"));
             break;
         case Kind::Float: {
-            // As the list shows floating-point values: 0 empty, the rest "%*.*f".
-            const double v = Record.real(c.column);
-            row.Cells.append(v == 0.0 ? QString() : QString::asprintf("%*.*f", floatDigits_, floatPrecision_, v));
+            row.Cells.append(TRecordReader::FloatCellText(Record.real(c.column), floatDigits_, floatPrecision_));
             break;
         }
         case Kind::Memo:

@@ -380,8 +380,12 @@ void TCrosstab::addColumnValue(const QString& Text, TFieldType Type)
     columnSet_.insert(key);
     int pos = 0;
     if (ordersByNumber(Type)) {
+        // A NaN goes before the numbers, as the rows sort it: compared
+        // by < alone it would have no place, and the order of the columns
+        // after it would depend on the order the records came in.
+        const auto before = [](double a, double b) { return std::isnan(a) ? !std::isnan(b) : a < b; };
         const double v = typedValue(Text, Type);
-        pos = int(std::upper_bound(columnNumbers_.begin(), columnNumbers_.end(), v) - columnNumbers_.begin());
+        pos = int(std::upper_bound(columnNumbers_.begin(), columnNumbers_.end(), v, before) - columnNumbers_.begin());
         columnNumbers_.insert(columnNumbers_.begin() + pos, v);
     } else {
         pos = int(std::upper_bound(ColumnValues.begin(), ColumnValues.end(), Text,
@@ -607,30 +611,80 @@ void TCrosstab::layoutColumns(TField* rowField)
     r->SetDisplayWidth(isDateType(rowField->DataType()) ? 15 : rowField->DisplayWidth());
 }
 
+TField* TCrosstab::totalsField() const
+{
+    TField* total = TotalsColumn.isEmpty() ? nullptr : FindField(TotalsColumn);
+    return total != nullptr && total->Calculated() ? total : nullptr;
+}
+
 void TCrosstab::calcRowTotal(TDataSet& DataSet)
 {
-    TField* total = TotalsColumn.isEmpty() ? nullptr : DataSet.FindField(TotalsColumn);
-    if (total != nullptr && total->Calculated()) {
-        double sum = 0;
-        try {
-            for (int i = 1; i < DataSet.FieldCount(); ++i) {
-                TField* f = DataSet.Fields(i);
-                if (f != total && f->Visible() && !f->IsNull()) {
-                    sum += f->DataType() == ftFloat ? f->AsFloat() : double(f->AsInteger());
-                }
-            }
-        } catch (const Exception&) {
-            sum = 0;
-        }
-        if (total->DataType() == ftFloat) {
-            total->SetAsFloat(sum);
-        } else {
-            total->SetValue(qint64(sum));
-        }
-    }
+    setRowTotal(DataSet);
     if (OnCalcFields) {
         OnCalcFields(DataSet);
     }
+}
+
+void TCrosstab::setRowTotal(TDataSet& Row) const
+{
+    TField* total = TotalsColumn.isEmpty() ? nullptr : Row.FindField(TotalsColumn);
+    if (total == nullptr || !total->Calculated()) {
+        return;
+    }
+    const bool own = &Row == static_cast<const TDataSet*>(this);
+    double sum = 0;
+    try {
+        for (int i = 1; i < FieldCount(); ++i) {
+            const TField* column = Fields(i);
+            if (column->Calculated() || !column->Visible()) {
+                continue;
+            }
+            const TField* cell = own ? column : Row.FindField(column->FieldName());
+            if (cell != nullptr && !cell->IsNull()) {
+                sum += cell->DataType() == ftFloat ? cell->AsFloat() : double(cell->AsInteger());
+            }
+        }
+    } catch (const Exception&) {
+        sum = 0;
+    }
+    if (total->DataType() == ftFloat) {
+        total->SetAsFloat(sum);
+    } else {
+        total->SetValue(qint64(sum));
+    }
+}
+
+void TCrosstab::addOwnCalcSources(QStringList& Names) const
+{
+    const TField* total = totalsField();
+    if (total == nullptr || !Names.contains(total->FieldName(), Qt::CaseInsensitive)) {
+        return;
+    }
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField* f = Fields(i);
+        if (!f->Calculated() && (i == 0 || f->Visible()) && !Names.contains(f->FieldName(), Qt::CaseInsensitive)) {
+            Names << f->FieldName();
+        }
+    }
+}
+
+void TCrosstab::prepareOwnCalcFields(TQuery& Query, const QString& FieldList)
+{
+    const TField* total = totalsField();
+    if (total == nullptr || Query.FindField(total->FieldName()) != nullptr) {
+        return;
+    }
+    // The data fields are made first: a query opened with fields of its
+    // own makes no others.
+    if (Query.FieldCount() == 0) {
+        for (const QString& name : FieldList.split(QStringLiteral(", "))) {
+            const TField* f = FieldByName(name);
+            Query.FieldDefs().Add(f->FieldName(), f->DataType(), f->Size());
+        }
+        Query.CreateFieldsFromDefs();
+    }
+    Query.CreateField(total->FieldName(), total->DataType(), 0, fkCalculated);
+    Query.OnCalcFields = [this](TDataSet& Row) { setRowTotal(Row); };
 }
 
 // ---------------------------------------------------------------- texts

@@ -118,6 +118,12 @@ public:
     // Closes the crosstab and drops its result table.
     void DeleteResultTable();
 
+protected:
+    // A sort on the row totals: the scan's query gets them too, worked out
+    // from the cells of the value columns shown.
+    void addOwnCalcSources(QStringList& Names) const override;
+    void prepareOwnCalcFields(TQuery& Query, const QString& FieldList) override;
+
 private:
     bool copyResult(TCrosstab& Source);
 
@@ -150,6 +156,12 @@ private:
     void fillResult(TField* rowField, bool floats);
     void layoutColumns(TField* rowField);
     void calcRowTotal(TDataSet& DataSet);
+    // Sets the totals field of Row (this view or a query of its rows) to
+    // the sum of the row's cells in the value columns this view shows, in
+    // this view's field order.
+    void setRowTotal(TDataSet& Row) const;
+    // The calculated totals field of the result; null when it has none.
+    TField* totalsField() const;
     QString valueColumnName(int Index) const;
     QString newTableName() const;
 

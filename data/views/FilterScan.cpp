@@ -75,6 +75,9 @@ void TFilterTable::GetSelectFields(TTable& Table, const QString& ExtraNames, QSt
             addName(Filters.Items(i)->FieldName);
         }
     }
+    if (&Table == this) {
+        addOwnCalcSources(names);
+    }
     HasCalculated = std::any_of(names.begin(), names.end(), [&Table](const QString& n) {
         const TField* f = Table.FindField(n);
         return f != nullptr && f->Calculated();
@@ -134,6 +137,10 @@ bool TFilterTable::rangeBlanksLead()
     }
     return false;
 }
+
+void TFilterTable::addOwnCalcSources(QStringList&) const {}
+
+void TFilterTable::prepareOwnCalcFields(TQuery&, const QString&) {}
 
 QString TFilterTable::rangeSQL(kest::SqlWhere& where, bool Blanks)
 {
@@ -236,6 +243,9 @@ void TFilterTable::openSelectQuery(TQuery& q, const QString& fieldList, bool has
         }
         q.CreateFieldsFromDefs();
         kest::dataSeams().FilterTablePrepareHook(*this, q);
+    }
+    if (hasCalculated) {
+        prepareOwnCalcFields(q, fieldList);
     }
     q.Open();
     // The rows show what the table shows (translations and other text handlers).

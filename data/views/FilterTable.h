@@ -309,6 +309,16 @@ public:
     bool origValueText(const QString& fieldName, QString& text) const override;
     QString currentValueText(const TField& field) const override;
 
+protected:
+    // The scan reads the view's records through a query of the fields it
+    // needs, whose calculated fields the program's preparation works out.
+    // A view that works out a calculated field itself (a crosstab's row
+    // totals) adds to Names what those of its fields among Names are
+    // computed from, and makes them on the scan's query before it opens
+    // (FieldList: the query's columns). Neither does anything here.
+    virtual void addOwnCalcSources(QStringList& Names) const;
+    virtual void prepareOwnCalcFields(TQuery& Query, const QString& FieldList);
+
 private:
     void applyRange();
     void afterOpen();

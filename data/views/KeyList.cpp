@@ -28,6 +28,11 @@ bool keysIgnoreCase()
 
 int compareValues(const QVariant& a, const QVariant& b)
 {
+    // A null value (a blank row of a crosstab) comes first, as the table's
+    // index orders it; compared with a value it has no order of its own.
+    if (a.isValid() != b.isValid()) {
+        return a.isValid() ? 1 : -1;
+    }
     const QPartialOrdering o = QVariant::compare(a, b);
     return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
 }

@@ -7,6 +7,7 @@
 #include "ViewPositionGuard.h"
 
 #include "platform/db/Field.h"
+#include "platform/sys/FloatText.h"
 
 #include <algorithm>
 
@@ -54,13 +55,17 @@ QString TRecordReader::CellText(const TField& Field, int FloatDigits, int FloatP
         if (Field.IsNull()) {
             return QString();
         }
-        const double v = Field.AsFloat();
-        if (v == 0.0) {
-            return QString();
-        }
-        return QString::asprintf("%*.*f", FloatDigits, FloatPrecision, v);
+        return FloatCellText(Field.AsFloat(), FloatDigits, FloatPrecision);
     }
     return Field.DisplayText();
+}
+
+QString TRecordReader::FloatCellText(double Value, int Digits, int Precision)
+{
+    if (Value == 0.0) {
+        return QString();
+    }
+    return kest::fixedFloatText(Value, Precision).rightJustified(Digits);
 }
 
 quint32 TRecordReader::MarkerWord(TDataSet& DataSet) const

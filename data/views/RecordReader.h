@@ -34,9 +34,14 @@ public:
     // The visible fields in field order: the columns of the list.
     std::vector<TField*> VisibleFields() const;
 
-    // The text a cell shows for a field: a floating-point 0 is empty, other
-    // floating-point values "%*.*f"; anything else its display text.
+    // The text a cell shows for a field: floating-point values as
+    // FloatCellText; anything else its display text.
     static QString CellText(const TField& Field, int FloatDigits, int FloatPrecision);
+    // The text a list's cell shows for a floating-point value: empty for 0,
+    // else rounded to Precision places (0.00 for a tiny negative; nan, inf,
+    // -inf for what is not a finite number), blank-padded on the left to
+    // Digits characters.
+    static QString FloatCellText(double Value, int Digits, int Precision);
     // The marker word of the current record of DataSet.
     quint32 MarkerWord(TDataSet& DataSet) const;
 

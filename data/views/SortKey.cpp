@@ -5,6 +5,8 @@
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 
+#include <cmath>
+
 namespace kest {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 SortPart numberPart(double v)
 {
     SortPart p;
-    p.rank = SortPart::Number;
+    p.rank = std::isnan(v) ? SortPart::NotANumber : SortPart::Number;
     p.number = v;
     return p;
 }

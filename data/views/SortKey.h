@@ -19,9 +19,11 @@ class Statement;
 
 // One field's part of a sort key.
 struct SortPart {
-    // Ranks keep kinds apart in one column: nulls first, then numbers, then
-    // texts (a date-text column sorts its dates before its other texts).
-    enum Rank : char { Null = 0, Number = 1, Text = 2, None = 3 };
+    // Ranks keep kinds apart in one column: nulls first, then NaN (a value
+    // that holds no number, beside the blanks), then numbers, then texts (a
+    // date-text column sorts its dates before its other texts). Every NaN
+    // sorts alike; an ordering by the number alone would have none for it.
+    enum Rank : char { Null = 0, NotANumber = 1, Number = 2, Text = 3, None = 4 };
     Rank rank = None;
     double number = 0;
     // A text part's text as stored: the key list compares it by the

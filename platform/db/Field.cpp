@@ -7,6 +7,7 @@
 
 #include "LocalDays.h"
 #include "platform/sys/DateSerial.h"
+#include "platform/sys/FloatText.h"
 
 #include <QHash>
 #include <cstdlib>
@@ -422,26 +423,6 @@ QVariant TField::Coerce(const QVariant& value) const
     return value;
 }
 
-namespace {
-
-// Plain notation rounded to Decimals, without trailing zeros: "782", "669.5".
-QString plainDecimals(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0')) {
-            text.chop(1);
-        }
-        if (text.endsWith(u'.')) {
-            text.chop(1);
-        }
-    }
-    // A value that rounds to zero shows no sign.
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
-} // namespace
-
 QString TField::formatValue(const QVariant& v, bool display) const
 {
     if (!v.isValid()) {
@@ -453,15 +434,19 @@ QString TField::formatValue(const QVariant& v, bool display) const
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case ftFloat:
     case ftBCD:
-        if (!std::isfinite(v.toDouble())) {
-            return QString::number(v.toDouble()); // "nan", "inf", "-inf", as the grids show them
+    case ftCurrency: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d)) {
+            return kest::nonFiniteText(d);
+        }
+        if (display && dataType_ == ftCurrency) {
+            return kest::fixedFloatText(d, 2);
         }
         if (display && displayDecimals_ >= 0) {
-            return plainDecimals(v.toDouble(), displayDecimals_);
+            return kest::fixedFloatText(d, displayDecimals_, kest::TrimZeros);
         }
-        return QString::number(v.toDouble(), 'g', precision_).toUpper();
-    case ftCurrency:
-        return display ? QString::number(v.toDouble(), 'f', 2) : QString::number(v.toDouble(), 'g', precision_).toUpper();
+        return QString::number(d, 'g', precision_).toUpper();
+    }
     case ftDate:
         return DateTimeFormat::Apply(v.toDate(), f.shortDate);
     case ftTime:

@@ -5,6 +5,7 @@
 #include "FilterTableFixture.h"
 
 #include "data/views/Crosstab.h"
+#include "data/views/FilterNavigation.h"
 #include "data/routines/FieldRoutines.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
@@ -364,6 +365,71 @@ TEST_P(CrosstabTest, ARowsTotalShowsAsItsCellsDoWhileItsExportKeepsTheFullValue)
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("1,1000.5,451.6666666666667,1452.1666666666667"));
+}
+
+TEST_P(CrosstabTest, EverySortOrdersTheRowsTheirWalkAndTheirExportAlike)
+{
+    // Rows a to f and a blank one, Sum of Price by Qty 1 and 2: a 5 and 1,
+    // b 2 alone, c an infinity, d an infinity and its negative (no number),
+    // e minus infinity, f and the blank row 4 under Qty 2.
+    const double inf = std::numeric_limits<double>::infinity();
+    makeItems({item(1, "b", 1, 2.0), item(2, "a", 1, 5.0), item(3, "a", 2, 1.0), item(4, "c", 1, inf),
+               item(5, "d", 1, inf), item(6, "d", 1, -inf), item(7, "e", 1, -inf), item(8, "f", 2, 4.0),
+               item(9, "", 2, 4.0)});
+    const struct {
+        const char* name;
+        QStringList sorts;
+        const char* hidden;
+        QStringList rows;
+    } cases[] = {
+        {"unsorted, by the row field", {}, "", {"Blank", "a", "b", "c", "d", "e", "f"}},
+        {"by the row label, the blank one first", {"Name"}, "", {"Blank", "a", "b", "c", "d", "e", "f"}},
+        {"by the totals: no number, then minus infinity up to infinity, the blank row first among equals",
+         {"Totals"},
+         "",
+         {"d", "e", "b", "Blank", "f", "a", "c"}},
+        {"by a value column: blank cells, then no number, then the numbers",
+         {"C1_"},
+         "",
+         {"Blank", "f", "d", "e", "b", "a", "c"}},
+        {"by a value column with few cells, equal cells in row order",
+         {"C2_"},
+         "",
+         {"b", "c", "d", "e", "a", "Blank", "f"}},
+        {"by the totals of the columns shown", {"Totals"}, "C1_", {"b", "c", "d", "e", "a", "Blank", "f"}},
+        {"by the totals, then the row label", {"Totals", "Name"}, "C1_", {"b", "c", "d", "e", "a", "Blank", "f"}},
+    };
+    const QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCrosstab x;
+        setUp(x, "Name", "Qty");
+        x.SummaryFieldName = "Price";
+        x.SummaryType = xtSum;
+        x.TotalsColumn = "Totals";
+        ASSERT_TRUE(x.Build()) << x.BuildError.toStdString();
+        if (*c.hidden != 0) {
+            x.FieldByName(QString::fromLatin1(c.hidden))->SetVisible(false);
+        }
+        x.Sorts = c.sorts;
+        x.Reapply();
+
+        QStringList walked;
+        for (FirstRec(x); !AtEof(x); NextRec(x)) {
+            walked << x.Fields(0)->DisplayText();
+        }
+        EXPECT_EQ(walked, c.rows);
+        const QString path = folder.filePath(QStringLiteral("sorted.csv"));
+        ASSERT_TRUE(ExportCSVFile(x, path));
+        QFile csv(path);
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        QStringList exported;
+        for (const QString& line :
+             QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1)) {
+            exported << line.section(u',', 0, 0).remove(u'"');
+        }
+        EXPECT_EQ(exported, c.rows);
+    }
 }
 
 TEST_P(CrosstabTest, CountColumnsAreIntegersWithRowAndColumnTotals)

@@ -77,6 +77,14 @@ TEST(ChartData, CellsStackAndLeaveOutWhatIsNotAFiniteNumber)
         {"a line never stacks", ckLine, csStacked100, {{1, kNaN}, {3, 4}}, {{{0, 1}, kGap}, {{0, 3}, {0, 4}}}, 0, 4},
         {"finite cells too large to add up", ckColumn, csStacked, {{1e308, 1}, {1e308, 2}},
          {{{0, 1e308}, {0, 1}}, {kGap, {1, 3}}}, 0, 1e308},
+        {"a cell too large to take 100 times takes its share of a 100 % stack", ckColumn, csStacked100,
+         {{1.8e307, 1}, {1.8e307, 3}}, {{{0, 50}, {0, 25}}, {{50, 100}, {25, 100}}}, 0, 100},
+        {"cells whose total is too large share a 100 % stack", ckArea, csStacked100, {{1e308}, {-1e308}, {1e308}},
+         {{{0, 100.0 / 3}}, {{0, -100.0 / 3}}, {{100.0 / 3, 200.0 / 3}}}, -100.0 / 3, 100},
+        {"the largest finite cell alone fills a 100 % stack", ckColumn, csStacked100, {{1.7976931348623157e308}},
+         {{{0, 100}}}, 0, 100},
+        {"the smallest cells share a 100 % stack", ckColumn, csStacked100, {{5e-324}, {1e-323}},
+         {{{0, 100.0 / 3}}, {{100.0 / 3, 100}}}, 0, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
+#include "data/views/FilterNavigation.h"
 #include "data/routines/AppUtils.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
@@ -130,11 +131,11 @@ TEST_F(ChartWindow, ChartsTheCrosstabOfAViewWithoutItsTotals)
     ASSERT_GT(rows, 1);
     EXPECT_TRUE(form->windowTitle().startsWith(QLatin1String("Untitled Chart"))) << form->windowTitle().toStdString();
 
-    // By rows: a series per row, the crosstab's last row first.
+    // By rows: a series per row, the last row of the crosstab's view first.
     const TChartPlan& byRows = form->Plan();
     ASSERT_EQ(byRows.Series.size(), rows);
-    crosstab.Last();
-    EXPECT_EQ(byRows.Series.first().Title, crosstab.Fields(0)->AsString());
+    LastRec(crosstab);
+    EXPECT_EQ(byRows.Series.first().Title, crosstab.Fields(0)->DisplayText());
     for (const TChartSeriesData& series : byRows.Series) {
         ASSERT_EQ(series.Points.size(), valueColumns);
         for (const TChartPoint& point : series.Points) {

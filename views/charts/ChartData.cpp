@@ -44,9 +44,17 @@ TChartData ChartDataOf(const TChartPlan& Plan, int ChartType, int Stacked, bool 
     }
     if (data.Stacks) {
         for (int i = 0; i < n; ++i) {
-            double total = 0;
+            // A 100 % stack counts in shares of its largest cell: their total
+            // stays finite (at most the number of series) however large the
+            // cells are, where the cells' own total or a cell times 100
+            // would overflow.
+            double largest = 0;
             for (int k = 0; k < m; ++k) {
-                total += std::abs(data.Cells[k][i].Tip);
+                largest = std::max(largest, std::abs(data.Cells[k][i].Tip));
+            }
+            double shares = 0;
+            for (int k = 0; k < m; ++k) {
+                shares += largest == 0 ? 0 : std::abs(data.Cells[k][i].Tip) / largest;
             }
             double up = 0;
             double down = 0;
@@ -55,7 +63,7 @@ TChartData ChartDataOf(const TChartPlan& Plan, int ChartType, int Stacked, bool 
                 if (!cell.Shown) {
                     continue;
                 }
-                const double v = data.Percent ? (total == 0 ? 0 : cell.Value * 100 / total) : cell.Value;
+                const double v = data.Percent ? (shares == 0 ? 0 : cell.Value / largest / shares * 100) : cell.Value;
                 double& level = v < 0 ? down : up;
                 cell.Base = level;
                 level += v;

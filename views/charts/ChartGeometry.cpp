@@ -1,7 +1,8 @@
 #include "ChartGeometry.h"
 
+#include "platform/sys/FloatText.h"
+
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -310,16 +311,7 @@ TValueScale NiceScale(double Low, double High, int MaxSteps)
 
 QString FormatChartValue(double Value, bool Percent)
 {
-    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(Value, 'f', 3);
-    while (text.endsWith(u'0')) {
-        text.chop(1);
-    }
-    if (text.endsWith(u'.')) {
-        text.chop(1);
-    }
-    if (text == QStringLiteral("-0")) {
-        text = QStringLiteral("0");
-    }
+    const QString text = kest::fixedFloatText(Value, 3, kest::TrimZeros | kest::GroupThousands);
     return Percent ? text + u'%' : text;
 }
 

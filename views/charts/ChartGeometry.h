@@ -82,7 +82,8 @@ struct TValueScale {
 // Round steps (1, 2 or 5 times a power of ten), at most MaxSteps of them,
 // covering Low..High and 0.
 TValueScale NiceScale(double Low, double High, int MaxSteps);
-// A value as "#,##0.###" shows it, with "%" after it when Percent.
+// A value as "#,##0.###" shows it (nan, inf, -inf as every number shown),
+// with "%" after it when Percent.
 QString FormatChartValue(double Value, bool Percent);
 
 // The labels along a category axis. Along the bottom, labels wider than

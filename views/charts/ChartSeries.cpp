@@ -1,6 +1,7 @@
 #include "ChartSeries.h"
 
 #include "data/views/Crosstab.h"
+#include "data/views/FilterNavigation.h"
 #include "platform/db/Field.h"
 
 namespace {
@@ -44,17 +45,20 @@ TChartTable ReadChartTable(TCrosstab& Crosstab)
             table.Columns.append(field->DisplayLabel());
         }
     }
-    Crosstab.First();
-    while (!Crosstab.Eof()) {
+    // Along the crosstab's view: its rows in the order of its sorts, as
+    // its grid and its CSV have them.
+    FirstRec(Crosstab);
+    while (!AtEof(Crosstab)) {
         TChartTable::Row row;
-        row.Label = rowField->AsString();
+        // As the grid and the CSV show it: a blank row reads "Blank".
+        row.Label = rowField->DisplayText();
         for (TField* field : values) {
             row.Cells.append(field->AsFloat());
         }
         table.Rows.append(row);
-        Crosstab.Next();
+        NextRec(Crosstab);
     }
-    Crosstab.First();
+    FirstRec(Crosstab);
     return table;
 }
 

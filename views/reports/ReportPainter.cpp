@@ -4,6 +4,7 @@
 
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
+#include "data/views/RecordReader.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Seams.h"
 
@@ -52,12 +53,8 @@ TReportPainter::TReportPainter(TFilterTable& View, TReportSettings& Settings) : 
 QString TReportPainter::CellText(const TField& Field)
 {
     if (Field.DataType() == ftFloat) {
-        const double value = Field.AsFloat();
-        if (value == 0) {
-            return QString();
-        }
         const int decimals = Field.Precision() <= 4 ? std::max(0, Field.Precision()) : 1;
-        return QStringLiteral("%1").arg(value, 3, 'f', decimals);
+        return TRecordReader::FloatCellText(Field.AsFloat(), 3, decimals);
     }
     return Field.DisplayText();
 }

@@ -19,9 +19,9 @@ class TReportPainter {
 public:
     TReportPainter(TFilterTable& View, TReportSettings& Settings);
 
-    // The text a cell shows: a float field prints nothing for 0, else its
-    // value with Precision decimals when that is at most 4, else one; any
-    // other field its display text.
+    // The text a cell shows: a float field as a list's float cell
+    // (TRecordReader::FloatCellText) with Precision decimals when that is
+    // at most 4, else one; any other field its display text.
     static QString CellText(const TField& Field);
 
     // Whether a record line prints maroon: due (a date and time) no later
