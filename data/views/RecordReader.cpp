@@ -6,6 +6,7 @@
 #include "FilterTable.h"
 #include "ViewPositionGuard.h"
 
+#include "data/services/ShownText.h"
 #include "platform/db/Field.h"
 
 #include <algorithm>
@@ -60,7 +61,10 @@ QString TRecordReader::CellText(const TField& Field, int FloatDigits, int FloatP
         }
         return QString::asprintf("%*.*f", FloatDigits, FloatPrecision, v);
     }
-    return Field.DisplayText();
+    // A cell is one line: a value far longer than any field holds (from
+    // an upload or another program) is shown cut, or each paint of the
+    // list would lay all of it out.
+    return kest::CutText(Field.DisplayText(), kest::ShownValueLength);
 }
 
 quint32 TRecordReader::MarkerWord(TDataSet& DataSet) const

@@ -35,7 +35,8 @@ public:
     std::vector<TField*> VisibleFields() const;
 
     // The text a cell shows for a field: a floating-point 0 is empty, other
-    // floating-point values "%*.*f"; anything else its display text.
+    // floating-point values "%*.*f"; anything else its display text, cut
+    // at kest::ShownValueLength.
     static QString CellText(const TField& Field, int FloatDigits, int FloatPrecision);
     // The marker word of the current record of DataSet.
     quint32 MarkerWord(TDataSet& DataSet) const;
