@@ -9,6 +9,7 @@
 #include "DetailJourney.h"
 
 #include "controls/bars/SpeedBtn.h"
+#include "controls/edits/QuorRichEdit.h"
 #include "data/services/ShownText.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/templates/PrintViewForm.h"
