@@ -707,7 +707,8 @@ QMimeData* TPrintViewForm::wholeCopy() const
         kest::views::readRtf(output, whole);
         data->setData(QStringLiteral("text/rtf"), output.toUtf8());
     }
-    data->setText(whole.toPlainText());
+    // The RTF reader puts in the places to break long runs: they are no text.
+    data->setText(whole.toPlainText().remove(QChar(kest::views::RunBreak)));
     return data;
 }
 
