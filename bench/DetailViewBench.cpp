@@ -1,8 +1,9 @@
 // Times the detail view on large texts, from the command to the window
 // painted with its document: View All of the open requests when one
-// request's title is 1 MB (KEST_BENCH_TITLE_KB, 1024 by default), View of a
-// request whose description is that large (each in words, argument 0, and
-// as one run without a blank, argument 1), and View of a request through a
+// request's title is 1 MB (KEST_BENCH_TITLE_KB, 1024 by default; it is
+// shown cut and its output holds it whole), View of a request whose
+// description is that large (each in words, argument 0, and as one run
+// without a blank, argument 1), and View of a request through a
 // plain-text, an RTF and an HTML template of 100,000 lines
 // (KEST_BENCH_TEMPLATE_LINES). Such texts come from outside the program
 // (an upload, another tool), so they are written into the database file
@@ -13,6 +14,7 @@
 
 #include "client/app/ClientState.h"
 #include "client/app/StartupConfig.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
@@ -100,8 +102,9 @@ public:
     void useDefaultTemplate() { programState().TemplateInfo = TemplateInfoType(); }
 
     // Shows the detail view (every record, or request 3) and waits for its
-    // first rendering and paint; gives the milliseconds and the text shown.
-    double show(bool All, QString& Shown)
+    // first rendering and paint; gives the milliseconds, the text shown and
+    // the output (what Save writes).
+    double show(bool All, QString& Shown, QString* Output = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
@@ -119,6 +122,9 @@ public:
         Shown = (form->ShowsHtml() ? form->HTMLViewer->document()->toPlainText()
                                    : form->RichEdit1->document()->toPlainText())
                     .remove(QChar(0x200B));
+        if (Output != nullptr) {
+            *Output = form->OutputText();
+        }
         delete form;
         return ms;
     }
@@ -141,11 +147,18 @@ void LargeTitle_ViewAll(benchmark::State& state)
 {
     const QString mark = QStringLiteral("END-OF-TITLE");
     client->useDefaultTemplate();
-    client->setRequestText(fld_Title, largeText(envInt("KEST_BENCH_TITLE_KB", 1024) * 1024, mark, state.range(0) == 1));
+    const QString title = largeText(envInt("KEST_BENCH_TITLE_KB", 1024) * 1024, mark, state.range(0) == 1);
+    client->setRequestText(fld_Title, title);
+    // The list and the request's detail show the title cut; the output
+    // (saved, copied, mailed) holds it whole, twice.
+    const QString cut = kest::CutText(title, kest::ShownValueLength);
     for (auto _ : state) {
         QString shown;
-        state.SetIterationTime(client->show(true, shown) / 1000);
-        check(state, shown.count(mark) == 2, "the title is not in the list and the request's detail");
+        QString output;
+        state.SetIterationTime(client->show(true, shown, &output) / 1000);
+        check(state, shown.count(cut) == 2 && !shown.contains(mark),
+              "the title is not shown cut in the list and the request's detail");
+        check(state, output.count(mark) == 2, "the output lacks the whole title");
     }
     client->setRequestText(fld_Title, QStringLiteral("A title"));
 }

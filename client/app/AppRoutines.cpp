@@ -9,6 +9,7 @@
 #include "data/tables/QuorTableCache.h"
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -37,6 +38,21 @@ QString GetWorkRequestTitle(TDataSet& Table)
         return QStringLiteral("New Work Request");
     }
     return Table.FieldByName(fld_ID)->Text() + QStringLiteral("  ") + Table.FieldByName(fld_Title)->Text();
+}
+
+QString WorkRequestTitleOf(const QString& ID)
+{
+    bool number = false;
+    const int id = ID.trimmed().toInt(&number);
+    if (!number) {
+        return ID;
+    }
+    TQuery request;
+    request.SetDatabaseName(LogDatabaseName);
+    request.SetSQL(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = :ID").arg(fld_ID, fld_Title, tblLog));
+    request.ParamByName(QStringLiteral("ID")).SetValue(id);
+    request.Open();
+    return request.Eof() ? ID : GetWorkRequestTitle(request);
 }
 
 QString WorkRequestCaption(int Number)

@@ -21,6 +21,10 @@ int ConfirmSaveChanges(bool Modified, const QString& Name, const QString& FileNa
 // "New Work Request" while Table is inserting, else its ID, two blanks and
 // its title.
 QString GetWorkRequestTitle(TDataSet& Table);
+// GetWorkRequestTitle of the stored request whose ID is ID (the window
+// commands' current request, the selected row, on which no table stands);
+// the ID alone when no request has it.
+QString WorkRequestTitleOf(const QString& ID);
 // "Work Request " and the number, or "New Work Request" for 0.
 QString WorkRequestCaption(int Number);
 

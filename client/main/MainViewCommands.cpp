@@ -61,14 +61,9 @@ QString TPevForm::CurrentID() const
         return {};
     }
     // The request of the row the user selected: the grid does not move the
-    // view's record, so the ID comes from the row's own ID cell. The user
-    // decides which column shows what, so the cell is found by its field.
-    const int row = Grid->GetRow();
-    for (int c = 0; row >= 0 && c < Grid->GetColCount(); ++c) {
-        const TField* shown = Grid->ColumnField(c);
-        if (shown != nullptr && shown->FieldName().compare(fld_ID, Qt::CaseInsensitive) == 0) {
-            return Grid->GetCell(c, row);
-        }
+    // view's record, so the ID comes from the row's own ID cell.
+    if (const QString shown = Grid->SelectedText(fld_ID); !shown.isNull()) {
+        return shown;
     }
     const TField* id = currentView_->FindField(fld_ID);
     return id ? id->AsString() : QString();
@@ -119,7 +114,8 @@ void TPevForm::showDetailView(bool AllRecords, int Action)
     if (Action == 0) {
         edit = OpenRequestFromView;
     }
-    opener(*currentView_, id, QString(), Action, 1, edit, GetWorkRequestTitle(*currentView_));
+    // The view stands on a record of its own, not on the selected row.
+    opener(*currentView_, id, QString(), Action, 1, edit, WorkRequestTitleOf(id));
 }
 
 void TPevForm::ViewDetailClick()

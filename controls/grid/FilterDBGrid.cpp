@@ -574,6 +574,18 @@ TField* TFilterDBGrid::ColumnField(int Col) const
     return model_->Rows().ColumnField(Col);
 }
 
+QString TFilterDBGrid::SelectedText(const QString& FieldName) const
+{
+    const int row = GetRow();
+    for (int c = 0; row >= 0 && c < GetColCount(); ++c) {
+        const TField* shown = ColumnField(c);
+        if (shown != nullptr && shown->FieldName().compare(FieldName, Qt::CaseInsensitive) == 0) {
+            return GetCell(c, row);
+        }
+    }
+    return {};
+}
+
 int TFilterDBGrid::GetColCount() const
 {
     return model_->columnCount();

@@ -118,6 +118,11 @@ public:
     QString GetCell(int Col, int Row) const;
     // The field column Col shows; null past the last column.
     TField* ColumnField(int Col) const;
+    // The text the selected row shows in the column of FieldName: what the
+    // user picked, whatever record the table stands on (selecting a row
+    // does not move it). Null when no row is selected or no column shows
+    // the field.
+    QString SelectedText(const QString& FieldName) const;
     int GetColCount() const;
     int GetCol() const;
     int GetRow() const;

@@ -3,6 +3,8 @@
 #include "RecordReader.h"
 #include "RowDisplay.h"
 
+#include "data/services/ShownText.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Field.h"
@@ -152,7 +154,8 @@ TGridRow TCellReader::Row(const kest::db::Statement& Record)
         }
         switch (c.kind) {
         case Kind::Text:
-            row.Cells.append(Record.text(c.column));
+            // As TRecordReader::CellText: a cell shows a long value cut.
+            row.Cells.append(kest::CutText(Record.text(c.column), kest::ShownValueLength));
             break;
         case Kind::Integer:
             row.Cells.append(QString::number(int(Record.int64(c.column))));

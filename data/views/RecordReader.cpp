@@ -6,6 +6,7 @@
 #include "FilterTable.h"
 #include "ViewPositionGuard.h"
 
+#include "data/services/ShownText.h"
 #include "platform/db/Field.h"
 #include "platform/sys/FloatText.h"
 
@@ -57,7 +58,10 @@ QString TRecordReader::CellText(const TField& Field, int FloatDigits, int FloatP
         }
         return FloatCellText(Field.AsFloat(), FloatDigits, FloatPrecision);
     }
-    return Field.DisplayText();
+    // A cell is one line: a value far longer than any field holds (from
+    // an upload or another program) is shown cut, or each paint of the
+    // list would lay all of it out.
+    return kest::CutText(Field.DisplayText(), kest::ShownValueLength);
 }
 
 QString TRecordReader::FloatCellText(double Value, int Digits, int Precision)

@@ -35,7 +35,8 @@ public:
     std::vector<TField*> VisibleFields() const;
 
     // The text a cell shows for a field: floating-point values as
-    // FloatCellText; anything else its display text.
+    // FloatCellText; anything else its display text, cut at
+    // kest::ShownValueLength.
     static QString CellText(const TField& Field, int FloatDigits, int FloatPrecision);
     // The text a list's cell shows for a floating-point value: empty for 0,
     // else rounded to Precision places (0.00 for a tiny negative; nan, inf,

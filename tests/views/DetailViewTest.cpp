@@ -5,6 +5,7 @@
 #include "client/app/StartupConfig.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "data/gui/PrinterSetup.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "data/tables/KestDB.h"
 #include "data/views/Crosstab.h"
@@ -202,7 +203,7 @@ TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
 // A title far longer than a line, without a blank (an encoded blob pasted in
 // elsewhere), is shown whole in each kind of document with places to break
 // in it, and copied and saved exactly as it is.
-TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
+TEST_F(DetailView, ALongRunWithoutABlankIsShownCutAndCopiedAndSavedWhole)
 {
     const QString title = QString(20000, u'x') + QStringLiteral("END");
     setTitleOfRequest3(title);
@@ -228,7 +229,10 @@ TEST_F(DetailView, ALongRunWithoutABlankIsShownWholeAndCopiedAsItIs)
         EXPECT_EQ(form->ShowsHtml(), c.html);
         const QString shown = c.html ? form->HTMLViewer->toPlainText() : form->RichEdit1->toPlainText();
         EXPECT_TRUE(shown.contains(runBreak));
-        EXPECT_TRUE(QString(shown).remove(runBreak).contains(title));
+        // Shown cut after what a window shows of a one-line value.
+        EXPECT_TRUE(QString(shown).remove(runBreak).contains(kest::CutText(title, kest::ShownValueLength)));
+        EXPECT_FALSE(QString(shown).remove(runBreak).contains(title));
+        EXPECT_TRUE(form->OutputText().contains(title));
         EXPECT_FALSE(form->OutputText().contains(runBreak));
 
         form->CopyToClipboard();
@@ -260,8 +264,9 @@ TEST_F(DetailView, TheListOfAllRequestsBreaksALongRunOnlyAtItsPlacesToBreak)
     const QTextDocument* document = form->HTMLViewer->document();
     int titleLines = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        // The title, shown cut.
         const QString text = block.text();
-        if (!text.endsWith(QStringLiteral("END"))) {
+        if (!text.startsWith(QStringLiteral("xxx")) || !text.endsWith(QStringLiteral("..."))) {
             continue;
         }
         // Lays the document out as far as the block.

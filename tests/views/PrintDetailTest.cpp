@@ -314,3 +314,35 @@ TEST_F(TemplateFixture, TemplateFilesAreListedByExactExtensionFilesOnly)
     EXPECT_EQ(pd_.TemplateFiles, (QStringList{QStringLiteral("a.rtf"), QStringLiteral("b.TXT"),
                                               QStringLiteral("c.htm"), QStringLiteral("d.html")}));
 }
+
+// A document only shown has its long one-line values cut (laying out a line
+// of a megabyte keeps the window busy for seconds); a memo keeps every line,
+// and a rendering for saving or copying writes every value whole.
+TEST_F(TemplateFixture, AShownDocumentCutsLongOneLineValuesAndAWholeOneKeepsThem)
+{
+    const QString longTitle = QString(50, u'x') + QStringLiteral("END");
+    const QString longMemo(50, u'y');
+    add(tblLog, {{fld_ID, 9}, {fld_Title, longTitle}, {fld_DESCRIPTION, longMemo}});
+    log_.Refresh();
+    moveTo(9);
+    const struct {
+        const char* name;
+        int limit;
+        QStringList expected;
+        bool cut;
+    } cases[] = {
+        {"shown: the title cut after the limit, the memo whole",
+         20,
+         {QString(20, u'x') + QStringLiteral("...|") + longMemo},
+         true},
+        {"a title at the limit stays whole", 53, {longTitle + u'|' + longMemo}, false},
+        {"whole", 0, {longTitle + u'|' + longMemo}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pd_.ShownValueLimit = c.limit;
+        EXPECT_EQ(render(QStringLiteral("t.txt"), {QStringLiteral("[title]|[description]")}), c.expected);
+        EXPECT_EQ(pd_.ValuesCut(), c.cut);
+    }
+    pd_.ShownValueLimit = 0;
+}

@@ -1,6 +1,7 @@
 // The detail view's decisions: the template a request renders with, the
 // renderer's options, the large-report question and the files for Open.
 
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "tests/support/TestSeams.h"
 #include "views/templates/PrintViewLogic.h"
@@ -125,4 +126,43 @@ TEST(PrintViewLogic, OpenFilesAreNewSafelyNamedFilesOfTheFolder)
     EXPECT_NE(first, second);
     EXPECT_EQ(TPrintViewLogic::MakeOpenFile(folder.path(), QString(200, u'x'), QStringLiteral("txt")).section(u'/', -1).size(),
               64 + 7 + 4);
+}
+
+// The window's title holds a request's title up to its field's length and
+// any other caption up to what a window shows, cut with "..."; Caption
+// itself (the document's heading, the mail's subject) stays whole.
+TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
+{
+    const QString longView(kest::ShownValueLength + 1, u'v');
+    const struct {
+        const char* name;
+        const char* key;
+        int titleLength;
+        QString caption;
+        QString title;
+    } cases[] = {
+        {"a request's title within its field", "7", 10, QStringLiteral("7  Pump jams"),
+         QStringLiteral("7  Pump jams - Detail")},
+        {"a request's title at its field's length", "7", 10, QStringLiteral("7  0123456789"),
+         QStringLiteral("7  0123456789 - Detail")},
+        {"a request's title past its field's length", "7", 10, QStringLiteral("7  0123456789A"),
+         QStringLiteral("7  0123456789... - Detail")},
+        {"the ID is never cut", "12345", 4, QStringLiteral("12345  Pump jams"),
+         QStringLiteral("12345  Pump... - Detail")},
+        {"every record: the view's title", "", 10, QStringLiteral("Open Requests of the week"),
+         QStringLiteral("Open Requests of the week - Detail")},
+        {"every record: a view title past what a window shows", "", 10, longView,
+         longView.left(kest::ShownValueLength) + QStringLiteral("... - Detail")},
+        {"another table's caption", "7", 0, QStringLiteral("7  0123456789A"),
+         QStringLiteral("7  0123456789A - Detail")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrintViewLogic logic;
+        logic.RecordKey = QLatin1String(c.key);
+        logic.TitleLength = c.titleLength;
+        logic.Caption = c.caption;
+        EXPECT_EQ(logic.WindowCaption(), c.title);
+        EXPECT_EQ(logic.Caption, c.caption);
+    }
 }

@@ -318,6 +318,11 @@ QString TCrossTabForm::CurrentID() const
     if (!Logic.IsList() || !hasRows(view)) {
         return {};
     }
+    // The request of the row the user selected: the grid does not move the
+    // view's record, so the ID comes from the row's own ID cell.
+    if (const QString shown = Grid->SelectedText(fld_ID); !shown.isNull()) {
+        return shown;
+    }
     const TField* id = view.FindField(fld_ID);
     return id ? id->AsString() : QString();
 }
@@ -397,7 +402,10 @@ void TCrossTabForm::showDetailView(bool AllRecords, int Action)
     if (Action == 0) {
         edit = OpenRequestFromView;
     }
-    ShowDetailView(source, id, QString(), Action, 1, edit, id + QStringLiteral(" - ") + GetWorkRequestTitle(source));
+    // A request's caption is its own ID and title, of the selected row, not
+    // of the record the view stands on.
+    const bool requests = source.TableName().compare(tblLog, Qt::CaseInsensitive) == 0;
+    ShowDetailView(source, id, QString(), Action, 1, edit, requests ? WorkRequestTitleOf(id) : id);
 }
 
 void TCrossTabForm::ViewDetail1Click()

@@ -8,6 +8,7 @@
 #include "data/views/Crosstab.h"
 #include "data/views/FilterTable.h"
 #include "data/routines/FieldRoutines.h"
+#include "data/services/ShownText.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
@@ -127,7 +128,7 @@ void TPrintDetail::BuildDefaultTemplate()
     TemplateKind = tkRTF;
     escapeKind_ = tkRTF;
     work_ = RTFIntro;
-    work_.append(RTFTitle + escape(DetailTitle) + RTFPlain);
+    work_.append(RTFTitle + escape(shownValue(DetailTitle)) + RTFPlain);
     work_.append(QStringLiteral("\\par "));
     work_.append(QLatin1Char('[') + mainPrefix_ + QStringLiteral("!Start]"));
     int first = 0;
@@ -163,6 +164,7 @@ void TPrintDetail::Render()
     openSections_.clear();
     tableStart_ = tableTitle_ = tableTable_ = tableEnd_ = afterTable_ = -1;
     titleLine_ = tableFirst_ = -1;
+    valuesCut_ = false;
     busy_ = true;
     auto* filterTable = dynamic_cast<TFilterTable*>(MainTable);
     if (PrintAll && filterTable) {
@@ -487,7 +489,7 @@ bool TPrintDetail::evalFieldToken(TDataSet& Table, const QString& Name, bool Lab
         return true;
     }
     ConvertFieldName(lookupField);
-    Result = formatText(cache->GetFieldValue(field->AsString(), lookupField, QString()).toString());
+    Result = formatText(shownValue(cache->GetFieldValue(field->AsString(), lookupField, QString()).toString()));
     return true;
 }
 
@@ -565,7 +567,16 @@ QString TPrintDetail::FormatValue(const TField& Field) const
     if (Field.DataType() == ftFloat && !Field.OnGetText && !Field.IsNull()) {
         return formatText(FullFloatText(Field.AsFloat()));
     }
-    return formatText(Field.DataType() == ftMemo ? Field.AsString() : Field.DisplayText());
+    return formatText(Field.DataType() == ftMemo ? Field.AsString() : shownValue(Field.DisplayText()));
+}
+
+QString TPrintDetail::shownValue(const QString& Text) const
+{
+    if (ShownValueLimit <= 0 || Text.size() <= ShownValueLimit) {
+        return Text;
+    }
+    valuesCut_ = true;
+    return kest::CutText(Text, ShownValueLimit);
 }
 
 QString TPrintDetail::formatText(const QString& Text) const

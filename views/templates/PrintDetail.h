@@ -75,6 +75,14 @@ public:
     // record while every record is rendered; the other two are never fired.
     NotifyEvent OnPercentStart, OnPercentStop, OnPercentChange;
 
+    // Above 0: every one-line value (any field's but a memo's, a lookup
+    // value, the built-in template's title, the list's title) longer than
+    // this is written cut (kest::CutText), for a document that is only
+    // shown; 0: whole, for what is saved, copied, mailed or opened.
+    int ShownValueLimit = 0;
+    // Whether the last Render cut a value.
+    bool ValuesCut() const { return valuesCut_; }
+
     // The rendered lines, cleared by every Render.
     QStringList Output;
     // File names (no folder) of the templates in TemplateDir.
@@ -121,6 +129,8 @@ private:
     QString ApplyTabs(const QString& Line) const;
     QString FormatValue(const TField& Field) const;
     QString formatText(const QString& Text) const;
+    // Text as ShownValueLimit has it written.
+    QString shownValue(const QString& Text) const;
     QString escape(const QString& Text) const;
     bool LinkDetail(TDataSet& Master, TDataSet& Detail);
     void unlinkDetail(TDataSet& Detail);
@@ -162,5 +172,6 @@ private:
     int titleLine_ = -1, tableFirst_ = -1;
     bool writtenLine(int Index) const;
     bool busy_ = false;
+    mutable bool valuesCut_ = false;
     QFont plainFont_;
 };

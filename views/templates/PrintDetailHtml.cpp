@@ -63,7 +63,7 @@ void TPrintDetail::PrepareHtmlTemplate()
                 work_.removeAt(markers[k]);
             }
             if (title >= 0) {
-                QStringList lines = TableTitle.split(QLatin1Char('\n'));
+                QStringList lines = shownValue(TableTitle).split(QLatin1Char('\n'));
                 for (QString& line : lines) {
                     line = escape(line.remove(QLatin1Char('\r')));
                 }

@@ -21,6 +21,7 @@
 #include "controls/edits/QuorRichEdit.h"
 #include "data/gui/PrinterSetup.h"
 #include "data/services/MsgBox.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
 #include "data/tables/KestDB.h"
@@ -63,11 +64,26 @@
 
 namespace {
 
+// A copy of the whole document takes its values whole, also those the
+// display shows cut: the data CopyAll gives when the selection is the
+// whole document, else null.
+QMimeData* copyAll(const QTextEdit& Display, const std::function<QMimeData*()>& CopyAll)
+{
+    const QTextCursor selection = Display.textCursor();
+    if (!CopyAll || selection.selectionStart() > 0
+        || selection.selectionEnd() < Display.document()->characterCount() - 1) {
+        return nullptr;
+    }
+    return CopyAll();
+}
+
 // The viewer asks its owner for every picture.
 class TemplateBrowser : public QTextBrowser {
 public:
     explicit TemplateBrowser(QWidget* parent) : QTextBrowser(parent) {}
     std::function<QByteArray(const QString& Source)> OnImageRequest;
+    // The data for a copy of the whole document, or null to copy as shown.
+    std::function<QMimeData*()> OnCopyAll;
 
     QVariant loadResource(int type, const QUrl& name) override
     {
@@ -83,6 +99,9 @@ public:
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
+        if (QMimeData* whole = copyAll(*this, OnCopyAll)) {
+            return whole;
+        }
         return kest::views::WithoutRunBreaks(QTextBrowser::createMimeDataFromSelection());
     }
 };
@@ -91,10 +110,14 @@ protected:
 class TemplateRichEdit : public TQuorRichEdit {
 public:
     explicit TemplateRichEdit(QWidget* parent) : TQuorRichEdit(parent) {}
+    std::function<QMimeData*()> OnCopyAll;
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
     {
+        if (QMimeData* whole = copyAll(*this, OnCopyAll)) {
+            return whole;
+        }
         return kest::views::WithoutRunBreaks(TQuorRichEdit::createMimeDataFromSelection());
     }
 };
@@ -232,13 +255,16 @@ QWidget* TPrintViewForm::buildDisplay(QWidget* client)
     frame->setFrameStyle(QFrame::Box | QFrame::Plain);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    RichEdit1 = new TemplateRichEdit(frame);
+    auto* rich = new TemplateRichEdit(frame);
+    rich->OnCopyAll = [this] { return wholeCopy(); };
+    RichEdit1 = rich;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
     RichEdit1->setFrameStyle(QFrame::NoFrame);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* browser = new TemplateBrowser(frame);
     browser->OnImageRequest = [this](const QString& source) { return HTMLViewerImageRequest(source); };
+    browser->OnCopyAll = [this] { return wholeCopy(); };
     HTMLViewer = browser;
     HTMLViewer->setObjectName(QStringLiteral("HTMLViewer"));
     HTMLViewer->setFrameStyle(QFrame::NoFrame);
@@ -538,7 +564,17 @@ void TPrintViewForm::UpdateEdit()
     PrintDetail1.Options = Logic.RenderOptions(PrintDetail1.TemplateFile);
     PrintDetail1.MinColWidth =
         Logic.UsesMinColWidth(PrintDetail1.TemplateFile) ? 3 * QFontMetrics(QFont(QStringLiteral("Liberation Sans"), 10)).horizontalAdvance(u'X') : 0;
+    // What is shown has its long one-line values cut; Output, which is
+    // saved, copied, mailed and opened, has them whole: a second rendering
+    // makes it when the first cut any.
+    shownOutput_.clear();
+    PrintDetail1.ShownValueLimit = Logic.Action == paSave ? 0 : kest::ShownValueLength;
     PrintDetail1.Render();
+    if (PrintDetail1.ValuesCut()) {
+        shownOutput_ = PrintDetail1.Output.join(u'\n');
+        PrintDetail1.ShownValueLimit = 0;
+        PrintDetail1.Render();
+    }
     if (Logic.Action == paSave) {
         return;
     }
@@ -565,13 +601,13 @@ void TPrintViewForm::UpdateEdit()
                     SetFormBusy(*form, false);
                 }
             } done{this};
-            kest::views::readRtf(OutputText(), *RichEdit1->document(),
+            kest::views::readRtf(ShownText(), *RichEdit1->document(),
                                  [this](int Percent) { StatusPanel->SetProgress(Percent); });
         } else {
             QFont font = PrintDetail1.PlainFont();
             font.setFamily(kest::views::rtfFontFamily(font.family()));
             RichEdit1->document()->setDefaultFont(font);
-            RichEdit1->setPlainText(kest::views::BreakLongRuns(OutputText()));
+            RichEdit1->setPlainText(kest::views::BreakLongRuns(ShownText()));
         }
         HTMLViewer->hide();
         RichEdit1->show();
@@ -582,7 +618,7 @@ void TPrintViewForm::UpdateEdit()
 void TPrintViewForm::loadHtml()
 {
     Pictures.TemplateDir = PrintDetail1.TemplateDir();
-    const QString html = OutputText();
+    const QString html = ShownText();
     // The web pictures are fetched before the viewer first lays the
     // document out, so it never keeps a picture as missing.
     QStringList sources;
@@ -646,6 +682,36 @@ QString TPrintViewForm::OutputText() const
     return PrintDetail1.Output.join(u'\n');
 }
 
+QString TPrintViewForm::ShownText() const
+{
+    return shownOutput_.isNull() ? OutputText() : shownOutput_;
+}
+
+QMimeData* TPrintViewForm::wholeCopy() const
+{
+    if (shownOutput_.isNull()) {
+        return nullptr;
+    }
+    auto* data = new QMimeData;
+    const QString output = OutputText();
+    if (PrintDetail1.TemplateKind == tkText) {
+        data->setText(output);
+        return data;
+    }
+    // The document is read, never laid out: that is what takes the time.
+    QTextDocument whole;
+    if (PrintDetail1.TemplateKind == tkHTML) {
+        whole.setHtml(output);
+        data->setHtml(output);
+    } else {
+        kest::views::readRtf(output, whole);
+        data->setData(QStringLiteral("text/rtf"), output.toUtf8());
+    }
+    // The RTF reader puts in the places to break long runs: they are no text.
+    data->setText(whole.toPlainText().remove(QChar(kest::views::RunBreak)));
+    return data;
+}
+
 void TPrintViewForm::Print()
 {
     PrintBtn->SetDown(true);
@@ -703,6 +769,10 @@ QString TPrintViewForm::OpenInAssociatedProgram()
 
 void TPrintViewForm::CopyToClipboard()
 {
+    if (QMimeData* whole = wholeCopy()) {
+        QApplication::clipboard()->setMimeData(whole);
+        return;
+    }
     if (ShowsHtml()) {
         HTMLViewer->selectAll();
         HTMLViewer->copy();
@@ -758,6 +828,9 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     logic.FileName = FileName;
     logic.Caption = Caption;
     form->EditCallback = std::move(EditCallback);
+    if (const TField* title = DataSet.FindField(fld_Title); title != nullptr && title->DataType() == ftString) {
+        logic.TitleLength = title->Size();
+    }
     form->setWindowTitle(logic.WindowCaption());
     form->PrintDetail1.SetTemplateDir(clientState().PrintTemplateDir);
     form->SetSource(DataSet);

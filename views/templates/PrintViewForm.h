@@ -23,6 +23,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QTextBrowser;
+class QMimeData;
 class QTimer;
 class TButtonPanel;
 class TCrosstab;
@@ -78,10 +79,14 @@ public:
     // Writes Output into a new file of the private temporary folder and
     // hands it to the desktop; gives the file.
     QString OpenInAssociatedProgram();
-    // Copies all of the visible display to the clipboard.
+    // Copies all of the display to the clipboard, its values whole.
     void CopyToClipboard();
-    // The output as one text, as it is written to a file.
+    // The output as one text, as it is written to a file: every value whole.
     QString OutputText() const;
+    // The output the display shows: OutputText with one-line values beyond
+    // kest::ShownValueLength cut (laying out a megabyte of title in one
+    // line kept the window busy for seconds).
+    QString ShownText() const;
     // True when the HTML viewer, not the rich edit, shows the output.
     bool ShowsHtml() const;
     // The HTML viewer's request for the picture Source: see THtmlPictures.
@@ -150,6 +155,9 @@ private:
     void templateListChange();
     void loadHtml();
     TDataSet* findRelatedDataSet(const QString& Name);
+    // The clipboard's data for the whole output (its kind and plain text),
+    // values whole; null when the display cut none (it is copied as shown).
+    QMimeData* wholeCopy() const;
 
     QStringList visibleFields_;
     std::unique_ptr<TTable> tabLog_;
@@ -173,6 +181,8 @@ private:
     QString shownTableName();
     bool portrait_ = true;
     bool placed_ = false;
+    // ShownText when the display cut a value; null when it shows OutputText.
+    QString shownOutput_;
 };
 
 // Renders DataSet (RecordKey's record, or all records when it is empty) and

@@ -1,5 +1,6 @@
 #include "PrintViewLogic.h"
 
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "platform/sys/Exceptions.h"
 
@@ -10,7 +11,13 @@
 
 QString TPrintViewLogic::WindowCaption() const
 {
-    return Caption + QStringLiteral(" - Detail");
+    // Titles longer than the field come only from outside the program (an
+    // upload, another tool); a megabyte of window title is no use to anyone.
+    const QString prefix = RecordKey + QStringLiteral("  ");
+    const QString caption = TitleLength > 0 && !PrintAll() && Caption.startsWith(prefix)
+        ? prefix + kest::CutText(Caption.mid(prefix.size()), TitleLength)
+        : kest::CutText(Caption, kest::ShownValueLength);
+    return caption + QStringLiteral(" - Detail");
 }
 
 QString TPrintViewLogic::RegistrySection() const

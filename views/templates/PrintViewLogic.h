@@ -35,14 +35,21 @@ public:
     // Empty: every record of the view.
     QString RecordKey;
     QString FileName;
+    // Whole: the document's heading and the mail's subject use it too.
     QString Caption;
+    // Above 0: Caption is a request's (its ID RecordKey, two blanks, its
+    // title), and the window's title shows at most this many characters of
+    // the title: its field's length.
+    int TitleLength = 0;
     QString RequestedTemplate;
     // Table.htm of the server directory for lists; empty otherwise.
     QString ListTemplatePath;
 
     bool PrintLayout() const { return (Layout & 1) != 0; }
     bool PrintAll() const { return RecordKey.isEmpty(); }
-    // Caption + " - Detail".
+    // Caption + " - Detail", Caption cut with "..." where it is longer than
+    // a window shows: a request's title at TitleLength, any other caption
+    // at kest::ShownValueLength.
     QString WindowCaption() const;
     // "PrintView" in the print layout, "InfoView" otherwise.
     QString RegistrySection() const;

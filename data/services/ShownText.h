@@ -1,0 +1,21 @@
+#pragma once
+// What a window shows of a one-line value (a title, a name) that came in
+// far longer than its field holds, by an upload or another program: Qt
+// lays out a line in time that grows with its length, so a megabyte of
+// title kept a window busy for seconds. Only what is shown is cut; what
+// is stored, saved, exported, mailed or copied stays whole.
+
+#include <QString>
+
+namespace kest {
+
+// The most characters of a one-line value a document or list shows.
+inline constexpr int ShownValueLength = 4000;
+// The mark that ends a cut text.
+inline constexpr char CutMark[] = "...";
+
+// Text itself when it has at most Length characters, else its first Length
+// characters (a pair of surrogates is never split) followed by CutMark.
+QString CutText(const QString& Text, int Length);
+
+} // namespace kest
