@@ -233,10 +233,12 @@ MyPopUpTextMenu::MyPopUpTextMenu(QWidget* Owner) : QMenu(Owner), owner_(Owner)
 QAction* MyPopUpTextMenu::AddItem(const QString& Name, const QString& Caption, int HelpContext, const QString& Hint,
                                   const QString& ShortCutText)
 {
-    QAction* item = new QAction(Caption, owner_ != nullptr ? static_cast<QObject*>(owner_) : this);
-    if (Caption == QLatin1String("-")) {
-        item->setSeparator(true);
-    }
+    // A separator keeps no text: a menu draws a separator's text as a
+    // section title, which would show a "-" in place of the line.
+    const bool separator = Caption == QLatin1String("-");
+    QAction* item = new QAction(separator ? QString() : Caption,
+                                owner_ != nullptr ? static_cast<QObject*>(owner_) : this);
+    item->setSeparator(separator);
     item->setObjectName(Name);
     item->setStatusTip(Hint.section(QLatin1Char('|'), -1));
     item->setToolTip(Hint.section(QLatin1Char('|'), 0, 0));

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -252,14 +253,24 @@ void ApplyZoom(TQuorForm& Form, QAction* Item)
 
 void SetTopMost(QWidget& Form, bool OnTop)
 {
-    const QRect at = Form.geometry();
-    const bool shown = Form.isVisible();
-    Form.setWindowFlag(Qt::WindowStaysOnTopHint, OnTop);
-    Form.setGeometry(at);
-    // Changing a window flag hides the window; it comes back where it was.
-    if (shown) {
-        Form.show();
+    Qt::WindowFlags flags = Form.windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, OnTop);
+    if (flags == Form.windowFlags()) {
+        return;
     }
+    // Qt's setWindowFlags makes a shown window anew, which hides it: a
+    // dialog that asks a question while it lowers itself would vanish. The
+    // window system is told directly instead, so the window stays shown,
+    // where it is, with its focus.
+    QWindow* window = Form.windowHandle();
+    if (Form.isVisible() && window != nullptr) {
+        Form.overrideWindowFlags(flags);
+        window->setFlags(flags);
+        return;
+    }
+    const QRect at = Form.geometry();
+    Form.setWindowFlags(flags);
+    Form.setGeometry(at);
 }
 
 void CopyFieldLabels(TDataSet& Target, const TDataSet& Source)

@@ -41,7 +41,8 @@ void RestoreZoom(TQuorForm& Form, const QString& Section);
 // the present one, keeping its position.
 void ApplyZoom(TQuorForm& Form, QAction* Item);
 
-// Makes the window stay on top or not, without moving it.
+// Makes the window stay on top or not, without moving it; a shown window
+// stays shown.
 void SetTopMost(QWidget& Form, bool OnTop);
 // Each field of Source whose name Target has gives Target's its label.
 void CopyFieldLabels(TDataSet& Target, const TDataSet& Source);

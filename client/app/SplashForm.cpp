@@ -3,6 +3,7 @@
 #include "AppException.h"
 #include "ClientSeams.h"
 #include "KestApplication.h"
+#include "QuorFormSetup.h"
 #include "ShellState.h"
 #include "client/app/ClientState.h"
 #include "StartupConfig.h"
@@ -274,11 +275,8 @@ void TSplashForm::ParamMatch(TKestParam& Sender, bool&)
 void TSplashForm::AppException(std::exception_ptr Error)
 {
     kest::shell::ExceptionHooks hooks;
-    hooks.LowerShell = [this] {
-        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-            setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        }
-    };
+    // Lowered so the error shows above it; a splash still shown stays shown.
+    hooks.LowerShell = [this] { SetTopMost(*this, false); };
     hooks.RefreshDetail = [] {
         if (QWidget* detail = clientState().ProbForm) {
             SendAppNotify(detail, anRecordsChanged);

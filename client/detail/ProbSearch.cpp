@@ -4,6 +4,7 @@
 #include "SearchDialog.h"
 
 #include "client/app/EditUtil.h"
+#include "client/app/QuorFormSetup.h"
 #include "client/app/WindowMessages.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/dialogs/ErrorForm.h"
@@ -153,7 +154,8 @@ void TProbSearch::SearchField(TField* Field, const QString& SearchText, const QS
         if (ConfirmEach) {
             const QString replacement =
                 ReplaceText.isEmpty() ? QStringLiteral("BLANK") : QStringLiteral("'") + ReplaceText + QStringLiteral("'");
-            dialog.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+            // Lowered, not hidden: the dialog stays open for the next match.
+            SetTopMost(dialog, false);
             const int answer = ShowConfirmBox(
                 QStringLiteral("Confirm Replace"),
                 QStringLiteral("Found in record ") + QString::number(shownID) + QStringLiteral(".") +

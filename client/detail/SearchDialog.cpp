@@ -1,6 +1,7 @@
 #include "SearchDialog.h"
 
 #include "client/app/EditUtil.h"
+#include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
 #include "client/lookups/LookupUtil.h"
 #include "controls/bars/SpeedBtn.h"
@@ -335,7 +336,7 @@ void TSearchDialog::NoteBookChange()
 {
     const bool replacePage = NoteBook->currentWidget() == ReplaceSheet;
     UpdateCaption();
-    setWindowFlag(Qt::WindowStaysOnTopHint, replacePage);
+    SetTopMost(*this, replacePage);
     static_cast<QVBoxLayout*>(NoteBook->currentWidget()->layout())->addWidget(shared_);
     shared_->show();
     replaceRow_->setVisible(replacePage);

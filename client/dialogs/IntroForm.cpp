@@ -1,6 +1,7 @@
 #include "IntroForm.h"
 
 #include "client/app/LookupTables.h"
+#include "client/app/QuorFormSetup.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -127,10 +128,7 @@ void TIntroForm::keyPressEvent(QKeyEvent* event)
 void TIntroForm::leaveTop()
 {
     // What the button opens must not end up behind the welcome window.
-    if (windowFlags() & Qt::WindowStaysOnTopHint) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        show();
-    }
+    SetTopMost(*this, false);
 }
 
 TIntroForm* ShowWelcome(QWidget* OwnerForm, std::function<void()> NewWorkRequest)

@@ -364,6 +364,35 @@ ScriptedDialogs::Step choose(const QString& Path)
     };
 }
 
+// The menu's separators are lines: none carries a text, which a menu would
+// draw as a title row (a "-" as high as an item) in place of the line.
+TEST(StandardMenus, TextMenuSeparatorsAreLines)
+{
+    MenuClient c;
+    ASSERT_TRUE(c.main);
+    TProbForm& detail = c.detail();
+    MyPopUpTextMenu& menu = *detail.TextMenu;
+    ASSERT_TRUE(menu.BeforePopup(detail.Log_DESCRIPT));
+    int itemHeight = 0;
+    QList<QAction*> separators;
+    for (QAction* a : menu.actions()) {
+        if (!a->isVisible()) {
+            continue;
+        }
+        if (a->isSeparator()) {
+            separators.append(a);
+        } else {
+            itemHeight = std::max(itemHeight, menu.actionGeometry(a).height());
+        }
+    }
+    ASSERT_GE(separators.size(), 3) << "after the undo item, before the file items and before the notes";
+    for (QAction* a : separators) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_TRUE(a->text().isEmpty()) << a->text().toStdString();
+        EXPECT_LT(menu.actionGeometry(a).height(), itemHeight);
+    }
+}
+
 TEST(StandardMenus, TextMenuEnablingAndPasteFromFile)
 {
     MenuClient c;

@@ -446,6 +446,15 @@ void TDataPropForm::showTablePage()
     ColCombo->SetItemIndex(IndexOfFieldEntry(Logic.CrossFields(), t.ColumnField));
     SumField->SetItemIndex(std::max(IndexOfFieldEntry(Logic.SumFields(), t.SummaryField), 0));
     SumType->SetItemIndex(t.SummaryType);
+    loading_ = wasLoading;
+    showTableStates();
+}
+
+void TDataPropForm::showTableStates()
+{
+    const bool wasLoading = loading_;
+    loading_ = true;
+    const TDataPropLogic::TTableDef& t = Logic.Table;
     IncludeLookupBox->setChecked(t.IncludeAllColumns);
     IncludeLookupBox->setEnabled(Logic.LookupColumns());
     IncludeBlanksBox->setChecked(t.IncludeBlanks);
@@ -476,8 +485,11 @@ void TDataPropForm::CrossComboChange()
     if (loading_ || Logic.Crosstab() == nullptr) {
         return;
     }
+    // Each typed character lands here: the combos are only read, never
+    // listed or set again, or the text the user is typing would be lost
+    // and only its last letter would count.
     readTablePage();
-    showTablePage();
+    showTableStates();
     if (Logic.SameRowAndColumn()) {
         ShowMsgBox(QStringLiteral("Invalid Value"),
                    QStringLiteral("You cannot select the same field for the row and column values.\r"

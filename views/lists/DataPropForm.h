@@ -131,6 +131,8 @@ private:
     void showColumns(int Select);
     void showRecordSets();
     void showTablePage();
+    // The Table page's check boxes and what is enabled, from the definition.
+    void showTableStates();
     void readTablePage();
     void setColButtons();
     QString selectedFieldName() const;
