@@ -148,7 +148,9 @@ private:
     QWidget* buildDisplay(QWidget* client);
     void buildPopupMenu();
     void templateListChange();
-    void loadHtml();
+    // Shows the HTML output; gives what the status bar says of it (empty
+    // when it is shown as HTML).
+    QString loadHtml();
     TDataSet* findRelatedDataSet(const QString& Name);
 
     QStringList visibleFields_;
