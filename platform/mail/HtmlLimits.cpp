@@ -1,79 +1,36 @@
 #include "HtmlLimits.h"
 
-#include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
 
 namespace kest::mail {
 
 namespace {
 
-// Formatting elements closed early are opened again by the parser before
-// each later tag or text: this many such openings at most.
-constexpr qint64 MaxReopened = 4'000'000;
+// The parser's work in units of about a nanosecond on a busy machine,
+// where it reads plain text at two MB a second, and the ceiling on it.
+constexpr qint64 ByteWork = 500;        // reading one byte
+constexpr qint64 TagWork = 40'000;      // a tag: its token, element and attribute list
+constexpr qint64 AttributeWork = 3'000; // an attribute, compared with the tag's others
+constexpr qint64 ParserLevelWork = 20;  // a tag's look at one open element (scopes, end tags)
+constexpr qint64 ViewLevelWork = 400;   // the same in the text document
+constexpr qint64 TextLevelWork = 3;     // a character's or a reopening's look at one open element
+constexpr qint64 CloneWork = 20'000;    // a formatting element opened again
+constexpr qint64 AdoptionRounds = 8;    // a misnested formatting end tag's rounds over the open elements
+constexpr qint64 AdoptionClones = 32;   // and the elements it makes on the way
+constexpr qint64 MaxWork = 4'000'000'000;
 
-// What the pass needs to know of an element's name.
-enum Kind : unsigned {
-    Void = 1u << 0,          // never open (img, br, ...)
-    Formatting = 1u << 1,    // opened again by the parser when closed early
-    ClosesP = 1u << 2,       // its start closes an open paragraph
-    ImpliedEnd = 1u << 3,    // closed by the parser before an enclosing end tag
-    EndWalks = 1u << 4,      // its end tag closes implied-end elements above it
-    TablePart = 1u << 5,     // closed by the end tag of the table part around it
-    RawText = 1u << 6,       // holds text, not tags, up to its own end tag
-    Foreign = 1u << 7,       // svg, math
-    Integration = 1u << 8,   // HTML again inside foreign content
-    Breakout = 1u << 9,      // leaves foreign content
-    Ignored = 1u << 10,      // html, head, body: never a new level
-    Heading = 1u << 11,
-    ClosesOwn = 1u << 12,    // its start closes an open element of its name (or of its group)
-    Paragraph = 1u << 13,
-};
+// Memory in bytes: the document's copies, an element, an attribute.
+constexpr qint64 ByteMemory = 16;
+constexpr qint64 ElementMemory = 400;
+constexpr qint64 AttributeMemory = 64;
+constexpr qint64 MaxMemory = 300 * 1024 * 1024;
 
-const QHash<QByteArray, unsigned>& kinds()
-{
-    static const QHash<QByteArray, unsigned> table = [] {
-        QHash<QByteArray, unsigned> t;
-        const auto add = [&t](unsigned kind, std::initializer_list<const char*> names) {
-            for (const char* name : names) {
-                t[QByteArray(name)] |= kind;
-            }
-        };
-        add(Void, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img",
-                   "input", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-        add(Formatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
-        add(ClosesP, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-                      "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
-                      "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form",
-                      "plaintext", "xmp", "table", "hr", "li", "dd", "dt"});
-        add(ImpliedEnd, {"p", "li", "dd", "dt", "option", "optgroup", "rb", "rp", "rt", "rtc"});
-        add(EndWalks, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div", "dl",
-                       "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav", "ol",
-                       "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre", "listing", "form", "li",
-                       "dd", "dt", "table", "tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
-        add(TablePart, {"tbody", "thead", "tfoot", "tr", "td", "th", "caption", "colgroup"});
-        add(RawText, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title"});
-        add(Foreign, {"svg", "math"});
-        add(Integration, {"foreignobject", "desc", "title", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"});
-        add(Breakout, {"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt", "em",
-                       "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li", "listing", "menu",
-                       "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span", "strong", "strike", "sub",
-                       "sup", "table", "tt", "u", "ul", "var", "font"});
-        add(Ignored, {"html", "head", "body"});
-        add(Heading, {"h1", "h2", "h3", "h4", "h5", "h6"});
-        add(Paragraph, {"p"});
-        add(ClosesOwn, {"li", "dd", "dt", "option", "optgroup", "td", "th", "tr", "tbody", "thead", "tfoot", "a",
-                        "nobr", "button", "select", "rb", "rp", "rt", "rtc"});
-        return t;
-    }();
-    return table;
-}
-
-unsigned kindOf(const QByteArray& name)
-{
-    return kinds().value(name, 0u);
-}
+// A formatting element is copied each time it is opened again: one whose
+// tag is longer than this is not worth the copies.
+constexpr qsizetype MaxFormattingTag = 4096;
 
 bool isSpace(char c)
 {
@@ -85,444 +42,336 @@ bool isLetter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-struct Open {
-    QByteArray name;
-    unsigned kind;
-    bool foreign;
-    bool reopens = false;   // a formatting element the parser may have closed early
+// The tokenizer's states inside a tag, from its name to its ">".
+enum State : int {
+    EndTagOpen, // "</", before the name
+    TagName,
+    BeforeName,
+    Name,
+    AfterName,
+    BeforeValue,
+    DoubleQuoted,
+    SingleQuoted,
+    Unquoted,
+    AfterQuoted,
+    SelfClosing,
+    StateCount,
+    Ended = -1
 };
 
-// The pass over the tags. It keeps its own stack of open elements and
-// closes an element only where the parser certainly closes it too (its
-// own end tag right above, or above it only elements the parser closes
-// on the way); so its stack is never shallower than a fraction of the
-// parser's, which adds at most a table body and row to each table.
-constexpr char cdataEnd[] = "]]>";
+struct Step {
+    int state;
+    bool attribute; // the character starts an attribute
+};
 
-class Pass {
+// One character of a tag as the tokenizer reads it. A tag read from a
+// given "<" always goes the same way, whatever stands before it.
+Step step(int state, char c)
+{
+    const bool space = isSpace(c);
+    switch (state) {
+    case EndTagOpen:
+        return {TagName, false};
+    case TagName:
+        return {space ? BeforeName : c == '/' ? SelfClosing : c == '>' ? Ended : TagName, false};
+    case BeforeName:
+    case SelfClosing: // anything but ">" is read again as before a name
+    case AfterQuoted: // likewise
+        if (space) {
+            return {BeforeName, false};
+        }
+        if (c == '/') {
+            return {SelfClosing, false};
+        }
+        if (c == '>') {
+            return {Ended, false};
+        }
+        return {Name, true};
+    case Name:
+    case AfterName:
+        if (space) {
+            return {AfterName, false};
+        }
+        if (c == '/') {
+            return {SelfClosing, false};
+        }
+        if (c == '=') {
+            return {BeforeValue, false};
+        }
+        if (c == '>') {
+            return {Ended, false};
+        }
+        return {Name, state == AfterName};
+    case BeforeValue:
+        if (space) {
+            return {BeforeValue, false};
+        }
+        if (c == '"') {
+            return {DoubleQuoted, false};
+        }
+        if (c == '\'') {
+            return {SingleQuoted, false};
+        }
+        return {c == '>' ? Ended : Unquoted, false};
+    case DoubleQuoted:
+        return {c == '"' ? AfterQuoted : DoubleQuoted, false};
+    case SingleQuoted:
+        return {c == '\'' ? AfterQuoted : SingleQuoted, false};
+    case Unquoted:
+        return {space ? BeforeName : c == '>' ? Ended : Unquoted, false};
+    default:
+        return {Ended, false};
+    }
+}
+
+// What a start tag's name may do, whatever the context: the elements it
+// may leave open (with those the parser adds around it), whether it is a
+// formatting element (opened again when closed early).
+struct NameKind {
+    int opens = 1;
+    bool formatting = false;
+    bool adopts = false; // a, nobr: its start tag closes an open one of its name first
+};
+
+NameKind kindOf(const char* name, qsizetype length)
+{
+    char lower[8];
+    if (length > qsizetype(sizeof lower)) {
+        return {};
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        lower[i] = char(name[i] | 0x20);
+    }
+    const auto is = [&](const char* n) {
+        return qsizetype(std::strlen(n)) == length && std::memcmp(lower, n, size_t(length)) == 0;
+    };
+    // Void in every context (the others are opened inside svg and math).
+    for (const char* n : {"img", "br", "embed", "meta"}) {
+        if (is(n)) {
+            return {0};
+        }
+    }
+    // A table may hold a table body and row the parser adds for its
+    // cells, or a column group for its columns, open at once.
+    if (is("table")) {
+        return {3};
+    }
+    for (const char* n :
+         {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}) {
+        if (is(n)) {
+            return {1, true, is("a") || is("nobr")};
+        }
+    }
+    return {};
+}
+
+// The pass: the counts and the bounds of the parser's work they give.
+// Every "<" followed by a letter, "/", "!" or "?" is taken for a tag (or
+// comment), in text, raw text and attribute values alike.
+class Budget {
 public:
-    explicit Pass(const QByteArray& html) : at_(html.constData()), end_(html.constData() + html.size()) {}
+    Budget(const QByteArray& html, THtmlReader reader)
+        : begin_(html.constData()), end_(html.constData() + html.size()),
+          levelWork_(reader == THtmlReader::Parser ? ParserLevelWork : ViewLevelWork)
+    {
+        live_.fill(-1);
+    }
 
     bool run()
     {
-        while (at_ < end_) {
-            const char* lt = static_cast<const char*>(std::memchr(at_, '<', size_t(end_ - at_)));
-            if (lt == nullptr) {
-                return text();
-            }
-            if (lt > at_ && !text()) {
-                return false;
-            }
-            at_ = lt;
-            if (!markup()) {
-                return false;
-            }
+        if (!spend(qint64(end_ - begin_) * ByteWork, qint64(end_ - begin_) * ByteMemory)) {
+            return false;
         }
-        return true;
+        const char* p = begin_;
+        while (p < end_) {
+            if (!anyLive_) {
+                p = static_cast<const char*>(std::memchr(p, '<', size_t(end_ - p)));
+                if (p == nullptr) {
+                    break;
+                }
+            } else if (!scan(*p)) {
+                return false;
+            }
+            if (*p == '<' && p + 1 < end_ && !tagLike(p)) {
+                return false;
+            }
+            ++p;
+        }
+        return text(end_);
     }
 
 private:
-    bool text()
+    // The elements that may be open: those tags open (and the parser adds
+    // for them), and the formatting elements opened again or left behind.
+    qint64 depth() const { return 3 + opened_ + 2 * formatting_; }
+
+    bool spend(qint64 work, qint64 memory)
     {
-        reopened_ += reopening_;
-        return reopened_ <= MaxReopened;
+        work_ += work;
+        memory_ += memory;
+        return work_ <= MaxWork && memory_ <= MaxMemory;
     }
 
-    // The parser may have closed an open element this pass keeps: so too
-    // every formatting element above it, which it opens again before each
-    // later tag or text. All open formatting elements are taken for such.
-    void mayHaveClosed(const QByteArray& n)
+    // The characters since the last tag: with a formatting element about,
+    // each looks whether it must be opened again.
+    bool text(const char* upTo)
     {
-        if (open_.value(n) == 0 || reopening_ == formatting_) {
-            return;
-        }
-        for (Open& open : stack_) {
-            if ((open.kind & Formatting) && !open.foreign && !open.reopens) {
-                open.reopens = true;
-                ++reopening_;
-            }
-        }
+        const qint64 length = upTo - textFrom_;
+        textFrom_ = upTo;
+        return formatting_ == 0 || spend(length * TextLevelWork * depth(), 0);
     }
 
-    bool startsWith(const char* p, const char* what) const
+    // Every tag read from any "<" at once: for each tokenizer state, the
+    // most attributes any of the tags in it has so far.
+    bool scan(char c)
     {
-        const size_t n = std::strlen(what);
-        return size_t(end_ - p) >= n && std::memcmp(p, what, n) == 0;
-    }
-
-    void skipPast(char c)
-    {
-        const char* found = static_cast<const char*>(std::memchr(at_, c, size_t(end_ - at_)));
-        at_ = found == nullptr ? end_ : found + 1;
-    }
-
-    // A comment ends at the first "-->" or "--!>" after its "<!" (so "<!-->" is one).
-    void skipComment()
-    {
-        for (const char* p = at_ + 2; p + 2 < end_; ++p) {
-            if (p[0] == '-' && p[1] == '-') {
-                if (p[2] == '>') {
-                    at_ = p + 3;
-                    return;
-                }
-                if (p + 3 < end_ && p[2] == '!' && p[3] == '>') {
-                    at_ = p + 4;
-                    return;
-                }
-            }
-        }
-        at_ = end_;
-    }
-
-    QByteArray name()
-    {
-        const char* from = at_;
-        while (at_ < end_ && !isSpace(*at_) && *at_ != '/' && *at_ != '>') {
-            ++at_;
-        }
-        QByteArray n(from, at_ - from);
-        for (char& c : n) {
-            c = lower(c);
-        }
-        return n;
-    }
-
-    // The attributes up to the tag's end; false when there are too many.
-    bool attributes(bool& selfClosing)
-    {
-        int count = 0;
-        selfClosing = false;
-        while (at_ < end_) {
-            if (isSpace(*at_)) {
-                ++at_;
+        std::array<int, StateCount> next;
+        next.fill(-1);
+        bool attribute = false;
+        anyLive_ = false;
+        for (int s = 0; s < StateCount; ++s) {
+            if (live_[s] < 0) {
                 continue;
             }
-            if (*at_ == '/') {
-                ++at_;
-                selfClosing = at_ < end_ && *at_ == '>';
+            const Step to = step(s, c);
+            if (to.state == Ended) {
                 continue;
             }
-            if (*at_ == '>') {
-                ++at_;
-                return true;
-            }
-            if (++count > MaxHtmlAttributes) {
+            const int count = live_[s] + (to.attribute ? 1 : 0);
+            if (count > MaxHtmlAttributes) {
                 return false;
             }
-            ++at_;
-            while (at_ < end_ && !isSpace(*at_) && *at_ != '/' && *at_ != '>' && *at_ != '=') {
-                ++at_;
+            attribute = attribute || to.attribute;
+            next[to.state] = std::max(next[to.state], count);
+            anyLive_ = true;
+        }
+        live_ = next;
+        return !attribute || spend(AttributeWork, AttributeMemory);
+    }
+
+    void startScan(int state)
+    {
+        live_[state] = std::max(live_[state], 0);
+        anyLive_ = true;
+    }
+
+    // The length of the tag whose name starts at Name, read to its ">";
+    // -1 when it is longer than a formatting tag may be.
+    qsizetype tagLength(const char* name) const
+    {
+        int state = TagName;
+        for (const char* p = name; p < end_ && p - name < MaxFormattingTag; ++p) {
+            state = step(state, *p).state;
+            if (state == Ended) {
+                return p + 1 - name;
             }
-            while (at_ < end_ && isSpace(*at_)) {
-                ++at_;
+        }
+        return end_ - name < MaxFormattingTag ? end_ - name : -1;
+    }
+
+    bool tagLike(const char* lt)
+    {
+        const char next = lt[1];
+        const bool start = isLetter(next);
+        const bool end = next == '/' && lt + 2 < end_ && isLetter(lt[2]);
+        if (!start && next != '/' && next != '!' && next != '?') {
+            return true;
+        }
+        if (!text(lt)) {
+            return false;
+        }
+        if (!spend(TagWork + levelWork_ * depth(), ElementMemory)) {
+            return false;
+        }
+        if (!start && !end) {
+            return true;
+        }
+        startScan(start ? TagName : EndTagOpen);
+        const char* name = start ? lt + 1 : lt + 2;
+        const char* nameEnd = name;
+        while (nameEnd < end_ && !isSpace(*nameEnd) && *nameEnd != '/' && *nameEnd != '>') {
+            ++nameEnd;
+        }
+        const NameKind kind = kindOf(name, nameEnd - name);
+        const bool adoption = kind.formatting && (end || kind.adopts);
+        if (start) {
+            opened_ += kind.opens;
+            // The elements a tag makes: its own, those the parser adds around it.
+            if (!spend(0, 2 * ElementMemory) || depth() > MaxHtmlNesting) {
+                return false;
             }
-            if (at_ < end_ && *at_ == '=') {
-                ++at_;
-                while (at_ < end_ && isSpace(*at_)) {
-                    ++at_;
-                }
-                if (at_ < end_ && (*at_ == '"' || *at_ == '\'')) {
-                    const char quote = *at_++;
-                    skipPast(quote);
-                } else {
-                    while (at_ < end_ && !isSpace(*at_) && *at_ != '>') {
-                        ++at_;
-                    }
-                }
+            if (kind.formatting && !formattingTag(lt, name, nameEnd - name)) {
+                return false;
             }
+        }
+        if (adoption
+            && !spend(AdoptionRounds * levelWork_ * (depth() + formatting_) + AdoptionClones * CloneWork,
+                      AdoptionClones * (ElementMemory + 2 * longestFormatting_))) {
+            return false;
+        }
+        return reopen();
+    }
+
+    // A formatting start tag: how many different ones there are (the
+    // parser keeps at most three alike of each to open again, and one "a").
+    bool formattingTag(const char* lt, const char* name, qsizetype nameLength)
+    {
+        const qsizetype length = tagLength(name);
+        if (length < 0) {
+            return false;
+        }
+        ++formatting_;
+        longestFormatting_ = std::max<qint64>(longestFormatting_, length);
+        if (nameLength == 1 && (*name | 0x20) == 'a') {
+            anchor_ = std::max<qint64>(anchor_, length);
+            return true;
+        }
+        const QByteArray written(lt + 1, length);
+        if (!distinct_.contains(written)) {
+            distinct_.insert(written);
+            distinctBytes_ += length;
         }
         return true;
     }
 
-    bool markup()
+    // After a tag has closed elements, the next tag or text has the parser
+    // open again the formatting elements since the last marker: at most
+    // three of each different one and one "a", each a copy of its tag.
+    bool reopen()
     {
-        const char* next = at_ + 1;
-        if (next >= end_) {
-            at_ = end_;
-            return text();
-        }
-        if (*next == '!') {
-            if (startsWith(at_, "<!--")) {
-                skipComment();
-            } else if (inForeign() && startsWith(at_, "<![CDATA[")) {
-                // Text in foreign content; elsewhere a comment up to the first ">".
-                const char* close = std::search(at_, end_, cdataEnd, cdataEnd + 3);
-                at_ = close == end_ ? end_ : close + 3;
-            } else {
-                skipPast('>');
-            }
+        const qint64 kept = 3 * qint64(distinct_.size()) + (anchor_ > 0 ? 1 : 0);
+        const qint64 clones = std::min<qint64>(formatting_, kept);
+        if (clones == 0) {
             return true;
         }
-        if (*next == '?') {
-            skipPast('>');
-            return true;
-        }
-        if (*next == '/') {
-            if (next + 1 < end_ && isLetter(next[1])) {
-                at_ = next + 1;
-                const QByteArray n = name();
-                bool selfClosing = false;
-                return attributes(selfClosing) && endTag(n);
-            }
-            skipPast('>');
-            return true;
-        }
-        if (!isLetter(*next)) {
-            at_ = next;
-            return text();
-        }
-        at_ = next;
-        const QByteArray n = name();
-        bool selfClosing = false;
-        return attributes(selfClosing) && startTag(n, selfClosing);
+        return spend(clones * (CloneWork + TextLevelWork * depth()) + TextLevelWork * depth(),
+                     clones * ElementMemory + 2 * (3 * distinctBytes_ + anchor_));
     }
 
-    // Whether the next tag is read as foreign content (inside svg or math,
-    // outside their HTML islands).
-    bool inForeign() const
-    {
-        return !stack_.empty() && stack_.back().foreign && !(stack_.back().kind & Integration);
-    }
-
-    bool topIs(unsigned kind) const { return !stack_.empty() && !stack_.back().foreign && (stack_.back().kind & kind); }
-    bool topIs(const char* n) const { return !stack_.empty() && !stack_.back().foreign && stack_.back().name == n; }
-
-    void push(Open open)
-    {
-        if ((open.kind & Formatting) && !open.foreign) {
-            ++formatting_;
-        }
-        ++open_[open.name];
-        stack_.push_back(std::move(open));
-    }
-
-    void pop()
-    {
-        const Open& top = stack_.back();
-        if ((top.kind & Formatting) && !top.foreign) {
-            --formatting_;
-            if (top.reopens) {
-                --reopening_;
-            }
-        }
-        --open_[top.name];
-        stack_.pop_back();
-    }
-
-    // Pops down to and including the nearest element named in Targets when
-    // only elements of a kind in Through lie above it.
-    void closeThrough(std::initializer_list<const char*> targets, unsigned through)
-    {
-        for (size_t i = stack_.size(); i-- > 0;) {
-            const Open& open = stack_[i];
-            if (open.foreign) {
-                return;
-            }
-            if (std::any_of(targets.begin(), targets.end(), [&](const char* t) { return open.name == t; })) {
-                while (stack_.size() > i) {
-                    pop();
-                }
-                return;
-            }
-            if (!(open.kind & through)) {
-                return;
-            }
-        }
-    }
-
-    // The closings the parser makes before an HTML start tag, where they
-    // are certain: the paragraph, list item, option, cell or row just
-    // above (a cell or row only inside a table: elsewhere the parser drops
-    // their tags).
-    void closeBefore(const QByteArray& n, unsigned kind)
-    {
-        if ((kind & ClosesP) && topIs("p")) {
-            pop();
-        }
-        if ((kind & Heading) && topIs(Heading)) {
-            pop();
-        }
-        const bool row = n == "tr" || n == "tbody" || n == "thead" || n == "tfoot";
-        if (n == "li") {
-            closeThrough({"li"}, Paragraph);
-        } else if (n == "dd" || n == "dt") {
-            closeThrough({"dd", "dt"}, Paragraph);
-        } else if (n == "option") {
-            closeThrough({"option"}, 0);
-        } else if (n == "optgroup") {
-            closeThrough({"option"}, 0);
-            closeThrough({"optgroup"}, 0);
-        } else if ((n == "td" || n == "th" || row) && open_.value("table") > 0) {
-            closeThrough({"td", "th"}, ImpliedEnd);
-            if (row) {
-                closeThrough({"tr"}, ImpliedEnd);
-            }
-            if (row && n != "tr") {
-                closeThrough({"tbody", "thead", "tfoot"}, ImpliedEnd);
-            }
-        } else if (n == "rb" || n == "rp" || n == "rt" || n == "rtc") {
-            closeThrough({"rb", "rp", "rt", "rtc"}, 0);
-        } else if (n == "a" || n == "nobr" || n == "button" || n == "select") {
-            closeThrough({n.constData()}, 0);
-        }
-    }
-
-    bool startTag(const QByteArray& n, bool selfClosing)
-    {
-        // Every start tag has the parser open the formatting elements it closed early again.
-        if (!text()) {
-            return false;
-        }
-        const unsigned kind = kindOf(n);
-        const bool foreign = (kind & Foreign) || (inForeign() && !(kind & Breakout));
-        if (foreign) {
-            if (selfClosing) {
-                return true;
-            }
-        } else {
-            if (kind & (Ignored | Void)) {
-                return true;
-            }
-            closeBefore(n, kind);
-            if (kind & ClosesP) {
-                mayHaveClosed("p");
-            }
-            if (kind & ClosesOwn) {
-                mayHaveClosed(n);
-            }
-        }
-        push({n, kind, foreign});
-        if (stack_.size() > size_t(MaxHtmlNesting)) {
-            return false;
-        }
-        if ((kind & RawText) && !foreign) {
-            skipRawText(n);
-        } else if (n == "plaintext" && !foreign) {
-            at_ = end_;
-        }
-        return true;
-    }
-
-    bool endTag(const QByteArray& n)
-    {
-        const unsigned kind = kindOf(n);
-        if (n == "br") {
-            return text();
-        }
-        if (kind & Ignored || stack_.empty()) {
-            return true;
-        }
-        if (stack_.back().name == n) {
-            pop();
-            return true;
-        }
-        if (!(kind & EndWalks)) {
-            mayHaveClosed(n);
-            return true;
-        }
-        // Above it only what the parser closes on the way to it.
-        const unsigned through = n == "table" || (kind & TablePart) ? (ImpliedEnd | TablePart) : ImpliedEnd;
-        for (size_t i = stack_.size(); i-- > 0;) {
-            const Open& open = stack_[i];
-            if (open.name == n && !open.foreign) {
-                while (stack_.size() > i) {
-                    pop();
-                }
-                return true;
-            }
-            if (open.foreign || !(open.kind & through)) {
-                break;
-            }
-        }
-        mayHaveClosed(n);
-        return true;
-    }
-
-    // Past the text of a raw-text element, to its end tag (left for the
-    // next step). A script's text may hold "<!--" with a "<script>" after
-    // it, inside which "</script>" does not end the script.
-    bool endTagAt(const char* p, const QByteArray& n) const
-    {
-        if (size_t(end_ - p) < size_t(n.size()) + 2 || p[0] != '<' || p[1] != '/') {
-            return false;
-        }
-        for (qsizetype i = 0; i < n.size(); ++i) {
-            if (lower(p[2 + i]) != n[i]) {
-                return false;
-            }
-        }
-        const char* after = p + 2 + n.size();
-        return after >= end_ || isSpace(*after) || *after == '/' || *after == '>';
-    }
-
-    bool startTagAt(const char* p, const char* n) const
-    {
-        const size_t len = std::strlen(n);
-        if (size_t(end_ - p) < len + 1 || p[0] != '<') {
-            return false;
-        }
-        for (size_t i = 0; i < len; ++i) {
-            if (lower(p[1 + i]) != n[i]) {
-                return false;
-            }
-        }
-        const char* after = p + 1 + len;
-        return after >= end_ || isSpace(*after) || *after == '/' || *after == '>';
-    }
-
-    void skipRawText(const QByteArray& n)
-    {
-        const bool script = n == "script";
-        enum { Plain, Escaped, DoubleEscaped } state = Plain;
-        for (const char* p = at_; p < end_; ++p) {
-            if (script && state != Plain && startsWith(p, "-->")) {
-                state = Plain;
-                p += 2;
-                continue;
-            }
-            if (*p != '<') {
-                continue;
-            }
-            if (endTagAt(p, n)) {
-                if (state == DoubleEscaped) {
-                    state = Escaped;
-                    continue;
-                }
-                at_ = p;
-                return;
-            }
-            if (script && state == Plain && startsWith(p, "<!--")) {
-                state = Escaped;
-                p += 3;
-            } else if (script && state == Escaped && startTagAt(p, "script")) {
-                state = DoubleEscaped;
-            }
-        }
-        at_ = end_;
-    }
-
-    const char* at_;
+    const char* begin_;
     const char* end_;
-    std::vector<Open> stack_;
-    QHash<QByteArray, int> open_;   // how many of each name the stack holds
+    const qint64 levelWork_;
+    const char* textFrom_ = begin_;
+    std::array<int, StateCount> live_;
+    bool anyLive_ = false;
+    qint64 work_ = 0;
+    qint64 memory_ = 0;
+    qint64 opened_ = 0;
     qint64 formatting_ = 0;
-    qint64 reopening_ = 0;
-    qint64 reopened_ = 0;
+    qint64 longestFormatting_ = 0;
+    qint64 anchor_ = 0; // the longest "a" tag, 0 before the first
+    QSet<QByteArray> distinct_;
+    qint64 distinctBytes_ = 0;
 };
 
 } // namespace
 
-bool WithinHtmlLimits(const QByteArray& Utf8)
+bool WithinHtmlLimits(const QByteArray& Utf8, THtmlReader Reader)
 {
     if (Utf8.size() > MaxHtmlBytes) {
         return false;
     }
-    return Pass(Utf8).run();
+    return Budget(Utf8, Reader).run();
 }
 
 } // namespace kest::mail

@@ -1,16 +1,22 @@
-// An HTML document mailed as the message, whatever its shape: one the HTML
-// parser reads in bounded time has its pictures pointed at; one beyond the
-// parser's limits goes as written, its pictures as attachments. Each
-// message is built in a child process, so that a crash fails the case
-// instead of ending the test run.
+// An HTML document mailed as the message, whatever its shape: one within
+// the budget of the HTML parser's work has its pictures pointed at; one
+// beyond it goes as written, its pictures as attachments. Each message is
+// built in a child process with a time bound, so that a crash or a hang
+// fails the case instead of ending the test run.
 
 #include "platform/mail/MimeBuilder.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <memory>
+#include <vector>
 
 using namespace kest::mail;
 
@@ -53,52 +59,108 @@ QString writeFile(const QString& path, const QByteArray& data)
     return path;
 }
 
-// Builds the message and ends the process, saying on standard error how
-// the document went: as a related part with its picture, or as written.
-[[noreturn]] void buildAndSay(const TMailMessage& message)
+// Builds the message of the document in the folder (Args[0]) with its
+// picture, and says on standard output how the document went: as a
+// related part with its picture, or as written with the picture attached;
+// then the most memory the process held.
+KEST_TEST_CHILD(buildHtmlMail)
 {
+    const QDir folder(args.value(0));
+    TMailMessage message;
+    message.SenderAddress = QStringLiteral("ann@example.org");
+    message.To = {QStringLiteral("bob@example.org")};
+    message.Attachments = {folder.filePath(QStringLiteral("Req1.htm")), folder.filePath(QStringLiteral("a.png"))};
     const QByteArray mime = BuildMimeMessage(message);
     // The document's text is quoted-printable: its "=" reads "=3D".
     const bool related = mime.contains("multipart/related") && mime.contains("src=3D\"cid:");
     const bool attached = mime.contains("Content-Disposition: attachment; filename=a.png");
-    std::fprintf(stderr, "%s\n", related ? "pictures pointed at" : attached ? "as written" : "neither");
-    std::fflush(stderr);
-    ::_exit(0);
+    std::printf("%s\n", related ? "pictures pointed at" : attached ? "as written" : "neither");
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                std::printf("peak %lld\n", line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024);
+            }
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
-TEST(HtmlDocumentMail, EveryShapeIsBuiltWithoutEndingTheProgram)
+// Every shape is built by a child of its own, all at once; one still
+// running after the time bound (a guard, not a measure: each takes about a
+// second) or holding more than the memory bound fails its case.
+TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QByteArray img = "<img src=\"a.png\">";
+    const QByteArray divLines = repeated("<div>\n", 200000);
     struct Case {
         const char* name;
         QByteArray html;
         const char* outcome;
     };
     const Case cases[] = {
+        // Tags the parser ignores inside a select: what follows them is not raw text.
+        {"an xmp in a select", "<select><xmp></select>" + divLines + img, "as written"},
+        {"a plaintext in a select", "<select><plaintext></select>" + divLines + img, "as written"},
+        {"a style in a select", "<select><style></select>" + divLines + img, "as written"},
+        {"a title in a select", "<select><title></select>" + divLines + img, "as written"},
+        {"an iframe in a select", "<select><iframe></select>" + divLines + img, "as written"},
+        // "<!-->" ends the comment it opens: the script's text ends at its end tag.
+        {"a script's comment closed at once", "<script><!--><script></script>" + divLines + img, "as written"},
+        {"100 formatting elements opened again in each of 24,000 paragraphs (97 KB)",
+         "<p>" + numbered("<b class=", 100) + repeated("<p>x", 24000) + img, "as written"},
+        {"559,237 pictures (16 MiB)", repeated("<img src=\"a.png\" width=\"1234\">", 559237), "as written"},
+        {"200,000 nested div, one a line", divLines + img, "as written"},
         {"50,000 nested b and i", repeated("<b><i>", 50000) + img, "as written"},
         {"200,000 nested div", repeated("<div>", 200000) + img, "as written"},
         {"an img with 100,000 attributes", "<img" + manyAttributes(100000) + " src=\"a.png\">", "as written"},
+        {"formatting left open around 100,000 paragraphs",
+         repeated("<font size=1>", 100) + repeated("<p>x", 100000) + img, "as written"},
+        {"100,000 paragraphs, each opening 100 formatting elements again",
+         "<p>" + numbered("<b class=", 100) + repeated("<p>x", 100000) + img, "as written"},
+        {"a table of 20,000 rows with cells, rows and paragraphs left open",
+         "<table>" + repeated("<tr><td><p>a<td><b>b</b><td><li>c", 20000) + "</table>" + img, "as written"},
         {"nested 200 deep", repeated("<div>", 200) + img, "pictures pointed at"},
-        {"formatting left open around 100,000 paragraphs", repeated("<font size=1>", 100) + repeated("<p>x", 100000) + img,
+        {"a table of 300 rows with cells, rows and paragraphs left open",
+         "<table>" + repeated("<tr><td><p>a<td><b>b</b><td><li>c", 300) + "</table>" + img, "pictures pointed at"},
+        {"300 div tags in a script's text",
+         "<script><!--<script></div></script>-->" + repeated("<div>", 300) + "</script>" + img, "pictures pointed at"},
+        {"a letter of 200 linked, bold paragraphs",
+         repeated("<p><a href=\"https://example.org/\"><font face=Arial size=2><b>Title</b></font></a> text "
+                  "<i>more</i></p>\n",
+                  200)
+             + img,
          "pictures pointed at"},
-        {"100,000 paragraphs, each opening 100 formatting elements again", "<p>" + numbered("<b class=", 100) +
-         repeated("<p>x", 100000) + img, "as written"},
-        {"a long table with cells, rows and paragraphs left open",
-         "<table>" + repeated("<tr><td><p>a<td><b>b</b><td><li>c", 20000) + "</table>" + img, "pictures pointed at"},
-        {"300 div tags in a script's text", "<script><!--<script></div></script>-->" + repeated("<div>", 300) +
-         "</script>" + img, "pictures pointed at"},
     };
+    constexpr int TimeBoundMs = 20000;
+    constexpr qint64 MemoryBoundMb = 500;
+    std::vector<std::unique_ptr<kest::test::TempFolder>> folders;
+    std::vector<std::unique_ptr<QProcess>> children;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        kest::test::TempFolder folder;
-        TMailMessage message;
-        message.SenderAddress = QStringLiteral("ann@example.org");
-        message.To = {QStringLiteral("bob@example.org")};
-        message.Attachments = {writeFile(folder.file("Req1.htm"), c.html),
-                               writeFile(folder.file("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8))};
-        EXPECT_EXIT(buildAndSay(message), ::testing::ExitedWithCode(0), c.outcome);
+        folders.push_back(std::make_unique<kest::test::TempFolder>());
+        writeFile(folders.back()->file("Req1.htm"), c.html);
+        writeFile(folders.back()->file("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        children.push_back(std::make_unique<QProcess>());
+        kest::test::startChild(*children.back(), QStringLiteral("buildHtmlMail"), {folders.back()->path()});
+    }
+    QElapsedTimer bound;
+    bound.start();
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        QProcess& child = *children[i];
+        const bool ended = child.waitForFinished(int(std::max<qint64>(1, TimeBoundMs - bound.elapsed())));
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "still building after " << TimeBoundMs / 1000 << " s";
+            continue;
+        }
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QByteArray(cases[i].outcome));
+        EXPECT_LE(lines[1].mid(5).toLongLong(), MemoryBoundMb);
     }
 }

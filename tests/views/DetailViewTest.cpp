@@ -12,9 +12,11 @@
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/sys/AtomicFile.h"
 #include "platform/sys/Seams.h"
 #include "tests/support/ClientFixture.h"
 #include "tests/support/TestSeams.h"
+#include "views/templates/HtmlViewLimits.h"
 #include "views/templates/LongRuns.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -242,6 +244,47 @@ TEST_F(DetailView, ALongRunWithoutABlankIsShownCutAndCopiedAndSavedWhole)
         const QString saved = file(QStringLiteral("long.out"));
         ASSERT_TRUE(form->Save(saved));
         EXPECT_EQ(readAll(saved), form->OutputText());
+        delete form.data();
+    }
+}
+
+// An HTML document the text document would take minutes over (its time
+// grows with the nesting, and doubles with each nested table) is shown as
+// the text it is, and the status bar says why; an ordinary one as HTML.
+TEST_F(DetailView, AnHtmlDocumentBeyondTheViewersBudgetIsShownAsTextAndSaysWhy)
+{
+    const auto repeated = [](const QString& part, int times) {
+        QString out;
+        for (int i = 0; i < times; ++i) {
+            out += part;
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString body;
+        bool asText;
+    } cases[] = {
+        {"200,000 nested div, one a line", repeated(QStringLiteral("<div>\n"), 200000), true},
+        {"20 nested tables", repeated(QStringLiteral("<table><tr><td>"), 20), true},
+        {"an ordinary letter", repeated(QStringLiteral("<p><b>Note</b> <a href=\"#x\">link</a></p>\n"), 50), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString html = QStringLiteral("<html><body>\n[%1!Start]\n").arg(tblLog) + c.body +
+                             QStringLiteral("<p>[%1]</p>\n[%2!End]\n</body></html>\n").arg(fld_Title, tblLog);
+        kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("Shape.htm")),
+                                  html.toUtf8());
+        programState().TemplateInfo.PrintTemplate = QStringLiteral("Shape.htm");
+        QPointer<TPrintViewForm> form =
+            ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(form->TimerShowInfo());
+        ASSERT_TRUE(form->ShowsHtml());
+        const QString shown = form->HTMLViewer->toPlainText();
+        EXPECT_TRUE(shown.contains(title3_));
+        EXPECT_EQ(shown.contains(QStringLiteral("<div>")) || shown.contains(QStringLiteral("<table>")), c.asText);
+        EXPECT_EQ(form->StatusPanel->LastText(), c.asText ? kest::views::HtmlAsTextNotice() : QString());
         delete form.data();
     }
 }

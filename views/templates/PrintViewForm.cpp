@@ -2,6 +2,7 @@
 
 #include "DataSetWalk.h"
 #include "DetailMail.h"
+#include "HtmlViewLimits.h"
 #include "LongRuns.h"
 #include "RtfReader.h"
 #include "TemplateImages.h"
@@ -583,8 +584,9 @@ void TPrintViewForm::UpdateEdit()
     // lets no event through: the status bar is painted before it, so the
     // window says what it is doing while the user waits.
     StatusPanel->repaint();
+    QString notice;
     if (PrintDetail1.TemplateKind == tkHTML) {
-        loadHtml();
+        notice = loadHtml();
         HTMLViewer->show();
         RichEdit1->hide();
     } else {
@@ -612,13 +614,19 @@ void TPrintViewForm::UpdateEdit()
         HTMLViewer->hide();
         RichEdit1->show();
     }
-    StatusPanel->ShowText(QString());
+    StatusPanel->ShowText(notice);
 }
 
-void TPrintViewForm::loadHtml()
+QString TPrintViewForm::loadHtml()
 {
     Pictures.TemplateDir = PrintDetail1.TemplateDir();
     const QString html = ShownText();
+    // A document the text document would take minutes over is shown as
+    // the text it is.
+    if (!kest::views::ViewableHtml(html)) {
+        HTMLViewer->setPlainText(kest::views::BreakLongRuns(html));
+        return kest::views::HtmlAsTextNotice();
+    }
     // The web pictures are fetched before the viewer first lays the
     // document out, so it never keeps a picture as missing.
     QStringList sources;
@@ -629,7 +637,7 @@ void TPrintViewForm::loadHtml()
     }
     if (sources.isEmpty()) {
         HTMLViewer->setHtml(kest::views::BreakLongRunsInHtml(html));
-        return;
+        return {};
     }
     HTMLViewerProcessing(true);
     struct Done {
@@ -647,6 +655,7 @@ void TPrintViewForm::loadHtml()
         Pictures.SetFetched(source, got.Ok, got.Body);
     }
     HTMLViewer->setHtml(kest::views::BreakLongRunsInHtml(html));
+    return {};
 }
 
 QByteArray TPrintViewForm::HTMLViewerImageRequest(const QString& Source)

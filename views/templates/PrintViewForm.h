@@ -153,7 +153,9 @@ private:
     QWidget* buildDisplay(QWidget* client);
     void buildPopupMenu();
     void templateListChange();
-    void loadHtml();
+    // Shows the HTML output; gives what the status bar says of it (empty
+    // when it is shown as HTML).
+    QString loadHtml();
     TDataSet* findRelatedDataSet(const QString& Name);
     // The clipboard's data for the whole output (its kind and plain text),
     // values whole; null when the display cut none (it is copied as shown).

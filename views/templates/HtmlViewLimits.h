@@ -1,0 +1,21 @@
+#pragma once
+// Whether the detail view may show an HTML document as HTML. The text
+// document has no limits of its own: reading it costs more the deeper it
+// nests, and laying out a table inside a table doubles the time with each
+// level. A document within the budget of its reading is read first, and
+// shown as HTML when its tables nest no deeper than the layout bears.
+
+#include <QString>
+
+namespace kest::views {
+
+// The deepest tables within tables the layout is given.
+inline constexpr int MaxViewTableNesting = 8;
+
+// True when Html may be shown as HTML in the detail view.
+bool ViewableHtml(const QString& Html);
+
+// What the status bar says of a document shown as text instead.
+QString HtmlAsTextNotice();
+
+} // namespace kest::views
