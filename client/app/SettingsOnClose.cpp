@@ -24,7 +24,7 @@ QString reasonOf(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const kest::Exception& e) {
+    } catch (const Exception& e) {
         return e.Message;
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());

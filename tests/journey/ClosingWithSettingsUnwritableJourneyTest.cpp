@@ -106,9 +106,12 @@ TEST_P(ClosingWithSettingsUnwritable, TheClientEndsNormallyWithOneMessageAndTheF
     ASSERT_FALSE(settings.isEmpty()) << said.toStdString();
     EXPECT_EQ(run.exitCode, 0) << said.toStdString();
     EXPECT_EQ(run.output.count(QLatin1String("box: ")), 1) << said.toStdString();
-    EXPECT_TRUE(run.output.contains(QLatin1String("box: Quorvin Kest: Your window settings could not be saved.\r\r"
-                                                  "Cannot write the settings file")))
+    // The reason names the file and what the system said.
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("box: Quorvin Kest: Your window settings could not be saved.\r\rCannot write the file \"%1\"")
+            .arg(settings)))
         << said.toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("File too large"))) << said.toStdString();
     // Neither changed nor cut, and no temporary file left beside it.
     EXPECT_EQ(settingsState(settings), before);
     QDir(folder).removeRecursively();
