@@ -161,13 +161,10 @@ TEST_F(KestStatusPanelTest, ProgressTakesOverTheCountPanel)
     bar.BeginProgress(QStringLiteral("Scanning"), 100);
     bar.UpdateRecordInfo();
     EXPECT_EQ(bar.CountPanel()->Text(), QString());
-    // Once the progress shows, however late a busy machine lets it.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            bar.SetProgress(40);
-            return bar.CountPanel()->Text() == QStringLiteral("40 Read");
-        },
-        10000));
+    // Once the bar shows, however late a busy machine lets it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, 10000));
+    bar.SetProgress(40);
+    EXPECT_EQ(bar.CountPanel()->Text(), QStringLiteral("40 Read"));
     bar.EndProgress();
     bar.UpdateRecordInfo();
     EXPECT_EQ(bar.CountPanel()->Text(), QStringLiteral("3 Records"));
