@@ -5,6 +5,7 @@
 
 #include "controls/bars/KestStatusPanel.h"
 
+#include <QProgressBar>
 #include <QTest>
 
 namespace kest::test {
