@@ -323,11 +323,17 @@ int watcher(const QString& dir, int intervalMs)
     return QCoreApplication::exec();
 }
 
+// The child's next line, however long it takes: 8 writers' 4,000 commits
+// in the rollback journal wait on the disk, which other work on the machine
+// (the sitting's earlier programs still writing their files back) can make
+// minutes slower. Only a child that ended without the line fails the run.
 QByteArray readLine(QProcess& p)
 {
     while (!p.canReadLine()) {
-        if (!p.waitForReadyRead(60000)) {
-            std::fprintf(stderr, "child gave no answer: %s\n", p.readAllStandardError().constData());
+        if (!p.waitForReadyRead(-1) && p.state() == QProcess::NotRunning && !p.canReadLine()) {
+            std::fprintf(stderr, "child %s ended (exit code %d) without its answer: %s\n",
+                         qPrintable(p.arguments().join(QLatin1Char(' '))), p.exitCode(),
+                         p.readAllStandardError().constData());
             std::exit(1);
         }
     }

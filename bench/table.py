@@ -112,8 +112,12 @@ def run_program(path, argv, env, log):
 
 
 def strip_size(text, size):
+    """The label without the size the run gave it; a fixed-size program's
+    labels (Size None) name their own sizes and stay as they are."""
+    if size is None:
+        return text
     suffix = "/%d" % size
-    return text[: -len(suffix)] if size is not None and text.endswith(suffix) else text
+    return text[: -len(suffix)] if text.endswith(suffix) else text
 
 
 def is_sql(label):

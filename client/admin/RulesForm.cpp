@@ -10,6 +10,7 @@
 #include "client/app/CommandTable.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "controls/bars/ButtonPanel.h"
@@ -69,8 +70,10 @@ TRulesForm::TRulesForm(QWidget* parent) : TQuorForm(parent)
 
 TRulesForm::~TRulesForm()
 {
-    SaveControlFont(FormInfo.Registry, placementSection, FieldList);
-    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    WriteSettingsOnClose([this] {
+        SaveControlFont(FormInfo.Registry, placementSection, FieldList);
+        SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    });
     FormInfo.DataSet = nullptr;
     // The controls let go of their sources before the tables go.
     for (TDataSource* s : {dataRule_.get(), dataMand_.get()}) {

@@ -3,6 +3,7 @@
 #include "client/app/FormPlacement.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
@@ -51,7 +52,7 @@ TChangeInfoForm::TChangeInfoForm(QWidget* parent) : TQuorForm(parent)
 
 TChangeInfoForm::~TChangeInfoForm()
 {
-    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+    WriteSettingsOnClose([this] { SaveFormPlacement(*this, FormInfo.Registry, placementSection, true); });
 }
 
 void TChangeInfoForm::buildWidgets()

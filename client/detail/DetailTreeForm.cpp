@@ -5,6 +5,7 @@
 
 #include "client/app/FormPlacement.h"
 #include "client/app/ClientState.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/WorkData.h"
 #include "controls/bars/SpeedBtn.h"
 #include "data/services/MsgBox.h"
@@ -98,7 +99,8 @@ TDetailTreeForm::TDetailTreeForm(QWidget* Parent) : QWidget(Parent, Qt::Window)
 
 TDetailTreeForm::~TDetailTreeForm()
 {
-    SaveFormPlacement(*this, programState().AppInfo.Registry.get(), PlacementSection, true);
+    WriteSettingsOnClose(
+        [this] { SaveFormPlacement(*this, programState().AppInfo.Registry.get(), PlacementSection, true); });
 }
 
 void TDetailTreeForm::Rebuild(int ID)

@@ -32,6 +32,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/tabs/ExtPageControl.h"
 #include "client/admin/RulesCommands.h"
+#include "client/app/SettingsOnClose.h"
 #include "data/gui/FormFieldMapper.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -144,15 +145,17 @@ TProbForm::~TProbForm()
     Ready = false;
     TIniMemo* registry = FormInfo.Registry;
     if (registry) {
-        registry->WriteInteger(Section, QStringLiteral("ZoomScale"), FormInfo.ZoomPercent);
-        registry->WriteBool(Section, QStringLiteral("BoldFont"), BoldFont1 && BoldFont1->isChecked());
-        bool ok = false;
-        const int id = log_ID ? log_ID->text().toInt(&ok) : 0;
-        if (ok) {
-            registry->WriteInteger(Section, QStringLiteral("LastProb"), id);
-        }
-        FormInfo.MinTrackHeight = 0;
-        SaveFormPlacement(*this, registry, Section, true);
+        WriteSettingsOnClose([this, registry] {
+            registry->WriteInteger(Section, QStringLiteral("ZoomScale"), FormInfo.ZoomPercent);
+            registry->WriteBool(Section, QStringLiteral("BoldFont"), BoldFont1 && BoldFont1->isChecked());
+            bool ok = false;
+            const int id = log_ID ? log_ID->text().toInt(&ok) : 0;
+            if (ok) {
+                registry->WriteInteger(Section, QStringLiteral("LastProb"), id);
+            }
+            FormInfo.MinTrackHeight = 0;
+            SaveFormPlacement(*this, registry, Section, true);
+        });
     }
     DataLog.OnStateChange = {};
     DataLog.OnDataChange = {};

@@ -9,6 +9,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/WaitCursor.h"
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
@@ -80,8 +81,10 @@ TViewMemoForm::~TViewMemoForm()
     DataMemo->OnStateChange = nullptr;
     DataMemo->OnDataChange = nullptr;
     if (!settingsSection_.isEmpty()) {
-        SaveControlFont(FormInfo.Registry, settingsSection_, memoText);
-        SaveFormPlacement(*this, FormInfo.Registry, settingsSection_, true);
+        WriteSettingsOnClose([this] {
+            SaveControlFont(FormInfo.Registry, settingsSection_, memoText);
+            SaveFormPlacement(*this, FormInfo.Registry, settingsSection_, true);
+        });
     }
     // The memo lets go of the caller's data source before either goes.
     memoText->SetDataSource(nullptr);

@@ -10,6 +10,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ClientState.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/UserSession.h"
@@ -148,11 +149,13 @@ TLookupForm::TLookupForm(QWidget* parent)
 
 TLookupForm::~TLookupForm()
 {
-    SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
-    SaveControlFont(FormInfo.Registry, placementSection, GDlookup);
-    if (FormInfo.Registry != nullptr) {
-        FormInfo.Registry->WriteBool(placementSection, QStringLiteral("IndexButtons"), !IndexTabs->isHidden());
-    }
+    WriteSettingsOnClose([this] {
+        SaveFormPlacement(*this, FormInfo.Registry, placementSection, true);
+        SaveControlFont(FormInfo.Registry, placementSection, GDlookup);
+        if (FormInfo.Registry != nullptr) {
+            FormInfo.Registry->WriteBool(placementSection, QStringLiteral("IndexButtons"), !IndexTabs->isHidden());
+        }
+    });
     clearDetailPanel();
     DataLookup->OnStateChange = {};
     DataLookup->OnDataChange = {};

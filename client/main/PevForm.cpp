@@ -24,6 +24,7 @@
 #include "client/app/WindowMessages.h"
 #include "client/dialogs/BackupReminder.h"
 #include "client/app/PlacementGeometry.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
@@ -325,11 +326,13 @@ TPevForm::~TPevForm()
         (void)tableChanged_->RemoveCallback();
     }
     if (Registry) {
-        SaveControlFont(Registry, ViewSection, Grid);
-        Grid->IniSave(Registry, ViewSection);
-        Registry->WriteBool(ViewSection, QStringLiteral("FitPage"), FitWidth1->isChecked());
-        NoteBook->SaveStyle(*Registry);
-        SaveFormPlacement(*this, Registry, ViewSection, true);
+        WriteSettingsOnClose([this] {
+            SaveControlFont(Registry, ViewSection, Grid);
+            Grid->IniSave(Registry, ViewSection);
+            Registry->WriteBool(ViewSection, QStringLiteral("FitPage"), FitWidth1->isChecked());
+            NoteBook->SaveStyle(*Registry);
+            SaveFormPlacement(*this, Registry, ViewSection, true);
+        });
     }
     // The views are gone with the window: the shell may forget the IDs.
     kest::currentChanges().ViewsTookChanges();

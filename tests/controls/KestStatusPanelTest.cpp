@@ -5,6 +5,7 @@
 
 #include "controls/bars/KestStatusPanel.h"
 
+#include <QProgressBar>
 #include <QTest>
 
 namespace kest::test {
@@ -161,7 +162,8 @@ TEST_F(KestStatusPanelTest, ProgressTakesOverTheCountPanel)
     bar.BeginProgress(QStringLiteral("Scanning"), 100);
     bar.UpdateRecordInfo();
     EXPECT_EQ(bar.CountPanel()->Text(), QString());
-    QTest::qWait(600);
+    // Once the bar shows, however late a busy machine lets it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, 10000));
     bar.SetProgress(40);
     EXPECT_EQ(bar.CountPanel()->Text(), QStringLiteral("40 Read"));
     bar.EndProgress();

@@ -17,7 +17,9 @@ TEST(ProgressForm, AShortSearchShowsNoWindow)
 {
     TProgressForm form;
     form.BeginProgress(QStringLiteral("Searching..."), nullptr, 100);
-    QTest::qWait(200);
+    // The search takes events but ends before the window's pause, however
+    // slowly the machine runs: the pause is counted in the event loop alone.
+    QCoreApplication::processEvents();
     form.SetProgress(50);
     form.EndProgress();
     QTest::qWait(600);

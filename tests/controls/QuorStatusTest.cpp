@@ -100,8 +100,7 @@ TEST_F(StatusFixture, ProgressMovesOnlyInStepsOfFivePercent)
     EXPECT_EQ(steps, 1);
     // A short operation never shows the bar; one that outlasts the first tick does.
     EXPECT_FALSE(bar.ProgressBar()->isVisible());
-    QTest::qWait(600);
-    EXPECT_TRUE(bar.ProgressBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, 10000));
     bar.EndProgress();
     EXPECT_FALSE(bar.ProgressBar()->isVisible());
     EXPECT_FALSE(bar.InProgress());

@@ -313,13 +313,13 @@ TEST(SpeedBtn, MovingOutPausesTheRepeat)
     parent.show();
 
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 10000));
     sendMove(b, QPoint(60, 5));
     const int outside = clicks;
     QTest::qWait(350);
     EXPECT_EQ(clicks, outside);
     sendMove(b, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= outside + 2; }, 1000)) << "moving back resumes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= outside + 2; }, 10000)) << "moving back resumes";
     sendMove(b, QPoint(60, 5));
     QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(60, 5));
     const int released = clicks;

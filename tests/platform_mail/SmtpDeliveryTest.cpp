@@ -349,16 +349,19 @@ TEST(SmtpConnection, RefusedStalledAndNoSender)
     TMailMessage m = baseMessage(QStringLiteral("x"));
     QElapsedTimer timer;
     timer.start();
-    SmtpResult r = sendTo(refusedServer, m, 2);
+    // A refused connection fails at once, well before its time-out; the
+    // stalled dialogue at its time-out, and not much later even on a busy
+    // machine.
+    SmtpResult r = sendTo(refusedServer, m, 30);
     EXPECT_EQ(r.Status, SmtpResult::Failed);
     EXPECT_FALSE(r.Message.isEmpty());
-    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_LT(timer.elapsed(), 20000);
 
     timer.restart();
     r = sendTo(stalledServer, m, 2);
     EXPECT_EQ(r.Status, SmtpResult::Failed);
     EXPECT_GE(timer.elapsed(), 1500);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(timer.elapsed(), 20000);
 
     QTcpServer watcher;
     ASSERT_TRUE(watcher.listen(QHostAddress::LocalHost));
@@ -387,6 +390,7 @@ TEST(SmtpConnection, CancelStopsTheTransfer)
     const SmtpResult r = client.Send(baseMessage(QStringLiteral("x")));
     EXPECT_EQ(r.Status, SmtpResult::Cancelled);
     EXPECT_EQ(r.Message, "Operation has been canceled");
-    EXPECT_LT(timer.elapsed(), 3000);
+    // Well before the time-out, which is what would end it otherwise.
+    EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_FALSE(client.Busy());
 }

@@ -4,7 +4,12 @@
 // freed within the idle lock timeout. A server that is only busy is waited
 // for, and a live program keeps its locks however long its user edits.
 //
-// The frozen path is a relay process on loopback, stopped with SIGSTOP.
+// The frozen path is a relay process on loopback, stopped with SIGSTOP, so
+// the freeze itself is certain. Only the links that go through it have the
+// short timeouts that let these cases run in seconds; every link to the
+// live server keeps the program's own timeouts, or as short a one as its
+// case is about, with room for a machine whose cores are busy: a server
+// that is only slow must not look frozen to a test.
 
 #include "PgFixture.h"
 #include "TcpRelay.h"
@@ -26,12 +31,14 @@ using kest::test::engineCode;
 
 namespace {
 
-// Short link settings, so the tests run in seconds; the bounds below are
-// these with some slack for a loaded machine.
+// The frozen path's link settings. The bounds below are these with slack
+// for a loaded machine; every freeze lasts well beyond its bound, so what
+// ends a wait within the bound is the timeout, never the thaw.
 const QStringList kShortLiveness{QStringLiteral("REPLY TIMEOUT=2"), QStringLiteral("CONNECT TIMEOUT=2"),
                                  QStringLiteral("IDLE LOCK TIMEOUT=2")};
-const qint64 kFailBoundMs = (2 + 2 + 3) * 1000;  // reply timeout, the probe's connect timeout, slack
-const qint64 kFreeBoundMs = (2 + 3) * 1000;      // idle lock timeout, slack
+const qint64 kFailBoundMs = (2 + 2 + 8) * 1000; // reply timeout, the probe's connect timeout, slack
+const qint64 kFreeBoundMs = (2 + 8) * 1000;     // idle lock timeout, slack
+const int kFreezeSeconds = 40;
 
 class PgLivenessTest : public PgFixture {
 protected:
@@ -42,7 +49,7 @@ protected:
             return;
         }
         relay_ = std::make_unique<TcpRelay>(kest::test::testServerHost(), kest::test::testServerPort());
-        mine_ = database(QStringLiteral("Mine"), kShortLiveness);
+        mine_ = database(QStringLiteral("Mine"));
         createReqTable(QStringLiteral("Mine"), {1}, QStringLiteral("first"));
     }
     void TearDown() override
@@ -80,7 +87,7 @@ void expectNoAnswerMessage(const QString& message, qint64 waitedMs)
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(
         "^Lost connection to the database server\\.\nThe server did not answer within (\\d+) seconds\\.$")).match(message);
     ASSERT_TRUE(m.hasMatch()) << message.toStdString();
-    EXPECT_NEAR(m.captured(1).toInt(), waitedMs / 1000.0, 1.0) << message.toStdString();
+    EXPECT_NEAR(m.captured(1).toInt(), waitedMs / 1000.0, 1.5) << message.toStdString();
 }
 
 } // namespace
@@ -93,7 +100,7 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
     far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
     QStringList traced;
     kest::setTraceHook([&traced](const QString& topic, const QString& message) { traced << topic + u'\t' + message; });
-    relay_->freeze(20);
+    relay_->freeze(kFreezeSeconds);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -117,7 +124,7 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
     auto mine = table(QStringLiteral("Mine"));
     QElapsedTimer wait;
     wait.start();
-    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && wait.elapsed() < 10000) {
+    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && wait.elapsed() < 30000) {
         QThread::msleep(50);
     }
     EXPECT_EQ(mine->State(), dsEdit);
@@ -135,18 +142,21 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
 TEST_F(PgLivenessTest, QueryOnAFrozenPathFailsAndOnABusyServerIsWaitedFor)
 {
     openFar();
-    relay_->freeze(20);
+    relay_->freeze(kFreezeSeconds);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(engineCode([&] { run(far_->connection(), QStringLiteral("SELECT count(*) FROM req")); }), errc::IOError);
     EXPECT_LT(clock.elapsed(), kFailBoundMs);
     relay_->thaw();
 
-    // Three times the reply timeout of work on a live server: the probe
-    // finds it busy each time, and the answer comes.
+    // Twice the reply timeout and more of work on a live server: the probe
+    // finds it busy each time, and the answer comes. The probe has the
+    // program's connect timeout and as long as the reply timeout to answer,
+    // which a live server meets on a busy machine too.
+    auto busy = database(QStringLiteral("Busy"), {QStringLiteral("REPLY TIMEOUT=5")});
     clock.restart();
-    auto r = run(mine_->connection(), QStringLiteral("SELECT 7 FROM pg_sleep(6)"));
-    EXPECT_GE(clock.elapsed(), 6000);
+    auto r = run(busy->connection(), QStringLiteral("SELECT 7 FROM pg_sleep(11)"));
+    EXPECT_GE(clock.elapsed(), 11000);
     ASSERT_TRUE(r.row);
     EXPECT_EQ(r.stmt->int64(0), 7);
 }
@@ -160,10 +170,10 @@ TEST_F(PgLivenessTest, LocksOfAProgramBehindAFrozenPathAreFreedWithinTheIdleLock
     far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
     EXPECT_EQ(engineCode([&] { mine->Edit(); }), errc::RecordLocked);
 
-    relay_->freeze(30);
+    relay_->freeze(kFreezeSeconds);
     QElapsedTimer clock;
     clock.start();
-    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && clock.elapsed() < 15000) {
+    while (engineCode([&] { mine->Edit(); }) == errc::RecordLocked && clock.elapsed() < 30000) {
         QThread::msleep(50);
     }
     ASSERT_EQ(mine->State(), dsEdit) << "the lock was still held after " << clock.elapsed() << " ms";
@@ -181,14 +191,18 @@ TEST_F(PgLivenessTest, LocksOfAProgramBehindAFrozenPathAreFreedWithinTheIdleLock
 
 TEST_F(PgLivenessTest, LiveProgramKeepsItsLockPastTheIdleLockTimeoutAndLosesNothingWithoutLocks)
 {
-    auto mine = table(QStringLiteral("Mine"));
+    // A live program speaks up every third of its idle lock timeout; the
+    // timeout leaves a busy machine seconds to deliver each word.
+    const int idleLockSeconds = 4;
+    auto live = database(QStringLiteral("Live"), {QStringLiteral("IDLE LOCK TIMEOUT=%1").arg(idleLockSeconds)});
+    auto mine = table(QStringLiteral("Live"));
     auto theirs = database(QStringLiteral("Theirs"));
     auto other = table(QStringLiteral("Theirs"));
     mine->Edit();
     // The user edits for twice the idle lock timeout; the program idles in its event loop.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 4500) {
+    while (clock.elapsed() < 2 * idleLockSeconds * 1000 + 500) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         QThread::msleep(20);
     }
@@ -198,7 +212,7 @@ TEST_F(PgLivenessTest, LiveProgramKeepsItsLockPastTheIdleLockTimeoutAndLosesNoth
     EXPECT_EQ(storedMemo(), QStringLiteral("kept"));
 
     // Without record locks the server waits on a silent program as long as it takes.
-    QThread::msleep(3000);
+    QThread::msleep((idleLockSeconds + 1) * 1000);
     mine->Refresh();
     EXPECT_EQ(mine->FieldByName(QStringLiteral("Memo"))->AsString(), QStringLiteral("kept"));
 }

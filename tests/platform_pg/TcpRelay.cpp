@@ -30,8 +30,15 @@ int testServerPort()
 TcpRelay::TcpRelay(const QString& host, int port)
 {
     process_.start(QStringLiteral("python3"), {QStringLiteral(KEST_TCP_RELAY), host, QString::number(port)});
-    if (!process_.waitForStarted(10000) || !process_.waitForReadyRead(10000)) {
-        throw std::runtime_error("the TCP relay did not start: " + process_.readAllStandardError().toStdString());
+    // However long the interpreter takes to start on a busy machine: only a
+    // relay that ended without its port has failed.
+    if (!process_.waitForStarted(-1)) {
+        throw std::runtime_error("the TCP relay did not start: " + process_.errorString().toStdString());
+    }
+    while (!process_.canReadLine()) {
+        if (!process_.waitForReadyRead(-1) && process_.state() == QProcess::NotRunning) {
+            throw std::runtime_error("the TCP relay ended without its port: " + process_.readAllStandardError().toStdString());
+        }
     }
     port_ = process_.readLine().trimmed().toInt();
     if (port_ <= 0) {

@@ -98,7 +98,9 @@ protected:
         ASSERT_TRUE(server_.listening());
         client_.start();
         programState().TemplateInfo = TemplateInfoType();
-        kest::views::HtmlPictureLimits().TimeoutSeconds = 1;
+        // The program's time-out: a live server that is only slow to answer
+        // on a busy machine still gives its picture. The case with a server
+        // that never answers shortens it.
         kest::views::HtmlPictureLimits().MaxBytes = 20000;
         view_.SetDatabaseName(LogDatabaseName);
         view_.SetTableName(tblLog);
@@ -176,6 +178,7 @@ TEST_F(DetailPictures, FailedFetchesAndOutsideFilesGiveNoPicture)
 {
     server_.serve(QStringLiteral("/big.png"), pngOf(400, 400) + QByteArray(40000, 'x'));
     server_.stall(QStringLiteral("/slow.png"));
+    kest::views::HtmlPictureLimits().TimeoutSeconds = 1;
     kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("inside.png")), pngOf(3, 2));
     // Both exist: one named by its path, one reached by climbing out of the folder.
     const QString outside = QDir(client_.serverDir()).filePath(QStringLiteral("outside.png"));

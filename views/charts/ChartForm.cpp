@@ -12,6 +12,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -114,7 +115,7 @@ TChartForm::~TChartForm()
         props_->close();
     }
     if (placed_) {
-        SaveFormPlacement(*this, FormInfo.Registry, kKind, true);
+        WriteSettingsOnClose([this] { SaveFormPlacement(*this, FormInfo.Registry, kKind, true); });
     }
     StatusPanel->SetTable(nullptr);
     Crosstab.DeleteResultTable();

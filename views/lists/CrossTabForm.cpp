@@ -13,6 +13,7 @@
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/Shell.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -98,11 +99,13 @@ TCrossTabForm::~TCrossTabForm()
         dialog->Logic.Unload();
     }
     if (placed_) {
-        Grid->IniSave(FormInfo.Registry, Logic.ViewKind());
-        if (FormInfo.Registry) {
-            FormInfo.Registry->WriteBool(Logic.ViewKind(), QStringLiteral("FitPage"), FitWidth);
-        }
-        SaveFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
+        WriteSettingsOnClose([this] {
+            Grid->IniSave(FormInfo.Registry, Logic.ViewKind());
+            if (FormInfo.Registry) {
+                FormInfo.Registry->WriteBool(Logic.ViewKind(), QStringLiteral("FitPage"), FitWidth);
+            }
+            SaveFormPlacement(*this, FormInfo.Registry, Logic.ViewKind(), true);
+        });
     }
     Grid->SetDatasource(nullptr);
     DataCross.SetDataSet(nullptr);

@@ -3,6 +3,7 @@
 #include "QuorCondition.h"
 
 #include "client/app/FormPlacement.h"
+#include "client/app/SettingsOnClose.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/QuorListBox.h"
 #include "controls/edits/QuorOutline.h"
@@ -112,7 +113,9 @@ TDataPropForm::TDataPropForm(QWidget* parent) : QDialog(parent)
 
 TDataPropForm::~TDataPropForm()
 {
-    SaveFormPlacement(*this, programState().AppInfo.Registry.get(), QStringLiteral("Data Properties"), true);
+    WriteSettingsOnClose([this] {
+        SaveFormPlacement(*this, programState().AppInfo.Registry.get(), QStringLiteral("Data Properties"), true);
+    });
 }
 
 void TDataPropForm::buildWidgets()

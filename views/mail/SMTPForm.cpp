@@ -5,6 +5,7 @@
 #include "client/app/CommandTable.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/dialogs/SelNamesForm.h"
 #include "client/dialogs/SelNamesRules.h"
@@ -116,11 +117,13 @@ TSMTPForm::TSMTPForm(QWidget* parent)
 
 TSMTPForm::~TSMTPForm()
 {
-    if (FormInfo.Registry != nullptr) {
-        FormInfo.Registry->WriteBool(section, QStringLiteral("CC"), CC1->isChecked());
-        FormInfo.Registry->WriteBool(section, QStringLiteral("BCC"), BCC1->isChecked());
-    }
-    SaveFormPlacement(*this, FormInfo.Registry, section, true);
+    WriteSettingsOnClose([this] {
+        if (FormInfo.Registry != nullptr) {
+            FormInfo.Registry->WriteBool(section, QStringLiteral("CC"), CC1->isChecked());
+            FormInfo.Registry->WriteBool(section, QStringLiteral("BCC"), BCC1->isChecked());
+        }
+        SaveFormPlacement(*this, FormInfo.Registry, section, true);
+    });
 }
 
 int TSMTPForm::ShowModal()

@@ -10,6 +10,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
 #include "controls/bars/ButtonPanel.h"
@@ -122,10 +123,13 @@ TPrtImage::TPrtImage(QWidget* parent) : TQuorForm(parent)
 TPrtImage::~TPrtImage()
 {
     releaseDataProperties();
-    if (FormInfo.Registry) {
-        FormInfo.Registry->WriteBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"), PagePanel->isVisible());
-    }
-    SaveFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
+    WriteSettingsOnClose([this] {
+        if (FormInfo.Registry) {
+            FormInfo.Registry->WriteBool(QStringLiteral("ReportView"), QStringLiteral("PageInfoBar"),
+                                         PagePanel->isVisible());
+        }
+        SaveFormPlacement(*this, FormInfo.Registry, QStringLiteral("ReportView"), true);
+    });
     StatusPanel->SetTable(nullptr);
     painter_.reset();
     crosstabView_.DeleteResultTable();

@@ -11,6 +11,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/UserTempDir.h"
 #include "client/app/WaitCursor.h"
@@ -144,7 +145,7 @@ TPrintViewForm::TPrintViewForm(QWidget* parent) : TQuorForm(parent)
 TPrintViewForm::~TPrintViewForm()
 {
     if (placed_) {
-        SaveFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true);
+        WriteSettingsOnClose([this] { SaveFormPlacement(*this, FormInfo.Registry, Logic.RegistrySection(), true); });
     }
     crosstab_.reset();
     query_.reset();
