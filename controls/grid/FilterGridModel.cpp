@@ -57,6 +57,12 @@ bool TFilterGridModel::CountPending() const
 void TFilterGridModel::FinishCount()
 {
     if (!rows_.CountPending()) {
+        // The count was whole at once (kept since the last one, or taken
+        // while the first rows were read): what shows it is told all the
+        // same, or it would keep the empty count it showed while waiting.
+        if (OnCountFinished) {
+            OnCountFinished();
+        }
         return;
     }
     const int shown = rows_.Count();
@@ -82,9 +88,7 @@ void TFilterGridModel::FinishCount()
 
 void TFilterGridModel::queueWholeCount()
 {
-    if (rows_.CountPending()) {
-        QTimer::singleShot(0, this, [this] { FinishCount(); });
-    }
+    QTimer::singleShot(0, this, [this] { FinishCount(); });
 }
 
 void TFilterGridModel::countChanged()

@@ -11,6 +11,7 @@
 
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace kest::test {
 namespace {
@@ -133,7 +134,18 @@ TEST_P(BlankPriority, TheOpenRequestsAndEveryRecordSetListEachRequestOnceBlanksF
         });
     };
     const QStringList openRequests = openWhere(nullptr);
-    ASSERT_EQ(openRequests.mid(0, 6), (QStringList{open[3], open[17], open[30], open.last(), open[9], open[24]}));
+    // The site's own blank request leads with the nulls set here.
+    QList<int> nulls{open[3].toInt(), open[17].toInt(), open[30].toInt(), open.last().toInt()};
+    if (client.odd().blankFields > 0) {
+        nulls << client.odd().blankFields;
+    }
+    std::sort(nulls.begin(), nulls.end());
+    QStringList blanksFirst;
+    for (const int id : nulls) {
+        blanksFirst << QString::number(id);
+    }
+    blanksFirst << open[9] << open[24];
+    ASSERT_EQ(openRequests.mid(0, blanksFirst.size()), blanksFirst);
     expectTab(*main, openRequests, folder.path(), QStringLiteral("Open Requests"));
 
     const struct {
