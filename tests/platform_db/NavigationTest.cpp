@@ -611,9 +611,8 @@ TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
     }
     auto page = [&t](int recNo, int count) {
         std::vector<int> ids(size_t(count), -1);
-        const int n = t.ReadRecords(recNo, count, [&ids](const kest::db::Statement& r, int i) {
-            ids.at(size_t(i)) = int(r.int64(kIdColumn));
-        });
+        const int n = t.ReadRecords(
+            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
         ids.resize(size_t(std::max(n, 0)));
         return ids;
     };
