@@ -237,6 +237,16 @@ void TableCursor::keepLandmarks()
     }
 }
 
+void TableCursor::catchUp()
+{
+    // The window's rows were numbered before the writes since: none of
+    // those numbers may become a landmark under the new count.
+    if (seen_ != c_.writeCount()) {
+        firstRecNo_ = -1;
+        seen_ = c_.writeCount();
+    }
+}
+
 void TableCursor::forgetRecNos()
 {
     landmarks_.clear();
@@ -287,7 +297,7 @@ void TableCursor::checkFresh()
 
 void TableCursor::resyncAround(const Entry* current)
 {
-    seen_ = c_.writeCount();
+    catchUp();
     if (current == nullptr) {
         first();
         return;
@@ -418,7 +428,7 @@ bool TableCursor::fetchBackward()
 
 bool TableCursor::first()
 {
-    seen_ = c_.writeCount();
+    catchUp();
     clearWindow();
     atStart_ = true;
     firstRecNo_ = 1;
@@ -443,7 +453,7 @@ bool TableCursor::first()
 
 bool TableCursor::last()
 {
-    seen_ = c_.writeCount();
+    catchUp();
     clearWindow();
     atEnd_ = true;
     Entry e;
@@ -527,6 +537,16 @@ bool TableCursor::seekRecNo(int recNo)
         QVariantList key;   // walk on from this key; empty: from an end of the range
         bool reverse;
     };
+    for (const Landmark& m : landmarks_) {
+        // A row whose number is known is found by its identity, not walked to.
+        if (m.seen == c_.writeCount() && m.recNo == recNo) {
+            if (seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {m.rowId})) {
+                firstRecNo_ = recNo;
+                return true;
+            }
+            break;
+        }
+    }
     Start best{recNo - 1, {}, false};
     auto consider = [&best](qint64 skip, const QVariantList& key, bool reverse) {
         if (skip >= 0 && skip < best.skip) {
@@ -564,10 +584,21 @@ bool TableCursor::seekRecNo(int recNo)
             fromEnd = true;
         }
     }
+    if (fromEnd) {
+        Entry e;
+        if (readFromEnd(1, best.skip, QString(), [this, &e](Statement& row) { readValues(row, e); }) == 0) {
+            return false;
+        }
+        clearWindow();
+        win_.push_back(std::move(e));
+        pos_ = 0;
+        firstRecNo_ = recNo;
+        return true;
+    }
     std::shared_ptr<Statement> s;
     const QString tail = QStringLiteral("LIMIT 1 OFFSET %1").arg(best.skip);
     if (best.key.isEmpty()) {
-        s = select(QString(), {}, fromEnd, tail);
+        s = select(QString(), {}, false, tail);
     } else {
         QVariantList binds;
         const QString cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
@@ -641,24 +672,14 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
         }
     }
     const qint64 rows = best.reverse ? pageLast - recNo + 1 : count;
-    QVariantList binds;
-    QString cond;
-    if (!best.key.isEmpty()) {
-        cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
-    }
-    binds << rows << best.skip;
     std::vector<int> columns;
-    auto s = select(cond, binds, best.reverse, QStringLiteral("LIMIT ? OFFSET ?"), headReading(fields, -1, columns));
-    SomeColumns some(*s, columns);
-    const Statement& row = columns.empty() ? *s : some;
-    struct ResetAfter {
-        Statement& s;
-        ~ResetAfter() { s.reset(); }
-    } resetAfter{*s};
+    const QString head = headReading(fields, -1, columns);
     int read = 0;
     QVariantList firstKey, lastKey;
     qint64 firstId = 0, lastId = 0;
-    while (s->step()) {
+    auto take = [&](Statement& s) {
+        SomeColumns some(s, columns);
+        const Statement& row = columns.empty() ? s : some;
         const int index = best.reverse ? int(rows - 1 - read) : read;
         visit(row, index);
         // The page's ends are where the next page starts from.
@@ -671,6 +692,24 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
             lastKey = keyOfRow(row);
             lastId = row.int64(0);
         }
+    };
+    if (best.reverse) {
+        readFromEnd(rows, best.skip, head, take);
+    } else {
+        QVariantList binds;
+        QString cond;
+        if (!best.key.isEmpty()) {
+            cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
+        }
+        binds << rows << best.skip;
+        auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head);
+        struct ResetAfter {
+            Statement& s;
+            ~ResetAfter() { s.reset(); }
+        } resetAfter{*s};
+        while (s->step()) {
+            take(*s);
+        }
     }
     if (read == rows) {
         const qint64 firstAt = best.reverse ? pageLast : recNo;
@@ -679,6 +718,75 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
         addLandmark(Landmark{lastAt, lastId, lastKey, c_.writeCount()});
     }
     return read;
+}
+
+bool TableCursor::blanksApart() const
+{
+    return !order_.isEmpty() && !order_[0].descending && !rangeEnd_.isEmpty() && rangeEnd_[0].isValid();
+}
+
+QString TableCursor::blankPart(bool blank, QVariantList& binds) const
+{
+    const OrderColumn& o = order_[0];
+    if (blank) {
+        return o.name + QLatin1String(" IS NULL");
+    }
+    // Null is not at most any value: an index seek from the range's end.
+    binds.append(rangeEnd_[0]);
+    return (o.caseInsensitive ? o.name + c_.behaviour().caseInsensitiveSuffix : o.name) + QLatin1String(" <= ?");
+}
+
+int TableCursor::readFromEnd(qint64 limit, qint64 offset, const QString& head,
+                             const std::function<void(Statement&)>& take)
+{
+    auto part = [&](const QString& cond, QVariantList binds, qint64 rows, qint64 skip) {
+        binds << rows << skip;
+        auto s = select(cond, binds, true, QStringLiteral("LIMIT ? OFFSET ?"), head);
+        struct ResetAfter {
+            Statement& s;
+            ~ResetAfter() { s.reset(); }
+        } resetAfter{*s};
+        int read = 0;
+        while (s->step()) {
+            take(*s);
+            ++read;
+        }
+        return read;
+    };
+    if (!blanksApart()) {
+        return part(QString(), {}, limit, offset);
+    }
+    // The range's end condition lets a blank first key in ("or null": blanks
+    // sort lowest), and a database reading that backwards walks every row
+    // after the range's end to find it. The rows with a value come first
+    // backwards and are found by an index seek; the blanks, in their own
+    // part of the index, only when those run out.
+    QVariantList binds;
+    const QString valued = blankPart(false, binds);
+    const int read = part(valued, binds, limit, offset);
+    if (read == limit) {
+        return read;
+    }
+    qint64 skip = 0;
+    if (read == 0 && offset > 0) {
+        binds.clear();
+        QStringList where{blankPart(true, binds)};
+        const QString range = rangeWhere(binds);
+        if (!range.isEmpty()) {
+            where.prepend(range);
+        }
+        auto r = run(
+            c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(info_->name, where.join(QLatin1String(" AND "))),
+            binds);
+        const qint64 blanks = r.stmt->int64(0);
+        r.stmt.reset();
+        skip = offset - (recordCount() - blanks);
+        if (skip < 0) {
+            return 0;
+        }
+    }
+    binds.clear();
+    return read + part(blankPart(true, binds), binds, limit - read, skip);
 }
 
 int TableCursor::recNo()
@@ -790,7 +898,7 @@ bool TableCursor::gotoBookmark(const TBookmark& bookmark)
 
 bool TableCursor::gotoRowId(qint64 rowId)
 {
-    seen_ = c_.writeCount();
+    catchUp();
     if (!seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId})) {
         return false;
     }
@@ -967,7 +1075,7 @@ void TableCursor::clearRange()
 
 bool TableCursor::findKey(const QVariantList& key, bool nearest)
 {
-    seen_ = c_.writeCount();
+    catchUp();
     const QVariantList values = key.mid(0, order_.size());
     if (!nearest && values.size() <= 48) {
         // The values bound in order, the nulls matched by IS NULL.
@@ -1010,7 +1118,7 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
 
 bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values, TLocateOptions options)
 {
-    seen_ = c_.writeCount();
+    catchUp();
     if (bool found = false; locateReadAhead(fields, values, options, found)) {
         return found;
     }
@@ -1275,7 +1383,7 @@ void TableCursor::takeWritten(const Statement& s, int from)
 void TableCursor::takeWritten(Entry e, const Statement& s, int from)
 {
     const bool inRange = s.int64(from + info_->fields.Count() + 1) != 0;
-    seen_ = c_.writeCount();
+    catchUp();
     if (inRange) {
         clearWindow();
         win_.push_back(std::move(e));
@@ -1341,7 +1449,7 @@ qint64 TableCursor::insertRow(const QVector<QVariant>& values)
     // value) is what the write tells.
     if (gotoRowId(id)) {
         wrote({}, win_[size_t(pos_)].values);
-        seen_ = c_.writeCount();
+        catchUp();
     } else {
         c_.noteWrite();
         positionNear(written);
@@ -1482,7 +1590,7 @@ void TableCursor::deleteRow()
         resyncAround(&gone);
         throw EDBEngineError(errc::RecordDeleted, QStringLiteral("Record/Key deleted.\nTable: %1").arg(info_->name));
     }
-    seen_ = c_.writeCount();
+    catchUp();
     positionNear(gone);
 }
 

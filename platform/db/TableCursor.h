@@ -167,6 +167,9 @@ private:
     // Keeps the numbered rows of the window (its ends and the current row)
     // as landmarks before the window is dropped.
     void keepLandmarks();
+    // Takes in the connection's writes since the window was read, dropping
+    // its record number if there were any.
+    void catchUp();
     // Drops the landmarks and the window's record number.
     void forgetRecNos();
     // The order key of the statement's current row (a row of head()).
@@ -177,6 +180,15 @@ private:
     // Positions on record recNo by the shortest walk: from either end of
     // the range or from a landmark's key. False when there is no such record.
     bool seekRecNo(int recNo);
+    // Whether the range ends at a value in an ascending first column, so
+    // that its blanks (lowest) are read from the end after the rest.
+    bool blanksApart() const;
+    // The rows of the range whose first key is blank, or (blank false) has
+    // a value at most the range's end; the value is appended to binds.
+    QString blankPart(bool blank, QVariantList& binds) const;
+    // Gives take up to limit rows of the range backwards from its end after
+    // skipping offset, from head when given; returns how many it gave.
+    int readFromEnd(qint64 limit, qint64 offset, const QString& head, const std::function<void(Statement&)>& take);
 
     // A row whose record number was known: a later move to a record number
     // near it walks from its key instead of from the start of the range.

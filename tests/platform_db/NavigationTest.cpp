@@ -584,6 +584,90 @@ TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
     EXPECT_EQ(page(999, 5), (std::vector<int>{2995, 2998}));
 }
 
+TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
+{
+    // 3000 rows: Grp blank for three in four, else 1 or 2 in turn; the range
+    // ends at 1, so its blanks come first and group 2 lies beyond its end.
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 3000) {
+            return false;
+        }
+        row = {next, next % 4 != 0 ? QVariant() : QVariant(next % 8 == 0 ? 2 : 1)};
+        return true;
+    });
+    TTable& t = open("Many");
+    t.SetIndexName("ByGrp");
+    t.SetRange({}, {1});
+    std::vector<int> inOrder; // the range's IDs in its order
+    for (int i = 1; i <= 3000; ++i) {
+        if (i % 4 != 0) {
+            inOrder.push_back(i);
+        }
+    }
+    for (int i = 4; i <= 3000; i += 8) {
+        inOrder.push_back(i);
+    }
+    auto page = [&t](int recNo, int count) {
+        std::vector<int> ids(size_t(count), -1);
+        const int n = t.ReadRecords(
+            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
+        ids.resize(size_t(std::max(n, 0)));
+        return ids;
+    };
+    struct Step {
+        const char* name;
+        int recNo;
+        int count;
+    };
+    // Each from a table that knows only its count, so the pages nearer the
+    // end are read from there.
+    const Step steps[] = {
+        {"the last page, rows with a value only", 2616, 10},
+        {"the last rows with a value and the last blanks", 2245, 10},
+        {"blanks only, past every row with a value", 2000, 5},
+        {"past the end", 2626, 5},
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.name);
+            t.Refresh();
+            ASSERT_EQ(t.RecordCount(), int(inOrder.size()));
+            const size_t first = size_t(std::min<int>(s.recNo - 1, int(inOrder.size())));
+            const size_t last = std::min(first + size_t(s.count), inOrder.size());
+            EXPECT_EQ(page(s.recNo, s.count), std::vector<int>(inOrder.begin() + first, inOrder.begin() + last));
+            // A page's ends are found again by their numbers, as is any row.
+            for (const int recNo : {s.recNo, s.recNo + s.count - 1, s.recNo + 1}) {
+                if (recNo <= int(inOrder.size())) {
+                    t.SetRecNo(recNo);
+                    EXPECT_EQ(id(t), inOrder[size_t(recNo - 1)]) << recNo;
+                    EXPECT_EQ(t.RecNo(), recNo);
+                }
+            }
+            t.Refresh();
+            if (s.recNo <= int(inOrder.size())) {
+                t.SetRecNo(s.recNo);
+                EXPECT_EQ(id(t), inOrder[first]);
+            }
+        }
+    };
+    check("as made");
+    // A blank row written through the table moves every number after the
+    // blanks: the rows known before are not found by their old numbers.
+    page(2616, 10);
+    t.Append();
+    t.FieldByName("ID")->SetValue(3001);
+    t.Post();
+    inOrder.insert(inOrder.begin() + 2250, 3001);
+    t.SetRecNo(2616);
+    EXPECT_EQ(id(t), inOrder[2615]);
+    t.SetRecNo(2626);
+    EXPECT_EQ(id(t), inOrder[2625]);
+    check("after a write");
+}
+
 TEST_P(LongTable, RecordsByIdComeInTheirPlacesAndOnlyWithinTheRange)
 {
     TTable& t = openGrouped(40);
