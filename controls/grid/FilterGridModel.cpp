@@ -45,6 +45,7 @@ void TFilterGridModel::Clear()
 {
     beginResetModel();
     reloadQueued_ = false;
+    countOwed_ = false;
     rows_.Clear();
     endResetModel();
 }
@@ -57,14 +58,19 @@ bool TFilterGridModel::CountPending() const
 void TFilterGridModel::FinishCount()
 {
     if (!rows_.CountPending()) {
-        // The count was whole at once (kept since the last one, or taken
-        // while the first rows were read): what shows it is told all the
-        // same, or it would keep the empty count it showed while waiting.
-        if (OnCountFinished) {
-            OnCountFinished();
+        // A count that was pending became whole without this step (a
+        // reload took it while its first rows were read): what shows the
+        // count is told all the same, or it would keep the empty count it
+        // showed while waiting.
+        if (countOwed_) {
+            countOwed_ = false;
+            if (OnCountFinished) {
+                OnCountFinished();
+            }
         }
         return;
     }
+    countOwed_ = false;
     const int shown = rows_.Count();
     const int all = rows_.CountAll();
     if (all >= shown) {
@@ -88,7 +94,12 @@ void TFilterGridModel::FinishCount()
 
 void TFilterGridModel::queueWholeCount()
 {
-    QTimer::singleShot(0, this, [this] { FinishCount(); });
+    if (rows_.CountPending()) {
+        countOwed_ = true;
+    }
+    if (countOwed_) {
+        QTimer::singleShot(0, this, [this] { FinishCount(); });
+    }
 }
 
 void TFilterGridModel::countChanged()

@@ -51,4 +51,6 @@ private:
     // Reading a page is how rows come in, also from the const model calls.
     mutable TViewRows rows_;
     bool reloadQueued_ = false;
+    // A pending count was shown and its end not yet told (OnCountFinished).
+    bool countOwed_ = false;
 };
