@@ -264,7 +264,7 @@ void TDBIncCombo::keyPressEvent(QKeyEvent* e)
 void TDBIncCombo::focusOutEvent(QFocusEvent* e)
 {
     if (e->reason() != Qt::PopupFocusReason) {
-        writeOnExit([this] {
+        writeOnExit(e->reason(), [this] {
             selectAll();
             QTimer::singleShot(0, this, [this] { setFocus(); });
         });

@@ -683,7 +683,15 @@ void TRules::MarkConditionalFields(TDataSet& DataSet)
         }
     } endMarks{*this, editing};
     if (editing) {
-        DataSet.UpdateRecord();
+        // The marks follow what the fields hold. A control's text that is no
+        // value of its field (a word typed into a number) is its control's
+        // to report, once, as the user leaves it or saves: refusing it here
+        // too, on every change of focus, brought the refusal back each time
+        // its box closed.
+        try {
+            DataSet.UpdateRecord();
+        } catch (const EConvertError&) {
+        }
     } else if (!Marked) {
         return;
     }

@@ -102,5 +102,5 @@ void TDBCheckBox::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason) {
         return;
     }
-    writeOnExit([] {});
+    writeOnExit(event->reason(), [] {});
 }

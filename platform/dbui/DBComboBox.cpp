@@ -124,7 +124,7 @@ void TDBComboBox::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason) {
         return;
     }
-    writeOnExit([this] {
+    writeOnExit(event->reason(), [this] {
         lineEdit()->selectAll();
         QTimer::singleShot(0, this, [this] { setFocus(); });
     });

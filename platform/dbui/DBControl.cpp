@@ -3,9 +3,13 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
-void TDBControl::writeOnExit(const std::function<void()>& keepForMending)
+void TDBControl::writeOnExit(Qt::FocusReason Reason, const std::function<void()>& keepForMending)
 {
-    if (!dataLink_.IsModified()) {
+    // Another window or a box taking the focus is no leaving of the
+    // control: the value stays pending, written when the user moves on in
+    // the window or saves. A refused value written here would open its box,
+    // which takes the focus again, and so on.
+    if (!dataLink_.IsModified() || Reason == Qt::ActiveWindowFocusReason || Reason == Qt::PopupFocusReason) {
         return;
     }
     try {
@@ -23,10 +27,9 @@ namespace kest::dbui {
 
 bool changesText(const QKeyEvent& event, bool multiLine)
 {
-    for (QKeySequence::StandardKey k : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo,
-                                        QKeySequence::Redo, QKeySequence::DeleteStartOfWord,
-                                        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
-                                        QKeySequence::DeleteCompleteLine}) {
+    for (QKeySequence::StandardKey k : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+                                        QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                                        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine}) {
         if (event.matches(k)) {
             return true;
         }

@@ -7,6 +7,7 @@
 #include "platform/db/FieldDataLink.h"
 
 #include <QString>
+#include <Qt>
 #include <functional>
 
 class QKeyEvent;
@@ -37,11 +38,12 @@ public:
 protected:
     TDBControl() = default;
 
-    // Writes a pending value as the user leaves the control. A failure is
-    // rethrown for the application's exception hook; before that
-    // KeepForMending runs (select the text, take the focus back) so the
-    // user's value stays to be mended.
-    void writeOnExit(const std::function<void()>& keepForMending);
+    // Writes a pending value as the user leaves the control for another of
+    // its window (Reason: the focus event's; a popup or another window
+    // taking the focus writes nothing). A failure is rethrown for the
+    // application's exception hook; before that KeepForMending runs (select
+    // the text, take the focus back) so the user's value stays to be mended.
+    void writeOnExit(Qt::FocusReason Reason, const std::function<void()>& keepForMending);
 
     TFieldDataLink dataLink_;
 };

@@ -78,7 +78,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason) {
         return;
     }
-    writeOnExit([this] {
+    writeOnExit(event->reason(), [this] {
         selectAll();
         QTimer::singleShot(0, this, [this] { setFocus(); });
     });

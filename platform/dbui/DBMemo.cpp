@@ -69,7 +69,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* event)
     if (event->reason() == Qt::PopupFocusReason) {
         return;
     }
-    writeOnExit([this] {
+    writeOnExit(event->reason(), [this] {
         selectAll();
         QTimer::singleShot(0, this, [this] { setFocus(); });
     });

@@ -6,6 +6,8 @@
 
 #include "DetailJourney.h"
 
+#include "controls/forms/QuorFormPanel.h"
+
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/KestDBEdit.h"
 #include "data/views/Crosstab.h"
