@@ -278,6 +278,9 @@ void TPevForm::FormCreate()
         kest::halt(0);
     }
     ShowFirstScreen();
+    // The commands show what this user may do from the start (a Guest's
+    // New is off), not only once a menu opens or the tab changes.
+    UpdateCommands();
     ShowReadme(true);
     ReadIntroSetting();
     if (clientState().IntroAtStartup) {

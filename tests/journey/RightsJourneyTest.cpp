@@ -197,8 +197,9 @@ TEST(RightsJourney, EveryWindowKeepsTheAdminToolsFromUsersAndGuests)
         for (QWidget* window : {static_cast<QWidget*>(main), static_cast<QWidget*>(list)}) {
             QAction* item = kest::commands::ItemOf(*window, kest::commands::Cmd::NewRequest);
             ASSERT_NE(item, nullptr);
-            if (window == list) {
-                EXPECT_EQ(item->isEnabled(), !guest);
+            EXPECT_EQ(item->isEnabled(), !guest) << window->windowTitle().toStdString();
+            if (window == main) {
+                EXPECT_EQ(main->NewButton->isEnabled(), !guest);
             }
             // Run as a shortcut or a window message would run it: the
             // command asks the group again.
