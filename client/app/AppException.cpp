@@ -1,5 +1,6 @@
 #include "AppException.h"
 
+#include "SettingsOnClose.h"
 #include "ShellState.h"
 
 #include "data/services/MsgBox.h"
@@ -7,6 +8,7 @@
 #include "data/routines/CheckedOpen.h"
 #include "data/routines/DBIUtils.h"
 #include "platform/db/DBErrors.h"
+#include "platform/sys/IniFile.h"
 #include "platform/sys/Seams.h"
 
 #include <cstdio>
@@ -81,6 +83,11 @@ void HandleAppException(std::exception_ptr Error, const ExceptionHooks& Hooks)
         }
     } catch (const EAbort&) {
         // The silent exception: the operation was cancelled on purpose.
+    } catch (const kest::EIniError& e) {
+        // Said once: the windows' own writes on the way out meet the same
+        // file and would only say it again.
+        NoteSettingsWriteReported();
+        showError(e.Message);
     } catch (const Exception& e) {
         showError(e.Message);
     } catch (const std::exception& e) {

@@ -54,3 +54,8 @@ void WriteSettingsOnClose(const std::function<void()>& Writes) noexcept
         }
     }
 }
+
+void NoteSettingsWriteReported()
+{
+    reported() = true;
+}

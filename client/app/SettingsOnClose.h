@@ -16,3 +16,7 @@
 
 // Runs Writes; whatever they throw is reported once per run and goes no further.
 void WriteSettingsOnClose(const std::function<void()>& Writes) noexcept;
+// Tells the guard that the user has already been shown that a settings
+// file could not be written (the program's exception handler showed it),
+// so a window's failed write on the way out is not reported a second time.
+void NoteSettingsWriteReported();

@@ -3,11 +3,14 @@
 // the program; none passes into the event loop.
 
 #include "client/app/AppException.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/ShellState.h"
 
 #include "data/settings/Globals.h"
+#include "data/settings/ProgramState.h"
 #include "platform/db/DBErrors.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/IniFile.h"
 #include "tests/support/TestSeams.h"
 
 #include <functional>
@@ -128,6 +131,27 @@ TEST(AppException, EventDeliveryNeverLetsAnExceptionThrough)
     ASSERT_TRUE(seen);
     EXPECT_THROW(std::rethrow_exception(seen), Exception);
     EXPECT_THROW(kest::shell::deliverGuarded([]() -> bool { throw HaltRequested(0); }, hook), HaltRequested);
+}
+
+// A settings file that cannot be written is reported once: the box the
+// exception handler showed for it leaves the windows' writes on the way
+// out quiet, which otherwise report the first failure themselves.
+TEST(AppException, ASettingsFileThatCannotBeWrittenIsReportedOnce)
+{
+    const auto failingWrite = [] { throw kest::EIniError(QStringLiteral("Cannot write the settings file")); };
+    for (const bool handledFirst : {false, true}) {
+        SCOPED_TRACE(handledFirst ? "after the handler's box" : "alone");
+        resetProgramState();
+        clientState().StartupComplete = true;
+        ScriptedBoxes boxes;
+        if (handledFirst) {
+            kest::shell::HandleAppException(std::make_exception_ptr(kest::EIniError(QStringLiteral("x"))), {});
+        }
+        WriteSettingsOnClose(failingWrite);
+        WriteSettingsOnClose(failingWrite);
+        EXPECT_EQ(boxes.shown().size(), 1);
+        clientState().StartupComplete = false;
+    }
 }
 
 } // namespace
