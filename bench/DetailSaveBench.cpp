@@ -111,7 +111,9 @@ struct Site {
                             : QString("INSERT INTO kest_changes (tbl, counter) VALUES %1 "
                                       "ON CONFLICT (tbl) DO UPDATE SET counter = kest_changes.counter + 1").arg(tables);
             readTitle = QString("SELECT %1 FROM %2 WHERE %3 = %4").arg(fld_Title, tblLog, fld_ID, p1);
-            countTab = QString("SELECT COUNT(*) FROM %1 WHERE %2 < 'Z'").arg(tblLog, fld_PRIORITY);
+            // Open Requests' range starts at the empty priority, so a blank
+            // (NULL) priority is inside it, as the tab shows it.
+            countTab = QString("SELECT COUNT(*) FROM %1 WHERE %2 < 'Z' OR %2 IS NULL").arg(tblLog, fld_PRIORITY);
         });
     }
 
