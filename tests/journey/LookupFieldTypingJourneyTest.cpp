@@ -169,6 +169,79 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
     EXPECT_EQ(stored(client, request, &fld_Project), QStringLiteral("Warehouse"));
 }
 
+// An administrator, offered Quick Add, who types the start of a name, takes
+// the completion back and presses Enter at the question: Enter refuses the
+// word, the People table gets no new login and the request keeps its owner.
+TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    client.exec(
+        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
+        {{QStringLiteral("field"), fld_OWNER}});
+    client.exec(
+        [] {
+            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
+                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
+        },
+        {{QStringLiteral("field"), fld_OWNER}});
+    const int request = client
+                            .column([] {
+                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
+                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
+                            })
+                            .value(0)
+                            .toInt();
+    ASSERT_GT(request, 0);
+    const QString ownerBefore = stored(client, request, &fld_OWNER);
+    const auto people = [&client] {
+        return client.column([] { return QStringLiteral("select %1 from %2").arg(fld_Name, tblPeople); });
+    };
+    const QStringList peopleBefore = people();
+
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
+    ASSERT_NE(owner, nullptr);
+
+    QStringList asked;
+    const auto pressEnter = [&asked](QDialog& d) {
+        return runShown(d, [&asked](QDialog& shown) {
+            auto& bad = dynamic_cast<TBadValueForm&>(shown);
+            asked << bad.MessageText();
+            EXPECT_FALSE(bad.FixChoiceBtn->isHidden()) << "an administrator is offered Quick Add";
+            QTest::keyClick(shown.focusWidget(), Qt::Key_Return);
+        });
+    };
+    ScriptedDialogs dialogs;
+    dialogs.then(pressEnter).then(pressEnter);
+    typeOver(*owner, QStringLiteral("elar"));
+    EXPECT_EQ(owner->text(), QStringLiteral("ELARSEN"));
+    QTest::keyClick(owner, Qt::Key_Backspace);
+    EXPECT_EQ(owner->text(), QStringLiteral("ELAR"));
+    QTest::keyClick(owner, Qt::Key_Tab);
+    QApplication::processEvents();
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+
+    const QString question =
+        QStringLiteral("'ELAR' is not in the '%1' list.").arg(detail->TabLog.FieldByName(fld_OWNER)->DisplayLabel());
+    EXPECT_EQ(asked, QStringList({question, question})) << "asked on leaving and at Save";
+    EXPECT_EQ(detail->Mode(), TProbMode::Edit);
+    EXPECT_EQ(owner->text(), QStringLiteral("ELAR")) << "the word stays to be mended";
+    EXPECT_EQ(people(), peopleBefore);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), ownerBefore);
+    detail->TabLog.Cancel();
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEachServer, LookupFieldTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
                          serverKindName);
 
