@@ -19,14 +19,13 @@ namespace {
 
 class ConditionValueTyping : public ::testing::TestWithParam<ServerKind> {};
 
-// Clicks the value list's first cell, where its in-place list takes over.
-TKestLookupList& firstCellEditor(TFilterDefForm& filter)
+// Clicks row Row of the value list, where its in-place list takes over.
+void clickRow(TFilterDefForm& filter, int row)
 {
     TKestDBList& list = *filter.ValueList;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
-                      QPoint(list.columnViewportPosition(0) + 5, list.rowViewportPosition(0) + 3));
+                      QPoint(list.columnViewportPosition(0) + 5, list.rowViewportPosition(row) + 3));
     QApplication::processEvents();
-    return *list.LookupList();
 }
 
 TEST_P(ConditionValueTyping, EntriesCompleteAndOtherWordsStayAsTyped)
@@ -61,19 +60,33 @@ TEST_P(ConditionValueTyping, EntriesCompleteAndOtherWordsStayAsTyped)
     dialogs.then([&](QDialog& d) {
         return runShown(d, [&](QDialog&) {
             auto& filter = dynamic_cast<TFilterDefForm&>(d);
-            for (int form = 0; form < 2; ++form) {
-                const bool simple = filter.ValueBox->isVisible();
-                for (const Case& k : cases) {
-                    SCOPED_TRACE(std::string(simple ? "value box: " : "value list: ") + k.name);
-                    TKestLookupList& box = simple ? *filter.ValueBox : firstCellEditor(filter);
-                    ASSERT_TRUE(box.isVisible());
-                    typeOver(box, k.typed);
-                    EXPECT_EQ(box.text(), k.shown);
-                    if (!simple) {
-                        EXPECT_EQ(filter.ValueList->Values().value(0), k.shown) << "the cell takes the text";
-                    }
+            ASSERT_FALSE(filter.ValueBox->isVisible()) << "the dialog opens on the value list";
+            // The list: each value typed into the next row, where the keys
+            // go once the row is clicked; the first straight away, into the
+            // row the dialog opens on.
+            QStringList listed;
+            for (const Case& k : cases) {
+                if (k.typed.isEmpty()) {
+                    continue;
                 }
-                QTest::mouseClick(filter.SimpleButton, Qt::LeftButton);
+                SCOPED_TRACE(std::string("value list: ") + k.name);
+                if (!listed.isEmpty()) {
+                    clickRow(filter, int(listed.size()));
+                }
+                QWidget* typedInto = QApplication::focusWidget();
+                ASSERT_EQ(typedInto, filter.ValueList->LookupList()) << "the keys go to the in-place list";
+                typeKeys(*typedInto, k.typed);
+                EXPECT_EQ(filter.ValueList->LookupList()->text(), k.shown);
+                listed << k.shown;
+                EXPECT_EQ(filter.ValueList->Values(), listed + QStringList{QString()}) << "the rows take the text";
+            }
+            // The value box of the simple form.
+            QTest::mouseClick(filter.SimpleButton, Qt::LeftButton);
+            ASSERT_TRUE(filter.ValueBox->isVisible());
+            for (const Case& k : cases) {
+                SCOPED_TRACE(std::string("value box: ") + k.name);
+                typeOver(*filter.ValueBox, k.typed);
+                EXPECT_EQ(filter.ValueBox->text(), k.shown);
             }
             // The condition the user leaves: Warehouse, as the box shows it.
             QTest::mouseClick(filter.OKButton, Qt::LeftButton);
