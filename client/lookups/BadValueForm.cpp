@@ -36,9 +36,9 @@ TBadValueForm::TBadValueForm(const TBadValueChoice& Choice, int HelpContext, QWi
     : QDialog(parent), choice_(Choice), helpContext_(HelpContext)
 {
     setObjectName(QStringLiteral("BadValueForm"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Liberation Sans")); // the forms' "Arial"
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Liberation Sans"));   // the forms' "Arial"
     font.setPixelSize(13);
     setFont(font);
     resize(ClientWidth, ClientHeight);

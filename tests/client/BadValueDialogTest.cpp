@@ -21,12 +21,12 @@ TEST(BadValueDialog, TextsButtonsAndAnswers)
         QString caption;
         QString message;
         QString fixCaption;
-        TLookupResult fix;   // what the repair button answers
-        TLookupResult setup; // what Setup answers
+        TLookupResult fix;     // what the repair button answers
+        TLookupResult setup;   // what Setup answers
     };
     const Case cases[] = {
-        {"missing, may edit", lvNotInList, true, "Status Not Found", "'Fixd' is not in the 'Status' list.", "Quick Add",
-         lvQuickAdd, lvSetup},
+        {"missing, may edit", lvNotInList, true, "Status Not Found", "'Fixd' is not in the 'Status' list.",
+         "Quick Add", lvQuickAdd, lvSetup},
         {"retired, may edit", lvInactive, true, "Status Is Inactive",
          "'Fixd' is inactive and can no longer be used in the 'Status' list.", "Make Active", lvMakeActive, lvSetup},
         // Below the table's level the repairs are neither shown nor answered.
@@ -46,7 +46,7 @@ TEST(BadValueDialog, TextsButtonsAndAnswers)
         EXPECT_EQ(form.ChoicesButton->isHidden(), !c.canEdit);
         EXPECT_FALSE(form.CancelButton->isHidden());
         EXPECT_FALSE(form.HelpButton->isHidden());
-        EXPECT_EQ(form.Choice().Choice(), c.kind); // Cancel leaves the kind
+        EXPECT_EQ(form.Choice().Choice(), c.kind);   // Cancel leaves the kind
 
         TBadValueChoice fix = choice;
         fix.ChooseFix();
