@@ -287,10 +287,13 @@ void TSearchDialog::setupComboBoxes()
             combo->SetOptions(options | tloYesNo);
         }
     }
-    // The search text may always be typed freely; the replace value must
-    // be one of a lookup table's keys.
+    // Both boxes complete what is typed from the entries and keep a word
+    // that no entry goes on with: a replace value a lookup table lacks is
+    // refused by name when Replace is clicked, where a box that kept only
+    // entries turned "Mobile2" silently into the "Mobile App" its first
+    // letters had completed.
     SearchTextCombo->SetStyle(csIncSearchEdit);
-    ReplaceTextCombo->SetStyle(cache != nullptr ? csIncSearch : csIncSearchEdit);
+    ReplaceTextCombo->SetStyle(csIncSearchEdit);
 }
 
 void TSearchDialog::EnableDataSource()

@@ -74,7 +74,11 @@ TBadValueForm::TBadValueForm(const TBadValueChoice& Choice, int HelpContext, QWi
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpButton, &QPushButton::clicked, this, [this] { ShowWhatsThisHelp(helpContext_); });
-    (choice_.RepairsOffered() ? FixChoiceBtn : CancelButton)->setDefault(true);
+    // Enter refuses the value: adding a word to a table (a person to People)
+    // or reviving it takes a deliberate choice, where a default Quick Add
+    // made a mistyped name a new login at the press of Enter.
+    CancelButton->setDefault(true);
+    CancelButton->setFocus();
     FormShow();
 }
 

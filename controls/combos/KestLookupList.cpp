@@ -62,9 +62,11 @@ void TKestLookupList::SetLookupCache(TQuorTableCache* Cache)
         return;
     }
     if (cache_) {
+        // The style stays: a box that once took free text keeps what is
+        // typed and completes it from the keys (the condition dialog's
+        // values, the replace value); one that never did keeps to the keys.
         SetItems(kest::lookupListItems(*cache_, options_));
         SetMaxLength(keyLength(*cache_));
-        SetStyle(csIncSearch);
     } else {
         SetItems(history_ ? *history_ : QStringList());
         SetMaxLength(0);

@@ -7,6 +7,7 @@
 #include "controls/bars/DlgButtonPanel.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,11 +57,33 @@ TEST(BadValueDialog, TextsButtonsAndAnswers)
     }
 }
 
+// Enter, the key a typist presses without reading, refuses the value and
+// keeps the table as it is: Cancel has the focus and is the default.
+TEST(BadValueDialog, EnterRefusesTheValue)
+{
+    for (const TLookupResult kind : {lvNotInList, lvInactive}) {
+        for (const bool canEdit : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << int(kind) << ", may edit " << canEdit);
+            TBadValueForm form(TBadValueChoice(QStringLiteral("elar"), QStringLiteral("Owner"), kind, canEdit), 359);
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            EXPECT_EQ(form.focusWidget(), form.CancelButton);
+            EXPECT_TRUE(form.CancelButton->isDefault());
+            QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(form.result(), int(QDialog::Rejected));
+            EXPECT_EQ(form.Choice().Choice(), kind) << "nothing added or revived";
+        }
+    }
+}
+
 TEST(BadValueDialog, GrowsWithItsMessageAndKeepsItsButtonsBelowIt)
 {
     const TBadValueChoice shortOne(QStringLiteral("X"), QStringLiteral("Status"), lvNotInList, true);
-    const TBadValueChoice longOne(QString(200, QLatin1Char('w')).replace(QStringLiteral("wwwww"), QStringLiteral("word ")),
-                                  QStringLiteral("Status"), lvNotInList, true);
+    const TBadValueChoice longOne(
+        QString(200, QLatin1Char('w')).replace(QStringLiteral("wwwww"), QStringLiteral("word ")),
+        QStringLiteral("Status"), lvNotInList, true);
     TBadValueForm small(shortOne, 0);
     TBadValueForm large(longOne, 0);
     EXPECT_EQ(small.width(), 412);

@@ -183,13 +183,15 @@ TEST_F(DetailTools, ValueCombosFollowTheSearchedField)
     EXPECT_EQ(keys.first(), QString());
     EXPECT_FALSE(keys.contains(QStringLiteral("zz-old")));
     EXPECT_FALSE(d.SearchTextCombo->Items().contains(QStringLiteral("zz-old")));
-    // A key's first letter completes it; a letter no key continues with is refused.
+    // A key's first letter completes it; a letter no key continues with is
+    // kept after the typed letter (Replace refuses the word by name), not
+    // swallowed by the completion.
     ASSERT_TRUE(d.ReplaceTextCombo->isEnabled());
     d.ReplaceTextCombo->clear();
-    for (QChar c : keys[1].left(1) + QStringLiteral("#")) {
-        QTest::keyClicks(d.ReplaceTextCombo, QString(c));
-    }
+    QTest::keyClicks(d.ReplaceTextCombo, keys[1].left(1));
     EXPECT_EQ(d.ReplaceTextCombo->text(), keys[1]);
+    QTest::keyClicks(d.ReplaceTextCombo, QStringLiteral("#"));
+    EXPECT_EQ(d.ReplaceTextCombo->text(), keys[1].left(1) + QStringLiteral("#"));
 
     d.SearchFldBox->setCurrentIndex(d.SearchFldBox->findText(flag->DisplayLabel()));
     ASSERT_EQ(d.SearchField, flag);

@@ -90,6 +90,10 @@ TEST_F(LookupList, TypingIsLimitedByTheKeyFieldWithACacheAndFreeWithout)
     box.SetLookupCache(nullptr);
     EXPECT_EQ(box.MaxLength(), 0);
     EXPECT_EQ(box.Style(), csIncSearchEdit);
+    // A box that took free text keeps taking it with the cache back.
+    box.SetLookupCache(cache_);
+    EXPECT_EQ(box.MaxLength(), log.FieldByName(fld_PRIORITY)->Size());
+    EXPECT_EQ(box.Style(), csIncSearchEdit);
     cache_->SetDataSet(nullptr);
 }
 

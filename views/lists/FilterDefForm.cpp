@@ -185,6 +185,12 @@ const TFilteritem* TFilterDefForm::EditFilterItem(const TFilterItems& Items, TFi
     const TKestLookupListOptions yesNo = state_.YesNo() ? TKestLookupListOptions(tloYesNo) : TKestLookupListOptions();
     ValueList->SetLookupOptions((ValueList->LookupOptions() & ~tloYesNo) | yesNo);
     ValueBox->SetOptions((ValueBox->Options() & ~tloYesNo) | yesNo);
+    // Both boxes lose the last condition's cache first, which lets them take
+    // free text: a condition may name a value the table lacks, and a word
+    // typed past an entry's first letters stays as typed instead of
+    // becoming that entry.
+    ValueList->SetLookupCache(nullptr);
+    ValueBox->SetLookupCache(nullptr);
     ValueList->SetLookupCache(state_.Cache());
     ValueBox->SetLookupCache(state_.Cache());
     setWindowTitle(state_.Caption());

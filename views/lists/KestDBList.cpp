@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
@@ -109,13 +110,44 @@ void TKestDBList::CellEdited(int Col, int Row, const QString& Value)
     }
 }
 
+bool TKestDBList::listEdits() const
+{
+    return list_->LookupCache() != nullptr || list_->Options().testFlag(tloYesNo);
+}
+
+bool TKestDBList::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (listEdits()) {
+        return false;
+    }
+    return TQuorStringGrid::edit(index, trigger, event);
+}
+
+void TKestDBList::keyPressEvent(QKeyEvent* event)
+{
+    // A character typed while the grid itself has the focus belongs to the
+    // in-place list over the selected cell, not to the grid's search.
+    const QString typed = event->text();
+    const bool character = !typed.isEmpty() && typed.at(0).isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character && listEdits()) {
+        PlaceEditor();
+        if (list_->isVisible()) {
+            list_->setFocus();
+            QCoreApplication::sendEvent(list_, event);
+            return;
+        }
+    }
+    TQuorStringGrid::keyPressEvent(event);
+}
+
 bool TKestDBList::editorApplies() const
 {
     // Another control of the window being active takes the editor away.
     if (const QWidget* active = window()->focusWidget(); active && active != this && active != list_) {
         return false;
     }
-    if (!list_->LookupCache() && !list_->Options().testFlag(tloYesNo)) {
+    if (!listEdits()) {
         return false;
     }
     if (editTriggers() == QAbstractItemView::NoEditTriggers || !isEnabled()) {
@@ -182,5 +214,6 @@ void TKestDBList::scrollContentsBy(int dx, int dy)
 {
     TQuorStringGrid::scrollContentsBy(dx, dy);
     // The rows' positions settle after the scroll step; place the editor then.
-    QMetaObject::invokeMethod(this, [this] { PlaceEditor(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { PlaceEditor(); }, Qt::QueuedConnection);
 }

@@ -43,12 +43,18 @@ public:
     void PlaceEditor();
 
 protected:
+    // With a lookup list the in-place list is the cells' only editor: the
+    // grid's own editor would take the keys without completing them.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     bool editorApplies() const;
+    // A lookup cache or Yes/No: the in-place list edits the cells.
+    bool listEdits() const;
     void hideEditor();
     TKestLookupList* list_;
     bool writing_ = false;

@@ -1,0 +1,249 @@
+// Typing into the lookup fields of the detail window, as a user does who
+// knows the names: a prefix or a name in other letters becomes the entry
+// as the table spells it; a word no entry has, an accented one too, stays
+// as typed and is refused by name when the user leaves the field and again
+// at Save, so the request keeps what it held; a blank clears the field. On
+// either server.
+
+#include "DetailJourney.h"
+#include "TypingJourney.h"
+
+#include "client/lookups/BadValueForm.h"
+#include "controls/combos/KestComboEdit.h"
+
+namespace kest::test {
+namespace {
+
+class LookupFieldTyping : public ::testing::TestWithParam<ServerKind> {};
+
+TKestDBComboEdit* comboOf(TProbForm& detail, const QString& field)
+{
+    for (auto* combo : detail.findChildren<TKestDBComboEdit*>()) {
+        if (combo->DataField().compare(field, Qt::CaseInsensitive) == 0) {
+            return combo;
+        }
+    }
+    return nullptr;
+}
+
+QString stored(JourneyClient& client, int Request, const QString* field)
+{
+    const QStringList values = client.column(
+        [field] { return QStringLiteral("select %1 from %2 where %3 = :id").arg(*field, tblLog, fld_ID); },
+        {{QStringLiteral("id"), Request}});
+    return values.value(0);
+}
+
+// Answers every "Not Found" question with Cancel, keeping its text.
+struct Questions {
+    Questions()
+    {
+        for (int i = 0; i < 8; ++i) {
+            dialogs.then([this](QDialog& d) {
+                return runShown(d, [this](QDialog& shown) {
+                    auto& bad = dynamic_cast<TBadValueForm&>(shown);
+                    asked << bad.windowTitle() + QStringLiteral(": ") + bad.MessageText();
+                    QTest::mouseClick(bad.CancelButton, Qt::LeftButton);
+                });
+            });
+        }
+    }
+    QStringList take()
+    {
+        QStringList seen = asked;
+        asked.clear();
+        return seen;
+    }
+    ScriptedDialogs dialogs;
+    QStringList asked;
+};
+
+TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    // The site takes owners from the People table, as administrators link it.
+    client.exec(
+        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
+        {{QStringLiteral("field"), fld_OWNER}});
+    client.exec(
+        [] {
+            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
+                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
+        },
+        {{QStringLiteral("field"), fld_OWNER}});
+    // An open request, which a User may save.
+    const int request = client
+                            .column([] {
+                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
+                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
+                            })
+                            .value(0)
+                            .toInt();
+    ASSERT_GT(request, 0);
+    const QString ownerBefore = stored(client, request, &fld_OWNER);
+    const QString projectBefore = stored(client, request, &fld_Project);
+
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
+    TKestDBComboEdit* project = comboOf(*detail, fld_Project);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(project, nullptr);
+    const QString ownerLabel = detail->TabLog.FieldByName(fld_OWNER)->DisplayLabel();
+    const QString projectLabel = detail->TabLog.FieldByName(fld_Project)->DisplayLabel();
+    const auto notFound = [](const QString& label, const QString& word) {
+        return label + QStringLiteral(" Not Found: '") + word + QStringLiteral("' is not in the '") + label
+            + QStringLiteral("' list.");
+    };
+
+    struct Case {
+        const char* name;
+        TKestDBComboEdit* combo;
+        QString typed;
+        QString shown; // the text once typed, and once the field is left
+        QString asked; // the question on leaving; empty for none
+    };
+    const Case cases[] = {
+        {"a prefix", owner, QStringLiteral("pe"), QStringLiteral("PEER"), {}},
+        {"a whole name in lower case", owner, QStringLiteral("elarsen"), QStringLiteral("ELARSEN"), {}},
+        {"the start of a name", owner, QStringLiteral("elar"), QStringLiteral("ELARSEN"), {}},
+        {"a word no one has", owner, QStringLiteral("Zed"), QStringLiteral("Zed"),
+         notFound(ownerLabel, QStringLiteral("Zed"))},
+        {"a name and a letter past it", owner, QStringLiteral("peerx"), QStringLiteral("PEERx"),
+         notFound(ownerLabel, QStringLiteral("PEERx"))},
+        {"an accented word", owner, QStringLiteral("Élodie"), QStringLiteral("Élodie"),
+         notFound(ownerLabel, QStringLiteral("Élodie"))},
+        {"a blank", owner, QString(), QString(), {}},
+        {"a project's prefix", project, QStringLiteral("mob"), QStringLiteral("Mobile App"), {}},
+        {"a digit past a project's prefix", project, QStringLiteral("Mobile2"), QStringLiteral("Mobile2"),
+         notFound(projectLabel, QStringLiteral("Mobile2"))},
+        {"a project in capitals", project, QStringLiteral("WEBSITE"), QStringLiteral("Website"), {}},
+    };
+    Questions questions;
+    // The user is back in the window after each question.
+    const auto backInTheWindow = [detail] {
+        detail->activateWindow();
+        return QTest::qWaitForWindowActive(detail, 5000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(backInTheWindow());
+        typeOver(*c.combo, c.typed);
+        EXPECT_EQ(c.combo->text(), c.shown);
+        QTest::keyClick(c.combo, Qt::Key_Tab);
+        QApplication::processEvents();
+        const QStringList asked = questions.take();
+        EXPECT_EQ(asked, c.asked.isEmpty() ? QStringList() : QStringList{c.asked});
+        EXPECT_EQ(c.combo->text(), c.shown);
+        if (!c.asked.isEmpty()) {
+            EXPECT_EQ(detail->focusWidget(), c.combo) << "the focus stays to mend the word";
+        }
+    }
+
+    // Save with a word nobody has: refused by name, the request unchanged.
+    ASSERT_TRUE(backInTheWindow());
+    typeOver(*owner, QStringLiteral("Zed"));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(questions.take().isEmpty()) << "Save asks about the word";
+    EXPECT_EQ(detail->Mode(), TProbMode::Edit);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), ownerBefore);
+    EXPECT_EQ(stored(client, request, &fld_Project), projectBefore);
+
+    // Mended, the request saves the entries as the tables spell them.
+    ASSERT_TRUE(backInTheWindow());
+    typeOver(*owner, QStringLiteral("peer"));
+    typeOver(*project, QStringLiteral("ware"));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(questions.take(), QStringList());
+    EXPECT_EQ(detail->Mode(), TProbMode::View);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), QStringLiteral("PEER"));
+    EXPECT_EQ(stored(client, request, &fld_Project), QStringLiteral("Warehouse"));
+}
+
+// An administrator, offered Quick Add, who types the start of a name, takes
+// the completion back and presses Enter at the question: Enter refuses the
+// word, the People table gets no new login and the request keeps its owner.
+TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    client.exec(
+        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
+        {{QStringLiteral("field"), fld_OWNER}});
+    client.exec(
+        [] {
+            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
+                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
+        },
+        {{QStringLiteral("field"), fld_OWNER}});
+    const int request = client
+                            .column([] {
+                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
+                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
+                            })
+                            .value(0)
+                            .toInt();
+    ASSERT_GT(request, 0);
+    const QString ownerBefore = stored(client, request, &fld_OWNER);
+    const auto people = [&client] {
+        return client.column([] { return QStringLiteral("select %1 from %2").arg(fld_Name, tblPeople); });
+    };
+    const QStringList peopleBefore = people();
+
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
+    ASSERT_NE(owner, nullptr);
+
+    QStringList asked;
+    const auto pressEnter = [&asked](QDialog& d) {
+        return runShown(d, [&asked](QDialog& shown) {
+            auto& bad = dynamic_cast<TBadValueForm&>(shown);
+            asked << bad.MessageText();
+            EXPECT_FALSE(bad.FixChoiceBtn->isHidden()) << "an administrator is offered Quick Add";
+            QTest::keyClick(shown.focusWidget(), Qt::Key_Return);
+        });
+    };
+    ScriptedDialogs dialogs;
+    dialogs.then(pressEnter).then(pressEnter);
+    typeOver(*owner, QStringLiteral("elar"));
+    EXPECT_EQ(owner->text(), QStringLiteral("ELARSEN"));
+    QTest::keyClick(owner, Qt::Key_Backspace);
+    EXPECT_EQ(owner->text(), QStringLiteral("ELAR"));
+    QTest::keyClick(owner, Qt::Key_Tab);
+    QApplication::processEvents();
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+
+    const QString question =
+        QStringLiteral("'ELAR' is not in the '%1' list.").arg(detail->TabLog.FieldByName(fld_OWNER)->DisplayLabel());
+    EXPECT_EQ(asked, QStringList({question, question})) << "asked on leaving and at Save";
+    EXPECT_EQ(detail->Mode(), TProbMode::Edit);
+    EXPECT_EQ(owner->text(), QStringLiteral("ELAR")) << "the word stays to be mended";
+    EXPECT_EQ(people(), peopleBefore);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), ownerBefore);
+    detail->TabLog.Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, LookupFieldTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
+
+} // namespace
+} // namespace kest::test
