@@ -59,6 +59,16 @@ int helpContext(const QAction* Item)
     return Item->property(HelpContextProperty).toInt();
 }
 
+// Whether Form's Options item is on: the window's own rule, or else any
+// group but Guest.
+bool optionsAllowed(const TQuorForm& Form)
+{
+    if (Form.OptionsAllowed) {
+        return Form.OptionsAllowed();
+    }
+    return kest::menus::OptionsEnabled(programState().Permissions.Level());
+}
+
 QMenu* namedMenu(TQuorForm& Form, const char* Name)
 {
     return Form.findChild<QMenu*>(QLatin1String(Name));
@@ -239,7 +249,12 @@ void BuildToolsMenu(TQuorForm& Form)
     }
     QAction* options = addItem(*tools, QStringLiteral("OptionsMenu1"), QStringLiteral("&Options..."),
                                QStringLiteral("Change user options settings"), 779);
-    QObject::connect(options, &QAction::triggered, &Form, [] { ShowUserOptions(); });
+    QObject::connect(options, &QAction::triggered, &Form, [form = &Form] {
+        // A shortcut or a stale menu reaches the item too.
+        if (optionsAllowed(*form)) {
+            ShowUserOptions();
+        }
+    });
     QObject::connect(tools, &QMenu::aboutToShow, &Form, [form = &Form] { UpdateOptionsItem(*form); });
     UpdateOptionsItem(Form);
 }
@@ -247,7 +262,7 @@ void BuildToolsMenu(TQuorForm& Form)
 void UpdateOptionsItem(TQuorForm& Form)
 {
     if (QAction* options = Form.findChild<QAction*>(QStringLiteral("OptionsMenu1"))) {
-        options->setEnabled(kest::menus::OptionsEnabled(programState().Permissions.Level()));
+        options->setEnabled(optionsAllowed(Form));
     }
 }
 

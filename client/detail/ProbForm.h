@@ -24,7 +24,8 @@
 
 namespace kest::detail {
 enum class TProbCmd;
-}
+struct TProbCommandState;
+} // namespace kest::detail
 
 class QAction;
 class QFrame;
@@ -142,6 +143,12 @@ public:
     // Enables every menu item and tool button the command table decides,
     // for the present mode, rights and settings.
     void UpdateCommandItems();
+    // Whether the window's own Command is on now, and whether the record
+    // commands (notes, markers, relationships, attachments) are: a command
+    // reached past its item or button (a shortcut, a window message, a
+    // stale menu) asks here again.
+    bool CommandOn(kest::detail::TProbCmd Command) const;
+    bool RecordCommandsOn() const;
     // Opening the Edit menu: its items follow the focused control.
     void Edit1Click();
     void Close1Click();
@@ -335,6 +342,8 @@ private:
     std::vector<std::pair<kest::detail::TProbCmd, QPointer<QObject>>> ownCommands_;
     // What the window last asked EnableRecordCommands for.
     bool recordCommandsAsked_ = true;
+    // What the enabling of the commands depends on now.
+    kest::detail::TProbCommandState commandState() const;
     // The items and handlers of ProbFormTools.cpp.
     void buildToolCommands();
     // The table items of the Admin and text menus (ProbTableCommands.cpp).

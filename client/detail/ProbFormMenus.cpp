@@ -230,7 +230,7 @@ void TProbForm::applyHints()
     }
 }
 
-void TProbForm::UpdateCommandItems()
+TProbCommandState TProbForm::commandState() const
 {
     TProbCommandState state;
     state.Mode = Mode();
@@ -238,7 +238,25 @@ void TProbForm::UpdateCommandItems()
     state.RecordCommands = recordCommandsAsked_;
     state.MailEnabled = IsMailEnabled();
     state.DiscussProtected = FormInfo.Rules && FormInfo.Rules->IsProtected(fld_Discuss);
-    const TProbEnabled on = ProbEnabled(state);
+    return state;
+}
+
+bool TProbForm::CommandOn(TProbCmd Command) const
+{
+    return ProbEnabled(commandState()).Own.contains(Command);
+}
+
+bool TProbForm::RecordCommandsOn() const
+{
+    const TProbCommandState state = commandState();
+    return RecordCommands(state.RecordCommands && RecordCommandsWanted(state.Mode), state.Rights,
+                          state.DiscussProtected, state.MailEnabled)
+        .Enabled;
+}
+
+void TProbForm::UpdateCommandItems()
+{
+    const TProbEnabled on = ProbEnabled(commandState());
     kest::commands::EnableCommands(*this, ProbSharedCommands(), on.Shared);
     for (const auto& [command, made] : ownCommands_) {
         if (auto* widget = qobject_cast<QWidget*>(made.data())) {

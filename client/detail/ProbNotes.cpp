@@ -4,6 +4,7 @@
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WorkData.h"
 #include "client/detail/ProbForm.h"
+#include "client/detail/ProbMenus.h"
 #include "client/dialogs/AttentionForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBMemo.h"
@@ -258,6 +259,9 @@ void TProbNotes::GotoNote(int NoteID)
 
 void TProbNotes::AddComment()
 {
+    if (!form_.RecordCommandsOn()) {
+        return;
+    }
     ensureRequestEditing();
     PostPendingNote();
     form_.TabComments.Append();
@@ -379,6 +383,9 @@ void TProbNotes::TabCommentsBeforeDelete(TDataSet& DataSet)
 
 void TProbNotes::DeleteMemoButtonClick()
 {
+    if (!form_.RecordCommandsOn()) {
+        return;
+    }
     TFilterTable& notes = form_.TabComments;
     if (!notes.Active() || (notes.RecordCount() == 0 && notes.State() != dsInsert)) {
         form_.Beep();
@@ -423,6 +430,9 @@ void TProbNotes::clearDiscussMarker()
 
 void TProbNotes::ClearMarkButtonClick()
 {
+    if (form_.TabLog.ReadOnly() || form_.TabComments.ReadOnly()) {
+        return;
+    }
     TFilterTable& log = form_.TabLog;
     TFilterTable& notes = form_.TabComments;
     struct Leave {
@@ -492,6 +502,9 @@ TAttentionContext TProbNotes::attentionContext()
 
 void TProbNotes::DiscussBtnClick()
 {
+    if (!form_.CommandOn(kest::detail::TProbCmd::Discuss)) {
+        return;
+    }
     struct Leave {
         TProbNotes& self;
         ~Leave()
@@ -528,6 +541,9 @@ void TProbNotes::DiscussBtnClick()
 
 void TProbNotes::FlagButtonClick()
 {
+    if (!form_.CommandOn(kest::detail::TProbCmd::SetFlags)) {
+        return;
+    }
     struct Leave {
         TProbNotes& self;
         ~Leave()

@@ -7,6 +7,7 @@
 #include "client/app/FormPlacement.h"
 #include "client/app/CommandTable.h"
 #include "client/app/LookupTables.h"
+#include "client/app/MenuRules.h"
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ClientState.h"
@@ -119,6 +120,10 @@ TLookupForm::TLookupForm(QWidget* parent)
     };
     DataLookup->OnStateChange = [this](TDataSource&) { updateState(); };
     DataLookup->OnDataChange = [this](TDataSource&, TField*) { updateState(); };
+    // On People the Tools menu's Options follows the person's Options button.
+    OptionsAllowed = [this] {
+        return isPeople() ? personOptionsAllowed() : kest::menus::OptionsEnabled(programState().Permissions.Level());
+    };
     buildWidgets();
     buildMenus();
     setupDetailPanel();

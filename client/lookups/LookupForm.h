@@ -201,6 +201,9 @@ private:
     void exactSearch(const QString& Text);
     void outputToView(TFilterTable& Source, const QString& Key, int Action, const QString& Caption);
     bool isPeople() const;
+    // Whether the shown person's options may be opened: not a Guest, the
+    // table editable, the person active.
+    bool personOptionsAllowed() const;
     QString keyFieldName() const;
     QString currentKey() const;
     // People: the row's user ID, network login, password columns, group and

@@ -5,6 +5,7 @@
 #include "LookupForm.h"
 
 #include "client/app/ClientSeams.h"
+#include "client/app/MenuUtil.h"
 #include "client/app/PopUpTextMenu.h"
 #include "client/dialogs/ViewMemoForm.h"
 #include "client/lookups/LookupStore.h"
@@ -195,19 +196,31 @@ void TLookupForm::tableDetailAfterFieldCreate(TField& Field, QWidget* Control, i
     }
 }
 
+bool TLookupForm::personOptionsAllowed() const
+{
+    if (!isPeople() || OptionsButton.isNull() || InactiveControl.isNull()) {
+        return false;
+    }
+    TField* flag = Looktab->Active() ? Looktab->FindField(fld_Inactive) : nullptr;
+    const bool inactive = InactiveControl->isChecked() || (flag != nullptr && flag->AsInteger() != 0);
+    return OptionsEnabled(inactive, programState().Permissions.Level(), canEdit_);
+}
+
 void TLookupForm::UpdateOptionsButton()
 {
     if (!isPeople() || OptionsButton.isNull() || InactiveControl.isNull()) {
         return;
     }
-    TField* flag = Looktab->Active() ? Looktab->FindField(fld_Inactive) : nullptr;
-    const bool inactive = InactiveControl->isChecked() || (flag != nullptr && flag->AsInteger() != 0);
-    OptionsButton->setEnabled(OptionsEnabled(inactive, programState().Permissions.Level(), canEdit_));
+    OptionsButton->setEnabled(personOptionsAllowed());
+    // The Tools menu's Options item follows the button here.
+    UpdateOptionsItem(*this);
 }
 
 void TLookupForm::ShowPersonOptions()
 {
-    if (!isPeople() || !Looktab->Active() || Looktab->IsEmpty() || !postPending(false)) {
+    // The button's state may be stale, and the window's shortcuts reach
+    // here too: the rights are asked again.
+    if (!personOptionsAllowed() || !Looktab->Active() || Looktab->IsEmpty() || !postPending(false)) {
         return;
     }
     const auto& options = kest::clientSeams().ShowPersonOptions;

@@ -38,7 +38,12 @@ void TLookupForm::buildTableCommands()
             props->setObjectName(QStringLiteral("AdminPropsItem"));
             props->setStatusTip(QStringLiteral("Changes the Lookup Table access permission"));
             admin->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, props);
-            connect(props, &QAction::triggered, this, &TLookupForm::TableProperties);
+            connect(props, &QAction::triggered, this, [this] {
+                // Off without the right; a shortcut or a stale menu asks again.
+                if ((programState().Permissions.Rights() & TQuorPermission::EditRules) != 0) {
+                    TableProperties();
+                }
+            });
         }
     }
     PopupMenu1->addSeparator();

@@ -135,8 +135,7 @@ void TPevForm::buildTabMenu(QMenu* Format)
     TabStyle1 = addTabItem(tabs, "TabStyle1", "Tab &Display...", "Changes the position and style of the tabs");
     connect(TabStyle1, &QAction::triggered, this, [this] { NoteBook->ShowTabProperties(); });
     connect(tabs, &QMenu::aboutToShow, this, [this] {
-        const TTabMenuState menu = TTabCommands::MenuState(programState().Permissions.Rights() != 0, TabList.Count(),
-                                                           profile_ && profile_->TabsNeedSaving());
+        const TTabMenuState menu = tabMenuState();
         NewTab1->setEnabled(menu.NewTab);
         ModifyTab1->setEnabled(menu.ModifyTab);
         DeleteTab1->setEnabled(menu.DeleteTab);

@@ -663,8 +663,18 @@ void TPevForm::onTabsChanged(int Select)
     }
 }
 
+TTabMenuState TPevForm::tabMenuState() const
+{
+    return TTabCommands::MenuState(programState().Permissions.Rights() != 0, TabList.Count(),
+                                   profile_ && profile_->TabsNeedSaving());
+}
+
 void TPevForm::NewTabClick()
 {
+    // A shortcut or a stale menu reaches the command too: it asks again.
+    if (!tabMenuState().NewTab) {
+        return;
+    }
     State.TabEditing = true;
     TNewTabForm form(this);
     form.setWindowTitle(QStringLiteral("New Tab Properties"));
@@ -679,6 +689,9 @@ void TPevForm::NewTabClick()
 
 void TPevForm::ModifyTabClick()
 {
+    if (!tabMenuState().ModifyTab) {
+        return;
+    }
     const int index = NoteBook->TabIndex();
     TFilterTable* view = TabList.GetTable(index);
     if (!view) {
@@ -700,6 +713,9 @@ void TPevForm::ModifyTabClick()
 
 void TPevForm::DeleteTabClick()
 {
+    if (!tabMenuState().DeleteTab) {
+        return;
+    }
     const int index = NoteBook->TabIndex();
     TFilterTable* view = TabList.GetTable(index);
     if (!view) {
@@ -720,6 +736,9 @@ void TPevForm::DeleteTabClick()
 
 void TPevForm::ReloadTabsClick()
 {
+    if (!tabMenuState().ReloadTabs) {
+        return;
+    }
     if (ConfirmSaveTabs() == kest::IdCancel) {
         return;
     }

@@ -31,6 +31,7 @@ class TFilterDBGrid;
 class TKestCallBack;
 class TKestStatusPanel;
 class TMyAppUtils;
+struct TTabMenuState;
 class TQuorTabControl;
 class TRules;
 class TSpeedBtn;
@@ -269,6 +270,9 @@ private:
     void buildFileMenu(kest::commands::TCommandBuilder& Build);
     void buildViewMenus(kest::commands::TCommandBuilder& Build);
     void buildTabMenu(QMenu* Format);
+    // Which tab commands the user's group and the tabs allow now; the
+    // menu shows it and each command asks it again.
+    TTabMenuState tabMenuState() const;
     void buildToolsMenus(kest::commands::TCommandBuilder& Build);
     void buildToolButtons(kest::commands::TCommandBuilder& Build);
     // The grid's popup and the header's quick sort and filter menu.

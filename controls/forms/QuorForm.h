@@ -29,6 +29,9 @@ public:
     QString DocumentKind;
     // Run by the standard Admin menu when it opens; none by default.
     std::function<void(QObject* Sender)> OnAdminMenu;
+    // Whether the standard Tools menu's Options item is on (and runs);
+    // none: for every group but Guest.
+    std::function<bool()> OptionsAllowed;
 
     // The status bar of the window record.
     TQuorStatus* StatusBar() const;
