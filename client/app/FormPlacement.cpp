@@ -201,21 +201,35 @@ void ShowOverOwner(QWidget& Dialog, const QWidget* Owner)
     // showing places it here, which marks it, and later showings keep the
     // place the user left it at.
     const bool placed = Dialog.testAttribute(Qt::WA_Moved);
+    const bool overOwner = !placed && Owner != nullptr;
     if (Dialog.isMinimized()) {
         Dialog.showNormal();
     }
-    // Placed at the size it shows with: its layout may have grown it since.
-    if (QLayout* layout = Dialog.layout()) {
-        layout->activate();
-    }
-    if (!placed && Owner != nullptr) {
-        const QRect area = areaOf(*Owner).marginsRemoved(frame);
-        Dialog.setGeometry(kest::placement::OverOwnerBounds(area, Dialog.size(), Owner->geometry()));
-    } else if (placed) {
-        const QRect area = areaOf(Dialog).marginsRemoved(frame);
-        Dialog.setGeometry(kest::placement::OnScreenBounds(area, Dialog.geometry()));
+    const auto bounds = [&] {
+        // The layouts' pending requests first (a page change, a row shown),
+        // so that the dialog has the size it shows with.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout* layout = Dialog.layout()) {
+            layout->activate();
+        }
+        if (overOwner) {
+            return kest::placement::OverOwnerBounds(areaOf(*Owner).marginsRemoved(frame), Dialog.size(),
+                                                    Owner->geometry());
+        }
+        return kest::placement::OnScreenBounds(areaOf(Dialog).marginsRemoved(frame), Dialog.geometry());
+    };
+    if (placed || overOwner) {
+        Dialog.setGeometry(bounds());
     }
     Dialog.show();
+    // Showing lays the dialog out, which may change its size: placed again
+    // at the size it shows with.
+    if (placed || overOwner) {
+        const QRect fitted = bounds();
+        if (fitted != Dialog.geometry()) {
+            Dialog.setGeometry(fitted);
+        }
+    }
 }
 
 void ResizeFormOnScreen(QWidget& Form, const QSize& Size)
