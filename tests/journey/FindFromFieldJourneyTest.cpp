@@ -213,6 +213,7 @@ TEST(FindDialogPlacement, TheDialogOpensOnTheScreenOverTheDetailWindow)
         TSearchDialog* dialog = detail->Search->Dialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(dialog->isVisible());
+        QApplication::processEvents(); // the layouts settle the size it shows with
         const QRect placed = dialog->frameGeometry();
         EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
         if (c.centred) {
@@ -229,6 +230,7 @@ TEST(FindDialogPlacement, TheDialogOpensOnTheScreenOverTheDetailWindow)
             ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
             QTest::keyClick(QApplication::focusWidget(), again, Qt::ControlModifier);
             ASSERT_TRUE(dialog->isVisible());
+            QApplication::processEvents(); // the layouts settle the size it shows with
             EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
             if (c.centred) {
                 EXPECT_EQ(dialog->frameGeometry().topLeft(), placed.topLeft());
