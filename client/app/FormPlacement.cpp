@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
+#include <QMargins>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -157,30 +159,78 @@ void SaveBarToggle(QWidget& Form, TIniMemo* Registry, const QString& Section, co
     Registry->WriteBool(Section, Key, item->isChecked());
 }
 
+namespace {
+
+// The window manager's frame around a window; none before it was framed.
+QMargins frameOf(const QWidget& form)
+{
+    const QRect inside = form.geometry();
+    const QRect outside = form.frameGeometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(), outside.right() - inside.right(),
+            outside.bottom() - inside.bottom()};
+}
+
+// The available area less the window manager's frame around the window
+// (known once the window was framed): where the window's inside may go.
+QRect insideArea(const QWidget& form)
+{
+    return areaOf(form).marginsRemoved(frameOf(form));
+}
+
+} // namespace
+
 void ShowFormOnScreen(QWidget& Form)
 {
     if (Form.isMinimized()) {
         Form.showNormal();
     }
     if (!Form.isMaximized() && !Form.isFullScreen()) {
-        Form.setGeometry(kest::placement::OnScreenBounds(areaOf(Form), Form.geometry()));
+        Form.setGeometry(kest::placement::OnScreenBounds(insideArea(Form), Form.geometry()));
     }
     Form.show();
 }
 
-namespace {
-
-// The available area less the window manager's frame around the window
-// (known once the window was framed): where the window's inside may go.
-QRect insideArea(const QWidget& form)
+void ShowOverOwner(QWidget& Dialog, const QWidget* Owner)
 {
-    const QRect inside = form.geometry();
-    const QRect outside = form.frameGeometry();
-    return areaOf(form).adjusted(inside.left() - outside.left(), inside.top() - outside.top(),
-                                 inside.right() - outside.right(), inside.bottom() - outside.bottom());
+    QMargins frame = frameOf(Dialog);
+    if (frame.isNull() && Owner != nullptr) {
+        frame = frameOf(*Owner);
+    }
+    // Qt leaves a window it placed itself unmarked, and a window never
+    // shown stands at 0,0, its title bar above the screen: the first
+    // showing places it here, which marks it, and later showings keep the
+    // place the user left it at.
+    const bool placed = Dialog.testAttribute(Qt::WA_Moved);
+    const bool overOwner = !placed && Owner != nullptr;
+    if (Dialog.isMinimized()) {
+        Dialog.showNormal();
+    }
+    const auto bounds = [&] {
+        // The layouts' pending requests first (a page change, a row shown),
+        // so that the dialog has the size it shows with.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (QLayout* layout = Dialog.layout()) {
+            layout->activate();
+        }
+        if (overOwner) {
+            return kest::placement::OverOwnerBounds(areaOf(*Owner).marginsRemoved(frame), Dialog.size(),
+                                                    Owner->geometry());
+        }
+        return kest::placement::OnScreenBounds(areaOf(Dialog).marginsRemoved(frame), Dialog.geometry());
+    };
+    if (placed || overOwner) {
+        Dialog.setGeometry(bounds());
+    }
+    Dialog.show();
+    // Showing lays the dialog out, which may change its size: placed again
+    // at the size it shows with.
+    if (placed || overOwner) {
+        const QRect fitted = bounds();
+        if (fitted != Dialog.geometry()) {
+            Dialog.setGeometry(fitted);
+        }
+    }
 }
-
-} // namespace
 
 void ResizeFormOnScreen(QWidget& Form, const QSize& Size)
 {

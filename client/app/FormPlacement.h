@@ -48,6 +48,12 @@ void ResizeFormOnScreen(QWidget& Form, const QSize& Size);
 // a window without a saved position is placed. A maximized or full-screen
 // window keeps its bounds.
 void CentreFormOnScreen(QWidget& Form);
+// Shows a modeless dialog fully on its screen's available area, frame
+// included: the first time centred over Owner (none: where Qt and the
+// window manager place it), later where the user left it, moved only as
+// far as needed to be on the screen. Before the window manager has framed
+// the dialog, Owner's frame stands in for its own.
+void ShowOverOwner(QWidget& Dialog, const QWidget* Owner);
 // Places the window one step (a caption height + 4) below and right of the
 // other open windows of its class, within its screen, and shows it; a
 // maximized window keeps its bounds.

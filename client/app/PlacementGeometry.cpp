@@ -88,6 +88,13 @@ QRect OnScreenBounds(const QRect& Area, const QRect& Window)
     return clampedInto(Area, r);
 }
 
+QRect OverOwnerBounds(const QRect& Area, const QSize& Size, const QRect& Owner)
+{
+    QRect r(QPoint(0, 0), Size);
+    r.moveCenter(Owner.center());
+    return OnScreenBounds(Area, r);
+}
+
 QRect CascadedBounds(const QRect& Area, const QRect& Window, const QList<QPoint>& Siblings, int Step)
 {
     // Positions relative to the area's corner, so a second screen wraps

@@ -38,6 +38,10 @@ QRect RestoredBounds(const QRect& Area, const QSize& Current, const SavedPlaceme
 // bottom it is moved up (10 pixels clear), and never above or left of it.
 QRect OnScreenBounds(const QRect& Area, const QRect& Window);
 
+// A dialog of size Size over its owner window: centred on Owner, then
+// brought fully onto Area as OnScreenBounds does.
+QRect OverOwnerBounds(const QRect& Area, const QSize& Size, const QRect& Owner);
+
 // A window cascaded over the other windows of its class: Step pixels below
 // and right of the lowest and rightmost of Siblings (the top-left corners
 // of the open windows of its class, the window itself included; one step

@@ -268,9 +268,17 @@ void SetTopMost(QWidget& Form, bool OnTop)
         window->setFlags(flags);
         return;
     }
+    // A hidden window keeps its place, but only a place it was given: a
+    // window never placed stands at 0,0, and setting that would pin it
+    // there with its title bar above the screen.
     const QRect at = Form.geometry();
+    const bool placed = Form.testAttribute(Qt::WA_Moved);
     Form.setWindowFlags(flags);
-    Form.setGeometry(at);
+    if (placed) {
+        Form.setGeometry(at);
+    } else {
+        Form.resize(at.size());
+    }
 }
 
 void CopyFieldLabels(TDataSet& Target, const TDataSet& Source)

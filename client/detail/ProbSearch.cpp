@@ -151,6 +151,11 @@ void TProbSearch::SearchField(TField* Field, const QString& SearchText, const QS
             Outcome = 3;
             return;
         }
+        // A replacement that leaves the value as it is replaces nothing:
+        // no question, no save; the dialog moves on as after a No.
+        if (TSearchState::LeavesValue(*Field, ReplaceText)) {
+            return;
+        }
         if (ConfirmEach) {
             const QString replacement =
                 ReplaceText.isEmpty() ? QStringLiteral("BLANK") : QStringLiteral("'") + ReplaceText + QStringLiteral("'");

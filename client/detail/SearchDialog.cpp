@@ -1,6 +1,7 @@
 #include "SearchDialog.h"
 
 #include "client/app/EditUtil.h"
+#include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
 #include "client/lookups/LookupUtil.h"
@@ -236,6 +237,14 @@ void TSearchDialog::InitFieldList()
     if (NoteAuthorField != nullptr) {
         items.append({QStringLiteral("Note Author"), NoteAuthorField});
     }
+    // The field the dialog was opened on is searched whatever the list
+    // holds, so the list names it even when it is kept out of field lists
+    // elsewhere (a hidden field the form still shows, such as a check box).
+    if (SearchField != nullptr && std::none_of(items.cbegin(), items.cend(), [this](const auto& item) {
+            return item.second == SearchField;
+        })) {
+        items.append({SearchField->DisplayLabel(), SearchField});
+    }
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
@@ -376,7 +385,7 @@ void TSearchDialog::ShowFor(QWidget* Control, TSpeedBtn* Button, bool ReplacePag
     }
     SearchComboChange();
     InitFieldList();
-    show();
+    ShowOverOwner(*this, DetailWindow);
     raise();
     if (SearchTextCombo->isEnabled()) {
         SearchTextCombo->setFocus();

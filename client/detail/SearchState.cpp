@@ -7,6 +7,7 @@
 #include "data/views/FilterTable.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
+#include "platform/sys/Exceptions.h"
 
 namespace {
 
@@ -94,6 +95,21 @@ TSearchState::TReplaceState TSearchState::ReplaceState(const TField* Field, unsi
                  QStringLiteral("' field");
     }
     return s;
+}
+
+bool TSearchState::LeavesValue(const TField& Field, const QString& ReplaceText)
+{
+    if (Field.OnSetText) {
+        // The handler decides what a text becomes; only the very text it
+        // shows now is certain to stay.
+        return Field.Text() == ReplaceText;
+    }
+    try {
+        return kest::db::sameStoredValue(Field.Value(), Field.Coerce(ReplaceText));
+    } catch (const Exception&) {
+        // The replacement itself reports the refusal.
+        return false;
+    }
 }
 
 QString TSearchState::LookupRefusal(int Result, const QString& Value)

@@ -79,6 +79,12 @@ public:
     };
     // Field may be none; HasEditor: the detail window has an edit or combo for it.
     static TReplaceState ReplaceState(const TField* Field, unsigned Rights, bool HasEditor);
+    // Whether setting Field's text to ReplaceText would leave its value as
+    // it is (the same stored value: "12.0" over a number 12, a blank over
+    // a blank); then there is nothing to replace. A text the field would
+    // refuse, or one a text handler of the field converts, is not taken
+    // for the same.
+    static bool LeavesValue(const TField& Field, const QString& ReplaceText);
     // The refusal of a replace value by the lookup rules (Result 4: inactive).
     static QString LookupRefusal(int Result, const QString& Value);
 

@@ -112,6 +112,45 @@ TEST_P(SearchMatch, TheMatchTest)
     log_.Cancel();
 }
 
+// Replacing is worth asking about only when the value would change: the
+// same stored value written another way changes nothing; another case, or
+// a word a number cannot take, is no such sameness.
+TEST_P(SearchMatch, AReplacementThatLeavesTheValueReplacesNothing)
+{
+    const struct {
+        const char* name;
+        QString field;
+        QVariant stored;
+        QString replacement;
+        bool leaves;
+    } cases[] = {
+        {"the same text", fld_Title, "pump A", "pump A", true},
+        {"the text in another case", fld_Title, "pump A", "PUMP A", false},
+        {"another text", fld_Title, "pump A", "pump B", false},
+        {"blank over blank", fld_Title, QVariant(), "", true},
+        {"blank over text", fld_Title, "pump A", "", false},
+        {"a number written otherwise", fld_Est_Effort, 12.0, "12.0", true},
+        {"a number with blanks around it", fld_Est_Effort, 12.0, " 12 ", true},
+        {"another number", fld_Est_Effort, 12.0, "12.5", false},
+        {"a word over a number", fld_Est_Effort, 12.0, "12ab", false},
+    };
+    goTo(1);
+    log_.Edit();
+    for (const auto& c : cases) {
+        TField& field = *log_.FieldByName(c.field);
+        field.SetValue(c.stored);
+        EXPECT_EQ(TSearchState::LeavesValue(field, c.replacement), c.leaves) << c.name;
+    }
+    // A field whose text handler converts what is typed: only its own text stays.
+    TField& title = *log_.FieldByName(fld_Title);
+    title.SetValue(QStringLiteral("pump A"));
+    title.OnSetText = [](TField& f, const QString& text) { f.SetAsString(text.toLower()); };
+    EXPECT_TRUE(TSearchState::LeavesValue(title, QStringLiteral("pump A")));
+    EXPECT_FALSE(TSearchState::LeavesValue(title, QStringLiteral("PUMP A")));
+    title.OnSetText = nullptr;
+    log_.Cancel();
+}
+
 TEST_P(Searching, NextAndPriorStepFromTheShownRequestAndNeverFindItAgain)
 {
     TSearchState s;

@@ -98,6 +98,25 @@ TEST(OnScreenBounds, BringsAWindowFullyOntoTheScreen)
     EXPECT_TRUE(inside(Right, OnScreenBounds(Right, {0, 0, 400, 300})));
 }
 
+TEST(OverOwnerBounds, CentresOverTheOwnerAndStaysOnTheScreen)
+{
+    const struct {
+        const char* what;
+        QRect area;
+        QRect owner;
+        QRect expected;
+    } cases[] = {
+        {"centred over its owner", Laptop, {200, 100, 800, 500}, {400, 200, 400, 300}},
+        {"owner in the bottom right corner", Laptop, {1100, 600, 800, 500}, {966, 430, 400, 300}},
+        {"owner above and left of the screen", Laptop, {-700, -600, 800, 500}, {0, 0, 400, 300}},
+        {"owner on the second screen", Right, {2400, 300, 600, 400}, {2500, 350, 400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(OverOwnerBounds(c.area, {400, 300}, c.owner), c.expected);
+    }
+}
+
 TEST(CascadedBounds, StepsBelowAndRightOfTheOthers)
 {
     const int step = 26;

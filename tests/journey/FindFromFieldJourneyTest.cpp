@@ -16,6 +16,7 @@
 #include "data/tables/LogFormDefault.h"
 
 #include <QPushButton>
+#include <QScreen>
 
 namespace kest::test {
 namespace {
@@ -66,11 +67,14 @@ TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
     JourneyClient client(3, GetParam());
     SKIP_WITHOUT_SERVER(client);
     {
-        // The form shows a check box too: the first marker in its last column.
+        // The form shows check boxes too: the first marker in its last
+        // column, and the approval flag, which field lists leave out, in
+        // its first.
         QStringList columns;
         JourneyClient::inColumnNames([&columns] {
             columns = DefaultLogFormColumns();
             columns.last() += QStringLiteral(";marker1_");
+            columns.first() += u';' + fld_Approved.toLower();
         });
         TIniMemo settings(client.fixture().settingsFile());
         settings.EraseSection(QStringLiteral("LogForm"));
@@ -93,10 +97,14 @@ TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
         bool replaceable;   // a short text or a lookup value; not a memo, nor a field without a text editor
     };
     const Case cases[] = {
-        {fld_Ext_Ref_ID, is<TKestDBEdit>, true},    {fld_Est_Effort, is<TKestDBEdit>, true},
-        {fld_OWNER, is<TKestDBEdit>, true},         {fld_STATUS, is<TKestDBComboEdit>, true},
-        {fld_Project, is<TKestDBComboEdit>, true},  {fld_DESCRIPTION, is<TKestDBMemo>, false},
+        {fld_Ext_Ref_ID, is<TKestDBEdit>, true},
+        {fld_Est_Effort, is<TKestDBEdit>, true},
+        {fld_OWNER, is<TKestDBEdit>, true},
+        {fld_STATUS, is<TKestDBComboEdit>, true},
+        {fld_Project, is<TKestDBComboEdit>, true},
+        {fld_DESCRIPTION, is<TKestDBMemo>, false},
         {QStringLiteral("Marker1_"), is<TKestDBCheckBox>, false},
+        {fld_Approved, is<TKestDBCheckBox>, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field.toStdString());
@@ -161,6 +169,74 @@ TEST(FindDialogKeys, EscInTheTextToFindClosesTheDialog)
         dialog->hide();
         detail->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    }
+}
+
+// Find and Replace open fully on the screen, frame included, centred over
+// the detail window where that fits and pushed onto the screen where it
+// does not; closed and opened again, on the other page too (which changes
+// whether it stays on top), the dialog stays where it was.
+TEST(FindDialogPlacement, TheDialogOpensOnTheScreenOverTheDetailWindow)
+{
+    JourneyClient client(3);
+    SKIP_WITHOUT_SERVER(client);
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    const QRect screen = detail->screen()->availableGeometry();
+
+    struct Case {
+        const char* what;
+        Qt::Key command; // Ctrl+F: Find; Ctrl+H: Replace
+        QRect detail;    // where the detail window stands
+        bool centred;    // the dialog fits centred over it
+    };
+    const Case cases[] = {
+        {"Replace over a window in the middle", Qt::Key_H, {screen.left() + 100, screen.top() + 80, 500, 400}, true},
+        {"Find over a window in the middle", Qt::Key_F, {screen.left() + 100, screen.top() + 80, 500, 400}, true},
+        {"Replace over a window in the bottom right corner",
+         Qt::Key_H,
+         {screen.right() - 150, screen.bottom() - 100, 500, 400},
+         false},
+        {"Find over a window in the top left corner", Qt::Key_F, {screen.left(), screen.top(), 200, 150}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case meets the dialog as the program first makes it.
+        delete detail->Search->Dialog();
+        detail->setGeometry(c.detail);
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        QTest::mouseClick(detail->Log_TITLE, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), c.command, Qt::ControlModifier);
+        TSearchDialog* dialog = detail->Search->Dialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->isVisible());
+        QApplication::processEvents(); // the layouts settle the size it shows with
+        const QRect placed = dialog->frameGeometry();
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+        if (c.centred) {
+            EXPECT_EQ(dialog->geometry().center(), detail->geometry().center());
+        }
+        // Closed and opened on each page again: it stays where it was, moved
+        // only where its height on that page would leave the screen.
+        for (Qt::Key again : {Qt::Key_F, Qt::Key_H, Qt::Key_F}) {
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_FALSE(dialog->isVisible());
+            detail->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+            QTest::keyClick(QApplication::focusWidget(), again, Qt::ControlModifier);
+            ASSERT_TRUE(dialog->isVisible());
+            QApplication::processEvents(); // the layouts settle the size it shows with
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry()));
+            if (c.centred) {
+                EXPECT_EQ(dialog->frameGeometry().topLeft(), placed.topLeft());
+            }
+        }
+        dialog->hide();
     }
 }
 

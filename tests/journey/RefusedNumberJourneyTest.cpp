@@ -1,7 +1,8 @@
 // A word typed into a number of the detail window, as a user meets it on
 // either server: leaving the field refuses it once, the focus comes back to
 // the field with the typed text to mend, Save is refused while it stands,
-// and Cancel brings the old value back.
+// and Cancel, by its button or by Esc in the field, asks and brings the old
+// value back.
 
 #include "DetailJourney.h"
 
@@ -52,8 +53,16 @@ TEST_P(RefusedNumber, AWordInANumberIsRefusedOnceAndStaysToBeMended)
     ASSERT_NE(estimate, nullptr);
     const QString before = estimate->text();
 
-    for (const QString& word : {QStringLiteral("12ab"), QStringLiteral("nan"), QStringLiteral("inf")}) {
-        SCOPED_TRACE(word.toStdString());
+    struct Case {
+        QString word;
+        bool byEsc; // Cancel by Esc in the field, else by its button
+    };
+    const Case cases[] = {{QStringLiteral("12ab"), false},
+                          {QStringLiteral("nan"), false},
+                          {QStringLiteral("inf"), false},
+                          {QStringLiteral("12ab"), true}};
+    for (const auto& [word, byEsc] : cases) {
+        SCOPED_TRACE(word.toStdString() + (byEsc ? " then Esc" : " then Cancel"));
         QTest::mouseClick(detail->EditButton, Qt::LeftButton);
         ASSERT_EQ(detail->Mode(), TProbMode::Edit);
         estimate->setFocus();
@@ -68,10 +77,17 @@ TEST_P(RefusedNumber, AWordInANumberIsRefusedOnceAndStaysToBeMended)
         EXPECT_EQ(refusalsOf([&] { QTest::mouseClick(detail->SaveButton, Qt::LeftButton); }), 1);
         EXPECT_EQ(detail->Mode(), TProbMode::Edit);
         EXPECT_EQ(estimate->text(), word);
-        // Cancel of the edit brings the old value back.
+        // Cancel of the edit asks, then brings the old value back.
         ScriptedBoxes boxes;
         boxes.setDefaultAnswer(IdYes);
-        QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
+        if (byEsc) {
+            ASSERT_EQ(QApplication::focusWidget(), estimate);
+            QTest::keyClick(estimate, Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Confirm Cancel Changes"));
         ASSERT_EQ(detail->Mode(), TProbMode::View);
         EXPECT_EQ(estimate->text(), before);
     }

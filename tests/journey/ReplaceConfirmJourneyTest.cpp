@@ -13,6 +13,7 @@
 #include "controls/forms/QuorFormPanel.h"
 #include "tests/support/TestSeams.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace kest::test {
@@ -68,22 +69,35 @@ QStringList references(JourneyClient& client)
         {{QStringLiteral("last"), kMatching}});
 }
 
+// What requests 1 to kMatching hold in their reference (odd and even
+// requests), and what the user types to find and to replace with.
+struct Texts {
+    QString odd = QStringLiteral("OLD");
+    QString even = QStringLiteral("OLD");
+    QString find = QStringLiteral("OLD");
+    QString replaceWith = QStringLiteral("NEW");
+};
+
 // The detail window of request 1 as an administrator has it, the cursor in
-// its reference, and the Replace dialog opened there with Ctrl+H, "OLD"
-// to find and "NEW" typed into Replace With.
+// its reference, and the Replace dialog opened there with Ctrl+H, the text
+// to find and Replace With typed in. Every request was last saved by
+// "seed".
 struct Start {
     TProbForm* detail = nullptr;
     TSearchDialog* dialog = nullptr;
 };
 
-Start openReplace(JourneyClient& client)
+Start openReplace(JourneyClient& client, const Texts& texts = {})
 {
     client.exec(
         [] {
-            return QStringLiteral("update %1 set %2 = case when %3 <= :last then 'OLD' else 'other' end")
-                .arg(tblLog, fld_Ext_Ref_ID, fld_ID);
+            return QStringLiteral("update %1 set %4 = 'seed', %2 = case when %3 > :last then 'other' "
+                                  "when %3 % 2 = 1 then :odd else :even end")
+                .arg(tblLog, fld_Ext_Ref_ID, fld_ID, fld_UPDATED_BY);
         },
-        {{QStringLiteral("last"), kMatching}});
+        {{QStringLiteral("last"), kMatching},
+         {QStringLiteral("odd"), texts.odd},
+         {QStringLiteral("even"), texts.even}});
     TPevForm* main = client.start(QStringLiteral("PEER")); // a System user may replace
     if (main == nullptr) {
         ADD_FAILURE() << "the program did not start";
@@ -114,11 +128,22 @@ Start openReplace(JourneyClient& client)
     EXPECT_TRUE(s.dialog->State.ConfirmEach); // as a new user has it
     s.dialog->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(s.dialog, 5000));
-    QTest::keyClicks(s.dialog->SearchTextCombo, QStringLiteral("OLD"));
+    QTest::keyClicks(s.dialog->SearchTextCombo, texts.find);
     s.dialog->ReplaceTextCombo->setFocus();
-    QTest::keyClicks(s.dialog->ReplaceTextCombo, QStringLiteral("NEW"));
-    EXPECT_EQ(s.dialog->ReplaceTextCombo->text(), QStringLiteral("NEW"));
+    QTest::keyClicks(s.dialog->ReplaceTextCombo, texts.replaceWith);
+    EXPECT_EQ(s.dialog->ReplaceTextCombo->text(), texts.replaceWith);
     return s;
+}
+
+// Who last saved requests 1 to kMatching.
+QStringList savedBy(JourneyClient& client)
+{
+    return client.column(
+        [] {
+            return QStringLiteral("select %1 from %2 where %3 <= :last order by %3")
+                .arg(fld_UPDATED_BY, tblLog, fld_ID);
+        },
+        {{QStringLiteral("last"), kMatching}});
 }
 
 TEST_P(ReplaceConfirm, ReplaceAllAsksForEachMatchWithTheDialogOpen)
@@ -181,6 +206,61 @@ TEST_P(ReplaceConfirm, ReplaceAsksAboutTheShownMatchAndMovesOnWithTheDialogOpen)
         asked = step.shownAfter - 1;
     }
     EXPECT_EQ(references(client), QStringList({"NEW", "OLD", "OLD", "OLD", "OLD", "OLD"}));
+}
+
+// A match whose value the replacement would leave as it is ("OLD" found
+// as "old" and replaced by "OLD") has nothing to replace: Replace and
+// Replace All pass it by without a question and without saving it, and
+// ask only where the value changes.
+TEST_P(ReplaceConfirm, AMatchTheReplacementLeavesAsItIsIsPassedBy)
+{
+    JourneyClient client(kMatching + 2, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const Start s = openReplace(
+        client, {QStringLiteral("old"), QStringLiteral("OLD"), QStringLiteral("old"), QStringLiteral("OLD")});
+    ASSERT_NE(s.dialog, nullptr);
+    const auto idShown = [&] { return s.detail->TabLog.FieldByName(fld_ID)->AsInteger(); };
+
+    // Replace on request 1 asks and saves; on request 2, which holds
+    // "OLD" already, it asks nothing and moves on to request 3.
+    {
+        Answers answers(*s.dialog, {kest::IdYes});
+        QTest::mouseClick(s.dialog->ReplaceButton, Qt::LeftButton);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_TRUE(answers.asked.first().text.startsWith(QStringLiteral("Found in record 1.")));
+        EXPECT_EQ(idShown(), 2);
+    }
+    {
+        Answers none(*s.dialog, {});
+        QTest::mouseClick(s.dialog->ReplaceButton, Qt::LeftButton);
+        EXPECT_TRUE(none.asked.isEmpty());
+        EXPECT_EQ(idShown(), 3);
+        EXPECT_EQ(s.detail->Mode(), TProbMode::View);
+    }
+    // Replace All asks about requests 3 and 5 only, and ends at the last match.
+    ScriptedBoxes boxes;
+    boxes.answer(kest::IdYes); // "Confirm Replace All"
+    boxes.setDefaultAnswer(kest::IdOk);
+    Answers answers(*s.dialog, {kest::IdYes, kest::IdYes});
+    QTest::mouseClick(s.dialog->ReplaceAllButton, Qt::LeftButton);
+    ASSERT_EQ(answers.asked.size(), 2);
+    EXPECT_TRUE(answers.asked.at(0).text.startsWith(QStringLiteral("Found in record 3.")));
+    EXPECT_TRUE(answers.asked.at(1).text.startsWith(QStringLiteral("Found in record 5.")));
+    for (const Asked& a : answers.asked) {
+        EXPECT_TRUE(a.text.endsWith(QStringLiteral("'old' with 'OLD'?"))) << a.text.toStdString();
+    }
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Confirm Replace All"));
+    EXPECT_TRUE(s.dialog->RepMessage->toPlainText().endsWith(QStringLiteral("No match found")));
+
+    EXPECT_EQ(references(client), QStringList({"OLD", "OLD", "OLD", "OLD", "OLD", "OLD"}));
+    const QStringList by = savedBy(client);
+    ASSERT_EQ(by.size(), kMatching);
+    for (int i = 0; i < kMatching; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(by.at(i) == QStringLiteral("seed"), i % 2 == 1); // the even requests were never saved
+    }
+    EXPECT_EQ(s.detail->Mode(), TProbMode::View);
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, ReplaceConfirm, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
