@@ -59,7 +59,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Error Form"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Liberation Sans"));   // the forms' "Arial"
+    QFont font(QStringLiteral("Liberation Sans")); // the forms' "Arial"
     font.setPixelSize(13);
     setFont(font);
     QPalette pal = palette();
@@ -101,7 +101,7 @@ void TErrorForm::PlaceControls()
     const int clientWidth = help ? WidthWithHelp : WidthWithoutHelp;
     const QFontMetrics metrics(font());
     const int textWidth = clientWidth - TextRightMargin - TextLeft;
-    const QRect needed = metrics.boundingRect(QRect(TextLeft, TextTop, textWidth, 1 << 20), TextFlags, message_);
+    const QRect needed = metrics.boundingRect(QRect(TextLeft, TextTop, textWidth, 1 << 20), TextFlags, shownMessage());
     textRect_ = QRect(TextLeft, TextTop, textWidth, needed.height());
     const int textBottom = textRect_.top() + textRect_.height();
 
@@ -136,7 +136,18 @@ void TErrorForm::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(textRect_, TextFlags, message_);
+    painter.drawText(textRect_, TextFlags, shownMessage());
+}
+
+QString TErrorForm::shownMessage() const
+{
+    // The program's messages break their lines with a lone carriage return
+    // as often as with CR LF; Qt draws a lone one as a blank, so each becomes
+    // a line feed for drawing only (Message() keeps the text as given).
+    QString shown = message_;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
 }
 
 void ShowErrorBox(const QString& Caption, const QString& Text, int HelpContext)
@@ -165,9 +176,8 @@ void ShowErrorBox(const TCrosstabFailure& Failure)
     ShowErrorBox(Failure.Caption, Failure.Text, Failure.HelpContext);
 }
 
-int ShowConfirmBox(const QString& Caption, const QString& Text, const QString& YesCaption,
-                   const QString& NoCaption, const QString& CheckCaption, int /*Extra*/, bool& Checked,
-                   int HelpContext)
+int ShowConfirmBox(const QString& Caption, const QString& Text, const QString& YesCaption, const QString& NoCaption,
+                   const QString& CheckCaption, int /*Extra*/, bool& Checked, int HelpContext)
 {
     try {
         requireWidgets();

@@ -24,9 +24,8 @@ void ShowErrorBox(const TCrosstabFailure& Failure);
 // appears only with a CheckCaption; it starts as Checked and Checked takes
 // its state afterwards. Help appears only with a HelpContext. Esc answers
 // Cancel. Extra is ignored.
-int ShowConfirmBox(const QString& Caption, const QString& Text, const QString& YesCaption,
-                   const QString& NoCaption, const QString& CheckCaption, int Extra, bool& Checked,
-                   int HelpContext);
+int ShowConfirmBox(const QString& Caption, const QString& Text, const QString& YesCaption, const QString& NoCaption,
+                   const QString& CheckCaption, int Extra, bool& Checked, int HelpContext);
 
 class TErrorForm : public QDialog {
     Q_OBJECT
@@ -65,6 +64,7 @@ protected:
 private:
     static constexpr int TextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
     int helpContext_ = 0;
+    QString shownMessage() const;
     QString message_;
     QRect textRect_;
 };

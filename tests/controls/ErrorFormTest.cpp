@@ -29,7 +29,10 @@ TErrorForm& formOf(QDialog& d)
     return *form;
 }
 
-bool shown(const QWidget* w) { return w && !w->isHidden(); }
+bool shown(const QWidget* w)
+{
+    return w && !w->isHidden();
+}
 
 int click(QDialog& d, const char* button)
 {
@@ -120,7 +123,11 @@ TEST(ConfirmBox, AnswersAndTheCheckBoxState)
         {"Yes", [](QDialog& d) { return click(d, "OKButton"); }, kest::IdYes, true},
         {"No", [](QDialog& d) { return click(d, "NoButton"); }, kest::IdNo, true},
         {"Cancel", [](QDialog& d) { return click(d, "CancelButton"); }, kest::IdCancel, true},
-        {"Esc answers Cancel", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); return d.result(); },
+        {"Esc answers Cancel",
+         [](QDialog& d) {
+             QTest::keyClick(&d, Qt::Key_Escape);
+             return d.result();
+         },
          kest::IdCancel, true},
         {"check box cleared, then Yes",
          [](QDialog& d) {
@@ -160,16 +167,17 @@ TEST(ConfirmBox, ButtonCaptions)
         });
     bool checked = false;
     ShowConfirmBox(QStringLiteral("Confirm"), QStringLiteral("Go on?"), QString(), QString(), QString(), 0, checked, 0);
-    ShowConfirmBox(QStringLiteral("Confirm"), QStringLiteral("Go on?"), QStringLiteral("Replace"), QStringLiteral("Skip"),
-                   QString(), 0, checked, 0);
+    ShowConfirmBox(QStringLiteral("Confirm"), QStringLiteral("Go on?"), QStringLiteral("Replace"),
+                   QStringLiteral("Skip"), QString(), 0, checked, 0);
     EXPECT_EQ(dialogs.shownCount(), 2);
 }
 
 TEST(ConfirmBox, LongTextWrapsInsideTheIndentedRectangle)
 {
-    const QString longText = QStringLiteral("Found in record 1044.\r\n\r\nReplace Description 'the printer on the "
-                                            "third floor jams whenever somebody prints labels' with 'BLANK'?\tand\tmore "
-                                            "words to make this run over several lines of the box");
+    const QString longText =
+        QStringLiteral("Found in record 1044.\r\n\r\nReplace Description 'the printer on the "
+                       "third floor jams whenever somebody prints labels' with 'BLANK'?\tand\tmore "
+                       "words to make this run over several lines of the box");
     QImage picture;
     QRect textRect;
     QList<int> heights;
@@ -207,6 +215,38 @@ TEST(ConfirmBox, LongTextWrapsInsideTheIndentedRectangle)
     EXPECT_GT(dark(60, 370), 0);
     EXPECT_EQ(dark(370, 380), 0);
     EXPECT_EQ(dark(44, 60), 0);
+}
+
+TEST(ConfirmBox, EveryLineBreakTheProgramWritesBreaksTheLine)
+{
+    // Messages break lines with CR LF, LF or a lone CR; each is one break,
+    // never a blank drawn inside one long line.
+    const QStringList texts = {QStringLiteral("Found in record 14.\n\nReplace Status?"),
+                               QStringLiteral("Found in record 14.\r\rReplace Status?"),
+                               QStringLiteral("Found in record 14.\r\n\r\nReplace Status?")};
+    QList<int> heights;
+    QStringList messages;
+    ScriptedDialogs dialogs;
+    for (int i = 0; i < texts.size() + 1; ++i) {
+        dialogs.then([&](QDialog& d) {
+            heights.append(formOf(d).TextRect().height());
+            messages.append(formOf(d).Message());
+            return click(d, "OKButton");
+        });
+    }
+    bool checked = false;
+    ShowConfirmBox(QStringLiteral("Confirm"), QStringLiteral("One line."), QString(), QString(), QString(), 0, checked,
+                   0);
+    for (const QString& text : texts) {
+        ShowConfirmBox(QStringLiteral("Confirm Replace"), text, QString(), QString(), QString(), 0, checked, 0);
+    }
+    ASSERT_EQ(heights.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(texts[i - 1].toStdString());
+        EXPECT_EQ(heights[i], heights[1]);
+        EXPECT_GE(heights[i], 3 * heights[0]) << "three lines: the found line, a blank one and the question";
+        EXPECT_EQ(messages[i], texts[i - 1]) << "the message itself is kept as given";
+    }
 }
 
 TEST(ConfirmBox, HelpSaysItIsNotInstalledAndKeepsTheQuestion)
