@@ -250,6 +250,7 @@ void TableCursor::catchUp()
 void TableCursor::forgetRecNos()
 {
     landmarks_.clear();
+    anchors_.clear();
     firstRecNo_ = -1;
 }
 
@@ -277,10 +278,15 @@ bool TableCursor::takeFirstRow(Statement& s)
     if (!readRow(s, e)) {
         return false;
     }
+    holdOnly(std::move(e));
+    return true;
+}
+
+void TableCursor::holdOnly(Entry e)
+{
     clearWindow();
     win_.push_back(std::move(e));
     pos_ = 0;
-    return true;
 }
 
 void TableCursor::checkFresh()
@@ -529,19 +535,33 @@ bool TableCursor::moveTo(int recNo)
 
 bool TableCursor::seekRecNo(int recNo)
 {
+    Entry e;
+    if (!readRecNo(recNo, e)) {
+        return false;
+    }
+    holdOnly(std::move(e));
+    firstRecNo_ = recNo;
+    return true;
+}
+
+bool TableCursor::readRecNo(int recNo, Entry& e)
+{
     // An OFFSET walks the index row by row, so the walk starts at the
     // nearest row whose number is known: an end of the range, an end of
-    // the window, or a landmark.
+    // the window, a landmark or an anchor.
     struct Start {
         qint64 skip;
         QVariantList key;   // walk on from this key; empty: from an end of the range
         bool reverse;
     };
+    auto byRowId = [this, &e](qint64 rowId) {
+        auto s = select(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId}, false, QStringLiteral("LIMIT 1"));
+        return readRow(*s, e);
+    };
     for (const Landmark& m : landmarks_) {
         // A row whose number is known is found by its identity, not walked to.
         if (m.seen == c_.writeCount() && m.recNo == recNo) {
-            if (seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {m.rowId})) {
-                firstRecNo_ = recNo;
+            if (byRowId(m.rowId)) {
                 return true;
             }
             break;
@@ -584,16 +604,18 @@ bool TableCursor::seekRecNo(int recNo)
             fromEnd = true;
         }
     }
-    if (fromEnd) {
-        Entry e;
-        if (readFromEnd(1, best.skip, QString(), [this, &e](Statement& row) { readValues(row, e); }) == 0) {
-            return false;
+    if (anchorsFor(best.skip)) {
+        const Landmark* a = anchorBefore(recNo);
+        if (a->recNo == recNo && byRowId(a->rowId)) {
+            return true;
         }
-        clearWindow();
-        win_.push_back(std::move(e));
-        pos_ = 0;
-        firstRecNo_ = recNo;
-        return true;
+        if (a->recNo < recNo && recNo - a->recNo - 1 < best.skip) {
+            best = Start{recNo - a->recNo - 1, a->key, false};
+            fromEnd = false;
+        }
+    }
+    if (fromEnd) {
+        return readFromEnd(1, best.skip, QString(), [this, &e](Statement& row) { readValues(row, e); }) != 0;
     }
     std::shared_ptr<Statement> s;
     const QString tail = QStringLiteral("LIMIT 1 OFFSET %1").arg(best.skip);
@@ -605,15 +627,60 @@ bool TableCursor::seekRecNo(int recNo)
                                           best.reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
         s = select(cond, binds, best.reverse, tail);
     }
-    Entry e;
-    if (!readRow(*s, e)) {
+    return readRow(*s, e);
+}
+
+void TableCursor::setAnchorSpacing(int spacing)
+{
+    if (spacing != anchorSpacing_) {
+        anchors_.clear();
+        anchorSpacing_ = std::max(spacing, 0);
+    }
+}
+
+void TableCursor::countWithAnchors()
+{
+    // Only the row identity and the order's fields: the walk reads the
+    // index alone where the database keeps those in it.
+    std::vector<int> columns;
+    const QString head = headReading(std::vector<bool>(size_t(info_->fields.Count()), false), -1, columns);
+    const qint64 others = othersStamp();
+    anchors_.clear();
+    auto s = select(QString(), {}, false, QString(), head);
+    struct ResetAfter {
+        Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    SomeColumns row(*s, columns);
+    qint64 n = 0;
+    for (; s->step(); ++n) {
+        if (n % anchorSpacing_ == 0) {
+            anchors_.push_back(Landmark{n + 1, row.int64(0), keyOfRow(row), c_.writeCount()});
+        }
+    }
+    count_ = int(n);
+    countSeen_ = c_.writeCount();
+    countOthers_ = others;
+}
+
+const TableCursor::Landmark* TableCursor::anchorBefore(qint64 recNo) const
+{
+    if (anchors_.empty() || count_ < 0 || anchors_.front().seen != c_.writeCount() || recNo < 1) {
+        return nullptr;
+    }
+    const size_t at = std::min(size_t((recNo - 1) / anchorSpacing_), anchors_.size() - 1);
+    return &anchors_[at];
+}
+
+bool TableCursor::anchorsFor(qint64 skip)
+{
+    if (anchorSpacing_ <= 0 || skip <= anchorSpacing_) {
         return false;
     }
-    clearWindow();
-    win_.push_back(std::move(e));
-    pos_ = 0;
-    firstRecNo_ = recNo;
-    return true;
+    if (anchorBefore(1) == nullptr) {
+        countWithAnchors();
+    }
+    return anchorBefore(1) != nullptr;
 }
 
 QVariantList TableCursor::keyOfRow(const Statement& s) const
@@ -669,6 +736,12 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
         pageLast = std::min(pageLast, total);
         if (total - pageLast < best.skip) {
             best = Start{total - pageLast, {}, true};
+        }
+    }
+    if (anchorsFor(best.skip)) {
+        const Landmark* a = anchorBefore(recNo);
+        if (recNo - a->recNo < best.skip) {
+            best = Start{recNo - a->recNo, a->key, false};
         }
     }
     const qint64 rows = best.reverse ? pageLast - recNo + 1 : count;
@@ -824,7 +897,13 @@ int TableCursor::knownRecNo()
 
 int TableCursor::recordCount()
 {
-    if (!countHolds()) {
+    if (countHolds()) {
+        return count_;
+    }
+    if (anchorSpacing_ > 0) {
+        countWithAnchors();
+    } else {
+        anchors_.clear();
         QVariantList binds;
         const QString range = rangeWhere(binds);
         QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
@@ -867,6 +946,7 @@ int TableCursor::recordCountAtMost(int limit)
     const int n = int(r.stmt->int64(0));
     if (n < limit) {
         // Short of the limit, the count is the whole count.
+        anchors_.clear();
         count_ = n;
         countSeen_ = c_.writeCount();
         countOthers_ = others;
