@@ -70,7 +70,7 @@ QVariantList TableCursor::keyOf(const Entry& e) const
     return key;
 }
 
-QString TableCursor::rangeWhere(QVariantList& binds) const
+QString TableCursor::rangeWhere(QVariantList& binds, bool valued) const
 {
     const DriverBehaviour& b = c_.behaviour();
     if (!rangeStart_.isEmpty() && rangeStart_ == rangeEnd_) {
@@ -80,7 +80,9 @@ QString TableCursor::rangeWhere(QVariantList& binds) const
     if (!rangeStart_.isEmpty()) {
         parts.append(keyCondition(b, order_, rangeStart_, KeyCompare::GreaterEqual, binds));
     }
-    if (!rangeEnd_.isEmpty()) {
+    if (valued && blanksApart() && rangeEnd_.size() == 1) {
+        parts.append(blankPart(false, binds));
+    } else if (!rangeEnd_.isEmpty()) {
         parts.append(keyCondition(b, order_, rangeEnd_, KeyCompare::LessEqual, binds));
     }
     return parts.join(QLatin1String(" AND "));
@@ -177,10 +179,10 @@ QString TableCursor::headReading(const std::vector<bool>& read, int also, std::v
 }
 
 QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
-                                const QString& head) const
+                                const QString& head, bool valued) const
 {
     QStringList where;
-    const QString range = rangeWhere(rangeBinds);
+    const QString range = rangeWhere(rangeBinds, valued);
     if (!range.isEmpty()) {
         where.append(range);
     }
@@ -199,10 +201,10 @@ QString TableCursor::selectText(const QString& extra, bool reverse, const QStrin
 }
 
 std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse,
-                                               const QString& tail, const QString& head)
+                                               const QString& tail, const QString& head, bool valued)
 {
     QVariantList binds;
-    auto s = c_.prepare(selectText(extra, reverse, tail, binds, head));
+    auto s = c_.prepare(selectText(extra, reverse, tail, binds, head, valued));
     binds.append(extraBinds);
     for (int i = 0; i < binds.size(); ++i) {
         s->bind(i, binds[i]);
@@ -625,7 +627,7 @@ bool TableCursor::readRecNo(int recNo, Entry& e)
         QVariantList binds;
         const QString cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
                                           best.reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
-        s = select(cond, binds, best.reverse, tail);
+        s = select(cond, binds, best.reverse, tail, QString(), !best.reverse && best.key[0].isValid());
     }
     return readRow(*s, e);
 }
@@ -775,7 +777,8 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
             cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
         }
         binds << rows << best.skip;
-        auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head);
+        auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head,
+                        !best.key.isEmpty() && best.key[0].isValid());
         struct ResetAfter {
             Statement& s;
             ~ResetAfter() { s.reset(); }

@@ -133,7 +133,11 @@ private:
     // each of head()'s (-1 for a field not read); head() itself, and
     // columnOf empty, when read is empty.
     QString headReading(const std::vector<bool>& read, int also, std::vector<int>& columnOf) const;
-    QString rangeWhere(QVariantList& binds) const;
+    // The range's condition. Valued, for rows after a key whose first value
+    // is not blank: without the blanks a range ending at a value lets in
+    // (they all come before such a key), so that the database seeks the
+    // key in the index rather than walking to it.
+    QString rangeWhere(QVariantList& binds, bool valued = false) const;
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
     bool readRow(Statement& s, Entry& e) const;
@@ -149,12 +153,14 @@ private:
     void takeWritten(Entry e, const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
-    // Head, when given, is what the text starts with in place of head().
+    // Head, when given, is what the text starts with in place of head();
+    // valued as rangeWhere's.
     QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
-                       const QString& head = QString()) const;
+                       const QString& head = QString(), bool valued = false) const;
     // Runs selectText's statement; returns the open statement.
     std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse,
-                                      const QString& tail = QString(), const QString& head = QString());
+                                      const QString& tail = QString(), const QString& head = QString(),
+                                      bool valued = false);
     bool seekOne(const QString& extra, const QVariantList& binds, bool reverse = false);
     // Makes the statement's first row the only row of the window; false when it has none.
     bool takeFirstRow(Statement& s);
