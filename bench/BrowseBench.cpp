@@ -147,9 +147,11 @@ QString plainRange(bool sql)
 QString plainOrder(bool sql, bool reverse)
 {
     const QString caseless = sql ? QStringLiteral(" COLLATE nocase") : QStringLiteral(" COLLATE NOCASE");
-    return reverse
-        ? QStringLiteral("%1%2 DESC%3, %4 DESC").arg(fld_PRIORITY, caseless, sql ? " NULLS LAST" : "", fld_ID)
-        : QStringLiteral("%1%2%3, %4").arg(fld_PRIORITY, caseless, sql ? " NULLS FIRST" : "", fld_ID);
+    // Every column's nulls where the index keeps them (lowest), so that the
+    // server reads the index in order rather than sorting the range.
+    const QString nulls = sql ? (reverse ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) : QString();
+    return reverse ? QStringLiteral("%1%2 DESC%3, %4 DESC%3").arg(fld_PRIORITY, caseless, nulls, fld_ID)
+                   : QStringLiteral("%1%2%3, %4%3").arg(fld_PRIORITY, caseless, nulls, fld_ID);
 }
 
 // The plain statement of a screen from the nearer end: Reverse reads
