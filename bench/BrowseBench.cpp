@@ -2,14 +2,18 @@
 // index, ranged from the empty value to "Z") on the demo database: Ctrl+End
 // (the last screen of 40 rows read and the view put on the last row),
 // Ctrl+Home (the first screen, the first row) and the scroll bar dragged to
-// 75 % (the screen there, the view on its first row), each from a view that
-// has read nothing yet but knows its count, as the list does before the
-// user jumps. On the shared directory the table's own pages; in SQL mode
+// 75 % and to 50 % (the screen there, the view on its first row), each from
+// a view that has read nothing yet but knows its count, as the list does
+// before the user jumps. On the shared directory the table's own pages; in SQL mode
 // (KEST_BENCH_PG or KEST_TEST_PG) the browse query's. Beside each, plain
-// SQLite or libpq reading the same 40 rows by the same query from the
-// nearer end of the range (LIMIT, OFFSET, the index's order, reversed from
-// the end). Every run checks, before its time counts, that it read the 40
-// IDs the plain query gives and stands on the row asked for.
+// SQLite or libpq doing the same work as a careful program: the shared
+// directory's screen in one statement, as the engine reads it there; SQL
+// mode's in the same two parts as the engine, the screen's IDs by LIMIT and
+// OFFSET from the nearer end of the range (reversed from the end), then
+// their rows by ID, both in one read-only snapshot so that the IDs and the
+// rows agree. Every run of either side checks, before its time counts,
+// that it read the 40 rows at the position (against the range's IDs in
+// order, read once whole) and, for the view, stands on the row asked for.
 
 #include "DemoDatabase.h"
 #include "OutputCheck.h"
@@ -78,8 +82,9 @@ std::unique_ptr<TFilterTable> openRequests(bool sql)
     return t;
 }
 
-// Where a jump goes: 0 Ctrl+Home, 1 Ctrl+End, 2 the scroll bar at 75 %.
-enum Jump { Home, End, At75 };
+// Where a jump goes: 0 Ctrl+Home, 1 Ctrl+End, 2 and 3 the scroll bar at
+// 75 % and at 50 % (as far from either end as a row can be).
+enum Jump { Home, End, At75, At50 };
 
 // The first row of the screen a jump shows in a view of Count rows.
 qint64 screenTop(Jump jump, qint64 count)
@@ -91,6 +96,8 @@ qint64 screenTop(Jump jump, qint64 count)
         return std::max<qint64>(0, count - kScreen);
     case At75:
         return count * 3 / 4;
+    case At50:
+        return count / 2;
     }
     return 0;
 }
@@ -129,17 +136,31 @@ const Shown& shown()
     return s;
 }
 
-// The plain statement of a screen: the range and the index's order (blanks
-// lowest, text without regard to case), from the nearer end: Reverse reads
-// backwards from the last row. PostgreSQL's $1 / SQLite's ?1 is the OFFSET.
-QString plainScreen(bool sql, bool reverse)
+// The range's condition and the index's order (blanks lowest, text
+// without regard to case), forwards or backwards from the last row.
+QString plainRange(bool sql)
 {
     const QString caseless = sql ? QStringLiteral(" COLLATE nocase") : QStringLiteral(" COLLATE NOCASE");
-    const QString order = reverse
-        ? QStringLiteral("%1%2 DESC%3, %4 DESC").arg(fld_PRIORITY, caseless, sql ? " NULLS LAST" : "", fld_ID)
-        : QStringLiteral("%1%2%3, %4").arg(fld_PRIORITY, caseless, sql ? " NULLS FIRST" : "", fld_ID);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE (%3%4 <= 'Z' OR %3 IS NULL) ORDER BY %5 LIMIT %6 OFFSET %7")
-        .arg(shown().columns.join(QStringLiteral(", ")), tblLog, fld_PRIORITY, caseless, order)
+    return QStringLiteral("(%1%2 <= 'Z' OR %1 IS NULL)").arg(fld_PRIORITY, caseless);
+}
+
+QString plainOrder(bool sql, bool reverse)
+{
+    const QString caseless = sql ? QStringLiteral(" COLLATE nocase") : QStringLiteral(" COLLATE NOCASE");
+    // Every column's nulls where the index keeps them (lowest), so that the
+    // server reads the index in order rather than sorting the range.
+    const QString nulls = sql ? (reverse ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) : QString();
+    return reverse ? QStringLiteral("%1%2 DESC%3, %4 DESC%3").arg(fld_PRIORITY, caseless, nulls, fld_ID)
+                   : QStringLiteral("%1%2%3, %4%3").arg(fld_PRIORITY, caseless, nulls, fld_ID);
+}
+
+// The plain statement of a screen from the nearer end: Reverse reads
+// backwards from the last row. PostgreSQL's $1 / SQLite's ?1 is the OFFSET.
+// Columns are what it reads: the list's, or the ID alone.
+QString plainScreen(bool sql, bool reverse, const QString& columns)
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT %5 OFFSET %6")
+        .arg(columns, tblLog, plainRange(sql), plainOrder(sql, reverse))
         .arg(kScreen)
         .arg(sql ? QStringLiteral("$1") : QStringLiteral("?1"));
 }
@@ -178,7 +199,7 @@ QList<qint64> plainSqliteScreen(Jump jump)
     const PlainStart start = plainStart(jump, openCount(false));
     sqlite3_stmt*& s = statements[start.reverse ? 1 : 0];
     if (s == nullptr) {
-        const QByteArray sql = plainScreen(false, start.reverse).toUtf8();
+        const QByteArray sql = plainScreen(false, start.reverse, shown().columns.join(QStringLiteral(", "))).toUtf8();
         if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(fx().plain));
             std::abort();
@@ -197,47 +218,121 @@ QList<qint64> plainSqliteScreen(Jump jump)
     return ids;
 }
 
-QList<qint64> plainPgScreen(Jump jump)
-{
-    static bool prepared[2] = {false, false};
-    const PlainStart start = plainStart(jump, openCount(true));
-    const char* name = start.reverse ? "screenBack" : "screenOn";
-    PGconn* c = pg().plain;
-    if (!prepared[start.reverse ? 1 : 0]) {
-        PGresult* r = PQprepare(c, name, plainScreen(true, start.reverse).toUtf8().constData(), 1, nullptr);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            std::fprintf(stderr, "%s\n", PQerrorMessage(c));
+// A statement's result, cleared when it goes; aborts the run when the
+// statement failed.
+struct PgResult {
+    PGresult* r;
+    PgResult(PGresult* result, ExecStatusType wanted) : r(result)
+    {
+        if (PQresultStatus(r) != wanted) {
+            std::fprintf(stderr, "%s\n", PQerrorMessage(pg().plain));
             std::abort();
         }
-        PQclear(r);
-        prepared[start.reverse ? 1 : 0] = true;
     }
-    const QByteArray offset = QByteArray::number(start.offset);
-    const char* values[] = {offset.constData()};
-    PGresult* r = PQexecPrepared(c, name, 1, values, nullptr, nullptr, 0);
-    QList<qint64> ids;
-    for (int row = 0; row < PQntuples(r); ++row) {
-        for (int col = 0; col < PQnfields(r); ++col) {
-            benchmark::DoNotOptimize(QVariant(QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col))));
+    ~PgResult() { PQclear(r); }
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+};
+
+void preparePg(const char* name, const QString& sql, int params)
+{
+    PgResult(PQprepare(pg().plain, name, sql.toUtf8().constData(), params, nullptr), PGRES_COMMAND_OK);
+}
+
+QList<qint64> plainPgScreen(Jump jump)
+{
+    static bool prepared = false;
+    PGconn* c = pg().plain;
+    if (!prepared) {
+        preparePg("keysOn", plainScreen(true, false, fld_ID), 1);
+        preparePg("keysBack", plainScreen(true, true, fld_ID), 1);
+        preparePg("rows",
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ANY($1::bigint[]) ORDER BY %4")
+                      .arg(shown().columns.join(QStringLiteral(", ")), tblLog, fld_ID, plainOrder(true, false)),
+                  1);
+        prepared = true;
+    }
+    const PlainStart start = plainStart(jump, openCount(true));
+    // The IDs and their rows from one snapshot: a request written between
+    // the two reads would otherwise show where it no longer is.
+    PgResult(PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), PGRES_COMMAND_OK);
+    QList<qint64> keys;
+    {
+        const QByteArray offset = QByteArray::number(start.offset);
+        const char* values[] = {offset.constData()};
+        const PgResult r(PQexecPrepared(c, start.reverse ? "keysBack" : "keysOn", 1, values, nullptr, nullptr, 0),
+                         PGRES_TUPLES_OK);
+        for (int row = 0; row < PQntuples(r.r); ++row) {
+            keys << QByteArray(PQgetvalue(r.r, row, 0)).toLongLong();
         }
-        ids << QByteArray(PQgetvalue(r, row, 0)).toLongLong();
     }
-    PQclear(r);
-    if (start.reverse) {
-        std::reverse(ids.begin(), ids.end());
+    QList<qint64> ids;
+    if (!keys.isEmpty()) {
+        QByteArray list = "{";
+        for (const qint64 k : keys) {
+            list += QByteArray::number(k) + ',';
+        }
+        list.back() = '}';
+        const char* values[] = {list.constData()};
+        const PgResult r(PQexecPrepared(c, "rows", 1, values, nullptr, nullptr, 0), PGRES_TUPLES_OK);
+        for (int row = 0; row < PQntuples(r.r); ++row) {
+            for (int col = 0; col < PQnfields(r.r); ++col) {
+                benchmark::DoNotOptimize(
+                    QVariant(QString::fromUtf8(PQgetvalue(r.r, row, col), PQgetlength(r.r, row, col))));
+            }
+            ids << QByteArray(PQgetvalue(r.r, row, 0)).toLongLong();
+        }
+    }
+    PgResult(PQexec(c, "COMMIT"), PGRES_COMMAND_OK);
+    return ids;
+}
+
+// The range's IDs in order, read whole once outside the timing: what every
+// screen is checked against.
+const QList<qint64>& rangeIds(bool sql)
+{
+    static QList<qint64> lists[2];
+    QList<qint64>& ids = lists[sql ? 1 : 0];
+    if (!ids.isEmpty()) {
+        return ids;
+    }
+    const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
+                             .arg(fld_ID, tblLog, plainRange(sql), plainOrder(sql, false));
+    if (sql) {
+        const PgResult r(PQexec(pg().plain, text.toUtf8().constData()), PGRES_TUPLES_OK);
+        ids.reserve(PQntuples(r.r));
+        for (int row = 0; row < PQntuples(r.r); ++row) {
+            ids << QByteArray(PQgetvalue(r.r, row, 0)).toLongLong();
+        }
+    } else {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(fx().plain, text.toUtf8().constData(), -1, &s, nullptr);
+        while (s != nullptr && sqlite3_step(s) == SQLITE_ROW) {
+            ids << sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
     }
     return ids;
 }
 
-// The screen's IDs as the plain query gives them, read once outside the timing.
-const QList<qint64>& expectedScreen(Jump jump, bool sql)
+// The screen's IDs at the jump's position, from the range read whole.
+QList<qint64> expectedScreen(Jump jump, bool sql)
 {
-    static QList<qint64> screens[2][3];
-    QList<qint64>& s = screens[sql ? 1 : 0][jump];
-    if (s.isEmpty()) {
-        s = sql ? plainPgScreen(jump) : plainSqliteScreen(jump);
+    const QList<qint64>& all = rangeIds(sql);
+    return all.mid(screenTop(jump, all.size()), kScreen);
+}
+
+// What is wrong with a screen read at the jump (nothing when it is right).
+QString screenFault(const QList<qint64>& ids, const QList<qint64>& wanted)
+{
+    if (ids == wanted) {
+        return QString();
     }
-    return s;
+    return QStringLiteral("read %1 rows from %2, where %3 from %4 were wanted")
+        .arg(ids.size())
+        .arg(ids.value(0))
+        .arg(wanted.size())
+        .arg(wanted.value(0));
 }
 
 // ---- the view: a new one each time (its pages and the places they found
@@ -253,9 +348,9 @@ void View_Jump(benchmark::State& state)
     const qint64 count = openCount(sql);
     const qint64 top = screenTop(jump, count);
     const qint64 on = standsOn(jump, count);
-    const QList<qint64>& wanted = expectedScreen(jump, sql);
-    if (wanted.size() != std::min<qint64>(kScreen, count - top)) {
-        state.SkipWithError("the plain query did not give the screen");
+    const QList<qint64> wanted = expectedScreen(jump, sql);
+    if (count != rangeIds(sql).size() || wanted.size() != std::min<qint64>(kScreen, count - top)) {
+        state.SkipWithError("the view's count is not the range's");
         return;
     }
     TRowDisplay display;
@@ -274,12 +369,8 @@ void View_Jump(benchmark::State& state)
             }
             const qint64 at = sql ? t->BrowseID.toLongLong() : t->FieldByName(fld_ID)->AsInteger();
             const qint64 wantedAt = jump == End ? wanted.last() : wanted.first();
-            if (ids != wanted) {
-                return QStringLiteral("read %1 rows from %2, where %3 from %4 were wanted")
-                    .arg(ids.size())
-                    .arg(ids.value(0))
-                    .arg(wanted.size())
-                    .arg(wanted.value(0));
+            if (const QString fault = screenFault(ids, wanted); !fault.isEmpty()) {
+                return fault;
             }
             return placed && at == wantedAt ? QString() : QStringLiteral("stands on %1, not %2").arg(at).arg(wantedAt);
         });
@@ -297,21 +388,20 @@ void Plain_Jump(benchmark::State& state)
     }
     const Jump jump = Jump(state.range(0));
     const bool sql = sqlMode(state);
-    const QList<qint64>& wanted = expectedScreen(jump, sql);
+    const QList<qint64> wanted = expectedScreen(jump, sql);
     for (auto _ : state) {
         const QList<qint64> ids = sql ? plainPgScreen(jump) : plainSqliteScreen(jump);
-        if (!kest::bench::checked(state,
-                                  [&] { return ids == wanted ? QString() : QStringLiteral("another screen"); })) {
+        if (!kest::bench::checked(state, [&] { return screenFault(ids, wanted); })) {
             break;
         }
     }
 }
 
-// Arguments: the jump (Home, End, At75) and the server (0 the shared directory, 1 SQL mode).
+// Arguments: the jump (Home, End, At75, At50) and the server (0 the shared directory, 1 SQL mode).
 void jumps(benchmark::internal::Benchmark* b)
 {
     for (const int server : {0, 1}) {
-        for (const int jump : {Home, End, At75}) {
+        for (const int jump : {Home, End, At75, At50}) {
             b->Args({jump, server});
         }
     }
@@ -330,8 +420,10 @@ int main(int argc, char** argv)
                                           {"Ctrl+Home", "View_Jump/0/0", "Plain_Jump/0/0"},
                                           {"Ctrl+End", "View_Jump/1/0", "Plain_Jump/1/0"},
                                           {"Scroll bar 75%", "View_Jump/2/0", "Plain_Jump/2/0"},
+                                          {"Scroll bar 50%", "View_Jump/3/0", "Plain_Jump/3/0"},
                                           {"Ctrl+Home, SQL mode", "View_Jump/0/1", "Plain_Jump/0/1"},
                                           {"Ctrl+End, SQL mode", "View_Jump/1/1", "Plain_Jump/1/1"},
                                           {"Scroll bar 75%, SQL mode", "View_Jump/2/1", "Plain_Jump/2/1"},
+                                          {"Scroll bar 50%, SQL mode", "View_Jump/3/1", "Plain_Jump/3/1"},
                                       });
 }

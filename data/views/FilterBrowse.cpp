@@ -42,6 +42,7 @@ QVector<kest::db::OrderColumn> browseOrder(const TFilterTable& t, const TField& 
 void TFilterTable::SetUseQuery(bool Value)
 {
     useQuery_ = Value;
+    applyAnchorSpacing();
     if (Value && BrowseQuery == nullptr) {
         BrowseQuery = std::make_unique<TFilterQuery>();
         BrowseQuery->Table = this;
@@ -225,23 +226,10 @@ QVariantList TFilterTable::browseIDsAt(qint64 First, qint64 Count)
         return {};
     }
     Count = std::min(Count, total - First);
-    // A row found before keeps its place only while the view's order, its
-    // range and the table's rows are as they were.
-    kest::SqlWhere range;
-    const QString rangeText = rangeSQL(range);
-    kest::db::Connection& connection = Database()->connection();
-    QStringList stamp{IndexName(),
-                      IndexFieldNames(),
-                      rangeText,
-                      QString::number(total),
-                      QString::number(connection.writeCount()),
-                      QString::number(connection.tableChangeCount(TableName()))};
-    for (const QVariant& v : range.values) {
-        stamp << v.toString();
-    }
-    if (stamp.join(QLatin1Char('\n')) != browseMarksStamp_) {
+    const QString stamp = browseStamp(total);
+    if (stamp != browseMarksStamp_) {
         browseMarks_.clear();
-        browseMarksStamp_ = stamp.join(QLatin1Char('\n'));
+        browseMarksStamp_ = stamp;
     }
     // An OFFSET walks the rows it passes over, so the read starts at the
     // nearest known row: the view's first, its last (reading backwards),
@@ -263,7 +251,25 @@ QVariantList TFilterTable::browseIDsAt(qint64 First, qint64 Count)
             best = Start{First - m.row, m.id, true};
         }
     }
+    // However far the row is from those, an anchor is fewer than
+    // AnchorSpacing rows before it.
+    if (const int spacing = AnchorSpacing(); spacing > 0 && best.skip > spacing) {
+        readBrowseAnchors(stamp);
+        const qint64 at = std::min<qint64>(First / spacing, browseAnchors_.size() - 1);
+        if (at >= 0 && First - at * spacing < best.skip) {
+            best = Start{First - at * spacing, browseAnchors_.at(at), true};
+        }
+    }
     QVariantList ids = browseIDsFrom(best.from, best.forward, Count, best.skip);
+    if (ids.isEmpty() && best.from.isValid()) {
+        // The row it started from is gone (no change count told of it): the
+        // places found are dropped and the page is read from the start.
+        browseMarks_.clear();
+        browseAnchors_.clear();
+        browseAnchorsStamp_.clear();
+        best = Start{First, QVariant(), true};
+        ids = browseIDsFrom(QVariant(), true, Count, First);
+    }
     if (!best.forward) {
         std::reverse(ids.begin(), ids.end());
     }
@@ -279,6 +285,58 @@ QVariantList TFilterTable::browseIDsAt(qint64 First, qint64 Count)
         }
     }
     return ids;
+}
+
+QString TFilterTable::browseStamp(qint64 Total)
+{
+    kest::SqlWhere range;
+    const QString rangeText = rangeSQL(range);
+    kest::db::Connection& connection = Database()->connection();
+    QStringList stamp{IndexName(),
+                      IndexFieldNames(),
+                      rangeText,
+                      QString::number(Total),
+                      QString::number(connection.writeCount()),
+                      QString::number(connection.tableChangeCount(TableName()))};
+    for (const QVariant& v : range.values) {
+        stamp << v.toString();
+    }
+    return stamp.join(QLatin1Char('\n'));
+}
+
+void TFilterTable::readBrowseAnchors(const QString& Stamp)
+{
+    if (Stamp == browseAnchorsStamp_) {
+        return;
+    }
+    browseAnchors_.clear();
+    browseAnchorsStamp_.clear();
+    const int spacing = AnchorSpacing();
+    if (spacing <= 0) {
+        return;
+    }
+    // The database numbers the rows as it walks the range in the view's
+    // order and sends only every spacing-th ID, not the whole range.
+    const TField* idField = browseIdField();
+    const QString id = kest::db::checkedName(idField->FieldName());
+    kest::SqlWhere range;
+    range.prefix = QStringLiteral("r");
+    const QString rangeText = rangeSQL(range);
+    PrepareWorkQuery();
+    WorkQuery->SetSQL(
+        QStringLiteral("Select %1 from (Select %1, row_number() over (%2) as kest_n from %3%4) kest_rows"
+                       " where (kest_n - 1) % %5 = 0 order by kest_n")
+            .arg(id, kest::db::orderBy(Database()->connection().behaviour(), browseOrder(*this, *idField), false),
+                 kest::db::checkedName(TableName()),
+                 rangeText.isEmpty() ? QString() : QStringLiteral(" where ") + rangeText)
+            .arg(spacing));
+    bindWhere(*WorkQuery, range);
+    WorkQuery->Open();
+    for (; !WorkQuery->Eof(); WorkQuery->Next()) {
+        browseAnchors_ << WorkQuery->Fields(0)->Value();
+    }
+    WorkQuery->Close();
+    browseAnchorsStamp_ = Stamp;
 }
 
 QStringList TFilterTable::prepareBrowsePage()

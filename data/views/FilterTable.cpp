@@ -23,6 +23,8 @@ QString nameOfLine(const QString& line)
 
 TFilterTable::TFilterTable()
 {
+    // A list's far positions walk at most this many rows.
+    SetAnchorSpacing(512);
     Filters.BindDataSet(this);
     TDataSet::BeforeOpen = [this](TDataSet& ds) {
         if (BeforeOpen) {
@@ -257,7 +259,17 @@ int TFilterTable::RecNum()
     if (sortOrFilter_) {
         return int(KeyList.size());
     }
-    return TTable::Active() ? RecordCount() : 0;
+    if (!TTable::Active()) {
+        return 0;
+    }
+    if (useQuery_ && AnchorSpacing() > 0 && KnownRecordCount() < 0) {
+        // Counting walks the range anyway: its anchors are read with it,
+        // before the scroll bar is dragged.
+        const int count = RecordCount();
+        readBrowseAnchors(browseStamp(count));
+        return count;
+    }
+    return RecordCount();
 }
 
 int TFilterTable::RecNumAtMost(int Limit)

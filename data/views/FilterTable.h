@@ -388,6 +388,18 @@ private:
     // backwards: the view's count says where it is) or a row a page read
     // before found while nothing has changed since.
     QVariantList browseIDsAt(qint64 First, qint64 Count);
+    // What the view's order, range and table's rows stand at now, with
+    // Total the view's count: rows found before keep their places while it
+    // stays the same.
+    QString browseStamp(qint64 Total);
+    // Every AnchorSpacing-th ID of the view in its order, from its first
+    // row, read in one statement when the view's count is taken (or for
+    // the first far position after a change), and the stamp they were
+    // read at.
+    QVariantList browseAnchors_;
+    QString browseAnchorsStamp_;
+    // Reads them unless they are those of the stamp.
+    void readBrowseAnchors(const QString& Stamp);
     // Rows that page reads found, by their place in the view, and what the
     // view and its table stood at then (see browseIDsAt).
     struct BrowseMark {
@@ -407,6 +419,8 @@ private:
     bool walksAhead_ = false;
     quint64 walk_ = 0;
     bool useQuery_ = false;
+    // Browse mode reads its pages by query and keeps its own anchors.
+    bool cursorKeepsAnchors() const override { return !useQuery_; }
     bool useCountCache_ = true;
     FiltSortIniOptions iniOptions_ = 0;
     QString idFieldName_;

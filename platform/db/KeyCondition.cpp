@@ -82,9 +82,15 @@ QString keyCondition(const DriverBehaviour& b, const QVector<OrderColumn>& colum
         // the key and compare as not greater, as they should.
         QStringList names;
         QStringList marks;
+        // In a row value each column stands bare and the collation goes on
+        // the value it is compared with: the comparison is the same, and
+        // SQLite seeks a row value in the index only when its columns are
+        // bare (a single column it seeks either way).
+        const bool onValues = key.size() > 1;
         for (int i = 0; i < key.size(); ++i) {
-            names.append(col(b, columns[i]));
-            marks.append(QStringLiteral("?"));
+            const bool caseless = columns[i].caseInsensitive;
+            names.append(onValues ? columns[i].name : col(b, columns[i]));
+            marks.append(onValues && caseless ? QStringLiteral("?") + b.caseInsensitiveSuffix : QStringLiteral("?"));
             binds.append(key[i]);
         }
         if (key.size() == 1) {

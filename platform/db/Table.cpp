@@ -101,6 +101,7 @@ void TTable::InternalOpen()
     db_->attach(this, info_->name, exclusive_);
     auto cursor = std::make_unique<TableCursor>(db_->connection(), info_);
     tableCursor_ = cursor.get();
+    applyAnchorSpacing();
     try {
         // Where the server keeps the use, it travels with the first page's
         // read, and the answer is taken right after that read. A program
@@ -537,6 +538,19 @@ std::vector<bool> TTable::fieldsRead(const QStringList& Fields) const
         }
     }
     return read;
+}
+
+void TTable::SetAnchorSpacing(int Rows)
+{
+    anchorSpacing_ = std::max(Rows, 0);
+    applyAnchorSpacing();
+}
+
+void TTable::applyAnchorSpacing()
+{
+    if (tableCursor_ != nullptr) {
+        tableCursor_->setAnchorSpacing(cursorKeepsAnchors() ? anchorSpacing_ : 0);
+    }
 }
 
 int TTable::ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields)

@@ -99,6 +99,12 @@ public:
     // others' columns are null.
     using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
     int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields = {});
+    // Rows apart of the places its count keeps in the range, so that
+    // ReadRecords and moves to a far record number walk at most that many
+    // rows, however long the range (see TableCursor::setAnchorSpacing);
+    // 0 (the default) keeps none.
+    int AnchorSpacing() const { return anchorSpacing_; }
+    void SetAnchorSpacing(int Rows);
     // For a walk straight along the records (Next after Next): the values
     // of the named stored whole-number fields of up to Count records after
     // the current one, as the walk will meet them (see
@@ -141,6 +147,11 @@ protected:
     void InternalPost() override;
     void InternalDelete() override;
     void InternalCancel() override;
+    // Whether the table's own cursor keeps the anchors (a table that reads
+    // its pages another way keeps its own).
+    virtual bool cursorKeepsAnchors() const { return true; }
+    // Gives the cursor the spacing (see SetAnchorSpacing).
+    void applyAnchorSpacing();
 
 private:
     void checkClosedFor(const char* what) const;
@@ -160,6 +171,7 @@ private:
     QString masterFields_;
     bool readOnly_ = false;
     bool exclusive_ = false;
+    int anchorSpacing_ = 0;
     int keyFieldCount_ = 0;
     TIndexDefs indexDefs_{this};
     TDatabase* db_ = nullptr;

@@ -70,7 +70,7 @@ QVariantList TableCursor::keyOf(const Entry& e) const
     return key;
 }
 
-QString TableCursor::rangeWhere(QVariantList& binds) const
+QString TableCursor::rangeWhere(QVariantList& binds, bool valued) const
 {
     const DriverBehaviour& b = c_.behaviour();
     if (!rangeStart_.isEmpty() && rangeStart_ == rangeEnd_) {
@@ -80,7 +80,9 @@ QString TableCursor::rangeWhere(QVariantList& binds) const
     if (!rangeStart_.isEmpty()) {
         parts.append(keyCondition(b, order_, rangeStart_, KeyCompare::GreaterEqual, binds));
     }
-    if (!rangeEnd_.isEmpty()) {
+    if (valued && blanksApart() && rangeEnd_.size() == 1) {
+        parts.append(blankPart(false, binds));
+    } else if (!rangeEnd_.isEmpty()) {
         parts.append(keyCondition(b, order_, rangeEnd_, KeyCompare::LessEqual, binds));
     }
     return parts.join(QLatin1String(" AND "));
@@ -177,10 +179,10 @@ QString TableCursor::headReading(const std::vector<bool>& read, int also, std::v
 }
 
 QString TableCursor::selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
-                                const QString& head) const
+                                const QString& head, bool valued) const
 {
     QStringList where;
-    const QString range = rangeWhere(rangeBinds);
+    const QString range = rangeWhere(rangeBinds, valued);
     if (!range.isEmpty()) {
         where.append(range);
     }
@@ -199,10 +201,10 @@ QString TableCursor::selectText(const QString& extra, bool reverse, const QStrin
 }
 
 std::shared_ptr<Statement> TableCursor::select(const QString& extra, const QVariantList& extraBinds, bool reverse,
-                                               const QString& tail, const QString& head)
+                                               const QString& tail, const QString& head, bool valued)
 {
     QVariantList binds;
-    auto s = c_.prepare(selectText(extra, reverse, tail, binds, head));
+    auto s = c_.prepare(selectText(extra, reverse, tail, binds, head, valued));
     binds.append(extraBinds);
     for (int i = 0; i < binds.size(); ++i) {
         s->bind(i, binds[i]);
@@ -250,6 +252,7 @@ void TableCursor::catchUp()
 void TableCursor::forgetRecNos()
 {
     landmarks_.clear();
+    anchors_.clear();
     firstRecNo_ = -1;
 }
 
@@ -277,10 +280,15 @@ bool TableCursor::takeFirstRow(Statement& s)
     if (!readRow(s, e)) {
         return false;
     }
+    holdOnly(std::move(e));
+    return true;
+}
+
+void TableCursor::holdOnly(Entry e)
+{
     clearWindow();
     win_.push_back(std::move(e));
     pos_ = 0;
-    return true;
 }
 
 void TableCursor::checkFresh()
@@ -529,19 +537,33 @@ bool TableCursor::moveTo(int recNo)
 
 bool TableCursor::seekRecNo(int recNo)
 {
+    Entry e;
+    if (!readRecNo(recNo, e)) {
+        return false;
+    }
+    holdOnly(std::move(e));
+    firstRecNo_ = recNo;
+    return true;
+}
+
+bool TableCursor::readRecNo(int recNo, Entry& e)
+{
     // An OFFSET walks the index row by row, so the walk starts at the
     // nearest row whose number is known: an end of the range, an end of
-    // the window, or a landmark.
+    // the window, a landmark or an anchor.
     struct Start {
         qint64 skip;
         QVariantList key;   // walk on from this key; empty: from an end of the range
         bool reverse;
     };
+    auto byRowId = [this, &e](qint64 rowId) {
+        auto s = select(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId}, false, QStringLiteral("LIMIT 1"));
+        return readRow(*s, e);
+    };
     for (const Landmark& m : landmarks_) {
         // A row whose number is known is found by its identity, not walked to.
         if (m.seen == c_.writeCount() && m.recNo == recNo) {
-            if (seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {m.rowId})) {
-                firstRecNo_ = recNo;
+            if (byRowId(m.rowId)) {
                 return true;
             }
             break;
@@ -584,16 +606,18 @@ bool TableCursor::seekRecNo(int recNo)
             fromEnd = true;
         }
     }
-    if (fromEnd) {
-        Entry e;
-        if (readFromEnd(1, best.skip, QString(), [this, &e](Statement& row) { readValues(row, e); }) == 0) {
-            return false;
+    if (anchorsFor(best.skip)) {
+        const Landmark* a = anchorBefore(recNo);
+        if (a->recNo == recNo && byRowId(a->rowId)) {
+            return true;
         }
-        clearWindow();
-        win_.push_back(std::move(e));
-        pos_ = 0;
-        firstRecNo_ = recNo;
-        return true;
+        if (a->recNo < recNo && recNo - a->recNo - 1 < best.skip) {
+            best = Start{recNo - a->recNo - 1, a->key, false};
+            fromEnd = false;
+        }
+    }
+    if (fromEnd) {
+        return readFromEnd(1, best.skip, QString(), [this, &e](Statement& row) { readValues(row, e); }) != 0;
     }
     std::shared_ptr<Statement> s;
     const QString tail = QStringLiteral("LIMIT 1 OFFSET %1").arg(best.skip);
@@ -603,17 +627,62 @@ bool TableCursor::seekRecNo(int recNo)
         QVariantList binds;
         const QString cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
                                           best.reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
-        s = select(cond, binds, best.reverse, tail);
+        s = select(cond, binds, best.reverse, tail, QString(), !best.reverse && best.key[0].isValid());
     }
-    Entry e;
-    if (!readRow(*s, e)) {
+    return readRow(*s, e);
+}
+
+void TableCursor::setAnchorSpacing(int spacing)
+{
+    if (spacing != anchorSpacing_) {
+        anchors_.clear();
+        anchorSpacing_ = std::max(spacing, 0);
+    }
+}
+
+void TableCursor::countWithAnchors()
+{
+    // Only the row identity and the order's fields: the walk reads the
+    // index alone where the database keeps those in it.
+    std::vector<int> columns;
+    const QString head = headReading(std::vector<bool>(size_t(info_->fields.Count()), false), -1, columns);
+    const qint64 others = othersStamp();
+    anchors_.clear();
+    auto s = select(QString(), {}, false, QString(), head);
+    struct ResetAfter {
+        Statement& s;
+        ~ResetAfter() { s.reset(); }
+    } resetAfter{*s};
+    SomeColumns row(*s, columns);
+    qint64 n = 0;
+    for (; s->step(); ++n) {
+        if (n % anchorSpacing_ == 0) {
+            anchors_.push_back(Landmark{n + 1, row.int64(0), keyOfRow(row), c_.writeCount()});
+        }
+    }
+    count_ = int(n);
+    countSeen_ = c_.writeCount();
+    countOthers_ = others;
+}
+
+const TableCursor::Landmark* TableCursor::anchorBefore(qint64 recNo) const
+{
+    if (anchors_.empty() || count_ < 0 || anchors_.front().seen != c_.writeCount() || recNo < 1) {
+        return nullptr;
+    }
+    const size_t at = std::min(size_t((recNo - 1) / anchorSpacing_), anchors_.size() - 1);
+    return &anchors_[at];
+}
+
+bool TableCursor::anchorsFor(qint64 skip)
+{
+    if (anchorSpacing_ <= 0 || skip <= anchorSpacing_) {
         return false;
     }
-    clearWindow();
-    win_.push_back(std::move(e));
-    pos_ = 0;
-    firstRecNo_ = recNo;
-    return true;
+    if (anchorBefore(1) == nullptr) {
+        countWithAnchors();
+    }
+    return anchorBefore(1) != nullptr;
 }
 
 QVariantList TableCursor::keyOfRow(const Statement& s) const
@@ -671,6 +740,12 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
             best = Start{total - pageLast, {}, true};
         }
     }
+    if (anchorsFor(best.skip)) {
+        const Landmark* a = anchorBefore(recNo);
+        if (recNo - a->recNo < best.skip) {
+            best = Start{recNo - a->recNo, a->key, false};
+        }
+    }
     const qint64 rows = best.reverse ? pageLast - recNo + 1 : count;
     std::vector<int> columns;
     const QString head = headReading(fields, -1, columns);
@@ -702,7 +777,8 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
             cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
         }
         binds << rows << best.skip;
-        auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head);
+        auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head,
+                        !best.key.isEmpty() && best.key[0].isValid());
         struct ResetAfter {
             Statement& s;
             ~ResetAfter() { s.reset(); }
@@ -824,7 +900,13 @@ int TableCursor::knownRecNo()
 
 int TableCursor::recordCount()
 {
-    if (!countHolds()) {
+    if (countHolds()) {
+        return count_;
+    }
+    if (anchorSpacing_ > 0) {
+        countWithAnchors();
+    } else {
+        anchors_.clear();
         QVariantList binds;
         const QString range = rangeWhere(binds);
         QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
@@ -867,6 +949,7 @@ int TableCursor::recordCountAtMost(int limit)
     const int n = int(r.stmt->int64(0));
     if (n < limit) {
         // Short of the limit, the count is the whole count.
+        anchors_.clear();
         count_ = n;
         countSeen_ = c_.writeCount();
         countOthers_ = others;

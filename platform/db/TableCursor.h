@@ -46,6 +46,14 @@ public:
     void setRange(const QVariantList& start, const QVariantList& end);
     void clearRange();
     bool hasRange() const { return !rangeStart_.isEmpty() || !rangeEnd_.isEmpty(); }
+    // With a spacing above 0, counting the range walks its keys in order
+    // and keeps the key of every spacing-th row (an anchor), so that a
+    // record number far from any row read (a scroll bar dragged) is reached
+    // from the nearest anchor by a walk shorter than the spacing, however
+    // long the range. Anchors hold while the count they came with does and
+    // nothing was written; a far move taken after a write walks the range
+    // once more for new ones. 0 (the default) counts without them.
+    void setAnchorSpacing(int spacing);
 
     // The first row whose leading order fields equal the key (exact) or the
     // first row at or after it (nearest: the last row when there is none).
@@ -125,7 +133,11 @@ private:
     // each of head()'s (-1 for a field not read); head() itself, and
     // columnOf empty, when read is empty.
     QString headReading(const std::vector<bool>& read, int also, std::vector<int>& columnOf) const;
-    QString rangeWhere(QVariantList& binds) const;
+    // The range's condition. Valued, for rows after a key whose first value
+    // is not blank: without the blanks a range ending at a value lets in
+    // (they all come before such a key), so that the database seeks the
+    // key in the index rather than walking to it.
+    QString rangeWhere(QVariantList& binds, bool valued = false) const;
     QVariantList keyOf(const Entry& e) const;
     QVector<OrderColumn> fullOrder() const;
     bool readRow(Statement& s, Entry& e) const;
@@ -141,12 +153,14 @@ private:
     void takeWritten(Entry e, const Statement& s, int from = 0);
     // The text of "head WHERE range AND extra ORDER BY ..."; the range's
     // values are appended to rangeBinds (they come before extra's).
-    // Head, when given, is what the text starts with in place of head().
+    // Head, when given, is what the text starts with in place of head();
+    // valued as rangeWhere's.
     QString selectText(const QString& extra, bool reverse, const QString& tail, QVariantList& rangeBinds,
-                       const QString& head = QString()) const;
+                       const QString& head = QString(), bool valued = false) const;
     // Runs selectText's statement; returns the open statement.
     std::shared_ptr<Statement> select(const QString& extra, const QVariantList& extraBinds, bool reverse,
-                                      const QString& tail = QString(), const QString& head = QString());
+                                      const QString& tail = QString(), const QString& head = QString(),
+                                      bool valued = false);
     bool seekOne(const QString& extra, const QVariantList& binds, bool reverse = false);
     // Makes the statement's first row the only row of the window; false when it has none.
     bool takeFirstRow(Statement& s);
@@ -178,8 +192,13 @@ private:
     // of the values, in order, with its values bound; from head when given.
     std::shared_ptr<Statement> selectWhereIn(int field, const QVector<qint64>& values, const QString& head = QString());
     // Positions on record recNo by the shortest walk: from either end of
-    // the range or from a landmark's key. False when there is no such record.
+    // the range, from a landmark's key or an anchor's. False when there is
+    // no such record.
     bool seekRecNo(int recNo);
+    // Reads record recNo into e by that walk; false when there is none.
+    bool readRecNo(int recNo, Entry& e);
+    // Makes e the only row of the window, the current one.
+    void holdOnly(Entry e);
     // Whether the range ends at a value in an ascending first column, so
     // that its blanks (lowest) are read from the end after the rest.
     bool blanksApart() const;
@@ -203,6 +222,18 @@ private:
     std::deque<Landmark> landmarks_;
     // Keeps the mark first, dropping the oldest beyond a dozen.
     void addLandmark(const Landmark& mark);
+
+    // Records 1, 1 + spacing, 1 + 2 spacing ... of the range, taken with the
+    // count (see setAnchorSpacing).
+    int anchorSpacing_ = 0;
+    std::vector<Landmark> anchors_;
+    // Counts the range by walking its keys, keeping the anchors.
+    void countWithAnchors();
+    // The last anchor at or before record recNo; null when there are none
+    // that hold.
+    const Landmark* anchorBefore(qint64 recNo) const;
+    // Makes sure anchors hold before a walk of skip rows; true when they do.
+    bool anchorsFor(qint64 skip);
 
     Connection& c_;
     std::shared_ptr<const TableInfo> info_;

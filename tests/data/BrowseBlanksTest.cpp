@@ -12,6 +12,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace kest::test {
 namespace {
 
@@ -170,6 +172,58 @@ TEST_P(BrowseBlanks, PagesAfterTheRowsChangedFollowTheChange)
     const QList<int> changed{6, 7, 4, 11, 3, 9, 1, 2, 5, 10, 12};
     ASSERT_EQ(tableOrder(t), changed);
     expectPages(t, changed, 3, {9, 6, 8, 3, 0, 5, 7});
+}
+
+// Anchors every few rows, read with the count: a far page or position is
+// walked to from the nearest one, and still gives every record of the
+// range once in its place, blanks first, from either end and in any order,
+// after the rows changed and once the range is gone.
+TEST_P(BrowseBlanks, PagesAndPositionsFromAnchorsHoldEveryRecordOnce)
+{
+    QList<int> fromTheEnd = rows(int(kRange.size()) + 1);
+    std::reverse(fromTheEnd.begin(), fromTheEnd.end());
+    QList<int> shuffled = rows(int(kRange.size()) + 1);
+    std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+    for (const int spacing : {1, 2, 3}) {
+        SCOPED_TRACE(QStringLiteral("anchors %1 rows apart").arg(spacing).toStdString());
+        // A new view for each way through, so that the pages one read leave
+        // no nearer rows for the next.
+        auto everyWay = [&](const QList<int>& expected, const std::function<void(TFilterTable&)>& change) {
+            for (const QList<int>& order : {rows(int(expected.size()) + 1), fromTheEnd, shuffled}) {
+                TFilterTable t;
+                t.SetAnchorSpacing(spacing);
+                openRanked(t);
+                change(t);
+                ASSERT_EQ(t.RecNum(), expected.size());
+                for (const int size : {1, 2, 4}) {
+                    expectPages(t, expected, size, order);
+                }
+                for (const int row : order) {
+                    if (row < expected.size()) {
+                        ASSERT_TRUE(GotoViewRow(t, row));
+                        EXPECT_EQ(t.BrowseID, expected[row]) << "row " << row;
+                    }
+                }
+            }
+        };
+        everyWay(kRange, [](TFilterTable&) {});
+        // Changed after the count and its anchors were read.
+        const QList<int> changed{6, 7, 4, 11, 3, 9, 1, 2, 5, 10, 12};
+        everyWay(changed, [this](TFilterTable& t) {
+            t.RecNum();
+            t.LoadBrowsePageAt(5, 2);
+            exec("update Ranked set Pri = NULL where ID = 6");
+            exec("update Ranked set Pri = 'A' where ID = 2");
+            t.Refresh();
+        });
+        everyWay(changed + QList<int>{8}, [](TFilterTable& t) {
+            t.RecNum();
+            t.LoadBrowsePageAt(5, 2);
+            t.SetRangeActive(false);
+        });
+        exec("update Ranked set Pri = NULL where ID = 2");
+        exec("update Ranked set Pri = 'Z' where ID = 6");
+    }
 }
 
 // A sorted view pages its key list, which holds the blank records too.

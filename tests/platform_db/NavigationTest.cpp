@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 using namespace kest::test;
 namespace errc = kest::db::errc;
@@ -666,6 +667,126 @@ TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
     t.SetRecNo(2626);
     EXPECT_EQ(id(t), inOrder[2625]);
     check("after a write");
+}
+
+// With anchors every few rows, a far page or record number is walked to
+// from the nearest anchor: every row still comes once, in its place, the
+// blanks at the start of the range included, from whichever end, in any
+// order, and after writes (this program's or another's) and a new order.
+TEST_P(LongTable, FarRecordsAreReachedFromTheAnchorsOfTheCount)
+{
+    // 60 rows: Grp blank for two in three, else 1 or 2 in turn; the range
+    // ends at 1, so its blanks come first and group 2 lies past its end.
+    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+    int next = 0;
+    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+        if (++next > 60) {
+            return false;
+        }
+        row = {next, next % 3 != 0 ? QVariant() : QVariant(next % 6 == 0 ? 2 : 1)};
+        return true;
+    });
+    TTable& t = open("Many");
+    t.SetAnchorSpacing(4);
+    t.SetIndexName("ByGrp");
+    t.SetRange({}, {1});
+    // The range's IDs in its order, read by walking it.
+    auto walked = [&t] {
+        std::vector<int> ids;
+        for (t.First(); !t.Eof(); t.Next()) {
+            ids.push_back(id(t));
+        }
+        return ids;
+    };
+    auto page = [&t](int recNo, int count) {
+        std::vector<int> ids(size_t(count), -1);
+        const int n = t.ReadRecords(
+            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
+        ids.resize(size_t(std::max(n, 0)));
+        return ids;
+    };
+    auto check = [&](const char* when, const std::vector<int>& inOrder) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(walked(), inOrder);
+        const int total = int(inOrder.size());
+        std::vector<int> firsts;
+        for (int recNo = 1; recNo <= total + 1; ++recNo) {
+            firsts.push_back(recNo);
+        }
+        std::vector<int> fromTheEnd(firsts.rbegin(), firsts.rend());
+        std::vector<int> shuffled = firsts;
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+        for (const auto& [name, order] : {std::pair{"first to last", firsts}, std::pair{"from the end", fromTheEnd},
+                                          std::pair{"shuffled", shuffled}}) {
+            SCOPED_TRACE(name);
+            for (const int size : {1, 3, 5}) {
+                // From a table that knows only its count and anchors.
+                t.Refresh();
+                ASSERT_EQ(t.RecordCount(), total);
+                for (const int recNo : order) {
+                    const size_t first = size_t(std::min(recNo - 1, total));
+                    const size_t last = std::min(first + size_t(size), inOrder.size());
+                    ASSERT_EQ(page(recNo, size), std::vector<int>(inOrder.begin() + first, inOrder.begin() + last))
+                        << "page of " << size << " at " << recNo;
+                }
+            }
+            t.Refresh();
+            for (const int recNo : order) {
+                if (recNo <= total) {
+                    t.SetRecNo(recNo);
+                    ASSERT_EQ(id(t), inOrder[size_t(recNo - 1)]) << recNo;
+                    ASSERT_EQ(t.RecNo(), recNo);
+                }
+            }
+        }
+    };
+    std::vector<int> inOrder;
+    for (int i = 1; i <= 60; ++i) {
+        if (i % 3 != 0) {
+            inOrder.push_back(i);
+        }
+    }
+    for (int i = 3; i <= 60; i += 6) {
+        inOrder.push_back(i);
+    }
+    check("as made", inOrder);
+
+    // A blank row written through the table moves every number after the blanks.
+    page(30, 3);
+    t.Append();
+    t.FieldByName("ID")->SetValue(61);
+    t.Post();
+    inOrder.insert(inOrder.begin() + 40, 61);
+    t.SetRecNo(45);
+    EXPECT_EQ(id(t), inOrder[44]) << "the first far move after the write";
+    check("after this program's write", inOrder);
+
+    // Another program moves the first blank past the range and another
+    // blank into group 1.
+    auto otherProgram = openAgain("Other");
+    TTable theirs;
+    theirs.SetDatabaseName("Other");
+    theirs.SetTableName("Many");
+    theirs.Open();
+    for (const auto& [row, group] : {std::pair{1, 2}, std::pair{10, 1}}) {
+        ASSERT_TRUE(theirs.FindKey({row}));
+        theirs.Edit();
+        theirs.FieldByName("Grp")->SetValue(group);
+        theirs.Post();
+    }
+    t.Refresh();
+    inOrder.erase(inOrder.begin());
+    inOrder.erase(std::find(inOrder.begin(), inOrder.end(), 10));
+    inOrder.insert(std::find(inOrder.begin(), inOrder.end(), 9) + 1, 10);
+    check("after another program's writes", inOrder);
+
+    // Another order drops the range and its anchors.
+    t.SetIndexName("");
+    std::vector<int> byId;
+    for (int i = 1; i <= 61; ++i) {
+        byId.push_back(i);
+    }
+    check("in another order", byId);
 }
 
 TEST_P(LongTable, RecordsByIdComeInTheirPlacesAndOnlyWithinTheRange)
