@@ -4,6 +4,7 @@
 #include "ClientSeams.h"
 #include "KestApplication.h"
 #include "QuorFormSetup.h"
+#include "ReleaseOnClose.h"
 #include "ShellState.h"
 #include "client/app/ClientState.h"
 #include "StartupConfig.h"
@@ -418,9 +419,7 @@ void TSplashForm::FormDestroy()
     if (idleTimer_) {
         idleTimer_->stop();
     }
-    TabLog.Close();
-    TabLogChg.Close();
-    TabPeople.Close();
+    ReleaseOnClose({[this] { TabLog.Close(); }, [this] { TabLogChg.Close(); }, [this] { TabPeople.Close(); }});
     if (programState().LoginInfo.PeopleTable == &TabPeople) {
         programState().LoginInfo.PeopleTable = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "WorkData.h"
 
 #include "ClientSeams.h"
+#include "ReleaseOnClose.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/StartupGlobals.h"
@@ -92,19 +93,20 @@ TWorkData::TWorkData()
 
 TWorkData::~TWorkData()
 {
-    if (programState().DatabaseLevel != 0) {
-        DisconnectUser(programState().LoginInfo.UserID);
-    }
-    presence_.reset();
+    // A server that went away leaves the user signed on: the next start
+    // cleans that up, this one still lets go of every table.
+    ReleaseOnClose({[this] {
+                        if (programState().DatabaseLevel != 0) {
+                            DisconnectUser(programState().LoginInfo.UserID);
+                        }
+                    },
+                    [this] { presence_.reset(); }});
     if (programState().LoginInfo.PeopleTable == &People) {
         programState().LoginInfo.PeopleTable = nullptr;
     }
-    People.Close();
-    TabRelated.Close();
-    TabLogin.Close();
-    TabInfo.Close();
     ChangeHist.SetTabChange(nullptr);
-    TabChange.Close();
+    ReleaseOnClose({[this] { People.Close(); }, [this] { TabRelated.Close(); }, [this] { TabLogin.Close(); },
+                    [this] { TabInfo.Close(); }, [this] { TabChange.Close(); }});
 }
 
 // ---------------------------------------------------------------- change history

@@ -5,6 +5,7 @@
 #include "ProbSearch.h"
 
 #include "client/app/ChangeReader.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/ThemeGlyph.h"
 
 #include "client/app/AppRoutines.h"
@@ -161,10 +162,8 @@ TProbForm::~TProbForm()
     DataLog.OnDataChange = {};
     FormInfo.DataSet = nullptr;
     FormInfo.SecondDataSet = nullptr;
-    TabComments.Close();
-    TabAttach.Close();
-    TabRelated.Close();
-    TabLog.Close();
+    ReleaseOnClose({[this] { TabComments.Close(); }, [this] { TabAttach.Close(); }, [this] { TabRelated.Close(); },
+                    [this] { TabLog.Close(); }});
 }
 
 void TProbForm::buildWidgets()

@@ -11,6 +11,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ClientState.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/ThemeGlyph.h"
@@ -166,12 +167,12 @@ TLookupForm::~TLookupForm()
     DataLookup->OnDataChange = {};
     FormInfo.DataSet = nullptr;
     FormInfo.Table = nullptr;
-    if (Looktab->Active()) {
-        if (Looktab->State() == dsEdit || Looktab->State() == dsInsert) {
-            Looktab->Cancel();
-        }
-        Looktab->Close();
-    }
+    ReleaseOnClose({[this] {
+                        if (Looktab->State() == dsEdit || Looktab->State() == dsInsert) {
+                            Looktab->Cancel();
+                        }
+                    },
+                    [this] { Looktab->Close(); }});
 }
 
 TLookupForm* TLookupForm::Instance()

@@ -17,6 +17,7 @@
 #include "client/app/QuorFormSetup.h"
 #include "client/app/ReLogin.h"
 #include "client/app/RecordSets.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/ShellState.h"
 #include "client/app/ClientState.h"
 #include "client/app/Shell.h"
@@ -325,9 +326,11 @@ void TPevForm::openLogTable()
 TPevForm::~TPevForm()
 {
     destroying_ = true;
-    if (tableChanged_ && tableChanged_->Registered()) {
-        (void)tableChanged_->RemoveCallback();
-    }
+    ReleaseOnClose({[this] {
+        if (tableChanged_ && tableChanged_->Registered()) {
+            (void)tableChanged_->RemoveCallback();
+        }
+    }});
     if (Registry) {
         WriteSettingsOnClose([this] {
             SaveControlFont(Registry, ViewSection, Grid);
@@ -342,8 +345,7 @@ TPevForm::~TPevForm()
     Grid->SetDatasource(nullptr);
     MainDataSource.SetDataSet(nullptr);
     FormInfo.Table = nullptr;
-    TabList.Clear();
-    LogTable.Close();
+    ReleaseOnClose({[this] { TabList.Clear(); }, [this] { LogTable.Close(); }});
     LogTable.BeforeOpen = {};
     LogTable.SetOwner(nullptr);
     if (sharedLookupCache() && sharedLookupCache()->Revisions() == revisionStamps().get()) {

@@ -277,8 +277,13 @@ TRuleControl::~TRuleControl()
     if (guiState().RuleControl == this) {
         guiState().RuleControl = nullptr;
     }
-    rulesReqTable_->Close();
-    rulesTable_->Close();
+    for (TTable* table : {rulesReqTable_.get(), rulesTable_.get()}) {
+        try {
+            table->Close();
+        } catch (...) {
+            // A table that cannot reach its server any more is going all the same.
+        }
+    }
 }
 
 TRules& TRuleControl::GetRules(TDataSet& DataSet)

@@ -36,7 +36,13 @@ TQuorTabList::TQuorTabList(QObject* Owner) : owner_(Owner) {}
 
 TQuorTabList::~TQuorTabList()
 {
-    Clear();
+    for (Tab& tab : tabs_) {
+        try {
+            tab.table->Close();
+        } catch (...) {
+            // A view that cannot reach its server any more is going all the same.
+        }
+    }
 }
 
 void TQuorTabList::Clear()

@@ -90,7 +90,7 @@ TCrosstab::~TCrosstab()
 {
     try {
         DeleteResultTable();
-    } catch (const std::exception&) {
+    } catch (...) {
         // The scratch database is removed with the session in any case.
     }
 }

@@ -3,6 +3,7 @@
 // the program; none passes into the event loop.
 
 #include "client/app/AppException.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/ShellState.h"
 
@@ -152,6 +153,30 @@ TEST(AppException, ASettingsFileThatCannotBeWrittenIsReportedOnce)
         EXPECT_EQ(boxes.shown().size(), 1);
         clientState().StartupComplete = false;
     }
+}
+
+// What a window lets go of on its way out after the server went away: every
+// step runs although the ones before it failed, nothing leaves the call,
+// and only the run's first failure reaches the user, naming its cause.
+TEST(AppException, ReleasingOnCloseRunsEveryStepAndReportsTheFirstFailureOnce)
+{
+    resetProgramState();
+    ScriptedBoxes boxes;
+    QStringList ran;
+    const auto lost = [&ran](const QString& step) {
+        ran << step;
+        throw EDBEngineError(kest::db::errc::EngineError, QStringLiteral("server closed the connection"));
+    };
+    ReleaseOnClose({[&] { lost(QStringLiteral("cursor")); }, [&] { ran << QStringLiteral("settings"); },
+                    [&] { lost(QStringLiteral("result table")); }});
+    ReleaseOnClose({[&] { lost(QStringLiteral("another window")); }, [] { throw 42; }});
+    EXPECT_EQ(ran, QStringList({"cursor", "settings", "result table", "another window"}));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QLatin1String("server closed the connection")));
+    // The next run reports again.
+    resetProgramState();
+    ReleaseOnClose({[] { throw std::runtime_error("gone"); }});
+    EXPECT_EQ(boxes.shown().size(), 2);
 }
 
 } // namespace

@@ -5,10 +5,9 @@
 // it was. The client runs in a process of its own, which a limit on the
 // size of the files it writes stands in for the full disk.
 
-#include "JourneyClient.h"
+#include "ChildClient.h"
 
 #include "client/app/ControlledExit.h"
-#include "client/app/KestApplication.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/SplashForm.h"
 #include "client/main/PevForm.h"
@@ -43,16 +42,9 @@ QString settingsState(const QString& file)
 // case's folder; the program's own exit ends the process.
 KEST_TEST_CHILD(clientClosedOnAFullDisk)
 {
-    static int argc = 1;
-    static char name[] = "Kest";
-    static char* argv[] = {name, nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    kest::test::ClientFixture client(kest::test::ClientFixture::Attach{args.at(0)});
-    kest::test::ClientFixture::logInAutomatically(args.at(1));
-    TSplashForm* shell = client.startProgram();
-    auto* main = qobject_cast<TPevForm*>(clientState().PevForm.data());
+    kest::test::ChildClient client(args.at(0), args.at(1));
+    TSplashForm* shell = client.shell();
+    TPevForm* main = client.main();
     if (shell == nullptr || main == nullptr) {
         return 2;
     }
@@ -71,7 +63,7 @@ KEST_TEST_CHILD(clientClosedOnAFullDisk)
         });
     }
     std::printf("settings %s\nbefore %s\nfolder %s\n", qPrintable(settings), qPrintable(settingsState(settings)),
-                qPrintable(client.folder()));
+                qPrintable(client.fixture().folder()));
     std::fflush(stdout);
     kest::shell::installControlledExit();
     kest::test::limitFileSize(QFileInfo(settings).size());

@@ -211,7 +211,6 @@ TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEac
             ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
             EXPECT_EQ(crosstab->Crosstab.SummaryFieldName, field);
             EXPECT_EQ(crosstab->Crosstab.SummaryType, type);
-            for (int r = 0; r < 3; ++r) { QStringList t; for (int c = 0; c < crosstab->Grid->GetColCount(); ++c) t << crosstab->Grid->GetCell(c, r); fprintf(stderr, "ROW %s\n", qPrintable(t.join('|'))); }
             const Cells expected = expectedCells(field, type, owners, priorities);
             const Cells shown = shownCells(crosstab->Crosstab);
             EXPECT_EQ(shown.keys(), expected.keys());

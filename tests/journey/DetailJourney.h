@@ -3,11 +3,10 @@
 // window as a user does, and a second client, a program of its own, that
 // logs in by itself and acts on a request.
 
-#include "JourneyClient.h"
+#include "ChildClient.h"
 
 #include "client/admin/AddColForm.h"
 #include "client/admin/CustWorkForm.h"
-#include "client/app/KestApplication.h"
 #include "client/detail/ProbForm.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorListBox.h"
@@ -103,22 +102,14 @@ inline int retitle(TProbForm& detail, const QString& title)
 inline int runSecondClient(const QString& ServerDir, const QString& User, const QString& ID,
                            const std::function<int(TProbForm&)>& Act)
 {
-    static int argc = 1;
-    static char name[] = "Kest";
-    static char* argv[] = {name, nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    ClientFixture client(ClientFixture::Attach{ServerDir});
-    ClientFixture::logInAutomatically(User);
-    client.startProgram();
-    auto* main = qobject_cast<TPevForm*>(clientState().PevForm.data());
+    ChildClient client(ServerDir, User);
+    TPevForm* main = client.main();
     if (main == nullptr || programState().LoginInfo.UserID != User) {
         return 2;
     }
     TProbForm* detail = openRequest(*main, ID);
     const int code = detail == nullptr ? 3 : Act(*detail);
-    client.stop();
+    client.fixture().stop();
     return code;
 }
 

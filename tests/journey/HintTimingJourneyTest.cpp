@@ -1,31 +1,69 @@
 // Hints as the user meets them in the assembled client: a hint shows when
 // the mouse has rested on a button a little under half a second, and goes
 // away ten seconds later, however long its text.
+//
+// The pauses are the program's timers, not the time a busy machine takes to
+// run them: the case finds the timer the mouse's rest started and the one
+// the shown hint started, checks their intervals, and fires each itself.
 
 #include "JourneyClient.h"
 
 #include "controls/bars/SpeedBtn.h"
 #include "controls/forms/QuorHints.h"
 
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
+#include <QStyle>
+#include <QTimerEvent>
 #include <QToolTip>
+
+#include <optional>
 
 namespace kest::test {
 namespace {
 
-// Waits until the tool tip's visibility is Shown, at most Limit
-// milliseconds; the time it took, or -1.
-int waitForTip(bool Shown, int Limit)
+// The timers that run for Object, as the event loop holds them.
+QList<QAbstractEventDispatcher::TimerInfo> timersOf(QObject* object)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (QToolTip::isVisible() != Shown) {
-        if (clock.elapsed() > Limit) {
-            return -1;
+    return QAbstractEventDispatcher::instance()->registeredTimers(object);
+}
+
+// The id of Object's running timer of Interval milliseconds, if any.
+std::optional<int> timerOf(QObject* object, int interval)
+{
+    for (const QAbstractEventDispatcher::TimerInfo& t : timersOf(object)) {
+        if (t.interval == interval) {
+            return t.timerId;
         }
-        QTest::qWait(10);
     }
-    return int(clock.elapsed());
+    return std::nullopt;
+}
+
+QString intervalsOf(QObject* object)
+{
+    QStringList all;
+    for (const QAbstractEventDispatcher::TimerInfo& t : timersOf(object)) {
+        all << QString::number(t.interval);
+    }
+    return all.join(u' ');
+}
+
+// Fires the timer Id of Object now, as the event loop does when it is due.
+void fire(QObject* object, int id)
+{
+    QTimerEvent due(id);
+    QApplication::sendEvent(object, &due);
+    QApplication::processEvents();
+}
+
+// The window that shows the tool tip, while one shows.
+QWidget* tipWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->inherits("QTipLabel")) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 TEST(HintTiming, AHintShowsAfterTheHintPauseAndHidesAfterTheHidePause)
@@ -43,17 +81,26 @@ TEST(HintTiming, AHintShowsAfterTheHintPauseAndHidesAfterTheHidePause)
     main->activateWindow();
     QApplication::setActiveWindow(main);
     QToolTip::hideText();
-    QTest::qWait(50);
+    // Right after another hint the next one follows at once: that pause
+    // must be over before the mouse comes.
+    const int asleepAfter = button->style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay, nullptr, button);
+    ASSERT_TRUE(waitUntil([&] { return !timerOf(qApp, asleepAfter); }, 60));
 
     QTest::mouseMove(button, button->rect().center());
     QTest::mouseMove(button, button->rect().center() + QPoint(1, 0));
-    const int shownAfter = waitForTip(true, 2000);
-    ASSERT_GE(shownAfter, 0) << "no hint";
-    EXPECT_GE(shownAfter, 300);
-    EXPECT_LE(shownAfter, 600);
-    const int hiddenAfter = waitForTip(false, 15000);
-    EXPECT_GE(hiddenAfter, 9000);
-    EXPECT_LE(hiddenAfter, 10800);
+    const std::optional<int> wakeUp = timerOf(qApp, 400);
+    ASSERT_TRUE(wakeUp) << "no 400 ms timer for the resting mouse; the application's: "
+                        << intervalsOf(qApp).toStdString();
+    EXPECT_FALSE(QToolTip::isVisible()) << "the hint showed before its pause";
+    fire(qApp, *wakeUp);
+    ASSERT_TRUE(QToolTip::isVisible()) << "no hint when its pause was over";
+
+    QWidget* tip = tipWindow();
+    ASSERT_NE(tip, nullptr);
+    const std::optional<int> expiry = timerOf(tip, 10000);
+    ASSERT_TRUE(expiry) << "no ten-second timer for the shown hint; the hint's: " << intervalsOf(tip).toStdString();
+    fire(tip, *expiry);
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }, 60)) << "the hint stayed when its time was over";
 }
 
 } // namespace

@@ -2,10 +2,8 @@
 // warning box stays open, nobody answers it, and the client still ends at
 // the next check, so it no longer keeps the database from the utility.
 
-#include "JourneyClient.h"
+#include "ChildClient.h"
 
-#include "client/app/KestApplication.h"
-#include "client/app/SplashForm.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
 #include "tests/support/ChildProcess.h"
@@ -23,20 +21,13 @@ namespace {
 // closes for 10 seconds; the client is expected to end meanwhile.
 KEST_TEST_CHILD(clientLeavesShutdownBoxOpen)
 {
-    static int argc = 1;
-    static char name[] = "Kest";
-    static char* argv[] = {name, nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    kest::test::ClientFixture client(kest::test::ClientFixture::Attach{args.at(0)});
-    kest::test::ClientFixture::logInAutomatically(args.at(1));
-    TSplashForm* shell = client.startProgram();
+    kest::test::ChildClient client(args.at(0), args.at(1));
+    TSplashForm* shell = client.shell();
     if (shell == nullptr || !programState().LoginInfo.LoggedIn || shell->ShellTimer == nullptr) {
         return 2;
     }
     {
-        TIniMemo ini(client.settingsFile());
+        TIniMemo ini(client.fixture().settingsFile());
         ini.WriteBool(QStringLiteral("Database Admin"), QStringLiteral("ShutDown"), true);
     }
     // The end is what is looked for; the program's own way out (databases

@@ -3,10 +3,9 @@
 // program's own refreshes, no window opens larger than the screen, and the
 // lookup editor's boxes stay inside its window.
 
-#include "JourneyClient.h"
 #include "LookupJourney.h"
 
-#include "client/app/KestApplication.h"
+#include "ChildClient.h"
 #include "client/app/LookupTables.h"
 #include "client/app/ProgramBody.h"
 #include "client/app/SplashForm.h"
@@ -126,18 +125,10 @@ KEST_TEST_CHILD(firstStartPlacement)
         return 4;
     }
     config.close();
-    static int argc = 3;
-    static QByteArray platform = QStringLiteral("offscreen:configfile=%1").arg(screen).toLocal8Bit();
-    static char name[] = "Kest";
-    static char option[] = "-platform";
-    static char* argv[] = {name, option, platform.data(), nullptr};
-    TKestApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Kest"));
-    ClientFixture client(ClientFixture::Attach{args.at(0)});
-    ClientFixture::logInAutomatically(QStringLiteral("TESTER"));
-    client.startProgram();
-    const QWidget* main = clientState().PevForm.data();
+    ChildClient client(
+        args.at(0), QStringLiteral("TESTER"),
+        {QByteArrayLiteral("-platform"), QStringLiteral("offscreen:configfile=%1").arg(screen).toLocal8Bit()});
+    const QWidget* main = client.main();
     if (main == nullptr) {
         return 2;
     }
@@ -145,7 +136,7 @@ KEST_TEST_CHILD(firstStartPlacement)
         return QStringLiteral("%1 %2 %3 %4\n").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     };
     QTextStream(stdout) << line(main->screen()->availableGeometry()) << line(main->frameGeometry());
-    client.stop();
+    client.fixture().stop();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/ThemeGlyph.h"
 #include "client/app/WaitCursor.h"
@@ -22,6 +23,7 @@
 #include "controls/bars/ToolRow.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/dialogs/QuorSavedlg.h"
+#include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/ModeColors.h"
 #include "data/gui/PrinterSetup.h"
@@ -69,6 +71,9 @@ const QString kKind = QStringLiteral("Chart");
 TChartForm::TChartForm(QWidget* parent) : TQuorForm(parent)
 {
     setObjectName(QStringLiteral("ChartForm"));
+    // The program's walks over its windows find it by its kind: the main
+    // window's close closes it, a change of user too, and table changes reach it.
+    kest::forms::setFormKind(this, kest::forms::TFormKind::Chart);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kKind);
     buildWidgets();
@@ -118,7 +123,7 @@ TChartForm::~TChartForm()
         WriteSettingsOnClose([this] { SaveFormPlacement(*this, FormInfo.Registry, kKind, true); });
     }
     StatusPanel->SetTable(nullptr);
-    Crosstab.DeleteResultTable();
+    ReleaseOnClose({[this] { Crosstab.DeleteResultTable(); }});
 }
 
 void TChartForm::buildWidgets()

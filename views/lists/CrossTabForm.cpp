@@ -13,6 +13,7 @@
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/Shell.h"
 #include "client/app/WaitCursor.h"
@@ -109,8 +110,7 @@ TCrossTabForm::~TCrossTabForm()
     }
     Grid->SetDatasource(nullptr);
     DataCross.SetDataSet(nullptr);
-    Crosstab.DeleteResultTable();
-    list_.Close();
+    ReleaseOnClose({[this] { Crosstab.DeleteResultTable(); }, [this] { list_.Close(); }});
 }
 
 TFilterTable& TCrossTabForm::View()

@@ -4,6 +4,7 @@
 #include "QuickFind.h"
 
 #include "client/app/RecordSets.h"
+#include "client/app/SettingsOnClose.h"
 #include "client/app/Shell.h"
 #include "controls/combos/KestLookupList.h"
 #include "controls/combos/QuorIncCombo.h"
@@ -172,8 +173,10 @@ TQuickSearchForm::~TQuickSearchForm()
     memory.Text = text;
     memory.History = history;
     memory.RecordSet = SearchDataSource->ItemIndex();
-    writeChanged(DescriptionKey, DescCheckBox->isChecked());
-    writeChanged(ResolutionKey, ResCheckBox->isChecked());
+    WriteSettingsOnClose([this] {
+        writeChanged(DescriptionKey, DescCheckBox->isChecked());
+        writeChanged(ResolutionKey, ResCheckBox->isChecked());
+    });
 }
 
 void TQuickSearchForm::SetButtons()

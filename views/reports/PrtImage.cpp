@@ -10,6 +10,7 @@
 #include "client/app/MenuUtil.h"
 #include "client/app/QuorFormSetup.h"
 #include "client/app/RecordSets.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/WaitCursor.h"
 #include "client/app/WindowMessages.h"
@@ -132,8 +133,7 @@ TPrtImage::~TPrtImage()
     });
     StatusPanel->SetTable(nullptr);
     painter_.reset();
-    crosstabView_.DeleteResultTable();
-    list_.Close();
+    ReleaseOnClose({[this] { crosstabView_.DeleteResultTable(); }, [this] { list_.Close(); }});
 }
 
 TFilterTable& TPrtImage::View()

@@ -11,6 +11,7 @@
 #include "client/app/EditUtil.h"
 #include "client/app/FormPlacement.h"
 #include "client/app/QuorFormSetup.h"
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/SettingsOnClose.h"
 #include "client/app/StartupConfig.h"
 #include "client/app/UserTempDir.h"
@@ -149,7 +150,7 @@ TPrintViewForm::~TPrintViewForm()
     }
     crosstab_.reset();
     query_.reset();
-    Table1.Close();
+    ReleaseOnClose({[this] { Table1.Close(); }});
 }
 
 void TPrintViewForm::buildWidgets()
