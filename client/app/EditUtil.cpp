@@ -6,6 +6,7 @@
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/ModeColors.h"
 #include "controls/forms/QuorForm.h"
+#include "controls/grid/MyStringGrid.h"
 #include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
@@ -229,6 +230,12 @@ bool ConfirmDelete(TQuorForm& Form)
 
 EditMenuState EditMenuFor(const QWidget* Control, bool CanModify, bool ClipboardHasText)
 {
+    if (auto* grid = dynamic_cast<const TMyStringGrid*>(Control)) {
+        // A list copies its current cell, and takes nothing else.
+        EditMenuState m;
+        m.Copy = grid->currentIndex().isValid();
+        return m;
+    }
     const EditState s = editStateOf(Control);
     if (!s.IsEdit) {
         return {};

@@ -4,6 +4,7 @@
 
 #include "controls/combos/KestComboEdit.h"
 #include "controls/dialogs/QuorSavedlg.h"
+#include "controls/grid/MyStringGrid.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorForm.h"
 #include "data/gui/ControlUtils.h"
@@ -162,6 +163,9 @@ void CopyClick(QWidget* Form)
         e->copy();
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(c)) {
         m->copy();
+    } else if (auto* grid = dynamic_cast<TMyStringGrid*>(c)) {
+        // A list's cell: its whole value, not the cut text it may show.
+        grid->CopyCurrentCell();
     }
 }
 

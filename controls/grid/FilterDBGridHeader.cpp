@@ -128,7 +128,12 @@ bool TFilterDBGrid::SizeColumns()
         } else if (f->DataType() == ftDateTime) {
             chars = 15;
         }
-        int w = squeezeColumns_ ? ColumnTextWidth(i) : chars * k + 5;
+        // A column stays within the list's width (or 80 characters, in a
+        // narrower list): sized to a value far longer than its field (from
+        // an upload), or to a field thousands of characters long, it would
+        // be thousands of pixels wide.
+        const int widest = std::max(grid_->viewport()->width(), 80 * k);
+        int w = std::min(squeezeColumns_ ? ColumnTextWidth(i) : chars * k + 5, widest);
         w = std::max(w, captionWidth);
         if (i == 0) {
             changed = changed || firstColumnWidth_ != w;

@@ -1,5 +1,7 @@
 #include "FilterGridModel.h"
 
+#include "MyStringGrid.h"
+
 #include "platform/db/Field.h"
 
 #include <QTimer>
@@ -136,6 +138,9 @@ QVariant TFilterGridModel::data(const QModelIndex& index, int role) const
         const TField* f = rows_.ColumnField(index.column());
         const TAlignment a = f != nullptr ? f->Alignment() : taLeftJustify;
         return int((a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (role == TMyStringGrid::CopyRole) {
+        return rows_.WholeText(index.row(), index.column());
     }
     if (role != Qt::DisplayRole && role != MarkerRole) {
         return QVariant();

@@ -1,5 +1,7 @@
 #include "MyStringGrid.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,8 +107,27 @@ void TMyStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
     }
 }
 
+void TMyStringGrid::CopyCurrentCell()
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || model() == nullptr) {
+        return;
+    }
+    QVariant text = model()->data(index, CopyRole);
+    if (!text.isValid()) {
+        text = model()->data(index, Qt::DisplayRole);
+    }
+    QGuiApplication::clipboard()->setText(text.toString());
+}
+
 void TMyStringGrid::keyPressEvent(QKeyEvent* event)
 {
+    // The view's own copy would take the display text, which is cut.
+    if (event->matches(QKeySequence::Copy)) {
+        CopyCurrentCell();
+        event->accept();
+        return;
+    }
     const QModelIndex before = currentIndex();
     QTableView::keyPressEvent(event);
     if (currentIndex() != before && OnUserSelect) {

@@ -8,6 +8,9 @@
 
 class TMyStringGrid : public QTableView {
 public:
+    // The role of the text Copy takes of a cell (the whole value where the
+    // cell shows it cut); a model without it gives its display text.
+    static constexpr int CopyRole = Qt::UserRole + 2;
     using DrawCellEvent = std::function<void(QPainter& Painter, const QModelIndex& Index, const QRect& Rect, bool Selected)>;
     explicit TMyStringGrid(QWidget* parent = nullptr);
 
@@ -24,6 +27,10 @@ public:
     // stand where the last one fills the bottom, which leaves the top row
     // partly shown, so the first row drawn is not always the scroll value.
     std::function<void()> OnRowsPlaced;
+
+    // Puts the current cell's text (CopyRole) on the clipboard: Ctrl+C and
+    // the windows' Copy commands. Nothing without a current cell.
+    void CopyCurrentCell();
 
 protected:
     void scrollContentsBy(int dx, int dy) override;

@@ -14,4 +14,12 @@ QString CutText(const QString& Text, int Length)
     return Text.left(keep) + QLatin1String(CutMark);
 }
 
+bool MayBeCut(const QString& Shown, int Length)
+{
+    const qsizetype mark = qsizetype(sizeof(CutMark) - 1);
+    // One character less where a pair of surrogates was kept whole.
+    return Length >= 0 && (Shown.size() == Length + mark || Shown.size() == Length + mark - 1)
+        && Shown.endsWith(QLatin1String(CutMark));
+}
+
 } // namespace kest

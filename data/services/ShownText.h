@@ -17,5 +17,8 @@ inline constexpr char CutMark[] = "...";
 // Text itself when it has at most Length characters, else its first Length
 // characters (a pair of surrogates is never split) followed by CutMark.
 QString CutText(const QString& Text, int Length);
+// Whether Shown may be a text that CutText cut at Length (a text that long
+// ending in CutMark): only then is the whole value to be read again.
+bool MayBeCut(const QString& Shown, int Length);
 
 } // namespace kest

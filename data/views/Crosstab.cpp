@@ -603,12 +603,18 @@ void TCrosstab::layoutColumns(TField* rowField)
     }
     TField* r = Fields(0);
     r->SetDisplayLabel(rowField->DisplayLabel());
-    if (r->DataType() == ftString) {
+    showBlankRow();
+    r->SetDisplayWidth(isDateType(rowField->DataType()) ? 15 : rowField->DisplayWidth());
+}
+
+void TCrosstab::showBlankRow()
+{
+    TField* r = FieldCount() > 0 ? Fields(0) : nullptr;
+    if (r != nullptr && r->DataType() == ftString) {
         r->OnGetText = [this](TField& Field, QString& Text, bool) {
             Text = Field.IsNull() ? BlankString : Field.AsString();
         };
     }
-    r->SetDisplayWidth(isDateType(rowField->DataType()) ? 15 : rowField->DisplayWidth());
 }
 
 TField* TCrosstab::totalsField() const
@@ -817,6 +823,9 @@ bool TCrosstab::copyResult(TCrosstab& Source)
                 Fields(i)->SetDisplayDecimals(from->DisplayDecimals());
             }
         }
+        // A copy names its blank row as the crosstab it copies does: the
+        // chart and the detail view of a crosstab read it from a copy.
+        showBlankRow();
         SourceCount = Source.SourceCount;
         MaxColumn = Source.MaxColumn;
         ColumnValues = Source.ColumnValues;

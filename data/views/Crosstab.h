@@ -155,6 +155,9 @@ private:
     void createResult(TField* rowField, bool floats);
     void fillResult(TField* rowField, bool floats);
     void layoutColumns(TField* rowField);
+    // The row field's text of a blank row (empty values of every record
+    // in the row) is BlankString, as the column labels have it.
+    void showBlankRow();
     void calcRowTotal(TDataSet& DataSet);
     // Sets the totals field of Row (this view or a query of its rows) to
     // the sum of the row's cells in the value columns this view shows, in

@@ -104,6 +104,31 @@ bool TRecordReader::PositionOn(int Row)
     return GotoViewRow(table_, Row);
 }
 
+QString TRecordReader::WholeText(int Row, const TField& Field)
+{
+    if (!CanRead()) {
+        return QString();
+    }
+    if (table_.UseQuery()) {
+        // Browsing, the row's values are in the browse query, as its page's are.
+        auto kept = TViewPositionGuard::Keep(table_);
+        table_.LoadBrowsePageAt(Row, 1);
+        TFilterQuery* q = table_.BrowseQuery.get();
+        const TField* field = q != nullptr && q->Active() ? q->FindField(Field.FieldName()) : nullptr;
+        if (field == nullptr || q->IsEmpty()) {
+            return QString();
+        }
+        q->First();
+        return field->DisplayText();
+    }
+    ControlsDisabled disabled(table_);
+    auto kept = TViewPositionGuard::Keep(table_);
+    if (!PositionOn(Row)) {
+        return QString();
+    }
+    return Field.DisplayText();
+}
+
 std::vector<TGridRow> TRecordReader::readBrowsePage(int First, int Count)
 {
     // The page comes from the browse query; the table keeps its place in

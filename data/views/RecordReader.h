@@ -31,6 +31,9 @@ public:
     std::vector<TGridRow> ReadRows(int First, int Count);
     // Positions the table on view row Row; false when there is no such row.
     bool PositionOn(int Row);
+    // Field's display text at view row Row, whole (never cut), read with
+    // the table put back where it stood; null when the row cannot be read.
+    QString WholeText(int Row, const TField& Field);
     // The visible fields in field order: the columns of the list.
     std::vector<TField*> VisibleFields() const;
 

@@ -2,6 +2,8 @@
 
 #include "FilterTable.h"
 
+#include "data/services/ShownText.h"
+
 #include <algorithm>
 
 TViewRows::TViewRows(const TRowDisplay& Display) : display_(Display) {}
@@ -65,6 +67,23 @@ void TViewRows::Clear()
 TField* TViewRows::ColumnField(int Column) const
 {
     return Column >= 0 && Column < int(columns_.size()) ? columns_[size_t(Column)] : nullptr;
+}
+
+QString TViewRows::WholeText(int Row, int Column)
+{
+    const TGridRow* r = RowAt(Row);
+    if (r == nullptr || Column < 0 || Column >= r->Cells.size()) {
+        return QString();
+    }
+    const QString shown = r->Cells.at(Column);
+    const TField* field = ColumnField(Column);
+    // Only a cut text goes back to the table: every other cell shows its
+    // value as a copy takes it.
+    if (field == nullptr || reader_ == nullptr || !kest::MayBeCut(shown, kest::ShownValueLength)) {
+        return shown;
+    }
+    const QString whole = reader_->WholeText(Row, *field);
+    return whole.isNull() ? shown : whole;
 }
 
 const TGridRow* TViewRows::RowAt(int Row)

@@ -55,6 +55,10 @@ public:
     // one read, so a screen about to be shown costs one statement and no
     // rows beyond it. Rows past the view's end are left out.
     void Fetch(int First, int Count);
+    // The text of a cell as a copy takes it: what the cell shows, or the
+    // whole value read again where the cell shows it cut; null past the
+    // view's end.
+    QString WholeText(int Row, int Column);
     // Calls Visit for every row kept from the reads so far.
     void ForEachKeptRow(const std::function<void(const TGridRow&)>& Visit) const { cache_.ForEachRow(Visit); }
     // Rows read from the table so far (pages x rows).

@@ -23,6 +23,9 @@ QString fixedFloatText(double Value, int Decimals, int Options)
     if (!std::isfinite(Value)) {
         return nonFiniteText(Value);
     }
+    if (std::abs(Value) >= LargestFixedValue) {
+        return shortFloatText(Value);
+    }
     const int places = std::max(Decimals, 0);
     QString text = (Options & GroupThousands)
         ? QLocale(QLocale::English, QLocale::UnitedStates).toString(Value, 'f', places)
@@ -41,6 +44,17 @@ QString fixedFloatText(double Value, int Decimals, int Options)
         text.remove(0, 1);
     }
     return text;
+}
+
+QString shortFloatText(double Value)
+{
+    if (!std::isfinite(Value)) {
+        return nonFiniteText(Value);
+    }
+    if (Value == 0) {
+        return QStringLiteral("0");
+    }
+    return QString::number(Value, 'g', 6).toUpper();
 }
 
 } // namespace kest

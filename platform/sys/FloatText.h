@@ -20,9 +20,19 @@ enum FloatTextOption {
     GroupThousands = 2,
 };
 
+// Beyond this the fixed form of a value has more digits than a double
+// holds (the rest are noise) and more than any column or axis shows.
+inline constexpr double LargestFixedValue = 1e15;
+
 // Value rounded to Decimals places ("451.67", "0.50", "0.00" for -0.001),
 // shaped by Options (FloatTextOption flags); nonFiniteText for a value that
-// is not a finite number.
+// is not a finite number; shortFloatText for a value of LargestFixedValue
+// or more, whose fixed form no person reads ("1E+308", not 309 digits).
 QString fixedFloatText(double Value, int Decimals, int Options = 0);
+
+// Value in at most six significant digits, in exponent form where that is
+// shorter ("1E+308", "-1.79769E+308", "2.5E-07", "0.0004"); nonFiniteText
+// for a value that is not a finite number, "0" for either zero.
+QString shortFloatText(double Value);
 
 } // namespace kest

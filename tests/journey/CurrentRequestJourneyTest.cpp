@@ -65,30 +65,6 @@ void clickRow(TFilterDBGrid& grid, int row)
     QApplication::processEvents();
 }
 
-// The detail view Open brings up, once it has rendered its document (null
-// when none opened).
-TPrintViewForm* detailView(const std::function<void()>& open)
-{
-    const QWidgetList before = QApplication::topLevelWidgets();
-    open();
-    QApplication::processEvents();
-    auto* form = newWindow<TPrintViewForm>(before);
-    if (form != nullptr) {
-        EXPECT_TRUE(waitUntil([form] { return !form->Timer->isActive(); }));
-    }
-    return form;
-}
-
-// The text the detail view shows, without the places to break long runs.
-QString shownText(TPrintViewForm& form)
-{
-    QTextEdit* display = form.RichEdit1;
-    if (form.ShowsHtml()) {
-        display = form.HTMLViewer;
-    }
-    return display->document()->toPlainText().remove(QChar(0x200B));
-}
-
 // The request the shown detail window shows; empty without one.
 QString detailWindowRequest()
 {

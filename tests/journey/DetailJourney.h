@@ -10,11 +10,16 @@
 #include "client/detail/ProbForm.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorListBox.h"
+#include "controls/edits/QuorRichEdit.h"
 #include "data/settings/Globals.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "views/templates/PrintViewForm.h"
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 
@@ -111,6 +116,30 @@ inline int runSecondClient(const QString& ServerDir, const QString& User, const 
     const int code = detail == nullptr ? 3 : Act(*detail);
     client.fixture().stop();
     return code;
+}
+
+// The detail view Open brings up, once it has rendered its document (null
+// when none opened).
+inline TPrintViewForm* detailView(const std::function<void()>& open)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    open();
+    QApplication::processEvents();
+    auto* form = newWindow<TPrintViewForm>(before);
+    if (form != nullptr) {
+        EXPECT_TRUE(waitUntil([form] { return !form->Timer->isActive(); }));
+    }
+    return form;
+}
+
+// The text the detail view shows, without the places to break long runs.
+inline QString shownText(TPrintViewForm& form)
+{
+    QTextEdit* display = form.RichEdit1;
+    if (form.ShowsHtml()) {
+        display = form.HTMLViewer;
+    }
+    return display->document()->toPlainText().remove(QChar(0x200B));
 }
 
 } // namespace kest::test

@@ -9,6 +9,7 @@
 
 #include "client/app/ClientState.h"
 #include "client/main/PevForm.h"
+#include "controls/combos/QuorIncCombo.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -36,6 +37,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -421,6 +423,21 @@ inline TCrossTabForm* openViewFile(TPevForm& main, const QString& file)
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return newWindow<TCrossTabForm>(before);
+}
+
+// Chooses Entry in a list combo as a user does: the Down key opens its
+// list, a click takes the entry.
+inline void chooseInCombo(TQuorIncCombo* combo, const QString& entry)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    auto* list = qobject_cast<QListWidget*>(combo->GetDropDownControl());
+    ASSERT_TRUE(list != nullptr && list->isVisible());
+    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << entry.toStdString();
+    list->scrollToItem(found.first());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QApplication::processEvents();
 }
 
 // Writes Text into the file at Path.

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -218,6 +219,42 @@ TEST(ChartAxesLayout, LinesAndAreasBreakAtACellLeftOut)
     // As stairs, a run steps across to each next point.
     EXPECT_EQ(AreaRuns(layout, data, 0, true).at(1).Upper.size(), 3);
     EXPECT_EQ(layout.Scale.High, 4);
+}
+
+// Values at the far ends of the doubles: the value axis ends, its ticks
+// are finite and counted, every value lies on the axis, and the tick
+// texts read as numbers that tell the ticks apart.
+TEST(ChartAxesLayout, TheValueAxisOfHugeAndTinyValuesReadsAsNumbers)
+{
+    const double max = std::numeric_limits<double>::max();
+    const struct {
+        const char* name;
+        QList<double> values;
+        QString top; // the last tick's text
+    } cases[] = {
+        {"1e308", {1e308, 1}, QStringLiteral("1E+308")},
+        {"the largest double, whose round end is past it", {max, 1}, QStringLiteral("1.6E+308")},
+        {"the largest doubles of both signs", {max, -max}, QStringLiteral("1.5E+308")},
+        {"millionths", {4e-6, 1e-6}, QStringLiteral("4E-06")},
+        {"ordinary values as before", {2600, -120}, QStringLiteral("3,000")},
+    };
+    TChartSettings settings = DefaultChartSettings();
+    settings.ChartType = ckColumn;
+    const QFontMetricsF metrics(QFont(QStringLiteral("Liberation Sans"), 8));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TChartData data = ChartDataOf(planOf({c.values}), ckColumn, csNone, false);
+        const TAxesLayout layout = LayoutAxes(QRectF(0, 0, 600, 400), data, settings, TAxesRoom{metrics, metrics});
+        ASSERT_GE(layout.Ticks.size(), 2);
+        ASSERT_LE(layout.Ticks.size(), 20);
+        EXPECT_EQ(layout.TickTexts.last(), c.top);
+        EXPECT_EQ(QSet<QString>(layout.TickTexts.begin(), layout.TickTexts.end()).size(), layout.TickTexts.size())
+            << layout.TickTexts.join(u' ').toStdString();
+        for (const double v : c.values) {
+            const double y = layout.ValueAt(v);
+            EXPECT_TRUE(std::isfinite(y) && y >= layout.Front.top() - 0.5 && y <= layout.Front.bottom() + 0.5) << v;
+        }
+    }
 }
 
 // Pictures: a chart with a cell that is not a number against the same

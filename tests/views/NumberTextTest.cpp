@@ -1,7 +1,8 @@
 // A floating-point number in every place that shows one: a field's text, a
 // list's and a report's cell, an export, a chart's value. NaN and the
-// infinities read "nan", "inf" and "-inf" in all of them, and a value that
-// rounds to zero shows no sign.
+// infinities read "nan", "inf" and "-inf" in all of them, a value that
+// rounds to zero shows no sign, and one past the digits a double holds
+// reads in exponent form, not as hundreds of digits.
 
 #include "data/routines/FieldRoutines.h"
 #include "data/views/RecordReader.h"
@@ -39,11 +40,16 @@ TEST_F(NumberText, EveryPlaceThatShowsANumberShowsItAlike)
         {"a NaN with its sign bit set is nan too", -nan, "nan", "nan", "nan", "nan", "nan", "nan", "nan", "nan"},
         {"infinity is inf", inf, "inf", "inf", "inf", "inf", "inf", "inf", "inf", "inf"},
         {"minus infinity is -inf", -inf, "-inf", "-inf", "-inf", "-inf", "-inf", "-inf", "-inf", "-inf"},
-        {"a tiny negative rounds to a zero without a sign", -0.0001, "0.00", "0", "-0.0001", "0.00", "0.00", "0.0",
-         "0", "-0.0001"},
+        {"a tiny negative rounds to a zero without a sign", -0.0001, "0.00", "0", "-0.0001", "0.00", "0.00", "0.0", "0",
+         "-0.0001"},
         {"a negative that keeps a digit keeps its sign", -1.5, "-1.50", "-1.5", "-1.5", "-1.50", "-1.50", "-1.5",
          "-1.5", "-1.5"},
         {"zero leaves a cell empty", 0, "0.00", "0", "0", "0.00", "", "", "0", "0"},
+        {"a value past what a fixed form shows reads in exponent form", 1e308, "1E+308", "1E+308", "1E+308", "1E+308",
+         "1E+308", "1E+308", "1E+308", "1e+308"},
+        {"a negative one too, in six digits", -1.234567e20, "-1.23457E+20", "-1.23457E+20", "-1.234567E+20",
+         "-1.23457E+20", "-1.23457E+20", "-1.23457E+20", "-1.23457E+20", "-123456700000000000000"},
+        {"a tiny value rounds as any other", 1e-300, "0.00", "0", "1E-300", "0.00", "0.00", "0.0", "0", "1e-300"},
         {"thousands are grouped in a chart only", 1234.5, "1234.50", "1234.5", "1234.5", "1234.50", "1234.50", "1234.5",
          "1,234.5", "1234.5"},
     };

@@ -130,7 +130,8 @@ TEST(PrintViewLogic, OpenFilesAreNewSafelyNamedFilesOfTheFolder)
 
 // The window's title holds a request's title up to its field's length and
 // any other caption up to what a window shows, cut with "..."; Caption
-// itself (the document's heading, the mail's subject) stays whole.
+// itself (the document's heading, the mail's subject) stays whole. Without
+// a caption it is the document's own title, never a bare " - Detail".
 TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
 {
     const QString longView(kest::ShownValueLength + 1, u'v');
@@ -155,6 +156,9 @@ TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
          longView.left(kest::ShownValueLength) + QStringLiteral("... - Detail")},
         {"another table's caption", "7", 0, QStringLiteral("7  0123456789A"),
          QStringLiteral("7  0123456789A - Detail")},
+        {"every record of a view without a title: the document's title", "", 10, QString(),
+         QStringLiteral("All ID Detail")},
+        {"a record without a caption", "7", 10, QStringLiteral(" "), QStringLiteral("Detail")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +166,7 @@ TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
         logic.RecordKey = QLatin1String(c.key);
         logic.TitleLength = c.titleLength;
         logic.Caption = c.caption;
+        logic.KeyLabel = QStringLiteral("ID");
         EXPECT_EQ(logic.WindowCaption(), c.title);
         EXPECT_EQ(logic.Caption, c.caption);
     }

@@ -181,8 +181,8 @@ TEST_F(ViewWindowWiring, CrosstabWindowChartsItsCrosstabAndShowsItsDetail)
     action(&crosstab, "ViewAllDetail1")->trigger();
     const QList<TPrintViewForm*> details = shown<TPrintViewForm>();
     ASSERT_EQ(details.size(), 1);
-    EXPECT_TRUE(details[0]->windowTitle().endsWith(QStringLiteral(" - Detail")))
-        << details[0]->windowTitle().toStdString();
+    // The crosstab's view has no title: the window takes its document's.
+    EXPECT_EQ(details[0]->windowTitle(), QStringLiteral("All Id Detail"));
 }
 
 TEST_F(ViewWindowWiring, ChartWindowDataMenuOpensDataPropertiesOnItsCrosstab)

@@ -9,7 +9,8 @@
 
 double TAxesLayout::ValueAt(double V) const
 {
-    const double f = (V - Scale.Low) / (Scale.High - Scale.Low);
+    // Halves: the span of values near the largest doubles has no double.
+    const double f = (V / 2 - Scale.Low / 2) / (Scale.High / 2 - Scale.Low / 2);
     return Horizontal ? Front.left() + f * Front.width() : Front.bottom() - f * Front.height();
 }
 
@@ -40,9 +41,15 @@ TAxesLayout LayoutAxes(const QRectF& Area, const TChartData& Data, const TChartS
     layout.Scale =
         NiceScale(Data.Low, Data.High, std::max(2, int(horizontal ? Area.width() / 80 : Area.height() / 40)));
     const TValueScale& scale = layout.Scale;
-    for (double v = scale.Low; v <= scale.High + scale.Step / 2; v += scale.Step) {
+    // The round values from end to end, counted: near the largest doubles
+    // a sum past the end is infinite, and no larger than the end, and an
+    // end may be the values' own rather than a round one.
+    const double first = std::ceil(scale.Low / scale.Step - 1e-9);
+    const double last = std::floor(scale.High / scale.Step + 1e-9);
+    for (double k = first; k <= last; ++k) {
+        const double v = k * scale.Step;
         layout.Ticks.append(v);
-        layout.TickTexts.append(FormatChartValue(std::abs(v) < scale.Step * 1e-9 ? 0 : v, Data.Percent));
+        layout.TickTexts.append(FormatScaleValue(std::abs(v) < scale.Step * 1e-9 ? 0 : v, scale.Step, Data.Percent));
         layout.TickWidth = std::max(layout.TickWidth, Room.Axis.horizontalAdvance(layout.TickTexts.last()));
     }
     const double textHeight = Room.Axis.height();

@@ -293,7 +293,9 @@ TValueScale NiceScale(double Low, double High, int MaxSteps)
     if (high - low < 1e-12) {
         high = low + 1;
     }
-    const double raw = (high - low) / std::max(1, MaxSteps);
+    // Halves first: the span of values near the largest doubles has no
+    // double of its own.
+    const double raw = (high / 2 - low / 2) / std::max(1, MaxSteps) * 2;
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     double step = 10 * magnitude;
     for (double m : {1.0, 2.0, 5.0}) {
@@ -306,7 +308,24 @@ TValueScale NiceScale(double Low, double High, int MaxSteps)
     scale.Step = step;
     scale.Low = std::floor(low / step + 1e-9) * step;
     scale.High = std::ceil(high / step - 1e-9) * step;
+    // Rounded out past the largest double, an end stays at the values' own.
+    if (!std::isfinite(scale.Low)) {
+        scale.Low = low;
+    }
+    if (!std::isfinite(scale.High)) {
+        scale.High = high;
+    }
     return scale;
+}
+
+QString FormatScaleValue(double Value, double Step, bool Percent)
+{
+    // Ticks closer together than the three places a value shows would all
+    // read alike ("0", "0", "0").
+    if (Value != 0 && std::abs(Step) < 0.0005) {
+        return Percent ? kest::shortFloatText(Value) + u'%' : kest::shortFloatText(Value);
+    }
+    return FormatChartValue(Value, Percent);
 }
 
 QString FormatChartValue(double Value, bool Percent)

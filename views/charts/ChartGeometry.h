@@ -85,6 +85,10 @@ TValueScale NiceScale(double Low, double High, int MaxSteps);
 // A value as "#,##0.###" shows it (nan, inf, -inf as every number shown),
 // with "%" after it when Percent.
 QString FormatChartValue(double Value, bool Percent);
+// A tick of a value axis whose ticks lie Step apart: as FormatChartValue,
+// or in six significant digits where three places cannot tell the ticks
+// apart ("2E-07").
+QString FormatScaleValue(double Value, double Step, bool Percent);
 
 // The labels along a category axis. Along the bottom, labels wider than
 // their Slot are turned to read upwards; Extent is then the longest label,

@@ -842,6 +842,12 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     if (const TField* title = DataSet.FindField(fld_Title); title != nullptr && title->DataType() == ftString) {
         logic.TitleLength = title->Size();
     }
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        if (DataSet.Fields(i)->Visible()) {
+            logic.KeyLabel = DataSet.Fields(i)->DisplayLabel();
+            break;
+        }
+    }
     form->setWindowTitle(logic.WindowCaption());
     form->PrintDetail1.SetTemplateDir(clientState().PrintTemplateDir);
     form->SetSource(DataSet);

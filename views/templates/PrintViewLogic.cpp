@@ -13,6 +13,9 @@ QString TPrintViewLogic::WindowCaption() const
 {
     // Titles longer than the field come only from outside the program (an
     // upload, another tool); a megabyte of window title is no use to anyone.
+    if (Caption.trimmed().isEmpty()) {
+        return PrintAll() ? AllRecordsTitle(KeyLabel) : QStringLiteral("Detail");
+    }
     const QString prefix = RecordKey + QStringLiteral("  ");
     const QString caption = TitleLength > 0 && !PrintAll() && Caption.startsWith(prefix)
         ? prefix + kest::CutText(Caption.mid(prefix.size()), TitleLength)

@@ -47,9 +47,13 @@ public:
 
     bool PrintLayout() const { return (Layout & 1) != 0; }
     bool PrintAll() const { return RecordKey.isEmpty(); }
+    // The label of the view's key field (its first shown field).
+    QString KeyLabel;
     // Caption + " - Detail", Caption cut with "..." where it is longer than
     // a window shows: a request's title at TitleLength, any other caption
-    // at kest::ShownValueLength.
+    // at kest::ShownValueLength. Without a caption (a view without a
+    // title) the document's own title: AllRecordsTitle for every record,
+    // else "Detail".
     QString WindowCaption() const;
     // "PrintView" in the print layout, "InfoView" otherwise.
     QString RegistrySection() const;

@@ -1,0 +1,201 @@
+// A one-line value far longer than its field, as an upload or another
+// program leaves it, on either server: every list shows it cut, but Ctrl+C
+// and the Copy command on its cell take it whole (main window, list window,
+// lookup editor); a list that sizes its columns to their texts
+// keeps its column within the list; View All Detail shows it cut as the
+// single request's view does, under a window title that names the view.
+
+#include "DetailJourney.h"
+
+#include "client/lookups/LookupForm.h"
+#include "data/services/ShownText.h"
+#include "views/templates/PrintViewForm.h"
+
+#include <QClipboard>
+#include <QScrollBar>
+
+namespace kest::test {
+namespace {
+
+class LongValue : public ::testing::TestWithParam<ServerKind> {};
+
+// Words up to Length characters, then a mark that no cut text holds.
+QString longValue(int length)
+{
+    QString value;
+    for (int i = 0; value.size() < length; ++i) {
+        value += QStringLiteral("word%1 ").arg(i);
+    }
+    return value + QStringLiteral("END-OF-VALUE");
+}
+
+constexpr int ValueLength = 3 * kest::ShownValueLength;
+constexpr int RequestID = 3;
+
+// The site's request 3 titled Title; on the shared directory a project
+// named Title too. The SQL server's columns hold what their fields hold:
+// another program widened the title's first.
+void writeLongValues(JourneyClient& client, const QString& title)
+{
+
+    if (client.fixture().kind() == ServerKind::Sql) {
+        const struct {
+            const QString* table;
+            const QString* field;
+        } columns[] = {{&tblLog, &fld_Title}};
+        for (const auto& [table, field] : columns) {
+            client.exec([table = table, field = field] {
+                return QStringLiteral("alter table %1 alter column %2 type varchar(%3)")
+                    .arg(*table, *field)
+                    .arg(2 * ValueLength);
+            });
+        }
+    }
+    client.exec(
+        [] { return QStringLiteral("update %1 set %2 = :title where %3 = :id").arg(tblLog, fld_Title, fld_ID); },
+        {{QStringLiteral("title"), title}, {QStringLiteral("id"), RequestID}});
+    if (client.fixture().kind() == ServerKind::Shared) {
+        client.exec(
+            [] {
+                return QStringLiteral("insert into %1 (%2, %3, %4, %5) values (:name, 'Long', 99, 0)")
+                    .arg(tblProject, fld_Project, fldDescription_, fldSort_, fld_Inactive);
+            },
+            {{QStringLiteral("name"), title}});
+    }
+}
+
+// The row of Grid whose column Field shows Text, or -1.
+int rowShowing(TFilterDBGrid& grid, const QString& field, const QString& text)
+{
+    return int(shownColumn(grid, field).indexOf(text));
+}
+
+// Makes the cell of Field in Row of Grid current with a click, as the user
+// does, and gives the clipboard's text after Ctrl+C.
+QString copyCell(TFilterDBGrid& grid, const QString& field, int row)
+{
+    TMyStringGrid& rows = *grid.InnerGrid();
+    const int column = columnOf(grid, field);
+    EXPECT_GE(column, 0) << field.toStdString();
+    rows.scrollTo(rows.model()->index(row, column));
+    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {},
+                      QPoint(rows.columnViewportPosition(column) + 5, rows.rowViewportPosition(row) + 3));
+    QApplication::processEvents();
+    EXPECT_EQ(rows.currentIndex().column(), column);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&rows, Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    return QApplication::clipboard()->text();
+}
+
+// Copied equals Value, told by their sizes and ends where they differ.
+void expectWhole(const QString& copied, const QString& value)
+{
+    EXPECT_TRUE(copied == value) << copied.size() << " characters, ending \"" << copied.right(40).toStdString()
+                                 << "\", for " << value.size();
+}
+
+TEST_P(LongValue, IsShownCutAndCopiedWholeFromEveryList)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const QString title = longValue(ValueLength);
+    writeLongValues(client, title);
+    const QString cut = kest::CutText(title, kest::ShownValueLength);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+
+    {
+        SCOPED_TRACE("main window");
+        const int row = rowShowing(*main->Grid, fld_Title, cut);
+        ASSERT_GE(row, 0) << "the list shows the title cut";
+        expectWhole(copyCell(*main->Grid, fld_Title, row), title);
+    }
+    {
+        SCOPED_TRACE("list window");
+        TCrossTabForm* list = openByButton(*main, QStringLiteral("ListButton"));
+        ASSERT_NE(list, nullptr);
+        const int row = rowShowing(*list->Grid, fld_Title, cut);
+        ASSERT_GE(row, 0);
+        expectWhole(copyCell(*list->Grid, fld_Title, row), title);
+        list->View().SetViewChanged(false);
+        delete list;
+    }
+    if (GetParam() == ServerKind::Shared) {
+        // The editor lists a lookup table's keys: a project named by the
+        // long value (the server's key column holds no more than its field).
+        SCOPED_TRACE("lookup editor");
+        ShowLookupEditor(tblProject, nullptr, title);
+        QPointer<TLookupForm> editor = TLookupForm::Instance();
+        ASSERT_NE(editor, nullptr);
+        editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(editor, 5000);
+        const int row = rowShowing(*editor->GDlookup, fld_Project, cut);
+        ASSERT_GE(row, 0) << "the editor's list shows the name cut";
+        // Ctrl+C is the Edit menu's Copy here.
+        expectWhole(copyCell(*editor->GDlookup, fld_Project, row), title);
+        editor->close();
+    }
+}
+
+TEST_P(LongValue, AColumnSizedToItsTextsStaysWithinTheList)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    writeLongValues(client, longValue(ValueLength));
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    main->resize(900, 600);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    TFilterDBGrid& grid = *main->Grid;
+    ASSERT_TRUE(grid.SqueezeColumns()) << "the main window sizes its columns to their texts";
+    const int column = columnOf(grid, fld_Title);
+    ASSERT_GE(column, 0);
+    EXPECT_LE(grid.InnerGrid()->columnWidth(column), grid.InnerGrid()->viewport()->width());
+    EXPECT_GT(grid.InnerGrid()->columnWidth(column), grid.InnerGrid()->columnWidth(columnOf(grid, fld_ID)));
+}
+
+TEST_P(LongValue, ViewAllDetailShowsItCutUnderTheViewsTitle)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const QString title = longValue(ValueLength);
+    writeLongValues(client, title);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    const QString idLabel = main->CurrentView()->FieldByName(fld_ID)->DisplayLabel();
+
+    const struct {
+        const char* name;
+        QString viewTitle;
+        QString windowTitle;
+    } cases[] = {
+        {"a view without a title", QString(), QStringLiteral("All ") + idLabel + QStringLiteral(" Detail")},
+        {"a view with a title", QStringLiteral("Everything open"), QStringLiteral("Everything open - Detail")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->CurrentView()->SetTitle(c.viewTitle);
+        TPrintViewForm* form =
+            detailView([main] { main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"))->trigger(); });
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), c.windowTitle);
+        EXPECT_TRUE(form->ShowsHtml()) << "shown as the document it is, not as its text";
+        const QString shown = shownText(*form);
+        EXPECT_TRUE(shown.contains(kest::CutText(title, kest::ShownValueLength))) << "the title cut";
+        EXPECT_FALSE(shown.contains(QStringLiteral("END-OF-VALUE")));
+        form->SelectAll1->trigger();
+        form->Copy1->trigger();
+        EXPECT_TRUE(QApplication::clipboard()->text().contains(title)) << "Copy takes the title whole";
+        QApplication::clipboard()->clear();
+        delete form;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, LongValue, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
+
+} // namespace
+} // namespace kest::test
