@@ -4,20 +4,10 @@
 #include "data/settings/ProgramState.h"
 #include "platform/sys/Exceptions.h"
 
-namespace {
+#include <utility>
+#include <vector>
 
-// Whether this run has reported a failed release; the program state's
-// reset puts it back.
-bool& releaseReported()
-{
-    static bool once = false;
-    static const bool registered = [] {
-        addProgramStateReset([] { releaseReported() = false; });
-        return true;
-    }();
-    (void)registered;
-    return once;
-}
+namespace {
 
 QString failureReason(std::exception_ptr error)
 {
@@ -32,22 +22,48 @@ QString failureReason(std::exception_ptr error)
     }
 }
 
-void reportRelease(std::exception_ptr error) noexcept
+// Every report made; the program state's reset starts each one afresh.
+std::vector<TCloseFailureReport*>& reports()
 {
-    if (releaseReported()) {
+    static std::vector<TCloseFailureReport*> all;
+    static const bool registered = [] {
+        addProgramStateReset([] {
+            for (TCloseFailureReport* report : reports()) {
+                report->Reset();
+            }
+        });
+        return true;
+    }();
+    (void)registered;
+    return all;
+}
+
+TCloseFailureReport& releaseReport()
+{
+    static TCloseFailureReport report(QStringLiteral("A closing window could not let go of its data."));
+    return report;
+}
+
+} // namespace
+
+TCloseFailureReport::TCloseFailureReport(QString Lead) : lead_(std::move(Lead))
+{
+    reports().push_back(this);
+}
+
+void TCloseFailureReport::Report(std::exception_ptr Error) noexcept
+{
+    if (reported_) {
         return;
     }
-    releaseReported() = true;
+    reported_ = true;
     try {
-        ShowMsgBox(programState().AppInfo.Title,
-                   QStringLiteral("A closing window could not let go of its data.\r\r") + failureReason(error), mtError,
-                   0, mbOK);
+        ShowMsgBox(programState().AppInfo.Title, lead_ + QStringLiteral("\r\r") + failureReason(Error), mtError, 0,
+                   mbOK);
     } catch (...) {
         // A box that cannot be shown leaves nothing more to do: the window is going.
     }
 }
-
-} // namespace
 
 void ReleaseOnClose(std::initializer_list<std::function<void()>> Steps) noexcept
 {
@@ -55,7 +71,7 @@ void ReleaseOnClose(std::initializer_list<std::function<void()>> Steps) noexcept
         try {
             step();
         } catch (...) {
-            reportRelease(std::current_exception());
+            releaseReport().Report(std::current_exception());
         }
     }
 }

@@ -11,9 +11,30 @@
 //         ReleaseOnClose({[&] { Table.Close(); }, [&] { Crosstab.DeleteResultTable(); }});
 //     }
 
+#include <QString>
+
+#include <exception>
 #include <functional>
 #include <initializer_list>
 
 // Runs each step in turn; what one throws is reported once per run and
 // goes no further.
 void ReleaseOnClose(std::initializer_list<std::function<void()>> Steps) noexcept;
+
+// A kind of failure on the way out, shown to the user the first time it
+// happens in a run (the program state's reset starts a new run) and passed
+// by after that.
+class TCloseFailureReport {
+public:
+    // Lead is the message's first line; the failure's reason follows it.
+    // Made once for the program's life (a function's static).
+    explicit TCloseFailureReport(QString Lead);
+    void Report(std::exception_ptr Error) noexcept;
+    // The user has already been told by other means.
+    void NoteReported() { reported_ = true; }
+    void Reset() { reported_ = false; }
+
+private:
+    QString lead_;
+    bool reported_ = false;
+};
