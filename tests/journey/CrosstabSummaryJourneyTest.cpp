@@ -27,15 +27,15 @@ const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 0));
 struct Request {
     int openedDaysAgo;
     std::optional<int> closedDaysAgo;
-    std::optional<int> nextActionInDays;   // a date: due at that day's start
+    std::optional<int> nextActionInDays; // a date: due at that day's start
     std::optional<double> estimate;
     std::optional<double> actual;
 };
 
 const Request kRequests[] = {
-    {10, {}, 3, 4.5, 1.25},    {40, {}, -6, 8.0, 8.0},      {20, 2, -1, {}, 2.5},   {33, 30, 4, 1.75, {}},
-    {5, {}, {}, 12.25, 3.5},   {30, {}, 0, 0.5, 0.0},       {18, {}, -12, 6.0, 9.5}, {7, 1, {}, {}, {}},
-    {25, {}, 9, 3.0, 1.0},     {12, {}, -3, 2.25, 0.75},    {39, 10, -15, 7.5, 7.0}, {3, {}, 1, {}, 0.25},
+    {10, {}, 3, 4.5, 1.25},  {40, {}, -6, 8.0, 8.0},   {20, 2, -1, {}, 2.5},    {33, 30, 4, 1.75, {}},
+    {5, {}, {}, 12.25, 3.5}, {30, {}, 0, 0.5, 0.0},    {18, {}, -12, 6.0, 9.5}, {7, 1, {}, {}, {}},
+    {25, {}, 9, 3.0, 1.0},   {12, {}, -3, 2.25, 0.75}, {39, 10, -15, 7.5, 7.0}, {3, {}, 1, {}, 0.25},
 };
 constexpr int kCount = int(std::size(kRequests));
 
@@ -82,7 +82,8 @@ using Cells = QMap<QString, QMap<QString, double>>;
 
 // Row value -> column label -> cell, as the summary of Field by Type over
 // the requests gives it (a cell only where a request has a value).
-Cells expectedCells(const QString& field, XTabSummaryType type, const QStringList& owners, const QStringList& priorities)
+Cells expectedCells(const QString& field, XTabSummaryType type, const QStringList& owners,
+                    const QStringList& priorities)
 {
     struct Tally {
         int count = 0;
@@ -127,22 +128,6 @@ Cells shownCells(TCrosstab& crosstab)
     return cells;
 }
 
-// Chooses Entry in a list combo of the dialog as a user does: the Down
-// key opens its list, a click takes the entry.
-void choose(TQuorIncCombo* combo, const QString& entry)
-{
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    auto* list = qobject_cast<QListWidget*>(combo->GetDropDownControl());
-    ASSERT_TRUE(list != nullptr && list->isVisible());
-    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << entry.toStdString();
-    list->scrollToItem(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-    QApplication::processEvents();
-    ASSERT_EQ(combo->Items().value(combo->ItemIndex()), entry);
-}
-
 TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEachCell)
 {
     FakeClock clock(kNow);
@@ -169,7 +154,8 @@ TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEac
              {QStringLiteral("owner"), i % 3 == 0 ? QStringLiteral("PEER") : QStringLiteral("TESTER")},
              {QStringLiteral("id"), i + 1}});
     }
-    const QStringList owners = client.column([] { return QStringLiteral("select %1 from %2 order by %3").arg(fld_OWNER, tblLog, fld_ID); });
+    const QStringList owners =
+        client.column([] { return QStringLiteral("select %1 from %2 order by %3").arg(fld_OWNER, tblLog, fld_ID); });
     const QStringList priorities =
         client.column([] { return QStringLiteral("select %1 from %2 order by %3").arg(fld_PRIORITY, tblLog, fld_ID); });
     ASSERT_EQ(owners.size(), kCount);
@@ -202,8 +188,8 @@ TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEac
         for (const TFieldListEntry& entry : offered) {
             const QString field = entry.Field->FieldName();
             SCOPED_TRACE((functions[type] + QStringLiteral(" of ") + field).toStdString());
-            choose(dialog->SumType, functions[type]);
-            choose(dialog->SumField, entry.Label);
+            chooseInCombo(dialog->SumType, functions[type]);
+            chooseInCombo(dialog->SumField, entry.Label);
             ASSERT_TRUE(dialog->ApplyButton->isEnabled());
             QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
             QApplication::processEvents();

@@ -101,11 +101,12 @@ public:
     // network login).
     void logInAutomatically(const QString& user = QStringLiteral("TESTER"), bool welcome = false)
     {
-        exec([] {
-                 return QStringLiteral("update %1 set %2 = case when %3 = :user then :login else '' end")
-                     .arg(tblPeople, fld_Net_Login, fld_Name);
-             },
-             {{QStringLiteral("user"), user}, {QStringLiteral("login"), GetNetUserName()}});
+        exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = case when %3 = :user then :login else '' end")
+                    .arg(tblPeople, fld_Net_Login, fld_Name);
+            },
+            {{QStringLiteral("user"), user}, {QStringLiteral("login"), GetNetUserName()}});
         ClientFixture::logInAutomatically(user, welcome);
     }
     // Ends the program's windows and shell, as closing it does.
@@ -235,7 +236,8 @@ inline int columnOf(TFilterDBGrid& grid, const QString& field)
     for (int c = 0; c < model->columnCount(); ++c) {
         // Right of the images that the first column may carry.
         const int x = grid.Header()->sectionViewportPosition(c) + grid.Header()->sectionSize(c) - 3;
-        if (TField* f = grid.HeaderFieldAt(x); f != nullptr && f->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+        if (TField* f = grid.HeaderFieldAt(x);
+            f != nullptr && f->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
             return c;
         }
     }
@@ -326,8 +328,7 @@ inline int runShown(QDialog& dialog, const std::function<void(QDialog&)>& act)
 
 // The top-level window of type Form that is not among Before: the one a
 // command just opened (null when none did).
-template <typename Form>
-Form* newWindow(const QWidgetList& before)
+template <typename Form> Form* newWindow(const QWidgetList& before)
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* form = qobject_cast<Form*>(window); form != nullptr && !before.contains(window)) {
@@ -339,8 +340,7 @@ Form* newWindow(const QWidgetList& before)
 
 // Clicks the tool button Name of Window and gives the window of type Form
 // it opened (null when none did; a missing button fails the test).
-template <typename Form = TCrossTabForm>
-Form* openByButton(QWidget& window, const QString& name)
+template <typename Form = TCrossTabForm> Form* openByButton(QWidget& window, const QString& name)
 {
     const QWidgetList before = QApplication::topLevelWidgets();
     auto* button = window.findChild<TSpeedBtn*>(name);
@@ -355,8 +355,7 @@ Form* openByButton(QWidget& window, const QString& name)
 
 // Triggers the action Name of Window and gives the window of type Form it
 // opened (null when none did; a missing action fails the test).
-template <typename Form>
-Form* openByAction(QWidget& window, const QString& name)
+template <typename Form> Form* openByAction(QWidget& window, const QString& name)
 {
     auto* action = window.findChild<QAction*>(name);
     if (action == nullptr) {
@@ -438,6 +437,7 @@ inline void chooseInCombo(TQuorIncCombo* combo, const QString& entry)
     list->scrollToItem(found.first());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
     QApplication::processEvents();
+    ASSERT_EQ(combo->Items().value(combo->ItemIndex()), entry);
 }
 
 // Writes Text into the file at Path.

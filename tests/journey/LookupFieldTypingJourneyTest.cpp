@@ -34,6 +34,29 @@ QString stored(JourneyClient& client, int Request, const QString* field)
     return values.value(0);
 }
 
+// Links the site's Owner field to the People table, as administrators
+// do, and gives the first open request, which a User may save.
+int linkOwnersToPeople(JourneyClient& client)
+{
+    client.exec(
+        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
+        {{QStringLiteral("field"), fld_OWNER}});
+    client.exec(
+        [] {
+            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
+                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
+        },
+        {{QStringLiteral("field"), fld_OWNER}});
+    const int request = client
+                            .column([] {
+                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
+                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
+                            })
+                            .value(0)
+                            .toInt();
+    return request;
+}
+
 // Answers every "Not Found" question with Cancel, keeping its text.
 struct Questions {
     Questions()
@@ -62,24 +85,7 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
 {
     JourneyClient client(6, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    // The site takes owners from the People table, as administrators link it.
-    client.exec(
-        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
-        {{QStringLiteral("field"), fld_OWNER}});
-    client.exec(
-        [] {
-            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
-                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
-        },
-        {{QStringLiteral("field"), fld_OWNER}});
-    // An open request, which a User may save.
-    const int request = client
-                            .column([] {
-                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
-                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
-                            })
-                            .value(0)
-                            .toInt();
+    const int request = linkOwnersToPeople(client);
     ASSERT_GT(request, 0);
     const QString ownerBefore = stored(client, request, &fld_OWNER);
     const QString projectBefore = stored(client, request, &fld_Project);
@@ -176,22 +182,7 @@ TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
 {
     JourneyClient client(6, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    client.exec(
-        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
-        {{QStringLiteral("field"), fld_OWNER}});
-    client.exec(
-        [] {
-            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
-                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
-        },
-        {{QStringLiteral("field"), fld_OWNER}});
-    const int request = client
-                            .column([] {
-                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
-                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
-                            })
-                            .value(0)
-                            .toInt();
+    const int request = linkOwnersToPeople(client);
     ASSERT_GT(request, 0);
     const QString ownerBefore = stored(client, request, &fld_OWNER);
     const auto people = [&client] {

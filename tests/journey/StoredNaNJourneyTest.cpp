@@ -30,22 +30,6 @@ QStringList captions(const ScriptedBoxes& boxes)
     return out;
 }
 
-// Chooses Entry in a list combo of the dialog as a user does: the Down
-// key opens its list, a click takes the entry.
-void choose(TQuorIncCombo* combo, const QString& entry)
-{
-    combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Down);
-    auto* list = qobject_cast<QListWidget*>(combo->GetDropDownControl());
-    ASSERT_TRUE(list != nullptr && list->isVisible());
-    const QList<QListWidgetItem*> found = list->findItems(entry, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << entry.toStdString();
-    list->scrollToItem(found.first());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
-    QApplication::processEvents();
-    ASSERT_EQ(combo->Items().value(combo->ItemIndex()), entry);
-}
-
 TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
 {
     JourneyClient client(3, GetParam());
@@ -91,7 +75,7 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
          {QStringLiteral("nan"), QStringLiteral("INF"), QStringLiteral("-Infinity"), QStringLiteral("12ab")}) {
         SCOPED_TRACE(word.toStdString());
         ScriptedBoxes boxes;
-        boxes.setDefaultAnswer(IdYes);   // also to "cancel your changes?"
+        boxes.setDefaultAnswer(IdYes); // also to "cancel your changes?"
         QTest::mouseClick(detail->EditButton, Qt::LeftButton);
         ASSERT_EQ(detail->Mode(), TProbMode::Edit);
         estimate->setFocus();
@@ -146,8 +130,8 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
     for (const auto& c : cases) {
         const QString function = TDataPropLogic::SummaryNames().value(c.type);
         SCOPED_TRACE(function.toStdString());
-        choose(dialog->SumType, function);
-        choose(dialog->SumField, label);
+        chooseInCombo(dialog->SumType, function);
+        chooseInCombo(dialog->SumField, label);
         QTest::mouseClick(dialog->ApplyButton, Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
