@@ -537,6 +537,14 @@ void TPevForm::closeEvent(QCloseEvent* event)
     // The views take no more IDs: the shell must not keep them for ever.
     kest::currentChanges().ViewsTookChanges();
     event->accept();
+    // The windows that are no base window (the detail view, the welcome
+    // window, a tool dialog) asked nothing above: they go with the main
+    // window, or the program would stay running behind them.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && window->isWindow()) {
+            window->close();
+        }
+    }
     if (kest::TShell* shell = kest::currentShell()) {
         shell->CloseWindow();
     }

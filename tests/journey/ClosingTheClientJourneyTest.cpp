@@ -1,6 +1,6 @@
 // The user ends the client by closing its main window (its title bar's
 // close, or File > Exit) while the other windows a user opens from it are
-// open: a chart, a crosstab, a list and a report. The program ends, and
+// open: a chart, a crosstab, a list, a report and the detail view. The program ends, and
 // every one of those windows has written what it keeps (its size) on the
 // way. In SQL mode the same holds when the server has dropped the client's
 // connection before the user closes: closing tables and cursors that can
@@ -17,6 +17,7 @@
 #include "tests/support/ChildProcess.h"
 #include "views/charts/ChartForm.h"
 #include "views/reports/PrtImage.h"
+#include "views/templates/PrintViewForm.h"
 
 #include <QDir>
 #include <QMenuBar>
@@ -96,6 +97,17 @@ KEST_TEST_CHILD(clientClosedWithWindowsOpen)
     if (clientState().ProbForm == nullptr || !clientState().ProbForm->isVisible()) {
         std::printf("not opened: detail\n");
         return 4;
+    }
+    // The request's detail view, which is no base window: it goes too.
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        main->findChild<QAction*>(QStringLiteral("ViewAllDetail1"))->trigger();
+        QApplication::processEvents();
+        QWidget* view = kest::test::newWindow<TPrintViewForm>(before);
+        if (view == nullptr || !view->isVisible()) {
+            std::printf("not opened: detail view\n");
+            return 4;
+        }
     }
     if (args.value(3) == QLatin1String("drop")) {
         std::printf("connections ended: %d\n", dropClientConnections());
