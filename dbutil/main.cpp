@@ -77,6 +77,7 @@ int main(int argc, char** argv)
 {
     TAdmApplication app(argc, argv);
     kest::setUpProgram();
+    kest::failWritesAtTheFileSizeLimit();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();
     // The tables hold the dictionary's column names (Type_, not _Type), as

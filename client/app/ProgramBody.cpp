@@ -82,6 +82,7 @@ void paintWhenShown(QWidget& window)
 void prepareProgram()
 {
     kest::setUpProgram();
+    kest::failWritesAtTheFileSizeLimit();
     nameApplication();
     // SQL mode's databases are reached through this driver.
     kest::db::pg::registerDriver();

@@ -1,9 +1,9 @@
-// A program that meets the file-size limit (a quota, `ulimit -f`) is told
+// The client, meeting the file-size limit (a quota, `ulimit -f`), is told
 // by the failed write, as on a full disk, and reports it: the system's
-// signal at the limit must not end it without a word, whatever disposition
-// the shell that started it left.
+// signal at the limit must not end it without a word (an empty settings
+// file left behind), whatever disposition the shell that started it left.
 
-#include "platform/ui/ProgramSetup.h"
+#include "client/app/ProgramBody.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
 
@@ -19,7 +19,7 @@ namespace {
 KEST_TEST_CHILD(writePastTheLimit)
 {
     std::signal(SIGXFSZ, SIG_DFL);
-    kest::setUpProgram();
+    kest::shell::prepareProgram();
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 10;
@@ -36,7 +36,7 @@ KEST_TEST_CHILD(writePastTheLimit)
 
 } // namespace
 
-TEST(ProgramSetup, AWriteBeyondTheFileSizeLimitFailsAndTheProgramGoesOn)
+TEST(ClientFileSizeLimit, AWriteBeyondItFailsAndTheProgramGoesOn)
 {
     kest::test::TempFolder dir;
     const kest::test::ChildResult run = kest::test::runChild(QStringLiteral("writePastTheLimit"), {dir.file("big")});
