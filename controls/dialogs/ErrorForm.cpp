@@ -147,7 +147,21 @@ QString TErrorForm::shownMessage() const
     QString shown = message_;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
+    // A word wider than the box (a long value quoted in a refusal) may
+    // break anywhere: a zero-width space every few characters of it.
+    constexpr int LongestRun = 30;
+    QString broken;
+    broken.reserve(shown.size());
+    int run = 0;
+    for (const QChar c : shown) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > LongestRun && !c.isLowSurrogate()) {
+            broken += QChar(0x200B);
+            run = 1;
+        }
+        broken += c;
+    }
+    return broken;
 }
 
 void ShowErrorBox(const QString& Caption, const QString& Text, int HelpContext)

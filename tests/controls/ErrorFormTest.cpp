@@ -177,7 +177,8 @@ TEST(ConfirmBox, LongTextWrapsInsideTheIndentedRectangle)
     const QString longText =
         QStringLiteral("Found in record 1044.\r\n\r\nReplace Description 'the printer on the "
                        "third floor jams whenever somebody prints labels' with 'BLANK'?\tand\tmore "
-                       "words to make this run over several lines of the box");
+                       "words to make this run over several lines of the box, and a value quoted whole: '")
+        + QString(137, u'x') + QStringLiteral("'");
     QImage picture;
     QRect textRect;
     QList<int> heights;
@@ -201,6 +202,7 @@ TEST(ConfirmBox, LongTextWrapsInsideTheIndentedRectangle)
     EXPECT_EQ(textRect.left(), 60);
     EXPECT_EQ(textRect.right() + 1, 380 - 10);
     EXPECT_GT(textRect.height(), 4 * lineHeight) << "two line breaks and wrapped lines";
+    EXPECT_GE(textRect.height(), 8 * lineHeight) << "the quoted value wraps whole, its end shown";
 
     // Ink only inside the rectangle's columns.
     auto dark = [&](int x0, int x1) {
