@@ -23,10 +23,8 @@ TEST(CrosstabReportJourney, ARefreshThatCannotBuildTheCrosstabSaysWhy)
     ASSERT_TRUE(client.available());
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    auto* crosstab = openAllRequestsCrosstab(*main);
     ASSERT_NE(crosstab, nullptr);
-    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
     auto* report = openByButton<TPrtImage>(*crosstab, QStringLiteral("ReportButton"));
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(report->IsCrosstab());

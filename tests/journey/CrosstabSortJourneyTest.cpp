@@ -102,10 +102,8 @@ TEST_P(CrosstabTotalsSort, TheTotalsOrderTheGridItsCsvAndTheChartAlike)
     arrangeOwners(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    auto* crosstab = openAllRequestsCrosstab(*main);
     ASSERT_NE(crosstab, nullptr);
-    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
     ASSERT_EQ(crosstab->Crosstab.RowFieldName, fld_OWNER);
     TFilterDBGrid& grid = *crosstab->Grid;
     const QString totals = crosstab->Crosstab.TotalsColumn;

@@ -162,10 +162,8 @@ TEST_P(CrosstabSummary, EveryOfferedFieldSumsAveragesAndComparesTheRequestsOfEac
 
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    auto* crosstab = openAllRequestsCrosstab(*main);
     ASSERT_NE(crosstab, nullptr);
-    ASSERT_TRUE(crosstab->Crosstab.Active()) << crosstab->Crosstab.BuildError.toStdString();
     ASSERT_EQ(crosstab->Crosstab.RowFieldName, fld_OWNER);
     ASSERT_EQ(crosstab->Crosstab.ColumnFieldName, fld_PRIORITY);
 

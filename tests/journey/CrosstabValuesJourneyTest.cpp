@@ -38,8 +38,7 @@ TEST_P(CrosstabValues, AHugeSumAndABlankRowReadAlikeInTheGridTheCsvAndTheChart)
         {{QStringLiteral("id"), client.odd().blankFields}});
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    auto* crosstab = openAllRequestsCrosstab(*main);
     ASSERT_NE(crosstab, nullptr);
 
     // Priority by Owner, the sum of the estimates.

@@ -43,6 +43,19 @@ inline TProbForm* openRequest(TPevForm& main, const QString& ID)
     return detail != nullptr && detail->TabLog.FieldByName(fld_ID)->AsString() == ID ? detail : nullptr;
 }
 
+// The detail window of request ID, opened as openRequest does and made the
+// active window, as the user's double-click leaves it; null when it did not
+// open or did not become active.
+inline TProbForm* openActiveRequest(TPevForm& main, const QString& ID)
+{
+    TProbForm* detail = openRequest(main, ID);
+    if (detail == nullptr) {
+        return nullptr;
+    }
+    detail->activateWindow();
+    return QTest::qWaitForWindowActive(detail, 5000) ? detail : nullptr;
+}
+
 // The administrator's Customize of Detail: the first available field whose
 // name starts with Field is added to the form's first column. Whether both
 // dialogs showed.

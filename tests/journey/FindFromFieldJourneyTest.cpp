@@ -84,10 +84,8 @@ TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
     }
     TPevForm* main = client.start(QStringLiteral("PEER"));   // a System user may replace
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
 
@@ -133,10 +131,8 @@ TEST(FindDialogKeys, EscInTheTextToFindClosesTheDialog)
     SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QTest::mouseClick(detail->Log_TITLE, Qt::LeftButton);
     ASSERT_EQ(QApplication::focusWidget(), detail->Log_TITLE);
 

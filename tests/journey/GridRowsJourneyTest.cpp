@@ -149,11 +149,7 @@ TEST_P(GridPositions, TheFixedColumnAndTheRowsAgreeAtEveryPositionAndEachRowShow
 {
     JourneyClient client(500, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    const QStringList open = client.column([] {
-        // A blank priority is inside the range, before every other.
-        return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %3 is not null, %3, %1")
-            .arg(fld_ID, tblLog, fld_PRIORITY);
-    });
+    const QStringList open = client.openRequestIds();
     QHash<QString, QString> titles;
     for (const QString& line : client.column(
              [] { return QStringLiteral("select %1 || '|' || %2 from %3").arg(fld_ID, fld_Title, tblLog); })) {

@@ -136,6 +136,16 @@ public:
         return values;
     }
 
+    // The IDs of Open Requests (the first tab) in its order: a blank
+    // priority is inside the tab's range, before every other.
+    QStringList openRequestIds()
+    {
+        return column([] {
+            return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %3 is not null, %3, %1")
+                .arg(fld_ID, tblLog, fld_PRIORITY);
+        });
+    }
+
     // Runs Work while the dictionary's names are the tables' column names.
     static void inColumnNames(const std::function<void()>& work)
     {
@@ -351,6 +361,38 @@ template <typename Form = TCrossTabForm> Form* openByButton(QWidget& window, con
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     return newWindow<Form>(before);
+}
+
+// Opens the crosstab of All Requests (the main window's second tab) by its
+// tool button; null, with the failure said, when none opened or it did not
+// build.
+inline TCrossTabForm* openAllRequestsCrosstab(TPevForm& main)
+{
+    clickTab(*main.NoteBook, main.NoteBook->GetTabRect(1));
+    auto* crosstab = openByButton<TCrossTabForm>(main, QStringLiteral("CrosstabButton"));
+    if (crosstab == nullptr) {
+        ADD_FAILURE() << "no crosstab opened";
+    } else if (!crosstab->Crosstab.Active()) {
+        ADD_FAILURE() << "the crosstab did not build: " << crosstab->Crosstab.BuildError.toStdString();
+        return nullptr;
+    }
+    return crosstab;
+}
+
+// The IDs a CSV file holds, from the column headed by the ID's label.
+inline QStringList csvIds(const QString& path, const QString& idLabel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {QStringLiteral("(no file)")};
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const int column = int(lines.value(0).split(u',').indexOf(u'"' + idLabel + u'"'));
+    QStringList ids;
+    for (const QString& line : lines.mid(1)) {
+        ids << line.split(u',').value(column);
+    }
+    return ids;
 }
 
 // Triggers the action Name of Window and gives the window of type Form it

@@ -23,11 +23,7 @@ TEST_P(LargeTab, TheStatusBarCountsEveryRequestAndTheListReachesTheLast)
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     // The first tab holds the open requests, in the order of their priority.
-    const QStringList open = client.column([] {
-        // A blank priority is inside the range, before every other.
-        return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %3 is not null, %3, %1")
-            .arg(fld_ID, tblLog, fld_PRIORITY);
-    });
+    const QStringList open = client.openRequestIds();
     ASSERT_GT(open.size(), 1000) << "the tab must hold more rows than a first screen counts";
     QApplication::processEvents();
 

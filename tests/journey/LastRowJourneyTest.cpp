@@ -25,11 +25,7 @@ TEST_P(LastRow, CtrlEndAndLastMakeTheBottomRowTheCurrentRequest)
     // Titles that sort against the IDs, one each.
     client.exec(
         [] { return QStringLiteral("update %1 set %2 = 'Request ' || (100000 - %3)").arg(tblLog, fld_Title, fld_ID); });
-    const QStringList open = client.column([] {
-        // A blank priority is inside the range, before every other.
-        return QStringLiteral("select %1 from %2 where coalesce(%3, '') < 'Z' order by %3 is not null, %3, %1")
-            .arg(fld_ID, tblLog, fld_PRIORITY);
-    });
+    const QStringList open = client.openRequestIds();
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     main->showMaximized();

@@ -118,22 +118,6 @@ TEST(ListWindowJourney, QuickFindFromAListOpensItsResultCascaded)
     EXPECT_EQ(second->geometry().topLeft(), first->geometry().topLeft() + QPoint(step, step));
 }
 
-// The IDs a CSV file holds, from the column headed by the ID's label.
-QStringList csvIds(const QString& path, const QString& idLabel)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {QStringLiteral("(no file)")};
-    }
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    const int column = int(lines.value(0).split(u',').indexOf(u'"' + idLabel + u'"'));
-    QStringList ids;
-    for (const QString& line : lines.mid(1)) {
-        ids << line.split(u',').value(column);
-    }
-    return ids;
-}
-
 // The file kinds of the Save As dialog, by their place in its list.
 constexpr int CsvFile = 2;
 constexpr int HtmlFile = 5;

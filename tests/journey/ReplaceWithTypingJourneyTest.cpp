@@ -37,10 +37,8 @@ TEST_P(ReplaceWithTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
     client.exec([] { return QStringLiteral("update %1 set %2 = 'Billing'").arg(tblLog, fld_Project); });
     TPevForm* main = client.start(QStringLiteral("PEER")); // a System user may replace
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QWidget* project = detail->FormPanel->FindFieldControl(fld_Project);
     ASSERT_NE(project, nullptr);
     QTest::mouseClick(project, Qt::LeftButton);

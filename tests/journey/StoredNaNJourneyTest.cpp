@@ -105,8 +105,7 @@ TEST_P(StoredNaN, ARequestHoldingNaNIsShownSavedAndSummedAsNaN)
 
     // Owner by Priority over every request, summing the estimate: the cell
     // of the NaN, the 4 and the blank.
-    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
-    auto* crosstab = openByButton<TCrossTabForm>(*main, QStringLiteral("CrosstabButton"));
+    auto* crosstab = openAllRequestsCrosstab(*main);
     ASSERT_NE(crosstab, nullptr);
     ASSERT_EQ(crosstab->Crosstab.RowFieldName, fld_OWNER);
     ASSERT_EQ(crosstab->Crosstab.ColumnFieldName, fld_PRIORITY);

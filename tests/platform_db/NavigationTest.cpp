@@ -339,6 +339,33 @@ protected:
 
     // Table Many of Rows rows, IDs 1 to Rows, each in group ID mod 3 (Grp),
     // open in the order of its index ByGrp (Grp;ID); Indexes are its others.
+    // Table Many of Rows rows, Grp blank but on every Every-th row, which is
+    // in group 1 or 2 in turn; ranged up to group 1 in Grp;ID order, its
+    // blanks come first and group 2 lies past the range's end.
+    TTable& openMostlyBlank(int rows, int every)
+    {
+        createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
+        int next = 0;
+        kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
+            if (++next > rows) {
+                return false;
+            }
+            row = {next, next % every != 0 ? QVariant() : QVariant(next % (2 * every) == 0 ? 2 : 1)};
+            return true;
+        });
+        return open("Many");
+    }
+
+    // The IDs a page read gives, in their places; -1 where none came.
+    static std::vector<int> page(TTable& t, int recNo, int count)
+    {
+        std::vector<int> ids(size_t(count), -1);
+        const int n = t.ReadRecords(
+            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
+        ids.resize(size_t(std::max(n, 0)));
+        return ids;
+    }
+
     TTable& openGrouped(int rows, QList<Index> indexes = {})
     {
         indexes.prepend({"ByGrp", "Grp;ID", {}});
@@ -529,15 +556,7 @@ TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
     TTable& t = openGrouped(3000);
     int groupZero = 1000;
     auto idAt = [&groupZero](int recNo) { return groupedId(recNo, groupZero); };
-    // The IDs a page read gives, in their places; -1 where none came.
-    auto page = [&t](int recNo, int count) {
-        std::vector<int> ids(size_t(count), -1);
-        const int n = t.ReadRecords(recNo, count, [&ids](const kest::db::Statement& r, int i) {
-            ids.at(size_t(i)) = int(r.int64(kIdColumn));
-        });
-        ids.resize(size_t(std::max(n, 0)));
-        return ids;
-    };
+    auto page = [&t](int recNo, int count) { return LongTable::page(t, recNo, count); };
     t.SetRecNo(700);
     struct Step {
         const char* name;
@@ -587,18 +606,8 @@ TEST_P(LongTable, PagesAreReadFromKnownRowsAndLeaveTheCursorWhereItIs)
 
 TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
 {
-    // 3000 rows: Grp blank for three in four, else 1 or 2 in turn; the range
-    // ends at 1, so its blanks come first and group 2 lies beyond its end.
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 3000) {
-            return false;
-        }
-        row = {next, next % 4 != 0 ? QVariant() : QVariant(next % 8 == 0 ? 2 : 1)};
-        return true;
-    });
-    TTable& t = open("Many");
+    // 3000 rows, Grp blank for three in four.
+    TTable& t = openMostlyBlank(3000, 4);
     t.SetIndexName("ByGrp");
     t.SetRange({}, {1});
     std::vector<int> inOrder; // the range's IDs in its order
@@ -610,13 +619,7 @@ TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
     for (int i = 4; i <= 3000; i += 8) {
         inOrder.push_back(i);
     }
-    auto page = [&t](int recNo, int count) {
-        std::vector<int> ids(size_t(count), -1);
-        const int n = t.ReadRecords(
-            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
-        ids.resize(size_t(std::max(n, 0)));
-        return ids;
-    };
+    auto page = [&t](int recNo, int count) { return LongTable::page(t, recNo, count); };
     struct Step {
         const char* name;
         int recNo;
@@ -675,18 +678,8 @@ TEST_P(LongTable, ARangeEndingAtAValueGivesItsBlanksLastWhenReadFromTheEnd)
 // order, and after writes (this program's or another's) and a new order.
 TEST_P(LongTable, FarRecordsAreReachedFromTheAnchorsOfTheCount)
 {
-    // 60 rows: Grp blank for two in three, else 1 or 2 in turn; the range
-    // ends at 1, so its blanks come first and group 2 lies past its end.
-    createTable("Many", {{"ID", ftInteger}, {"Grp", ftSmallint}}, {{"", "ID", ixPrimary}, {"ByGrp", "Grp;ID", {}}});
-    int next = 0;
-    kest::db::bulkAppend(*db_, "Many", {"ID", "Grp"}, [&](QVariantList& row) {
-        if (++next > 60) {
-            return false;
-        }
-        row = {next, next % 3 != 0 ? QVariant() : QVariant(next % 6 == 0 ? 2 : 1)};
-        return true;
-    });
-    TTable& t = open("Many");
+    // 60 rows, Grp blank for two in three.
+    TTable& t = openMostlyBlank(60, 3);
     t.SetAnchorSpacing(4);
     t.SetIndexName("ByGrp");
     t.SetRange({}, {1});
@@ -698,13 +691,7 @@ TEST_P(LongTable, FarRecordsAreReachedFromTheAnchorsOfTheCount)
         }
         return ids;
     };
-    auto page = [&t](int recNo, int count) {
-        std::vector<int> ids(size_t(count), -1);
-        const int n = t.ReadRecords(
-            recNo, count, [&ids](const kest::db::Statement& r, int i) { ids.at(size_t(i)) = int(r.int64(kIdColumn)); });
-        ids.resize(size_t(std::max(n, 0)));
-        return ids;
-    };
+    auto page = [&t](int recNo, int count) { return LongTable::page(t, recNo, count); };
     auto check = [&](const char* when, const std::vector<int>& inOrder) {
         SCOPED_TRACE(when);
         ASSERT_EQ(walked(), inOrder);
