@@ -8,6 +8,9 @@
 
 namespace kest::mail {
 
+// Named apart from the mail parser's budget, which is built in one unit
+// with this file.
+namespace textdocument {
 namespace {
 
 // The reader's work in units of about a nanosecond on a busy machine, and
@@ -659,13 +662,14 @@ private:
 };
 
 } // namespace
+} // namespace textdocument
 
 TTextDocumentCost TextDocumentCost(const QString& Html)
 {
     if (Html.size() > MaxHtmlBytes) {
         return {};
     }
-    return Pass(Html).run();
+    return textdocument::Pass(Html).run();
 }
 
 } // namespace kest::mail
