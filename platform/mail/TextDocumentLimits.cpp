@@ -17,7 +17,7 @@ namespace {
 // the ceiling on it (measured: a flat table of 1,000 requests in about
 // three seconds, 8,000 nested div in five, 2,000 pictures in one paragraph
 // in three, a row of 1,000 cells over 1,000 rows in sixteen, one style rule
-// over 1,000 nested div in a minute).
+// over 1,000 nested div in a minute, 20,000 items of one list in ninety).
 constexpr qint64 CharWork = 500;        // a character read and inserted
 constexpr qint64 TagWork = 40'000;      // a start tag: its element, formats, attributes
 constexpr qint64 EndTagWork = 5'000;    // an end tag
@@ -28,6 +28,7 @@ constexpr qint64 PictureWork = 250'000; // a picture (or background) looked up
 constexpr qint64 BlockItemWork = 100;   // a picture's walk over one character of its paragraph
 constexpr qint64 TagItems = 20;         // ... over a tag's run, in characters
 constexpr qint64 CellWork = 20'000;     // a table cell made
+constexpr qint64 ListItemWork = 500;    // a list item passing another item of its list
 constexpr qint64 RuleWork = 300;        // a style rule (three bytes of a sheet) matched at one open element
 constexpr qint64 MaxWork = 4'000'000'000;
 
@@ -319,6 +320,17 @@ private:
         const qint64 levels = qint64(open_.size()) + 4;
         if (sheetBytes_ > 0 && !spend(RuleWork * levels * levels * (sheetBytes_ / 3 + 1), 0)) {
             return false;
+        }
+        // A list item is added to its list past every item before it. The
+        // count starts again with a list that surely has no list around it.
+        if (oneOf(n, {"ul", "ol"}) && topmost({"ul", "ol"}) < 0) {
+            listItems_ = 0;
+        }
+        if (any || n == QLatin1String("li")) {
+            if (!spend(ListItemWork * listItems_, 0)) {
+                return false;
+            }
+            ++listItems_;
         }
         // A new paragraph, when surely shown and surely new. A cell is one
         // unless spans or styles may leave the reader without a cell for
@@ -651,6 +663,7 @@ private:
     qint64 blockTags_ = 0;  // tags since then
     bool cellPending_ = false;
     bool irregularCells_ = false;
+    qint64 listItems_ = 0; // list items since a list began with no list around it
     bool inStyle_ = false;
     qint64 sheetBytes_ = 0;
     bool sheetLoads_ = false;

@@ -29,7 +29,8 @@
 // costs what it would cost if nothing were ever closed.
 //
 // Pictures are charged with everything written since the last paragraph
-// that surely began a new block; table cells with their rows times the
+// that surely began a new block; a list item with the items before it in
+// the outermost list around it; table cells with their rows times the
 // widest row counted for their table (cells the pass cannot place widen
 // every table); a style sheet with every element times its nesting.
 

@@ -83,14 +83,17 @@ TEST(TextDocumentLimits, OrdinaryDocumentsAreWithinAndEveryCostlyShapeBeyond)
                                  "text <i>more</i></p>\n"),
                   5000),
          true},
-        {"5,000 paragraphs, list items and rows left open",
-         repeated(QStringLiteral("<p>a"), 5000) + QStringLiteral("<ul>") + repeated(QStringLiteral("<li>b"), 5000)
+        {"5,000 paragraphs and rows, 2,000 list items, left open",
+         repeated(QStringLiteral("<p>a"), 5000) + QStringLiteral("<ul>") + repeated(QStringLiteral("<li>b"), 2000)
              + QStringLiteral("<table>") + repeated(QStringLiteral("<tr><td>c<td>d"), 5000),
          true},
         // The reader takes "<!-->" for the start of a comment that runs to
         // the next "-->": here to the end.
         {"200,000 div after a script's comment that is never closed",
          QStringLiteral("<script><!--><script></script>") + divLines, true},
+        {"400 lists of 100 items",
+         repeated(QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 100) + QStringLiteral("</ul>"), 400),
+         true},
         {"a picture in each of 3,000 paragraphs", repeated(QStringLiteral("<p><img src=\"a.png\"></p>"), 3000), true},
         {"a style sheet over an ordinary table",
          QStringLiteral("<style>td { color: navy } th { text-align: left }</style><table>")
@@ -110,6 +113,9 @@ TEST(TextDocumentLimits, OrdinaryDocumentsAreWithinAndEveryCostlyShapeBeyond)
         {"2,000 pictures in one paragraph", repeated(QStringLiteral("<img src=\"a.png\">"), 2000), false},
         {"100 pictures after 400,000 characters of their paragraph",
          QString(400000, u'x') + repeated(QStringLiteral("<img src=\"a.png\">"), 100) + QString(100, u'y'), false},
+        {"20,000 items of one list", QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 20000), false},
+        {"20,000 items of lists within one list",
+         QStringLiteral("<ol>") + repeated(QStringLiteral("<li>x<ul><li>y</ul>"), 10000), false},
         {"20,000 div, each followed by an end tag that matches nothing",
          repeated(QStringLiteral("<div></span>"), 20000), false},
         {"a row of 1,000 cells over 1,000 rows (14 KB)",
