@@ -1,5 +1,7 @@
 #include "HtmlLimits.h"
 
+#include "TextDocumentLimits.h"
+
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -14,8 +16,7 @@ namespace {
 constexpr qint64 ByteWork = 500;        // reading one byte
 constexpr qint64 TagWork = 40'000;      // a tag: its token, element and attribute list
 constexpr qint64 AttributeWork = 3'000; // an attribute, compared with the tag's others
-constexpr qint64 ParserLevelWork = 20;  // a tag's look at one open element (scopes, end tags)
-constexpr qint64 ViewLevelWork = 400;   // the same in the text document
+constexpr qint64 LevelWork = 20;        // a tag's look at one open element (scopes, end tags)
 constexpr qint64 TextLevelWork = 3;     // a character's or a reopening's look at one open element
 constexpr qint64 CloneWork = 20'000;    // a formatting element opened again
 constexpr qint64 AdoptionRounds = 8;    // a misnested formatting end tag's rounds over the open elements
@@ -170,9 +171,7 @@ NameKind kindOf(const char* name, qsizetype length)
 // comment), in text, raw text and attribute values alike.
 class Budget {
 public:
-    Budget(const QByteArray& html, THtmlReader reader)
-        : begin_(html.constData()), end_(html.constData() + html.size()),
-          levelWork_(reader == THtmlReader::Parser ? ParserLevelWork : ViewLevelWork)
+    explicit Budget(const QByteArray& html) : begin_(html.constData()), end_(html.constData() + html.size())
     {
         live_.fill(-1);
     }
@@ -280,7 +279,7 @@ private:
         if (!text(lt)) {
             return false;
         }
-        if (!spend(TagWork + levelWork_ * depth(), ElementMemory)) {
+        if (!spend(TagWork + LevelWork * depth(), ElementMemory)) {
             return false;
         }
         if (!start && !end) {
@@ -305,7 +304,7 @@ private:
             }
         }
         if (adoption
-            && !spend(AdoptionRounds * levelWork_ * (depth() + formatting_) + AdoptionClones * CloneWork,
+            && !spend(AdoptionRounds * LevelWork * (depth() + formatting_) + AdoptionClones * CloneWork,
                       AdoptionClones * (ElementMemory + 2 * longestFormatting_))) {
             return false;
         }
@@ -350,7 +349,6 @@ private:
 
     const char* begin_;
     const char* end_;
-    const qint64 levelWork_;
     const char* textFrom_ = begin_;
     std::array<int, StateCount> live_;
     bool anyLive_ = false;
@@ -371,7 +369,10 @@ bool WithinHtmlLimits(const QByteArray& Utf8, THtmlReader Reader)
     if (Utf8.size() > MaxHtmlBytes) {
         return false;
     }
-    return Budget(Utf8, Reader).run();
+    if (Reader == THtmlReader::TextDocument) {
+        return TextDocumentCost(QString::fromUtf8(Utf8)).Within;
+    }
+    return Budget(Utf8).run();
 }
 
 } // namespace kest::mail

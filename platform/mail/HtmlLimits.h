@@ -20,7 +20,8 @@ inline constexpr int MaxHtmlAttributes = 128;
 inline constexpr int MaxHtmlNesting = 20'000;
 
 // Who reads the document: the mail's HTML parser, or the text document of
-// the detail view, whose walk over open elements costs twenty times as much.
+// the detail view (its own pass, TextDocumentLimits.h: that reader has no
+// contexts, and what it closes can be followed).
 enum class THtmlReader { Parser, TextDocument };
 
 // True when Reader's work on Utf8 is within the budget: a few seconds and

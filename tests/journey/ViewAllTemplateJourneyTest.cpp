@@ -1,17 +1,23 @@
 // View All in the detail view, as a user meets it: every request rendered
 // through the template picked from the view's list. A template whose
-// request section holds no lines renders at once, like any other.
+// request section holds no lines renders at once, like any other; the
+// default template shows the table of a long list as HTML.
 
 #include "JourneyClient.h"
 
 #include "client/app/StartupConfig.h"
+#include "controls/bars/QuorStatus.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "tests/support/TestSeams.h"
+#include "views/templates/HtmlViewLimits.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 namespace kest::test {
 namespace {
@@ -109,6 +115,49 @@ TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
     }
     delete view.data();
 }
+
+class ViewAllLongList : public ::testing::TestWithParam<ServerKind> {};
+
+// A tab of 100 requests (the text document once took the default template's
+// list for markup nested thousands deep from about 37): the requests' table
+// is shown as HTML, each request once, and the status bar says nothing of
+// a fall-back to text.
+TEST_P(ViewAllLongList, TheDefaultTemplateShowsATabOfAHundredRequestsAsHtml)
+{
+    JourneyClient client(100, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    // All Requests: every request of the demo data.
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+
+    ScriptedBoxes boxes;
+    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
+    ASSERT_NE(view, nullptr) << "View All opens a detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 30000));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
+    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), 100);
+
+    ASSERT_TRUE(view->ShowsHtml());
+    EXPECT_NE(view->StatusPanel->LastText(), kest::views::HtmlAsTextNotice());
+    const QString shown = view->HTMLViewer->toPlainText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<table"), Qt::CaseInsensitive)) << "the markup is shown as text";
+    const QTextDocument* document = view->HTMLViewer->document();
+    int tables = 0;
+    for (const QTextFrame* frame : document->rootFrame()->childFrames()) {
+        tables += qobject_cast<const QTextTable*>(frame) != nullptr ? 1 : 0;
+    }
+    // The list of the requests, then a table of each request's fields.
+    EXPECT_EQ(tables, 101);
+    for (const MessageBoxRequest& box : boxes.shown()) {
+        ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
+    }
+    delete view.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ViewAllLongList, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
 
 } // namespace
 } // namespace kest::test

@@ -249,8 +249,9 @@ TEST_F(DetailView, ALongRunWithoutABlankIsShownCutAndCopiedAndSavedWhole)
 }
 
 // An HTML document the text document would take minutes over (its time
-// grows with the nesting, and doubles with each nested table) is shown as
-// the text it is, and the status bar says why; an ordinary one as HTML.
+// grows with the nesting, doubles with each nested table, and each picture
+// walks its paragraph) is shown as the text it is, and the status bar says
+// why; an ordinary one, a long table among them, as HTML.
 TEST_F(DetailView, AnHtmlDocumentBeyondTheViewersBudgetIsShownAsTextAndSaysWhy)
 {
     const auto repeated = [](const QString& part, int times) {
@@ -267,12 +268,18 @@ TEST_F(DetailView, AnHtmlDocumentBeyondTheViewersBudgetIsShownAsTextAndSaysWhy)
     } cases[] = {
         {"200,000 nested div, one a line", repeated(QStringLiteral("<div>\n"), 200000), true},
         {"20 nested tables", repeated(QStringLiteral("<table><tr><td>"), 20), true},
+        {"2,000 pictures in one paragraph", repeated(QStringLiteral("<img src=\"a.png\">"), 2000), true},
         {"an ordinary letter", repeated(QStringLiteral("<p><b>Note</b> <a href=\"#x\">link</a></p>\n"), 50), false},
+        // A long flat table was once counted as nested as deep as it is long.
+        {"a table of 3,000 rows",
+         QStringLiteral("<table>\n") + repeated(QStringLiteral("<tr><th>a</th><td>b</td></tr>\n"), 3000)
+             + QStringLiteral("</table>\n"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString html = QStringLiteral("<html><body>\n[%1!Start]\n").arg(tblLog) + c.body +
-                             QStringLiteral("<p>[%1]</p>\n[%2!End]\n</body></html>\n").arg(fld_Title, tblLog);
+        const QString html = QStringLiteral("<html><body>\n[%1!Start]\n").arg(tblLog) + c.body
+            + QStringLiteral("<p>[%1]</p>\n[%2!End]\n</body></html>\n").arg(fld_Title, tblLog);
         kest::writeFileAtomically(QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("Shape.htm")),
                                   html.toUtf8());
         programState().TemplateInfo.PrintTemplate = QStringLiteral("Shape.htm");
@@ -283,7 +290,7 @@ TEST_F(DetailView, AnHtmlDocumentBeyondTheViewersBudgetIsShownAsTextAndSaysWhy)
         ASSERT_TRUE(form->ShowsHtml());
         const QString shown = form->HTMLViewer->toPlainText();
         EXPECT_TRUE(shown.contains(title3_));
-        EXPECT_EQ(shown.contains(QStringLiteral("<div>")) || shown.contains(QStringLiteral("<table>")), c.asText);
+        EXPECT_EQ(shown.contains(u'<'), c.asText);
         EXPECT_EQ(form->StatusPanel->LastText(), c.asText ? kest::views::HtmlAsTextNotice() : QString());
         delete form.data();
     }
@@ -464,7 +471,7 @@ TEST_F(DetailView, QueriesShowTheirOwnColumnsOfTheKeysRowOrOfAllRows)
     struct Case {
         const char* name;
         QString key;
-        QStringList mails;  // every row's address the document shows
+        QStringList mails; // every row's address the document shows
     };
     QStringList all;
     for (const QString& name : names) {
