@@ -14,6 +14,12 @@
 
 namespace {
 
+// The keys an open list takes to move its choice.
+bool walksList(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+}
+
 QChar asciiUpper(QChar c)
 {
     return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
@@ -269,6 +275,15 @@ bool TCustomIncCombo::event(QEvent* e)
                 return true;
             }
         }
+    } else if (e->type() == QEvent::ShortcutOverride && DroppedDown()) {
+        // While the list is open its keys are the combo's: the window's own
+        // Esc (Cancel of the record), Page Up and Page Down (the prior and
+        // next record) would otherwise run first and leave the list open.
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter || walksList(key)) {
+            e->accept();
+            return true;
+        }
     } else if (e->type() == QEvent::ToolTip && !(showHint_ || parentShowHint_)) {
         return true;
     }
@@ -295,6 +310,16 @@ bool TCustomIncCombo::KeyDown(QKeyEvent* e)
 
 void TCustomIncCombo::keyPressEvent(QKeyEvent* e)
 {
+    handleKey(e);
+    // What the user types while the list is open is kept by an Esc that
+    // closes the list; only the list's own walking is taken back.
+    if (DroppedDown() && !walksList(e->key())) {
+        dropText_ = text();
+    }
+}
+
+void TCustomIncCombo::handleKey(QKeyEvent* e)
+{
     const bool suppressed = KeyDown(e);
     const int key = e->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -309,7 +334,7 @@ void TCustomIncCombo::keyPressEvent(QKeyEvent* e)
     }
     if (key == Qt::Key_Escape) {
         if (DroppedDown()) {
-            CloseUp();
+            CancelDropDown();
             e->accept();
             return;
         }
@@ -472,7 +497,24 @@ void TCustomIncCombo::DropDown(TDropDownState State)
         showHint_ = false;
         parentShowHint_ = false;
     }
+    const bool opening = !DroppedDown();
     ShowDropDown(State);
+    if (opening && DroppedDown()) {
+        dropText_ = text();
+    }
+}
+
+void TCustomIncCombo::CancelDropDown()
+{
+    if (!DroppedDown()) {
+        return;
+    }
+    CloseUp();
+    if (text() != dropText_) {
+        // As a user change, so a data-aware combo's field follows it back.
+        setText(dropText_);
+        selectAll();
+    }
 }
 
 void TCustomIncCombo::CloseUp()

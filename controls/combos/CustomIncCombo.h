@@ -93,6 +93,9 @@ public:
     virtual void DropDown(TDropDownState State);
     // Closes a visible drop-down.
     virtual void CloseUp();
+    // Esc on the open drop-down: closes it and puts back the text the list's
+    // walking changed since it opened (what was typed meanwhile stays).
+    void CancelDropDown();
     // Puts back the text the control had when it received the focus.
     virtual void RestoreText();
     // Matches the current text against the entries again (FromValue: the
@@ -175,6 +178,7 @@ protected:
 private:
     enum class StepResult { Consumed, ToEdit };
     StepResult searchStep(QKeyEvent* e, bool backspace);
+    void handleKey(QKeyEvent* e);
     void nativeChanged();
     void applyColors();
     void forwardToDropDown(QMouseEvent* e);
@@ -198,6 +202,8 @@ private:
     bool savedParentShowHint_ = true;
     bool focusedByClick_ = false;
     bool forwarding_ = false;
+    // The text when the drop-down opened, after typing while it is open.
+    QString dropText_;
 };
 
 // Holds RematchEnabled off for a scope and puts back its earlier value,

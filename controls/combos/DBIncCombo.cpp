@@ -246,7 +246,7 @@ void TDBIncCombo::keyPressEvent(QKeyEvent* e)
     }
     e->accept();
     if (DroppedDown()) {
-        CloseUp();
+        CancelDropDown();
         return;
     }
     if (!UserModified) {

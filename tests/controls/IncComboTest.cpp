@@ -4,11 +4,14 @@
 #include "controls/combos/IncCombo.h"
 #include "data/gui/ControlUtils.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -212,6 +215,59 @@ TEST(IncComboDialog, EscIsTheDialogsOnceNothingIsLeftToUndo)
     QTest::keyClick(combo, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A window whose Esc, Page Up and Page Down are commands of its own (the
+// detail window's Cancel, Prior and Next): while the list is open they are
+// the list's, and Esc takes back only what walking the list chose; with the
+// list closed they are the window's again.
+TEST(IncComboWindow, AnOpenListsKeysAreNotTheWindowsCommands)
+{
+    QWidget window;
+    auto* combo = new TIncCombo(&window);
+    combo->SetStyle(csIncSearchEdit);
+    combo->SetItems(fruit);
+    combo->setText("Apple");
+    std::map<int, int> commands;
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        auto* command = new QAction(&window);
+        command->setShortcut(key);
+        QObject::connect(command, &QAction::triggered, [&commands, key] { ++commands[key]; });
+        window.addAction(command);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    combo->setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo->DroppedDown());
+    QTest::keyClick(combo, Qt::Key_PageDown);
+    EXPECT_EQ(combo->text(), "Banana");
+    QTest::keyClick(combo, Qt::Key_PageUp);
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->text(), "Apricot");
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->text(), "Apple") << "the entry before the list opened";
+    EXPECT_EQ(combo->Value(), "Apple");
+    EXPECT_TRUE(commands.empty());
+
+    // Typed while the list is open: Esc closes the list and keeps it.
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+    combo->selectAll();
+    QTest::keyClicks(combo, "b");
+    ASSERT_EQ(combo->text(), "Banana");
+    QTest::keyClick(combo, Qt::Key_Escape);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_EQ(combo->text(), "Banana");
+    EXPECT_TRUE(commands.empty());
+
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_PageUp, Qt::Key_PageDown}) {
+        QTest::keyClick(combo, key);
+        EXPECT_EQ(commands[key], 1) << key;
+        EXPECT_FALSE(combo->DroppedDown());
+    }
 }
 
 TEST_F(IncComboFixture, ReadOnlyTakesNoKeys)

@@ -51,6 +51,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -681,6 +682,17 @@ void TPrintViewForm::closeEvent(QCloseEvent* event)
         return;
     }
     TQuorForm::closeEvent(event);
+}
+
+void TPrintViewForm::keyPressEvent(QKeyEvent* event)
+{
+    // A read-only window: Esc that no control used (an open template list
+    // takes its own) closes it, as its title bar's close does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    TQuorForm::keyPressEvent(event);
 }
 
 bool TPrintViewForm::ShowsHtml() const
