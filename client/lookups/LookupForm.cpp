@@ -1105,7 +1105,7 @@ void TLookupForm::updateState()
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
     showInactive1_->setEnabled(c.ShowInactive);
     ReportButton->setEnabled(c.Report);
-    TableProp1->setEnabled(c.Rules);
+    updateTablePropertiesCommands();
     const QString title = TitleText(state, currentKey());
     TitlePanel->setText(QStringLiteral(" ") + title);
     ModePanel->setText(state == TLookupState::Closed ? QString() : ModeText(state));
