@@ -25,6 +25,7 @@
 #include "controls/bars/ToolRow.h"
 #include "controls/forms/FormButtons.h"
 #include "controls/bars/Win97Button.h"
+#include "controls/combos/CustomIncCombo.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/forms/TableDetail.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -35,6 +36,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/tabs/IndexTabs.h"
 #include "data/settings/IniMemo.h"
+#include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -1068,6 +1070,11 @@ void TLookupForm::protectAdminFields()
         if (auto* control = dynamic_cast<TDBControl*>(editor.data())) {
             control->SetReadOnly(!canEdit_ || (protect && guarded));
             SetControlEditColour(editor.data());
+        }
+        if (auto* combo = qobject_cast<TCustomIncCombo*>(editor.data())) {
+            // A combo paints with a colour of its own, which its list
+            // follows: the group shows in the colour of the fields around it.
+            combo->SetColor(GetControlColor(combo));
         }
         if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
             editor->setEnabled(canEdit_ && !protect);
