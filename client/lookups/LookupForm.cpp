@@ -25,6 +25,7 @@
 #include "controls/bars/ToolRow.h"
 #include "controls/forms/FormButtons.h"
 #include "controls/bars/Win97Button.h"
+#include "controls/combos/CustomIncCombo.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/forms/TableDetail.h"
 #include "controls/grid/FilterDBGrid.h"
@@ -35,6 +36,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/tabs/IndexTabs.h"
 #include "data/settings/IniMemo.h"
+#include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -1069,6 +1071,11 @@ void TLookupForm::protectAdminFields()
             control->SetReadOnly(!canEdit_ || (protect && guarded));
             SetControlEditColour(editor.data());
         }
+        if (auto* combo = qobject_cast<TCustomIncCombo*>(editor.data())) {
+            // A combo paints with a colour of its own, which its list
+            // follows: the group shows in the colour of the fields around it.
+            combo->SetColor(GetControlColor(combo));
+        }
         if (name.compare(fld_Inactive, Qt::CaseInsensitive) == 0) {
             editor->setEnabled(canEdit_ && !protect);
         }
@@ -1105,7 +1112,7 @@ void TLookupForm::updateState()
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
     showInactive1_->setEnabled(c.ShowInactive);
     ReportButton->setEnabled(c.Report);
-    TableProp1->setEnabled(c.Rules);
+    updateTablePropertiesCommands();
     const QString title = TitleText(state, currentKey());
     TitlePanel->setText(QStringLiteral(" ") + title);
     ModePanel->setText(state == TLookupState::Closed ? QString() : ModeText(state));

@@ -201,6 +201,11 @@ private:
     void exactSearch(const QString& Text);
     void outputToView(TFilterTable& Source, const QString& Key, int Action, const QString& Caption);
     bool isPeople() const;
+    // Whether the shown table's properties may be opened: a table is shown
+    // and the user has the Edit Rules right. The button and the three
+    // items are on exactly then; the command itself asks again.
+    bool tablePropertiesAllowed() const;
+    void updateTablePropertiesCommands();
     // Whether the shown person's options may be opened: not a Guest, the
     // table editable, the person active.
     bool personOptionsAllowed() const;

@@ -38,12 +38,7 @@ void TLookupForm::buildTableCommands()
             props->setObjectName(QStringLiteral("AdminPropsItem"));
             props->setStatusTip(QStringLiteral("Changes the Lookup Table access permission"));
             admin->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, props);
-            connect(props, &QAction::triggered, this, [this] {
-                // Off without the right; a shortcut or a stale menu asks again.
-                if ((programState().Permissions.Rights() & TQuorPermission::EditRules) != 0) {
-                    TableProperties();
-                }
-            });
+            connect(props, &QAction::triggered, this, &TLookupForm::TableProperties);
         }
     }
     PopupMenu1->addSeparator();
@@ -55,16 +50,11 @@ void TLookupForm::buildTableCommands()
         const QString label = cache_ != nullptr ? cache_->GetTableLabel() : QString();
         if (auto* item = findChild<QAction*>(QStringLiteral("AdminPropsItem"))) {
             item->setText(kest::lookups::TablePropsCaption(label, false));
-            // The administration item is for those who may change the rules;
-            // the button and the list's item show the dialog, which lets
-            // the others only look.
-            item->setEnabled(cache_ != nullptr
-                             && (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0);
         }
         if (auto* item = findChild<QAction*>(QStringLiteral("PopupPropsItem"))) {
             item->setText(kest::lookups::TablePropsCaption(label, true));
-            item->setEnabled(cache_ != nullptr);
         }
+        updateTablePropertiesCommands();
     };
     connect(PopupMenu1, &QMenu::aboutToShow, this, setupTablePopups);
     if (admin != nullptr) {
@@ -97,9 +87,27 @@ void TLookupForm::rulesFor(QWidget* Control)
                           RulesButton);
 }
 
+bool TLookupForm::tablePropertiesAllowed() const
+{
+    return cache_ != nullptr && (programState().Permissions.Rights() & TQuorPermission::EditRules) != 0;
+}
+
+void TLookupForm::updateTablePropertiesCommands()
+{
+    const bool on = tablePropertiesAllowed();
+    for (const char* name : {"AdminPropsItem", "PopupPropsItem", "TextPropsItem"}) {
+        if (auto* item = findChild<QAction*>(QLatin1String(name))) {
+            item->setEnabled(on);
+        }
+    }
+    TableProp1->setEnabled(on);
+}
+
 void TLookupForm::TableProperties()
 {
-    if (cache_ != nullptr && ShowTableProperties(cache_->Name())) {
+    // The button, the three items, a shortcut and a stale menu all land
+    // here: the right is asked again, whatever enabled the way in.
+    if (tablePropertiesAllowed() && ShowTableProperties(cache_->Name())) {
         SendAppNotify(this, anRules, 0);
     }
 }

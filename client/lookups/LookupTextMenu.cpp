@@ -30,7 +30,7 @@ void TLookupForm::buildTextMenu()
     TextMenu->OnPopupExtra = [this](MyPopUpTextMenu&) {
         TextPropsItem->setText(
             kest::lookups::TablePropsCaption(cache_ != nullptr ? cache_->GetTableLabel() : QString(), false));
-        TextPropsItem->setEnabled(cache_ != nullptr);
+        updateTablePropertiesCommands();
     };
     // The editors get the text menu as the panel makes them; a click on
     // the panel between them opens the editor's own menu.

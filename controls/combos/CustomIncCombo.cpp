@@ -73,7 +73,11 @@ TCustomIncCombo::~TCustomIncCombo() = default;
 
 void TCustomIncCombo::SetReadOnly(bool v)
 {
+    if (v) {
+        CloseUp();
+    }
     readOnly_ = v;
+    SetEditRect();
     update();
 }
 
@@ -129,7 +133,9 @@ bool TCustomIncCombo::DroppedDown() const
 
 bool TCustomIncCombo::ButtonVisible() const
 {
-    return showComboButton_ == scAlways || (showComboButton_ == scFocused && hasFocus());
+    // A read-only combo looks like the read-only fields around it: it has
+    // no list to offer, so no button either.
+    return !readOnly_ && (showComboButton_ == scAlways || (showComboButton_ == scFocused && hasFocus()));
 }
 
 QRect TCustomIncCombo::ButtonRect() const
@@ -484,6 +490,11 @@ void TCustomIncCombo::focusOutEvent(QFocusEvent* e)
 
 void TCustomIncCombo::DropDown(TDropDownState State)
 {
+    // The list of a read-only combo would offer choices that it refuses:
+    // the field is only shown (focus, a click and the keys open nothing).
+    if (readOnly_) {
+        return;
+    }
     if (!GetDropDownControl()) {
         CreateDropDown();
     }
@@ -720,7 +731,8 @@ void TCustomIncCombo::mousePressEvent(QMouseEvent* e)
     const bool hadFocus = hasFocus() && !focusedByClick_;
     focusedByClick_ = false;
     // A button shown only with the focus was not there when this click came.
-    const bool buttonShown = showComboButton_ == scAlways || (showComboButton_ == scFocused && hadFocus);
+    const bool buttonShown =
+        !readOnly_ && (showComboButton_ == scAlways || (showComboButton_ == scFocused && hadFocus));
     if (e->button() == Qt::LeftButton && buttonShown
         && TrackButton(e->position().toPoint().x(), e->position().toPoint().y())) {
         setFocus(Qt::MouseFocusReason);

@@ -46,6 +46,7 @@ public:
     void SetCanBeBlank(bool v) { canBeBlank_ = v; }
     // The control refuses changes itself; the edit is never put into Qt's
     // read-only mode, so it still shows a caret and can be copied from.
+    // Read-only, it shows no button and its list never opens.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v);
     TShowComboButton ShowComboButton() const { return showComboButton_; }

@@ -5,13 +5,15 @@
 // find the commands their group may not use disabled, on both servers. A
 // disabled command run anyway, as a shortcut, a stale menu or a window
 // message runs it, changes nothing in the database, opens nothing and
-// raises no error.
+// raises no error. A tool button is on exactly when the menu item of its
+// command is.
 
 #include "DetailJourney.h"
 #include "LookupJourney.h"
 
 #include "client/admin/RulesForm.h"
 #include "client/dialogs/ViewMemoForm.h"
+#include "client/app/CommandTable.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/KestDBMemo.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -156,6 +158,8 @@ class MenuRights : public ::testing::TestWithParam<ServerKind> {};
 // database utility and backup reminder a level above User; lookup tables
 // and People their access level (Admin by default); Options any group but
 // Guest (in the People editor it follows the person's Options button).
+// The lookup editor's Props button and its three table-properties items
+// follow the Admin menu's item.
 const CommandRow Rows[] = {
     {"main", "NewRequest1", WithRights},
     {"main", "NewButton", WithRights},
@@ -251,6 +255,9 @@ const CommandRow Rows[] = {
     {"people", "OptionsButton", AboveUser},
     {"people", "OptionsMenu1", AboveUser},
     {"people", "AdminPropsItem", System},
+    {"people", "TableProp1", System},
+    {"people", "PopupPropsItem", System},
+    {"people", "TextPropsItem", System},
     {"people", "BackupRem1", AboveUser, true},
     {"people", "DBUtility1", AboveUser},
     {"people", "DetailButton", Everyone},
@@ -265,6 +272,9 @@ const CommandRow Rows[] = {
     {"priority", "DeleteButton", AboveUser},
     {"priority", "OptionsMenu1", WithRights},
     {"priority", "AdminPropsItem", System},
+    {"priority", "TableProp1", System},
+    {"priority", "PopupPropsItem", System},
+    {"priority", "TextPropsItem", System},
 };
 
 // The windows, in the order the journey opens them, each from the one a
@@ -311,6 +321,29 @@ const WindowCase Windows[] = {
      }},
 };
 
+// The tool buttons of Window that are on while the menu item of the same
+// command is off (or off while it is on), as "button: on, item: off"
+// lines, once every menu has opened. A button the user cannot see is left
+// out, and so are the commands of Apart: those whose item alone decides.
+QStringList buttonsDisagreeingWithTheirItems(QWidget& window, const std::set<commands::Cmd>& apart)
+{
+    QStringList out;
+    for (TSpeedBtn* button : window.findChildren<TSpeedBtn*>()) {
+        const std::optional<commands::Cmd> id = commands::CommandOf(*button);
+        if (!id || apart.contains(*id) || commandOf(window, button->objectName()) != button
+            || !button->isVisibleTo(&window)) {
+            continue;
+        }
+        const QAction* item = commands::ItemOf(window, *id);
+        if (item != nullptr && item->isEnabled() != button->isEnabled()) {
+            const auto state = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+            out << button->objectName() + QStringLiteral(": ") + state(button->isEnabled()) + QStringLiteral(", ")
+                    + item->objectName() + QStringLiteral(": ") + state(item->isEnabled());
+        }
+    }
+    return out;
+}
+
 // What a command run without its right may have done besides the
 // database: a window opened, or the detail window left view mode.
 QString sideEffect(const QWidgetList& before)
@@ -351,6 +384,14 @@ TEST_P(MenuRights, EachGroupFindsWhatItMayNotUseOffAndRunningItAnywayChangesNoth
             ASSERT_NE(window, nullptr);
             window->activateWindow();
             QApplication::setActiveWindow(window);
+            openEveryMenu(*window);
+            // A view window's Save button saves at any time; its File menu's
+            // item is on only while the view has changed since it was saved.
+            const bool viewWindow = QByteArrayList{"list", "crosstab", "report", "chart"}.contains(w.name);
+            EXPECT_EQ(buttonsDisagreeingWithTheirItems(*window,
+                                                       viewWindow ? std::set<commands::Cmd>{commands::Cmd::Save}
+                                                                  : std::set<commands::Cmd>{}),
+                      QStringList());
             for (const CommandRow& row : Rows) {
                 if (qstrcmp(row.window, w.name) != 0) {
                     continue;

@@ -1,13 +1,15 @@
 // Typing a person's group in the People editor, as an administrator does:
 // the group is one of four, so a prefix or other letters choose it, and a
 // letter that no group goes on with is refused, leaving the group that was
-// chosen; Save stores the group shown. On either server.
+// chosen; Save stores the group shown. Whoever may not change the group
+// finds no list to drop down. On either server.
 
 #include "LookupJourney.h"
 #include "TypingJourney.h"
 
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
+#include "data/gui/ControlUtils.h"
 
 #include <QPointer>
 
@@ -53,6 +55,60 @@ TEST_P(PeopleGroupTyping, GroupsCompleteAndOtherLettersAreRefused)
     }),
               QStringList{QStringLiteral("System")});
     delete editor.data();
+}
+
+// Whoever may not change a person's group finds it shown as the fields
+// around it are, read-only: no list to drop down by focus, a click, its
+// edge or a key, and its text stays. Whoever may change it gets the list.
+TEST_P(PeopleGroupTyping, AGroupTheUserMayNotChangeOffersNoList)
+{
+    struct Case {
+        const char* group; // TESTER's, who logs in
+        bool mayChange;
+    };
+    for (const Case& c : {Case{"Guest", false}, Case{"User", false}, Case{"System", true}}) {
+        SCOPED_TRACE(c.group);
+        JourneyClient client(2, GetParam());
+        SKIP_WITHOUT_SERVER(client);
+        client.exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+            },
+            {{QStringLiteral("grp"), QString::fromLatin1(c.group)}});
+        ASSERT_NE(client.start(), nullptr);
+        QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
+        ASSERT_NE(editor, nullptr);
+        TKestComboEdit* group = editor->PermCombo;
+        ASSERT_NE(group, nullptr);
+        if (editor->EditButton->isEnabled()) {
+            QTest::mouseClick(editor->EditButton, Qt::LeftButton);
+        }
+        EXPECT_EQ(group->ReadOnly(), !c.mayChange);
+        QWidget* key = panelEditor(*editor, fld_Name);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(group->Color(), GetControlColor(key)) << "the colour of the fields around it";
+        const QString shown = group->text();
+        const QPoint middle(group->width() / 2, group->height() / 2);
+        const QPoint edge(group->width() - 3, group->height() / 2);
+        QTest::mouseClick(group, Qt::LeftButton, {}, middle);
+        EXPECT_EQ(group->DroppedDown(), c.mayChange) << "the focus of a click";
+        if (c.mayChange) {
+            group->CloseUp();
+            delete editor.data();
+            continue;
+        }
+        QTest::mouseClick(group, Qt::LeftButton, {}, middle);
+        EXPECT_FALSE(group->DroppedDown()) << "a click into the focused field";
+        QTest::mouseClick(group, Qt::LeftButton, {}, edge);
+        EXPECT_FALSE(group->DroppedDown()) << "a click on its edge";
+        for (const QKeyCombination key : {QKeyCombination(Qt::Key_F4), QKeyCombination(Qt::AltModifier, Qt::Key_Down),
+                                          QKeyCombination(Qt::Key_Down)}) {
+            QTest::keyClick(group, key.key(), key.keyboardModifiers());
+            EXPECT_FALSE(group->DroppedDown()) << QKeySequence(key).toString().toStdString();
+        }
+        EXPECT_EQ(group->text(), shown);
+        delete editor.data();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PeopleGroupTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),

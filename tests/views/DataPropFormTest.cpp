@@ -350,13 +350,20 @@ TEST_F(DataPropForm, EqualRowAndColumnFieldsAreRefusedOnTheTablePage)
         return crosstab->Crosstab.SourceDataSet().FieldByName(field)->DisplayLabel();
     };
     EXPECT_EQ(dialog->RowCombo->ItemIndex(), dialog->RowCombo->Items().indexOf(sourceLabel(fld_OWNER)));
+    const QString columnBefore = crosstab->Crosstab.ColumnFieldName;
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(IdOk);
+    // The change itself says nothing (it may be a step of typing), Apply
+    // goes off; OK refuses the pair, says why and keeps the dialog.
     dialog->ColCombo->SetItemIndex(dialog->RowCombo->ItemIndex());
     dialog->CrossComboChange();
-    ASSERT_FALSE(boxes.shown().isEmpty());
-    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Invalid Value"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_FALSE(dialog->ApplyButton->isEnabled());
+    dialog->OKButton->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Invalid Value"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(crosstab->Crosstab.ColumnFieldName, columnBefore);
 
     // Another column field applies and the window rebuilds on it.
     dialog->ColCombo->SetItemIndex(dialog->ColCombo->Items().indexOf(sourceLabel(fld_STATUS)));

@@ -164,6 +164,26 @@ TEST_F(DataPropLogic, EveryKindOfChangeAddsToTheViewsChangedFlags)
     EXPECT_TRUE(crosstab_.RecordSetChanged);
 }
 
+TEST_F(DataPropLogic, ACrosstabOnOneFieldForRowsAndColumnsIsNeverApplied)
+{
+    TDataPropLogic logic;
+    load(logic, true);
+    const QString row = crosstab_.RowFieldName;
+    const QString column = crosstab_.ColumnFieldName;
+    logic.Table.ColumnField = row.toLower();
+    logic.SortsChanged = true;
+    ASSERT_TRUE(logic.SameRowAndColumn());
+    EXPECT_FALSE(logic.CanApply(true));
+    QList<int> codes;
+    EXPECT_EQ(logic.Apply(reapply(crosstab_, &codes), nullptr), TDataPropLogic::arInvalidTable);
+    EXPECT_TRUE(codes.isEmpty());
+    EXPECT_EQ(crosstab_.RowFieldName, row);
+    EXPECT_EQ(crosstab_.ColumnFieldName, column);
+    EXPECT_FALSE(crosstab_.SortChanged);
+    // The changes wait to be mended.
+    EXPECT_TRUE(logic.HasChanges());
+}
+
 TEST_F(DataPropLogic, AFailedApplyPutsTheViewBackAndKeepsTheChanges)
 {
     TDataPropLogic logic;

@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Beep.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -334,6 +336,9 @@ QWidget* TDataPropForm::buildTablePage()
     for (TQuorIncCombo* c : {RowCombo, ColCombo, SumType, SumField}) {
         c->OnChange = [this](QObject*) { CrossComboChange(); };
     }
+    for (TQuorIncCombo* c : {RowCombo, ColCombo}) {
+        c->OnExit = [this](QObject*) { crossComboExit(); };
+    }
     for (QCheckBox* box : {IncludeLookupBox, IncludeBlanksBox}) {
         connect(box, &QCheckBox::toggled, this, [this] {
             if (!loading_) {
@@ -398,6 +403,7 @@ void TDataPropForm::LoadPages()
     const bool wasLoading = loading_;
     loading_ = true;
     Logic.LoadPages();
+    warnedPair_.clear();
     QuorCondition->LoadConditions(Logic.RecordSetTable()->Filters);
     showSorts(-1);
     showColumns(-1);
@@ -488,18 +494,47 @@ void TDataPropForm::CrossComboChange()
     if (loading_ || Logic.Crosstab() == nullptr) {
         return;
     }
-    // Each typed character lands here: the combos are only read, never
-    // listed or set again, or the text the user is typing would be lost
-    // and only its last letter would count.
+    // Each typed character and each arrow key lands here: the combos are
+    // only read, never listed or set again, or the text the user is typing
+    // would be lost and only its last letter would count. Nor is the user
+    // told of equal fields here: "P" of "Project" passes through the column's
+    // "Priority", and a box would take the rest of the typing. Apply is off
+    // meanwhile; leaving the combo or OK says why.
     readTablePage();
     showTableStates();
-    if (Logic.SameRowAndColumn()) {
-        ShowMsgBox(QStringLiteral("Invalid Value"),
-                   QStringLiteral("You cannot select the same field for the row and column values.\r"
-                                  "Please select another field for the row or column values."),
-                   mtInformation, 0, mbOK);
+    if (rowColumnPair() != warnedPair_) {
+        warnedPair_.clear();
     }
     SetButtons();
+}
+
+QString TDataPropForm::rowColumnPair() const
+{
+    return Logic.Table.RowField.toUpper() + u'\n' + Logic.Table.ColumnField.toUpper();
+}
+
+void TDataPropForm::showSameFieldsBox()
+{
+    warnedPair_ = rowColumnPair();
+    ShowMsgBox(QStringLiteral("Invalid Value"),
+               QStringLiteral("You cannot select the same field for the row and column values.\r"
+                              "Please select another field for the row or column values."),
+               mtInformation, 0, mbOK);
+}
+
+void TDataPropForm::crossComboExit()
+{
+    if (loading_ || Logic.Crosstab() == nullptr || !Logic.SameRowAndColumn() || !warnedPair_.isEmpty()) {
+        return;
+    }
+    // The focus has moved on by now. Into another window (or none): the
+    // user is not here to read a box. To OK, which refuses the pair itself,
+    // or Cancel, which drops it: no box on the way.
+    QWidget* next = QApplication::focusWidget();
+    if (next == nullptr || next->window() != this || next == OKButton || next == CancelButton) {
+        return;
+    }
+    showSameFieldsBox();
 }
 
 // ---- pages ---------------------------------------------------------------------
@@ -713,15 +748,25 @@ void TDataPropForm::SetButtons()
 
 // ---- apply and close -----------------------------------------------------------
 
-void TDataPropForm::ApplyChanges()
+bool TDataPropForm::ApplyChanges()
 {
     if (Logic.Loaded() && Logic.ShownColumns().isEmpty()) {
         ShowMsgBox(QStringLiteral("No Columns Selected"), QStringLiteral("Select at least one column."), mtError, 0,
                    mbOK);
-        return;
+        return true;
     }
     if (!Logic.HasChanges()) {
-        return;
+        return true;
+    }
+    if (Logic.Crosstab() != nullptr && Logic.TablePageChanged() && !Logic.TableValid()) {
+        // OK and the question on closing reach here with Apply off: the
+        // definition stays in the dialog to be mended.
+        if (Logic.SameRowAndColumn()) {
+            showSameFieldsBox();
+        } else {
+            kest::beep();
+        }
+        return false;
     }
     setEnabled(false);
     applying_ = true;
@@ -748,26 +793,28 @@ void TDataPropForm::ApplyChanges()
     }
     showFieldList();
     SetButtons();
+    return true;
 }
 
-void TDataPropForm::ConfirmApply()
+bool TDataPropForm::ConfirmApply()
 {
     if (!Logic.Loaded() || !Logic.HasChanges()) {
-        return;
+        return true;
     }
     const int answer = ShowMsgBox(QStringLiteral("Confirm Save Changes"),
                                   QStringLiteral("Save changes to '") + Logic.Title() +
                                       QStringLiteral("' data properties?"),
                                   mtConfirmation, 0, mbYes | mbNo);
-    if (answer == 6) {
-        ApplyChanges();
-    }
+    return answer != 6 || ApplyChanges();
 }
 
 void TDataPropForm::OKButtonClick()
 {
     Logic.CloseMode = ApplyButton->isEnabled() ? TDataPropLogic::cmApplied : TDataPropLogic::cmAsk;
-    ApplyChanges();
+    if (!ApplyChanges()) {
+        Logic.CloseMode = TDataPropLogic::cmAsk;
+        return;
+    }
     close();
 }
 
@@ -800,8 +847,11 @@ bool TDataPropForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TDataPropForm::closeEvent(QCloseEvent* event)
 {
-    if (Logic.CloseMode == TDataPropLogic::cmAsk) {
-        ConfirmApply();
+    if (Logic.CloseMode == TDataPropLogic::cmAsk && !ConfirmApply() && !closingForOwner_) {
+        // The user asked to save what cannot be saved: the dialog stays
+        // with it. An owner that closes takes the dialog with it.
+        event->ignore();
+        return;
     }
     Logic.Unload();
     flds->clear();
@@ -841,6 +891,7 @@ void ShowDataProperties(QWidget* OwnerForm, const QString& Title, TFilterTable& 
 void CloseDataPropertiesFor(QWidget* Form)
 {
     if (theDialog && theDialog->isVisible() && theDialog->OwnerForm == Form) {
+        const QScopedValueRollback forOwner(theDialog->closingForOwner_, true);
         theDialog->close();
     }
 }

@@ -40,10 +40,13 @@ public:
     // Fills every page again from the view, dropping unapplied changes.
     void LoadPages();
     // With pending changes: asks "Save changes to '<title>' data
-    // properties?" and applies on Yes.
-    void ConfirmApply();
-    // Apply: writes the changes, tells the owner, reports a failure.
-    void ApplyChanges();
+    // properties?" and applies on Yes. False when Yes met a crosstab
+    // definition that cannot be applied (the changes are still pending).
+    bool ConfirmApply();
+    // Apply: writes the changes, tells the owner, reports a failure. False
+    // (nothing written, the user told) when the crosstab definition cannot
+    // be applied: the same field for rows and columns.
+    bool ApplyChanges();
     void DisableForOwner(QWidget* Form);
     void EnableForOwner(QWidget* Form);
     void SetButtons();
@@ -136,6 +139,14 @@ private:
     void readTablePage();
     void setColButtons();
     QString selectedFieldName() const;
+    // The row and column fields, as one text to compare.
+    QString rowColumnPair() const;
+    // "Invalid Value": the same field for rows and columns.
+    void showSameFieldsBox();
+    // Leaving the row or column combo for another control of the dialog
+    // with the same field in both tells the user, once for that pair.
+    void crossComboExit();
+    friend void CloseDataPropertiesFor(QWidget* Form);
     // DataPropFormDrag.cpp
     void setupDragDrop();
     bool dragEvent(QObject* Watched, QEvent* Event);
@@ -149,6 +160,11 @@ private:
     int arranged_ = -1;
     bool loading_ = false;
     bool applying_ = false;
+    // The row/column pair the user was last told is the same field (empty:
+    // none since it last changed).
+    QString warnedPair_;
+    // Closing because the owner closes: nothing keeps the dialog open.
+    bool closingForOwner_ = false;
 };
 
 // The dialog while it exists, else null.

@@ -621,6 +621,9 @@ TDataPropLogic::TApplyResult TDataPropLogic::Apply(const std::function<void(int 
         return arNothing;
     }
     const bool tableChanged = TablePageChanged();
+    if (crosstab_ != nullptr && tableChanged && !TableValid()) {
+        return arInvalidTable;
+    }
     const bool recordSetChanged = recordSet_ != initialRecordSet_;
     int code = ApplyCode();
     const auto shot = snapshot();

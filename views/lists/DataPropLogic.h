@@ -28,8 +28,10 @@ public:
     // What the close of the dialog does first: nothing, ask whether to
     // apply pending changes, or nothing because they were applied.
     enum TCloseMode { cmNone, cmAsk, cmApplied, cmDiscard };
-    // The outcome of Apply.
-    enum TApplyResult { arNothing, arNoColumns, arApplied, arFailed };
+    // The outcome of Apply. arInvalidTable: the crosstab's new definition
+    // cannot be built (the same field for rows and columns, a field
+    // missing) and nothing was written.
+    enum TApplyResult { arNothing, arNoColumns, arApplied, arFailed, arInvalidTable };
 
     // The summary functions in item order (the crosstab's SummaryType) and
     // the fields a summary may be calculated on.
