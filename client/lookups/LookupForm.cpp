@@ -365,7 +365,10 @@ void TLookupForm::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     for (Cmd command : {Cmd::NewRecord, Cmd::EditRecord, Cmd::SaveRecord, Cmd::CancelRecord, Cmd::DeleteRecord}) {
-        build.Item(*file, command);
+        QAction* item = build.Item(*file, command);
+        if (command == Cmd::CancelRecord) {
+            cancelItem_ = item;
+        }
     }
     file->addSeparator();
     build.Item(*file, Cmd::ViewDetail);
@@ -1111,6 +1114,10 @@ void TLookupForm::updateState()
     }
     ShowInactiveCheckBox->setEnabled(c.ShowInactive);
     showInactive1_->setEnabled(c.ShowInactive);
+    // Esc is Cancel's key while a value is edited or added; browsing, it
+    // belongs to the list, where it starts the search again.
+    const bool editing = state == TLookupState::Edit || state == TLookupState::Insert;
+    cancelItem_->setShortcut(editing ? QKeySequence(Qt::Key_Escape) : QKeySequence());
     ReportButton->setEnabled(c.Report);
     updateTablePropertiesCommands();
     const QString title = TitleText(state, currentKey());

@@ -235,6 +235,7 @@ private:
     kest::lookups::TLookupSearchText search_;
     QList<QPair<QString, QPointer<QWidget>>> editors_;
     QAction* showInactive1_ = nullptr;
+    QAction* cancelItem_ = nullptr;
     // The popup's own items and the command flag that enables each.
     std::vector<std::pair<QAction*, bool kest::lookups::TLookupCommands::*>> popupCommands_;
 };

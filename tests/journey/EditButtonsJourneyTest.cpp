@@ -104,5 +104,53 @@ TEST(EditButtons, TheLookupEditorShowsAddingAndEditingAValue)
     delete editor.data();
 }
 
+// Esc is Cancel's key while a value is edited or added: it asks, and Yes
+// puts the row back. Browsing, Esc belongs to the list, which starts its
+// search again without asking.
+TEST(EditButtons, TheLookupEditorsEscCancelsAnEditAndOtherwiseRestartsTheSearch)
+{
+    JourneyClient client(2);
+    ASSERT_TRUE(client.available());
+    ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
+    ShowLookupEditor(QStringLiteral("Priority"), nullptr, QString());
+    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    ASSERT_NE(editor, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 5000));
+    ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(IdYes);
+    const auto esc = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    const auto searchRestartsOnEsc = [&] {
+        QWidget* list = editor->GDlookup->InnerGrid();
+        list->setFocus();
+        QTest::keyClicks(list, QStringLiteral("h"));
+        ASSERT_EQ(editor->SearchText().Text(), QStringLiteral("H"));
+        esc();
+        EXPECT_TRUE(editor->SearchText().Text().isEmpty());
+        EXPECT_EQ(editor->State(), kest::lookups::TLookupState::Browse);
+    };
+
+    searchRestartsOnEsc();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    for (TSpeedBtn* start : {editor->EditButton, editor->Newbutton}) {
+        SCOPED_TRACE(start->objectName().toStdString());
+        const qsizetype asked = boxes.shown().size();
+        QTest::mouseClick(start, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(editor->State(), kest::lookups::TLookupState::Browse);
+        esc();
+        ASSERT_EQ(boxes.shown().size(), asked + 1);
+        EXPECT_EQ(boxes.shown().last().caption, QStringLiteral("Confirm Cancel Changes"));
+        EXPECT_EQ(editor->State(), kest::lookups::TLookupState::Browse);
+        // Back to browsing, the key is the list's again.
+        searchRestartsOnEsc();
+        EXPECT_EQ(boxes.shown().size(), asked + 1);
+    }
+    delete editor.data();
+}
+
 } // namespace
 } // namespace kest::test
