@@ -175,7 +175,8 @@ void writeLookupValues(TDatabase& database)
 
 QList<FieldLink> defaultFieldLinks()
 {
-    return {{fld_PRIORITY, tblPriority}, {fld_Ext_Status, tblExtStat}};
+    return {{fld_PRIORITY, tblPriority}, {fld_Ext_Status, tblExtStat}, {fld_OWNER, tblPeople},
+            {fld_CO_OWNER, tblPeople},   {fld_CLOSED_BY, tblPeople},   {fld_AUTHOR, tblPeople}};
 }
 
 void writeFieldRules(TDatabase& database, const QList<FieldLink>& links)

@@ -52,8 +52,10 @@ struct FieldLink {
     QString Field;
     QString Table;
 };
-// The links every site starts with: the priority to Priority and the
-// external status to ExtStat, the tables the program fixes for them.
+// The links every site starts with, the tables the program fixes for them
+// (the rules editor cannot change these): the priority to Priority, the
+// external status to ExtStat, and the owner, co-owner, closer and author
+// to People.
 QList<FieldLink> defaultFieldLinks();
 // Writes one field rule of the work-request table per link (the rules
 // editor's form: upper-case table and field names, every setting but the

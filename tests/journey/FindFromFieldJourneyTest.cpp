@@ -95,13 +95,10 @@ TEST_P(FindFromField, FindAndReplaceOpenOnTheFieldTheUserClickedInto)
         bool replaceable;   // a short text or a lookup value; not a memo, nor a field without a text editor
     };
     const Case cases[] = {
-        {fld_Ext_Ref_ID, is<TKestDBEdit>, true},
-        {fld_Est_Effort, is<TKestDBEdit>, true},
-        {fld_OWNER, is<TKestDBEdit>, true},
-        {fld_STATUS, is<TKestDBComboEdit>, true},
-        {fld_Project, is<TKestDBComboEdit>, true},
-        {fld_DESCRIPTION, is<TKestDBMemo>, false},
-        {QStringLiteral("Marker1_"), is<TKestDBCheckBox>, false},
+        {fld_Ext_Ref_ID, is<TKestDBEdit>, true},    {fld_Est_Effort, is<TKestDBEdit>, true},
+        {fld_OWNER, is<TKestDBComboEdit>, true}, // People's, with no rule naming it
+        {fld_STATUS, is<TKestDBComboEdit>, true},   {fld_Project, is<TKestDBComboEdit>, true},
+        {fld_DESCRIPTION, is<TKestDBMemo>, false},  {QStringLiteral("Marker1_"), is<TKestDBCheckBox>, false},
         {fld_Approved, is<TKestDBCheckBox>, false},
     };
     for (const Case& c : cases) {

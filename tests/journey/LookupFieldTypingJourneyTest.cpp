@@ -10,20 +10,30 @@
 
 #include "client/lookups/BadValueForm.h"
 #include "controls/combos/KestComboEdit.h"
+#include "data/gui/ControlUtils.h"
+
+#include <QLineEdit>
 
 namespace kest::test {
 namespace {
 
 class LookupFieldTyping : public ::testing::TestWithParam<ServerKind> {};
 
-TKestDBComboEdit* comboOf(TProbForm& detail, const QString& field)
+// The detail window's editor of Field, a lookup combo or a plain edit.
+QLineEdit* editorOf(TProbForm& detail, const QString& field)
 {
-    for (auto* combo : detail.findChildren<TKestDBComboEdit*>()) {
-        if (combo->DataField().compare(field, Qt::CaseInsensitive) == 0) {
-            return combo;
+    for (auto* edit : detail.findChildren<QLineEdit*>()) {
+        const TField* shown = GetControlField(edit);
+        if (shown != nullptr && shown->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+            return edit;
         }
     }
     return nullptr;
+}
+
+TKestDBComboEdit* comboOf(TProbForm& detail, const QString& field)
+{
+    return qobject_cast<TKestDBComboEdit*>(editorOf(detail, field));
 }
 
 QString stored(JourneyClient& client, int Request, const QString* field)
@@ -34,34 +44,22 @@ QString stored(JourneyClient& client, int Request, const QString* field)
     return values.value(0);
 }
 
-// Links the site's Owner field to the People table, as administrators
-// do, and gives the first open request, which a User may save.
-int linkOwnersToPeople(JourneyClient& client)
+// The first open request, which a User may save.
+int firstOpenRequest(JourneyClient& client)
 {
-    client.exec(
-        [] { return QStringLiteral("delete from %1 where upper(%2) = upper(:field)").arg(tblRules, fldFieldName); },
-        {{QStringLiteral("field"), fld_OWNER}});
-    client.exec(
-        [] {
-            return QStringLiteral("insert into %1 (%2, %3, %4) values ('LOG', :field, 'People')")
-                .arg(tblRules, fldTableName, fldFieldName, fldLookupTab);
-        },
-        {{QStringLiteral("field"), fld_OWNER}});
-    const int request = client
-                            .column([] {
-                                return QStringLiteral("select %1 from %2 where %3 is null order by %1")
-                                    .arg(fld_ID, tblLog, fld_CLOSE_DATE);
-                            })
-                            .value(0)
-                            .toInt();
-    return request;
+    return client
+        .column([] {
+            return QStringLiteral("select %1 from %2 where %3 is null order by %1").arg(fld_ID, tblLog, fld_CLOSE_DATE);
+        })
+        .value(0)
+        .toInt();
 }
 
-// Answers every "Not Found" question with Cancel, keeping its text.
+// Answers up to Count "Not Found" questions with Cancel, keeping their text.
 struct Questions {
-    Questions()
+    explicit Questions(int count = 8)
     {
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < count; ++i) {
             dialogs.then([this](QDialog& d) {
                 return runShown(d, [this](QDialog& shown) {
                     auto& bad = dynamic_cast<TBadValueForm&>(shown);
@@ -85,7 +83,7 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
 {
     JourneyClient client(6, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    const int request = linkOwnersToPeople(client);
+    const int request = firstOpenRequest(client);
     ASSERT_GT(request, 0);
     const QString ownerBefore = stored(client, request, &fld_OWNER);
     const QString projectBefore = stored(client, request, &fld_Project);
@@ -182,7 +180,7 @@ TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
 {
     JourneyClient client(6, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    const int request = linkOwnersToPeople(client);
+    const int request = firstOpenRequest(client);
     ASSERT_GT(request, 0);
     const QString ownerBefore = stored(client, request, &fld_OWNER);
     const auto people = [&client] {
@@ -231,6 +229,160 @@ TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
     EXPECT_EQ(people(), peopleBefore);
     EXPECT_EQ(stored(client, request, &fld_OWNER), ownerBefore);
     detail->TabLog.Cancel();
+}
+
+// The owner, co-owner, closer and author take their values from People on
+// a site as it is made, whose Rules table links them to People and no
+// administrator can change that: a prefix or other letters become the
+// entry, a word People lacks is refused by name on leaving the field and
+// at Save, which leaves the request as it was; a blank stays allowed.
+TEST_P(LookupFieldTyping, PeopleFieldsTakeOnlyPeopleOnASiteAsMade)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const int request = firstOpenRequest(client);
+    ASSERT_GT(request, 0);
+    const QList<const QString*> fields{&fld_OWNER, &fld_CO_OWNER, &fld_CLOSED_BY, &fld_AUTHOR, &fld_PRIORITY};
+    const auto storedFields = [&client, request, &fields] {
+        QStringList values;
+        for (const QString* field : fields) {
+            values << stored(client, request, field);
+        }
+        return values;
+    };
+    const QStringList before = storedFields();
+
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    const auto backInTheWindow = [detail] {
+        detail->activateWindow();
+        return QTest::qWaitForWindowActive(detail, 5000);
+    };
+    ASSERT_TRUE(backInTheWindow());
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    const auto notFound = [detail](const QString& field, const QString& word) {
+        const QString label = detail->TabLog.FieldByName(field)->DisplayLabel();
+        return label + QStringLiteral(" Not Found: '") + word + QStringLiteral("' is not in the '") + label
+            + QStringLiteral("' list.");
+    };
+    // What the request holds, typed in lower case: the entry it completes to.
+    const auto held = [detail](const QString& field) { return detail->TabLog.FieldByName(field)->AsString(); };
+
+    struct Case {
+        const char* name;
+        const QString& field;
+        QString typed;
+        QString shown; // the text once typed, and once the field is left
+        bool refused;  // asked about on leaving
+    };
+    const QString zzq = QStringLiteral("zzq");
+    const Case cases[] = {
+        {"the start of a login", fld_OWNER, QStringLiteral("elar"), QStringLiteral("ELARSEN"), false},
+        {"another start in lower case", fld_OWNER, QStringLiteral("cng"), QStringLiteral("CNGUYEN"), false},
+        {"a word no one has", fld_OWNER, zzq, zzq, true},
+        {"an accented word", fld_OWNER, QStringLiteral("Élodie"), QStringLiteral("Élodie"), true},
+        {"a blank owner", fld_OWNER, QString(), QString(), false},
+        {"the owner it had", fld_OWNER, held(fld_OWNER).toLower(), held(fld_OWNER), false},
+        {"a co-owner's start", fld_CO_OWNER, QStringLiteral("bko"), QStringLiteral("BKOWAL"), false},
+        {"a co-owner no one is", fld_CO_OWNER, zzq, zzq, true},
+        {"the co-owner it had", fld_CO_OWNER, held(fld_CO_OWNER).toLower(), held(fld_CO_OWNER), false},
+        {"a closer no one is", fld_CLOSED_BY, zzq, zzq, true},
+        {"the closer it had", fld_CLOSED_BY, held(fld_CLOSED_BY).toLower(), held(fld_CLOSED_BY), false},
+        {"an author no one is", fld_AUTHOR, QStringLiteral("Zoë"), QStringLiteral("Zoë"), true},
+        {"the author it had", fld_AUTHOR, held(fld_AUTHOR).toLower(), held(fld_AUTHOR), false},
+        // (not "zzq", whose first letter begins "Z-Closed")
+        {"a priority the table lacks", fld_PRIORITY, QStringLiteral("Someday"), QStringLiteral("Someday"), true},
+        {"the priority it had", fld_PRIORITY, held(fld_PRIORITY).toLower(), held(fld_PRIORITY), false},
+    };
+    Questions questions(16);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* editor = editorOf(*detail, c.field);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(backInTheWindow());
+        typeOver(*editor, c.typed);
+        EXPECT_EQ(editor->text(), c.shown);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(questions.take(), c.refused ? QStringList{notFound(c.field, c.shown)} : QStringList());
+        EXPECT_EQ(editor->text(), c.shown);
+    }
+
+    // Save with a login nobody has: refused by name, the request unchanged.
+    QLineEdit* owner = editorOf(*detail, fld_OWNER);
+    ASSERT_TRUE(backInTheWindow());
+    typeOver(*owner, zzq);
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(questions.take().value(0), notFound(fld_OWNER, zzq)) << "Save asks about the word";
+    EXPECT_EQ(detail->Mode(), TProbMode::Edit);
+    EXPECT_EQ(storedFields(), before);
+
+    // Mended, the request saves the login as People spells it.
+    ASSERT_TRUE(backInTheWindow());
+    typeOver(*owner, QStringLiteral("elar"));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(questions.take(), QStringList());
+    EXPECT_EQ(detail->Mode(), TProbMode::View);
+    QStringList after = before;
+    after[0] = QStringLiteral("ELARSEN");
+    EXPECT_EQ(storedFields(), after);
+}
+
+// An administrator answers Quick Add for a login People lacks: People gets
+// the login, as a Guest, and the request saves it.
+TEST_P(LookupFieldTyping, QuickAddGivesPeopleTheOwner)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const int request = firstOpenRequest(client);
+    ASSERT_GT(request, 0);
+    const auto groupOf = [&client](const QString& login) {
+        return client.column(
+            [] { return QStringLiteral("select %1 from %2 where %3 = :login").arg(fld_Perm, tblPeople, fld_Name); },
+            {{QStringLiteral("login"), login}});
+    };
+    ASSERT_EQ(groupOf(QStringLiteral("zzq")), QStringList());
+
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    QLineEdit* owner = editorOf(*detail, fld_OWNER);
+    ASSERT_NE(owner, nullptr);
+
+    QStringList asked;
+    ScriptedDialogs dialogs;
+    dialogs.then([&asked](QDialog& d) {
+        return runShown(d, [&asked](QDialog& shown) {
+            auto& bad = dynamic_cast<TBadValueForm&>(shown);
+            asked << bad.MessageText();
+            ASSERT_FALSE(bad.FixChoiceBtn->isHidden()) << "an administrator is offered Quick Add";
+            QTest::mouseClick(bad.FixChoiceBtn, Qt::LeftButton);
+        });
+    });
+    typeOver(*owner, QStringLiteral("zzq"));
+    QTest::keyClick(owner, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(asked,
+              QStringList{QStringLiteral("'zzq' is not in the '%1' list.")
+                              .arg(detail->TabLog.FieldByName(fld_OWNER)->DisplayLabel())});
+    EXPECT_EQ(groupOf(QStringLiteral("zzq")), QStringList{QStringLiteral("Guest")});
+
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(detail->Mode(), TProbMode::View);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), QStringLiteral("zzq"));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, LookupFieldTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),

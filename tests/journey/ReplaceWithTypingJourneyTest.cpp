@@ -13,6 +13,7 @@
 #include "controls/combos/KestLookupList.h"
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/forms/QuorFormPanel.h"
+#include "data/tables/SQLNames.h"
 #include "tests/support/TestSeams.h"
 
 #include <QPushButton>
@@ -22,51 +23,45 @@ namespace {
 
 class ReplaceWithTyping : public ::testing::TestWithParam<ServerKind> {};
 
-QString projectOf(JourneyClient& client, int id)
+QString storedValue(JourneyClient& client, const QString* field, int id)
 {
     return client
-        .column([] { return QStringLiteral("select %1 from %2 where %3 = :id").arg(fld_Project, tblLog, fld_ID); },
+        .column([field] { return QStringLiteral("select %1 from %2 where %3 = :id").arg(*field, tblLog, fld_ID); },
                 {{QStringLiteral("id"), id}})
         .value(0);
 }
 
-TEST_P(ReplaceWithTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
+struct ReplaceCase {
+    const char* name;
+    QString typed;
+    QString shown; // the box's text once typed
+    bool refused;  // Replace refuses it by name
+};
+
+// Every request's Field set to Held; an administrator opens request 1,
+// finds Held in the field with Ctrl+H and walks the cases through the
+// Replace With box.
+void walkReplaceCases(JourneyClient& client, const QString* field, const QString& held,
+                      std::initializer_list<ReplaceCase> cases)
 {
-    JourneyClient client(4, GetParam());
-    SKIP_WITHOUT_SERVER(client);
-    client.exec([] { return QStringLiteral("update %1 set %2 = 'Billing'").arg(tblLog, fld_Project); });
+    client.exec([field] { return QStringLiteral("update %1 set %2 = :held").arg(tblLog, *field); },
+                {{QStringLiteral("held"), held}});
     TPevForm* main = client.start(QStringLiteral("PEER")); // a System user may replace
     ASSERT_NE(main, nullptr);
     TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
-    QWidget* project = detail->FormPanel->FindFieldControl(fld_Project);
-    ASSERT_NE(project, nullptr);
-    QTest::mouseClick(project, Qt::LeftButton);
-    QTest::keyClick(project, Qt::Key_H, Qt::ControlModifier);
+    QWidget* editor = detail->FormPanel->FindFieldControl(*field);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton);
+    QTest::keyClick(editor, Qt::Key_H, Qt::ControlModifier);
     TSearchDialog* dialog = detail->Search->Dialog();
     ASSERT_TRUE(dialog != nullptr && dialog->isVisible());
     dialog->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
-    typeOver(*dialog->SearchTextCombo, QStringLiteral("Billing"));
+    typeOver(*dialog->SearchTextCombo, held);
     TKestLookupList& with = *dialog->ReplaceTextCombo;
 
-    struct Case {
-        const char* name;
-        QString typed;
-        QString shown;   // the box's text once typed
-        QString refused; // Replace's refusal; empty when it replaces
-    };
-    const QString notValid = QStringLiteral("The replace value '%1' is not valid for this field.");
-    const Case cases[] = {
-        {"a digit past an entry's start", QStringLiteral("Mobile2"), QStringLiteral("Mobile2"),
-         notValid.arg(QStringLiteral("Mobile2"))},
-        {"a word no entry starts with", QStringLiteral("Zebra"), QStringLiteral("Zebra"),
-         notValid.arg(QStringLiteral("Zebra"))},
-        {"an accented word", QStringLiteral("Überweisung"), QStringLiteral("Überweisung"),
-         notValid.arg(QStringLiteral("Überweisung"))},
-        {"an entry's start in lower case", QStringLiteral("mob"), QStringLiteral("Mobile App"), {}},
-    };
-    for (const Case& c : cases) {
+    for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         typeOver(with, c.typed);
         EXPECT_EQ(with.text(), c.shown);
@@ -80,19 +75,47 @@ TEST_P(ReplaceWithTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
         });
         QTest::mouseClick(dialog->ReplaceButton, Qt::LeftButton);
         QApplication::processEvents();
-        if (c.refused.isEmpty()) {
+        if (!c.refused) {
             EXPECT_EQ(confirm.shownCount(), 1) << "the replacement is confirmed";
             EXPECT_EQ(boxes.shown().size(), 0);
-            EXPECT_EQ(projectOf(client, 1), c.shown);
+            EXPECT_EQ(storedValue(client, field, 1), c.shown);
         } else {
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Cannot Replace"));
-            EXPECT_EQ(boxes.shown().first().text, c.refused);
+            EXPECT_EQ(boxes.shown().first().text,
+                      QStringLiteral("The replace value '%1' is not valid for this field.").arg(c.shown));
             EXPECT_EQ(confirm.shownCount(), 0);
-            EXPECT_EQ(projectOf(client, 1), QStringLiteral("Billing")) << "the request keeps its value";
+            EXPECT_EQ(storedValue(client, field, 1), held) << "the request keeps its value";
             EXPECT_EQ(with.text(), c.shown) << "the word stays to be mended";
         }
     }
+}
+
+TEST_P(ReplaceWithTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
+{
+    JourneyClient client(4, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    walkReplaceCases(client, &fld_Project, QStringLiteral("Billing"),
+                     {
+                         {"a digit past an entry's start", QStringLiteral("Mobile2"), QStringLiteral("Mobile2"), true},
+                         {"a word no entry starts with", QStringLiteral("Zebra"), QStringLiteral("Zebra"), true},
+                         {"an accented word", QStringLiteral("Überweisung"), QStringLiteral("Überweisung"), true},
+                         {"an entry's start in lower case", QStringLiteral("mob"), QStringLiteral("Mobile App"), false},
+                     });
+}
+
+// The owner takes its values from People, as every site is made.
+TEST_P(ReplaceWithTyping, OwnersCompleteFromPeopleAndUnknownLoginsAreRefused)
+{
+    JourneyClient client(4, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    walkReplaceCases(client, &fld_OWNER, QStringLiteral("BKOWAL"),
+                     {
+                         {"a login no one has", QStringLiteral("zzq"), QStringLiteral("zzq"), true},
+                         {"a letter past a login", QStringLiteral("elarsenx"), QStringLiteral("ELARSENx"), true},
+                         {"an accented word", QStringLiteral("Élodie"), QStringLiteral("Élodie"), true},
+                         {"a login's start in lower case", QStringLiteral("elar"), QStringLiteral("ELARSEN"), false},
+                     });
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, ReplaceWithTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),

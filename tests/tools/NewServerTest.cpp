@@ -151,7 +151,11 @@ TEST_F(NewServer, NewSiteHasItsLookupValues)
     // The fields whose lookup tables the program fixes are linked to them.
     EXPECT_EQ(rows(QStringLiteral("SELECT %1 || '.' || %2 || '=' || %3 FROM %4 ORDER BY %2")
                        .arg(fldTableName, fldFieldName, fldLookupTab, tblRules)),
-              (QStringList{QStringLiteral("LOG.") + fld_Ext_Status.toUpper() + QStringLiteral("=ExtStat"),
+              (QStringList{QStringLiteral("LOG.") + fld_AUTHOR.toUpper() + QStringLiteral("=People"),
+                           QStringLiteral("LOG.") + fld_CLOSED_BY.toUpper() + QStringLiteral("=People"),
+                           QStringLiteral("LOG.") + fld_CO_OWNER.toUpper() + QStringLiteral("=People"),
+                           QStringLiteral("LOG.") + fld_Ext_Status.toUpper() + QStringLiteral("=ExtStat"),
+                           QStringLiteral("LOG.") + fld_OWNER.toUpper() + QStringLiteral("=People"),
                            QStringLiteral("LOG.") + fld_PRIORITY.toUpper() + QStringLiteral("=Priority")}));
 }
 
