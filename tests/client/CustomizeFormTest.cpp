@@ -27,9 +27,22 @@ void addRequiredRule(const QString& Field)
     rules.SetDatabaseName(LogDatabaseName);
     rules.SetTableName(tblRules);
     rules.Open();
-    rules.Append();
-    rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
-    rules.FieldByName(fldFieldName)->SetAsString(Field);
+    // A new site already has a rule for some fields (the owner's links it
+    // to People): that one is made required, the others are added.
+    bool found = false;
+    for (rules.First(); !rules.Eof(); rules.Next()) {
+        found = rules.FieldByName(fldTableName)->AsString().compare(QStringLiteral("LOG"), Qt::CaseInsensitive) == 0
+            && rules.FieldByName(fldFieldName)->AsString().compare(Field, Qt::CaseInsensitive) == 0;
+        if (found) {
+            rules.Edit();
+            break;
+        }
+    }
+    if (!found) {
+        rules.Append();
+        rules.FieldByName(fldTableName)->SetAsString(QStringLiteral("LOG"));
+        rules.FieldByName(fldFieldName)->SetAsString(Field);
+    }
     rules.FieldByName(fldRequired)->SetAsInteger(1);
     rules.Post();
 }
