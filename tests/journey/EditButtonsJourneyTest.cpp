@@ -87,13 +87,22 @@ TEST(EditButtons, TheRulesEditorShowsAddingAndEditingARule)
     delete rules.data();
 }
 
+// The Priority table's editor, opened by a System user on a new site; null
+// when the client or the editor did not start.
+TLookupForm* openPriorityEditor(JourneyClient& client)
+{
+    if (!client.available() || client.start(QStringLiteral("PEER")) == nullptr) {
+        ADD_FAILURE() << "the client did not start";
+        return nullptr;
+    }
+    ShowLookupEditor(QStringLiteral("Priority"), nullptr, QString());
+    return TLookupForm::Instance();
+}
+
 TEST(EditButtons, TheLookupEditorShowsAddingAndEditingAValue)
 {
     JourneyClient client(2);
-    ASSERT_TRUE(client.available());
-    ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
-    ShowLookupEditor(QStringLiteral("Priority"), nullptr, QString());
-    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    QPointer<TLookupForm> editor = openPriorityEditor(client);
     ASSERT_NE(editor, nullptr);
 
     clickThrough({{"Edit a priority", [&] { return editor->EditButton; }, false, true, false},
@@ -110,10 +119,7 @@ TEST(EditButtons, TheLookupEditorShowsAddingAndEditingAValue)
 TEST(EditButtons, TheLookupEditorsEscCancelsAnEditAndOtherwiseRestartsTheSearch)
 {
     JourneyClient client(2);
-    ASSERT_TRUE(client.available());
-    ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
-    ShowLookupEditor(QStringLiteral("Priority"), nullptr, QString());
-    QPointer<TLookupForm> editor = TLookupForm::Instance();
+    QPointer<TLookupForm> editor = openPriorityEditor(client);
     ASSERT_NE(editor, nullptr);
     editor->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 5000));

@@ -90,10 +90,8 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
 
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QString::number(request));
+    TProbForm* detail = openActiveRequest(*main, QString::number(request));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
     TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
@@ -190,10 +188,8 @@ TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
 
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QString::number(request));
+    TProbForm* detail = openActiveRequest(*main, QString::number(request));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
     TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
@@ -350,10 +346,8 @@ TEST_P(LookupFieldTyping, QuickAddGivesPeopleTheOwner)
 
     TPevForm* main = client.start(QStringLiteral("PEER"));
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QString::number(request));
+    TProbForm* detail = openActiveRequest(*main, QString::number(request));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
     QLineEdit* owner = editorOf(*detail, fld_OWNER);
