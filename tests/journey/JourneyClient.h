@@ -29,6 +29,7 @@
 #include "views/lists/DataPropForm.h"
 #include "views/lists/DataPropLogic.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDate>
@@ -238,6 +239,24 @@ private:
     ClientFixture fixture_;
     OddRequests odd_;
 };
+
+// Runs the event loop until the main window has nothing left to do: its
+// tab's count whole, and no posted event or due timer left. A fixed number
+// of rounds is not enough: how many a chain of deferred steps (count, item
+// layout, update request) takes depends on which sources the event loop
+// finds ready together, which depends on the machine's load. A test that
+// counts what one action draws must start with nothing left to draw.
+inline void settleMainWindow(TPevForm& main)
+{
+    QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 10000; ++round) {
+        QCoreApplication::sendPostedEvents();
+        if (!loop->processEvents(QEventLoop::AllEvents) && !main.Grid->CountPending()) {
+            break;
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+}
 
 // The header section of the grid's column that shows Field.
 inline int columnOf(TFilterDBGrid& grid, const QString& field)

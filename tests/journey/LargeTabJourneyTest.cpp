@@ -51,13 +51,7 @@ TEST_P(LargeTab, TheStatusBarCountsTheTabExactlyAfterEachSave)
                    .value(0) +
                QStringLiteral(" Records");
     };
-    const auto settle = [main] {
-        QApplication::processEvents();
-        while (main->Grid->CountPending()) {
-            QApplication::processEvents();
-        }
-        QApplication::processEvents();
-    };
+    const auto settle = [main] { settleMainWindow(*main); };
     settle();
     ASSERT_EQ(main->StatusPanel->CountPanel()->Text(), openRequests());
     TProbForm* detail = openRow(*main, 0);

@@ -42,13 +42,7 @@ TEST_P(SaveWork, TheMainWindowDrawsItsListOnceAfterTheSaveNotDuringIt)
     SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    const auto settle = [main] {
-        QApplication::processEvents();
-        while (main->Grid->CountPending()) {
-            QApplication::processEvents();
-        }
-        QApplication::processEvents();
-    };
+    const auto settle = [main] { settleMainWindow(*main); };
     settle();
     TProbForm* detail = openRow(*main, 0);
     ASSERT_NE(detail, nullptr);
