@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QPushButton>
 
@@ -148,7 +149,8 @@ void TDateInfoForm::FormShow()
 
 bool TDateInfoForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    const bool calendarKey = event->type() == QEvent::KeyPress && IsCalendarKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonDblClick || calendarKey) {
         auto* edit = qobject_cast<TKestDBEdit*>(watched);
         if (edit != nullptr && edit != daysOpen_ && edit != lastUpdate_ && !edit->ReadOnly()) {
             ShowCalendar(edit);

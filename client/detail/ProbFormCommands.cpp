@@ -25,6 +25,7 @@
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
+#include "controls/forms/CalendarForm.h"
 #include "controls/forms/FormList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/tabs/ExtPageControl.h"
@@ -531,6 +532,15 @@ bool TProbForm::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         return TQuorForm::eventFilter(watched, event);
+    }
+    // Alt+Down drops a date edit's picker down, as its button does, also
+    // on a blank date; a read-only one opens nothing.
+    if (event->type() == QEvent::KeyPress && IsCalendarKey(*static_cast<QKeyEvent*>(event))) {
+        auto* edit = dynamic_cast<TKestDBEdit*>(watched);
+        if (edit != nullptr && DateButton != nullptr && edit->ExtraButton() == DateButton) {
+            ShowCalendar(edit);
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (dynamic_cast<TKestComboEdit*>(watched) || dynamic_cast<TKestDBEdit*>(watched))) {

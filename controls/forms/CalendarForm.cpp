@@ -212,14 +212,19 @@ void TCalendarForm::ShowFor(QWidget* Edit)
     modalResult_ = QDialog::Rejected;
     pick_ = std::make_unique<TCalendarPick>(Edit);
     QWidget* edit = pick_->Edit();
-    if (edit == nullptr) {
+    // A day chosen for a read-only edit would go nowhere: nothing opens.
+    if (edit == nullptr || !pick_->Writable()) {
+        pick_.reset();
         return;
     }
     move(edit->mapToGlobal(QPoint(0, edit->height())));
     calendar_->SetUseCurrentDate(false);
     calendar_->SetCalendarDate(pick_->StartDate().date());
     UpdateMonthCaption();
+    // The calendar is the pop-up's focus, so that the keys move its day.
+    calendar_->setFocus(Qt::PopupFocusReason);
     show();
+    calendar_->setFocus(Qt::PopupFocusReason);
 }
 
 void TCalendarForm::showEvent(QShowEvent* event)
@@ -257,6 +262,8 @@ void TCalendarForm::SetMonth(int Month)
 
 void TCalendarForm::CalendarChange()
 {
+    // The keys change the month too.
+    UpdateMonthCaption();
     // Once a day is being chosen, the day finally selected is the one written.
     if (closing_) {
         SelectDay();
@@ -272,11 +279,17 @@ void TCalendarForm::SelectDay()
 
 void TCalendarForm::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         close();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        SelectDay();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
-    QWidget::keyPressEvent(event);
 }
 
 void TCalendarForm::closeEvent(QCloseEvent* event)
@@ -299,4 +312,9 @@ TCalendarForm* ShowCalendar(QWidget* Edit)
     }
     picker->ShowFor(Edit);
     return picker;
+}
+
+bool IsCalendarKey(const QKeyEvent& Event)
+{
+    return Event.key() == Qt::Key_Down && (Event.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier;
 }

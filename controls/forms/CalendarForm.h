@@ -2,12 +2,15 @@
 // The drop-down date picker: a borderless window under a date edit that
 // shows the edit's date in a month calendar, steps or jumps between months,
 // returns to today, and writes the chosen day back into the edit (or its
-// field) when a day is clicked. Esc or a click elsewhere closes it and
-// leaves the edit alone. One picker serves the whole program.
+// field) when a day is clicked or Enter pressed. The keys move the day
+// while it is open (arrows, Page Up and Down, Home and End). Esc or a click
+// elsewhere closes it and leaves the edit alone. One picker serves the
+// whole program.
 
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
 class QMenu;
 class TButtonPanel;
 class TCalendarPick;
@@ -21,7 +24,8 @@ public:
     ~TCalendarForm() override;
 
     // Opens under Edit (a button stands for the edit it sits in) on the
-    // edit's date. Nothing without an edit.
+    // edit's date, the calendar taking the keys. Nothing without an edit,
+    // nor for one that cannot take a date (read-only, or its record).
     void ShowFor(QWidget* Edit);
 
     TKestCalendar* Calendar() const { return calendar_; }
@@ -66,3 +70,8 @@ private:
 // Opens the program's one date picker for Edit, making it on first use;
 // returns it.
 TCalendarForm* ShowCalendar(QWidget* Edit);
+
+// Whether Event is the key that drops a date edit's picker down (Alt+Down,
+// as on any drop-down control). F4 is left to the windows, whose menus
+// give it a command of their own.
+bool IsCalendarKey(const QKeyEvent& Event);

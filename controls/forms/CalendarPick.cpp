@@ -76,11 +76,12 @@ QString TCalendarPick::ChosenText(const QDate& Day) const
     return text;
 }
 
-bool TCalendarPick::writable() const
+bool TCalendarPick::Writable() const
 {
     if (TDBControl* control = dataControl(edit_)) {
         const TField* field = control->Field();
-        return !control->ReadOnly() && field != nullptr && !field->ReadOnly();
+        return !control->ReadOnly() && field != nullptr && !field->ReadOnly() && field->DataSet() != nullptr &&
+               field->DataSet()->CanModify();
     }
     QLineEdit* line = lineEdit();
     return line != nullptr && !line->isReadOnly();
@@ -89,7 +90,7 @@ bool TCalendarPick::writable() const
 bool TCalendarPick::Write(const QDate& Day)
 {
     const QString text = ChosenText(Day);
-    if (edit_ == nullptr || text == Text() || !writable()) {
+    if (edit_ == nullptr || text == Text() || !Writable()) {
         return false;
     }
     if (TField* field = Field()) {

@@ -32,6 +32,9 @@ public:
     // The text Day is written as: the short date, and for a date-time field
     // the time of StartDate after it (none at midnight).
     QString ChosenText(const QDate& Day) const;
+    // The control takes a chosen day: it is not read-only, and a
+    // data-aware one's field and data set can be changed.
+    bool Writable() const;
     // Writes ChosenText when it differs from the control's text and the
     // control is writable: a data-aware one sets its field's text (putting
     // the data set into edit state), a plain edit its own text. True when
@@ -40,7 +43,6 @@ public:
 
 private:
     QLineEdit* lineEdit() const;
-    bool writable() const;
 
     QPointer<QWidget> edit_;
     QDateTime start_;

@@ -242,6 +242,29 @@ void TKestCalendar::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TKestCalendar::keyPressEvent(QKeyEvent* event)
 {
+    // Pages step a month and the ends go to the month's first and last
+    // day, as a drop-down date control's keys do; the arrows walk the grid
+    // and stop at the month's edge, where the cells are blank.
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        event->accept();
+        if (readOnly_) {
+            return;
+        }
+        if (event->key() == Qt::Key_PageUp) {
+            PrevMonth();
+        } else if (event->key() == Qt::Key_PageDown) {
+            NextMonth();
+        } else {
+            SetDay(event->key() == Qt::Key_Home ? 1 : DaysThisMonth());
+        }
+        return;
+    default:
+        break;
+    }
     int c = col_;
     int r = row_;
     switch (event->key()) {

@@ -1,5 +1,6 @@
 #include "TableDetail.h"
 
+#include "CalendarForm.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/KestDBMemo.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
@@ -522,6 +524,11 @@ bool TTableDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick && OnDateDblClick) {
         OnDateDblClick(qobject_cast<QWidget*>(watched));
+    }
+    // Only date editors are watched: Alt+Down drops their picker down.
+    if (event->type() == QEvent::KeyPress && IsCalendarKey(*static_cast<QKeyEvent*>(event))) {
+        ShowCalendar(qobject_cast<QWidget*>(watched));
+        return true;
     }
     return QScrollArea::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace kest::test {
 namespace {
@@ -80,6 +81,14 @@ TEST_P(DateInfo, RightsDecideWhichDatesAreWritable)
         EXPECT_EQ(f.CloseDateEdit()->ExtraButton() != nullptr, c.close);
         EXPECT_EQ(f.LastUpdateEdit()->ExtraButton(), nullptr);
         EXPECT_EQ(f.OpenDateEdit()->text(), "3/1/2024 9:00:00 AM");
+        // Alt+Down drops the picker down under a writable date only.
+        QTest::keyClick(f.OpenDateEdit(), Qt::Key_Down, Qt::AltModifier);
+        QWidget* picker = QApplication::activePopupWidget();
+        EXPECT_EQ(picker != nullptr, c.open);
+        if (picker != nullptr) {
+            EXPECT_EQ(picker->pos(), f.OpenDateEdit()->mapToGlobal(QPoint(0, f.OpenDateEdit()->height())));
+            picker->close();
+        }
     }
 }
 

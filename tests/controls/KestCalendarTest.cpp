@@ -42,6 +42,12 @@ void clickCell(TKestCalendar& cal, int col, int row)
     QTest::mouseClick(&cal, Qt::LeftButton, {}, cal.CellRect(col, row).center());
 }
 
+// A step that presses Key on the calendar.
+std::function<void(TKestCalendar&)> pressing(Qt::Key Key)
+{
+    return [Key](TKestCalendar& c) { QTest::keyClick(&c, Key); };
+}
+
 TEST(KestCalendar, MonthLengthsAndTheGrid)
 {
     const struct { int year, month, days; } lengths[] = {
@@ -104,6 +110,17 @@ TEST(KestCalendar, StepsAndPartsKeepTheDayInsideTheMonth)
         {"day beyond the month ignored", {2024, 2, 10}, [](TKestCalendar& c) { c.SetDay(30); }, {2024, 2, 10}},
         {"month 13 ignored", {2024, 2, 10}, [](TKestCalendar& c) { c.SetMonth(13); }, {2024, 2, 10}},
         {"zero ignored", {2024, 2, 10}, [](TKestCalendar& c) { c.SetYear(0); }, {2024, 2, 10}},
+        // The keys of the open picker.
+        {"Page Down from Jan 31", {2024, 1, 31}, pressing(Qt::Key_PageDown), {2024, 2, 29}},
+        {"Page Up from Mar 31", {2023, 3, 31}, pressing(Qt::Key_PageUp), {2023, 2, 28}},
+        {"Page Up over the year", {2024, 1, 10}, pressing(Qt::Key_PageUp), {2023, 12, 10}},
+        {"Home", {2024, 5, 14}, pressing(Qt::Key_Home), {2024, 5, 1}},
+        {"End of a leap February", {2024, 2, 10}, pressing(Qt::Key_End), {2024, 2, 29}},
+        {"Right", {2024, 5, 14}, pressing(Qt::Key_Right), {2024, 5, 15}},
+        {"Down a week", {2024, 5, 14}, pressing(Qt::Key_Down), {2024, 5, 21}},
+        {"Up a week", {2024, 5, 14}, pressing(Qt::Key_Up), {2024, 5, 7}},
+        {"Right stops at the month's end", {2024, 5, 31}, pressing(Qt::Key_Right), {2024, 5, 31}},
+        {"Down stops in the last week", {2024, 5, 28}, pressing(Qt::Key_Down), {2024, 5, 28}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,8 +175,10 @@ TEST(KestCalendar, OnlyDayCellsTakeClicks)
     // Read-only: clicks and keys do nothing, the program still moves it.
     cal.SetReadOnly(true);
     clickCell(cal, 5, 2);
-    QTest::keyClick(&cal, Qt::Key_Right);
-    EXPECT_EQ(cal.Day(), 1);
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_End, Qt::Key_PageDown}) {
+        QTest::keyClick(&cal, k);
+    }
+    EXPECT_EQ(cal.CalendarDate(), QDate(2024, 5, 1));
     EXPECT_EQ(clicks, 2);
     cal.SetCalendarDate(QDate(2024, 5, 20));
     EXPECT_EQ(cal.Day(), 20);
@@ -275,6 +294,75 @@ TEST_F(DatePicker, LeavingWithoutADayChangesNothing)
     picker->close();
 }
 
+TEST_F(DatePicker, TheKeysMoveAndChooseTheDay)
+{
+    TKestDBEdit* e = edit("Due"); // 3/5/2024
+    // Where the window system delivers a key while the picker is open.
+    const auto press = [this](Qt::Key k) {
+        QWidget* to = picker->focusWidget();
+        QTest::keyClick(to != nullptr ? to : picker, k);
+    };
+    const struct {
+        const char* name;
+        QList<Qt::Key> keys;
+        QDate shownBeforeTheLast;
+        QVariant stored; // invalid: the record was left alone
+    } cases[] = {
+        {"Right, Down, Enter", {Qt::Key_Right, Qt::Key_Down, Qt::Key_Enter}, {2024, 3, 13}, QDate(2024, 3, 13)},
+        {"Page Down, End, Return", {Qt::Key_PageDown, Qt::Key_End, Qt::Key_Return}, {2024, 4, 30}, QDate(2024, 4, 30)},
+        {"Home, Page Up, then Esc", {Qt::Key_Home, Qt::Key_PageUp, Qt::Key_Escape}, {2024, 2, 1}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        picker = ShowCalendar(e);
+        ASSERT_TRUE(picker->isVisible());
+        EXPECT_EQ(picker->focusWidget(), picker->Calendar());
+        for (int i = 0; i < c.keys.size() - 1; ++i) {
+            press(c.keys[i]);
+        }
+        EXPECT_EQ(picker->Calendar()->CalendarDate(), c.shownBeforeTheLast);
+        EXPECT_EQ(picker->DateButton()->Caption(), QLocale().toString(c.shownBeforeTheLast, "MMMM yyyy"));
+        press(c.keys.last());
+        EXPECT_FALSE(picker->isVisible());
+        if (c.stored.isValid()) {
+            EXPECT_EQ(req.State(), dsEdit);
+            EXPECT_EQ(req.FieldByName("Due")->Value(), c.stored);
+            req.Cancel();
+        } else {
+            EXPECT_EQ(req.State(), dsBrowse);
+            EXPECT_EQ(e->text(), "3/5/2024");
+        }
+    }
+
+    // A blank date stays blank when the picker is left with Esc.
+    req.Edit();
+    req.FieldByName("Due")->Clear();
+    req.Post();
+    picker = ShowCalendar(e);
+    EXPECT_EQ(picker->Calendar()->CalendarDate(), QDate(2024, 6, 20));
+    press(Qt::Key_Right);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(req.State(), dsBrowse);
+    EXPECT_TRUE(req.FieldByName("Due")->IsNull());
+}
+
+TEST_F(DatePicker, NothingOpensForAFieldThatCannotTakeADay)
+{
+    TKestDBEdit* e = edit("Due");
+    e->SetReadOnly(true);
+    picker = ShowCalendar(e);
+    EXPECT_FALSE(picker->isVisible()) << "a read-only edit";
+
+    // A read-only record (a user without the right to edit).
+    e->SetReadOnly(false);
+    req.Close();
+    req.SetReadOnly(true);
+    req.Open();
+    picker = ShowCalendar(e);
+    EXPECT_FALSE(picker->isVisible()) << "a read-only table";
+    EXPECT_EQ(req.State(), dsBrowse);
+}
+
 TEST_F(DatePicker, PlainEditsAndTheMonthMenu)
 {
     const struct {
@@ -284,9 +372,9 @@ TEST_F(DatePicker, PlainEditsAndTheMonthMenu)
         const char* after;
     } cases[] = {
         {"", false, {2024, 6, 20}, "6/9/2024"},
-        {"7/4/24", false, {2024, 7, 4}, "7/9/2024"},     // two-digit year
-        {"13/45/2024", false, {2024, 6, 20}, "6/9/2024"},  // unreadable: today
-        {"7/4/2024", true, {2024, 7, 4}, "7/4/2024"},    // read-only: not written
+        {"7/4/24", false, {2024, 7, 4}, "7/9/2024"},      // two-digit year
+        {"13/45/2024", false, {2024, 6, 20}, "6/9/2024"}, // unreadable: today
+        {"7/4/2024", true, {}, "7/4/2024"},               // read-only: nothing opens
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -294,8 +382,11 @@ TEST_F(DatePicker, PlainEditsAndTheMonthMenu)
         line.setText(c.text);
         line.setReadOnly(c.readOnly);
         picker = ShowCalendar(&line);
-        EXPECT_EQ(picker->Calendar()->CalendarDate(), c.opensOn);
-        pick(&line, 9);
+        EXPECT_EQ(picker->isVisible(), c.opensOn.isValid());
+        if (c.opensOn.isValid()) {
+            EXPECT_EQ(picker->Calendar()->CalendarDate(), c.opensOn);
+            pick(&line, 9);
+        }
         EXPECT_EQ(line.text(), c.after);
     }
 

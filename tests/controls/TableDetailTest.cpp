@@ -12,8 +12,10 @@
 #include "platform/dbui/DBCheckBox.h"
 #include "tests/support/ScratchDatabase.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTest>
 
 using namespace kest::test;
 
@@ -142,6 +144,32 @@ TEST_F(TableDetailTest, TheOwnerAddsAButtonAndChangesAKind)
     // A relayout keeps the button below its field.
     panel.SetLineSpacing(10);
     EXPECT_EQ(button->y(), panel.GetRowControl(0)->geometry().bottom() + 1 + 10);
+}
+
+TEST_F(TableDetailTest, ADateEditorDropsThePickerDownOnAltDown)
+{
+    createTable("Visits", {{"Place", ftString, 10}, {"Due", ftDate}});
+    fill("Visits", {{"Dock", QDate(2024, 3, 5)}});
+    TTable& visits = table("Visits");
+    visits.Open();
+    TDataSource visitSource{&visits};
+    QWidget* doubleClicked = nullptr;
+    panel.OnDateDblClick = [&](QWidget* Editor) { doubleClicked = Editor; };
+    panel.SetDatasource(&visitSource);
+    QWidget* place = panel.FindFieldControl(QStringLiteral("Place"));
+    QWidget* due = panel.FindFieldControl(QStringLiteral("Due"));
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(due, nullptr);
+
+    QTest::keyClick(place, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "not a date";
+    QTest::keyClick(due, Qt::Key_Down, Qt::AltModifier);
+    QWidget* picker = QApplication::activePopupWidget();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->pos(), due->mapToGlobal(QPoint(0, due->height())));
+    picker->close();
+    EXPECT_EQ(doubleClicked, nullptr) << "the key is not the owner's double click";
+    panel.SetDatasource(nullptr);
 }
 
 TEST_F(TableDetailTest, AnUnknownDisplayFieldBuildsNothing)

@@ -329,6 +329,14 @@ TEST_F(ConditionEditor, DateRangeEditsCarryTheCalendarButtonWhileFocused)
         EXPECT_EQ(f.DateButton->parentWidget(), f.StartEdit);
         EXPECT_TRUE(f.DateButton->isVisible());
         EXPECT_EQ(f.DateButton->geometry().right(), f.StartEdit->width() - 1);
+        // Alt+Down drops the picker down under the edit, as the button does.
+        QTest::keyClick(f.StartEdit, Qt::Key_Down, Qt::AltModifier);
+        QWidget* picker = QApplication::activePopupWidget();
+        EXPECT_NE(picker, nullptr);
+        if (picker != nullptr) {
+            EXPECT_EQ(picker->pos(), f.StartEdit->mapToGlobal(QPoint(0, f.StartEdit->height())));
+            picker->close();
+        }
         f.ValueList->setFocus();
         EXPECT_FALSE(f.DateButton->isVisible());
         EXPECT_TRUE(f.UseListButton->isChecked()) << "entering the value list chooses the list";

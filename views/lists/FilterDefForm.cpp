@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QSignalBlocker>
@@ -169,6 +170,10 @@ bool TFilterDefForm::eventFilter(QObject* Watched, QEvent* Event)
         DateButton->setParent(this);
     } else if (Event->type() == QEvent::MouseButtonDblClick && edit && state_.IsDateField()) {
         showCalendar(edit);
+    } else if (Event->type() == QEvent::KeyPress && edit && state_.IsDateField() &&
+               IsCalendarKey(*static_cast<QKeyEvent*>(Event))) {
+        showCalendar(edit);
+        return true;
     }
     return QDialog::eventFilter(Watched, Event);
 }
