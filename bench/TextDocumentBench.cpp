@@ -3,7 +3,8 @@
 // each costly shape) the estimate (work in seconds, memory) beside the real
 // setHtml and layout time and the peak memory they add. Each document is
 // read in a process of its own, stopped after KEST_BENCH_SHAPE_SECONDS (60
-// by default), so a shape that would take minutes shows as "stopped".
+// by default), so a shape that would take minutes shows as "stopped". The
+// estimate of a document beyond the budget is where the pass stopped.
 // Arguments: the rows to run (parts of their names); none runs all. With
 // --file PATH the program measures that HTML file instead.
 
