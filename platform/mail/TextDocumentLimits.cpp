@@ -13,11 +13,21 @@ namespace kest::mail {
 namespace textdocument {
 namespace {
 
-// The reader's work in units of about a nanosecond on a busy machine, and
-// the ceiling on it (measured: a flat table of 1,000 requests in about
-// three seconds, 8,000 nested div in five, 2,000 pictures in one paragraph
-// in three, a row of 1,000 cells over 1,000 rows in sixteen, one style rule
+// The reader's work in units of about a nanosecond on a busy machine
+// (measured: View All of 1,000 requests, 1.2 MB, in about two and a half
+// seconds, 8,000 nested div in five, 2,000 pictures in one paragraph in
+// three, a row of 1,000 cells over 1,000 rows in sixteen, one style rule
 // over 1,000 nested div in a minute, 20,000 items of one list in ninety).
+//
+// Two ceilings. What a document costs once for each character, tag,
+// attribute and cell it writes grows with its size alone: a long list of
+// requests is such a document, and is shown when all of its work is within
+// MaxDocumentWork (about 2.5 MB of a list's tables). The rest is the
+// work the shape of the markup makes, beyond its size: elements walking
+// the elements open around them, pictures walking their paragraph, list
+// items their list, style rules every element and its ancestors, and cells
+// a table is filled out with. Every costly shape lives there, and it must
+// stay within MaxWork on its own.
 constexpr qint64 CharWork = 500;        // a character read and inserted
 constexpr qint64 TagWork = 40'000;      // a start tag: its element, formats, attributes
 constexpr qint64 EndTagWork = 5'000;    // an end tag
@@ -31,6 +41,7 @@ constexpr qint64 CellWork = 20'000;     // a table cell made
 constexpr qint64 ListItemWork = 500;    // a list item passing another item of its list
 constexpr qint64 RuleWork = 300;        // a style rule (three bytes of a sheet) matched at one open element
 constexpr qint64 MaxWork = 4'000'000'000;
+constexpr qint64 MaxDocumentWork = 8'000'000'000;
 
 // Memory in bytes: a character (the text's copies), an element, a cell.
 constexpr qint64 CharMemory = 16;
@@ -113,7 +124,7 @@ public:
 
     TTextDocumentCost run()
     {
-        bool within = spend(n_ * CharWork, n_ * CharMemory) && read();
+        bool within = spendFlat(n_ * CharWork, n_ * CharMemory) && read();
         if (within) {
             popTo(0);
             // Cells no row is known to hold widen every table's rows; rows
@@ -121,17 +132,30 @@ public:
             // floating point: the products of a hostile document overflow).
             const double cells = double(placedCells_) + double(unplacedWidth_) * double(placedRows_)
                 + double(unplacedRows_) * (double(widestRow_) + double(unplacedWidth_));
-            within = cells <= double(MaxWork / CellWork) && spend(qint64(cells) * CellWork, qint64(cells) * CellMemory);
+            // The cells the markup writes cost as any element; the ones the
+            // reader adds to fill its tables out are the shape's.
+            const double filled = std::max(cells - double(writtenCells_), 0.0);
+            within = filled <= double(MaxWork / CellWork)
+                && spendFlat(qint64(cells - filled) * CellWork, qint64(cells - filled) * CellMemory)
+                && spend(qint64(filled) * CellWork, qint64(filled) * CellMemory);
         }
-        return {within, deepest_, deepestTables_};
+        return {within, deepest_, deepestTables_, work_, memory_};
     }
 
 private:
+    // Work the shape of the markup makes.
     bool spend(qint64 work, qint64 memory)
+    {
+        shapeWork_ += work;
+        return spendFlat(work, memory) && shapeWork_ <= MaxWork;
+    }
+
+    // Work each character, tag, attribute or cell costs once.
+    bool spendFlat(qint64 work, qint64 memory)
     {
         work_ += work;
         memory_ += memory;
-        return work_ <= MaxWork && memory_ <= MaxMemory;
+        return work_ <= MaxDocumentWork && memory_ <= MaxMemory && shapeWork_ <= MaxWork;
     }
 
     bool read()
@@ -237,8 +261,8 @@ private:
         // The element (or the text after an end tag) walks the open
         // elements; its run of text walks the runs of its paragraph.
         const bool end = at(u'/');
-        if (!spend((end ? EndTagWork : TagWork) + LevelWork * (qint64(open_.size()) + 3) + RunWork * blockTags_,
-                   ElementMemory)) {
+        if (!spendFlat(end ? EndTagWork : TagWork, ElementMemory)
+            || !spend(LevelWork * (qint64(open_.size()) + 3) + RunWork * blockTags_, 0)) {
             return false;
         }
         ++blockTags_;
@@ -279,7 +303,7 @@ private:
                 if (key.empty) {
                     break;
                 }
-                if (++attributes > MaxHtmlAttributes || !spend(AttributeWork, 0)) {
+                if (++attributes > MaxHtmlAttributes || !spendFlat(AttributeWork, 0)) {
                     return false;
                 }
                 eatSpace();
@@ -338,6 +362,7 @@ private:
         // paragraph after it until a picture ends that one.
         irregularCells_ = irregularCells_ || any || colspan || rowspan || styled || sheetBytes_ > 0;
         const bool cell = any || oneOf(n, {"td", "th"});
+        writtenCells_ += cell ? 1 : 0;
         if (cell && irregularCells_) {
             cellPending_ = true;
         } else if ((cell || beginsParagraph(n)) && hidden_ == 0 && !cellPending_) {
@@ -657,7 +682,8 @@ private:
     qint64 tables_ = 0;
     qint64 deepest_ = 0;
     qint64 deepestTables_ = 0;
-    qint64 work_ = 0;
+    qint64 work_ = 0;      // all of it
+    qint64 shapeWork_ = 0; // the part the shape of the markup makes
     qint64 memory_ = 0;
     qint64 blockItems_ = 0; // written since a paragraph surely began
     qint64 blockTags_ = 0;  // tags since then
@@ -672,6 +698,7 @@ private:
     qint64 widestRow_ = 0;
     qint64 unplacedRows_ = 0;
     qint64 unplacedWidth_ = 0;
+    qint64 writtenCells_ = 0;
 };
 
 } // namespace

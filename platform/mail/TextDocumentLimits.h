@@ -33,6 +33,12 @@
 // the outermost list around it; table cells with their rows times the
 // widest row counted for their table (cells the pass cannot place widen
 // every table); a style sheet with every element times its nesting.
+//
+// What each character, tag, attribute and written cell costs once grows
+// with the document's size alone, and has a ceiling of its own, higher than
+// the ceiling on the rest: a plain document of a few MB (View All of a long
+// list) is read in a few seconds, while the work a costly shape makes beyond
+// its size stays within the lower ceiling.
 
 #include <QString>
 #include <QtGlobal>
@@ -43,6 +49,8 @@ struct TTextDocumentCost {
     bool Within = false;     // within a few seconds and a few hundred MB
     qint64 Nesting = 0;      // the most elements open at once, bounded from above
     qint64 TableNesting = 0; // the most tables within tables, bounded from above
+    qint64 Work = 0;         // the reader's work, in about nanoseconds on a busy machine
+    qint64 Memory = 0;       // the bytes it holds, bounded from above
 };
 
 // The cost of reading Html into a text document; the pass stops at the

@@ -11,10 +11,13 @@
 #include "tests/support/TestSeams.h"
 #include "views/templates/HtmlViewLimits.h"
 #include "views/templates/PrintViewForm.h"
+#include "views/templates/PrintViewLogic.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -116,15 +119,37 @@ TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
     delete view.data();
 }
 
-class ViewAllLongList : public ::testing::TestWithParam<ServerKind> {};
+struct LongList {
+    ServerKind server;
+    int requests;
+};
 
-// A tab of 100 requests (the text document once took the default template's
-// list for markup nested thousands deep from about 37): the requests' table
-// is shown as HTML, each request once, and the status bar says nothing of
-// a fall-back to text.
-TEST_P(ViewAllLongList, TheDefaultTemplateShowsATabOfAHundredRequestsAsHtml)
+class ViewAllLongList : public ::testing::TestWithParam<LongList> {};
+
+// The names of the detail anchors the view's document holds.
+QSet<QString> anchorNames(const QTextDocument& Document)
 {
-    JourneyClient client(100, GetParam());
+    QSet<QString> names;
+    for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            for (const QString& name : it.fragment().charFormat().anchorNames()) {
+                names.insert(name);
+            }
+        }
+    }
+    return names;
+}
+
+// View All of the All Requests tab (the text document once took the
+// default template's list for markup nested thousands deep from about 37,
+// and read each record's anchor as holding every record after it): the
+// requests' table is shown as HTML, each request once with the anchor its
+// link in the list goes to, and the status bar says nothing of a fall-back
+// to text.
+TEST_P(ViewAllLongList, TheDefaultTemplateShowsTheListAsHtml)
+{
+    const int requests = GetParam().requests;
+    JourneyClient client(requests, GetParam().server);
     SKIP_WITHOUT_SERVER(client);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
@@ -132,12 +157,17 @@ TEST_P(ViewAllLongList, TheDefaultTemplateShowsATabOfAHundredRequestsAsHtml)
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
 
     ScriptedBoxes boxes;
+    // A long list asks first; the user goes on.
+    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
+    if (large) {
+        boxes.answer(IdYes);
+    }
     QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 120000));
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
-    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), 100);
+    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), requests);
 
     ASSERT_TRUE(view->ShowsHtml());
     EXPECT_NE(view->StatusPanel->LastText(), kest::views::HtmlAsTextNotice());
@@ -149,15 +179,28 @@ TEST_P(ViewAllLongList, TheDefaultTemplateShowsATabOfAHundredRequestsAsHtml)
         tables += qobject_cast<const QTextTable*>(frame) != nullptr ? 1 : 0;
     }
     // The list of the requests, then a table of each request's fields.
-    EXPECT_EQ(tables, 101);
-    for (const MessageBoxRequest& box : boxes.shown()) {
+    EXPECT_EQ(tables, requests + 1);
+    const QSet<QString> anchors = anchorNames(*document);
+    for (const int id : {1, requests / 2, requests}) {
+        EXPECT_TRUE(anchors.contains(QStringLiteral("log.Det.%1").arg(id))) << id;
+    }
+    for (const MessageBoxRequest& box : boxes.shown().mid(large ? 1 : 0)) {
         ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
+    }
+    if (large) {
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Large Report"));
     }
     delete view.data();
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachServer, ViewAllLongList, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
-                         serverKindName);
+INSTANTIATE_TEST_SUITE_P(
+    OnEachServer, ViewAllLongList,
+    ::testing::Values(LongList{ServerKind::Shared, 100}, LongList{ServerKind::Sql, 100},
+                      LongList{ServerKind::Shared, 1000}, LongList{ServerKind::Sql, 1000}),
+    [](const ::testing::TestParamInfo<LongList>& info) {
+        return serverKindName({info.param.server, info.index}) + "_" + std::to_string(info.param.requests) + "Requests";
+    });
 
 } // namespace
 } // namespace kest::test

@@ -126,14 +126,14 @@ TEST_F(TemplateFixture, PrintAllRepeatsTheMainSectionOrTheWholeTemplate)
     const Case cases[] = {
         {"main section, anchor before every record",
          {QStringLiteral("<h1>All</h1>"), QStringLiteral("[log!start]<p>[id]</p>[log!end]"), QStringLiteral("<p>end</p>")},
-         {QStringLiteral("<h1>All</h1>"), QString(), QStringLiteral("<a name=\"log.Det.1\">"), QString(),
-          QStringLiteral("<p>1</p>"), QStringLiteral("<a name=\"log.Det.2\">"), QStringLiteral("<p>2</p>"),
-          QStringLiteral("<a name=\"log.Det.3\">"), QStringLiteral("<p>3</p>"), QString(), QString(),
+         {QStringLiteral("<h1>All</h1>"), QString(), QStringLiteral("<a name=\"log.Det.1\"></a>"), QString(),
+          QStringLiteral("<p>1</p>"), QStringLiteral("<a name=\"log.Det.2\"></a>"), QStringLiteral("<p>2</p>"),
+          QStringLiteral("<a name=\"log.Det.3\"></a>"), QStringLiteral("<p>3</p>"), QString(), QString(),
           QStringLiteral("<p>end</p>")}},
         {"no main section: the top level repeats, anchors from the second record",
          {QStringLiteral("<p>[id]</p>")},
-         {QStringLiteral("<p>1</p>"), QStringLiteral("<a name=\"log.Det.2\">"), QStringLiteral("<p>2</p>"),
-          QStringLiteral("<a name=\"log.Det.3\">"), QStringLiteral("<p>3</p>")}},
+         {QStringLiteral("<p>1</p>"), QStringLiteral("<a name=\"log.Det.2\"></a>"), QStringLiteral("<p>2</p>"),
+          QStringLiteral("<a name=\"log.Det.3\"></a>"), QStringLiteral("<p>3</p>")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

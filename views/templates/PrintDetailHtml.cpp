@@ -236,8 +236,11 @@ void TPrintDetail::BuildListTable(int Position)
 void TPrintDetail::AddDetailAnchor()
 {
     // The same text as the list table's link, escaped alike, so the two match.
+    // The anchor is closed at once: left open, each record's anchor would
+    // hold every record after it, and a list of a thousand records would be
+    // read as markup nested a thousand deep.
     const QString value = MainTable->FieldCount() > 0 ? FormatValue(*MainTable->Fields(0)) : QString();
-    Output.append(QStringLiteral("<a name=\"%1.Det.%2\">").arg(mainPrefix_, value));
+    Output.append(QStringLiteral("<a name=\"%1.Det.%2\"></a>").arg(mainPrefix_, value));
 }
 
 void TPrintDetail::RenderListOnly()
