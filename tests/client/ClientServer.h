@@ -57,7 +57,9 @@ protected:
         LogDatabaseName = QStringLiteral("KestData");
         programState().ServerDir = QDir(folder_.path()).filePath(QStringLiteral("Server"));
         if (GetParam() == DbDriver::Standard) {
-            kest::tools::makeServerDirectory({programState().ServerDir});
+            kest::tools::NewServerOptions options;
+            options.Directory = programState().ServerDir;
+            kest::tools::makeServerDirectory(options);
             location_ = QDir(programState().ServerDir).filePath(kest::tools::DatabaseFolder);
             openClientDatabase(location_);
         } else {

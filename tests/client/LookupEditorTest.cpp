@@ -168,7 +168,6 @@ protected:
     LookupEditorOnEachServer() : LookupEditor(QStringLiteral("System"), GetParam()) {}
 };
 
-} // namespace
 
 TEST_F(LookupEditor, OpeningOnAMissingValueStartsANewRecordWithIt)
 {
@@ -457,12 +456,10 @@ TEST_F(LookupEditor, MovingAwayFromUnsavedChangesAsks)
     }
 }
 
-namespace {
 class LookupEditorAsUser : public LookupEditor {
 protected:
     LookupEditorAsUser() : LookupEditor(QStringLiteral("User")) {}
 };
-} // namespace
 
 TEST_F(LookupEditorAsUser, BelowTheTablesLevelBrowseButNoChange)
 {
@@ -482,7 +479,6 @@ TEST_F(LookupEditorAsUser, BelowTheTablesLevelBrowseButNoChange)
     EXPECT_EQ(editor.State(), TLookupState::Browse);
 }
 
-namespace {
 // Records the window messages a window receives.
 class MessageLog : public QObject {
 public:
@@ -498,7 +494,6 @@ protected:
         return false;
     }
 };
-} // namespace
 
 TEST_F(LookupEditor, SavingATargetTellsTheViewsAndTheDetailWindow)
 {
@@ -584,7 +579,6 @@ TEST_F(LookupEditor, IndexBarLettersGoToTheFirstKeyNotBelowThem)
     EXPECT_FALSE(open(tblPriority).IndexTabs->isHidden());
 }
 
-namespace {
 
 // The keys the list grid shows, in its order.
 QStringList gridKeys(TLookupForm& editor)
@@ -597,7 +591,6 @@ QStringList gridKeys(TLookupForm& editor)
     return keys;
 }
 
-} // namespace
 
 TEST_F(LookupEditor, TheListGridShowsTheKeysOfTheShownRows)
 {
@@ -823,3 +816,5 @@ TEST_F(LookupEditor, FieldEditorsHaveTheTextMenuAndDatesTheCalendar)
 INSTANTIATE_TEST_SUITE_P(Servers, LookupEditorOnEachServer,
                          ::testing::Values(kest::test::ServerKind::Shared, kest::test::ServerKind::Sql),
                          kest::test::serverKindName);
+
+} // namespace
