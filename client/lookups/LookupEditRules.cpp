@@ -157,7 +157,10 @@ QString TitleText(TLookupState State, const QString& Key)
 
 QString FormCaption(const QString& Title, const QString& TableLabel)
 {
-    return Title + QStringLiteral(" - ") + TableLabel + QStringLiteral(" Table");
+    // With no row current (an empty table) there is no title to lead with,
+    // and a caption starting " - " reads as if a name were missing.
+    const QString table = TableLabel + QStringLiteral(" Table");
+    return Title.isEmpty() ? table : Title + QStringLiteral(" - ") + table;
 }
 
 QStringList PermissionGroups()

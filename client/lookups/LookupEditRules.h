@@ -77,7 +77,8 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupS
 QString ModeText(TLookupState State);
 // The title: "New" while inserting, the key while browsing or editing.
 QString TitleText(TLookupState State, const QString& Key);
-// The window's caption: title + " - " + label + " Table".
+// The window's caption: title + " - " + label + " Table"; label + " Table"
+// alone when the title is empty.
 QString FormCaption(const QString& Title, const QString& TableLabel);
 
 // The People table's groups, in the order the group combo offers them.
