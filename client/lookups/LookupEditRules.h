@@ -24,7 +24,7 @@ struct TLookupRow {
 QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactive);
 // The row of Rows whose key is Key (any case), -1 when none.
 int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key);
-// The first row whose upper-cased key is not below Text, -1 when none.
+// The first row whose key is not below Text in the list's order, -1 when none.
 int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text);
 
 // Where the exact search of the list found Key.

@@ -111,6 +111,9 @@ TLookupForm::TLookupForm(QWidget* parent)
     kest::forms::setFormKind(this, kest::forms::TFormKind::LookupEditor);
     setWindowTitle(QStringLiteral("Table Setup"));
     DataLookup->SetDataSet(Looktab.get());
+    // The list reads alphabetically, as people look for a value, on either
+    // server.
+    Looktab->SetAlphabeticalText(true);
     // The editor keeps the person's password and settings columns (never
     // laid out, never handed to its output) for the user options it runs.
     Looktab->PrivateColumns = true;
