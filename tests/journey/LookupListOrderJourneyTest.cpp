@@ -3,9 +3,12 @@
 // the same on either server. Logins typed in lower case or with accents
 // (élodie, zoë) sort among the others, not after them all.
 
+#include "DetailJourney.h"
 #include "LookupJourney.h"
 
 #include "controls/grid/FilterDBGrid.h"
+#include "controls/combos/KestComboEdit.h"
+#include "controls/forms/QuorFormPanel.h"
 #include "controls/grid/MyStringGrid.h"
 
 namespace kest::test {
@@ -46,7 +49,8 @@ TEST_P(LookupListOrder, PeopleAndOtherTablesListAlphabeticallyWhateverTheCase)
             },
             {{QStringLiteral("project"), project}});
     }
-    ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
+    TPevForm* main = client.start(QStringLiteral("PEER"));
+    ASSERT_NE(main, nullptr);
 
     struct Case {
         const char* name;
@@ -78,6 +82,21 @@ TEST_P(LookupListOrder, PeopleAndOtherTablesListAlphabeticallyWhateverTheCase)
         // The editor opens on the first row the list shows.
         EXPECT_EQ(editor->Table().Fields(0)->AsString(), keys.first());
         delete editor.data();
+    }
+
+    // The detail window's lists of the same tables read in the same order.
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString& field = c.table == tblPeople ? fld_OWNER : fld_Project;
+        auto* combo = qobject_cast<TKestComboEdit*>(detail->FormPanel->FindFieldControl(field));
+        ASSERT_NE(combo, nullptr);
+        combo->LoadItems();
+        const QStringList items = combo->Items();
+        const qsizetype first = items.indexOf(c.inOrder.first());
+        ASSERT_GE(first, 0) << items.join(u' ').toStdString();
+        EXPECT_EQ(items.mid(first, c.inOrder.size()), c.inOrder) << items.join(u' ').toStdString();
     }
 }
 
