@@ -678,7 +678,7 @@ void TProbForm::InfoClick(QWidget* Control)
         return;
     }
     TQuorTableCache& cache = *combo->TableCache();
-    const QString key = combo->text();
+    const QString key = combo->text().trimmed();
     const int row = key.isEmpty() ? -1 : cache.IndexOfKey(key);
     if (row < 0 || cache.KeyFlag(row) != 0) {
         return;

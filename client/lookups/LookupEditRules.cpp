@@ -2,6 +2,7 @@
 
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
+#include "platform/db/TextOrder.h"
 
 #include <algorithm>
 
@@ -14,9 +15,10 @@ bool sameKey(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The list's order, which the editor's table reads in too.
 bool keyBefore(const TLookupRow& a, const TLookupRow& b)
 {
-    return a.Key.compare(b.Key, Qt::CaseInsensitive) < 0;
+    return kest::db::compareAlphabetically(a.Key, b.Key) < 0;
 }
 
 } // namespace
@@ -45,9 +47,8 @@ int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key)
 
 int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text)
 {
-    const QString upper = Text.toUpper();
     for (int i = 0; i < Rows.size(); ++i) {
-        if (Rows[i].Key.toUpper() >= upper) {
+        if (kest::db::compareAlphabetically(Rows[i].Key, Text) >= 0) {
             return i;
         }
     }
@@ -157,7 +158,10 @@ QString TitleText(TLookupState State, const QString& Key)
 
 QString FormCaption(const QString& Title, const QString& TableLabel)
 {
-    return Title + QStringLiteral(" - ") + TableLabel + QStringLiteral(" Table");
+    // With no row current (an empty table) there is no title to lead with,
+    // and a caption starting " - " reads as if a name were missing.
+    const QString table = TableLabel + QStringLiteral(" Table");
+    return Title.isEmpty() ? table : Title + QStringLiteral(" - ") + table;
 }
 
 QStringList PermissionGroups()

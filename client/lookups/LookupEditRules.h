@@ -24,7 +24,7 @@ struct TLookupRow {
 QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactive);
 // The row of Rows whose key is Key (any case), -1 when none.
 int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key);
-// The first row whose upper-cased key is not below Text, -1 when none.
+// The first row whose key is not below Text in the list's order, -1 when none.
 int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text);
 
 // Where the exact search of the list found Key.
@@ -77,7 +77,8 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupS
 QString ModeText(TLookupState State);
 // The title: "New" while inserting, the key while browsing or editing.
 QString TitleText(TLookupState State, const QString& Key);
-// The window's caption: title + " - " + label + " Table".
+// The window's caption: title + " - " + label + " Table"; label + " Table"
+// alone when the title is empty.
 QString FormCaption(const QString& Title, const QString& TableLabel);
 
 // The People table's groups, in the order the group combo offers them.

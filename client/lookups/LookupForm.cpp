@@ -111,6 +111,9 @@ TLookupForm::TLookupForm(QWidget* parent)
     kest::forms::setFormKind(this, kest::forms::TFormKind::LookupEditor);
     setWindowTitle(QStringLiteral("Table Setup"));
     DataLookup->SetDataSet(Looktab.get());
+    // The list reads alphabetically, as people look for a value, on either
+    // server.
+    Looktab->SetAlphabeticalText(true);
     // The editor keeps the person's password and settings columns (never
     // laid out, never handed to its output) for the user options it runs.
     Looktab->PrivateColumns = true;
@@ -501,6 +504,9 @@ QWidget* TLookupForm::FieldEditor(const QString& FieldName) const
 
 void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
 {
+    // The value comes from a field the user typed into: blanks around it
+    // are no part of a key, nor of the new row's key when it is missing.
+    const QString key = Value.trimmed();
     raise();
     if (!postPending(false)) {
         return;
@@ -539,11 +545,11 @@ void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
     }
     switchTable(wanted);
     show();
-    if (Value.isEmpty()) {
+    if (key.isEmpty()) {
         selectKey(rows_.isEmpty() ? QString() : rows_.first().Key);
         return;
     }
-    const TExactFind found = FindExact(allRows_, ShowInactive(), Value);
+    const TExactFind found = FindExact(allRows_, ShowInactive(), key);
     if (found.TurnShowInactive) {
         ShowInactiveCheckBox->setChecked(true);
         ShowInactiveCheckBoxClick();
@@ -551,12 +557,12 @@ void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
     if (found.Row >= 0) {
         selectKey(rows_.value(found.Row).Key);
     } else {
-        const int nearest = NearestRow(rows_, Value);
+        const int nearest = NearestRow(rows_, key);
         selectKey(nearest >= 0 ? rows_.value(nearest).Key : QString());
         if (canEdit_) {
             NewbuttonClick();
             if (State() == TLookupState::Insert) {
-                Looktab->Fields(KeyFieldIndex(*cache_))->SetAsString(Value);
+                Looktab->Fields(KeyFieldIndex(*cache_))->SetAsString(key);
             }
         }
     }

@@ -51,6 +51,39 @@ void storeText(TField* Field, const QString& Value)
     }
 }
 
+// What the user typed into a lookup combo, as it is looked up and stored:
+// blanks around a word are no part of any entry.
+QString typedValue(const TKestDBComboEdit& Combo)
+{
+    return Combo.text().trimmed();
+}
+
+// Writes the value checked for Combo to its field, a blank one as null, as
+// an empty box does. A field that held it already sends no change, so the
+// box is shown the field again itself: the blanks the user typed go, and
+// are not written back when the record is posted.
+void storeTyped(TKestDBComboEdit& Combo, TField* Field, const QString& Value)
+{
+    if (Field == nullptr) {
+        return;
+    }
+    TDataSet* dataSet = Field->DataSet();
+    const bool editing = dataSet != nullptr && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
+    if (!editing) {
+        return;
+    }
+    if (Value.isEmpty()) {
+        if (!Field->IsNull()) {
+            Field->Clear();
+        }
+    } else {
+        storeText(Field, Value);
+    }
+    if (Combo.text() != Field->Text()) {
+        Combo.SyncText(true);
+    }
+}
+
 // The value of the field in the snapshot; null when it has no entry.
 QString snapshotValue(const QString& FieldName)
 {
@@ -151,7 +184,17 @@ TLookupResult CheckLookupValue(TRules* Rules, TField* Field, TKestDBComboEdit* C
 {
     if (Combo != nullptr) {
         Field = GetControlField(Combo);
-        Value = Combo->text();
+        Value = typedValue(*Combo);
+    } else {
+        Value = Value.trimmed();
+    }
+    if (Value.isEmpty()) {
+        // Blanks alone are a blank value, which every lookup field allows.
+        if (Combo != nullptr) {
+            storeTyped(*Combo, Field, Value);
+            Combo->LookupState = lvValid;
+        }
+        return lvValid;
     }
     const QString fieldName = Field != nullptr ? Field->FieldName() : QString();
     if (Rules != nullptr && !fieldName.isEmpty() && Rules->HasCalendar(fieldName) && IsDateText(Value)) {
@@ -172,7 +215,7 @@ TLookupResult CheckLookupValue(TRules* Rules, TField* Field, TKestDBComboEdit* C
         if (Combo != nullptr) {
             Combo->LookupState = result;
             if (result == lvValid) {
-                storeText(Field, Value);
+                storeTyped(*Combo, Field, Value);
             }
         }
     }
@@ -295,8 +338,8 @@ TLookupResult CheckValueInTable(QString TableName, TField* Field, TKestDBComboEd
     if (Combo != nullptr) {
         TableName = Combo->TableCache() != nullptr ? Combo->TableCache()->Name() : QString();
         Field = GetControlField(Combo);
-        Value = Combo->text();
-        storeText(Field, Value);
+        Value = typedValue(*Combo);
+        storeTyped(*Combo, Field, Value);
     }
     TLookupResult result = ClassifyLookupValue(TableName, Value);
     if (Combo != nullptr) {
@@ -323,7 +366,7 @@ TLookupResult CheckValueInTable(QString TableName, TField* Field, TKestDBComboEd
         // value the record was loaded with ends valid.
         Combo->LookupState = result;
         if (result == lvValid) {
-            storeText(Field, Value);
+            storeTyped(*Combo, Field, Value);
         }
     }
     return result;
@@ -335,7 +378,7 @@ TLookupResult AskBadValue(TKestDBComboEdit& Combo, int HelpContext)
     const QString label = field != nullptr ? field->DisplayLabel() : QString();
     const QString table = Combo.TableCache() != nullptr ? Combo.TableCache()->Name() : QString();
     const TLookupResult result =
-        ShowBadValue(Combo.text(), label, TLookupResult(Combo.LookupState), HelpContext, table);
+        ShowBadValue(typedValue(Combo), label, TLookupResult(Combo.LookupState), HelpContext, table);
     Combo.LookupState = result;
     if (result == lvNotInList) {
         Combo.DropDown(ddRequested);

@@ -32,7 +32,9 @@ class TTable;
 // valid without a look-up. A missing or retired value asks the user (only
 // with a Combo), and a chosen repair runs here: the result is lvValid
 // after a successful Quick Add or Make Active. Value ends in the table's
-// spelling when it is a key.
+// spelling when it is a key. Blanks around the value are dropped before it
+// is looked up; blanks alone are a blank value: valid, and with a Combo the
+// field is cleared.
 TLookupResult CheckLookupValue(TRules* Rules, TField* Field, TKestDBComboEdit* Combo, QString& Value);
 
 // Hands the first refused combo to the window (the detail window shows

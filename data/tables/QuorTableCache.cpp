@@ -232,6 +232,9 @@ void TQuorTableCache::ReloadRows()
     table.SetDatabaseName(database->DatabaseName().isEmpty() ? database->Directory() : database->DatabaseName());
     table.SetTableName(physicalName_);
     table.SetReadOnly(true);
+    // The lists filled from the cache (a lookup combo's drop-down) read
+    // alphabetically, as the lookup editor's, on either server.
+    table.SetAlphabeticalText(true);
     if (fieldNames_.isEmpty()) {
         table.UpdateFieldDefs();
         const TFieldDefs& defs = table.FieldDefs();

@@ -31,6 +31,11 @@ struct DriverBehaviour {
     QString nullSafeEqual;
     // Appended to a column to compare and order it without regard to case.
     QString caseInsensitiveSuffix;
+    // Appended instead where a list people read is ordered: alphabetically
+    // without regard to case, the same on every driver (compareAlphabetically).
+    // SQLite's case-insensitive collation, which its indexes use, puts
+    // accented letters after z.
+    QString alphabeticalSuffix;
     // Appended in ORDER BY so that nulls sort lowest, as the engine's
     // indexes always did (empty where the database does this already).
     QString ascendingNulls;

@@ -2,6 +2,7 @@
 
 #include "DBErrors.h"
 #include "StoredDateTime.h"
+#include "TextOrder.h"
 
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/CaseFold.h"
@@ -74,6 +75,15 @@ std::optional<bool> writeAheadHere(const QString& path)
 // kest_fold(text): the program's one case rule (CaseFold.h) in SQL, so that
 // conditions the server tests select what the same condition tests in
 // memory. SQLite's own lower() and upper() change ASCII letters only.
+// The collation "kest_alpha": the order PostgreSQL's case-insensitive
+// collation gives, for the lists people read (alphabeticalSuffix).
+int alphabeticalCollation(void*, int LengthA, const void* A, int LengthB, const void* B)
+{
+    const QStringView a(static_cast<const char16_t*>(A), LengthA / 2);
+    const QStringView b(static_cast<const char16_t*>(B), LengthB / 2);
+    return compareAlphabetically(a, b);
+}
+
 void foldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_value* v = argv[0];
@@ -647,6 +657,10 @@ SqliteConnection::SqliteConnection(const QString& fileName, std::optional<Journa
             rc = sqlite3_create_function_v2(db_, "kest_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                             nullptr, &containsFunction, nullptr, nullptr, nullptr);
         }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_create_collation_v2(db_, "kest_alpha", SQLITE_UTF16_ALIGNED, nullptr, &alphabeticalCollation,
+                                             nullptr);
+        }
         if (rc != SQLITE_OK) {
             fail(db_, rc, path);
         }
@@ -897,6 +911,7 @@ const DriverBehaviour& SqliteConnection::behaviour() const
         .rowIdColumn = QStringLiteral("rowid"),
         .nullSafeEqual = QStringLiteral("IS"),
         .caseInsensitiveSuffix = QStringLiteral(" COLLATE NOCASE"),
+        .alphabeticalSuffix = QStringLiteral(" COLLATE kest_alpha"),
         // SQLite sorts nulls lowest already.
         .ascendingNulls = QString(),
         .descendingNulls = QString(),

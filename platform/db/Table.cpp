@@ -214,6 +214,7 @@ void TTable::applyOrder()
         order.append(OrderColumn{def.Name(), i, descending, caseInsensitive && text});
     }
     orderFields_ = fields;
+    tableCursor_->setAlphabeticalText(alphabeticalText_);
     tableCursor_->setOrder(order);
 }
 
@@ -267,6 +268,14 @@ void TTable::SetIndexFieldNames(const QString& names)
         indexFieldNames_ = names;
         indexName_.clear();
     });
+}
+
+void TTable::SetAlphabeticalText(bool on)
+{
+    if (on == alphabeticalText_) {
+        return;
+    }
+    switchIndex([&] { alphabeticalText_ = on; });
 }
 
 int TTable::IndexFieldCount() const

@@ -53,6 +53,12 @@ public:
     // identity that breaks ties left out.
     const QVector<kest::db::OrderColumn>& IndexOrder() const;
     void GetIndexNames(QStringList& list);
+    // Orders the text fields the index takes without regard to case
+    // alphabetically, the same on every driver, for a list people read
+    // (SQLite's case-insensitive indexes put accented letters after z).
+    // Changing it on an open table works as a change of index.
+    bool AlphabeticalText() const { return alphabeticalText_; }
+    void SetAlphabeticalText(bool on);
 
     // ---- keys and ranges ----
     void SetKey();
@@ -171,6 +177,7 @@ private:
     QString masterFields_;
     bool readOnly_ = false;
     bool exclusive_ = false;
+    bool alphabeticalText_ = false;
     int anchorSpacing_ = 0;
     int keyFieldCount_ = 0;
     TIndexDefs indexDefs_{this};

@@ -18,9 +18,9 @@ const QVector<QVariant> kNoValues;
 } // namespace
 
 TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
-    : c_(c), info_(std::move(info))
+    : c_(c), behaviour_(c.behaviour()), info_(std::move(info))
 {
-    QStringList cols{c_.behaviour().rowIdColumn};
+    QStringList cols{behaviour_.rowIdColumn};
     for (int i = 0; i < info_->fields.Count(); ++i) {
         cols.append(checkedName(info_->fields.Items(i).Name()));
     }
@@ -28,6 +28,17 @@ TableCursor::TableCursor(Connection& c, std::shared_ptr<const TableInfo> info)
     head_ = QStringLiteral("SELECT %1 FROM %2").arg(columns_, info_->name);
     seen_ = c_.writeCount();
     c_.addStreamHolder(this);
+}
+
+void TableCursor::setAlphabeticalText(bool on)
+{
+    const DriverBehaviour& driver = c_.behaviour();
+    const QString& suffix = on ? driver.alphabeticalSuffix : driver.caseInsensitiveSuffix;
+    if (behaviour_.caseInsensitiveSuffix == suffix) {
+        return;
+    }
+    behaviour_.caseInsensitiveSuffix = suffix;
+    setOrder(order_);
 }
 
 TableCursor::~TableCursor()
@@ -45,7 +56,7 @@ void TableCursor::releaseStreams()
     // page each time would make the walk cost rows x page size. Twice the
     // rows the interrupted read gave serves such a walk in one page mostly;
     // a longer run soon reads large pages again.
-    const int most = std::max(c_.behaviour().readPageRows, kLeastRestartRows);
+    const int most = std::max(behaviour_.readPageRows, kLeastRestartRows);
     for (Page* p : {&forwardPage_, &backwardPage_}) {
         const int restart = p->limit == 0 ? p->restart : std::clamp(2 * p->run, kLeastRestartRows, most);
         *p = Page{};
@@ -56,7 +67,7 @@ void TableCursor::releaseStreams()
 QVector<OrderColumn> TableCursor::fullOrder() const
 {
     QVector<OrderColumn> all = order_;
-    all.append(OrderColumn{c_.behaviour().rowIdColumn, -1, false, false});
+    all.append(OrderColumn{behaviour_.rowIdColumn, -1, false, false});
     return all;
 }
 
@@ -72,7 +83,7 @@ QVariantList TableCursor::keyOf(const Entry& e) const
 
 QString TableCursor::rangeWhere(QVariantList& binds, bool valued) const
 {
-    const DriverBehaviour& b = c_.behaviour();
+    const DriverBehaviour& b = behaviour_;
     if (!rangeStart_.isEmpty() && rangeStart_ == rangeEnd_) {
         return keyCondition(b, order_, rangeStart_, KeyCompare::Equal, binds);
     }
@@ -166,7 +177,7 @@ QString TableCursor::headReading(const std::vector<bool>& read, int also, std::v
     if (also >= 0) {
         columns[size_t(also)] = true;
     }
-    QStringList cols{c_.behaviour().rowIdColumn};
+    QStringList cols{behaviour_.rowIdColumn};
     columnOf.assign(size_t(info_->fields.Count()) + 1, -1);
     columnOf[0] = 0;
     for (int i = 0; i < info_->fields.Count(); ++i) {
@@ -193,7 +204,7 @@ QString TableCursor::selectText(const QString& extra, bool reverse, const QStrin
     if (!where.isEmpty()) {
         sql += QLatin1String(" WHERE ") + where.join(QLatin1String(" AND "));
     }
-    sql += QLatin1Char(' ') + orderBy(c_.behaviour(), fullOrder(), reverse);
+    sql += QLatin1Char(' ') + orderBy(behaviour_, fullOrder(), reverse);
     if (!tail.isEmpty()) {
         sql += QLatin1Char(' ') + tail;
     }
@@ -319,7 +330,7 @@ void TableCursor::resyncAround(const Entry* current)
 void TableCursor::positionNear(const Entry& gone)
 {
     QVariantList binds;
-    const QString after = keyCondition(c_.behaviour(), fullOrder(), keyOf(gone), KeyCompare::Greater, binds);
+    const QString after = keyCondition(behaviour_, fullOrder(), keyOf(gone), KeyCompare::Greater, binds);
     if (!seekOne(after, binds)) {
         last();
     }
@@ -330,11 +341,11 @@ std::shared_ptr<Statement> TableCursor::openStream(bool reverse)
     QString cond;
     QVariantList binds;
     if (!win_.empty()) {
-        cond = keyCondition(c_.behaviour(), fullOrder(), keyOf(reverse ? win_.front() : win_.back()),
+        cond = keyCondition(behaviour_, fullOrder(), keyOf(reverse ? win_.front() : win_.back()),
                             reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
     }
     Page& p = reverse ? backwardPage_ : forwardPage_;
-    const int rows = c_.behaviour().readPageRows;
+    const int rows = behaviour_.readPageRows;
     if (rows <= 0) {
         return select(cond, binds, reverse);
     }
@@ -557,7 +568,7 @@ bool TableCursor::readRecNo(int recNo, Entry& e)
         bool reverse;
     };
     auto byRowId = [this, &e](qint64 rowId) {
-        auto s = select(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId}, false, QStringLiteral("LIMIT 1"));
+        auto s = select(behaviour_.rowIdColumn + QLatin1String(" = ?"), {rowId}, false, QStringLiteral("LIMIT 1"));
         return readRow(*s, e);
     };
     for (const Landmark& m : landmarks_) {
@@ -625,7 +636,7 @@ bool TableCursor::readRecNo(int recNo, Entry& e)
         s = select(QString(), {}, false, tail);
     } else {
         QVariantList binds;
-        const QString cond = keyCondition(c_.behaviour(), fullOrder(), best.key,
+        const QString cond = keyCondition(behaviour_, fullOrder(), best.key,
                                           best.reverse ? KeyCompare::Less : KeyCompare::Greater, binds);
         s = select(cond, binds, best.reverse, tail, QString(), !best.reverse && best.key[0].isValid());
     }
@@ -774,7 +785,7 @@ int TableCursor::readRows(int recNo, int count, const RowVisitor& visit, const s
         QVariantList binds;
         QString cond;
         if (!best.key.isEmpty()) {
-            cond = keyCondition(c_.behaviour(), fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
+            cond = keyCondition(behaviour_, fullOrder(), best.key, KeyCompare::GreaterEqual, binds);
         }
         binds << rows << best.skip;
         auto s = select(cond, binds, false, QStringLiteral("LIMIT ? OFFSET ?"), head,
@@ -809,7 +820,7 @@ QString TableCursor::blankPart(bool blank, QVariantList& binds) const
     }
     // Null is not at most any value: an index seek from the range's end.
     binds.append(rangeEnd_[0]);
-    return (o.caseInsensitive ? o.name + c_.behaviour().caseInsensitiveSuffix : o.name) + QLatin1String(" <= ?");
+    return (o.caseInsensitive ? o.name + behaviour_.caseInsensitiveSuffix : o.name) + QLatin1String(" <= ?");
 }
 
 int TableCursor::readFromEnd(qint64 limit, qint64 offset, const QString& head,
@@ -880,7 +891,7 @@ int TableCursor::recNo()
         if (!range.isEmpty()) {
             where.append(range);
         }
-        where.append(keyCondition(c_.behaviour(), fullOrder(), keyOf(win_.front()), KeyCompare::GreaterEqual, binds));
+        where.append(keyCondition(behaviour_, fullOrder(), keyOf(win_.front()), KeyCompare::GreaterEqual, binds));
         auto r = run(c_, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(info_->name, where.join(QLatin1String(" AND "))), binds);
         const qint64 fromHere = r.stmt->int64(0);
         r.stmt.reset();
@@ -982,7 +993,7 @@ bool TableCursor::gotoBookmark(const TBookmark& bookmark)
 bool TableCursor::gotoRowId(qint64 rowId)
 {
     catchUp();
-    if (!seekOne(c_.behaviour().rowIdColumn + QLatin1String(" = ?"), {rowId})) {
+    if (!seekOne(behaviour_.rowIdColumn + QLatin1String(" = ?"), {rowId})) {
         return false;
     }
     for (const Landmark& m : landmarks_) {
@@ -1176,7 +1187,7 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
         if (text == keyTexts_.end()) {
             QVariantList same;
             AheadText made;
-            made.sql = selectText(keyCondition(c_.behaviour(), order_, values, KeyCompare::Equal, same), false,
+            made.sql = selectText(keyCondition(behaviour_, order_, values, KeyCompare::Equal, same), false,
                                   QStringLiteral("LIMIT 1"), made.rangeBinds);
             text = keyTexts_.insert(textKey, made);
         }
@@ -1191,7 +1202,7 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
         return takeFirstRow(*s);
     }
     QVariantList binds;
-    const QString cond = keyCondition(c_.behaviour(), order_, key.mid(0, order_.size()),
+    const QString cond = keyCondition(behaviour_, order_, key.mid(0, order_.size()),
                                       nearest ? KeyCompare::GreaterEqual : KeyCompare::Equal, binds);
     if (seekOne(cond, binds)) {
         return true;
@@ -1219,7 +1230,7 @@ bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values,
     const bool keep = !(options & loPartialKey) && fields.size() <= 64;
     const bool kept = keep && locate_.stmt && locate_.fields == fields && locate_.options.toInt() == options.toInt() && locate_.nulls == nulls;
     if (!kept) {
-        const DriverBehaviour& b = c_.behaviour();
+        const DriverBehaviour& b = behaviour_;
         QStringList parts;
         for (int i = 0; i < fields.size(); ++i) {
             const TFieldDef& def = info_->fields.Items(fields[i]);
@@ -1433,7 +1444,7 @@ void TableCursor::rereadCurrent()
     const qint64 id = rowId();
     // The row as committed now, not as an open read last saw it.
     c_.releaseStreams();
-    auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(c_.behaviour().rowIdColumn));
+    auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(behaviour_.rowIdColumn));
     s->bind(0, id);
     Entry e;
     if (!readRow(*s, e)) {
@@ -1449,7 +1460,7 @@ void TableCursor::wrote(QVector<QVariant> before, QVector<QVariant> after)
 
 QString TableCursor::returning(QVariantList& rangeBinds) const
 {
-    if (!c_.behaviour().writesReturnRows) {
+    if (!behaviour_.writesReturnRows) {
         return QString();
     }
     const QString range = rangeWhere(rangeBinds);
@@ -1556,7 +1567,7 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
     }
     // The row as the update gave it back, where the driver can.
     RunResult returned;
-    const DriverBehaviour& b = c_.behaviour();
+    const DriverBehaviour& b = behaviour_;
     if (!sets.isEmpty() && b.writesReturnRows && !b.lockForUpdate.isEmpty()) {
         // One statement locks the row as committed now, writes it and gives
         // back both forms; the old one is checked here as below, and the
@@ -1602,7 +1613,7 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
     {
         // Optimistic check: the row must still be as it was when editing began.
         Savepoint sp(c_);
-        auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(c_.behaviour().rowIdColumn));
+        auto s = c_.prepare(head() + QStringLiteral(" WHERE %1 = ?").arg(behaviour_.rowIdColumn));
         s->bind(0, id);
         Entry now;
         if (!readRow(*s, now)) {
@@ -1619,8 +1630,9 @@ void TableCursor::updateRow(const QVector<QVariant>& oldValues, const QVector<QV
         if (!sets.isEmpty()) {
             binds.append(id);
             const QString back = returning(binds);
-            returned = run(c_, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                                   .arg(info_->name, sets.join(QLatin1String(", ")), c_.behaviour().rowIdColumn, back),
+            returned = run(c_,
+                           QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                               .arg(info_->name, sets.join(QLatin1String(", ")), behaviour_.rowIdColumn, back),
                            binds);
             if (back.isEmpty() || !returned.row) {
                 returned.stmt.reset();
@@ -1657,7 +1669,7 @@ void TableCursor::deleteRow()
     bool deleted = false;
     {
         Savepoint sp(c_);
-        run(c_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(info_->name, c_.behaviour().rowIdColumn), {gone.rowId});
+        run(c_, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(info_->name, behaviour_.rowIdColumn), {gone.rowId});
         deleted = c_.changes() > 0;
         if (deleted) {
             c_.noteTableChange(info_->name);

@@ -54,6 +54,11 @@ public:
     // nothing was written; a far move taken after a write walks the range
     // once more for new ones. 0 (the default) counts without them.
     void setAnchorSpacing(int spacing);
+    // Orders and compares the text columns that the order takes without
+    // regard to case alphabetically instead (the driver's
+    // alphabeticalSuffix), for a list people read. Keeps the current row;
+    // ends a range, as a new order does.
+    void setAlphabeticalText(bool on);
 
     // The first row whose leading order fields equal the key (exact) or the
     // first row at or after it (nearest: the last row when there is none).
@@ -236,6 +241,8 @@ private:
     bool anchorsFor(qint64 skip);
 
     Connection& c_;
+    // The driver's behaviour, with alphabetical text when asked for.
+    DriverBehaviour behaviour_;
     std::shared_ptr<const TableInfo> info_;
     QVector<OrderColumn> order_;
     QVariantList rangeStart_, rangeEnd_;

@@ -267,6 +267,8 @@ const DriverBehaviour& PgConnection::behaviour() const
         .rowIdColumn = QString::fromLatin1(pg::kRowId),
         .nullSafeEqual = QStringLiteral("IS NOT DISTINCT FROM"),
         .caseInsensitiveSuffix = QStringLiteral(" COLLATE nocase"),
+        // The same collation orders alphabetically already.
+        .alphabeticalSuffix = QStringLiteral(" COLLATE nocase"),
         // The server sorts nulls highest; the engine's orders put them lowest.
         .ascendingNulls = QStringLiteral(" NULLS FIRST"),
         .descendingNulls = QStringLiteral(" NULLS LAST"),

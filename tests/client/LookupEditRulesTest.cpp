@@ -124,6 +124,8 @@ TEST(LookupEditRules, EnabledCommands)
     EXPECT_EQ(TitleText(TLookupState::Insert, "x"), "New");
     EXPECT_EQ(TitleText(TLookupState::Edit, "Open"), "Open");
     EXPECT_EQ(FormCaption("Open", "Status"), "Open - Status Table");
+    EXPECT_EQ(FormCaption(TitleText(TLookupState::Browse, QString()), "Ext Status"), "Ext Status Table")
+        << "an empty table has no row to name";
     EXPECT_EQ(ModeText(TLookupState::Insert), "New");
     EXPECT_EQ(ModeText(TLookupState::Browse), "View");
 }

@@ -571,8 +571,9 @@ TEST_F(LookupEditor, IndexBarLettersGoToTheFirstKeyNotBelowThem)
     EXPECT_FALSE(editor.IndexTabs->isHidden());
     editor.IndexTabsButtonClick(QStringLiteral("z"));
     EXPECT_EQ(editor.Table().Fields(0)->AsString(), "Z-Closed");
-    // A letter after every key leaves the list where it was.
-    editor.IndexTabsButtonClick(QStringLiteral("~"));
+    // Text after every key leaves the list where it was (alphabetically a
+    // sign such as "~" comes before the letters and digits).
+    editor.IndexTabsButtonClick(QStringLiteral("ZZ"));
     EXPECT_EQ(editor.Table().Fields(0)->AsString(), "Z-Closed");
     delete &editor;
     // The choice is kept for the next editor.

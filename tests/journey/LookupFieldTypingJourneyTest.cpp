@@ -329,6 +329,90 @@ TEST_P(LookupFieldTyping, PeopleFieldsTakeOnlyPeopleOnASiteAsMade)
     EXPECT_EQ(storedFields(), after);
 }
 
+// Blanks typed around a value are no part of it: the word is looked up and
+// saved without them, on leaving the field and at Save, so a login typed
+// with a blank after it is taken, not refused; a word no entry has is
+// refused by the word alone; blanks alone clear the field. On either server.
+TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const int request = firstOpenRequest(client);
+    ASSERT_GT(request, 0);
+    const QString priority = stored(client, request, &fld_PRIORITY);
+    ASSERT_FALSE(priority.isEmpty());
+    ASSERT_FALSE(stored(client, request, &fld_CO_OWNER).isEmpty()) << "the co-owner has a value to clear";
+
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openActiveRequest(*main, QString::number(request));
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+    const auto notFound = [detail](const QString& field, const QString& word) {
+        const QString label = detail->TabLog.FieldByName(field)->DisplayLabel();
+        return label + QStringLiteral(" Not Found: '") + word + QStringLiteral("' is not in the '") + label
+            + QStringLiteral("' list.");
+    };
+
+    struct Case {
+        const char* name;
+        const QString& field;
+        QString typed;
+        QString left;  // the text once the field is left
+        QString asked; // the question on leaving; empty for none
+    };
+    const Case cases[] = {
+        {"a login and a blank", fld_OWNER, QStringLiteral("cnguyen "), QStringLiteral("CNGUYEN"), {}},
+        {"a blank and a login", fld_CO_OWNER, QStringLiteral(" bkowal"), QStringLiteral("BKOWAL"), {}},
+        {"the priority it had and blanks", fld_PRIORITY, priority.toLower() + QStringLiteral("  "), priority, {}},
+        {"a status between blanks", fld_STATUS, QStringLiteral(" in progress "), QStringLiteral("In Progress"), {}},
+        {"a project and a blank", fld_Project, QStringLiteral("WEBSITE "), QStringLiteral("Website"), {}},
+        {"a word no one has and a blank", fld_CLOSED_BY, QStringLiteral("zzq "), QStringLiteral("zzq"),
+         notFound(fld_CLOSED_BY, QStringLiteral("zzq"))},
+        {"blanks alone where a closer was refused", fld_CLOSED_BY, QStringLiteral("   "), QString(), {}},
+        {"blanks alone over a co-owner", fld_CO_OWNER, QStringLiteral("  "), QString(), {}},
+    };
+    Questions questions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* editor = editorOf(*detail, c.field);
+        ASSERT_NE(editor, nullptr);
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        typeOver(*editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(questions.take(), c.asked.isEmpty() ? QStringList() : QStringList{c.asked});
+        EXPECT_EQ(editor->text(), c.left);
+    }
+
+    // Save takes the words without their blanks, whether or not the field
+    // was left first, and the blanks alone as no value.
+    QLineEdit* owner = editorOf(*detail, fld_OWNER);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    typeOver(*owner, QStringLiteral("elarsen "));
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(questions.take(), QStringList());
+    ASSERT_EQ(detail->Mode(), TProbMode::View);
+    const QStringList blanks = client.column(
+        [] {
+            return QStringLiteral("select %1 from %2 where %1 = :id and %3 is null and %4 is null")
+                .arg(fld_ID, tblLog, fld_CO_OWNER, fld_CLOSED_BY);
+        },
+        {{QStringLiteral("id"), request}});
+    EXPECT_EQ(blanks, QStringList{QString::number(request)}) << "blanks alone are stored as no value";
+    const QList<QPair<const QString*, QString>> saved{{&fld_OWNER, QStringLiteral("ELARSEN")},
+                                                      {&fld_PRIORITY, priority},
+                                                      {&fld_STATUS, QStringLiteral("In Progress")},
+                                                      {&fld_Project, QStringLiteral("Website")}};
+    for (const auto& [field, value] : saved) {
+        EXPECT_EQ(stored(client, request, field), value) << field->toStdString();
+    }
+}
+
 // An administrator answers Quick Add for a login People lacks: People gets
 // the login, as a Guest, and the request saves it.
 TEST_P(LookupFieldTyping, QuickAddGivesPeopleTheOwner)

@@ -18,6 +18,8 @@
 
 #include <QPushButton>
 
+#include <optional>
+
 namespace kest::test {
 namespace {
 
@@ -36,6 +38,9 @@ struct ReplaceCase {
     QString typed;
     QString shown; // the box's text once typed
     bool refused;  // Replace refuses it by name
+    // What Replace writes when it is not what the box shows; the word
+    // refused in the message likewise.
+    std::optional<QString> taken = {};
 };
 
 // Every request's Field set to Held; an administrator opens request 1,
@@ -78,12 +83,13 @@ void walkReplaceCases(JourneyClient& client, const QString* field, const QString
         if (!c.refused) {
             EXPECT_EQ(confirm.shownCount(), 1) << "the replacement is confirmed";
             EXPECT_EQ(boxes.shown().size(), 0);
-            EXPECT_EQ(storedValue(client, field, 1), c.shown);
+            EXPECT_EQ(storedValue(client, field, 1), c.taken.value_or(c.shown));
         } else {
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown().first().caption, QStringLiteral("Cannot Replace"));
-            EXPECT_EQ(boxes.shown().first().text,
-                      QStringLiteral("The replace value '%1' is not valid for this field.").arg(c.shown));
+            EXPECT_EQ(
+                boxes.shown().first().text,
+                QStringLiteral("The replace value '%1' is not valid for this field.").arg(c.taken.value_or(c.shown)));
             EXPECT_EQ(confirm.shownCount(), 0);
             EXPECT_EQ(storedValue(client, field, 1), held) << "the request keeps its value";
             EXPECT_EQ(with.text(), c.shown) << "the word stays to be mended";
@@ -116,6 +122,33 @@ TEST_P(ReplaceWithTyping, OwnersCompleteFromPeopleAndUnknownLoginsAreRefused)
                          {"an accented word", QStringLiteral("Élodie"), QStringLiteral("Élodie"), true},
                          {"a login's start in lower case", QStringLiteral("elar"), QStringLiteral("ELARSEN"), false},
                      });
+}
+
+// Blanks around the word are no part of it: the login is found and written
+// without them, a word no one has is refused by the word alone, and blanks
+// alone replace the owner with no value.
+TEST_P(ReplaceWithTyping, BlanksAroundTheWordAreDropped)
+{
+    JourneyClient client(4, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    walkReplaceCases(client, &fld_OWNER, QStringLiteral("BKOWAL"),
+                     {
+                         {"a word no one has between blanks", QStringLiteral(" zzq "), QStringLiteral(" zzq "), true,
+                          QStringLiteral("zzq")},
+                         {"a login and a blank", QStringLiteral("elarsen "), QStringLiteral("ELARSEN "), false,
+                          QStringLiteral("ELARSEN")},
+                     });
+}
+
+TEST_P(ReplaceWithTyping, BlanksAloneReplaceWithNoValue)
+{
+    JourneyClient client(4, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    walkReplaceCases(client, &fld_OWNER, QStringLiteral("BKOWAL"),
+                     {{"blanks alone", QStringLiteral("   "), QStringLiteral("   "), false, QString()}});
+    const QStringList blank = client.column(
+        [] { return QStringLiteral("select %1 from %2 where %1 = 1 and %3 is null").arg(fld_ID, tblLog, fld_OWNER); });
+    EXPECT_EQ(blank, QStringList{QStringLiteral("1")}) << "no value, not blanks";
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, ReplaceWithTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),

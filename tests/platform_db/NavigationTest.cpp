@@ -189,6 +189,60 @@ TEST_P(Navigation, FindKeyWithBlankPartsAndFindNearest)
     EXPECT_EQ(t.FieldByName("Owner")->AsString(), "bob");
 }
 
+// A list people read: letter case aside and an accented letter beside its
+// plain one, the same on every driver (SQLite's case-insensitive indexes
+// put accented letters after z); keys in other letters still find their rows.
+TEST_P(Navigation, AlphabeticalTextOrdersAccentsBesideTheirLettersOnEveryDriver)
+{
+    createTable("Names", {{"Name", ftString, 20}, {"Flag", ftSmallint}},
+                {{"", "Name", ixPrimary | ixUnique | ixCaseInsensitive}, {"ByFlag", "Flag;Name", ixCaseInsensitive}});
+    fill("Names",
+         {{"zoë", 0},
+          {"élodie", 0},
+          {"ELARSEN", 0},
+          {"aharris2", 1},
+          {"AHARRIS", 0},
+          {"Ärger", 0},
+          {"api", 0},
+          {"Bea", 1},
+          {"FSILVA", 0}});
+    TTable& t = open("Names");
+    t.SetAlphabeticalText(true);
+    const QStringList alphabetical{"AHARRIS", "aharris2", "api", "Ärger", "Bea", "ELARSEN", "élodie", "FSILVA", "zoë"};
+    EXPECT_EQ(column(t, "Name"), alphabetical);
+    QStringList back;
+    for (t.Last(); !t.Bof(); t.Prior()) {
+        back.prepend(t.FieldByName("Name")->AsString());
+    }
+    EXPECT_EQ(back, alphabetical);
+
+    struct Case {
+        const char* name;
+        QVariantList key;
+        bool found;
+        QString at;
+    };
+    const Case cases[] = {
+        {"other letter case", {"ÉLODIE"}, true, "élodie"},
+        {"an accent is no other case", {"elodie"}, false, "élodie"},
+        {"other case, digits after", {"AHARRIS2"}, true, "aharris2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.FindKey(c.key), c.found) << c.name;
+        EXPECT_EQ(t.FieldByName("Name")->AsString(), c.at) << c.name;
+    }
+    t.FindNearest({"E"});
+    EXPECT_EQ(t.FieldByName("Name")->AsString(), "ELARSEN");
+    t.FindNearest({"ELB"});
+    EXPECT_EQ(t.FieldByName("Name")->AsString(), "élodie");
+
+    // An index led by a number keeps its ranges; the text after it reads
+    // alphabetically within them.
+    t.SetIndexName("ByFlag");
+    t.SetRange({0}, {0});
+    EXPECT_EQ(column(t, "Name"), QStringList({"AHARRIS", "api", "Ärger", "ELARSEN", "élodie", "FSILVA", "zoë"}));
+}
+
 TEST_P(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
 {
     TTable& t = open("Req");
