@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSet>
+#include <QTextBrowser>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
