@@ -151,12 +151,14 @@ TEST_F(PgLivenessTest, QueryOnAFrozenPathFailsAndOnABusyServerIsWaitedFor)
 
     // Twice the reply timeout and more of work on a live server: the probe
     // finds it busy each time, and the answer comes. The probe has the
-    // program's connect timeout and as long as the reply timeout to answer,
-    // which a live server meets on a busy machine too.
-    auto busy = database(QStringLiteral("Busy"), {QStringLiteral("REPLY TIMEOUT=5")});
+    // connect timeout to get in and the reply timeout to answer. A server
+    // sharing two busy cores with a whole test run once took more than ten
+    // seconds to take a new connection, so the probe is given far more than
+    // a live server ever needs: only a dead one would use it up.
+    auto busy = database(QStringLiteral("Busy"), {QStringLiteral("REPLY TIMEOUT=8"), QStringLiteral("CONNECT TIMEOUT=120")});
     clock.restart();
-    auto r = run(busy->connection(), QStringLiteral("SELECT 7 FROM pg_sleep(11)"));
-    EXPECT_GE(clock.elapsed(), 11000);
+    auto r = run(busy->connection(), QStringLiteral("SELECT 7 FROM pg_sleep(17)"));
+    EXPECT_GE(clock.elapsed(), 17000);
     ASSERT_TRUE(r.row);
     EXPECT_EQ(r.stmt->int64(0), 7);
 }
