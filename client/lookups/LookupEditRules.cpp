@@ -112,19 +112,21 @@ QString TLookupSearchText::StatusLine() const
     return text_.isEmpty() ? QString() : QStringLiteral("Search for: ") + text_;
 }
 
-TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State)
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State, bool HasRow)
 {
     TLookupCommands c;
     const bool open = State != TLookupState::Closed;
     const bool edit = Value && CanEdit && open;
+    const bool row = HasRow || State == TLookupState::Insert || State == TLookupState::Edit;
     c.New = edit;
-    c.Edit = edit;
+    c.Edit = edit && row;
     c.Save = edit;
     c.Cancel = edit;
     // The ADMIN person is never deleted.
-    c.Delete = edit && !AdminRow;
+    c.Delete = edit && !AdminRow && row;
     c.Detail = Value && open;
-    c.Print = Value && open;
+    c.ValueDetail = c.Detail && row;
+    c.Print = Value && open && row;
     c.ShowInactive = Value && open;
     c.Report = Value && open;
     c.Rules = Value && open;

@@ -68,10 +68,15 @@ enum class TLookupState { Closed, Browse, Edit, Insert };
 struct TLookupCommands {
     bool New = false, Edit = false, Save = false, Cancel = false, Delete = false;
     bool Detail = false, Print = false, ShowInactive = false;
+    // The commands on the shown value (view its detail): none on a table
+    // with no value yet.
+    bool ValueDetail = false;
     // The report designer, the field rules and the table's properties.
     bool Report = false, Rules = false;
 };
-TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State);
+// HasRow: the table shows a value (or one is being added); Edit, Delete
+// and the commands on the shown value have nothing to act on without one.
+TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupState State, bool HasRow = true);
 
 // The record mode shown in the status bar: "View", "Edit" or "New".
 QString ModeText(TLookupState State);

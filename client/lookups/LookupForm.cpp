@@ -437,7 +437,8 @@ void TLookupForm::buildMenus()
     popup("PopCancel1", "Cancel", [this] { cancelButtonClick(); }, &TLookupCommands::Cancel);
     popup("PopDelete1", "Delete", [this] { DeleteButtonClick(); }, &TLookupCommands::Delete);
     PopupMenu1->addSeparator();
-    popup("PopDetail1", "&View Detail...", [this] { SendViewClick(0); }, &TLookupCommands::Detail);
+    popup(
+        "PopDetail1", "&View Detail...", [this] { SendViewClick(0); }, &TLookupCommands::ValueDetail);
     popup("PopViewAll1", "View All Deta&il...", [this] { ViewAllClick(); }, &TLookupCommands::Detail);
     popup("PopPrint1", "&Print", [this] { SendViewClick(1); }, &TLookupCommands::Detail);
     PopupMenu1->addSeparator();
@@ -1096,11 +1097,12 @@ void TLookupForm::updateState()
     const TLookupState state = State();
     const bool chooser = TablesListBox->isVisible();
     const bool admin = isPeople() && IsAdminUser(currentKey()) && state != TLookupState::Insert;
-    const TLookupCommands c = LookupCommands(!chooser, canEdit_, admin, state);
+    const TLookupCommands c =
+        LookupCommands(!chooser, canEdit_, admin, state, Looktab != nullptr && !Looktab->IsEmpty());
     const std::pair<Cmd, bool> decisions[] = {
-        {Cmd::NewRecord, c.New},        {Cmd::EditRecord, c.Edit},        {Cmd::SaveRecord, c.Save},
-        {Cmd::CancelRecord, c.Cancel},  {Cmd::DeleteRecord, c.Delete},    {Cmd::ViewDetail, c.Detail},
-        {Cmd::ViewAllDetail, c.Detail}, {Cmd::Print, c.Detail},           {Cmd::Send, c.Detail},
+        {Cmd::NewRecord, c.New},        {Cmd::EditRecord, c.Edit},     {Cmd::SaveRecord, c.Save},
+        {Cmd::CancelRecord, c.Cancel},  {Cmd::DeleteRecord, c.Delete}, {Cmd::ViewDetail, c.ValueDetail},
+        {Cmd::ViewAllDetail, c.Detail}, {Cmd::Print, c.Detail},        {Cmd::Send, c.Detail},
         {Cmd::Report, c.Report},        {Cmd::Rules, c.Rules}};
     std::set<Cmd> decided;
     std::set<Cmd> on;

@@ -100,23 +100,27 @@ TEST(LookupEditRules, EnabledCommands)
         const char* name;
         bool value, canEdit, adminRow;
         TLookupState state;
-        bool edit, del, detail;
+        bool hasRow;
+        bool add, edit, del, detail, valueDetail;
     } rows[] = {
-        {"editor browsing", true, true, false, TLookupState::Browse, true, true, true},
-        {"below the table's level", true, false, false, TLookupState::Browse, false, false, true},
-        {"ADMIN row", true, true, true, TLookupState::Browse, true, false, true},
-        {"chooser open", false, true, false, TLookupState::Browse, false, false, false},
-        {"no table", true, true, false, TLookupState::Closed, false, false, false},
+        {"editor browsing", true, true, false, TLookupState::Browse, true, true, true, true, true, true},
+        {"below the table's level", true, false, false, TLookupState::Browse, true, false, false, false, true, true},
+        {"ADMIN row", true, true, true, TLookupState::Browse, true, true, true, false, true, true},
+        {"chooser open", false, true, false, TLookupState::Browse, true, false, false, false, false, false},
+        {"no table", true, true, false, TLookupState::Closed, true, false, false, false, false, false},
+        {"a table with no value yet", true, true, false, TLookupState::Browse, false, true, false, false, true, false},
+        {"its first value being added", true, true, false, TLookupState::Insert, false, true, true, true, true, true},
     };
     for (const Row& r : rows) {
-        const TLookupCommands c = LookupCommands(r.value, r.canEdit, r.adminRow, r.state);
-        EXPECT_EQ(c.New, r.edit) << r.name;
+        const TLookupCommands c = LookupCommands(r.value, r.canEdit, r.adminRow, r.state, r.hasRow);
+        EXPECT_EQ(c.New, r.add) << r.name;
         EXPECT_EQ(c.Edit, r.edit) << r.name;
-        EXPECT_EQ(c.Save, r.edit) << r.name;
-        EXPECT_EQ(c.Cancel, r.edit) << r.name;
+        EXPECT_EQ(c.Save, r.add) << r.name;
+        EXPECT_EQ(c.Cancel, r.add) << r.name;
         EXPECT_EQ(c.Delete, r.del) << r.name;
         EXPECT_EQ(c.Detail, r.detail) << r.name;
-        EXPECT_EQ(c.Print, r.detail) << r.name;
+        EXPECT_EQ(c.ValueDetail, r.valueDetail) << r.name;
+        EXPECT_EQ(c.Print, r.valueDetail) << r.name;
         EXPECT_EQ(c.ShowInactive, r.detail) << r.name;
         EXPECT_EQ(c.Report, r.detail) << r.name;
         EXPECT_EQ(c.Rules, r.detail) << r.name;

@@ -1,6 +1,7 @@
 // The lookup editor's title names the value shown and the table; a table
 // with no values yet (a new site's Ext Status) is titled by the table
-// alone, not with a dash before it. On either server.
+// alone, not with a dash before it, and offers New but no command on a
+// value it does not have. On either server.
 
 #include "LookupJourney.h"
 
@@ -22,11 +23,12 @@ TEST_P(LookupEditorCaption, AnEmptyTableIsTitledByItsNameAlone)
         const QString& table;
         QString value;
         QString title;
+        bool hasValue;
     };
     const Case cases[] = {
-        {"an empty table", tblExtStat, QString(), QStringLiteral("Ext Status Table")},
-        {"a table on a value", tblPriority, QStringLiteral("2-High"), QStringLiteral("2-High - Priority Table")},
-        {"the empty table again", tblExtStat, QString(), QStringLiteral("Ext Status Table")},
+        {"an empty table", tblExtStat, QString(), QStringLiteral("Ext Status Table"), false},
+        {"a table on a value", tblPriority, QStringLiteral("2-High"), QStringLiteral("2-High - Priority Table"), true},
+        {"the empty table again", tblExtStat, QString(), QStringLiteral("Ext Status Table"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -34,6 +36,12 @@ TEST_P(LookupEditorCaption, AnEmptyTableIsTitledByItsNameAlone)
         QPointer<TLookupForm> editor = TLookupForm::Instance();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->windowTitle(), c.title);
+        EXPECT_TRUE(editor->Newbutton->isEnabled());
+        for (QWidget* button :
+             {static_cast<QWidget*>(editor->EditButton), static_cast<QWidget*>(editor->DeleteButton),
+              static_cast<QWidget*>(editor->DetailButton), static_cast<QWidget*>(editor->PrintButton)}) {
+            EXPECT_EQ(button->isEnabled(), c.hasValue) << button->objectName().toStdString();
+        }
     }
     delete TLookupForm::Instance();
 }
