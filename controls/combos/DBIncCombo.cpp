@@ -231,6 +231,34 @@ void TDBIncCombo::ShowDropDown(TDropDownState State)
     ListBox()->viewport()->update();
 }
 
+bool TDBIncCombo::ShowsOtherThanField() const
+{
+    TField* field = Field();
+    if (field == nullptr || !dataLink_.Active()) {
+        return false;
+    }
+    if (UseValues()) {
+        return Value() != (field->IsNull() ? QString() : field->AsString());
+    }
+    return text() != dataLink_.FieldText();
+}
+
+bool TDBIncCombo::event(QEvent* e)
+{
+    // Esc on a value the user changed is the field's: it puts the stored
+    // value back. Only an Esc on a field that shows its stored value is left
+    // to the window, whose Cancel drops the whole record's changes.
+    if (e->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !DroppedDown()
+            && ShowsOtherThanField()) {
+            e->accept();
+            return true;
+        }
+    }
+    return TCustomIncListBoxCombo::event(e);
+}
+
 void TDBIncCombo::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() != Qt::Key_Escape) {

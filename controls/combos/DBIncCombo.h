@@ -42,10 +42,13 @@ protected:
     void DoChange() override;
     void ShowDropDown(TDropDownState State) override;
     void ItemsChanged() override;
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The control shows something other than its field's stored value.
+    bool ShowsOtherThanField() const;
     void LoadFromField();
     void dataChanged();
     void activeChanged();

@@ -1,8 +1,9 @@
 // Esc as a user presses it, on either server. In the detail window an open
 // drop-down (a lookup combo's list, the date picker) takes the Esc: the
 // list closes, the field keeps the value it had before the list opened and
-// the edit goes on; only an Esc with nothing open is the window's Cancel,
-// which asks first. The read-only detail view closes on Esc.
+// the edit goes on; an Esc on a word typed into a combo puts the stored
+// value back; only an Esc with nothing open or typed is the window's
+// Cancel, which asks first. The read-only detail view closes on Esc.
 
 #include "DetailJourney.h"
 
@@ -107,10 +108,29 @@ TEST_P(EscKey, EscOnAnOpenListClosesItAndTheNextOneCancelsTheEdit)
     detail->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
 
-    // With nothing open, Esc is the window's Cancel: it asks, and Yes ends the edit.
+    // A word typed into a combo: the first Esc closes the list the typing
+    // opened and keeps the word, the next one puts the stored value back;
+    // neither asks.
     TKestDBComboEdit* status = lookupCombos(*detail).at(1);
     status->setFocus();
     QApplication::processEvents();
+    const QString stored = status->text();
+    status->selectAll();
+    QTest::keyClicks(status, QStringLiteral("BAR"));
+    ASSERT_EQ(status->text(), QStringLiteral("BAR"));
+    if (status->DroppedDown()) {
+        QTest::keyClick(status, Qt::Key_Escape);
+        EXPECT_FALSE(status->DroppedDown());
+        EXPECT_EQ(status->text(), QStringLiteral("BAR"));
+    }
+    QTest::keyClick(status, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().value(0).caption.toStdString();
+    EXPECT_EQ(status->text(), stored);
+    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
+
+    // With nothing open or typed, Esc is the window's Cancel: it asks, and
+    // Yes ends the edit.
     ASSERT_FALSE(status->DroppedDown());
     boxes.answer(IdYes);
     QTest::keyClick(status, Qt::Key_Escape);
