@@ -17,6 +17,19 @@
 namespace kest::test {
 namespace {
 
+// Starts the program as User and opens Request in Edit in the detail
+// window; null when a step failed.
+TProbForm* editRequest(JourneyClient& client, int request, const QString& user = QStringLiteral("TESTER"))
+{
+    TPevForm* main = client.start(user);
+    TProbForm* detail = main != nullptr ? openActiveRequest(*main, QString::number(request)) : nullptr;
+    if (detail == nullptr) {
+        return nullptr;
+    }
+    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+    return detail->Mode() == TProbMode::Edit ? detail : nullptr;
+}
+
 class LookupFieldTyping : public ::testing::TestWithParam<ServerKind> {};
 
 // The detail window's editor of Field, a lookup combo or a plain edit.
@@ -88,12 +101,8 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
     const QString ownerBefore = stored(client, request, &fld_OWNER);
     const QString projectBefore = stored(client, request, &fld_Project);
 
-    TPevForm* main = client.start();
-    ASSERT_NE(main, nullptr);
-    TProbForm* detail = openActiveRequest(*main, QString::number(request));
+    TProbForm* detail = editRequest(client, request);
     ASSERT_NE(detail, nullptr);
-    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
-    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
     TKestDBComboEdit* owner = comboOf(*detail, fld_OWNER);
     TKestDBComboEdit* project = comboOf(*detail, fld_Project);
     ASSERT_NE(owner, nullptr);
@@ -343,12 +352,8 @@ TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
     ASSERT_FALSE(priority.isEmpty());
     ASSERT_FALSE(stored(client, request, &fld_CO_OWNER).isEmpty()) << "the co-owner has a value to clear";
 
-    TPevForm* main = client.start();
-    ASSERT_NE(main, nullptr);
-    TProbForm* detail = openActiveRequest(*main, QString::number(request));
+    TProbForm* detail = editRequest(client, request);
     ASSERT_NE(detail, nullptr);
-    QTest::mouseClick(detail->EditButton, Qt::LeftButton);
-    ASSERT_EQ(detail->Mode(), TProbMode::Edit);
     const auto notFound = [detail](const QString& field, const QString& word) {
         const QString label = detail->TabLog.FieldByName(field)->DisplayLabel();
         return label + QStringLiteral(" Not Found: '") + word + QStringLiteral("' is not in the '") + label
