@@ -454,12 +454,7 @@ void TCustomIncCombo::focusInEvent(QFocusEvent* e)
     focusedByClick_ = e->reason() == Qt::MouseFocusReason;
     SaveText();
     SyncText(true);
-    // The list opens when the user moves into the combo, not when the focus
-    // only comes back to it: after a question box or another window closes,
-    // or after its own list closed, a list opening by itself would take the
-    // next click as a choice.
-    const bool returning = e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
-    if (autoDropDown_ == adFocused && !returning) {
+    if (autoDropDown_ == adFocused) {
         DropDown(ddFocused);
     }
     QLineEdit::focusInEvent(e);

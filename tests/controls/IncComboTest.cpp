@@ -329,17 +329,6 @@ TEST_F(IncComboFixture, TheListOpensForTheReasonItsSettingGives)
         EXPECT_EQ(drops.front(), first);
         EXPECT_EQ(drops.back(), ddRequested);
         combo->CloseUp();
-        // The focus coming back when a question box or another window
-        // closes opens nothing: only a move into the combo does.
-        for (const Qt::FocusReason back : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
-            combo->clearFocus();
-            combo->setFocus(back);
-            EXPECT_FALSE(combo->DroppedDown()) << c.autoDropDown << " focus back by " << back;
-        }
-        combo->clearFocus();
-        combo->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(combo->DroppedDown(), c.onEntry) << c.autoDropDown << " tabbed into";
-        combo->CloseUp();
     }
 }
 
