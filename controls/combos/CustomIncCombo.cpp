@@ -454,7 +454,11 @@ void TCustomIncCombo::focusInEvent(QFocusEvent* e)
     focusedByClick_ = e->reason() == Qt::MouseFocusReason;
     SaveText();
     SyncText(true);
-    if (autoDropDown_ == adFocused) {
+    // The list opens as the user moves into the combo, not when its window
+    // only becomes active again (a question box answered, another window
+    // left): a list opening by itself there would take the next click as a
+    // choice.
+    if (autoDropDown_ == adFocused && e->reason() != Qt::ActiveWindowFocusReason) {
         DropDown(ddFocused);
     }
     QLineEdit::focusInEvent(e);

@@ -332,6 +332,32 @@ TEST_F(IncComboFixture, TheListOpensForTheReasonItsSettingGives)
     }
 }
 
+// A combo that opens its list on entry opens it as the user moves into it,
+// not when its window becomes active again with the focus still in it (a
+// question box answered): the list would take the next click as a choice.
+TEST_F(IncComboFixture, TheListStaysShutWhenItsWindowIsActiveAgain)
+{
+    combo->SetAutoDropDown(adFocused);
+    leave();
+    enter(fruit);
+    ASSERT_TRUE(combo->DroppedDown());
+    QWidget box;
+    box.resize(120, 60);
+    box.show();
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    EXPECT_FALSE(combo->DroppedDown()) << "the list closes as the window is left";
+    box.hide();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(combo->hasFocus());
+    EXPECT_FALSE(combo->DroppedDown());
+    leave();
+    combo->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(combo->DroppedDown()) << "moving into it again";
+    combo->CloseUp();
+}
+
 TEST_F(IncComboFixture, LeavingWithANewText)
 {
     // A free-text combo asks OnNewItem, which may take the text in.

@@ -111,6 +111,78 @@ TEST_P(PeopleGroupTyping, AGroupTheUserMayNotChangeOffersNoList)
     }
 }
 
+// The group list opens as the user moves into the field, not when the
+// question about cancelling changes hands the focus back to it: a list
+// opening by itself there took the next click as a choice of group and
+// started an edit, in View mode too.
+TEST_P(PeopleGroupTyping, TheListStaysShutWhenAQuestionHandsBackTheFocus)
+{
+    JourneyClient client(2, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    // Only the System group may change a person's group.
+    client.exec([] {
+        return QStringLiteral("update %1 set %2 = 'System' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+    });
+    ASSERT_NE(client.start(), nullptr);
+    QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
+    ASSERT_NE(editor, nullptr);
+    TKestComboEdit* group = editor->PermCombo;
+    ASSERT_NE(group, nullptr);
+    auto* first = qobject_cast<QLineEdit*>(panelEditor(*editor, fld_First_Name));
+    ASSERT_NE(first, nullptr);
+    const QString firstName = first->text();
+    const QString groupName = group->text();
+
+    // The question is a window of its own: it takes the activation, and
+    // once answered the window manager gives it back to the editor.
+    ScriptedBoxes boxes;
+    boxes.onShow = [](const MessageBoxRequest&) {
+        QWidget question;
+        question.resize(200, 80);
+        question.show();
+        question.activateWindow();
+        (void)QTest::qWaitForWindowActive(&question, 5000);
+    };
+    const auto escape = [&](int answer) {
+        boxes.answer(answer);
+        QTest::keyClick(group, Qt::Key_Escape);
+        editor->activateWindow();
+        (void)QTest::qWaitForWindowActive(editor, 5000);
+        QApplication::processEvents();
+    };
+
+    QTest::mouseClick(editor->EditButton, Qt::LeftButton);
+    typeOver(*first, QStringLiteral("Pétra"));
+    QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(group->width() / 3, group->height() / 2));
+    ASSERT_TRUE(group->DroppedDown()) << "a click into the field opens its list";
+    QTest::keyClick(group, Qt::Key_Escape);
+    ASSERT_FALSE(group->DroppedDown());
+
+    escape(IdNo);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().back().text, QStringLiteral("Cancel changes to this record?"));
+    EXPECT_TRUE(group->hasFocus());
+    EXPECT_FALSE(group->DroppedDown()) << "after No";
+    EXPECT_EQ(editor->State(), kest::lookups::TLookupState::Edit);
+    EXPECT_EQ(first->text(), QStringLiteral("Pétra"));
+
+    escape(IdYes);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(group->hasFocus());
+    EXPECT_FALSE(group->DroppedDown()) << "after Yes";
+    EXPECT_EQ(editor->State(), kest::lookups::TLookupState::Browse);
+    EXPECT_EQ(first->text(), firstName);
+    EXPECT_EQ(group->text(), groupName);
+
+    // Moving into the field still opens the list.
+    QTest::keyClick(group, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), group);
+    EXPECT_TRUE(group->DroppedDown()) << "moved into again";
+    group->CloseUp();
+    delete editor.data();
+}
+
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PeopleGroupTyping, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
                          serverKindName);
 
