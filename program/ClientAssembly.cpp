@@ -10,6 +10,7 @@
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/LoginForm.h"
 #include "client/dialogs/ReadmeForm.h"
+#include "client/main/MainCommands.h"
 #include "client/main/MainWindowSetup.h"
 #include "data/routines/AppUtils.h"
 #include "platform/ui/Dialogs.h"
@@ -37,7 +38,12 @@ void installBaseDialogs()
     seams.CheckDatabaseUpgrade = CheckDatabaseUpgrade;
     seams.RunInstaller = RunInstaller;
     seams.ShowWelcome = [](QWidget* Owner) {
-        ShowWelcome(Owner, [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); });
+        // A Guest may not enter requests: the welcome offers no new one.
+        std::function<void()> newRequest;
+        if (TMainCommands::MayEnter(programState().Permissions.Rights(), programState().Permissions.Level())) {
+            newRequest = [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); };
+        }
+        ShowWelcome(Owner, std::move(newRequest));
     };
     seams.ShowReadme = [] { ShowReadme(false); };
     seams.ShowSystemInformation = ShowSystemInformation;

@@ -58,6 +58,8 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     text->setObjectName(QStringLiteral("IntroText"));
     auto* workRequest = new QPushButton(QStringLiteral("New Work Request"), this);
     workRequest->setObjectName(QStringLiteral("WorkRequestBtn"));
+    workRequest->setEnabled(false);
+    workRequest_ = workRequest;
     auto* people = new QPushButton(QStringLiteral("Register People"), this);
     people->setObjectName(QStringLiteral("peopleBtn"));
     auto* help = new QPushButton(QStringLiteral("View Help"), this);
@@ -104,6 +106,12 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
     layout->addWidget(showCheck_);
 }
 
+void TIntroForm::SetNewWorkRequest(std::function<void()> Open)
+{
+    OnNewWorkRequest = std::move(Open);
+    workRequest_->setEnabled(bool(OnNewWorkRequest));
+}
+
 QPoint TIntroForm::CentredOver(const QRect& Owner, const QSize& Size)
 {
     return {std::max(0, Owner.left() + (Owner.width() - Size.width()) / 2),
@@ -136,7 +144,7 @@ TIntroForm* ShowWelcome(QWidget* OwnerForm, std::function<void()> NewWorkRequest
     if (welcome.isNull()) {
         welcome = new TIntroForm;
     }
-    welcome->OnNewWorkRequest = std::move(NewWorkRequest);
+    welcome->SetNewWorkRequest(std::move(NewWorkRequest));
     if (!welcome->isVisible()) {
         welcome->adjustSize();
         if (OwnerForm != nullptr) {

@@ -21,8 +21,10 @@ public:
     // never left of or above the screen's origin.
     static QPoint CentredOver(const QRect& Owner, const QSize& Size);
 
-    // What "New Work Request" opens (after the window left the top).
+    // What "New Work Request" opens (after the window left the top); the
+    // button is off without it.
     std::function<void()> OnNewWorkRequest;
+    void SetNewWorkRequest(std::function<void()> Open);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,8 +34,10 @@ private:
     void leaveTop();
 
     QCheckBox* showCheck_;
+    QWidget* workRequest_;
 };
 
 // Shows the single welcome window, centred over OwnerForm when it is not on
-// the screen yet, its "New Work Request" opening NewWorkRequest; returns it.
+// the screen yet, its "New Work Request" opening NewWorkRequest (off when
+// there is none: the user may not enter requests); returns it.
 TIntroForm* ShowWelcome(QWidget* OwnerForm, std::function<void()> NewWorkRequest);

@@ -26,6 +26,7 @@
 #include "client/dialogs/BackupReminder.h"
 #include "client/app/PlacementGeometry.h"
 #include "client/app/SettingsOnClose.h"
+#include "client/app/ClientSeams.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
@@ -285,7 +286,9 @@ void TPevForm::FormCreate()
     ShowReadme(true);
     ReadIntroSetting();
     if (clientState().IntroAtStartup) {
-        ShowWelcome(this, [] { ShowWorkRequest(nullptr, kest::TRequestRef::newRequest(), true); });
+        if (const auto& show = kest::clientSeams().ShowWelcome) {
+            show(this);
+        }
     }
     clientState().StartupComplete = true;
 }

@@ -5,6 +5,7 @@
 #include "JourneyClient.h"
 
 #include "client/detail/ProbForm.h"
+#include "client/main/PevForm.h"
 #include "client/dialogs/IntroForm.h"
 #include "controls/bars/SpeedBtn.h"
 #include "client/lookups/LookupForm.h"
@@ -63,6 +64,38 @@ TEST(Welcome, ItsButtonsOpenANewRequestAndThePeopleEditor)
     ASSERT_NE(editor->Cache(), nullptr);
     EXPECT_EQ(editor->Cache()->Name().compare(tblPeople, Qt::CaseInsensitive), 0);
     delete editor;
+}
+
+// A Guest may not enter requests: the welcome's "New Work Request" is off
+// for one, as the main window's New is, and a click opens nothing. A User
+// gets it on.
+TEST(Welcome, NewWorkRequestIsOffForAGuest)
+{
+    for (const char* group : {"Guest", "User"}) {
+        SCOPED_TRACE(group);
+        JourneyClient client(2);
+        ASSERT_TRUE(client.available());
+        client.exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :grp where %3 = 'PEER'").arg(tblPeople, fld_Perm, fld_Name);
+            },
+            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        TPevForm* main = client.start(QStringLiteral("PEER"), true);
+        ASSERT_NE(main, nullptr);
+        const bool guest = QByteArray(group) == "Guest";
+        EXPECT_EQ(main->NewButton->isEnabled(), !guest);
+        QPushButton* newRequest = welcomeButton(QStringLiteral("WorkRequestBtn"));
+        ASSERT_NE(newRequest, nullptr);
+        EXPECT_EQ(newRequest->isEnabled(), !guest);
+        QTest::mouseClick(newRequest, Qt::LeftButton);
+        auto* detail = qobject_cast<TProbForm*>(clientState().ProbForm.data());
+        EXPECT_EQ(detail != nullptr && detail->isVisible(), !guest) << "a detail window opened";
+        if (detail != nullptr && detail->Mode() == TProbMode::New) {
+            ScriptedBoxes boxes;
+            boxes.answer(IdYes);
+            QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
+        }
+    }
 }
 
 // No help file is installed: the welcome text sends no one to one, and
