@@ -268,11 +268,18 @@ void TKestCalendar::keyPressEvent(QKeyEvent* event)
     int c = col_;
     int r = row_;
     switch (event->key()) {
+    // Left and Right step a day, also over the end of a week's row.
     case Qt::Key_Left:
-        --c;
+        if (--c < 0) {
+            c = kCols - 1;
+            --r;
+        }
         break;
     case Qt::Key_Right:
-        ++c;
+        if (++c >= kCols) {
+            c = 0;
+            ++r;
+        }
         break;
     case Qt::Key_Up:
         --r;

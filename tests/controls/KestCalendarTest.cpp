@@ -120,6 +120,11 @@ TEST(KestCalendar, StepsAndPartsKeepTheDayInsideTheMonth)
         {"Down a week", {2024, 5, 14}, pressing(Qt::Key_Down), {2024, 5, 21}},
         {"Up a week", {2024, 5, 14}, pressing(Qt::Key_Up), {2024, 5, 7}},
         {"Right stops at the month's end", {2024, 5, 31}, pressing(Qt::Key_Right), {2024, 5, 31}},
+        // Whichever day starts the week, one of these crosses a row.
+        {"Left from a Sunday to the Saturday before", {2024, 5, 12}, pressing(Qt::Key_Left), {2024, 5, 11}},
+        {"Left from a Monday to the Sunday before", {2024, 5, 13}, pressing(Qt::Key_Left), {2024, 5, 12}},
+        {"Right from a Saturday to the Sunday after", {2024, 5, 11}, pressing(Qt::Key_Right), {2024, 5, 12}},
+        {"Left stops at the month's start", {2024, 5, 1}, pressing(Qt::Key_Left), {2024, 5, 1}},
         {"Down stops in the last week", {2024, 5, 28}, pressing(Qt::Key_Down), {2024, 5, 28}},
     };
     for (const auto& c : cases) {
