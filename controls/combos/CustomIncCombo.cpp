@@ -464,9 +464,14 @@ void TCustomIncCombo::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (autoSelect_) {
         selectAll();
-    } else if (e->reason() != Qt::MouseFocusReason) {
-        // QLineEdit selects everything when tabbed into; AutoSelect says not to.
+    } else if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+               || e->reason() == Qt::ShortcutFocusReason) {
+        // QLineEdit selects everything when tabbed into; AutoSelect says not
+        // to. The caret stands at the start, as in an edit whose text was
+        // just loaded, so that typed letters look the list up afresh rather
+        // than being added to the end of the shown entry.
         deselect();
+        setCursorPosition(0);
     }
     SetEditRect();
     update();

@@ -492,16 +492,33 @@ TEST_F(IncComboFixture, ClickBelowTheLastEntryChoosesIt)
     EXPECT_FALSE(combo->DroppedDown());
 }
 
+// Without AutoSelect the caret of a combo moved into by the keyboard stands
+// at the start, so letters typed into a strict list look it up afresh;
+// with it the whole text is selected and typing replaces it.
 TEST_F(IncComboFixture, AutoSelectDecidesWhetherEntrySelectsTheText)
 {
+    for (const bool autoSelect : {true, false}) {
+        for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+            SCOPED_TRACE(autoSelect ? "AutoSelect" : "no AutoSelect");
+            enter(openClosed);
+            combo->setText("Open");
+            leave();
+            combo->SetAutoSelect(autoSelect);
+            combo->setFocus(reason);
+            EXPECT_EQ(combo->selectedText(), autoSelect ? "Open" : "");
+            EXPECT_EQ(combo->cursorPosition(), autoSelect ? 4 : 0);
+            type("c");
+            EXPECT_EQ(combo->text(), "Closed") << "typed at the start";
+        }
+    }
+    // Free text: the letter goes where the caret stands.
+    combo->SetStyle(csIncSearchEdit);
     enter(openClosed);
     combo->setText("Open");
-    for (bool autoSelect : {true, false}) {
-        leave();
-        combo->SetAutoSelect(autoSelect);
-        combo->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(combo->selectedText(), autoSelect ? "Open" : "");
-    }
+    leave();
+    combo->setFocus(Qt::TabFocusReason);
+    type("x");
+    EXPECT_EQ(combo->text(), "xOpen");
 }
 
 TEST_F(IncComboFixture, CharCaseAppliesToFreeTextToo)

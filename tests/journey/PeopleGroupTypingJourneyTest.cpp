@@ -48,6 +48,24 @@ TEST_P(PeopleGroupTyping, GroupsCompleteAndOtherLettersAreRefused)
         EXPECT_EQ(group->text(), c.shown);
     }
     group->CloseUp();
+
+    // Moved into by the keyboard, nothing selected: the letters typed look
+    // the groups up from the start, not after the group shown.
+    QWidget* before = panelEditor(*editor, fld_Default_Project);
+    ASSERT_NE(before, nullptr);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), group);
+    EXPECT_TRUE(group->selectedText().isEmpty());
+    typeKeys(*group, QStringLiteral("gu"));
+    EXPECT_EQ(group->text(), QStringLiteral("Guest"));
+    QTest::keyClick(group, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), group);
+    typeKeys(*group, QStringLiteral("sy"));
+    EXPECT_EQ(group->text(), QStringLiteral("System"));
+    group->CloseUp();
+
     QTest::mouseClick(editor->SaveButton, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(client.column([] {
