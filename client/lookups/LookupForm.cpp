@@ -731,6 +731,12 @@ bool TLookupForm::checkBeforePost()
 {
     const int keyIndex = KeyFieldIndex(*cache_);
     TField* key = Looktab->Fields(keyIndex);
+    // Blanks around a key are no part of it: the request fields look their
+    // typed values up without them, so a key kept with them could never be
+    // chosen by typing and would be refused at every save.
+    if (const QString typed = key->AsString(); typed != typed.trimmed()) {
+        key->SetAsString(typed.trimmed());
+    }
     if (cache_->InShared()) {
         Looktab->Fields(0)->SetAsString(cache_->Name());
     }

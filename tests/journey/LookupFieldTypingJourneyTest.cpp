@@ -6,6 +6,7 @@
 // either server.
 
 #include "DetailJourney.h"
+#include "LookupJourney.h"
 #include "TypingJourney.h"
 
 #include "client/lookups/BadValueForm.h"
@@ -416,6 +417,72 @@ TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
     for (const auto& [field, value] : saved) {
         EXPECT_EQ(stored(client, request, field), value) << field->toStdString();
     }
+}
+
+// A key typed with blanks around it in the lookup editor is stored without
+// them, so a request then takes it typed as it reads: a value of the shared
+// lookup table and a person of People.
+TEST_P(LookupFieldTyping, AKeyTypedWithBlanksInTheEditorIsStoredWithout)
+{
+    JourneyClient client(2, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    client.exec([] {
+        return QStringLiteral("update %1 set %2 = 'System' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+    });
+    const int request = firstOpenRequest(client);
+    ASSERT_GT(request, 0);
+    TProbForm* detail = editRequest(client, request);
+    ASSERT_NE(detail, nullptr);
+
+    struct Case {
+        const char* name;
+        const QString& table;
+        const QString& keyField; // of the table
+        const QString& field;    // of the request
+        QString typed;
+        QString key;
+    };
+    const Case cases[] = {
+        {"an Ext Status value", tblExtStat, fld_Ext_Status, fld_Ext_Status, QStringLiteral("  Délta  "),
+         QStringLiteral("Délta")},
+        {"a person", tblPeople, fld_Name, fld_OWNER, QStringLiteral(" ZED "), QStringLiteral("ZED")},
+    };
+    Questions questions;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowLookupEditor(c.table, nullptr, QString());
+        QPointer<TLookupForm> editor = TLookupForm::Instance();
+        ASSERT_NE(editor, nullptr);
+        QTest::mouseClick(editor->Newbutton, Qt::LeftButton);
+        auto* key = qobject_cast<QLineEdit*>(editor->FieldEditor(c.keyField));
+        ASSERT_NE(key, nullptr);
+        typeOver(*key, c.typed);
+        QTest::mouseClick(editor->SaveButton, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(questions.take(), QStringList());
+        EXPECT_EQ(client.column([&c] {
+            return QStringLiteral("select %1 from %2 where lower(%1) like '%%%3%%'")
+                .arg(c.keyField, c.table, c.key.toLower().right(3));
+        }),
+                  QStringList{c.key});
+        delete editor.data();
+
+        QLineEdit* field = editorOf(*detail, c.field);
+        ASSERT_NE(field, nullptr);
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        typeOver(*field, c.key.toLower());
+        QTest::keyClick(field, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(questions.take(), QStringList()) << "taken as typed";
+        EXPECT_EQ(field->text(), c.key);
+    }
+    QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(questions.take(), QStringList());
+    ASSERT_EQ(detail->Mode(), TProbMode::View);
+    EXPECT_EQ(stored(client, request, &fld_Ext_Status), QStringLiteral("Délta"));
+    EXPECT_EQ(stored(client, request, &fld_OWNER), QStringLiteral("ZED"));
 }
 
 // An administrator answers Quick Add for a login People lacks: People gets
