@@ -30,6 +30,7 @@ class TCustomIncCombo : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(int CharCase READ charCaseNumber WRITE setCharCaseNumber)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(QColor Color READ Color WRITE SetColor)
 
 public:
     using TDropDownEvent = std::function<void(TCustomIncCombo* Sender, TDropDownState State)>;

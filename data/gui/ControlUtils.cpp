@@ -22,6 +22,7 @@
 namespace {
 
 constexpr char readOnlyProperty[] = "ReadOnly";
+constexpr char colourProperty[] = "Color";
 // The edit triggers a table view had before it was made read-only.
 constexpr char savedTriggersProperty[] = "kestEditTriggers";
 
@@ -88,6 +89,11 @@ void SetControlColor(QWidget* Control, const QColor& Colour)
         }
     }
     Control->setPalette(palette);
+    // A control that paints with a colour of its own (the incremental
+    // combos, whose lists follow it) declares it: it takes the colour too.
+    if (Control->metaObject()->indexOfProperty(colourProperty) >= 0) {
+        Control->setProperty(colourProperty, palette.color(QPalette::Active, QPalette::Base));
+    }
 }
 
 QColor GetControlColor(const QWidget* Control)

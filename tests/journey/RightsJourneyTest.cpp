@@ -10,6 +10,9 @@
 
 #include "client/app/CommandTable.h"
 #include "controls/bars/SpeedBtn.h"
+#include "platform/ui/WinColors.h"
+#include "data/gui/ControlUtils.h"
+#include "controls/combos/KestComboEdit.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 #include "views/lists/CrossTabForm.h"
@@ -245,6 +248,46 @@ TEST(RightsJourney, EveryWindowKeepsTheAdminToolsFromUsersAndGuests)
         QAction* props = adminItem(*TLookupForm::Instance(), QStringLiteral("People Table Properties..."));
         ASSERT_NE(props, nullptr);
         EXPECT_EQ(props->isEnabled(), qstrcmp(group, "System") == 0);
+    }
+}
+
+// The fields a user may not change look it: a Guest's lookup fields in the
+// detail window are grey as the plain fields around them, a User's that
+// may be changed white as theirs.
+TEST(RightsJourney, LookupFieldsShowWhetherTheyMayBeChanged)
+{
+    for (const char* group : {"Guest", "User"}) {
+        SCOPED_TRACE(group);
+        JourneyClient client(3);
+        ASSERT_TRUE(client.available());
+        client.exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
+            },
+            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        TPevForm* main = client.start();
+        ASSERT_NE(main, nullptr);
+        TProbForm* detail = openRow(*main, 2);
+        ASSERT_NE(detail, nullptr);
+        if (detail->EditButton->isEnabled()) {
+            QTest::mouseClick(detail->EditButton, Qt::LeftButton);
+        }
+        const bool guest = qstrcmp(group, "Guest") == 0;
+        EXPECT_EQ(GetControlColor(detail->Log_TITLE), kest::winColor(guest ? kest::clBtnFace : kest::clWindow));
+        int combos = 0;
+        for (TKestDBComboEdit* combo : detail->findChildren<TKestDBComboEdit*>()) {
+            if (GetControlField(combo) == nullptr) {
+                continue;
+            }
+            ++combos;
+            SCOPED_TRACE(GetControlField(combo)->FieldName().toStdString());
+            EXPECT_EQ(combo->ReadOnly(), guest);
+            EXPECT_EQ(combo->Color(), kest::winColor(combo->ReadOnly() ? kest::clBtnFace : kest::clWindow));
+        }
+        EXPECT_GT(combos, 5);
+        if (detail->Mode() == TProbMode::Edit) {
+            detail->TabLog.Cancel();
+        }
     }
 }
 
