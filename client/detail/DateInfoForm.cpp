@@ -15,6 +15,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
+#include <QFontMetrics>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QIcon>
@@ -41,6 +43,10 @@ TDateInfoForm::TDateInfoForm(TDataSource* LogSource, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("DateInfoForm"));
     setWindowTitle(QStringLiteral("Date Information"));
+    // The title bar also holds the window's icon and buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    editWidth_ = std::max(kEditWidth, QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 120 - 2 * kLeft);
 
     cursorImage_ = new TKestImage(this);
     cursorImage_->setObjectName(QStringLiteral("CursorImage"));
@@ -85,7 +91,7 @@ TDateInfoForm::TDateInfoForm(TDataSource* LogSource, QWidget* parent) : QDialog(
         TryClose();
     });
 
-    const int width = kEditWidth + 2 * kLeft;
+    const int width = editWidth_ + 2 * kLeft;
     const int top = 5 * kRow + 4;
     buttons->setGeometry(0, top, width, TDlgButtonPanel::ButtonTop * 2 + TDlgButtonPanel::ButtonHeight);
     buttons->ArrangeButtons();
@@ -101,10 +107,10 @@ TKestDBEdit* TDateInfoForm::addDateRow(const QString& editName, const QString& l
     auto* label = new TKestLabel(this);
     label->setObjectName(labelName);
     label->setText(caption);
-    label->setGeometry(kLeft, top, kEditWidth, 15);
+    label->setGeometry(kLeft, top, editWidth_, 15);
     auto* edit = new TKestDBEdit(this);
     edit->setObjectName(editName);
-    edit->setGeometry(kLeft, top + 16, kEditWidth, kEditHeight);
+    edit->setGeometry(kLeft, top + 16, editWidth_, kEditHeight);
     edit->SetDisplayLabel(label);
     edit->SetCursorImage(cursorImage_);
     edit->SetDataField(field);

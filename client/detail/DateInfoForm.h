@@ -58,6 +58,8 @@ private:
     TKestDBEdit* closeDate_ = nullptr;
     TKestDBEdit* lastUpdate_ = nullptr;
     TSpeedBtn* dateButton_ = nullptr;
+    // Wide enough for the dates, and for the window's title to be read whole.
+    int editWidth_ = 0;
     TKestImage* cursorImage_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -81,6 +81,12 @@ TEST_P(DateInfo, RightsDecideWhichDatesAreWritable)
         EXPECT_EQ(f.CloseDateEdit()->ExtraButton() != nullptr, c.close);
         EXPECT_EQ(f.LastUpdateEdit()->ExtraButton(), nullptr);
         EXPECT_EQ(f.OpenDateEdit()->text(), "3/1/2024 9:00:00 AM");
+        // Room for the title beside the title bar's icon and buttons, and
+        // the dates as wide as the window.
+        QFont bold = f.font();
+        bold.setBold(true);
+        EXPECT_GE(f.width(), QFontMetrics(bold).horizontalAdvance(f.windowTitle()) + 100);
+        EXPECT_GE(f.OpenDateEdit()->geometry().right(), f.width() - 10);
         // Alt+Down drops the picker down under a writable date only.
         QTest::keyClick(f.OpenDateEdit(), Qt::Key_Down, Qt::AltModifier);
         QWidget* picker = QApplication::activePopupWidget();
