@@ -147,9 +147,7 @@ TEST_P(DateByKeyboard, AGuestGetsNoPicker)
     JourneyClient client(3, GetParam());
     SKIP_WITHOUT_SERVER(client);
     arrangeNextActions(client, 3);
-    client.exec([] {
-        return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-    });
+    client.setGroup(QStringLiteral("TESTER"), QStringLiteral("Guest"));
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(programState().Permissions.GroupName(), QStringLiteral("Guest"));

@@ -110,6 +110,16 @@ public:
             {{QStringLiteral("user"), user}, {QStringLiteral("login"), GetNetUserName()}});
         ClientFixture::logInAutomatically(user, welcome);
     }
+    // Puts Person in Group ("Guest", "User", "Admin", "System"), as an
+    // administrator does before the person logs in.
+    void setGroup(const QString& person, const QString& group)
+    {
+        exec(
+            [] {
+                return QStringLiteral("update %1 set %2 = :grp where %3 = :person").arg(tblPeople, fld_Perm, fld_Name);
+            },
+            {{QStringLiteral("grp"), group}, {QStringLiteral("person"), person}});
+    }
     // Ends the program's windows and shell, as closing it does.
     void stop() { fixture_.stop(); }
 

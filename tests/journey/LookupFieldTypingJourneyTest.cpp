@@ -426,9 +426,7 @@ TEST_P(LookupFieldTyping, AKeyTypedWithBlanksInTheEditorIsStoredWithout)
 {
     JourneyClient client(2, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    client.exec([] {
-        return QStringLiteral("update %1 set %2 = 'System' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-    });
+    client.setGroup(QStringLiteral("TESTER"), QStringLiteral("System"));
     const int request = firstOpenRequest(client);
     ASSERT_GT(request, 0);
     TProbForm* detail = editRequest(client, request);

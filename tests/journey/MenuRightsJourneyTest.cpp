@@ -366,11 +366,7 @@ TEST_P(MenuRights, EachGroupFindsWhatItMayNotUseOffAndRunningItAnywayChangesNoth
         SCOPED_TRACE(group.name);
         JourneyClient client(5, GetParam());
         ASSERT_TRUE(client.available());
-        client.exec(
-            [] {
-                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-            },
-            {{QStringLiteral("grp"), QString::fromLatin1(group.name)}});
+        client.setGroup(QStringLiteral("TESTER"), QString::fromLatin1(group.name));
         TPevForm* main = client.start();
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(programState().Permissions.GroupName(), QString::fromLatin1(group.name));

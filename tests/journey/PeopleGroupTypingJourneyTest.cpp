@@ -88,11 +88,7 @@ TEST_P(PeopleGroupTyping, AGroupTheUserMayNotChangeOffersNoList)
         SCOPED_TRACE(c.group);
         JourneyClient client(2, GetParam());
         SKIP_WITHOUT_SERVER(client);
-        client.exec(
-            [] {
-                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-            },
-            {{QStringLiteral("grp"), QString::fromLatin1(c.group)}});
+        client.setGroup(QStringLiteral("TESTER"), QString::fromLatin1(c.group));
         ASSERT_NE(client.start(), nullptr);
         QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
         ASSERT_NE(editor, nullptr);
@@ -138,9 +134,7 @@ TEST_P(PeopleGroupTyping, TheListStaysShutWhenAQuestionHandsBackTheFocus)
     JourneyClient client(2, GetParam());
     SKIP_WITHOUT_SERVER(client);
     // Only the System group may change a person's group.
-    client.exec([] {
-        return QStringLiteral("update %1 set %2 = 'System' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-    });
+    client.setGroup(QStringLiteral("TESTER"), QStringLiteral("System"));
     ASSERT_NE(client.start(), nullptr);
     QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("PEER"));
     ASSERT_NE(editor, nullptr);

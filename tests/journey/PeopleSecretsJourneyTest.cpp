@@ -63,9 +63,7 @@ TEST_P(PeopleSecrets, AGuestsPeopleListAndCrosstabShowAndExportNoneOfAPersonsPri
 {
     JourneyClient client(1, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    client.exec([] {
-        return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-    });
+    client.setGroup(QStringLiteral("TESTER"), QStringLiteral("Guest"));
     // A profile of its own (type 3), whose file name is what a Guest used to see.
     client.exec([] {
         return QStringLiteral("update %1 set %2 = 4242, %3 = 'secret-hash', %4 = 'secret-settings', "

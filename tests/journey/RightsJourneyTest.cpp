@@ -185,11 +185,7 @@ TEST(RightsJourney, EveryWindowKeepsTheAdminToolsFromUsersAndGuests)
         const bool allowed = qstrcmp(group, "Admin") == 0 || qstrcmp(group, "System") == 0;
         JourneyClient client(3);
         ASSERT_TRUE(client.available());
-        client.exec(
-            [] {
-                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-            },
-            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        client.setGroup(QStringLiteral("TESTER"), QString::fromLatin1(group));
         TPevForm* main = client.start();
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(programState().Permissions.GroupName(), QString::fromLatin1(group));
@@ -260,11 +256,7 @@ TEST(RightsJourney, LookupFieldsShowWhetherTheyMayBeChanged)
         SCOPED_TRACE(group);
         JourneyClient client(3);
         ASSERT_TRUE(client.available());
-        client.exec(
-            [] {
-                return QStringLiteral("update %1 set %2 = :grp where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-            },
-            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        client.setGroup(QStringLiteral("TESTER"), QString::fromLatin1(group));
         TPevForm* main = client.start();
         ASSERT_NE(main, nullptr);
         TProbForm* detail = openRow(*main, 2);

@@ -23,9 +23,7 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
 {
     JourneyClient client(3, GetParam());
     SKIP_WITHOUT_SERVER(client);
-    client.exec([] {
-        return QStringLiteral("update %1 set %2 = 'Guest' where %3 = 'TESTER'").arg(tblPeople, fld_Perm, fld_Name);
-    });
+    client.setGroup(QStringLiteral("TESTER"), QStringLiteral("Guest"));
     client.exec([] {
         return QStringLiteral("update %1 set %2 = 'secret-hash', %3 = 'secret-settings', %4 = 'secret-profile', "
                               "%5 = 'secret-profile-name', %6 = 'peer@example.org' where %7 = 'PEER'")

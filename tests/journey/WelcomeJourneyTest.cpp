@@ -75,11 +75,7 @@ TEST(Welcome, NewWorkRequestIsOffForAGuest)
         SCOPED_TRACE(group);
         JourneyClient client(2);
         ASSERT_TRUE(client.available());
-        client.exec(
-            [] {
-                return QStringLiteral("update %1 set %2 = :grp where %3 = 'PEER'").arg(tblPeople, fld_Perm, fld_Name);
-            },
-            {{QStringLiteral("grp"), QString::fromLatin1(group)}});
+        client.setGroup(QStringLiteral("PEER"), QString::fromLatin1(group));
         TPevForm* main = client.start(QStringLiteral("PEER"), true);
         ASSERT_NE(main, nullptr);
         const bool guest = QByteArray(group) == "Guest";
