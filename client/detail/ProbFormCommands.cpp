@@ -67,7 +67,14 @@ void TProbForm::NewRecord()
     case TProbAction::Insert:
         break;
     case TProbAction::InsertAfterEdit:
-        // An edit that changed something is saved first; an unchanged one is dropped.
+        // An edit that changed something is saved first; an unchanged one is
+        // dropped. What the focused field still holds is a change too: it is
+        // written before the changes are looked for, as any insert does.
+        for (TDataSet* set : {static_cast<TDataSet*>(&TabLog), static_cast<TDataSet*>(&TabComments)}) {
+            if (set->State() == dsEdit || set->State() == dsInsert) {
+                set->UpdateRecord();
+            }
+        }
         if (TabLog.Modified() || TabComments.Modified()) {
             if (!SaveRules->SaveButtonClick() || !EndFormEdit(*this)) {
                 return;
