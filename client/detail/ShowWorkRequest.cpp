@@ -68,6 +68,9 @@ void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
             // A saved zoom scaled the saved size: the window comes whole
             // onto the screen.
             ResizeFormOnScreen(*form, form->size());
+            // The title takes the keys, also when the window becomes active
+            // only later (opened from the welcome window, which stays above).
+            form->Log_TITLE->setFocus();
             form->raise();
             form->activateWindow();
         }

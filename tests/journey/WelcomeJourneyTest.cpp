@@ -51,6 +51,7 @@ TEST(Welcome, ItsButtonsOpenANewRequestAndThePeopleEditor)
     ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(detail->isVisible());
     EXPECT_EQ(detail->Mode(), TProbMode::New);
+    EXPECT_EQ(detail->focusWidget(), detail->Log_TITLE) << "the title takes the keys";
     ScriptedBoxes boxes;
     boxes.answer(IdYes);
     QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
