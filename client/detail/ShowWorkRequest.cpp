@@ -68,9 +68,12 @@ void ShowWorkRequest(TSpeedBtn* Button, kest::TRequestRef Request, bool Show)
             // A saved zoom scaled the saved size: the window comes whole
             // onto the screen.
             ResizeFormOnScreen(*form, form->size());
-            // The title takes the keys, also when the window becomes active
-            // only later (opened from the welcome window, which stays above).
-            form->Log_TITLE->setFocus();
+            // A new request's title takes the keys, also when the window
+            // becomes active only later (opened from the welcome window,
+            // which stays above it).
+            if (Request.isNew()) {
+                form->Log_TITLE->setFocus();
+            }
             form->raise();
             form->activateWindow();
         }

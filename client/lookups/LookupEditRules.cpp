@@ -214,6 +214,10 @@ TLookupRefusal CheckSave(const TLookupSave& Save)
         return {QStringLiteral("Blank Record"),
                 QStringLiteral("You must supply a value for '") + Save.KeyLabel + QStringLiteral("'.")};
     }
+    if (Save.IsPeople && !IsAdminUser(Save.Key) && Save.Group.trimmed().isEmpty()) {
+        return {QStringLiteral("Blank Record"),
+                QStringLiteral("You must supply a value for '") + Save.GroupLabel + QStringLiteral("'.")};
+    }
     if (Save.IsPeople && IsAdminUser(Save.OldKey) && !sameKey(Save.OldKey, Save.Key)) {
         return {QStringLiteral("Cannot Rename"), QStringLiteral("The ADMIN user ID cannot be changed.")};
     }

@@ -113,6 +113,7 @@ struct TLookupSave {
     bool IsPeople = false;
     QString OldKey;       // the key when the edit began; empty for a new row
     QString Group;        // People: the group typed
+    QString GroupLabel = QStringLiteral("Perm"); // People: the group field's display label
     QString OldGroup;     // People: the group when the edit began
     int UserLevel = 0;    // the level of the user who saves
     // People: the key, network login, e-mail address, password, group or
@@ -122,7 +123,8 @@ struct TLookupSave {
     QVector<TLookupRow> Others;
 };
 
-// The checks before a post, in order: a blank key; a key that another row
+// The checks before a post, in order: a blank key; a person without a group
+// (ADMIN's is repaired instead); a key that another row
 // holds in any case and any state, checked whenever the key is new or
 // changed; a change to the identity of a person whose group is above the
 // user's own level; a group above the user's own level (unless it is the

@@ -749,6 +749,7 @@ bool TLookupForm::checkBeforePost()
     TField* perm = isPeople() ? Looktab->FindField(fld_Perm) : nullptr;
     if (perm != nullptr) {
         save.Group = perm->AsString();
+        save.GroupLabel = perm->DisplayLabel();
         save.OldGroup = oldGroup_;
         save.IdentityChanged = personIdentity() != oldIdentity_;
     }

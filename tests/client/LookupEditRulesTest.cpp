@@ -158,6 +158,8 @@ TEST(LookupEditRules, ChecksBeforeSave)
         {"group at the user's level", "Kim", "", true, "Admin", "", 1, ""},
         {"group above the user's level", "Kim", "", true, "System", "", 1, "Cannot Assign Group"},
         {"unknown group", "Kim", "", true, "Boss", "", 2, "Cannot Assign Group"},
+        {"no group", "Kim", "Kim", true, " ", "User", 2, "Blank Record"},
+        {"ADMIN without a group is repaired, not refused", "ADMIN", "ADMIN", true, "", "System", 2, ""},
         {"unchanged group above the level", "Kim", "Kim", true, "System", "System", 1, ""},
         {"ADMIN's group is repaired, not refused", "ADMIN", "ADMIN", true, "User", "System", 1, ""},
         {"an Admin changes a System person's login", "PEER", "PEER", true, "System", "System", 1, "Cannot Change User",
@@ -190,6 +192,10 @@ TEST(LookupEditRules, ChecksBeforeSave)
         const TLookupRefusal refusal = CheckSave(save);
         EXPECT_EQ(refusal.Caption, r.caption) << r.name;
     }
+    TLookupSave noGroup;
+    noGroup.Key = "Kim";
+    noGroup.IsPeople = true;
+    EXPECT_EQ(CheckSave(noGroup).Text, "You must supply a value for 'Perm'.");
     EXPECT_EQ(DuplicateValue("open", "Status").Text,
               "'open' already exists.\rThis value cannot be added to the 'Status' table.");
 
