@@ -71,8 +71,8 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 
     connect(workRequest, &QPushButton::clicked, this, [this] {
         leaveTop();
-        if (OnNewWorkRequest) {
-            OnNewWorkRequest();
+        if (newWorkRequest_) {
+            newWorkRequest_();
         }
     });
     connect(people, &QPushButton::clicked, this, [this] {
@@ -108,8 +108,8 @@ TIntroForm::TIntroForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Windo
 
 void TIntroForm::SetNewWorkRequest(std::function<void()> Open)
 {
-    OnNewWorkRequest = std::move(Open);
-    workRequest_->setEnabled(bool(OnNewWorkRequest));
+    newWorkRequest_ = std::move(Open);
+    workRequest_->setEnabled(bool(newWorkRequest_));
 }
 
 QPoint TIntroForm::CentredOver(const QRect& Owner, const QSize& Size)

@@ -23,7 +23,6 @@ public:
 
     // What "New Work Request" opens (after the window left the top); the
     // button is off without it.
-    std::function<void()> OnNewWorkRequest;
     void SetNewWorkRequest(std::function<void()> Open);
 
 protected:
@@ -35,6 +34,7 @@ private:
 
     QCheckBox* showCheck_;
     QWidget* workRequest_;
+    std::function<void()> newWorkRequest_;
 };
 
 // Shows the single welcome window, centred over OwnerForm when it is not on
