@@ -41,6 +41,7 @@
 #include "client/detail/ChangeInfoForm.h"
 #include "client/dialogs/ViewMemoForm.h"
 #include "client/dialogs/BackReminder.h"
+#include "client/app/ClientSeams.h"
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/NewTabForm.h"
 #include "client/dialogs/ReadmeForm.h"
@@ -277,7 +278,17 @@ int run(const QString& serverDir, const QString& folder)
     };
     const Picture afterLogIn[] = {
         dialogs(QStringLiteral("readme"), [] { ShowReadme(false); }),
-        window(QStringLiteral("welcome"), [] { return std::unique_ptr<QWidget>(ShowWelcome(nullptr, {})); }),
+        // As the program opens it, with what the logged-in user may do.
+        window(QStringLiteral("welcome"),
+               [] {
+                   kest::clientSeams().ShowWelcome(nullptr);
+                   for (QWidget* w : QApplication::topLevelWidgets()) {
+                       if (auto* welcome = qobject_cast<TIntroForm*>(w)) {
+                           return std::unique_ptr<QWidget>(welcome);
+                       }
+                   }
+                   return std::unique_ptr<QWidget>();
+               }),
         dialogs(QStringLiteral("backup-reminder"), [] { ShowBackupReminder(); }),
         dialogs(QStringLiteral("new-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, tabs, -1, -1, 0); }),
         dialogs(QStringLiteral("modify-tab"), [&] { TNewTabForm().ExecuteEdit(recordSets, {tabs[0]}, 4, 1, 0); }),
