@@ -60,7 +60,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         QStringList now = active();
-        while (now != expected && timer.elapsed() < 10000) {
+        while (now != expected && timer.elapsed() < 60000) {
             QThread::msleep(50);
             now = active();
         }

@@ -87,7 +87,7 @@ TEST(WindowSizes, TheMainWindowKeepsTheSizeTheUserGaveItToTheNextRun)
         ADD_FAILURE() << "the program did not end when its main window closed";
         QApplication::quit();
     });
-    overdue.start(20000);
+    overdue.start(120000);
     const QRect area = availableArea(*clientState().PevForm);
     const QSize given(area.width() - 60, area.height() - 80);
     // The user sizes the window by hand (Fit Width off, so the width is

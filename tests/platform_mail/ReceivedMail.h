@@ -38,6 +38,6 @@ struct ReceivedMail {
 // "host:port" of the loopback SMTP server, empty when the test run has none.
 QString smtpServer();
 // Waits up to Seconds for a stored message whose raw bytes contain Marker.
-std::optional<ReceivedMail> receivedWith(const QByteArray& marker, int seconds = 10);
+std::optional<ReceivedMail> receivedWith(const QByteArray& marker, int seconds = 60);
 
 } // namespace kest::test

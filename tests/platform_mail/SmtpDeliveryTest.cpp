@@ -53,7 +53,9 @@ TMailMessage baseMessage(const QString& marker)
     return m;
 }
 
-SmtpResult sendTo(const QString& server, const TMailMessage& m, int timeout = 10)
+// The program's own time-out unless a case is about a shorter one: a live
+// server on a loaded machine is never taken for a dead one.
+SmtpResult sendTo(const QString& server, const TMailMessage& m, int timeout = 120)
 {
     TSmtpClient client;
     client.Server = server;

@@ -9,7 +9,12 @@
 // short timeouts that let these cases run in seconds; every link to the
 // live server keeps the program's own timeouts, or as short a one as its
 // case is about, with room for a machine whose cores are busy: a server
-// that is only slow must not look frozen to a test.
+// that is only slow must not look frozen to a test. The frozen program's
+// link has its short timeouts from the start, while the relay still
+// passes everything: what it does before the freeze (connect, open, take
+// its lock) is done again until a slow moment of a loaded machine no
+// longer trips a short timeout there, so only what happens after the
+// freeze can fail a case.
 
 #include "PgFixture.h"
 #include "TcpRelay.h"
@@ -23,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <functional>
+#include <stdexcept>
 
 using namespace kest::db;
 using kest::test::PgFixture;
@@ -39,6 +46,9 @@ const QStringList kShortLiveness{QStringLiteral("REPLY TIMEOUT=2"), QStringLiter
 const qint64 kFailBoundMs = (2 + 2 + 8) * 1000; // reply timeout, the probe's connect timeout, slack
 const qint64 kFreeBoundMs = (2 + 8) * 1000;     // idle lock timeout, slack
 const int kFreezeSeconds = 40;
+// Tries of what a frozen program does before the freeze: a loaded machine
+// may make one of them slower than a short timeout, never all of them.
+const int kPrepareAttempts = 20;
 
 class PgLivenessTest : public PgFixture {
 protected:
@@ -54,15 +64,36 @@ protected:
     }
     void TearDown() override
     {
+        farTable_.reset();
         far_.reset();
         mine_.reset();
         relay_.reset();
         PgFixture::TearDown();
     }
-    // A program whose link to the server runs through the relay.
-    void openFar(const QStringList& extra = {})
+    // A program whose link to the server runs through the relay, made ready
+    // for the freeze by Prepare, which returns false when what it found
+    // says a short timeout struck first (an engine error says the same).
+    // Both are tried again on a link of their own.
+    void openFar(const std::function<bool()>& prepare = [] { return true; })
     {
-        far_ = database(QStringLiteral("Far"), QStringList{QStringLiteral("PORT=%1").arg(relay_->port())} + kShortLiveness + extra);
+        for (int attempt = 1;; ++attempt) {
+            try {
+                far_ = database(QStringLiteral("Far"),
+                                QStringList{QStringLiteral("PORT=%1").arg(relay_->port())} + kShortLiveness);
+                if (prepare()) {
+                    return;
+                }
+            } catch (const EDBEngineError&) {
+                if (attempt == kPrepareAttempts) {
+                    throw;
+                }
+            }
+            farTable_.reset();
+            far_.reset();
+            if (attempt == kPrepareAttempts) {
+                throw std::runtime_error("the program behind the live relay never got ready for the freeze");
+            }
+        }
     }
     std::unique_ptr<TTable> table(const QString& alias)
     {
@@ -77,6 +108,7 @@ protected:
     std::unique_ptr<TcpRelay> relay_;
     std::unique_ptr<TDatabase> mine_;
     std::unique_ptr<TDatabase> far_;
+    std::unique_ptr<TTable> farTable_; // the far program's table, when its case has one
 };
 
 // The box tells the user how long the program really waited (the reply
@@ -94,10 +126,13 @@ void expectNoAnswerMessage(const QString& message, qint64 waitedMs)
 
 TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
 {
-    openFar();
-    auto far = table(QStringLiteral("Far"));
-    far->Edit();
-    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+    openFar([&] {
+        farTable_ = table(QStringLiteral("Far"));
+        farTable_->Edit();
+        farTable_->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+        return true;
+    });
+    TTable* far = farTable_.get();
     QStringList traced;
     kest::setTraceHook([&traced](const QString& topic, const QString& message) { traced << topic + u'\t' + message; });
     relay_->freeze(kFreezeSeconds);
@@ -165,12 +200,20 @@ TEST_F(PgLivenessTest, QueryOnAFrozenPathFailsAndOnABusyServerIsWaitedFor)
 
 TEST_F(PgLivenessTest, LocksOfAProgramBehindAFrozenPathAreFreedWithinTheIdleLockTimeout)
 {
-    openFar();
-    auto far = table(QStringLiteral("Far"));
     auto mine = table(QStringLiteral("Mine"));
-    far->Edit();
-    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
-    EXPECT_EQ(engineCode([&] { mine->Edit(); }), errc::RecordLocked);
+    openFar([&] {
+        farTable_ = table(QStringLiteral("Far"));
+        farTable_->Edit();
+        farTable_->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("never kept"));
+        // Its lock is seen by the others; a far program silent for longer
+        // than its idle lock timeout already lost it, and starts again.
+        if (engineCode([&] { mine->Edit(); }) == errc::RecordLocked) {
+            return true;
+        }
+        mine->Cancel();
+        return false;
+    });
+    TTable* far = farTable_.get();
 
     relay_->freeze(kFreezeSeconds);
     QElapsedTimer clock;
@@ -194,8 +237,10 @@ TEST_F(PgLivenessTest, LocksOfAProgramBehindAFrozenPathAreFreedWithinTheIdleLock
 TEST_F(PgLivenessTest, LiveProgramKeepsItsLockPastTheIdleLockTimeoutAndLosesNothingWithoutLocks)
 {
     // A live program speaks up every third of its idle lock timeout; the
-    // timeout leaves a busy machine seconds to deliver each word.
-    const int idleLockSeconds = 4;
+    // timeout leaves a busy machine many seconds to deliver each word
+    // (a machine whose two cores ran a whole test run twice over delayed
+    // one by more than a second).
+    const int idleLockSeconds = 9;
     auto live = database(QStringLiteral("Live"), {QStringLiteral("IDLE LOCK TIMEOUT=%1").arg(idleLockSeconds)});
     auto mine = table(QStringLiteral("Live"));
     auto theirs = database(QStringLiteral("Theirs"));

@@ -118,7 +118,6 @@ TEST_F(MailClient, DirectSendAsTheUser)
 {
     const QString longSubject = marker + QString(300, u'é');
     TSmtpClient smtp;
-    smtp.Timeout = 10;
     SmtpResult r = SendSMTPMessage(smtp, QStringLiteral("bob@example.org"), QStringLiteral("carl@example.org"), nullptr,
                                    QString(), QStringLiteral("Text ") + marker, longSubject,
                                    QStringLiteral("hidden@example.org"));
