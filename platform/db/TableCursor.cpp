@@ -41,6 +41,11 @@ void TableCursor::setAlphabeticalText(bool on)
     setOrder(order_);
 }
 
+const DriverBehaviour& TableCursor::keyBehaviour() const
+{
+    return c_.behaviour();
+}
+
 TableCursor::~TableCursor()
 {
     c_.removeStreamHolder(this);
@@ -85,7 +90,8 @@ QString TableCursor::rangeWhere(QVariantList& binds, bool valued) const
 {
     const DriverBehaviour& b = behaviour_;
     if (!rangeStart_.isEmpty() && rangeStart_ == rangeEnd_) {
-        return keyCondition(b, order_, rangeStart_, KeyCompare::Equal, binds);
+        // A range of one key holds the rows of that key, as the index sees it.
+        return keyCondition(keyBehaviour(), order_, rangeStart_, KeyCompare::Equal, binds);
     }
     QStringList parts;
     if (!rangeStart_.isEmpty()) {
@@ -1187,7 +1193,7 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
         if (text == keyTexts_.end()) {
             QVariantList same;
             AheadText made;
-            made.sql = selectText(keyCondition(behaviour_, order_, values, KeyCompare::Equal, same), false,
+            made.sql = selectText(keyCondition(keyBehaviour(), order_, values, KeyCompare::Equal, same), false,
                                   QStringLiteral("LIMIT 1"), made.rangeBinds);
             text = keyTexts_.insert(textKey, made);
         }
@@ -1201,8 +1207,9 @@ bool TableCursor::findKey(const QVariantList& key, bool nearest)
         }
         return takeFirstRow(*s);
     }
+    // Nearest is a place in the order; an exact key is the index's.
     QVariantList binds;
-    const QString cond = keyCondition(behaviour_, order_, key.mid(0, order_.size()),
+    const QString cond = keyCondition(nearest ? behaviour_ : keyBehaviour(), order_, key.mid(0, order_.size()),
                                       nearest ? KeyCompare::GreaterEqual : KeyCompare::Equal, binds);
     if (seekOne(cond, binds)) {
         return true;
@@ -1230,7 +1237,10 @@ bool TableCursor::locate(const QVector<int>& fields, const QVariantList& values,
     const bool keep = !(options & loPartialKey) && fields.size() <= 64;
     const bool kept = keep && locate_.stmt && locate_.fields == fields && locate_.options.toInt() == options.toInt() && locate_.nulls == nulls;
     if (!kept) {
-        const DriverBehaviour& b = behaviour_;
+        // Compared as the index compares, never by the alphabetical order's
+        // wider equality (which takes texts differing by an invisible
+        // character for one).
+        const DriverBehaviour& b = keyBehaviour();
         QStringList parts;
         for (int i = 0; i < fields.size(); ++i) {
             const TFieldDef& def = info_->fields.Items(fields[i]);

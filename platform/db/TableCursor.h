@@ -54,14 +54,16 @@ public:
     // nothing was written; a far move taken after a write walks the range
     // once more for new ones. 0 (the default) counts without them.
     void setAnchorSpacing(int spacing);
-    // Orders and compares the text columns that the order takes without
-    // regard to case alphabetically instead (the driver's
-    // alphabeticalSuffix), for a list people read. Keeps the current row;
-    // ends a range, as a new order does.
+    // Orders the text columns that the order takes without regard to case
+    // alphabetically instead (the driver's alphabeticalSuffix), for a list
+    // people read. Keeps the current row; ends a range, as a new order does.
+    // Keys are still found by the index's own equality (findKey, locate and
+    // a range of one key): two keys the index keeps apart stay apart.
     void setAlphabeticalText(bool on);
 
-    // The first row whose leading order fields equal the key (exact) or the
-    // first row at or after it (nearest: the last row when there is none).
+    // The first row whose leading order fields equal the key by the index's
+    // equality (exact) or the first row at or after it in the order
+    // (nearest: the last row when there is none).
     bool findKey(const QVariantList& key, bool nearest);
     // The first row in order where each column matches.
     bool locate(const QVector<int>& fields, const QVariantList& values, TLocateOptions options);
@@ -240,8 +242,13 @@ private:
     // Makes sure anchors hold before a walk of skip rows; true when they do.
     bool anchorsFor(qint64 skip);
 
+    // The driver's own behaviour, whose case-insensitive comparison is that
+    // of its indexes: a key is found by it whatever order the rows are read in.
+    const DriverBehaviour& keyBehaviour() const;
+
     Connection& c_;
-    // The driver's behaviour, with alphabetical text when asked for.
+    // The driver's behaviour, with alphabetical text when asked for: for
+    // orders and seeks along them only.
     DriverBehaviour behaviour_;
     std::shared_ptr<const TableInfo> info_;
     QVector<OrderColumn> order_;

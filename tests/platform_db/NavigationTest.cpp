@@ -223,8 +223,8 @@ TEST_P(Navigation, AlphabeticalTextOrdersAccentsBesideTheirLettersOnEveryDriver)
         QString at;
     };
     const Case cases[] = {
-        {"other letter case", {"ÉLODIE"}, true, "élodie"},
-        {"an accent is no other case", {"elodie"}, false, "élodie"},
+        {"other letter case", {"fSilva"}, true, "FSILVA"},
+        {"an accent is no other case", {"elodie"}, false, "FSILVA"},
         {"other case, digits after", {"AHARRIS2"}, true, "aharris2"},
     };
     for (const Case& c : cases) {
@@ -241,6 +241,63 @@ TEST_P(Navigation, AlphabeticalTextOrdersAccentsBesideTheirLettersOnEveryDriver)
     t.SetIndexName("ByFlag");
     t.SetRange({0}, {0});
     EXPECT_EQ(column(t, "Name"), QStringList({"AHARRIS", "api", "Ärger", "ELARSEN", "élodie", "FSILVA", "zoë"}));
+}
+
+// Texts the alphabetical order takes for one (an invisible character, a
+// letter's case, an accent) are one key only where the table's index says
+// so: FindKey, Locate and a range of one key land on the row asked for,
+// even when the other sorts first, and on the stored row when the index
+// holds the two as one key.
+TEST_P(Navigation, AlphabeticalTextFindsKeysByTheIndexEquality)
+{
+    struct Case {
+        const char* name;
+        QString first; // stored first, so it sorts before the other among equals
+        QString asked;
+    };
+    const Case cases[] = {
+        {"a zero-width space in the first", QStringLiteral("Z\u200BED"), QStringLiteral("ZED")},
+        {"a zero-width space in the one asked", QStringLiteral("ZED"), QStringLiteral("Z\u200BED")},
+        {"a soft hyphen", QStringLiteral("Z\u00ADED"), QStringLiteral("ZED")},
+        {"an ASCII letter's case", QStringLiteral("zed"), QStringLiteral("ZED")},
+        {"a letter's case beyond ASCII", QStringLiteral("éLI"), QStringLiteral("ÉLI")},
+        {"an accent", QStringLiteral("ZÉD"), QStringLiteral("ZED")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Keys%1").arg(n++);
+        createTable(name, {{"Name", ftString, 20}}, {{"", "Name", ixPrimary | ixUnique | ixCaseInsensitive}});
+        fill(name, {{c.first}});
+        TTable& t = open(name);
+        // The index says whether the key asked for is a row of its own.
+        bool apart = true;
+        t.Append();
+        t.FieldByName("Name")->SetAsString(c.asked);
+        try {
+            t.Post();
+        } catch (const EDBEngineError& e) {
+            ASSERT_EQ(e.ErrorCode(), errc::KeyViolation);
+            t.Cancel();
+            apart = false;
+        }
+        const QString found = apart ? c.asked : c.first;
+        t.SetAlphabeticalText(true);
+
+        t.First();
+        EXPECT_TRUE(t.FindKey({c.asked}));
+        EXPECT_EQ(t.FieldByName("Name")->AsString(), found) << "FindKey";
+        t.First();
+        EXPECT_TRUE(t.Locate("Name", c.asked, {loCaseInsensitive}));
+        EXPECT_EQ(t.FieldByName("Name")->AsString(), found) << "Locate";
+        t.SetRange({c.asked}, {c.asked});
+        EXPECT_EQ(column(t, "Name"), QStringList{found}) << "a range of one key";
+        t.CancelRange();
+        if (apart) {
+            EXPECT_TRUE(t.FindKey({c.first}));
+            EXPECT_EQ(t.FieldByName("Name")->AsString(), c.first) << "the first by its own key";
+        }
+    }
 }
 
 TEST_P(Navigation, SwitchingIndexKeepsTheRecordAndEndsTheRange)
