@@ -35,10 +35,21 @@ QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactiv
     return rows;
 }
 
-int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key)
+int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key, kest::db::KeyEquality SameKey)
 {
     for (int i = 0; i < Rows.size(); ++i) {
-        if (sameKey(Rows[i].Key, Key)) {
+        if (Rows[i].Key == Key) {
+            return i;
+        }
+    }
+    for (int i = 0; i < Rows.size(); ++i) {
+        if (SameKey(Rows[i].Key, Key)) {
+            return i;
+        }
+    }
+    const QString wanted = Key.trimmed();
+    for (int i = 0; i < Rows.size(); ++i) {
+        if (SameKey(QStringView(Rows[i].Key).trimmed(), wanted)) {
             return i;
         }
     }
@@ -55,17 +66,18 @@ int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text)
     return -1;
 }
 
-TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key)
+TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key,
+                     kest::db::KeyEquality SameKey)
 {
     TExactFind found;
-    found.Row = ExactRow(VisibleRows(All, ShowInactive), Key);
+    found.Row = ExactRow(VisibleRows(All, ShowInactive), Key, SameKey);
     if (found.Row >= 0 || ShowInactive) {
         return found;
     }
     // A retired key typed in active-only mode: the list switches to show
     // every row, so the user sees the value is there but retired.
     const QVector<TLookupRow> all = VisibleRows(All, true);
-    const int row = ExactRow(all, Key);
+    const int row = ExactRow(all, Key, SameKey);
     if (row >= 0) {
         found.Row = row;
         found.TurnShowInactive = true;
@@ -226,7 +238,7 @@ TLookupRefusal CheckSave(const TLookupSave& Save)
     const bool keyChanged = Save.OldKey.isEmpty() || Save.OldKey.trimmed() != Save.Key.trimmed();
     if (keyChanged) {
         for (const TLookupRow& other : Save.Others) {
-            if (sameKey(other.Key.trimmed(), Save.Key.trimmed())) {
+            if (Save.SameKey(QStringView(other.Key).trimmed(), QStringView(Save.Key).trimmed())) {
                 return DuplicateValue(Save.Key, Save.TableLabel);
             }
         }

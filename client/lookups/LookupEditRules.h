@@ -6,6 +6,8 @@
 // person, groups above the user's own level). The window asks these and
 // acts on the answers.
 
+#include "platform/db/TextOrder.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -22,8 +24,12 @@ struct TLookupRow {
 // The rows shown: every row in key order with ShowInactive, else the
 // active ones (a blank flag counts as active) in key order.
 QVector<TLookupRow> VisibleRows(const QVector<TLookupRow>& All, bool ShowInactive);
-// The row of Rows whose key is Key (any case), -1 when none.
-int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key);
+// The row of Rows whose key is Key, -1 when none: the row stored as Key,
+// else the first the table's index takes for it (SameKey), else the first
+// whose stored key is Key once the blanks around it are dropped (rows from
+// uploads and older sites).
+int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key,
+             kest::db::KeyEquality SameKey = kest::db::sameAsciiCaseless);
 // The first row whose key is not below Text in the list's order, -1 when none.
 int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text);
 
@@ -32,7 +38,8 @@ struct TExactFind {
     int Row = -1;                 // in the rows shown after the search
     bool TurnShowInactive = false; // an inactive key in active-only mode
 };
-TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key);
+TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key,
+                     kest::db::KeyEquality SameKey = kest::db::sameAsciiCaseless);
 
 // The text typed into the record list, at most 255 characters.
 class TLookupSearchText {
@@ -121,6 +128,8 @@ struct TLookupSave {
     bool IdentityChanged = false;
     // The other rows of the table (active and inactive), without this one.
     QVector<TLookupRow> Others;
+    // Whether two keys are one key of the table's index.
+    kest::db::KeyEquality SameKey = kest::db::sameAsciiCaseless;
 };
 
 // The checks before a post, in order: a blank key; a person without a group

@@ -49,6 +49,7 @@
 #include "platform/db/DBErrors.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/dbui/DBCheckBox.h"
@@ -276,7 +277,7 @@ QWidget* TLookupForm::buildListFrame(QWidget* body)
     GDlookup->InnerGrid()->viewport()->installEventFilter(this);
     GDlookup->OnClick = [this](TFilterDBGrid& Grid) {
         if (!moving_) {
-            SelectRow(ExactRow(rows_, Grid.CurrentKey()));
+            SelectRow(ExactRow(rows_, Grid.CurrentKey(), sameKey()));
         }
     };
     auto* listRow = new QHBoxLayout();
@@ -461,6 +462,11 @@ QString TLookupForm::keyFieldName() const
     return Looktab->Fields(KeyFieldIndex(*cache_))->FieldName();
 }
 
+kest::db::KeyEquality TLookupForm::sameKey() const
+{
+    return Looktab->Active() ? Looktab->Database()->connection().behaviour().sameKey : kest::db::sameAsciiCaseless;
+}
+
 QString TLookupForm::currentKey() const
 {
     if (cache_ == nullptr || !Looktab->Active() || Looktab->IsEmpty()) {
@@ -490,7 +496,7 @@ TLookupState TLookupForm::State() const
 
 int TLookupForm::CurrentRow() const
 {
-    return ExactRow(rows_, currentKey());
+    return ExactRow(rows_, currentKey(), sameKey());
 }
 
 QWidget* TLookupForm::FieldEditor(const QString& FieldName) const
@@ -550,7 +556,7 @@ void TLookupForm::OpenTable(const QString& TableName, const QString& Value)
         selectKey(rows_.isEmpty() ? QString() : rows_.first().Key);
         return;
     }
-    const TExactFind found = FindExact(allRows_, ShowInactive(), key);
+    const TExactFind found = FindExact(allRows_, ShowInactive(), key, sameKey());
     if (found.TurnShowInactive) {
         ShowInactiveCheckBox->setChecked(true);
         ShowInactiveCheckBoxClick();
@@ -646,7 +652,7 @@ void TLookupForm::reloadRows(const QString& Key)
 
 void TLookupForm::selectKey(const QString& Key)
 {
-    const int row = ExactRow(rows_, Key);
+    const int row = ExactRow(rows_, Key, sameKey());
     if (row >= 0 && State() == TLookupState::Browse) {
         (void)LocateLookupRow(*Looktab, *cache_, Key);
     }
@@ -694,7 +700,7 @@ bool TLookupForm::postPending(bool Ask)
     if (!checkBeforePost()) {
         return false;
     }
-    const QString oldKey = oldKey_;
+    const QString oldKey = state == TLookupState::Edit ? oldKey_ : QString();
     try {
         PostLookupRow(*Looktab, *cache_);
     } catch (const std::exception& e) {
@@ -709,6 +715,15 @@ bool TLookupForm::postPending(bool Ask)
         return false;
     }
     afterPost(oldKey);
+    if (const QString key = currentKey(); oldKey != key && oldKey.trimmed() == key) {
+        // A key stored with blanks around it (an upload, an older site) is
+        // saved without them, as every typed key is: the user is told, as
+        // it is the row's key that changed.
+        ShowMsgBox(QStringLiteral("Key Trimmed"),
+                   QStringLiteral("'") + oldKey + QStringLiteral("' is saved as '") + key
+                       + QStringLiteral("': blanks around a value are no part of it."),
+                   mtInformation, 0, mbOK);
+    }
     return true;
 }
 
@@ -754,9 +769,15 @@ bool TLookupForm::checkBeforePost()
         save.IdentityChanged = personIdentity() != oldIdentity_;
     }
     save.UserLevel = programState().Permissions.Level();
-    // Rows read now: another client may have added the key since the list was read.
+    save.SameKey = sameKey();
+    // Rows read now: another client may have added the key since the list
+    // was read. The row itself is the one stored with the old key as it is
+    // spelt, blanks and all; a row the index keeps apart from it is another.
+    bool self = false;
     for (const TLookupRow& row : ReadLookupRows(Looktab->DatabaseName(), *cache_)) {
-        if (save.OldKey.isEmpty() || row.Key.compare(save.OldKey, Qt::CaseInsensitive) != 0) {
+        if (!self && !save.OldKey.isEmpty() && row.Key == save.OldKey) {
+            self = true;
+        } else {
             save.Others.append(row);
         }
     }
@@ -1012,7 +1033,7 @@ void TLookupForm::IndexBarClick()
 
 void TLookupForm::exactSearch(const QString& Text)
 {
-    const TExactFind found = FindExact(allRows_, ShowInactive(), Text);
+    const TExactFind found = FindExact(allRows_, ShowInactive(), Text, sameKey());
     if (found.TurnShowInactive) {
         ShowInactiveCheckBox->setChecked(true);
         ShowInactiveCheckBoxClick();

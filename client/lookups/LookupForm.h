@@ -211,6 +211,8 @@ private:
     bool personOptionsAllowed() const;
     QString keyFieldName() const;
     QString currentKey() const;
+    // Whether two keys are one key of the open table's index.
+    kest::db::KeyEquality sameKey() const;
     // People: the row's user ID, network login, password columns, group and
     // inactive flag, as the save compares them.
     QStringList personIdentity() const;

@@ -6,6 +6,7 @@
 #include "data/tables/QuorRevisions.h"
 #include "data/settings/Scrambler.h"
 #include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 
@@ -86,8 +87,14 @@ void TQuorTableCache::EnsureCurrent()
 int TQuorTableCache::IndexOfKey(const QString& Key)
 {
     EnsureLoaded();
+    // Two keys the index keeps apart may both be stored: each finds its own
+    // row, whichever the list reads first.
+    const qsizetype exact = keys_.indexOf(Key);
+    if (exact >= 0) {
+        return int(exact);
+    }
     for (int row = 0; row < keys_.size(); ++row) {
-        if (keys_[row].compare(Key, Qt::CaseInsensitive) == 0) {
+        if (sameKey_(keys_[row], Key)) {
             return row;
         }
     }
@@ -290,6 +297,7 @@ void TQuorTableCache::ReloadRows()
             column.resize(keys.size());
         }
     }
+    sameKey_ = table.Database()->connection().behaviour().sameKey;
     table.Close();
     keys_ = keys;
     flags_ = flags;

@@ -6,6 +6,7 @@
 // settings. The copy is reloaded when the table's revision stamp moved.
 
 #include "platform/db/DBTypes.h"
+#include "platform/db/TextOrder.h"
 
 #include <QList>
 #include <QString>
@@ -76,8 +77,12 @@ public:
     // the time since the last read, says another client changed the table.
     // For the checks that must not act on rows up to a minute old.
     void EnsureCurrent();
-    // Row of Key (case ignored, first match), -1 when absent; loads first.
+    // Row of Key, -1 when absent; loads first. The row stored as Key is
+    // preferred; else the first one the table's index takes for it (case
+    // ignored as the index ignores it).
     int IndexOfKey(const QString& Key);
+    // Whether two texts are one key of the table's index (as last loaded).
+    kest::db::KeyEquality SameKey() const { return sameKey_; }
     // Text := Key as stored when its row's flag fits Mode (-1 any row, 0
     // active, 1 inactive), else empty; Mode := the row's flag. An unknown
     // key gives an empty Text and leaves Mode as it was.
@@ -119,6 +124,7 @@ private:
     QString defaultFieldLabel_;
     int accessLevel_ = 1;
     QStringList keys_;
+    kest::db::KeyEquality sameKey_ = kest::db::sameAsciiCaseless;
     QVector<int> flags_;
     QStringList fieldNames_;
     QVector<TFieldType> fieldTypes_;

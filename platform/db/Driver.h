@@ -6,6 +6,7 @@
 
 #include "FieldDefs.h"
 #include "LockFiles.h"
+#include "TextOrder.h"
 
 #include <QHash>
 #include <QString>
@@ -36,6 +37,10 @@ struct DriverBehaviour {
     // SQLite's case-insensitive collation, which its indexes use, puts
     // accented letters after z.
     QString alphabeticalSuffix;
+    // Whether two texts are one key of an index compared without regard to
+    // case (caseInsensitiveSuffix), for keys compared in memory: a key read
+    // into a list is found as the table's index finds it.
+    KeyEquality sameKey = sameAsciiCaseless;
     // Appended in ORDER BY so that nulls sort lowest, as the engine's
     // indexes always did (empty where the database does this already).
     QString ascendingNulls;

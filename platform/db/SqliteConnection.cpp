@@ -912,6 +912,7 @@ const DriverBehaviour& SqliteConnection::behaviour() const
         .nullSafeEqual = QStringLiteral("IS"),
         .caseInsensitiveSuffix = QStringLiteral(" COLLATE NOCASE"),
         .alphabeticalSuffix = QStringLiteral(" COLLATE kest_alpha"),
+        .sameKey = sameAsciiCaseless,
         // SQLite sorts nulls lowest already.
         .ascendingNulls = QString(),
         .descendingNulls = QString(),

@@ -20,4 +20,23 @@ int compareAlphabetically(QStringView A, QStringView B)
     return collator.compare(A, B);
 }
 
+bool sameAsciiCaseless(QStringView A, QStringView B)
+{
+    if (A.size() != B.size()) {
+        return false;
+    }
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        if (lower(A[i].unicode()) != lower(B[i].unicode())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameAlphabetically(QStringView A, QStringView B)
+{
+    return compareAlphabetically(A, B) == 0;
+}
+
 } // namespace kest::db

@@ -13,4 +13,13 @@ namespace kest::db {
 // differ in letter case alone are equal.
 int compareAlphabetically(QStringView A, QStringView B);
 
+// Whether two texts are one key of a case-insensitive index: each driver
+// names its own (DriverBehaviour::sameKey), for the keys compared in memory.
+using KeyEquality = bool (*)(QStringView A, QStringView B);
+// SQLite's NOCASE: ASCII letters without case, every other character as it is.
+bool sameAsciiCaseless(QStringView A, QStringView B);
+// Equal in the alphabetical order: the equality of PostgreSQL's
+// case-insensitive collation (invisible characters count for nothing).
+bool sameAlphabetically(QStringView A, QStringView B);
+
 } // namespace kest::db

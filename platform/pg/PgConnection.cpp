@@ -269,6 +269,9 @@ const DriverBehaviour& PgConnection::behaviour() const
         .caseInsensitiveSuffix = QStringLiteral(" COLLATE nocase"),
         // The same collation orders alphabetically already.
         .alphabeticalSuffix = QStringLiteral(" COLLATE nocase"),
+        // The collation's equality, which ignores what ICU ignores at its
+        // second level (a zero-width space, a soft hyphen) besides case.
+        .sameKey = kest::db::sameAlphabetically,
         // The server sorts nulls highest; the engine's orders put them lowest.
         .ascendingNulls = QStringLiteral(" NULLS FIRST"),
         .descendingNulls = QStringLiteral(" NULLS LAST"),
