@@ -51,6 +51,35 @@ TEST(LookupEditRules, ListedRowsAndSearches)
     EXPECT_EQ(NearestRow(active, "P"), -1) << "past the last key";
 }
 
+// Keys the alphabetical list takes for one: the key asked for finds the row
+// stored so, else the first its index takes for it (each driver's own
+// equality), else a stored key with blanks around it.
+TEST(LookupEditRules, ExactRowFindsTheStoredKeyBeforeOnesTheIndexTakesForIt)
+{
+    const QVector<TLookupRow> listed{{QStringLiteral("Z\u200BED"), false}, {QStringLiteral("ZED"), false},
+                                     {QStringLiteral("éLI"), false},        {QStringLiteral("ÉLI"), false},
+                                     {QStringLiteral(" PEER "), false},     {QStringLiteral("PAT "), false}};
+    struct Row {
+        const char* name;
+        kest::db::KeyEquality same;
+        QString key;
+        int row;
+    } rows[] = {
+        {"the key stored so, though another sorts first", kest::db::sameAsciiCaseless, "ZED", 1},
+        {"the key with an invisible character", kest::db::sameAsciiCaseless, "Z\u200BED", 0},
+        {"a letter's case beyond ASCII, stored so", kest::db::sameAsciiCaseless, "ÉLI", 3},
+        {"ASCII case ignored as the index ignores it", kest::db::sameAsciiCaseless, "éli", 2},
+        {"a case beyond ASCII the index keeps apart", kest::db::sameAsciiCaseless, "Éli", 3},
+        {"an index that ignores the invisible character", kest::db::sameAlphabetically, "zed", 0},
+        {"a stored key with blanks around it", kest::db::sameAsciiCaseless, "peer", 4},
+        {"a stored key with a blank after it", kest::db::sameAsciiCaseless, "PAT", 5},
+        {"no such key", kest::db::sameAsciiCaseless, "ZEDD", -1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ExactRow(listed, r.key, r.same), r.row) << r.name;
+    }
+}
+
 TEST(LookupEditRules, SearchTextKeepsTo255Characters)
 {
     TLookupSearchText search;
