@@ -829,12 +829,16 @@ void TLookupForm::afterPost(const QString& OldKey)
     const QString key = currentKey();
     reloadRows(key);
     if (isPeople()) {
-        if (!OldKey.isEmpty() && OldKey.compare(key, Qt::CaseInsensitive) != 0 && notifyState().Notifications != nullptr
+        // The row's own key as the index compares it: a person the index
+        // keeps apart from the user (another letter beyond ASCII, an
+        // invisible character) is someone else.
+        const kest::db::KeyEquality same = sameKey();
+        if (!OldKey.isEmpty() && !same(OldKey, key) && notifyState().Notifications != nullptr
             && programState().SystemSettings) {
             // Rules name people by user ID: everyone reloads them.
             notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
         }
-        if (key.compare(programState().LoginInfo.UserID, Qt::CaseInsensitive) == 0) {
+        if (same(OldKey.isEmpty() ? key : OldKey, programState().LoginInfo.UserID)) {
             LoadUserSession(*Looktab);
             if (optionsChanged_) {
                 optionsChanged_ = false;

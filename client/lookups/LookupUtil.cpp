@@ -352,7 +352,10 @@ TLookupResult CheckValueInTable(QString TableName, TField* Field, TKestDBComboEd
         }
     } else if (result == lvInactive) {
         const QString held = snapshotValue(Field != nullptr ? Field->FieldName() : QString());
-        if (!held.isEmpty() && held.compare(Value, Qt::CaseInsensitive) == 0) {
+        // Only the retired key the record held, as its table's index
+        // compares keys: not another one the index keeps apart from it.
+        const kest::db::KeyEquality same = sharedLookupCache()->GetTableCache(TableName)->SameKey();
+        if (!held.isEmpty() && same(held, Value)) {
             result = lvValid;
         } else if (Combo != nullptr) {
             Combo->setFocus();

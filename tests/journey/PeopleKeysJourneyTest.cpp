@@ -2,9 +2,9 @@
 // character, a letter's case beyond ASCII, an accent) as an administrator
 // and a request's Owner field meet them: each login opens and stores its
 // own person where the table's index keeps the two apart, and the one
-// stored where the index holds them as one key. A person whose stored key
-// has blanks around it is saved in the editor, not refused as a duplicate
-// of itself. On either server.
+// stored where the index holds them as one key. A row whose stored key has
+// blanks around it is saved in its lookup editor (People and another
+// table), not refused as a duplicate of itself. On either server.
 
 #include "DetailJourney.h"
 #include "LookupJourney.h"
@@ -37,22 +37,29 @@ const Pair kPairs[] = {
     {"an accent", QStringLiteral("ÓLA"), QStringLiteral("OLA")},
 };
 
-// Stores a person as an upload or another program would; false when the
-// table's index refuses the login as one it holds already.
-bool storePerson(JourneyClient& client, const QString& login)
+// Stores a row as an upload or another program would (a person as a
+// User); false when the table's index refuses the key as one it holds.
+bool storeRow(JourneyClient& client, const QString& table, const QString& keyField, const QString& key)
 {
+    const bool people = &table == &tblPeople;
     try {
         client.exec(
-            [] {
-                return QStringLiteral("insert into %1 (%2, %3, %4) values (:login, 'User', 0)")
-                    .arg(tblPeople, fld_Name, fld_Perm, fld_Inactive);
+            [&] {
+                return QStringLiteral("insert into %1 (%2, %3%4) values (:key, 0%5)")
+                    .arg(table, keyField, fld_Inactive, people ? QStringLiteral(", ") + fld_Perm : QString(),
+                         people ? QStringLiteral(", 'User'") : QString());
             },
-            {{QStringLiteral("login"), login}});
+            {{QStringLiteral("key"), key}});
         return true;
     } catch (const EDBEngineError& e) {
         EXPECT_EQ(e.ErrorCode(), kest::db::errc::KeyViolation) << e.what();
         return false;
     }
+}
+
+bool storePerson(JourneyClient& client, const QString& login)
+{
+    return storeRow(client, tblPeople, fld_Name, login);
 }
 
 // Each login asked for, with the person the index finds for it.
@@ -172,22 +179,31 @@ TEST_P(PeopleKeys, EachLoginTypedAsOwnerStoresItsOwnPerson)
     }
 }
 
-// Rows from uploads and older sites: the editor asked for such a person by
-// the key as typed, without blanks, or shown it from the list, opens the
-// row and saves it, its key trimmed (the request fields look typed values
-// up without blanks), and tells the user so; never "Duplicate Value".
-TEST_P(PeopleKeys, APersonWithBlanksAroundTheStoredKeyIsSaved)
+// Rows from uploads and older sites, in People and another lookup table:
+// the editor asked for such a row by the key as typed, without blanks, or
+// shown it from the list, opens the row and saves it, its key trimmed (the
+// request fields look typed values up without blanks), and tells the user
+// so; never "Duplicate Value".
+TEST_P(PeopleKeys, ARowWithBlanksAroundTheStoredKeyIsSaved)
 {
     JourneyClient client(0, GetParam());
     SKIP_WITHOUT_SERVER(client);
     struct Case {
+        const QString& table;
+        const QString& keyField;
+        const QString& otherField; // typed into before the save
         QString stored;
         bool fromList; // else asked for by the key without blanks
     };
-    const Case cases[] = {{QStringLiteral(" BLANKY "), false}, {QStringLiteral("TRAILY "), false},
-                          {QStringLiteral("  LEADY"), true}};
+    const Case cases[] = {
+        {tblPeople, fld_Name, fld_First_Name, QStringLiteral(" BLANKY "), false},
+        {tblPeople, fld_Name, fld_First_Name, QStringLiteral("TRAILY "), false},
+        {tblPeople, fld_Name, fld_First_Name, QStringLiteral("  LEADY"), true},
+        {tblExtStat, fld_Ext_Status, fldDescription_, QStringLiteral(" Waiting "), false},
+        {tblExtStat, fld_Ext_Status, fldDescription_, QStringLiteral("Pending "), true},
+    };
     for (const Case& c : cases) {
-        ASSERT_TRUE(storePerson(client, c.stored));
+        ASSERT_TRUE(storeRow(client, c.table, c.keyField, c.stored));
     }
     kest::restoreDeclaredNames();
     ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
@@ -195,10 +211,11 @@ TEST_P(PeopleKeys, APersonWithBlanksAroundTheStoredKeyIsSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.toStdString());
         const QString key = c.stored.trimmed();
-        QPointer<TLookupForm> editor = peopleEditorOn(c.fromList ? QString() : key);
+        ShowLookupEditor(c.table, nullptr, c.fromList ? QString() : key);
+        QPointer<TLookupForm> editor = TLookupForm::Instance();
         ASSERT_NE(editor, nullptr);
         if (c.fromList) {
-            const QStringList listed = shownColumn(*editor->GDlookup, fld_Name);
+            const QStringList listed = shownColumn(*editor->GDlookup, c.keyField);
             const int row = int(listed.indexOf(c.stored));
             ASSERT_GE(row, 0) << listed.join(u'|').toStdString();
             TMyStringGrid& rows = *editor->GDlookup->InnerGrid();
@@ -206,22 +223,20 @@ TEST_P(PeopleKeys, APersonWithBlanksAroundTheStoredKeyIsSaved)
                               QPoint(rows.columnViewportPosition(1) + 5, rows.rowViewportPosition(row) + 3));
             QApplication::processEvents();
         }
-        ASSERT_EQ(editor->Table().State(), dsBrowse) << "the stored person, not a new one";
-        ASSERT_EQ(editor->Table().FieldByName(fld_Name)->AsString(), c.stored);
-        auto* first = qobject_cast<QLineEdit*>(editor->FieldEditor(fld_First_Name));
-        ASSERT_NE(first, nullptr);
-        typeOver(*first, QStringLiteral("Pat"));
+        ASSERT_EQ(editor->Table().State(), dsBrowse) << "the stored row, not a new one";
+        ASSERT_EQ(editor->Table().FieldByName(c.keyField)->AsString(), c.stored);
+        auto* other = qobject_cast<QLineEdit*>(editor->FieldEditor(c.otherField));
+        ASSERT_NE(other, nullptr);
+        typeOver(*other, QStringLiteral("Pat"));
         QTest::mouseClick(editor->SaveButton, Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_EQ(editor->Table().State(), dsBrowse) << "saved";
         EXPECT_EQ(shown.take(), QStringList{QStringLiteral("Key Trimmed: '%1' is saved as '%2': blanks around a value "
                                                            "are no part of it.")
                                                 .arg(c.stored, key)});
-        EXPECT_EQ(client.column(
-                      [] {
-                          return QStringLiteral("select %1 from %2 where %3 = 'Pat'")
-                              .arg(fld_Name, tblPeople, fld_First_Name);
-                      }).filter(key),
+        EXPECT_EQ(client.column([&c] {
+                      return QStringLiteral("select %1 from %2 where %3 = 'Pat'").arg(c.keyField, c.table, c.otherField);
+                  }).filter(key),
                   QStringList{key});
         delete editor.data();
     }
