@@ -5,6 +5,7 @@
 #include "data/services/MsgBox.h"
 #include "platform/sys/Exceptions.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -12,10 +13,12 @@
 
 namespace {
 
-// The PDF file the user chooses for Printer; empty when cancelled.
+// The PDF file the user chooses; empty when cancelled.
 QString askForPdfFile(QWidget* Owner)
 {
-    TQuorSavedlg dialog(Owner);
+    // A window that prints without showing itself (Print Work Request)
+    // leaves the offer over the window the user works in.
+    TQuorSavedlg dialog(Owner != nullptr && Owner->isVisible() ? Owner : QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
     dialog.setWindowTitle(NoPrinterCaption);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Print"));
