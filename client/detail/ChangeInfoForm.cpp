@@ -9,10 +9,10 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
+#include "controls/dialogs/PrintJob.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
-#include "data/gui/PrinterSetup.h"
 #include "data/services/MsgBox.h"
 #include "platform/sys/Exceptions.h"
 
@@ -149,9 +149,9 @@ void TChangeInfoForm::Print()
         TSpeedBtn* button;
         ~Up() { button->SetDown(false); }
     } up{PrintBtn};
-    QPrinter& printer = Printer();
-    printer.setDocName(windowTitle());
-    RichEdit->document()->print(&printer);
+    (void)RunPrintJob(this, windowTitle(), [this](QPrinter& printer) {
+        return PrintTextDocument(*RichEdit->document(), printer) ? TPrintOutcome::Printed : TPrintOutcome::Failed;
+    });
 }
 
 bool TChangeInfoForm::event(QEvent* event)

@@ -1,7 +1,6 @@
 #include "ExportEntry.h"
 
 #include "client/app/WaitCursor.h"
-#include "data/gui/PrinterSetup.h"
 #include "platform/db/Field.h"
 #include "platform/sys/Exceptions.h"
 
@@ -63,11 +62,10 @@ QStringList TExportEntry::MemoLines(const QString& Title, const QString& Text)
     return lines;
 }
 
-void TExportEntry::PrintMemo(const QString& Title, const TField& Field)
+void TExportEntry::PrintMemo(const QString& Title, const TField& Field, QPrinter& printer)
 {
     const TWaitCursor wait;
     const QStringList lines = MemoLines(Title, Field.AsString());
-    QPrinter& printer = Printer();
     printer.setDocName(Title);
     QPainter painter;
     if (!painter.begin(&printer)) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QPrinter;
 class TField;
 
 // Lines := Text cut into paragraphs at each line break (CR LF, CR or LF),
@@ -31,9 +32,8 @@ public:
     // The lines PrintMemo prints: Title, an empty line, then Text wrapped
     // to MaxWidth less the indent, each line after the three-blank indent.
     QStringList MemoLines(const QString& Title, const QString& Text);
-    // Prints the field's text so on the program's printer, in 10-point
-    // fixed-pitch black, with Title as the document's name; the busy cursor
-    // meanwhile. A printer that cannot start or a failed page raises
-    // Exception.
-    void PrintMemo(const QString& Title, const TField& Field);
+    // Prints the field's text so on Printer, in 10-point fixed-pitch black,
+    // with Title as the document's name; the busy cursor meanwhile. A
+    // printer that cannot start or a failed page raises Exception.
+    void PrintMemo(const QString& Title, const TField& Field, QPrinter& Printer);
 };

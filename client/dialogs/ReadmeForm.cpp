@@ -1,5 +1,6 @@
 #include "ReadmeForm.h"
 
+#include "controls/dialogs/PrintJob.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
@@ -81,13 +82,19 @@ std::optional<int> TReadmeForm::NumberToStore() const
 void TReadmeForm::print()
 {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setMinMax(1, 9999);
-    if (kest::execDialog(dialog) != QDialog::Accepted) {
-        return;
-    }
-    viewer_->document()->print(&printer);
+    (void)RunPrintJob(printer, this, windowTitle(), [this](QPrinter& target) {
+        // A system printer is chosen in its own dialog; without one the
+        // PDF file is chosen already.
+        if (target.outputFormat() == QPrinter::NativeFormat) {
+            QPrintDialog dialog(&target, this);
+            dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+            dialog.setMinMax(1, 9999);
+            if (kest::execDialog(dialog) != QDialog::Accepted) {
+                return TPrintOutcome::Cancelled;
+            }
+        }
+        return PrintTextDocument(*viewer_->document(), target) ? TPrintOutcome::Printed : TPrintOutcome::Failed;
+    });
 }
 
 void ShowReadme(bool AtStartup)

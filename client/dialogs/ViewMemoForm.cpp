@@ -14,8 +14,8 @@
 #include "controls/bars/ButtonPanel.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
+#include "controls/dialogs/PrintJob.h"
 #include "controls/edits/KestDBMemo.h"
-#include "data/gui/PrinterSetup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFontDialog>
 #include <QMenuBar>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QVBoxLayout>
 
@@ -255,9 +256,12 @@ void TViewMemoForm::Print()
         return;
     }
     FlushMemo(memoText);
-    Printer().setPageOrientation(QPageLayout::Portrait);
-    TExportEntry entry;
-    entry.PrintMemo(windowTitle(), *field);
+    (void)RunPrintJob(this, windowTitle(), [this, field](QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Portrait);
+        TExportEntry entry;
+        entry.PrintMemo(windowTitle(), *field, printer);
+        return TPrintOutcome::Printed;
+    });
 }
 
 void TViewMemoForm::ChooseFont()

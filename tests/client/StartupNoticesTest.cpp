@@ -4,14 +4,18 @@
 
 #include "client/dialogs/IntroForm.h"
 #include "client/dialogs/ReadmeForm.h"
+#include "controls/dialogs/PrintJob.h"
+#include "controls/dialogs/QuorSavedlg.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/settings/StartupGlobals.h"
+#include "tests/support/PdfFile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -118,6 +122,35 @@ TEST_F(StartupNotices, AMissingReadmeFileIsReportedAndTheViewerStaysEmpty)
     EXPECT_EQ(boxes.shown()[0].caption, "Cannot load readme");
     EXPECT_TRUE(boxes.shown()[0].text.contains("ReadMe.HTM")) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(boxes.shown()[0].icon, kest::BoxIcon::Stop);
+}
+
+// Without a printer the Read Me's Print asks for a PDF file, as every
+// window's Print does, and writes the notes there.
+TEST_F(StartupNotices, ReadmePrintWithoutAPrinterWritesThePdfFileChosen)
+{
+    if (!PrinterNeedsFile(QPrinter())) {
+        GTEST_SKIP() << "this system has a printer";
+    }
+    writeReadme("<p>Release 7 notes</p>");
+    const QString pdf = folder_.file("readme.pdf");
+    QString offer;
+    ScriptedDialogs dialogs;
+    dialogs.then([](QDialog& d) {
+        d.findChild<QPushButton*>("PrintBtn")->click();
+        return int(QDialog::Accepted);
+    });
+    dialogs.then([&](QDialog& d) {
+        offer = d.windowTitle();
+        dynamic_cast<TQuorSavedlg&>(d).selectFile(pdf);
+        return int(QDialog::Accepted);
+    });
+    kest::test::ScriptedBoxes boxes;
+    ShowReadme(false);
+    EXPECT_EQ(dialogs.shownCount(), 2);
+    EXPECT_EQ(offer, "No Installed Printers (PDF)");
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(kest::test::pdfPageCount(pdf), 1);
+    EXPECT_TRUE(kest::test::pdfText(pdf).contains("Release 7 notes"));
 }
 
 TEST_F(StartupNotices, TheWelcomeWindowIsSingleAndCentredOverItsOwnerEachTimeItOpens)

@@ -332,7 +332,7 @@ TEST_F(ChartWindow, ExportsAreWrittenButNeverBecomeTheChartsFile)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file("printed.pdf"));
-    form->PrintChart(printer);
+    EXPECT_TRUE(form->PrintChart(printer));
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     const QByteArray printed = readAll(file("printed.pdf"));
     EXPECT_TRUE(printed.startsWith("%PDF"));

@@ -22,6 +22,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
 #include "controls/dialogs/ErrorForm.h"
+#include "controls/dialogs/PrintJob.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -230,7 +231,7 @@ void TChartForm::buildFileMenu(TCommandBuilder& Build)
                                   ShowMsgBox(QStringLiteral("Print Setup"), e.Message, mtError, 0, mbOK);
                               }
                           });
-    Print1 = Build.Item(*file, Cmd::Print, [this] { PrintChart(Printer()); });
+    Print1 = Build.Item(*file, Cmd::Print, [this] { PrintClick(); });
     file->addSeparator();
     Close1 = Build.Item(*file, Cmd::Close, [this] { close(); });
 }
@@ -652,16 +653,27 @@ void TChartForm::PaintChart(QPainter& Painter, const QRectF& Target)
     DrawChart(Painter, Target, QSizeF(ChartView->size()), ChartView->Scene);
 }
 
-void TChartForm::PrintChart(QPrinter& Printer)
+void TChartForm::PrintClick()
 {
     TButtonHeldDown down(PrintButton);
+    (void)RunPrintJob(this, windowTitle(), [this](QPrinter& printer) {
+        return PrintChart(printer) ? TPrintOutcome::Printed : TPrintOutcome::Failed;
+    });
+}
+
+bool TChartForm::PrintChart(QPrinter& Printer)
+{
     TWaitCursor wait;
     Printer.setPageOrientation(Logic.Settings.Portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
-    QPainter painter(&Printer);
+    QPainter painter;
+    if (!painter.begin(&Printer)) {
+        return false;
+    }
     const QRectF page = painter.viewport();
     // The chart keeps its proportions on the page.
     QSizeF size = QSizeF(ChartView->size()).scaled(page.size(), Qt::KeepAspectRatio);
     PaintChart(painter, QRectF(page.topLeft(), size));
+    return painter.end();
 }
 
 void TChartForm::OpenChartFile(const QString& FileName)

@@ -106,8 +106,11 @@ public:
     QImage ChartImage();
     // Draws the chart as the window lays it out, scaled to fill Target.
     void PaintChart(QPainter& Painter, const QRectF& Target);
-    // Prints the chart on one page of Printer, in the orientation Portrait asks.
-    void PrintChart(QPrinter& Printer);
+    // The Print command: the chart on the program's printer (see RunPrintJob).
+    void PrintClick();
+    // Prints the chart on one page of Printer, in the orientation Portrait
+    // asks; false when the printer did not start or failed.
+    bool PrintChart(QPrinter& Printer);
     void WMAppNotify(int Code);
     void PropertiesButtonClick();
 

@@ -19,6 +19,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
 #include "controls/dialogs/ErrorForm.h"
+#include "controls/dialogs/PrintJob.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/forms/FormKind.h"
 #include "controls/forms/FormList.h"
@@ -975,25 +976,10 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
 
 void TPrtImage::PrintClick()
 {
-    QPrinter& printer = Printer();
-    if (printer.outputFormat() != QPrinter::PdfFormat) {
-        (void)PrintReport(printer);
-        return;
-    }
-    // No printer on this system: the report goes to a PDF file.
-    TQuorSavedlg dialog(this);
-    dialog.setObjectName(QStringLiteral("PrintToFileDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setWindowTitle(QStringLiteral("Print to PDF File"));
-    dialog.setNameFilters({QStringLiteral("PDF Files (*.pdf)")});
-    dialog.SetFileExtensions({QStringLiteral(".pdf")});
-    if (!dialog.Execute()) {
-        return;
-    }
-    const QString previous = printer.outputFileName();
-    printer.setOutputFileName(dialog.FileName());
-    (void)PrintReport(printer);
-    printer.setOutputFileName(previous);
+    // The report names itself on the printer and tells its own outcome.
+    (void)RunPrintJob(this, QString(), [this](QPrinter& printer) {
+        return PrintReport(printer) ? TPrintOutcome::Printed : TPrintOutcome::Cancelled;
+    });
 }
 
 void TPrtImage::WMAppNotify(int Code)
@@ -1073,8 +1059,7 @@ void TPrtImage::resizeEvent(QResizeEvent* Event)
 void TPrtImage::SetPrinterInfo()
 {
     QPrinter& printer = Printer();
-    PrinterInfo->setText(printer.outputFormat() == QPrinter::PdfFormat ? QStringLiteral("No Installed Printers (PDF)")
-                                                                       : printer.printerName());
+    PrinterInfo->setText(printer.outputFormat() == QPrinter::PdfFormat ? NoPrinterCaption : printer.printerName());
 }
 
 bool TPrtImage::event(QEvent* event)

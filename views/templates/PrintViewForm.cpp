@@ -20,6 +20,7 @@
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/bars/ToolRow.h"
+#include "controls/dialogs/PrintJob.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "data/gui/PrinterSetup.h"
@@ -57,6 +58,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QMimeData>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -742,21 +744,17 @@ void TPrintViewForm::Print()
         TSpeedBtn* button;
         ~Up() { button->SetDown(false); }
     } up{PrintBtn};
-    QPrinter& printer = Printer();
-    printer.setDocName(Logic.Caption);
-    if (ShowsHtml()) {
-        HTMLViewer->document()->print(&printer);
-        return;
-    }
-    // The printer is the program's: other windows keep their margins.
-    const QPageLayout layout = printer.pageLayout();
-    struct Restore {
-        QPrinter& printer;
-        QPageLayout layout;
-        ~Restore() { printer.setPageLayout(layout); }
-    } restore{printer, layout};
-    printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
-    RichEdit1->document()->print(&printer);
+    (void)RunPrintJob(this, Logic.Caption, [this](QPrinter& printer) {
+        if (ShowsHtml()) {
+            return PrintTextDocument(*HTMLViewer->document(), printer) ? TPrintOutcome::Printed
+                                                                       : TPrintOutcome::Failed;
+        }
+        // The printer is the program's: other windows keep their margins.
+        const QPageLayout layout = printer.pageLayout();
+        const auto restore = qScopeGuard([&] { printer.setPageLayout(layout); });
+        printer.setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.75), QPageLayout::Inch);
+        return PrintTextDocument(*RichEdit1->document(), printer) ? TPrintOutcome::Printed : TPrintOutcome::Failed;
+    });
 }
 
 bool TPrintViewForm::Save(const QString& FileName)

@@ -1,0 +1,46 @@
+#pragma once
+// One print job of a Print command, the same in every window that prints:
+// on the system's printer, or, when the system has none, on a PDF file the
+// user chooses; never silent. A window passes what it draws:
+//
+//     RunPrintJob(this, windowTitle(), [&](QPrinter& printer) {
+//         return PrintTextDocument(*document(), printer) ? TPrintOutcome::Printed : TPrintOutcome::Failed; });
+
+#include <QString>
+#include <functional>
+
+class QPrinter;
+class QTextDocument;
+class QWidget;
+
+enum class TPrintOutcome {
+    Printed,
+    // Nothing printed and nothing more to say: the user declined, or the
+    // job told the user its own outcome.
+    Cancelled,
+    // The printer did not start or did not take the document.
+    Failed,
+};
+
+// The window caption of the file dialog that stands in for a printer.
+inline const QString NoPrinterCaption = QStringLiteral("No Installed Printers (PDF)");
+
+// Whether Printer has no place to print to: a PDF writer without a file,
+// as the program's printer is when the system has no printer.
+bool PrinterNeedsFile(const QPrinter& Printer);
+
+// Runs Print on Printer under DocName. When Printer needs a file, a save
+// dialog captioned "No Installed Printers (PDF)" asks for a PDF file first
+// (its parent Owner); cancelled, Print is not run and nothing is said. A
+// job that fails (Failed, or an Exception out of Print) is told as "Cannot
+// Print", naming the document and the printer or file. Printer's output
+// file is left as it was. Returns the job's outcome.
+TPrintOutcome RunPrintJob(QPrinter& Printer, QWidget* Owner, const QString& DocName,
+                          const std::function<TPrintOutcome(QPrinter&)>& Print);
+// The same on the program's printer (Printer()).
+TPrintOutcome RunPrintJob(QWidget* Owner, const QString& DocName,
+                          const std::function<TPrintOutcome(QPrinter&)>& Print);
+
+// Prints Document on Printer with its pages laid out by the document;
+// false when the printer did not start or failed on the way.
+bool PrintTextDocument(const QTextDocument& Document, QPrinter& Printer);
