@@ -395,6 +395,10 @@ void TProbForm::Refresh1Click()
 
 void TProbForm::DataLogpdoxDataChange()
 {
+    // Every move of the window passes here (Replace, Find Next, Goto, Next,
+    // Prior, a list's click), on either server: the title follows at once,
+    // also when a refresh during the move already took the new request.
+    setWindowTitle(GetCaptionText({}));
     const int id = ShownRequestID();
     if (id == displayedID_) {
         return;
