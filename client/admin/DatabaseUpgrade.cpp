@@ -1,5 +1,6 @@
 #include "DatabaseUpgrade.h"
 
+#include "client/app/ReleaseOnClose.h"
 #include "client/app/StartupConfig.h"
 #include "data/services/GeneralUtils.h"
 #include "data/services/MsgBox.h"
@@ -106,16 +107,23 @@ TDatabaseUpgrade::TDatabaseUpgrade(int Level) : TargetDir(programState().Databas
 
 TDatabaseUpgrade::~TDatabaseUpgrade()
 {
+    // Each table is let go of on its own: one that cannot be closed (its
+    // server gone) is reported and keeps neither the others open nor the
+    // exception going out of the destructor.
     for (auto& [name, table] : tables_) {
-        table->Close();
+        ReleaseOnClose({[&table = table] { table->Close(); }});
     }
-    if (people_ != nullptr) {
-        people_->Close();
-    }
-    tables_.clear();
-    if (target_) {
-        target_->Close();
-    }
+    ReleaseOnClose({[this] {
+                        if (people_ != nullptr) {
+                            people_->Close();
+                        }
+                    },
+                    [this] { tables_.clear(); },
+                    [this] {
+                        if (target_) {
+                            target_->Close();
+                        }
+                    }});
 }
 
 bool TDatabaseUpgrade::inLookups(const QString& TableName) const

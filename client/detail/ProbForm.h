@@ -356,6 +356,10 @@ private:
     bool toolEventFilter(QObject* watched, QEvent* event);
     void FormCreate(kest::TRequestRef Requested, bool Show);
     void openTables();
+    // Opens the request and note tables again with ReadOnly (another
+    // user's rights), on the request shown before; false when they could
+    // not be opened.
+    bool reopenTables(bool ReadOnly);
     void updateModeButtons();
     void applyMode(TProbMode Mode);
     void setFindCommands(bool Enabled);

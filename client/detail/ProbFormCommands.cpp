@@ -241,35 +241,21 @@ void TProbForm::ApplyRights()
 {
     const TProbRights r = RightsFor(programState().Permissions.Rights(), programState().Permissions.Level());
     // The menu items and the tool bar follow the command table (below, with
-    // the record commands); the page buttons follow the rights here.
-    for (TSpeedBtn* b : {AddCommentButton, DeleteMemoButton, ClearMarkButton, AddRelButton}) {
+    // the record commands); the page buttons follow the rights here, Delete
+    // and Clear with the notes at the end (there must be a note to delete,
+    // a mark to clear).
+    for (TSpeedBtn* b : {AddCommentButton, AddRelButton}) {
         b->setEnabled(r.EditCommands);
     }
+    ClearMarkButton->setEnabled(false);
     EnableAdminMenus(this, true);
 
-    // The tables are opened again only when their read-only state must change.
-    const bool editing = IsEditing(&TabLog);
-    const QString shown = log_ID->text();
-    bool reopened = false;
-    for (TFilterTable* t : {&TabComments, &TabLog}) {
-        if (t->ReadOnly() == r.TablesReadOnly || (t == &TabLog && editing)) {
-            continue;
-        }
-        const bool wasActive = t->Active();
-        t->Close();
-        t->SetReadOnly(r.TablesReadOnly);
-        if (wasActive && !OpenTableChecked(*t)) {
-            close();
-            return;
-        }
-        reopened = true;
-    }
-    if (reopened && !editing && !shown.isEmpty()) {
-        bool ok = false;
-        const int id = shown.toInt(&ok);
-        if (ok) {
-            GotoRequest(id);
-        }
+    // The tables are opened again only when their read-only state must
+    // change: a window kept from another user's session.
+    if (!IsEditing(&TabLog) && (TabLog.ReadOnly() != r.TablesReadOnly || TabComments.ReadOnly() != r.TablesReadOnly)
+        && !reopenTables(r.TablesReadOnly)) {
+        close();
+        return;
     }
     if (!Com_COMMENT->hasFocus()) {
         SetControlEditColour(Com_COMMENT);
@@ -279,6 +265,48 @@ void TProbForm::ApplyRights()
     } else {
         EnableRecordCommands(false);
     }
+    RefreshTabCaptions();
+    if (Notes) {
+        Notes->UpdateClearMarkButton();
+    }
+}
+
+bool TProbForm::reopenTables(bool ReadOnly)
+{
+    // Closing the request table ends the notes' range and its open lands
+    // on the first request with fields made anew: the notes, the labels
+    // and the record are put back whole before anything is shown, or the
+    // tabs would count every note of the site and name fields by their
+    // column names, and stay so when the first request was the one shown.
+    const int shown = ShownRequestID();
+    const bool wasReady = Ready;
+    Ready = false;
+    struct Restore {
+        bool& ready;
+        bool value;
+        ~Restore() { ready = value; }
+    } restore{Ready, wasReady};
+    const bool logActive = TabLog.Active();
+    const bool notesActive = TabComments.Active();
+    TabComments.Close();
+    TabLog.Close();
+    TabLog.SetReadOnly(ReadOnly);
+    TabComments.SetReadOnly(ReadOnly);
+    if ((logActive && !OpenTableChecked(TabLog)) || (notesActive && !OpenTableChecked(TabComments))) {
+        return false;
+    }
+    TMyAppUtils::ApplyLogFieldVisibility(TabLog);
+    if (FormInfo.Rules) {
+        FormInfo.Rules->LoadRules(TabLog, this);
+    }
+    if (shown != 0) {
+        GotoRequest(shown);
+    }
+    Ready = wasReady;
+    if (Ready) {
+        RefreshDisplay();
+    }
+    return true;
 }
 
 // ---- navigation ----
@@ -367,6 +395,10 @@ void TProbForm::Refresh1Click()
 
 void TProbForm::DataLogpdoxDataChange()
 {
+    // Every move of the window passes here (Replace, Find Next, Goto, Next,
+    // Prior, a list's click), on either server: the title follows at once,
+    // also when a refresh during the move already took the new request.
+    setWindowTitle(GetCaptionText({}));
     const int id = ShownRequestID();
     if (id == displayedID_) {
         return;

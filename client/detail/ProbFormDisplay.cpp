@@ -25,7 +25,11 @@ using namespace kest::detail;
 QString TProbForm::GetCaptionText(const QString& Title) const
 {
     const TPendingRelation& pending = SaveRules ? SaveRules->PendingRelation() : TPendingRelation();
-    return CaptionText(TabLog.Active(), ProbModeOf(TabLog.State()), log_ID ? log_ID->text() : QString(), pending,
+    // From the record, not the ID editor: a refresh made while a move is
+    // still being told to the editors would otherwise name the request
+    // the window left.
+    const int id = ShownRequestID();
+    return CaptionText(TabLog.Active(), ProbModeOf(TabLog.State()), id != 0 ? QString::number(id) : QString(), pending,
                        Title.isEmpty() && pending.IsSet() ? pending.SourceTitle : Title);
 }
 

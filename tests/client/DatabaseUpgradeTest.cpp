@@ -16,6 +16,7 @@
 #include "data/tables/TableRebuilder.h"
 #include "data/views/FilterTable.h"
 #include "data/routines/CheckedOpen.h"
+#include "platform/db/DBErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
@@ -387,6 +388,27 @@ TEST_F(DatabaseUpgrade, FailureMidwayLeavesLevelZeroAndCanBeRepeated)
     auto upgrade = decided();
     EXPECT_TRUE(upgrade->Upgrade(*programState().SystemSettings));
     EXPECT_EQ(levelSettings()[0], "1");
+}
+
+// An upgrade let go of while a table cannot be closed (its server gone)
+// says so once and ends; nothing leaves its destructor.
+TEST_F(DatabaseUpgrade, ATableThatCannotBeClosedIsReportedWhenTheUpgradeGoes)
+{
+    kest::test::ScriptedBoxes boxes;
+    boxes.setDefaultAnswer(kest::IdOk);
+    {
+        auto upgrade = decided();
+        people_.Open();
+        people_.BeforeClose = [](TDataSet&) {
+            throw EDBEngineError(kest::db::errc::EngineError, QStringLiteral("server closed the connection"));
+        };
+    }
+    people_.BeforeClose = nullptr;
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.contains(QLatin1String("server closed the connection")))
+        << boxes.shown().first().text.toStdString();
+    EXPECT_TRUE(people_.Active()) << "the table that failed is left as it was";
+    people_.Close();
 }
 
 // The next start at level 1 looks for the database in [Settings]
