@@ -379,6 +379,9 @@ void tabs(benchmark::internal::Benchmark* b)
             b->Args({tab, server});
         }
     }
+    // The server's work is not the program's CPU time: runs are as many as
+    // the wall-clock time allows.
+    b->UseRealTime();
     b->Unit(benchmark::kMillisecond);
 }
 
