@@ -395,13 +395,13 @@ int main(int argc, char** argv)
 {
     return kest::bench::runWithRatios(argc, argv, "view",
                                       {
-                                          {"Open Requests", "View_Open/0/0", "Plain_Open/0/0"},
-                                          {"Open Requests count", "View_Open/0/0", "Plain_Count/0/0"},
-                                          {"All Requests", "View_Open/1/0", "Plain_Open/1/0"},
-                                          {"All Requests count", "View_Open/1/0", "Plain_Count/1/0"},
-                                          {"Open Requests, SQL mode", "View_Open/0/1", "Plain_Open/0/1"},
-                                          {"Open Requests count, SQL mode", "View_Open/0/1", "Plain_Count/0/1"},
-                                          {"All Requests, SQL mode", "View_Open/1/1", "Plain_Open/1/1"},
-                                          {"All Requests count, SQL mode", "View_Open/1/1", "Plain_Count/1/1"},
+                                          {"Open Requests", "View_Open/0/0/real_time", "Plain_Open/0/0/real_time"},
+                                          {"Open Requests count", "View_Open/0/0/real_time", "Plain_Count/0/0/real_time"},
+                                          {"All Requests", "View_Open/1/0/real_time", "Plain_Open/1/0/real_time"},
+                                          {"All Requests count", "View_Open/1/0/real_time", "Plain_Count/1/0/real_time"},
+                                          {"Open Requests, SQL mode", "View_Open/0/1/real_time", "Plain_Open/0/1/real_time"},
+                                          {"Open Requests count, SQL mode", "View_Open/0/1/real_time", "Plain_Count/0/1/real_time"},
+                                          {"All Requests, SQL mode", "View_Open/1/1/real_time", "Plain_Open/1/1/real_time"},
+                                          {"All Requests count, SQL mode", "View_Open/1/1/real_time", "Plain_Count/1/1/real_time"},
                                       });
 }
