@@ -44,6 +44,7 @@ PROGRAMS = [
     {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_browse_bench", "kind": "ratio", "sized": True, "quick": ""},
+    {"name": "kest_tabopen_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_export_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_detail_save_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": ""},

@@ -259,17 +259,7 @@ int TFilterTable::RecNum()
     if (sortOrFilter_) {
         return int(KeyList.size());
     }
-    if (!TTable::Active()) {
-        return 0;
-    }
-    if (useQuery_ && AnchorSpacing() > 0 && KnownRecordCount() < 0) {
-        // Counting walks the range anyway: its anchors are read with it,
-        // before the scroll bar is dragged.
-        const int count = RecordCount();
-        readBrowseAnchors(browseStamp(count));
-        return count;
-    }
-    return RecordCount();
+    return TTable::Active() ? RecordCount() : 0;
 }
 
 int TFilterTable::RecNumAtMost(int Limit)

@@ -393,9 +393,9 @@ private:
     // stays the same.
     QString browseStamp(qint64 Total);
     // Every AnchorSpacing-th ID of the view in its order, from its first
-    // row, read in one statement when the view's count is taken (or for
-    // the first far position after a change), and the stamp they were
-    // read at.
+    // row, read in one statement for the first far position (after the
+    // view opened or changed; opening reads only the count), and the stamp
+    // they were read at.
     QVariantList browseAnchors_;
     QString browseAnchorsStamp_;
     // Reads them unless they are those of the stamp.

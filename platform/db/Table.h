@@ -105,10 +105,10 @@ public:
     // others' columns are null.
     using RecordVisitor = std::function<void(const kest::db::Statement& Record, int Index)>;
     int ReadRecords(int RecNo, int Count, const RecordVisitor& Visit, const QStringList& Fields = {});
-    // Rows apart of the places its count keeps in the range, so that
-    // ReadRecords and moves to a far record number walk at most that many
-    // rows, however long the range (see TableCursor::setAnchorSpacing);
-    // 0 (the default) keeps none.
+    // Rows apart of the places kept in the range once a far record is first
+    // asked for, so that ReadRecords and moves to a far record number walk
+    // at most that many rows, however long the range (see
+    // TableCursor::setAnchorSpacing); 0 (the default) keeps none.
     int AnchorSpacing() const { return anchorSpacing_; }
     void SetAnchorSpacing(int Rows);
     // For a walk straight along the records (Next after Next): the values

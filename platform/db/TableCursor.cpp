@@ -920,22 +920,26 @@ int TableCursor::recordCount()
     if (countHolds()) {
         return count_;
     }
-    if (anchorSpacing_ > 0) {
-        countWithAnchors();
-    } else {
-        anchors_.clear();
-        QVariantList binds;
-        const QString range = rangeWhere(binds);
-        QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
-        if (!range.isEmpty()) {
-            sql += QLatin1String(" WHERE ") + range;
-        }
-        const qint64 others = othersStamp();
-        auto r = run(c_, sql, binds);
-        count_ = int(r.stmt->int64(0));
-        countSeen_ = c_.writeCount();
-        countOthers_ = others;
+    // The server counts the range far faster than a walk of its keys, so the
+    // anchors are left to the first far move that needs them (anchorsFor).
+    anchors_.clear();
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(info_->name);
+    if (blanksApart() && rangeEnd_.size() == 1) {
+        // "At most the end, or blank" is no index range: the database
+        // filters every row of the index, or merges the rows of two seeks.
+        // The rows with a value and the blanks are two seeks counted apart.
+        const QString valued = rangeWhere(binds, true);
+        const QString blanks = rangeWhere(binds) + QLatin1String(" AND ") + blankPart(true, binds);
+        sql = QStringLiteral("SELECT (%1 WHERE %2) + (%1 WHERE %3)").arg(sql, valued, blanks);
+    } else if (const QString range = rangeWhere(binds); !range.isEmpty()) {
+        sql += QLatin1String(" WHERE ") + range;
     }
+    const qint64 others = othersStamp();
+    auto r = run(c_, sql, binds);
+    count_ = int(r.stmt->int64(0));
+    countSeen_ = c_.writeCount();
+    countOthers_ = others;
     return count_;
 }
 

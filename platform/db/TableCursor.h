@@ -46,13 +46,15 @@ public:
     void setRange(const QVariantList& start, const QVariantList& end);
     void clearRange();
     bool hasRange() const { return !rangeStart_.isEmpty() || !rangeEnd_.isEmpty(); }
-    // With a spacing above 0, counting the range walks its keys in order
-    // and keeps the key of every spacing-th row (an anchor), so that a
-    // record number far from any row read (a scroll bar dragged) is reached
-    // from the nearest anchor by a walk shorter than the spacing, however
-    // long the range. Anchors hold while the count they came with does and
-    // nothing was written; a far move taken after a write walks the range
-    // once more for new ones. 0 (the default) counts without them.
+    // With a spacing above 0, the first move to a record number far from
+    // any row read (a scroll bar dragged) walks the range's keys in order
+    // once and keeps the key of every spacing-th row (an anchor); that move
+    // and the later ones are reached from the nearest anchor by a walk
+    // shorter than the spacing, however long the range. The count alone
+    // never walks: opening a long range costs its count. Anchors hold while
+    // the count they came with does and nothing was written; a far move
+    // taken after a write walks the range once more for new ones. 0 (the
+    // default) keeps none.
     void setAnchorSpacing(int spacing);
     // Orders the text columns that the order takes without regard to case
     // alphabetically instead (the driver's alphabeticalSuffix), for a list
@@ -230,8 +232,8 @@ private:
     // Keeps the mark first, dropping the oldest beyond a dozen.
     void addLandmark(const Landmark& mark);
 
-    // Records 1, 1 + spacing, 1 + 2 spacing ... of the range, taken with the
-    // count (see setAnchorSpacing).
+    // Records 1, 1 + spacing, 1 + 2 spacing ... of the range, taken by the
+    // first far move (see setAnchorSpacing).
     int anchorSpacing_ = 0;
     std::vector<Landmark> anchors_;
     // Counts the range by walking its keys, keeping the anchors.
