@@ -618,7 +618,11 @@ void TChangeDocument::Render(QTextDocument& Document) const
     title.setFontWeight(QFont::Bold);
     title.setForeground(QColor(0, 0, 128));
     cursor.setBlockFormat(titleFormat);
-    cursor.insertText(QStringLiteral("Change History: ") + itemID_ + QLatin1Char(' ') + itemTitle_, title);
+    // Cut as every document shows a one-line value: a megabyte of title
+    // took seconds to lay out.
+    cursor.insertText(QStringLiteral("Change History: ") + itemID_ + QLatin1Char(' ')
+                          + kest::CutText(itemTitle_, kest::ShownValueLength),
+                      title);
 
     QTextCharFormat header = text;
     header.setFontWeight(QFont::Bold);

@@ -11,6 +11,9 @@
 #include "DetailJourney.h"
 
 #include "client/detail/ChangeInfoForm.h"
+#include "controls/bars/QuorStatus.h"
+#include "controls/bars/SmartStatusBar.h"
+#include "controls/edits/QuorRichEdit.h"
 #include "client/lookups/LookupForm.h"
 #include "data/services/ShownText.h"
 #include "views/templates/PrintViewForm.h"
@@ -18,6 +21,7 @@
 #include <QClipboard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTemporaryDir>
 
 namespace kest::test {
@@ -244,7 +248,8 @@ TEST_P(LongValue, AMegabyteTitleLeavesTheOtherColumnsOnTheScreen)
 void expectCaption(const QString& caption, const QString& expected)
 {
     EXPECT_TRUE(caption == expected) << caption.size() << " characters, ending \"" << caption.right(40).toStdString()
-                                     << "\", for \"" << expected.toStdString() << '"';
+                                     << "\", for " << expected.size() << " ending \"" << expected.right(40).toStdString()
+                                     << '"';
 }
 
 TEST_P(LongValue, AMegabyteTitleIsCutInTheTitlesOfTheWindowsThatNameItsRequest)
@@ -253,8 +258,26 @@ TEST_P(LongValue, AMegabyteTitleIsCutInTheTitlesOfTheWindowsThatNameItsRequest)
     SKIP_WITHOUT_SERVER(client);
     const QString title = longValue(MegabyteLength);
     writeLongValues(client, title);
+    // The user who logs in carries it as his last name.
+    if (GetParam() == ServerKind::Sql) {
+        client.exec([&title] {
+            return QStringLiteral("alter table %1 alter column %2 type varchar(%3)")
+                .arg(tblPeople, fld_Last_Name)
+                .arg(2 * title.size());
+        });
+    }
+    client.exec(
+        [] { return QStringLiteral("update %1 set %2 = :name where %3 = 'TESTER'").arg(tblPeople, fld_Last_Name, fld_Name); },
+        {{QStringLiteral("name"), title}});
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
+    {
+        SCOPED_TRACE("the status line's user");
+        const QString shown = main->StatusBar()->GetInfoPanel()->Text();
+        EXPECT_TRUE(shown.size() <= TitleFieldLength + 3 && shown.endsWith(QStringLiteral("..."))
+                    && title.startsWith(shown.section(u' ', 1, -1).chopped(3)))
+            << shown.size() << " characters, ending \"" << shown.right(40).toStdString() << '"';
+    }
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
     const int row = rowShowing(*main->Grid, fld_Title, kest::CutText(title, kest::ShownValueLength));
     ASSERT_GE(row, 0);
@@ -282,6 +305,10 @@ TEST_P(LongValue, AMegabyteTitleIsCutInTheTitlesOfTheWindowsThatNameItsRequest)
         TChangeInfoForm* history = ::ChangeInfoForm();
         ASSERT_NE(history, nullptr);
         expectCaption(history->windowTitle(), QStringLiteral("Change History - ") + id + u' ' + cut);
+        // The document's heading shows it as a document does.
+        ASSERT_TRUE(waitUntil([history] { return !history->RichEdit->toPlainText().isEmpty(); }));
+        expectCaption(history->RichEdit->document()->firstBlock().text(),
+                      QStringLiteral("Change History: ") + id + u' ' + kest::CutText(title, kest::ShownValueLength));
         history->close();
     }
     if (GetParam() == ServerKind::Shared) {
