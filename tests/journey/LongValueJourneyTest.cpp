@@ -234,10 +234,16 @@ TEST_P(LongValue, AMegabyteTitleLeavesTheOtherColumnsOnTheScreen)
         SCOPED_TRACE("list window");
         QPointer<TCrossTabForm> list = openByButton(*main, QStringLiteral("ListButton"));
         ASSERT_NE(list, nullptr);
-        if (!list->Grid->SqueezeColumns()) {
+        // As wide as the screen, as a user widens it to see more, its
+        // columns then sized to their texts with the Size button.
+        list->resize(list->screen()->availableGeometry().width(), list->height());
+        QApplication::processEvents();
+        if (list->Grid->SqueezeColumns()) {
             QTest::mouseClick(list->SizeButton, Qt::LeftButton);
             QApplication::processEvents();
         }
+        QTest::mouseClick(list->SizeButton, Qt::LeftButton);
+        QApplication::processEvents();
         expectColumnsOnScreen(*list->Grid);
         list->View().SetViewChanged(false);
         delete list.data();
