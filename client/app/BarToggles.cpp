@@ -2,6 +2,7 @@
 
 #include "controls/bars/QuorStatus.h"
 #include "controls/forms/QuorForm.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 
 #include <QAction>
@@ -36,8 +37,11 @@ void UpdateUserPanel(TQuorForm& Form)
         return;
     }
     TSmartStatusPanel* info = status->GetInfoPanel();
-    if (info != nullptr && info->Text() != programState().LoginInfo.FullName) {
-        info->SetText(programState().LoginInfo.FullName);
+    // A name far longer than its fields comes only from outside the
+    // program: the panel, sized to its text, would push the others away.
+    const QString name = kest::CaptionValue(programState().LoginInfo.FullName);
+    if (info != nullptr && info->Text() != name) {
+        info->SetText(name);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/gui/Rules.h"
 #include "data/services/GeneralUtils.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/KestDB.h"
@@ -247,7 +248,7 @@ void TChangeDocument::SetItem(const QString& ItemID)
 
 QString TChangeDocument::Caption() const
 {
-    return QStringLiteral("Change History - ") + itemID_ + QLatin1Char(' ') + itemTitle_;
+    return QStringLiteral("Change History - ") + itemID_ + QLatin1Char(' ') + kest::CaptionValue(itemTitle_);
 }
 
 void TChangeDocument::Load()
@@ -617,7 +618,11 @@ void TChangeDocument::Render(QTextDocument& Document) const
     title.setFontWeight(QFont::Bold);
     title.setForeground(QColor(0, 0, 128));
     cursor.setBlockFormat(titleFormat);
-    cursor.insertText(QStringLiteral("Change History: ") + itemID_ + QLatin1Char(' ') + itemTitle_, title);
+    // Cut as every document shows a one-line value: a megabyte of title
+    // took seconds to lay out.
+    cursor.insertText(QStringLiteral("Change History: ") + itemID_ + QLatin1Char(' ')
+                          + kest::CutText(itemTitle_, kest::ShownValueLength),
+                      title);
 
     QTextCharFormat header = text;
     header.setFontWeight(QFont::Bold);

@@ -1,5 +1,7 @@
 #include "ProbDisplay.h"
 
+#include "data/services/ShownText.h"
+
 #include <QStringList>
 
 namespace kest::detail {
@@ -18,7 +20,7 @@ QString CaptionText(bool Open, TProbMode Mode, const QString& ID, const TPending
     }
     static const char* const kinds[] = {"Peer of ", "Child of ", "Parent of "};
     const int kind = Pending.Kind >= 0 && Pending.Kind <= 2 ? Pending.Kind : 0;
-    return QLatin1String(kinds[kind]) + Pending.SourceID + QStringLiteral(" - ") + Title;
+    return QLatin1String(kinds[kind]) + Pending.SourceID + QStringLiteral(" - ") + kest::CaptionValue(Title);
 }
 
 TMarker FlagMarker(int Flag, const QString& FlaggedByName)

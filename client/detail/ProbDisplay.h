@@ -15,7 +15,8 @@ namespace kest::detail {
 // The window caption (GetCaptionText): "Work Request" while the table is
 // closed, "Work Request " + ID while browsing or editing, "New Work
 // Request" for a new request, or "Peer of " / "Child of " / "Parent of " +
-// the source ID + " - " + Title while a relative is entered.
+// the source ID + " - " + Title (cut as a caption's value) while a
+// relative is entered.
 QString CaptionText(bool Open, TProbMode Mode, const QString& ID, const TPendingRelation& Pending,
                     const QString& Title);
 

@@ -16,6 +16,7 @@
 #include "controls/bars/ToolRow.h"
 #include "controls/dialogs/PrintJob.h"
 #include "controls/edits/KestDBMemo.h"
+#include "data/services/ShownText.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -49,7 +50,7 @@ QString MemoWindowCaption(const QString& ProviderText, const TField* MemoField, 
         caption = MemoField != nullptr ? MemoField->DisplayLabel() : QStringLiteral("Notes");
     }
     if (CaptionField != nullptr && !CaptionField->AsString().isEmpty()) {
-        caption += QLatin1Char(' ') + CaptionField->AsString();
+        caption += QLatin1Char(' ') + kest::CaptionValue(CaptionField->AsString());
     }
     return caption;
 }

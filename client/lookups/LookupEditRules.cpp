@@ -1,5 +1,6 @@
 #include "LookupEditRules.h"
 
+#include "data/services/ShownText.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/KestDB.h"
 #include "platform/db/TextOrder.h"
@@ -164,7 +165,9 @@ QString TitleText(TLookupState State, const QString& Key)
         return QStringLiteral("New");
     case TLookupState::Browse:
     case TLookupState::Edit:
-        return Key;
+        // A key far longer than its field comes only from outside the
+        // program; the status line and the window's caption show it cut.
+        return kest::CaptionValue(Key);
     default:
         return QString();
     }

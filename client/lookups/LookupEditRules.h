@@ -87,7 +87,8 @@ TLookupCommands LookupCommands(bool Value, bool CanEdit, bool AdminRow, TLookupS
 
 // The record mode shown in the status bar: "View", "Edit" or "New".
 QString ModeText(TLookupState State);
-// The title: "New" while inserting, the key while browsing or editing.
+// The title: "New" while inserting, the key (cut at
+// kest::CaptionValueLength) while browsing or editing.
 QString TitleText(TLookupState State, const QString& Key);
 // The window's caption: title + " - " + label + " Table"; label + " Table"
 // alone when the title is empty.

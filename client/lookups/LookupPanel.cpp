@@ -18,6 +18,7 @@
 #include "controls/grid/FilterDBGrid.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
+#include "data/services/ShownText.h"
 #include "data/settings/Globals.h"
 #include "data/settings/ProgramState.h"
 #include "data/tables/FieldTags.h"
@@ -258,7 +259,7 @@ void TLookupForm::ShowNotesButtonClick()
         const QString label = memoField != nullptr ? memoField->DisplayLabel() : QStringLiteral("Notes");
         memoViewer_->SetCaptionSource([this, label](TViewMemoForm*, QString& Caption) {
             Caption = State() == TLookupState::Insert ? QStringLiteral("New ") + label + QStringLiteral(" Notes")
-                                                      : currentKey() + QStringLiteral(" Notes");
+                                                      : kest::CaptionValue(currentKey()) + QStringLiteral(" Notes");
         });
     }
 }

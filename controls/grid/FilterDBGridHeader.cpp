@@ -19,6 +19,8 @@
 
 namespace {
 
+// The most characters a column is sized for: a request title's length.
+constexpr int kWidestColumnChars = 60;
 constexpr int kGridLineWidth = 1;
 // Texts whose widths are kept; past this the list starts again, so a long
 // walk through a large view does not keep every text it showed.
@@ -128,11 +130,13 @@ bool TFilterDBGrid::SizeColumns()
         } else if (f->DataType() == ftDateTime) {
             chars = 15;
         }
-        // A column stays within the list's width (or 80 characters, in a
-        // narrower list): sized to a value far longer than its field (from
-        // an upload), or to a field thousands of characters long, it would
-        // be thousands of pixels wide.
-        const int widest = std::max(grid_->viewport()->width(), 80 * k);
+        // A column is at most as wide as the longest title the program
+        // writes, however long its values or its field: sized to a value
+        // far longer than its field (from an upload or another program) or
+        // to a field the site widened, it took the list's whole width, and
+        // a window fitted to its list grew with it until every other column
+        // had left the screen.
+        const int widest = kWidestColumnChars * k + 5;
         int w = std::min(squeezeColumns_ ? ColumnTextWidth(i) : chars * k + 5, widest);
         w = std::max(w, captionWidth);
         if (i == 0) {

@@ -14,6 +14,11 @@ QString CutText(const QString& Text, int Length)
     return Text.left(keep) + QLatin1String(CutMark);
 }
 
+QString CaptionValue(const QString& Value)
+{
+    return CutText(Value, CaptionValueLength);
+}
+
 bool MayBeCut(const QString& Shown, int Length)
 {
     const qsizetype mark = qsizetype(sizeof(CutMark) - 1);

@@ -13,10 +13,17 @@ namespace kest {
 inline constexpr int ShownValueLength = 4000;
 // The mark that ends a cut text.
 inline constexpr char CutMark[] = "...";
+// The most characters of a one-line value a caption shows (a window's
+// title, a tab, a status line): what a request's title holds when the
+// program writes it, on either server, whatever size the site gave the
+// column on its own.
+inline constexpr int CaptionValueLength = 60;
 
 // Text itself when it has at most Length characters, else its first Length
 // characters (a pair of surrogates is never split) followed by CutMark.
 QString CutText(const QString& Text, int Length);
+// Value cut at CaptionValueLength, for a caption.
+QString CaptionValue(const QString& Value);
 // Whether Shown may be a text that CutText cut at Length (a text that long
 // ending in CutMark): only then is the whole value to be read again.
 bool MayBeCut(const QString& Shown, int Length);

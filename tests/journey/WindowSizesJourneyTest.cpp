@@ -27,6 +27,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -262,7 +263,7 @@ TEST(WindowSizes, TheChangeHistoryShowsWholeLines)
 }
 
 // Each box of the lookup editor's field panel, on every table it sets up:
-// its right edge within the panel's visible width.
+// wholly within the panel's visible width, over no label.
 TEST(WindowSizes, TheLookupEditorsBoxesStayInsideItsWindow)
 {
     JourneyClient client(3);
@@ -278,8 +279,8 @@ TEST(WindowSizes, TheLookupEditorsBoxesStayInsideItsWindow)
     QPointer<TLookupForm> editor = peopleEditorOn(QStringLiteral("TESTER"));
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->width(), 600);
-    int widest = 0;
-    // As it opens, and in a window made wider: the column reaches 386 at most.
+    // As it opens, and in a window made wider: every box wholly in sight,
+    // right of the labels, and nothing to scroll sideways to.
     for (const int width : {600, 900}) {
         editor->resize(width, editor->height());
         for (const QString& name : names) {
@@ -292,16 +293,22 @@ TEST(WindowSizes, TheLookupEditorsBoxesStayInsideItsWindow)
             ASSERT_GT(panel->CountRows(), 0);
             const int visible = panel->viewport()->width();
             EXPECT_LE(panel->mapTo(editor, QPoint(visible, 0)).x(), editor->width());
+            EXPECT_EQ(panel->horizontalScrollBar()->maximum(), 0) << "a box runs past the panel's right edge";
             for (QWidget* box : panel->Content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
                 if (box->isHidden() || DataControlField(box) == nullptr) {
                     continue;
                 }
-                EXPECT_LE(box->geometry().right(), visible) << DataControlField(box)->FieldName().toStdString();
-                widest = std::max(widest, box->width());
+                const std::string field = DataControlField(box)->FieldName().toStdString();
+                EXPECT_GE(box->geometry().left(), 0) << field;
+                EXPECT_LE(box->geometry().right(), visible) << field;
+                EXPECT_GT(box->width(), 0) << field;
+                for (const QLabel* label : panel->Content()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+                    EXPECT_FALSE(label->isVisible() && label->geometry().intersects(box->geometry()))
+                        << field << " lies over the label " << label->text().toStdString();
+                }
             }
         }
     }
-    EXPECT_EQ(widest, 386) << "the widest box in the wide window";
 }
 
 TEST(WindowSizes, TheFormCustomisationDialogOpensOverTheDetailWindow)

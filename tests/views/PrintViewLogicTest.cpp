@@ -135,6 +135,7 @@ TEST(PrintViewLogic, OpenFilesAreNewSafelyNamedFilesOfTheFolder)
 TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
 {
     const QString longView(kest::ShownValueLength + 1, u'v');
+    const QString longCaption(kest::CaptionValueLength + 1, u'c');
     const struct {
         const char* name;
         const char* key;
@@ -156,6 +157,8 @@ TEST(PrintViewLogic, TheWindowTitleCutsATitleLongerThanItsField)
          longView.left(kest::ShownValueLength) + QStringLiteral("... - Detail")},
         {"another table's caption", "7", 0, QStringLiteral("7  0123456789A"),
          QStringLiteral("7  0123456789A - Detail")},
+        {"another table's caption past what a caption shows", "7", 0, longCaption,
+         longCaption.left(kest::CaptionValueLength) + QStringLiteral("... - Detail")},
         {"every record of a view without a title: the document's title", "", 10, QString(),
          QStringLiteral("All ID Detail")},
         {"a record without a caption", "7", 10, QStringLiteral(" "), QStringLiteral("Detail")},

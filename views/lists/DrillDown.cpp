@@ -1,5 +1,6 @@
 #include "DrillDown.h"
 
+#include "data/services/ShownText.h"
 #include "data/views/Crosstab.h"
 #include "data/views/FilterNavigation.h"
 #include "platform/db/DBErrors.h"
@@ -100,7 +101,8 @@ void addCondition(TFilterTable& View, TField& Source, const CellValue& Value)
 
 QString quoted(const CellValue& Value)
 {
-    return Value.Blank ? Value.Shown : u'\'' + Value.Shown + u'\'';
+    // The list window's title names the value: cut as a caption's.
+    return Value.Blank ? Value.Shown : u'\'' + kest::CaptionValue(Value.Shown) + u'\'';
 }
 
 } // namespace

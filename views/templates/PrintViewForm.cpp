@@ -66,6 +66,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -850,7 +851,10 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     logic.Caption = Caption;
     form->EditCallback = std::move(EditCallback);
     if (const TField* title = DataSet.FindField(fld_Title); title != nullptr && title->DataType() == ftString) {
-        logic.TitleLength = title->Size();
+        // The field's own length, but never more than a caption shows: a
+        // site may have widened the column on its server.
+        logic.TitleLength = title->Size() > 0 ? std::min(title->Size(), kest::CaptionValueLength)
+                                              : kest::CaptionValueLength;
     }
     for (int i = 0; i < DataSet.FieldCount(); ++i) {
         if (DataSet.Fields(i)->Visible()) {

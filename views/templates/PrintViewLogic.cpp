@@ -16,10 +16,13 @@ QString TPrintViewLogic::WindowCaption() const
     if (Caption.trimmed().isEmpty()) {
         return PrintAll() ? AllRecordsTitle(KeyLabel) : QStringLiteral("Detail");
     }
+    if (PrintAll()) {
+        return kest::CutText(Caption, kest::ShownValueLength) + QStringLiteral(" - Detail");
+    }
     const QString prefix = RecordKey + QStringLiteral("  ");
-    const QString caption = TitleLength > 0 && !PrintAll() && Caption.startsWith(prefix)
+    const QString caption = TitleLength > 0 && Caption.startsWith(prefix)
         ? prefix + kest::CutText(Caption.mid(prefix.size()), TitleLength)
-        : kest::CutText(Caption, kest::ShownValueLength);
+        : kest::CaptionValue(Caption);
     return caption + QStringLiteral(" - Detail");
 }
 

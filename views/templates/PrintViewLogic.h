@@ -50,8 +50,9 @@ public:
     // The label of the view's key field (its first shown field).
     QString KeyLabel;
     // Caption + " - Detail", Caption cut with "..." where it is longer than
-    // a window shows: a request's title at TitleLength, any other caption
-    // at kest::ShownValueLength. Without a caption (a view without a
+    // a window shows: a request's title at TitleLength, another record's
+    // caption at kest::CaptionValueLength, a view's title at
+    // kest::ShownValueLength. Without a caption (a view without a
     // title) the document's own title: AllRecordsTitle for every record,
     // else "Detail".
     QString WindowCaption() const;
