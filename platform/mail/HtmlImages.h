@@ -26,6 +26,14 @@ struct THtmlImage {
 // pictures are neither found nor changed.
 QList<THtmlImage> HtmlImages(const QByteArray& Html);
 
+// The sources of the pictures Html shows, in document order: the src
+// values of the parser's img elements when the document is within its
+// limits; beyond them, of every tag named img that a scan of the tags as
+// written finds (one pass, no tree: it takes time and memory in proportion
+// to the document, whatever its shape). The document is then sent as
+// written, so its pictures need only be found, never pointed at.
+QStringList HtmlPictureSources(const QByteArray& Html);
+
 // The file names an img source may mean: as written (blanks around it
 // dropped), then with its percent-encoding read as UTF-8 when it has one.
 QStringList PictureSourceNames(const QString& Source);

@@ -29,11 +29,11 @@ QString TemplatePicturePath(const QString& Dir, const QString& Source)
 
 void ListLocalImages(const QStringList& Lines, QStringList& Files, const QString& Dir)
 {
-    for (const kest::mail::THtmlImage& image : kest::mail::HtmlImages(Lines.join(u'\n').toUtf8())) {
-        if (IsWebAddress(image.Source.trimmed())) {
+    for (const QString& source : kest::mail::HtmlPictureSources(Lines.join(u'\n').toUtf8())) {
+        if (IsWebAddress(source.trimmed())) {
             continue;
         }
-        for (const QString& name : kest::mail::PictureSourceNames(image.Source)) {
+        for (const QString& name : kest::mail::PictureSourceNames(source)) {
             const QString path = TemplatePicturePath(Dir, name);
             if (!path.isEmpty()) {
                 Files.append(path);
