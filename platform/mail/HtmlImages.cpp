@@ -219,22 +219,22 @@ QString readReferences(const QString& value)
 class PictureScan {
 public:
     PictureScan(const QByteArray& html, bool utf8)
-        : p_(html.constData()), end_(html.constData() + html.size()), utf8_(utf8)
+        : begin_(html.constData()), p_(begin_), end_(html.constData() + html.size()), utf8_(utf8)
     {
     }
 
-    QStringList run()
+    QList<THtmlImage> run()
     {
-        QStringList sources;
+        QList<THtmlImage> images;
         while (const char* lt = find('<')) {
             p_ = lt + 1;
             if (p_ < end_ && *p_ == '!') {
                 skipComment();
             } else if (p_ < end_ && isAsciiLetter(*p_)) {
-                startTag(sources);
+                startTag(lt, images);
             }
         }
-        return sources;
+        return images;
     }
 
 private:
@@ -268,14 +268,16 @@ private:
         return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
     }
 
-    void startTag(QStringList& sources)
+    void startTag(const char* lt, QList<THtmlImage>& images)
     {
         const char* name = p_;
         while (p_ < end_ && !isTagSpace(*p_) && *p_ != '/' && *p_ != '>') {
             ++p_;
         }
         const char* nameEnd = p_;
-        std::optional<QString> source;
+        THtmlImage image;
+        image.TagStart = lt - begin_;
+        bool sourced = false;
         // Attributes to the tag's end: the first src of an img counts.
         while (p_ < end_ && *p_ != '>') {
             if (isTagSpace(*p_) || *p_ == '/') {
@@ -297,6 +299,7 @@ private:
             while (p_ < end_ && isTagSpace(*p_)) {
                 ++p_;
             }
+            const char* written = p_; // the value, its quotes included
             const char* value = p_;
             const char* valueEnd = p_;
             if (p_ < end_ && (*p_ == '"' || *p_ == '\'')) {
@@ -310,16 +313,20 @@ private:
                 }
                 valueEnd = p_;
             }
-            if (!source && sameName(key, keyEnd, "src")) {
-                source = readReferences(text(value, valueEnd));
+            if (!sourced && sameName(key, keyEnd, "src")) {
+                sourced = true;
+                image.Source = readReferences(text(value, valueEnd));
+                image.SourceStart = written - begin_;
+                image.SourceEnd = p_ - begin_;
             }
         }
         if (p_ >= end_) {
             return; // a tag the document ends in is no element
         }
         ++p_;
-        if (sameName(name, nameEnd, "img") && source) {
-            sources.append(*source);
+        if (sameName(name, nameEnd, "img")) {
+            image.TagEnd = p_ - begin_;
+            images.append(image);
         }
         skipRawText(name, nameEnd);
     }
@@ -346,6 +353,7 @@ private:
         }
     }
 
+    const char* const begin_;
     const char* p_;
     const char* const end_;
     const bool utf8_;
@@ -353,18 +361,13 @@ private:
 
 } // namespace
 
-QStringList HtmlPictureSources(const QByteArray& Html)
+QList<THtmlImage> HtmlPictures(const QByteArray& Html)
 {
-    const std::optional<QList<THtmlImage>> images = parseOnce(Html);
-    if (!images) {
-        const bool utf8 = AttachmentCharset(QStringLiteral("text/html"), Html) == QLatin1String("utf-8");
-        return PictureScan(Html, utf8).run();
+    if (std::optional<QList<THtmlImage>> images = parseOnce(Html)) {
+        return *images;
     }
-    QStringList sources;
-    for (const THtmlImage& image : *images) {
-        sources.append(image.Source);
-    }
-    return sources;
+    const bool utf8 = AttachmentCharset(QStringLiteral("text/html"), Html) == QLatin1String("utf-8");
+    return PictureScan(Html, utf8).run();
 }
 
 QList<THtmlImage> HtmlImages(const QByteArray& Html)

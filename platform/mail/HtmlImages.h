@@ -26,13 +26,13 @@ struct THtmlImage {
 // pictures are neither found nor changed.
 QList<THtmlImage> HtmlImages(const QByteArray& Html);
 
-// The sources of the pictures Html shows, in document order: the src
-// values of the parser's img elements when the document is within its
-// limits; beyond them, of every tag named img that a scan of the tags as
-// written finds (one pass, no tree: it takes time and memory in proportion
-// to the document, whatever its shape). The document is then sent as
-// written, so its pictures need only be found, never pointed at.
-QStringList HtmlPictureSources(const QByteArray& Html);
+// The pictures Html shows, whatever its size or shape, in document order:
+// HtmlImages when the document is within the parser's limits; beyond them,
+// every tag named img that a scan of the tags as written finds (one pass,
+// no tree: it takes time and memory in proportion to the document). Such a
+// document is sent as written: its pictures are listed or taken out, never
+// pointed at.
+QList<THtmlImage> HtmlPictures(const QByteArray& Html);
 
 // The file names an img source may mean: as written (blanks around it
 // dropped), then with its percent-encoding read as UTF-8 when it has one.

@@ -11,6 +11,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    (void)kest::mail::HtmlPictureSources(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    (void)kest::mail::HtmlPictures(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;
 }

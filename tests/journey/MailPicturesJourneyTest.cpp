@@ -151,7 +151,7 @@ TEST(MailPicturesJourney, ThePictureGoesAlongWhateverTheDocumentsShape)
             ASSERT_TRUE(got);
             const auto picture = std::find_if(got->parts.begin(), got->parts.end(),
                                               [](const ReceivedMail::Part& p) { return p.filename == "a.png"; });
-            ASSERT_NE(picture, got->parts.end()) << got->structure().toStdString();
+            ASSERT_NE(picture, got->parts.end()) << got->structure().toStdString() << got->html.left(300).toStdString();
             EXPECT_EQ(picture->type, "image/png");
             const auto bytes = std::find_if(got->attachments.begin(), got->attachments.end(),
                                             [](const auto& a) { return a.first == "a.png"; });

@@ -23,9 +23,18 @@ QByteArray beyondTheBound()
     return nested;
 }
 
+QStringList sources(const QByteArray& html)
+{
+    QStringList out;
+    for (const THtmlImage& image : HtmlPictures(html)) {
+        out.append(image.Source);
+    }
+    return out;
+}
+
 } // namespace
 
-TEST(HtmlPictureSources, BeyondTheParsersLimitsEveryImgTagsSourceIsFound)
+TEST(HtmlPictures, BeyondTheParsersLimitsEveryImgTagsSourceIsFound)
 {
     const QByteArray deep = beyondTheBound();
     ASSERT_FALSE(WithinHtmlLimits(deep));
@@ -44,20 +53,20 @@ TEST(HtmlPictureSources, BeyondTheParsersLimitsEveryImgTagsSourceIsFound)
          "<a title=\"<img src=d.png>\">x</a><textarea><img src=e.png></textarea>",
          {"b.png"}},
         {"an img without a source, other tags' sources, a tag the document ends in",
-         "<img alt=x><script src=a.js></script><iframe src=b.htm></iframe><img src=c.png", {}},
+         "<img alt=x><script src=a.js></script><iframe src=b.htm></iframe><img src=c.png", {""}},
         {"a document not in UTF-8 is read in the Windows character set", "<img src=\"caf\xe9.png\">",
          {QStringLiteral("caf\u00e9.png")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HtmlPictureSources(deep + c.html), c.sources);
+        EXPECT_EQ(sources(deep + c.html), c.sources);
     }
 }
 
-TEST(HtmlPictureSources, WithinTheLimitsTheParsersAnswerStands)
+TEST(HtmlPictures, WithinTheLimitsTheParsersAnswerStands)
 {
     // The parser drops an img in a select; a scan of the tags would not.
     const QByteArray html = "<p><img src=\"a.png\"><select><img src=\"b.png\"></select>";
-    EXPECT_EQ(HtmlPictureSources(html), QStringList{"a.png"});
-    EXPECT_EQ(HtmlPictureSources(beyondTheBound() + html), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(sources(html), QStringList{"a.png"});
+    EXPECT_EQ(sources(beyondTheBound() + html), (QStringList{"a.png", "b.png"}));
 }
