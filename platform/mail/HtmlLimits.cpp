@@ -21,6 +21,7 @@ constexpr qint64 TextLevelWork = 3;     // a character's or a reopening's look a
 constexpr qint64 CloneWork = 20'000;    // a formatting element opened again
 constexpr qint64 AttributeCopyWork = 1'000; // and each of its attributes copied with it
 constexpr qint64 AttributeCompareWork = 50;  // one attribute looked up among another element's
+constexpr qint64 MergeLookupWork = 200;      // among the attributes gathered by html and body tags
 constexpr qint64 AdoptionRounds = 8;    // a misnested formatting end tag's rounds over the open elements
 constexpr qint64 AdoptionClones = 32;   // and the elements it makes on the way
 constexpr qint64 MaxWork = 4'000'000'000;
@@ -354,13 +355,14 @@ private:
 
     // An html or body start tag adds each of its attributes the element
     // does not have yet, looking each up among all it has: the more such
-    // tags, the longer each look.
+    // tags, the longer each look. Documents have one or two; the work is
+    // counted generously, as the names are compared by a slow routine.
     bool mergeTag(const char* name)
     {
         const TagText tag = readTag(name);
         const qint64 attributes = tag.length < 0 ? MaxHtmlAttributes : tag.attributes;
         mergedAttributes_ += attributes;
-        return spend(attributes * mergedAttributes_ * AttributeCompareWork, 0);
+        return spend(attributes * mergedAttributes_ * MergeLookupWork, 0);
     }
 
     // A formatting start tag: how many different ones there are (the
