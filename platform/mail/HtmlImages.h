@@ -26,6 +26,14 @@ struct THtmlImage {
 // pictures are neither found nor changed.
 QList<THtmlImage> HtmlImages(const QByteArray& Html);
 
+// The pictures Html shows, whatever its size or shape, in document order:
+// HtmlImages when the document is within the parser's limits; beyond them,
+// every tag named img that a scan of the tags as written finds (one pass,
+// no tree: it takes time and memory in proportion to the document). Such a
+// document is sent as written: its pictures are listed or taken out, never
+// pointed at.
+QList<THtmlImage> HtmlPictures(const QByteArray& Html);
+
 // The file names an img source may mean: as written (blanks around it
 // dropped), then with its percent-encoding read as UTF-8 when it has one.
 QStringList PictureSourceNames(const QString& Source);

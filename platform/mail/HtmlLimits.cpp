@@ -19,18 +19,24 @@ constexpr qint64 AttributeWork = 3'000; // an attribute, compared with the tag's
 constexpr qint64 LevelWork = 20;        // a tag's look at one open element (scopes, end tags)
 constexpr qint64 TextLevelWork = 3;     // a character's or a reopening's look at one open element
 constexpr qint64 CloneWork = 20'000;    // a formatting element opened again
+constexpr qint64 AttributeCopyWork = 1'000; // and each of its attributes copied with it
+constexpr qint64 AttributeCompareWork = 50;  // one attribute looked up among another element's
+constexpr qint64 MergeLookupWork = 200;      // among the attributes gathered by html and body tags
 constexpr qint64 AdoptionRounds = 8;    // a misnested formatting end tag's rounds over the open elements
 constexpr qint64 AdoptionClones = 32;   // and the elements it makes on the way
 constexpr qint64 MaxWork = 4'000'000'000;
 
-// Memory in bytes: the document's copies, an element, an attribute.
+// Memory in bytes: the document's copies, an element, an attribute (the
+// parser's record of it and its name and value, each allocated apart:
+// about 190 bytes measured, however short the attribute).
 constexpr qint64 ByteMemory = 16;
 constexpr qint64 ElementMemory = 400;
-constexpr qint64 AttributeMemory = 64;
+constexpr qint64 AttributeMemory = 200;
 constexpr qint64 MaxMemory = 300 * 1024 * 1024;
 
 // A formatting element is copied each time it is opened again: one whose
-// tag is longer than this is not worth the copies.
+// tag is longer than this is not worth the copies. An html or body tag
+// longer than this is taken to have all the attributes a tag may have.
 constexpr qsizetype MaxFormattingTag = 4096;
 
 bool isSpace(char c)
@@ -132,6 +138,7 @@ struct NameKind {
     int opens = 1;
     bool formatting = false;
     bool adopts = false; // a, nobr: its start tag closes an open one of its name first
+    bool merges = false; // html, body: its attributes are added to the element's first
 };
 
 NameKind kindOf(const char* name, qsizetype length)
@@ -156,6 +163,9 @@ NameKind kindOf(const char* name, qsizetype length)
     // cells, or a column group for its columns, open at once.
     if (is("table")) {
         return {3};
+    }
+    if (is("html") || is("body")) {
+        return {1, false, false, true};
     }
     for (const char* n :
          {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"}) {
@@ -254,18 +264,30 @@ private:
         anyLive_ = true;
     }
 
-    // The length of the tag whose name starts at Name, read to its ">";
-    // -1 when it is longer than a formatting tag may be.
-    qsizetype tagLength(const char* name) const
+    // The tag whose name starts at Name, read to its ">": its length and
+    // its attributes (duplicates included); a length of -1 when it is
+    // longer than a formatting tag may be.
+    struct TagText {
+        qsizetype length = -1;
+        qint64 attributes = 0;
+    };
+    TagText readTag(const char* name) const
     {
+        TagText tag;
         int state = TagName;
         for (const char* p = name; p < end_ && p - name < MaxFormattingTag; ++p) {
-            state = step(state, *p).state;
+            const Step to = step(state, *p);
+            tag.attributes += to.attribute ? 1 : 0;
+            state = to.state;
             if (state == Ended) {
-                return p + 1 - name;
+                tag.length = p + 1 - name;
+                return tag;
             }
         }
-        return end_ - name < MaxFormattingTag ? end_ - name : -1;
+        if (end_ - name < MaxFormattingTag) {
+            tag.length = end_ - name;
+        }
+        return tag;
     }
 
     bool tagLike(const char* lt)
@@ -302,49 +324,98 @@ private:
             if (kind.formatting && !formattingTag(lt, name, nameEnd - name)) {
                 return false;
             }
+            if (kind.merges && !mergeTag(name)) {
+                return false;
+            }
         }
+        // A misnested formatting element is cloned with its attributes, and
+        // what it leaves closed is opened again after it as well as after
+        // the tag.
         if (adoption
-            && !spend(AdoptionRounds * LevelWork * (depth() + formatting_) + AdoptionClones * CloneWork,
-                      AdoptionClones * (ElementMemory + 2 * longestFormatting_))) {
+            && !(spend(AdoptionRounds * LevelWork * (depth() + formatting_) + AdoptionClones * largestClone_.work,
+                       AdoptionClones * largestClone_.memory)
+                 && reopen())) {
             return false;
         }
         return reopen();
     }
 
+    // What one copy of a formatting element costs: the element, each
+    // attribute, and the attributes' names and values (character references
+    // may spell more than they take).
+    struct Clone {
+        qint64 work = 0;
+        qint64 memory = 0;
+    };
+    static Clone cloneOf(const TagText& tag)
+    {
+        return {CloneWork + tag.attributes * AttributeCopyWork,
+                ElementMemory + tag.attributes * AttributeMemory + 2 * qint64(tag.length)};
+    }
+
+    // An html or body start tag adds each of its attributes the element
+    // does not have yet, looking each up among all it has: the more such
+    // tags, the longer each look. Documents have one or two; the work is
+    // counted generously, as the names are compared by a slow routine.
+    bool mergeTag(const char* name)
+    {
+        const TagText tag = readTag(name);
+        const qint64 attributes = tag.length < 0 ? MaxHtmlAttributes : tag.attributes;
+        mergedAttributes_ += attributes;
+        return spend(attributes * mergedAttributes_ * MergeLookupWork, 0);
+    }
+
     // A formatting start tag: how many different ones there are (the
-    // parser keeps at most three alike of each to open again, and one "a").
+    // parser keeps at most three alike of each to open again, and one "a"),
+    // and what a copy of each costs. To tell whether it is alike, the
+    // parser compares its attributes with those of every one it keeps.
     bool formattingTag(const char* lt, const char* name, qsizetype nameLength)
     {
-        const qsizetype length = tagLength(name);
-        if (length < 0) {
+        const TagText tag = readTag(name);
+        if (tag.length < 0) {
             return false;
         }
         ++formatting_;
-        longestFormatting_ = std::max<qint64>(longestFormatting_, length);
+        const Clone clone = cloneOf(tag);
+        largestClone_.work = std::max(largestClone_.work, clone.work);
+        largestClone_.memory = std::max(largestClone_.memory, clone.memory);
+        mostAttributes_ = std::max(mostAttributes_, tag.attributes);
         if (nameLength == 1 && (*name | 0x20) == 'a') {
-            anchor_ = std::max<qint64>(anchor_, length);
-            return true;
+            anchor_ = true;
+            anchorClone_.work = std::max(anchorClone_.work, clone.work);
+            anchorClone_.memory = std::max(anchorClone_.memory, clone.memory);
+        } else {
+            const QByteArray written(lt + 1, tag.length);
+            if (!distinct_.contains(written)) {
+                distinct_.insert(written);
+                distinctClones_.work += clone.work;
+                distinctClones_.memory += clone.memory;
+            }
         }
-        const QByteArray written(lt + 1, length);
-        if (!distinct_.contains(written)) {
-            distinct_.insert(written);
-            distinctBytes_ += length;
-        }
-        return true;
+        return spend(kept() * tag.attributes * mostAttributes_ * AttributeCompareWork, 0);
+    }
+
+    // The formatting elements the parser may hold to open again since the
+    // last marker: at most three of each different one and one "a".
+    qint64 kept() const
+    {
+        return std::min<qint64>(formatting_, 3 * qint64(distinct_.size()) + (anchor_ ? 1 : 0));
     }
 
     // After a tag has closed elements, the next tag or text has the parser
-    // open again the formatting elements since the last marker: at most
-    // three of each different one and one "a", each a copy of its tag.
+    // open again the formatting elements it keeps, each a copy of its
+    // element with every attribute: the kept ones at their largest, and no
+    // more than three copies of each different one.
     bool reopen()
     {
-        const qint64 kept = 3 * qint64(distinct_.size()) + (anchor_ > 0 ? 1 : 0);
-        const qint64 clones = std::min<qint64>(formatting_, kept);
+        const qint64 clones = kept();
         if (clones == 0) {
             return true;
         }
-        return spend(clones * (CloneWork + TextLevelWork * depth()) + TextLevelWork * depth(),
-                     clones * ElementMemory + 2 * (3 * distinctBytes_ + anchor_));
+        const qint64 work = std::min(clones * largestClone_.work, 3 * distinctClones_.work + anchorClone_.work);
+        const qint64 memory =
+            std::min(clones * largestClone_.memory, 3 * distinctClones_.memory + anchorClone_.memory);
+        return spend(work + clones * TextLevelWork * depth() + TextLevelWork * depth(), memory);
     }
 
     const char* begin_;
@@ -356,10 +427,13 @@ private:
     qint64 memory_ = 0;
     qint64 opened_ = 0;
     qint64 formatting_ = 0;
-    qint64 longestFormatting_ = 0;
-    qint64 anchor_ = 0; // the longest "a" tag, 0 before the first
-    QSet<QByteArray> distinct_;
-    qint64 distinctBytes_ = 0;
+    qint64 mostAttributes_ = 0; // of a formatting tag
+    Clone largestClone_;        // of any formatting element
+    bool anchor_ = false;       // an "a" was seen
+    Clone anchorClone_;         // of the largest "a"
+    QSet<QByteArray> distinct_; // the formatting tags but "a", as written
+    Clone distinctClones_;      // one copy of each of them
+    qint64 mergedAttributes_ = 0; // written to html and body tags
 };
 
 } // namespace

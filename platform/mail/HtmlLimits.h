@@ -1,8 +1,10 @@
 #pragma once
 // Whether an HTML document is one an HTML parser may be given. The parser
 // has no limits of its own: its time grows with the product of the tags
-// and how deep they nest, with every formatting element it opens again and
-// with a tag's attributes, and freeing its tree recurses once per level.
+// and how deep they nest, with every formatting element it opens again
+// (each a copy with all its attributes, about 200 bytes apiece), with a
+// tag's attributes and with the comparisons of attributes it makes, and
+// freeing its tree recurses once per level.
 // Which text of a document the parser reads as tags depends on everything
 // before it (raw text, select, foreign content, script escapes), so the
 // pass never asks: it counts everything that looks like a tag, wherever it

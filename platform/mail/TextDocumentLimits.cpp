@@ -43,9 +43,12 @@ constexpr qint64 RuleWork = 300;        // a style rule (three bytes of a sheet)
 constexpr qint64 MaxWork = 4'000'000'000;
 constexpr qint64 MaxDocumentWork = 8'000'000'000;
 
-// Memory in bytes: a character (the text's copies), an element, a cell.
+// Memory in bytes: a character (the text's copies), an element, an
+// attribute (the reader keeps each element's name and value strings: about
+// 140 bytes measured, however short), a cell.
 constexpr qint64 CharMemory = 16;
 constexpr qint64 ElementMemory = 1'000;
+constexpr qint64 AttributeMemory = 160;
 constexpr qint64 CellMemory = 400;
 constexpr qint64 MaxMemory = 300 * 1024 * 1024;
 
@@ -303,7 +306,7 @@ private:
                 if (key.empty) {
                     break;
                 }
-                if (++attributes > MaxHtmlAttributes || !spendFlat(AttributeWork, 0)) {
+                if (++attributes > MaxHtmlAttributes || !spendFlat(AttributeWork, AttributeMemory)) {
                     return false;
                 }
                 eatSpace();

@@ -1,8 +1,9 @@
 // An HTML document mailed as the message, whatever its shape: one within
 // the budget of the HTML parser's work has its pictures pointed at; one
 // beyond it goes as written, its pictures as attachments. Each message is
-// built in a child process with a time bound, so that a crash or a hang
-// fails the case instead of ending the test run.
+// built in a child process with a time bound and a bound on its address
+// space, so that a crash, a hang or gigabytes taken fail the case instead
+// of ending the test run or filling the machine.
 
 #include "platform/mail/MimeBuilder.h"
 #include "tests/support/ChildProcess.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -51,6 +53,37 @@ QByteArray manyAttributes(int count)
     return out;
 }
 
+// Count formatting tags Tag, each different (its attributes numbered from
+// a0, told apart by k=N after them, where the parser compares last) and
+// written Times times, in a paragraph that Blocks paragraphs follow: each
+// of them opens every one of them again, with all its attributes.
+QByteArray reopened(const QByteArray& tag, int count, int attributes, int times, int blocks)
+{
+    QByteArray names;
+    for (int a = 0; a < attributes; ++a) {
+        names += " a" + QByteArray::number(a);
+    }
+    QByteArray out = "<p>";
+    for (int k = 0; k < count; ++k) {
+        out += repeated("<" + tag + names + " k=" + QByteArray::number(k) + ">", times);
+    }
+    return out + repeated("<p>x", blocks);
+}
+
+// Count body tags, each with Attributes attributes of names of its own.
+QByteArray mergedBodies(int count, int attributes)
+{
+    QByteArray out;
+    for (int k = 0; k < count; ++k) {
+        out += "<body";
+        for (int a = 0; a < attributes; ++a) {
+            out += " a" + QByteArray::number(k) + "_" + QByteArray::number(a);
+        }
+        out += ">";
+    }
+    return out;
+}
+
 QString writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -65,6 +98,7 @@ QString writeFile(const QString& path, const QByteArray& data)
 // then the most memory the process held.
 KEST_TEST_CHILD(buildHtmlMail)
 {
+    kest::test::limitAddressSpace(qint64(1) << 30);
     const QDir folder(args.value(0));
     TMailMessage message;
     message.SenderAddress = QStringLiteral("ann@example.org");
@@ -88,9 +122,10 @@ KEST_TEST_CHILD(buildHtmlMail)
 
 } // namespace
 
-// Every shape is built by a child of its own, all at once; one still
-// running after the time bound (a guard, not a measure: each takes about a
-// second) or holding more than the memory bound fails its case.
+// Every shape is built by a child of its own, as many at once as there are
+// cores; one still running after the time bound (a guard, not a measure:
+// each takes about a second), holding more than the memory bound or
+// failing to get memory within its address space fails its case.
 TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
 {
     const QByteArray img = "<img src=\"a.png\">";
@@ -122,6 +157,35 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
          "<p>" + numbered("<b class=", 100) + repeated("<p>x", 100000) + img, "as written"},
         {"a table of 20,000 rows with cells, rows and paragraphs left open",
          "<table>" + repeated("<tr><td><p>a<td><b>b</b><td><li>c", 20000) + "</table>" + img, "as written"},
+        // Every reopened formatting element is a copy with each of its
+        // attributes: 24 copies of 127 attributes in each of 4,500
+        // paragraphs would take 2.5 GB (31 KB).
+        {"8 different b of 127 attributes, each written 3 times, reopened by 4,500 paragraphs",
+         reopened("b", 8, 127, 3, 4500) + img, "as written"},
+        {"8 different b of 100 attributes, each written 3 times, reopened by 4,000 paragraphs",
+         reopened("b", 8, 100, 3, 4000) + img, "as written"},
+        {"8 different font of 100 attributes, each written 3 times, reopened by 2,000 paragraphs",
+         reopened("font", 8, 100, 3, 2000) + img, "as written"},
+        {"8 different a of 100 attributes reopened by 4,000 paragraphs", reopened("a", 8, 100, 1, 4000) + img,
+         "pictures pointed at"},
+        {"8 different nobr of 100 attributes reopened by 4,000 paragraphs", reopened("nobr", 8, 100, 1, 4000) + img,
+         "as written"},
+        {"8 different b of 1,000 attributes reopened by 4,000 paragraphs", reopened("b", 8, 1000, 3, 4000) + img,
+         "as written"},
+        {"8 different font of 1,000 attributes reopened by 4,000 paragraphs", reopened("font", 8, 1000, 3, 4000) + img,
+         "as written"},
+        {"8 different a of 1,000 attributes reopened by 4,000 paragraphs", reopened("a", 8, 1000, 1, 4000) + img,
+         "as written"},
+        {"8 different nobr of 1,000 attributes reopened by 4,000 paragraphs", reopened("nobr", 8, 1000, 1, 4000) + img,
+         "as written"},
+        // Each formatting element is compared, attribute by attribute, with
+        // every one kept before it.
+        {"300 different b of 127 attributes told apart by the last", reopened("b", 300, 127, 1, 0) + img,
+         "as written"},
+        // Each html or body tag's attributes are looked up among all given before.
+        {"400 body tags, each of 128 attributes none before has", mergedBodies(400, 128) + img, "as written"},
+        {"8 different b of 100 attributes, each written 3 times, reopened by 200 paragraphs",
+         reopened("b", 8, 100, 3, 200) + img, "pictures pointed at"},
         {"nested 200 deep", repeated("<div>", 200) + img, "pictures pointed at"},
         {"a table of 300 rows with cells, rows and paragraphs left open",
          "<table>" + repeated("<tr><td><p>a<td><b>b</b><td><li>c", 300) + "</table>" + img, "pictures pointed at"},
@@ -136,30 +200,46 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
     };
     constexpr int TimeBoundMs = 20000;
     constexpr qint64 MemoryBoundMb = 500;
-    std::vector<std::unique_ptr<kest::test::TempFolder>> folders;
-    std::vector<std::unique_ptr<QProcess>> children;
-    for (const Case& c : cases) {
-        folders.push_back(std::make_unique<kest::test::TempFolder>());
-        writeFile(folders.back()->file("Req1.htm"), c.html);
-        writeFile(folders.back()->file("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
-        children.push_back(std::make_unique<QProcess>());
-        kest::test::startChild(*children.back(), QStringLiteral("buildHtmlMail"), {folders.back()->path()});
+    const size_t atOnce = size_t(std::max(2, QThread::idealThreadCount()));
+    const size_t count = std::size(cases);
+    std::vector<std::unique_ptr<kest::test::TempFolder>> folders(count);
+    std::vector<std::unique_ptr<QProcess>> children(count);
+    std::vector<QElapsedTimer> started(count);
+    const auto start = [&](size_t i) {
+        folders[i] = std::make_unique<kest::test::TempFolder>();
+        writeFile(folders[i]->file("Req1.htm"), cases[i].html);
+        writeFile(folders[i]->file("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
+        children[i] = std::make_unique<QProcess>();
+        kest::test::startChild(*children[i], QStringLiteral("buildHtmlMail"), {folders[i]->path()});
+        started[i].start();
+    };
+    for (size_t i = 0; i < std::min(atOnce, count); ++i) {
+        start(i);
     }
-    QElapsedTimer bound;
-    bound.start();
-    for (size_t i = 0; i < children.size(); ++i) {
+    // Children are waited for in the order they started, so at most
+    // AtOnce run at any time: each has the whole time bound to itself.
+    for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(cases[i].name);
         QProcess& child = *children[i];
-        const bool ended = child.waitForFinished(int(std::max<qint64>(1, TimeBoundMs - bound.elapsed())));
+        const bool ended = child.waitForFinished(int(std::max<qint64>(1, TimeBoundMs - started[i].elapsed())));
         if (!ended) {
             child.kill();
             child.waitForFinished();
+        }
+        if (i + atOnce < count) {
+            start(i + atOnce);
+        }
+        if (!ended) {
             ADD_FAILURE() << "still building after " << TimeBoundMs / 1000 << " s";
             continue;
         }
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-        ASSERT_EQ(lines.size(), 2);
+        if (lines.size() != 2) {
+            ADD_FAILURE() << "the child said: " << lines.join('|').toStdString();
+            continue;
+        }
         EXPECT_EQ(lines[0], QByteArray(cases[i].outcome));
         EXPECT_LE(lines[1].mid(5).toLongLong(), MemoryBoundMb);
     }

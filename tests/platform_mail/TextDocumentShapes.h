@@ -30,6 +30,19 @@ inline QString numbered(const QString& before, const QString& after, int count)
     return out;
 }
 
+// Count formatting tags Tag, each different (attributes a0, a1 and so
+// on, told apart by k=N after them) and written Times times, in a
+// paragraph that Blocks paragraphs follow.
+inline QString reopened(const QString& tag, int count, int attributes, int times, int blocks)
+{
+    const QString names = numbered(QStringLiteral(" a"), QString(), attributes);
+    QString out = QStringLiteral("<p>");
+    for (int k = 0; k < count; ++k) {
+        out += repeated(u'<' + tag + names + QStringLiteral(" k=") + QString::number(k) + u'>', times);
+    }
+    return out + repeated(QStringLiteral("<p>x"), blocks);
+}
+
 // View All of a tab of Requests requests as the detail view gets it from a
 // new site's Default.htm: the list's table (a linked ID, then seven columns,
 // each cell in the data font), then each request's anchor and table of its
@@ -114,6 +127,16 @@ inline std::vector<TextDocumentShape> textDocumentShapes()
          repeated(QStringLiteral("<ul>") + repeated(QStringLiteral("<li>x"), 100) + QStringLiteral("</ul>"), 400),
          true},
         {"a picture in each of 3,000 paragraphs", repeated(QStringLiteral("<p><img src=\"a.png\"></p>"), 3000), true},
+        // The reader opens no formatting element again, but keeps every
+        // element's attributes.
+        {"8 different b of 127 attributes, each written 3 times, then 4,500 paragraphs",
+         reopened(QStringLiteral("b"), 8, 127, 3, 4500), true},
+        {"300 different b of 127 attributes told apart by the last", reopened(QStringLiteral("b"), 300, 127, 1, 0),
+         true},
+        {"5,000 b of 128 attributes (2.7 MB)",
+         repeated(QStringLiteral("<b") + numbered(QStringLiteral(" a"), QString(), 128) + QStringLiteral(">x</b>"),
+                  5000),
+         true},
         {"a style sheet over an ordinary table",
          QStringLiteral("<style>td { color: navy } th { text-align: left }</style><table>")
              + repeated(QStringLiteral("<tr><th>a</th><td>b</td></tr>"), 2000) + QStringLiteral("</table>"),
@@ -131,6 +154,13 @@ inline std::vector<TextDocumentShape> textDocumentShapes()
         {"200,000 div after raw text in a select", QStringLiteral("<select><xmp></select>") + divLines, false},
         {"an img with 100,000 attributes",
          QStringLiteral("<img") + numbered(QStringLiteral(" a"), QStringLiteral("=x"), 100000) + u'>', false},
+        {"8 different font of 1,000 attributes, each written 3 times, then 4,000 paragraphs",
+         reopened(QStringLiteral("font"), 8, 1000, 3, 4000), false},
+        {"20,000 b of 128 attributes, each in a paragraph (5.4 MB)",
+         repeated(QStringLiteral("<p><b") + numbered(QStringLiteral(" a"), QString(), 128)
+                      + QStringLiteral(">x</b></p>"),
+                  20000),
+         false},
         {"559,237 pictures (16 MiB)", repeated(QStringLiteral("<img src=\"a.png\" width=\"1234\">"), 559237), false},
         {"2,000 pictures in one paragraph", repeated(QStringLiteral("<img src=\"a.png\">"), 2000), false},
         {"100 pictures after 400,000 characters of their paragraph",

@@ -109,4 +109,18 @@ void limitFileSize(qint64 bytes)
     }
 }
 
+void limitAddressSpace(qint64 bytes)
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0) {
+        std::perror("getrlimit");
+        std::exit(4);
+    }
+    limit.rlim_cur = rlim_t(bytes);
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+        std::perror("setrlimit");
+        std::exit(4);
+    }
+}
+
 } // namespace kest::test

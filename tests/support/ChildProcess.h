@@ -42,6 +42,11 @@ ChildResult runChild(const QString& name, const QStringList& args);
 // sends instead is ignored).
 void limitFileSize(qint64 bytes);
 
+// In a child: the process may map at most Bytes of memory; an allocation
+// past that fails, so a case that would take gigabytes ends (an exception
+// or a crash) instead of taking the machine's memory.
+void limitAddressSpace(qint64 bytes);
+
 } // namespace kest::test
 
 #define KEST_TEST_CHILD(name)                                                                   \

@@ -170,6 +170,15 @@ TEST(TemplateImages, OnlyPicturesInsideTheTemplateFolderAreLocal)
                                 QStringLiteral("<a href=\"alt.png\">a</a>"),
                                 QStringLiteral("<img alt=\"pic.png\" src='http://example.org/c.png'>"),
                                 QStringLiteral(" <img")}));
+    // Beyond what the HTML parser may be given, the same pictures are
+    // listed and the same tags taken out.
+    const QStringList deep = QStringList{QStringLiteral("<div>").repeated(25000)} + lines;
+    QStringList deepFiles;
+    kest::views::ListLocalImages(deep, deepFiles, dir);
+    EXPECT_EQ(deepFiles, files);
+    QStringList deepOut;
+    kest::views::StripLocalImages(deep, deepOut);
+    EXPECT_EQ(deepOut, QStringList{deep.first()} + out);
     for (const char* web : {"http://a", "HTTPS://a", "www.a", "Www.a"}) {
         EXPECT_TRUE(kest::views::IsWebAddress(QLatin1String(web))) << web;
     }

@@ -29,7 +29,7 @@ QString TemplatePicturePath(const QString& Dir, const QString& Source)
 
 void ListLocalImages(const QStringList& Lines, QStringList& Files, const QString& Dir)
 {
-    for (const kest::mail::THtmlImage& image : kest::mail::HtmlImages(Lines.join(u'\n').toUtf8())) {
+    for (const kest::mail::THtmlImage& image : kest::mail::HtmlPictures(Lines.join(u'\n').toUtf8())) {
         if (IsWebAddress(image.Source.trimmed())) {
             continue;
         }
@@ -48,7 +48,7 @@ void StripLocalImages(const QStringList& Lines, QStringList& Out)
     const QByteArray html = Lines.join(u'\n').toUtf8();
     QByteArray kept;
     qsizetype done = 0;
-    for (const kest::mail::THtmlImage& image : kest::mail::HtmlImages(html)) {
+    for (const kest::mail::THtmlImage& image : kest::mail::HtmlPictures(html)) {
         if (!IsWebAddress(image.Source.trimmed())) {
             kept += html.mid(done, image.TagStart - done);
             done = image.TagEnd;
