@@ -21,6 +21,7 @@
 #include "data/routines/DBIUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
+#include "platform/sys/HandedFiles.h"
 #include "platform/sys/Exceptions.h"
 #include "platform/sys/Seams.h"
 
@@ -166,6 +167,9 @@ void setUpControlDirectory()
 {
     try {
         clientState().TempDir = kest::shell::privateTempDir();
+        // Documents handed to mail programs by a client that ended before
+        // it could remove them (a crash, or a mail program still open then).
+        kest::removeLeftHandedFiles(clientState().TempDir);
     } catch (const Exception& e) {
         initializationError(e.Message);
         kest::halt(1);

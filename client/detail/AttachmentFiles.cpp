@@ -2,6 +2,7 @@
 
 #include "client/app/UserTempDir.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/HandedFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,7 +70,9 @@ bool ReadFileContent(const QString& Path, QByteArray& Content, QString& Error)
 
 QString WriteCopy(const QByteArray& Content, const QString& StoredName)
 {
-    const QString base = kest::shell::privateTempDir();
+    // The viewer reads the copy after the hand-off: it is kept where the
+    // next start removes what a crash left.
+    const QString base = kest::handedFilesFolder(kest::shell::privateTempDir());
     auto folder = std::make_unique<QTemporaryDir>(base + QStringLiteral("/attach-XXXXXX"));
     if (!folder->isValid()) {
         throw EFOpenError(QStringLiteral("Cannot create a folder in %1: %2").arg(base, folder->errorString()));

@@ -26,7 +26,8 @@ bool ReadFileContent(const QString& Path, QByteArray& Content, QString& Error);
 // Writes a stored copy into a new folder of its own inside the user's
 // private temporary folder (mode 0700) under its file name, readable and
 // writable by the user only (never executable); gives the file's path.
-// The folders go with RemoveCopies. EFOpenError when it cannot be written.
+// The folders go with RemoveCopies, or at the next start after a crash
+// (see kest::handedFilesFolder). EFOpenError when it cannot be written.
 QString WriteCopy(const QByteArray& Content, const QString& StoredName);
 // Removes every folder WriteCopy made in this program (also at exit).
 void RemoveCopies();

@@ -160,8 +160,31 @@ QStringList TEmail::SilentArguments() const
     return args;
 }
 
+int TEmail::fail(int result, const QString& reason)
+{
+    error_ = reason;
+    return result;
+}
+
+namespace {
+
+// Why a mail program did not take the message, for the user.
+QString endReason(const QString& program, const ProgramEnd& end)
+{
+    const QString name = QFileInfo(program).fileName();
+    QString reason = end.crashed ? QStringLiteral("The mail program %1 stopped unexpectedly.").arg(name)
+                                 : QStringLiteral("The mail program %1 ended with exit status %2.").arg(name).arg(end.exitCode);
+    if (!end.errorOutput.isEmpty()) {
+        reason += QStringLiteral("\r\r") + end.errorOutput;
+    }
+    return reason;
+}
+
+} // namespace
+
 int TEmail::Send()
 {
+    error_.clear();
     // Sending searches PATH afresh (and refreshes what availability checks
     // answer), so it never hands mail to a program that has gone.
     const MailPrograms programs = searchPrograms();
@@ -171,26 +194,43 @@ int TEmail::Send()
     const QString& interactive = programs.interactive;
     const QString& silent = programs.silent;
     if (Recipient.size() + CC.size() + Bcc.size() > MaxLines) {
-        return MAPI_E_TOO_MANY_RECIPIENTS;
+        return fail(MAPI_E_TOO_MANY_RECIPIENTS, QStringLiteral("The message has too many recipients."));
     }
     if (Attachment.size() > MaxLines) {
-        return MAPI_E_TOO_MANY_FILES;
+        return fail(MAPI_E_TOO_MANY_FILES, QStringLiteral("The message has too many attachments."));
     }
     for (const QString& f : Attachment) {
         if (!QFileInfo(f).isFile()) {
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+            return fail(MAPI_E_ATTACHMENT_NOT_FOUND, QStringLiteral("The attachment cannot be found: ") + f);
         }
     }
     const bool noRecipient = Recipients(Recipient).isEmpty() && Recipients(CC).isEmpty() && Recipients(Bcc).isEmpty();
     // With nobody to send to, the user addresses the message in the mail program.
     if ((ShowDialog || noRecipient || silent.isEmpty()) && !interactive.isEmpty()) {
-        const StartResult started = kest::startProgram(interactive, InteractiveArguments());
-        return started.started ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
+        return sendInteractive(interactive);
     }
     if (noRecipient || silent.isEmpty()) {
-        return MAPI_E_FAILURE;
+        return fail(MAPI_E_FAILURE, QStringLiteral("No desktop mail program (xdg-email) is installed to open the message."));
     }
     return sendSilent(silent);
+}
+
+int TEmail::sendInteractive(const QString& program)
+{
+    // The mail program reads the attachments after this returns, maybe long
+    // after: the caller learns through OnProgramEnd when they may go, and
+    // the user learns of a program that ended without taking the message.
+    auto ended = [program, notify = OnProgramEnd](const ProgramEnd& end) {
+        if (notify) {
+            notify(end.failed() ? endReason(program, end) : QString());
+        }
+    };
+    const StartResult started = kest::startWatchedProgram(program, InteractiveArguments(), std::move(ended));
+    if (!started.started) {
+        return fail(MAPI_E_FAILURE, QStringLiteral("The mail program %1 could not be started: %2")
+                                        .arg(QFileInfo(program).fileName(), started.message));
+    }
+    return SUCCESS_SUCCESS;
 }
 
 int TEmail::sendSilent(const QString& program)
@@ -204,23 +244,35 @@ int TEmail::sendSilent(const QString& program)
     QByteArray data;
     try {
         data = BuildMimeMessage(message);
-    } catch (const EMailError&) {
-        return MAPI_E_ATTACHMENT_NOT_FOUND;
+    } catch (const EMailError& e) {
+        return fail(MAPI_E_ATTACHMENT_NOT_FOUND, QString::fromUtf8(e.what()));
     }
+    const QString name = QFileInfo(program).fileName();
     QProcess process;
     process.start(program, SilentArguments());
     if (!process.waitForStarted(Timeout * 1000)) {
-        return MAPI_E_FAILURE;
+        return fail(MAPI_E_FAILURE,
+                    QStringLiteral("The mail program %1 could not be started: %2").arg(name, process.errorString()));
     }
     process.write(data);
     process.closeWriteChannel();
     if (!process.waitForFinished(Timeout * 1000)) {
         process.kill();
         process.waitForFinished(1000);
-        return MAPI_E_FAILURE;
+        return fail(MAPI_E_FAILURE,
+                    QStringLiteral("The mail program %1 did not end within %2 seconds.").arg(name).arg(Timeout));
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? SUCCESS_SUCCESS
-                                                                                    : MAPI_E_FAILURE;
+    ProgramEnd end;
+    end.crashed = process.exitStatus() != QProcess::NormalExit;
+    end.exitCode = end.crashed ? 0 : process.exitCode();
+    end.errorOutput = QString::fromLocal8Bit(process.readAllStandardError().right(4000)).trimmed();
+    if (end.failed()) {
+        return fail(MAPI_E_FAILURE, endReason(program, end));
+    }
+    if (OnProgramEnd) {
+        OnProgramEnd(QString());
+    }
+    return SUCCESS_SUCCESS;
 }
 
 } // namespace kest::mail

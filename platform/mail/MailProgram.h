@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <stdexcept>
 
 namespace kest::mail {
@@ -53,6 +54,14 @@ public:
     bool UnreadOnly = false;
     // Seconds a silent send may take before it counts as failed.
     int Timeout = 60;
+    // Called once for every Send that returned SUCCESS_SUCCESS, when the
+    // mail program is done with the message and its files: before Send
+    // returns for a silent send, on the event loop once the user's mail
+    // program has ended for an interactive one (its files must stay until
+    // then). Reason is empty when the program took the message, else why
+    // not (its exit status and what it wrote to standard error). Never
+    // called when this process ends first.
+    std::function<void(const QString& Reason)> OnProgramEnd;
 
     bool MAPIavail() const { return MAPIAvailable(); }
     // Throws EMAPIunavailable when no mail program can be used.
@@ -63,6 +72,8 @@ public:
     // Hands the message over; a MailResult code. Nothing is handed over when
     // an attachment is missing or a list is too long.
     int Send();
+    // Why the last Send failed, for the user; empty after a success.
+    QString errorString() const { return error_; }
 
     // The argument lists the two programs get (for the message as it stands).
     QStringList InteractiveArguments() const;
@@ -73,6 +84,9 @@ public:
 
 private:
     int sendSilent(const QString& program);
+    int sendInteractive(const QString& program);
+    int fail(int result, const QString& reason);
+    QString error_;
 };
 
 } // namespace kest::mail

@@ -1,4 +1,5 @@
 #include "Seams.h"
+#include "WatchedPrograms.h"
 
 #include <QProcess>
 #include <cerrno>
@@ -60,6 +61,12 @@ StartResult startProgram(const QString& program, const QStringList& arguments, c
 }
 
 void setProgramStarter(ProgramStarter starter) { starterFn() = std::move(starter); }
+
+StartResult startWatchedProgram(const QString& program, const QStringList& arguments, ProgramEndHandler ended)
+{
+    return starterFn() ? starterFn()(program, arguments, QString())
+                       : systemStartWatched(program, arguments, std::move(ended));
+}
 
 int showMessageBox(const MessageBoxRequest& request)
 {

@@ -41,6 +41,25 @@ struct StartResult {
 using ProgramStarter = std::function<StartResult(const QString&, const QStringList&, const QString&)>;
 void setProgramStarter(ProgramStarter starter);
 
+// How a watched program ended.
+struct ProgramEnd {
+    bool crashed = false;      // ended by a signal
+    int exitCode = 0;          // its exit status when it exited
+    QString errorOutput;       // what it wrote to standard error (the end of a long text)
+    bool failed() const { return crashed || exitCode != 0; }
+};
+using ProgramEndHandler = std::function<void(const ProgramEnd&)>;
+// Starts a program without waiting for it, as startProgram does, and calls
+// Ended on the event loop once it has ended. Its standard input and output
+// are empty; what it writes to standard error is kept for Ended. A program
+// still running when this process ends runs on (Ended is never called).
+// An installed program starter is used in its place; Ended is then never
+// called either.
+[[nodiscard]] StartResult startWatchedProgram(const QString& program, const QStringList& arguments,
+                                              ProgramEndHandler ended);
+// The watched programs that have not ended yet.
+int runningWatchedPrograms();
+
 // ---- message box -----------------------------------------------------------
 enum class BoxIcon { None, Exclamation, Stop, Information, Question };
 enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kest::mail;
@@ -56,6 +57,15 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QString path() const { return folder_.path(); }
+    // Replaces the stand-in Program by a script of Lines.
+    void write(const QString& program, const QByteArray& lines) const
+    {
+        QFile f(folder_.file(program));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
 
 private:
     kest::test::TempFolder folder_;
@@ -181,4 +191,83 @@ TEST(MailProgram, SendSearchesAgainForProgramsGoneSince)
     mail.Recipient = {QStringLiteral("bob@example.org")};
     EXPECT_THROW(mail.Send(), EMAPIunavailable);
     EXPECT_FALSE(MAPIAvailable());
+}
+
+// The user's mail program reads its attachments after the hand-off has
+// returned: Send tells its caller only once the program has ended, and a
+// file kept until then is what the program gets.
+TEST(MailProgram, TheMailProgramReadsItsFilesAfterTheHandOff)
+{
+    StandIns standIns;
+    const QDir folder(standIns.path());
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("received")));
+    // It waits for the test's word, then copies what it was given.
+    standIns.write(QStringLiteral("xdg-email"),
+                   "#!/bin/sh\nd=$(dirname \"$0\")\n"
+                   "while [ ! -e \"$d/go\" ]; do [ -d \"$d\" ] || exit 1; sleep 0.05; done\n"
+                   "while [ $# -gt 0 ]; do\n"
+                   "  [ \"$1\" = --attach ] && { cp \"$2\" \"$d/received/\" || exit 9; shift; }\n"
+                   "  shift\ndone\n");
+    kest::test::TempFolder documents;
+    const QString document = existingFile(documents);
+    QStringList ends;
+    TEmail mail;
+    mail.ShowDialog = true;
+    mail.Attachment = {document};
+    mail.OnProgramEnd = [&ends, document](const QString& reason) {
+        ends << reason;
+        QFile::remove(document);
+    };
+    ASSERT_EQ(mail.Send(), SUCCESS_SUCCESS);
+    EXPECT_TRUE(ends.isEmpty()) << "told before the mail program ended";
+    EXPECT_TRUE(QFileInfo::exists(document));
+    QFile(folder.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+    kest::test::waitForWatchedPrograms();
+    EXPECT_EQ(ends, QStringList{QString()});
+    QFile received(folder.filePath(QStringLiteral("received/report.txt")));
+    ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+    EXPECT_EQ(received.readAll(), "report");
+}
+
+// A mail program that does not take the message says why: its exit status
+// and what it wrote to standard error, or why it could not be started. The
+// user's mail program ends after Send returns (the reason reaches
+// OnProgramEnd); sendmail within Send (errorString).
+TEST(MailProgram, AMailProgramThatFailsGivesItsReason)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        QByteArray script;
+        int result;
+        QStringList reason;
+    };
+    const Case cases[] = {
+        {"mail program exits with an error", "xdg-email",
+         "#!/bin/sh\necho 'xdg-email: no method available for opening mailto:' >&2\nexit 3\n", SUCCESS_SUCCESS,
+         {"The mail program xdg-email ended with exit status 3.", "no method available for opening mailto:"}},
+        {"mail program killed", "xdg-email", "#!/bin/sh\nkill -9 $$\n", SUCCESS_SUCCESS,
+         {"The mail program xdg-email stopped unexpectedly."}},
+        {"mail program cannot be started", "xdg-email", "#!/no/such/interpreter\n", MAPI_E_FAILURE,
+         {"The mail program xdg-email could not be started:"}},
+        {"sendmail refuses", "sendmail", "#!/bin/sh\ncat > /dev/null\necho '550 5.1.1 unknown user' >&2\nexit 67\n",
+         MAPI_E_FAILURE, {"The mail program sendmail ended with exit status 67.", "550 5.1.1 unknown user"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandIns standIns;
+        standIns.write(QLatin1String(c.program), c.script);
+        QStringList ends;
+        TEmail mail;
+        mail.ShowDialog = QLatin1String(c.program) == QLatin1String("xdg-email");
+        mail.Recipient = {QStringLiteral("bob@example.org")};
+        mail.OnProgramEnd = [&ends](const QString& reason) { ends << reason; };
+        ASSERT_EQ(mail.Send(), c.result) << mail.errorString().toStdString();
+        kest::test::waitForWatchedPrograms();
+        const QString reason = c.result == SUCCESS_SUCCESS ? ends.value(0) : mail.errorString();
+        EXPECT_EQ(ends.size(), c.result == SUCCESS_SUCCESS ? 1 : 0);
+        for (const QString& part : c.reason) {
+            EXPECT_TRUE(reason.contains(part)) << reason.toStdString();
+        }
+    }
 }

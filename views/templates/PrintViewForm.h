@@ -112,6 +112,8 @@ public:
     bool CheckMailEnabled();
     // The "Mail Disabled" box.
     static void ShowMailDisabled();
+    // The "Mail Not Sent" box with the reason, also written to the trace.
+    static void ShowMailNotSent(const QString& Reason);
     // Attach the local pictures of HTML output with the document.
     bool SendImages = false;
     // Send one blank as the text so that the document is always an attachment.

@@ -15,6 +15,7 @@
 #include "platform/mail/MailProgram.h"
 #include "platform/sys/AtomicFile.h"
 #include "platform/sys/Exceptions.h"
+#include "platform/sys/HandedFiles.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -47,7 +48,10 @@ void TPrintViewForm::MakeMailFileName(QString& FileName)
 {
     const QString table = shownTableName();
     const QString ext = PrintDetail1.TemplateFile.isEmpty() ? QStringLiteral("rtf") : PrintDetail1.TemplateExtension();
-    const QString root = clientState().TempDir.isEmpty() ? kest::shell::privateTempDir() : clientState().TempDir;
+    const QString temp = clientState().TempDir.isEmpty() ? kest::shell::privateTempDir() : clientState().TempDir;
+    // The file may outlive this call (a mail program reads it later), so it
+    // goes where the next start removes what a crash left.
+    const QString root = kest::handedFilesFolder(temp);
     FileName = MakeMailFile(root, MailFileBase(Logic.IsLogTable, Logic.PrintAll(), table, Logic.RecordKey), table, ext);
 }
 
@@ -66,6 +70,8 @@ void TPrintViewForm::MailButtonClick()
         }
     } up{MailButton};
     QString file;
+    // The mail program's hand-off removes the file itself once it is done.
+    bool removeFile = true;
     try {
         MakeMailFileName(file);
         QStringList attachments;
@@ -101,11 +107,25 @@ void TPrintViewForm::MailButtonClick()
             email.Subject = kest::mail::HeaderText(subject);
             email.Text = text;
             email.Attachment = attachments;
+            // The user's mail program reads the file after Send returns: it
+            // goes once the program is done, and stays (as any failed mail's
+            // file does) when the program ends without taking the message.
+            email.OnProgramEnd = [file](const QString& Reason) {
+                if (Reason.isEmpty()) {
+                    RemoveMailFile(file);
+                } else {
+                    ShowMailNotSent(Reason);
+                }
+            };
             // A hand-off that did not happen is a failed mail, not a sent one.
             const int result = email.Send();
             if (result != kest::mail::SUCCESS_SUCCESS) {
-                throw Exception(QStringLiteral("The mail program did not take the message (code %1).").arg(result));
+                const QString reason = email.errorString();
+                throw Exception(reason.isEmpty()
+                                    ? QStringLiteral("The mail program did not take the message (code %1).").arg(result)
+                                    : reason);
             }
+            removeFile = false;
             TraceLine(QStringLiteral("Notify"), QStringLiteral("Mapi Mail Sent"));
             break;
         }
@@ -128,11 +148,17 @@ void TPrintViewForm::MailButtonClick()
         if (MailButton) {
             MailButton->SetDown(false);
         }
-        TraceLine(QStringLiteral("Mail Not Sent"), QString::fromUtf8(e.what()));
-        // The reason is shown too: a refused address is something the user can mend.
-        ShowMsgBox(QStringLiteral("Mail Not Sent"),
-                   QStringLiteral("Unable to send mail.\r\r") + QString::fromUtf8(e.what()), mtError, 0, mbOK);
+        ShowMailNotSent(QString::fromUtf8(e.what()));
         throw;
     }
-    RemoveMailFile(file);
+    if (removeFile) {
+        RemoveMailFile(file);
+    }
+}
+
+void TPrintViewForm::ShowMailNotSent(const QString& Reason)
+{
+    TraceLine(QStringLiteral("Mail Not Sent"), Reason);
+    // The reason is shown too: a refused address is something the user can mend.
+    ShowMsgBox(QStringLiteral("Mail Not Sent"), QStringLiteral("Unable to send mail.\r\r") + Reason, mtError, 0, mbOK);
 }
