@@ -32,6 +32,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -335,8 +337,15 @@ QString screenFault(const QList<qint64>& ids, const QList<qint64>& wanted)
         .arg(wanted.value(0));
 }
 
-// ---- the view: a new one each time (its pages and the places they found
-// are gone), its count known, then the jump.
+// ---- the view: a new one for each jump (its pages and the places they
+// found are gone), its count known, then the jump.
+
+// The jumps of one repetition, each on a view of its own. The views are
+// opened and counted before the timing starts, all at once: counting
+// inside the loop with the timer paused did not count against the minimum
+// time, so the run went on adding iterations (and counts) long after its
+// timed part was done, and a large range took hours.
+constexpr int kFreshViews = 5;
 
 void View_Jump(benchmark::State& state)
 {
@@ -354,20 +363,32 @@ void View_Jump(benchmark::State& state)
         return;
     }
     TRowDisplay display;
+    struct Fresh {
+        std::unique_ptr<TFilterTable> view;
+        std::unique_ptr<TRecordReader> reader;
+    };
+    std::vector<Fresh> fresh;
+    for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
+        Fresh f{openRequests(sql), nullptr};
+        if (f.view->RecNum() != count) {
+            state.SkipWithError("a view's count is not the range's");
+            return;
+        }
+        f.reader = std::make_unique<TRecordReader>(*f.view, display);
+        fresh.push_back(std::move(f));
+    }
+    auto next = fresh.begin();
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TFilterTable> t = openRequests(sql);
-        benchmark::DoNotOptimize(t->RecNum());
-        TRecordReader reader(*t, display);
-        state.ResumeTiming();
-        const std::vector<TGridRow> rows = reader.ReadRows(int(top), kScreen);
-        const bool placed = GotoViewRow(*t, int(on));
+        TFilterTable& t = *next->view;
+        const std::vector<TGridRow> rows = next->reader->ReadRows(int(top), kScreen);
+        const bool placed = GotoViewRow(t, int(on));
+        ++next;
         const bool right = kest::bench::checked(state, [&] {
             QList<qint64> ids;
             for (const TGridRow& r : rows) {
                 ids << r.Cells.value(shown().idCell).toLongLong();
             }
-            const qint64 at = sql ? t->BrowseID.toLongLong() : t->FieldByName(fld_ID)->AsInteger();
+            const qint64 at = sql ? t.BrowseID.toLongLong() : t.FieldByName(fld_ID)->AsInteger();
             const qint64 wantedAt = jump == End ? wanted.last() : wanted.first();
             if (const QString fault = screenFault(ids, wanted); !fault.isEmpty()) {
                 return fault;
@@ -408,8 +429,14 @@ void jumps(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(View_Jump)->Apply(jumps);
+BENCHMARK(View_Jump)->Apply(jumps)->Iterations(kFreshViews);
 BENCHMARK(Plain_Jump)->Apply(jumps);
+
+// A view jump's benchmark name: its fixed iterations are part of it.
+std::string viewJump(const char* Args)
+{
+    return "View_Jump/" + std::string(Args) + "/iterations:" + std::to_string(kFreshViews);
+}
 
 } // namespace
 
@@ -417,13 +444,13 @@ int main(int argc, char** argv)
 {
     return kest::bench::runWithRatios(argc, argv, "view",
                                       {
-                                          {"Ctrl+Home", "View_Jump/0/0", "Plain_Jump/0/0"},
-                                          {"Ctrl+End", "View_Jump/1/0", "Plain_Jump/1/0"},
-                                          {"Scroll bar 75%", "View_Jump/2/0", "Plain_Jump/2/0"},
-                                          {"Scroll bar 50%", "View_Jump/3/0", "Plain_Jump/3/0"},
-                                          {"Ctrl+Home, SQL mode", "View_Jump/0/1", "Plain_Jump/0/1"},
-                                          {"Ctrl+End, SQL mode", "View_Jump/1/1", "Plain_Jump/1/1"},
-                                          {"Scroll bar 75%, SQL mode", "View_Jump/2/1", "Plain_Jump/2/1"},
-                                          {"Scroll bar 50%, SQL mode", "View_Jump/3/1", "Plain_Jump/3/1"},
+                                          {"Ctrl+Home", viewJump("0/0"), "Plain_Jump/0/0"},
+                                          {"Ctrl+End", viewJump("1/0"), "Plain_Jump/1/0"},
+                                          {"Scroll bar 75%", viewJump("2/0"), "Plain_Jump/2/0"},
+                                          {"Scroll bar 50%", viewJump("3/0"), "Plain_Jump/3/0"},
+                                          {"Ctrl+Home, SQL mode", viewJump("0/1"), "Plain_Jump/0/1"},
+                                          {"Ctrl+End, SQL mode", viewJump("1/1"), "Plain_Jump/1/1"},
+                                          {"Scroll bar 75%, SQL mode", viewJump("2/1"), "Plain_Jump/2/1"},
+                                          {"Scroll bar 50%, SQL mode", viewJump("3/1"), "Plain_Jump/3/1"},
                                       });
 }

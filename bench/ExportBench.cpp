@@ -119,7 +119,11 @@ void runOurs(benchmark::State& state, bool Sql)
             return;
         }
     }
-    state.counters["rows"] = program.view.RecNum();
+    // The requests each run's file was checked to hold. Asking the view
+    // would count its range once more, with the scroll bar's anchors: work
+    // the export does not do, which a measure of the whole process (its
+    // CPU, the server's) would take for the export's.
+    state.counters["rows"] = double(requestCount());
 }
 
 void Ours_Csv(benchmark::State& state)

@@ -34,7 +34,11 @@ MIN_TIME = 0.5
 # pairs (a regex on the label) kept at 1,000,000 requests by --quick, None
 # for none; every pair runs at the smaller sizes. Only the report is left
 # out at 1M: its printing and the check of each PDF grow with the requests,
-# and at 1M they take longer than all the rest of a sitting.
+# and at 1M they take longer than all the rest of a sitting. "label": how a
+# plain list's benchmark names become its labels (a pattern and its
+# replacement). The text document's rows hold the real reading and layout
+# of each document as the engine's time and its budget's estimate as the
+# plain one, so their ratio tells how well the budget guesses.
 PROGRAMS = [
     {"name": "kest_startup_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_quickfind_bench", "kind": "ratio", "sized": True, "quick": ""},
@@ -50,8 +54,11 @@ PROGRAMS = [
     {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": ""},
     {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "quick": "", "sql_only": True},
     {"name": "kest_db_multiuser_bench", "kind": "multiuser", "sized": False},
-    {"name": "kest_iniload_bench", "kind": "plain_list", "sized": False},
+    {"name": "kest_iniload_bench", "kind": "plain_list", "sized": False, "label": (r"/(\d+)(/.*)?$", r" \1 KB")},
     {"name": "kest_chart_picture_bench", "kind": "ratio", "sized": False},
+    {"name": "kest_chart_bench", "kind": "ratio", "sized": False},
+    {"name": "kest_detail_view_bench", "kind": "plain_list", "sized": False, "label": (r"/iterations:.*$", "")},
+    {"name": "kest_text_document_bench", "kind": "text_document", "sized": False},
 ]
 
 UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
@@ -98,13 +105,15 @@ def child_env(args, size):
     return env
 
 
-def run_program(path, argv, env, log):
-    """Runs one program; its output goes to Log. Returns (stdout, seconds)."""
+def run_program(path, argv, env, log, errors_apart=False):
+    """Runs one program; its output goes to Log. Returns (stdout, seconds).
+    Errors_apart: what it writes to stderr goes to Log alone, for a program
+    whose table its children's messages would cut."""
     started = time.monotonic()
-    proc = subprocess.run([path] + argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, errors="replace")
+    proc = subprocess.run([path] + argv, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE if errors_apart else subprocess.STDOUT, text=True, errors="replace")
     seconds = time.monotonic() - started
-    log.write("$ %s %s\n%s\n" % (path, " ".join(argv), proc.stdout))
+    log.write("$ %s %s\n%s\n%s" % (path, " ".join(argv), proc.stdout, proc.stderr or ""))
     log.flush()
     if proc.returncode != 0:
         tail = "\n".join(proc.stdout.strip().splitlines()[-5:])
@@ -264,9 +273,46 @@ def run_plain_list(prog, path, args, log):
         raise Failure("%s: the output check failed:\n  %s" % (prog["name"], "\n  ".join(errors)))
     if not times:
         raise Failure("%s measured nothing" % prog["name"])
-    rows = [{"label": re.sub(r"/(\d+)(/.*)?$", r" \1 KB", name), "unit": "ms", "engine": t, "plain": None}
+    pattern, replacement = prog["label"]
+    rows = [{"label": re.sub(pattern, replacement, name), "unit": "ms", "engine": t, "plain": None}
             for name, t in times.items()]
     return [r for r in rows if selected(prog, r["label"], args)], {"wall": seconds, "iteration": {}, "pairs": []}
+
+
+TEXT_DOCUMENT_ROW = re.compile(r"^(?P<name>\S.*?)\s+\d+\s+(?P<estimate>[\d.]+)\s+\d+\s+(?:yes|no)\s+"
+                               r"(?:(?P<read>[\d.]+)\s+(?P<layout>[\d.]+)\s+-?\d+|stopped after (?P<stopped>\d+) s)\s*$")
+
+
+def run_text_document(prog, path, args, log):
+    """Each document's reading and layout (seconds) beside the budget's
+    estimate of them. One run: each document is read in a process of its
+    own, and one that would take minutes is stopped, its row saying so."""
+    stdout, seconds = run_program(path, [], child_env(args, None), log, errors_apart=True)
+    rows = []
+    for line in stdout.splitlines():
+        m = TEXT_DOCUMENT_ROW.match(line)
+        if not m:
+            continue
+        if m.group("stopped"):
+            label, real = "%s (stopped)" % m.group("name"), float(m.group("stopped"))
+        else:
+            label, real = m.group("name"), float(m.group("read")) + float(m.group("layout"))
+        rows.append({"label": label, "unit": "s", "engine": [real], "plain": [float(m.group("estimate"))]})
+    if not rows:
+        raise Failure("%s printed no documents" % prog["name"])
+    return [r for r in rows if selected(prog, r["label"], args)], {"wall": seconds, "iteration": {}, "pairs": []}
+
+
+def unlisted(bench_dir):
+    """The benchmark programs of a build that PROGRAMS does not name: a
+    sitting would leave them out of the table."""
+    try:
+        names = os.listdir(bench_dir)
+    except OSError:
+        return []
+    known = {p["name"] for p in PROGRAMS}
+    return sorted(n for n in names if re.match(r"^kest_\w+_bench$", n) and n not in known
+                  and os.access(os.path.join(bench_dir, n), os.X_OK))
 
 
 def selected(prog, label, args):
@@ -292,6 +338,8 @@ def sitting(args):
     log_path = (args.json or os.path.join(tempfile.gettempdir(), "kest-table")) + ".log"
     failures, rows, timing = [], [], {}
     started = time.monotonic()
+    failures += ["%s is in %s but table.py does not time it: add it to PROGRAMS" % (name, bench_dir)
+                 for name in unlisted(bench_dir)]
     with open(log_path, "w") as log:
         for prog in PROGRAMS:
             path = os.path.join(bench_dir, prog["name"])
@@ -321,6 +369,8 @@ def sitting(args):
                         learned = took["pairs"]
                     elif prog["kind"] == "multiuser":
                         got, took = run_multiuser(prog, path, args, log)
+                    elif prog["kind"] == "text_document":
+                        got, took = run_text_document(prog, path, args, log)
                     else:
                         got, took = run_plain_list(prog, path, args, log)
                 except Failure as e:

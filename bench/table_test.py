@@ -3,7 +3,8 @@
 programs, each printing what its kind of program prints (google
 benchmark's JSON with the ratio pairs in its context, the multi-writer
 program's text tables, the grid's memory table, a list without plain
-peers; sized and fixed-size), so that a change of the tool that breaks
+peers, the text document's table cut by its children's messages; sized
+and fixed-size), so that a change of the tool that breaks
 its reading or its table shows here and not at the end of a long sitting.
 Every program the tool names gets a stand-in of its kind: a program or a
 kind added to the tool without one fails here.
@@ -53,6 +54,17 @@ FAKE = textwrap.dedent('''\
         print("poll interval        mean        max")
         for interval in (10, 50, 100, 250):
             print("%-14d %10.1f %10.1f" % (interval, interval / 2.0, float(interval)))
+        sys.exit(0)
+    if kind == "text_document":
+        print("%-62s %9s %9s %9s %6s %8s %8s %8s" % ("document", "KB", "est. s", "est. MB", "within", "read s",
+                                                     "layout s", "peak MB"))
+        for doc, kb, row in (("View All of 60 requests", 75, "     0.21         7    yes     0.03     0.22        4"),
+                             ("200,000 nested div, one a line", 977, "     1.50       900     no stopped after 60 s")):
+            sys.stdout.write("%-62s %9d " % (doc, kb))
+            sys.stdout.flush()
+            sys.stderr.write("QStandardPaths: XDG_RUNTIME_DIR not set\\n")
+            sys.stderr.flush()
+            print(row)
         sys.exit(0)
     args = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--") and "=" in a)
     runs = int(args["benchmark_repetitions"])
@@ -126,7 +138,8 @@ class TableSitting(unittest.TestCase):
         for key in [("startup", "open"), ("startup", "page"), ("chart_picture (fixed size)", "SVG, 200 categories"),
                     ("grid", "memory peak, vs lazy"), ("pg", "find, SQL mode"),
                     ("db_multiuser (fixed size)", "8 writers, delete journal"),
-                    ("db_multiuser (fixed size)", "8 writers, SQL mode"), ("iniload (fixed size)", "Load_Keys 5000 KB")]:
+                    ("db_multiuser (fixed size)", "8 writers, SQL mode"), ("iniload (fixed size)", "Load_Keys 5000 KB"),
+                    ("detail_view (fixed size)", "Load_Keys/5000")]:
             self.assertIn(key, rows, proc.stdout)
         cells = lambda key: [c.strip() for c in rows[key].strip("|").split("|")]
         # engine, plain and ratio at 10k and 100k, then the growth.
@@ -134,6 +147,11 @@ class TableSitting(unittest.TestCase):
         self.assertEqual(cells(("chart_picture (fixed size)", "SVG, 200 categories"))[3:6], ["4", "3", "1.33"])
         self.assertEqual(cells(("db_multiuser (fixed size)", "8 writers, SQL mode"))[3:6], ["2000", "2500", "0.8"])
         self.assertEqual(cells(("iniload (fixed size)", "Load_Keys 5000 KB"))[3:6], ["3", "—", "—"])
+        # A document's reading and layout against the budget's estimate; a
+        # stopped one at the time it was given.
+        self.assertEqual(cells(("text_document (fixed size)", "View All of 60 requests"))[3:6], ["0.25", "0.21", "1.19"])
+        self.assertEqual(cells(("text_document (fixed size)", "200,000 nested div, one a line (stopped)"))[3:6],
+                         ["60", "1.5", "40"])
         self.assertRegex(proc.stdout, r"Estimated sitting at 10k,100k,1M, 3 runs: \d+ min")
 
     def test_a_failed_program_leaves_no_table_but_names_itself_in_the_json(self):
@@ -152,6 +170,19 @@ class TableSitting(unittest.TestCase):
                 self.assertIn("No table: 1 failure(s)", proc.stderr)
                 # The other programs' figures are kept.
                 self.assertTrue(any(r["program"] == "kest_startup_bench" for r in result["rows"]))
+
+    def test_a_program_the_tool_does_not_time_leaves_no_table(self):
+        # The README promises every program in build/bench in the table.
+        extra = os.path.join(self.build, "bench", "kest_new_bench")
+        with open(extra, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(extra, 0o755)
+        proc, result = self.sit(sizes="10k")
+        self.assertEqual(proc.returncode, 1, proc.stdout)
+        self.assertNotIn("| benchmark", proc.stdout)
+        self.assertEqual(len(result["failures"]), 1, result["failures"])
+        self.assertRegex(result["failures"][0], r"^kest_new_bench is in .* but table.py does not time it")
+        self.assertTrue(any(r["program"] == "kest_startup_bench" for r in result["rows"]))
 
     def test_the_larger_sizes_run_only_the_pairs_chosen(self):
         proc, result = self.sit(extra=["--only", "^startup: page"])
