@@ -18,7 +18,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
-#include "platform/pg/PgConnection.h"
 #include "tests/support/ScratchDatabase.h"
 #include "tools/NewServer.h"
 
@@ -68,8 +67,7 @@ protected:
             }
             static QAtomicInteger<int> counter;
             schema_ = QStringLiteral("kl_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-            kest::db::PgConnection(testServer())
-                .exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+            connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
             QDir().mkpath(programState().ServerDir);
             kest::tools::writeSystemSettings(programState().ServerDir);
             location_ = testServer() + QStringLiteral(" schema=") + schema_;
@@ -92,7 +90,7 @@ protected:
         clientState().WorkData.reset();
         clientState().MainDatabase.reset();
         if (!schema_.isEmpty()) {
-            kest::db::PgConnection(testServer()).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+            connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
         }
         programState().AppInfo.Registry.reset();
         programState().SystemSettings.reset();

@@ -5,6 +5,7 @@
 // "schema" names the schema of the tables (SQL mode).
 
 #include "platform/db/Database.h"
+#include "tests/support/TestServer.h"
 
 #include <QString>
 
@@ -21,10 +22,7 @@ inline void openCacheDatabase(TDatabase& database, const QString& alias, const Q
     database.SetDatabaseName(alias);
     if (isSqlLocation(location)) {
         database.SetDriverName(QStringLiteral("POSTGRESQL"));
-        for (const QString& part : location.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            database.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') +
-                                     part.section(QLatin1Char('='), 1);
-        }
+        database.Params() = testServerParams(location);
     } else {
         database.SetDirectory(location);
     }

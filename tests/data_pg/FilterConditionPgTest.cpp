@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "platform/pg/PgConnection.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TestServer.h"
 
 #include <QAtomicInteger>
 #include <gtest/gtest.h>
@@ -24,14 +25,14 @@ class FilterConditionPgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server_ = QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
+        server_ = testServer();
         if (server_.isEmpty()) {
             GTEST_SKIP() << "KEST_TEST_PG is not set: eval \"$(bash scripts/test-servers.sh)\" first";
         }
         static QAtomicInteger<int> counter;
         schema_ = QStringLiteral("kf_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-        pg_ = std::make_unique<db::PgConnection>(server_ + QStringLiteral(" options='-c search_path=%1'").arg(schema_));
+        connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+        pg_ = connectToTestServer(QStringLiteral("options='-c search_path=%1'").arg(schema_));
 
         // The memory side binds to a shared-directory table of the same rows.
         db_.SetDatabaseName(QStringLiteral("Work"));
@@ -64,7 +65,7 @@ protected:
     {
         pg_.reset();
         if (!schema_.isEmpty() && !server_.isEmpty()) {
-            db::PgConnection(server_).exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+            connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
         }
     }
 

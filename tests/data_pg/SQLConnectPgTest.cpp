@@ -8,23 +8,15 @@
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/pg/PgDriver.h"
+#include "tests/support/TestServer.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
-namespace {
-
-QString serverParam(const QString& key)
-{
-    const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")));
-    return m.hasMatch() ? m.captured(1) : QString();
-}
-
-} // namespace
+using kest::test::testServerParam;
 
 TEST(SQLConnectPg, LinkSettingsReachTheServersEndOfTheConnection)
 {
-    if (serverParam(QStringLiteral("port")).isEmpty()) {
+    if (testServerParam(QStringLiteral("port")).isEmpty()) {
         GTEST_SKIP() << "KEST_TEST_PG is not set";
     }
     kest::db::pg::registerDriver();
@@ -36,13 +28,19 @@ TEST(SQLConnectPg, LinkSettingsReachTheServersEndOfTheConnection)
         {"keys given", "KeepAliveIdle=7\nKeepAliveInterval=3\nKeepAliveCount=4\nSendTimeout=11\n", {"7", "3", "4", "11000"}},
         {"driver defaults", "", {"10", "5", "3", "30000"}},
     };
+    // The connect and reply timeouts are not what is checked: patient, as
+    // every test's link to the server is.
+    QString patient;
+    for (const auto& [key, value] : kest::test::patientLinkSettings()) {
+        patient += key + u'=' + value + u'\n';
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TIniMemo memo;
         memo.SetText(QStringLiteral("[Settings]\nDriver=POSTGRESQL\n[POSTGRESQL]\nServerName=%1:%2\nDatabaseName=%3\nUserName=%4\n")
-                         .arg(serverParam(QStringLiteral("host")), serverParam(QStringLiteral("port")),
-                              serverParam(QStringLiteral("dbname")), serverParam(QStringLiteral("user")))
-                     + c.keys);
+                         .arg(testServerParam(QStringLiteral("host")), testServerParam(QStringLiteral("port")),
+                              testServerParam(QStringLiteral("dbname")), testServerParam(QStringLiteral("user")))
+                     + patient + c.keys);
         TDatabase db;
         TQuorSQLConnect connect;
         connect.SetDatabase(&db);

@@ -391,6 +391,9 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
             ini.WriteString("POSTGRESQL", "DatabaseName", c.database);
             ini.WriteString("POSTGRESQL", "UserName", SqlScratchDatabase::param("user"));
             ini.WriteString("POSTGRESQL", "HostName", "scheduler");
+            for (const auto& [key, value] : kest::test::patientLinkSettings()) {
+                ini.WriteString("POSTGRESQL", key, value);
+            }
         }
         const AdmRun run = runAdm(folder.path(), {"/P", server, "/A", "/T", "4"});
         ASSERT_TRUE(run.ended);

@@ -4,11 +4,10 @@
 // parallel tests; dropped again at the end. Skips the test without a server.
 
 #include "platform/db/Database.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgDriver.h"
+#include "tests/support/TestServer.h"
 
 #include <QAtomicInteger>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,15 +21,14 @@ public:
         kest::db::pg::registerDriver();
         static QAtomicInteger<int> counter;
         name_ = QStringLiteral("kadm_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        kest::db::PgConnection admin(server());
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
-        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+        const auto admin = kest::test::connectToTestServer();
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
     }
     ~SqlScratchDatabase()
     {
         if (!name_.isEmpty()) {
-            kest::db::PgConnection admin(server());
-            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+            kest::test::connectToTestServer()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
         }
     }
     SqlScratchDatabase(const SqlScratchDatabase&) = delete;
@@ -39,11 +37,7 @@ public:
     bool available() const { return !name_.isEmpty(); }
     const QString& name() const { return name_; }
     // A key of KEST_TEST_PG ("host", "port", "user").
-    static QString param(const QString& key)
-    {
-        const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(server());
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
+    static QString param(const QString& key) { return kest::test::testServerParam(key); }
     // "host:port" as the settings' ServerName.
     static QString serverName() { return param(QStringLiteral("host")) + u':' + param(QStringLiteral("port")); }
     // An open database object on it under Alias, as a program would connect.
@@ -54,13 +48,13 @@ public:
         db->SetDriverName(QStringLiteral("POSTGRESQL"));
         db->Params() << QStringLiteral("SERVER NAME=") + serverName() << QStringLiteral("DATABASE NAME=") + name_
                      << QStringLiteral("USER NAME=") + param(QStringLiteral("user"))
-                     << QStringLiteral("HOST NAME=") + clientHost;
+                     << QStringLiteral("HOST NAME=") + clientHost << kest::test::patientLinkParams();
         db->Open();
         return db;
     }
 
 private:
-    static QString server() { return QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")); }
+    static QString server() { return kest::test::testServer(); }
     QString name_;
 };
 

@@ -147,6 +147,5 @@ TEST(SqlSetupPage, AMissingDatabaseIsOfferedToBeCreatedAndThenConnected)
         EXPECT_EQ(TIniMemo(ini).ReadString("POSTGRESQL", "DatabaseName"), wanted);
     }
     form.findChild<TSqlSetupPage*>()->DestDatabase().Close();
-    kest::db::PgConnection(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")))
-        .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(wanted));
+    kest::test::connectToTestServer()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(wanted));
 }

@@ -183,8 +183,8 @@ TEST(SqlSetupState, AMissingDatabaseIsNamedAndCreatedWhereTheUserMay)
     const QString ini = folder.file("KestSys.ini");
     const QString wanted = scratch.name() + QStringLiteral("_New");   // mixed case: created as typed
     const QString plainUser = scratch.name() + QStringLiteral("_plain");
-    kest::db::PgConnection admin(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")));
-    admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB").arg(plainUser));
+    const auto admin = kest::test::connectToTestServer();
+    admin->exec(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB").arg(plainUser));
     const struct {
         const char* name;
         QString user;
@@ -224,6 +224,6 @@ TEST(SqlSetupState, AMissingDatabaseIsNamedAndCreatedWhereTheUserMay)
         EXPECT_TRUE(s.connected);
         db.Close();
     }
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(wanted));
-    admin.exec(QStringLiteral("DROP ROLE %1").arg(plainUser));
+    admin->exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(wanted));
+    admin->exec(QStringLiteral("DROP ROLE %1").arg(plainUser));
 }

@@ -57,6 +57,9 @@ TEST(SqlUploadClient, KestRunsInSQLModeOnTheUploadedDatabase)
         ini.WriteString("POSTGRESQL", "DatabaseName", scratch.name());
         ini.WriteString("POSTGRESQL", "UserName", SqlScratchDatabase::param("user"));
         ini.WriteString("POSTGRESQL", "HostName", "admin-pc");
+        for (const auto& [key, value] : kest::test::patientLinkSettings()) {
+            ini.WriteString("POSTGRESQL", key, value);
+        }
     }
     QString errors;
     ASSERT_EQ(runProgram(client, QStringLiteral(KEST_ADM_PROGRAM), {"/P", client.serverDir(), "/A", "/T", "4"}, &errors), 0)

@@ -53,7 +53,7 @@ int dropClientConnections()
     database->Open();
     TQuery query;
     query.SetDatabaseName(database->DatabaseName());
-    query.SetSQL(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid, 5000)) from pg_stat_activity "
+    query.SetSQL(QStringLiteral("select count(*) filter (where pg_terminate_backend(pid, 120000)) from pg_stat_activity "
                                 "where datname = current_database() and pid <> pg_backend_pid()"));
     query.Open();
     const int ended = query.Fields(0)->AsInteger();

@@ -77,18 +77,14 @@ public:
     }
     void kill() override
     {
-        PgConnection admin(qEnvironmentVariable("KEST_TEST_PG"));
-        admin.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend_));
+        const auto admin = kest::test::connectToTestServer();
+        admin->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend_));
         // The server ends the session (and with it its locks) shortly after
         // the call returns; wait until it is gone, as a dead process would be.
-        for (int i = 0; i < 200; ++i) {
-            auto r = admin.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(backend_));
-            if (r->step() && r->int64(0) == 0) {
-                return;
-            }
-            QThread::msleep(10);
-        }
-        ADD_FAILURE() << "the terminated session is still there";
+        EXPECT_TRUE(kest::test::waitOnTestServer([&] {
+            auto r = admin->prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(backend_));
+            return r->step() && r->int64(0) == 0;
+        })) << "the terminated session is still there";
     }
 
 private:

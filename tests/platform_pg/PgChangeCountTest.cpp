@@ -12,7 +12,6 @@
 #include "platform/db/TableChangeWatcher.h"
 
 #include <QFile>
-#include <unistd.h>
 
 using namespace kest::db;
 using kest::test::PgFixture;
@@ -260,9 +259,9 @@ TEST_F(PgChangeCountTest, EndedSessionsAreFoldedAndTheCountStaysTheSame)
     TableChangeWatcher watcher(*reader_, QStringLiteral("Req"), 0);
     tables_.clear();
     writers_.clear();
-    for (int i = 0; i < 200 && scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() > 0; ++i) {
-        usleep(10000);
-    }
+    ASSERT_TRUE(kest::test::waitOnTestServer([&] {
+        return scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() == 0;
+    })) << "the ended session is still there";
 
     // The next program to connect folds the ended session's row.
     auto next = database(QStringLiteral("Next"));

@@ -11,42 +11,29 @@
 
 namespace kest::test {
 
-namespace {
-
-QString serverInfo()
-{
-    return QString::fromLocal8Bit(qgetenv("KEST_TEST_PG"));
-}
-
-} // namespace
-
 void PgFixture::SetUp()
 {
-    if (serverInfo().isEmpty()) {
+    if (testServer().isEmpty()) {
         GTEST_SKIP() << "KEST_TEST_PG is not set: run the tests through scripts/test.sh, "
                         "or eval \"$(bash scripts/test-servers.sh)\" first";
     }
     static QAtomicInteger<int> counter;
     schema_ = QStringLiteral("kt_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-    {
-        db::PgConnection admin(serverInfo());
-        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
-    }
+    connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
     c_ = connect();
 }
 
 void PgFixture::TearDown()
 {
     c_.reset();
-    if (!schema_.isEmpty() && !serverInfo().isEmpty()) {
-        db::PgConnection admin(serverInfo());
-        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+    if (!schema_.isEmpty() && !testServer().isEmpty()) {
+        connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
     }
 }
 
 std::unique_ptr<db::PgConnection> PgFixture::connect() const
 {
-    return std::make_unique<db::PgConnection>(serverInfo() + QStringLiteral(" options='-c search_path=%1'").arg(schema_));
+    return connectToTestServer(QStringLiteral("options='-c search_path=%1'").arg(schema_));
 }
 
 std::unique_ptr<TDatabase> PgFixture::database(const QString& alias, const QStringList& extraParams) const
@@ -55,11 +42,8 @@ std::unique_ptr<TDatabase> PgFixture::database(const QString& alias, const QStri
     auto db = std::make_unique<TDatabase>();
     db->SetDatabaseName(alias);
     db->SetDriverName(QStringLiteral("POSTGRESQL"));
-    // KEST_TEST_PG is plain "key=value" words.
-    for (const QString& part : serverInfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        db->Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-    }
-    db->Params() << QStringLiteral("SCHEMA=") + schema_ << extraParams;
+    // A case's own parameters come last: a short timeout it is about wins.
+    db->Params() << testServerParams() << QStringLiteral("SCHEMA=") + schema_ << extraParams;
     db->Open();
     return db;
 }
@@ -86,9 +70,9 @@ void PgFixture::killConnection(qint64 pid)
 {
     ASSERT_TRUE(scalar(QStringLiteral("SELECT pg_terminate_backend(?::int4)"), {pid}).toBool());
     // The server ends the backend a moment later; wait until it is gone.
-    for (int i = 0; i < 200 && scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() > 0; ++i) {
-        usleep(10000);
-    }
+    ASSERT_TRUE(waitOnTestServer([&] {
+        return scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ?::int4"), {pid}).toInt() == 0;
+    })) << "the terminated session is still there";
 }
 
 QVariant PgFixture::scalar(const QString& sql, const QVariantList& values)

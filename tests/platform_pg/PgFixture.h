@@ -5,6 +5,7 @@
 
 #include "platform/db/DBErrors.h"
 #include "platform/pg/PgConnection.h"
+#include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,7 +22,8 @@ protected:
     // A further connection to the same schema (a second client).
     std::unique_ptr<db::PgConnection> connect() const;
     // An open database object under the alias on the fixture's schema,
-    // through the registered POSTGRESQL driver (a program's own connection).
+    // through the registered POSTGRESQL driver (a program's own connection),
+    // patient with the server unless extraParams give shorter timeouts.
     std::unique_ptr<TDatabase> database(const QString& alias, const QStringList& extraParams = {}) const;
     // Makes the table "Req" (ID primary key, Memo of 40) through the program
     // under the alias, with a row per id whose Memo is memo.

@@ -7,9 +7,9 @@
 // The frozen path is a relay process on loopback, stopped with SIGSTOP, so
 // the freeze itself is certain. Only the links that go through it have the
 // short timeouts that let these cases run in seconds; every link to the
-// live server keeps the program's own timeouts, or as short a one as its
-// case is about, with room for a machine whose cores are busy: a server
-// that is only slow must not look frozen to a test. The frozen program's
+// live server waits as patiently as every test's does, or as short a time
+// as its case is about, with room for a machine whose cores are busy: a
+// server that is only slow must not look frozen to a test. The frozen program's
 // link has its short timeouts from the start, while the relay still
 // passes everything: what it does before the freeze (connect, open, take
 // its lock) is done again until a slow moment of a loaded machine no
@@ -165,12 +165,25 @@ TEST_F(PgLivenessTest, PostThroughAFrozenPathFailsWithinTheReplyTimeout)
     EXPECT_EQ(mine->State(), dsEdit);
     mine->Cancel();
 
-    // The next call connects anew through the thawed path.
+    // The next call connects anew through the thawed path. The far link
+    // keeps its short timeouts, which a slow moment of a loaded machine may
+    // trip on a live path: the edit is tried again, as its user would.
     far->Cancel();
-    far->Refresh();
-    far->Edit();
-    far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("second"));
-    far->Post();
+    for (int attempt = 1;; ++attempt) {
+        const int code = engineCode([&] {
+            far->Refresh();
+            far->Edit();
+            far->FieldByName(QStringLiteral("Memo"))->SetAsString(QStringLiteral("second"));
+            far->Post();
+        });
+        if (code == 0 || code != errc::IOError || attempt == kPrepareAttempts) {
+            ASSERT_EQ(code, 0) << "after " << attempt << " tries";
+            break;
+        }
+        if (far->State() != dsBrowse) {
+            engineCode([&] { far->Cancel(); });
+        }
+    }
     EXPECT_EQ(storedMemo(), QStringLiteral("second"));
 }
 

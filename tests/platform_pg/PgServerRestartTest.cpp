@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "platform/pg/PgDriver.h"
+#include "tests/support/TestServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -78,9 +79,7 @@ void connectTo(TDatabase& db, const QString& alias, const OwnServer& server)
 {
     db.SetDatabaseName(alias);
     db.SetDriverName(QStringLiteral("POSTGRESQL"));
-    for (const QString& part : server.conninfo().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        db.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-    }
+    db.Params() = kest::test::testServerParams(server.conninfo());
     db.Open();
 }
 

@@ -212,7 +212,7 @@ TEST_F(PgStatementTest, TransactionBegunBySavepointReachesTheServerWithItsFirstS
     // clearly, the unwinding needs no server, and the next statement
     // connects anew with nothing half written.
     c_->exec(QStringLiteral("SAVEPOINT kest_sp"));
-    run(*other, QStringLiteral("SELECT pg_terminate_backend(?::int, 5000)"), {pid});
+    run(*other, QStringLiteral("SELECT pg_terminate_backend(?::int, 120000)"), {pid});
     EXPECT_EQ(engineCode([&] { insert(QStringLiteral("lost"), 3); }), errc::IOError);
     c_->exec(QStringLiteral("ROLLBACK TO kest_sp"));
     c_->exec(QStringLiteral("RELEASE kest_sp"));
@@ -228,7 +228,7 @@ TEST_F(PgStatementTest, LostConnectionIsAClearErrorAndNothingHalfWrittenSurvives
     auto killer = connect();
     const auto cut = [&] {
         const QVariant pid = scalar(QStringLiteral("SELECT pg_backend_pid()"));
-        run(*killer, QStringLiteral("SELECT pg_terminate_backend(?::int, 5000)"), {pid});
+        run(*killer, QStringLiteral("SELECT pg_terminate_backend(?::int, 120000)"), {pid});
     };
 
     // Outside a transaction: the failing statement says so, the next one connects anew.

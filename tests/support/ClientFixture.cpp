@@ -27,8 +27,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
-#include "platform/pg/PgConnection.h"
 #include "platform/pg/PgDriver.h"
+#include "tests/support/TestServer.h"
 
 #include <QDir>
 #include "data/gui/Rules.h"
@@ -37,7 +37,6 @@
 #include <QFileInfo>
 #include <stdexcept>
 #include <QAtomicInteger>
-#include <QRegularExpression>
 #include <QSettings>
 #include <unistd.h>
 
@@ -53,22 +52,6 @@ void startLikeAProgram()
     resetProgramState();
     kest::resetDataSeams();
     kest::restoreDeclaredNames();
-}
-
-} // namespace
-
-namespace {
-
-QString testServer()
-{
-    return qEnvironmentVariable("KEST_TEST_PG");
-}
-
-// A key of the test server's connection words ("host", "port", "user").
-QString testServerParam(const QString& key)
-{
-    const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(testServer());
-    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
@@ -119,9 +102,9 @@ void ClientFixture::moveToSql()
     // connections, locks or rows.
     const QString name = QStringLiteral("kcli_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
     {
-        kest::db::PgConnection admin(testServer());
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+        const auto admin = connectToTestServer();
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name));
     }
     sqlDatabase_ = name;
     {
@@ -131,6 +114,9 @@ void ClientFixture::moveToSql()
                         testServerParam(QStringLiteral("host")) + u':' + testServerParam(QStringLiteral("port")));
         ini.WriteString(QStringLiteral("POSTGRESQL"), QStringLiteral("DatabaseName"), name);
         ini.WriteString(QStringLiteral("POSTGRESQL"), QStringLiteral("UserName"), testServerParam(QStringLiteral("user")));
+        for (const auto& [key, value] : patientLinkSettings()) {
+            ini.WriteString(QStringLiteral("POSTGRESQL"), key, value);
+        }
     }
     TDatabase source;
     source.SetDatabaseName(QStringLiteral("UploadSource"));
@@ -168,7 +154,8 @@ std::unique_ptr<TDatabase> ClientFixture::openServerDatabase(const QString& alia
         database->Params() << QStringLiteral("SERVER NAME=") + testServerParam(QStringLiteral("host")) + u':' +
                                   testServerParam(QStringLiteral("port"))
                            << QStringLiteral("DATABASE NAME=") + sqlDatabase_
-                           << QStringLiteral("USER NAME=") + testServerParam(QStringLiteral("user"));
+                           << QStringLiteral("USER NAME=") + testServerParam(QStringLiteral("user"))
+                           << patientLinkParams();
     }
     database->Open();
     return database;
@@ -180,8 +167,7 @@ ClientFixture::~ClientFixture()
     startLikeAProgram();
     if (!sqlDatabase_.isEmpty()) {
         try {
-            kest::db::PgConnection(testServer())
-                .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sqlDatabase_));
+            connectToTestServer()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(sqlDatabase_));
         } catch (...) {
             // The test cluster goes away with the run anyway.
         }

@@ -4,8 +4,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/JournalMode.h"
 #include "platform/db/TransactionGuard.h"
-#include "platform/pg/PgConnection.h"
-#include "platform/pg/PgDriver.h"
 
 #include <QAtomicInteger>
 #include <optional>
@@ -23,22 +21,6 @@ void PrintTo(DbDriver driver, std::ostream* os)
     *os << (driver == DbDriver::Standard ? "Standard" : "PostgreSql");
 }
 
-QString testServer()
-{
-    return qEnvironmentVariable("KEST_TEST_PG");
-}
-
-void pointAtTestServer(TDatabase& db, const QString& schema)
-{
-    kest::db::pg::registerDriver();
-    db.SetDriverName(QStringLiteral("POSTGRESQL"));
-    // KEST_TEST_PG is plain "key=value" words.
-    for (const QString& part : testServer().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        db.Params() << part.section(QLatin1Char('='), 0, 0).toUpper() + QLatin1Char('=') + part.section(QLatin1Char('='), 1);
-    }
-    db.Params() << QStringLiteral("SCHEMA=") + schema;
-}
-
 ScratchDatabase::ScratchDatabase(DbDriver driver, kest::db::JournalMode journal) : driver_(driver)
 {
     if (driver_ == DbDriver::PostgreSql) {
@@ -47,8 +29,7 @@ ScratchDatabase::ScratchDatabase(DbDriver driver, kest::db::JournalMode journal)
         }
         static QAtomicInteger<int> counter;
         schema_ = QStringLiteral("ks_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-        kest::db::PgConnection admin(testServer());
-        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
+        connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE; CREATE SCHEMA %1").arg(schema_));
     }
     if (driver_ == DbDriver::Standard) {
         // Opening never makes a database file: the scratch one is made here.
@@ -74,8 +55,7 @@ ScratchDatabase::~ScratchDatabase()
     db_.reset();
     if (!schema_.isEmpty()) {
         try {
-            kest::db::PgConnection admin(testServer());
-            admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
+            connectToTestServer()->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema_));
         } catch (...) {
             // The cluster goes away with the test run anyway.
         }

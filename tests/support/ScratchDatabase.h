@@ -9,6 +9,7 @@
 #include "platform/db/JournalMode.h"
 #include "platform/db/Table.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -30,12 +31,6 @@ void PrintTo(DbDriver driver, std::ostream* os);
     INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::Values(::kest::test::DbDriver::Standard,                     \
                                                                ::kest::test::DbDriver::PostgreSql),                  \
                              ::kest::test::driverName)
-
-// The test server's connection words (KEST_TEST_PG); empty when there is none.
-QString testServer();
-// Adds the driver name and the connection parameters of the test server's
-// schema to db (not yet open).
-void pointAtTestServer(TDatabase& db, const QString& schema);
 
 // A field and an index of a table a test makes.
 struct TableField {
