@@ -5,6 +5,7 @@
 
 #include "data/routines/DBIUtils.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -39,7 +40,7 @@ protected:
     void startClient(QProcess& process, const QString& userID)
     {
         startChild(process, QStringLiteral("connectedClient"), {location_, userID});
-        ASSERT_TRUE(process.waitForReadyRead(20000)) << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(process.waitForReadyRead(kest::test::kPatientMs)) << process.readAllStandardError().toStdString();
         ASSERT_EQ(process.readLine().trimmed(), "ready");
     }
     // The listed user IDs with their network names (without the time).
@@ -92,7 +93,7 @@ TEST_P(ActiveUsers, OnlyLiveProgramsAreListed)
 
     // CAROL's program ends normally and takes its row along.
     carol.closeWriteChannel();
-    ASSERT_TRUE(carol.waitForFinished(20000));
+    ASSERT_TRUE(carol.waitForFinished(kest::test::kPatientMs));
     EXPECT_EQ(rows(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = 'CAROL'").arg(fld_Name, tblLogin)), QStringList());
     EXPECT_EQ(activeSettling({"ANN=" + me}), QStringList({"ANN=" + me}));
 

@@ -5,6 +5,7 @@
 #include "client/lookups/BadValueChoice.h"
 #include "client/lookups/BadValueForm.h"
 #include "controls/bars/DlgButtonPanel.h"
+#include "tests/support/Patience.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -67,7 +68,7 @@ TEST(BadValueDialog, EnterRefusesTheValue)
             TBadValueForm form(TBadValueChoice(QStringLiteral("elar"), QStringLiteral("Owner"), kind, canEdit), 359);
             form.show();
             form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
             EXPECT_EQ(form.focusWidget(), form.CancelButton);
             EXPECT_TRUE(form.CancelButton->isDefault());
             QTest::keyClick(form.focusWidget(), Qt::Key_Return);

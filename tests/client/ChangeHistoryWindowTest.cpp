@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Table.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -74,7 +75,7 @@ TEST_F(ChangeHistoryWindow, OpensOnceAndRendersOnlyWhatChanged)
     EXPECT_EQ(window->windowTitle(), "Change History - 7 New title");
     EXPECT_TRUE(window->RichEdit->toPlainText().isEmpty());
     // It renders shortly after it shows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LoadCount() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->LoadCount() == 1; }, kest::test::kPatientMs));
     EXPECT_TRUE(window->RichEdit->toPlainText().contains("New title  Old title"));
 
     // The same request again: the same window, not reloaded.

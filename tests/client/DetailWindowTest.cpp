@@ -48,6 +48,7 @@
 #include "controls/tabs/ExtTabControl.h"
 #include "controls/edits/KestDBMemo.h"
 #include "data/gui/Rules.h"
+#include "tests/support/Patience.h"
 #include <QApplication>
 #include <QPushButton>
 #include <QToolButton>
@@ -552,7 +553,7 @@ TEST(DetailWindow, LeavingAComboWithAnUnknownValueKeepsIt)
 
     // Leaving a field is checked while its window is the active one.
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     form.EditButtonClick();
     form.TabLog.FieldByName(fld_Title)->SetAsString(QStringLiteral("Changed"));
     const QString known = form.TabLog.FieldByName(fld_PRIORITY)->AsString();

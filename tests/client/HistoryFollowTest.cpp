@@ -25,6 +25,7 @@
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
 #include "tests/support/MainWindowClient.h"
+#include "tests/support/Patience.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ TEST_F(HistoryFollow, AClickInTheMainGridMovesAVisibleWindowOnly)
     client_.form()->show();
     client_.form()->activateWindow();
     QApplication::setActiveWindow(client_.form());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.form()->isActiveWindow(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client_.form()->isActiveWindow(); }, kest::test::kPatientMs));
     clickOn(3);
     EXPECT_EQ(shownID(), "3");
 

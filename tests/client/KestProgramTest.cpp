@@ -8,6 +8,7 @@
 
 #include "data/settings/IniMemo.h"
 #include "tools/NewServer.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ ClientRun runClient(const ClientFixture& client, const QString& program, const Q
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     ClientRun run;
-    if (!process.waitForStarted(10000)) {
+    if (!process.waitForStarted(kest::test::kPatientMs)) {
         ADD_FAILURE() << "Kest did not start: " << process.errorString().toStdString();
         return run;
     }
@@ -77,7 +78,7 @@ TEST_P(KestProgram, EndsAsExpected)
     ClientFixture client;
     QString program = ClientFixture::clientProgram();
     const QStringList arguments = c.arrange(client, program);
-    const ClientRun run = runClient(client, program, arguments, c.ends ? 60 : 4);
+    const ClientRun run = runClient(client, program, arguments, c.ends ? kest::test::kPatientSeconds : 4);
     EXPECT_EQ(run.ended, c.ends) << run.errors.toStdString();
     if (c.ends) {
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();

@@ -11,6 +11,7 @@
 #include "platform/sys/Exceptions.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <iostream>
 
@@ -202,7 +203,7 @@ TEST_P(RequestDeleting, AnotherProgramsEditOfTheRequestDeletesNothing)
 {
     QProcess other;
     startChild(other, QStringLiteral("holdRequestEdit"), {location_, QStringLiteral("7")});
-    ASSERT_TRUE(other.waitForReadyRead(20000)) << other.readAllStandardError().toStdString();
+    ASSERT_TRUE(other.waitForReadyRead(kest::test::kPatientMs)) << other.readAllStandardError().toStdString();
     ASSERT_EQ(other.readLine().trimmed(), "editing");
 
     ScriptedBoxes boxes;
@@ -216,7 +217,7 @@ TEST_P(RequestDeleting, AnotherProgramsEditOfTheRequestDeletesNothing)
     EXPECT_EQ(snapshot(), before_);
 
     other.closeWriteChannel();
-    EXPECT_TRUE(other.waitForFinished(20000));
+    EXPECT_TRUE(other.waitForFinished(kest::test::kPatientMs));
 }
 
 TEST_P(RequestDeleting, ARequestAnotherUserDeletedIsLeftAlone)

@@ -3,6 +3,7 @@
 
 #include "controls/combos/IncCombo.h"
 #include "platform/ui/WinColors.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -60,7 +61,7 @@ protected:
         other->setGeometry(10, 100, 80, 24);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     }
     QPoint onButton() const { return combo->ButtonRect().center(); }
 
@@ -209,7 +210,7 @@ TEST(ComboOnGrid, LooksLikeTheSelectedCellUntilFocused)
     combo->setGeometry(0, 0, 100, 24);
     combo->SetReadOnly(true);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid, kest::test::kPatientMs));
     EXPECT_EQ(combo->ParentGrid(), &grid);
     grid.setFocus();
     combo->grab();

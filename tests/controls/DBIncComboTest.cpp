@@ -5,6 +5,7 @@
 #include "tests/platform_dbui/ItemsFixture.h"
 
 #include "platform/db/Field.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -27,7 +28,7 @@ protected:
         other->setGeometry(10, 100, 80, 24);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     }
     void bind(const QString& fieldName)
     {

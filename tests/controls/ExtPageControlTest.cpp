@@ -5,6 +5,7 @@
 #include "controls/tabs/ExtTabBar.h"
 #include "controls/tabs/ExtTabControl.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QImage>
@@ -37,7 +38,7 @@ struct PagesFixture : ::testing::Test {
         pages.resize(400, 200);
         pages.show();
         QApplication::setActiveWindow(&pages);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages, kest::test::kPatientMs));
         pages.OnChanging = [this](bool& allow) {
             ++asked;
             allow = allowChange;

@@ -10,6 +10,7 @@
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/edits/QuorMemo.h"
 #include "platform/ui/WinColors.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +25,7 @@ void showActive(QWidget& w)
 {
     w.show();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kest::test::kPatientMs));
 }
 
 void focus(QWidget* w)

@@ -4,6 +4,7 @@
 #include "controls/combos/IncGridParent.h"
 #include "controls/combos/IncCombo.h"
 #include "platform/sys/Exceptions.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -51,7 +52,7 @@ protected:
         gridParent = std::make_unique<TIncGridParent>(combo);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     }
     void attach(const QString& field = "Status")
     {

@@ -3,6 +3,7 @@
 
 #include "controls/combos/IncCombo.h"
 #include "data/gui/ControlUtils.h"
+#include "tests/support/Patience.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +27,7 @@ protected:
         other->setGeometry(10, 100, 80, 24);
         form.show();
         form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     }
 
     void enter(const QStringList& items)
@@ -181,7 +182,7 @@ TEST(IncComboDialog, EnterWithAClosedListPressesTheDefaultButton)
     int clicks = 0;
     QObject::connect(ok, &QPushButton::clicked, [&] { ++clicks; });
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kest::test::kPatientMs));
     combo->setFocus();
     QTest::keyClick(combo, Qt::Key_Return);
     EXPECT_EQ(clicks, 1);
@@ -196,7 +197,7 @@ TEST(IncComboDialog, EscIsTheDialogsOnceNothingIsLeftToUndo)
     combo->SetItems(openClosed);
     combo->setText("Open");
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kest::test::kPatientMs));
     combo->setFocus();
     QApplication::processEvents();
 
@@ -236,7 +237,7 @@ TEST(IncComboWindow, AnOpenListsKeysAreNotTheWindowsCommands)
         window.addAction(command);
     }
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kest::test::kPatientMs));
     combo->setFocus();
     QApplication::processEvents();
 
@@ -345,11 +346,11 @@ TEST_F(IncComboFixture, TheListStaysShutWhenItsWindowIsActiveAgain)
     box.resize(120, 60);
     box.show();
     box.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box, kest::test::kPatientMs));
     EXPECT_FALSE(combo->DroppedDown()) << "the list closes as the window is left";
     box.hide();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     EXPECT_TRUE(combo->hasFocus());
     EXPECT_FALSE(combo->DroppedDown());
     leave();

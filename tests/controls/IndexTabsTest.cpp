@@ -3,6 +3,7 @@
 
 #include "controls/tabs/IndexTabs.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QTest>
@@ -93,7 +94,7 @@ TEST(IndexTabs, ClickReportsButtonOnlyWhenReleasedOverIt)
     tabs.resize(35, 4 * 40);
     tabs.SetUpperCase(true);
     tabs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, kest::test::kPatientMs));
     QList<QPair<int, QString>> clicks;
     tabs.OnButtonClick = [&](QWidget* sender, int index, const QString& caption) {
         EXPECT_EQ(sender, &tabs);
@@ -121,7 +122,7 @@ TEST(IndexTabs, HotButtonOnlyOverShownButtons)
     tabs.resize(35, 100);
     tabs.SetHotTrack(true);
     tabs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, kest::test::kPatientMs));
     QTest::mouseMove(&tabs, tabs.ButtonRect(1).center());
     EXPECT_EQ(tabs.HotButton(), 1);
 
@@ -150,7 +151,7 @@ TEST(IndexTabs, FlatButtonsShowTheirEdgeOnlyUnderTheMouse)
     TIndexTabs tabs;
     tabs.resize(35, 100);
     tabs.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs, kest::test::kPatientMs));
     const QRect button = tabs.ButtonRect(1);
     auto edged = [&] {
         const QImage shot = tabs.grab().toImage();

@@ -4,6 +4,7 @@
 #include "tests/support/GridTableFixture.h"
 
 #include "controls/bars/KestStatusPanel.h"
+#include "tests/support/Patience.h"
 
 #include <QProgressBar>
 #include <QTest>
@@ -163,7 +164,7 @@ TEST_F(KestStatusPanelTest, ProgressTakesOverTheCountPanel)
     bar.UpdateRecordInfo();
     EXPECT_EQ(bar.CountPanel()->Text(), QString());
     // Once the bar shows, however late a busy machine lets it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, kest::test::kPatientMs));
     bar.SetProgress(40);
     EXPECT_EQ(bar.CountPanel()->Text(), QStringLiteral("40 Read"));
     bar.EndProgress();

@@ -15,6 +15,7 @@
 #include "tests/platform_dbui/ItemsFixture.h"
 
 #include "platform/db/Field.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,7 +44,7 @@ protected:
     {
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     }
     static void focus(QWidget* w)
     {
@@ -268,7 +269,7 @@ TEST_F(LabelledControlsTest, EnterInTheEditPressesTheDefaultButton)
     QObject::connect(dialogOk, &QPushButton::clicked, [&] { ++pressed; });
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kest::test::kPatientMs));
     focus(dialogEdit);
     QTest::keyClick(dialogEdit, Qt::Key_Enter);
     EXPECT_EQ(pressed, 2);

@@ -3,6 +3,7 @@
 
 #include "controls/dialogs/ProgressForm.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -37,7 +38,7 @@ TEST(ProgressForm, ALongSearchShowsAfterHalfASecondAndCanBeCancelled)
     EXPECT_FALSE(cancelled) << "the flag starts cleared";
     EXPECT_EQ(form.height(), 3 * 10 + form.CancelButton->height() + 19);
     EXPECT_FALSE(form.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, kest::test::kPatientMs));
     EXPECT_GE(clock.elapsed(), 450);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Searching..."));
     EXPECT_EQ(form.CancelButton->x(), (form.width() - form.CancelButton->width()) / 2) << "Cancel centred";

@@ -4,6 +4,7 @@
 // message panel; panel hints follow the mouse.
 
 #include "controls/bars/QuorStatus.h"
+#include "tests/support/Patience.h"
 
 #include <QProgressBar>
 #include <QTest>
@@ -100,7 +101,7 @@ TEST_F(StatusFixture, ProgressMovesOnlyInStepsOfFivePercent)
     EXPECT_EQ(steps, 1);
     // A short operation never shows the bar; one that outlasts the first tick does.
     EXPECT_FALSE(bar.ProgressBar()->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.ProgressBar()->isVisible(); }, kest::test::kPatientMs));
     bar.EndProgress();
     EXPECT_FALSE(bar.ProgressBar()->isVisible());
     EXPECT_FALSE(bar.InProgress());

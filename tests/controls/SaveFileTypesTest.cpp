@@ -4,6 +4,7 @@
 
 #include "controls/dialogs/QuorSavedlg.h"
 #include "controls/dialogs/SaveFileTypes.h"
+#include "tests/support/Patience.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -87,7 +88,7 @@ TEST(SaveFileTypes, TheDialogGivesTheResolvedFileAndType)
         dialog.SetFileExtensions({".qkc", ".csv", ".bmp", ".htm", ".pdf"});
         dialog.setDirectory(folder.path());
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kest::test::kPatientMs));
         auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
         auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
         ASSERT_TRUE(types && name);

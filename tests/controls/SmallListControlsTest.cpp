@@ -7,6 +7,7 @@
 #include "controls/edits/QuorOutline.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Patience.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -46,7 +47,7 @@ TEST(SmallListControls, ListBoxHidesBothScrollBars)
     }
     box.SetHideScrollbars(true);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box, kest::test::kPatientMs));
     EXPECT_FALSE(box.verticalScrollBar()->isVisible());
     EXPECT_FALSE(box.horizontalScrollBar()->isVisible());
     box.SetHideScrollbars(false);
@@ -69,7 +70,7 @@ TEST(SmallListControls, OutlineReportsPaintsAndVerticalScrolls)
     };
     outline.OnScroll = [&](const TQuorScrollMsg& msg) { scrolls.append(msg); };
     outline.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&outline, kest::test::kPatientMs));
     QApplication::processEvents();
     EXPECT_GT(paints, 0);
 
@@ -106,7 +107,7 @@ TEST(SmallListControls, SaveDialogFollowsTheChosenFileType)
     dialog.setNameFilters({"Text files (*.txt)", "Comma separated (*.csv)", "All files (*)"});
     dialog.SetFileExtensions({".txt", ".csv"});
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kest::test::kPatientMs));
     auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
     auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
     ASSERT_TRUE(name && types);
@@ -170,7 +171,7 @@ TEST(SmallListControls, InfoGridDrawsARuleForDashCells)
     grid.AddLine("-", "-");
     grid.SizeColumns(true);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, kest::test::kPatientMs));
     const QImage shot = grid.viewport()->grab().toImage();
     const QColor face = shot.pixelColor(grid.visualItemRect(grid.item(1, 0)).center());
     auto ruled = [&](int column, int x) {

@@ -4,6 +4,7 @@
 #include "controls/edits/KestImage.h"
 #include "controls/bars/SpeedBtn.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -195,7 +196,7 @@ TEST(Win97Button, CaptionAcceleratorClicksOnlyAnEnabledButton)
     b.OnClick = [&](TWin97Button&) { ++clicks; };
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kest::test::kPatientMs));
 
     QTest::keyClick(&window, Qt::Key_S, Qt::AltModifier);
     EXPECT_EQ(clicks, 1);
@@ -291,7 +292,7 @@ TEST(SpeedBtn, HeldButtonRepeatsAfter400msThenAtItsInterval)
     clock.start();
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
     // Only lower bounds: a loaded machine may fire timers late, never much early.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return at.size() >= 4; }, kest::test::kPatientMs));
     EXPECT_GE(at.first(), 370) << "coarse timers may fire 5 % early";
     for (int i = 1; i < at.size(); ++i) {
         EXPECT_GE(at[i] - at[i - 1], 85) << "click " << i;
@@ -313,13 +314,13 @@ TEST(SpeedBtn, MovingOutPausesTheRepeat)
     parent.show();
 
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, kest::test::kPatientMs));
     sendMove(b, QPoint(60, 5));
     const int outside = clicks;
     QTest::qWait(350);
     EXPECT_EQ(clicks, outside);
     sendMove(b, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= outside + 2; }, 10000)) << "moving back resumes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks >= outside + 2; }, kest::test::kPatientMs)) << "moving back resumes";
     sendMove(b, QPoint(60, 5));
     QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(60, 5));
     const int released = clicks;

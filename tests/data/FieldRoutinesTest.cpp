@@ -5,6 +5,7 @@
 #include "data/views/FilterNavigation.h"
 #include "data/routines/FieldRoutines.h"
 #include "data/tables/KestDB.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ TEST_F(FieldRoutines, CsvExportWritesFloatingPointValuesInFull)
                                  "for row in list(csv.reader(open(sys.argv[1], newline='')))[1:]:\n"
                                  "    print(row[0], repr(float(row[1])) if row[1] else 'empty')\n"),
                   path});
-    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_TRUE(reader.waitForFinished(kest::test::kPatientMs));
     ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     QStringList expected;
     for (int i = 0; i < values.size(); ++i) {

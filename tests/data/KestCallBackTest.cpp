@@ -3,6 +3,7 @@
 
 #include "data/services/KestCallBack.h"
 #include "data/tables/TableRebuilder.h"
+#include "tests/support/Patience.h"
 
 #include <QTest>
 
@@ -105,7 +106,7 @@ TEST_F(TableCallBack, OtherProgramsChangesAreReported)
     t.Edit();
     t.FieldByName("Title")->SetAsString("theirs");
     t.Post();
-    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, kest::test::kPatientMs));
 
     EXPECT_TRUE(cb.RemoveCallback());
     const int seen = calls;

@@ -13,6 +13,7 @@
 #include "tests/dbutil/NewSite.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/dbutil/SqlScratchDatabase.h"
+#include "tests/support/Patience.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,7 +216,7 @@ TEST(KestAdmProgram, ASecondUtilityOnAnotherDesktopIsRefusedWhileTheFirstRuns)
     QProcess first;
     first.setProcessEnvironment(admEnvironment(folder.file("first")));
     first.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server, "/A", "/C"});
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(kest::test::kPatientMs));
     const qint64 firstPid = first.processId();
     // It opens its run log (and waits there for a reader) only once it holds the database.
     const auto firstHolds = [&] {
@@ -280,10 +281,10 @@ TEST(KestAdmProgram, SecondStartOnTheSameSiteHandsOverOrRefusesAndOtherSitesRun)
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", server});
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(kest::test::kPatientMs));
     // It holds the site once its lock file is there.
     const QDir runtime(env.value("XDG_RUNTIME_DIR"));
-    QTRY_VERIFY_WITH_TIMEOUT(!runtime.entryList({"KestAdm*.lock"}, QDir::Files | QDir::Hidden).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!runtime.entryList({"KestAdm*.lock"}, QDir::Files | QDir::Hidden).isEmpty(), kest::test::kPatientMs);
 
     struct Case {
         const char* name;
@@ -331,7 +332,7 @@ TEST(KestAdmProgram, InteractiveSecondStartHandsOverToTheFirst)
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(KEST_ADM_PROGRAM), {"/P", folder.file("link"), "/T", "2"});
-        ASSERT_TRUE(second.waitForStarted(10000));
+        ASSERT_TRUE(second.waitForStarted(kest::test::kPatientMs));
         while (activations == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
@@ -415,7 +416,7 @@ TEST(KestAdmProgram, UnattendedUploadEndsWithItsOutcome)
                         QStringLiteral("-At"), QStringLiteral("-c"),
                         QStringLiteral("SELECT %1 || '|' || coalesce(length(%2), 0) FROM %3 ORDER BY %1")
                             .arg(fld_Attach_ID, fld_Object, tblLogAtt)});
-            ASSERT_TRUE(psql.waitForFinished(30000));
+            ASSERT_TRUE(psql.waitForFinished(kest::test::kPatientMs));
             EXPECT_EQ(QString::fromUtf8(psql.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
                       (QStringList{"1|0", "2|8"}))
                 << psql.readAllStandardError().toStdString();

@@ -5,6 +5,7 @@
 #include "SqlScratchDatabase.h"
 #include "data/settings/IniMemo.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,7 +16,7 @@ namespace {
 // Runs a program on the fixture's folder (its own settings and runtime
 // folders); the exit code, or -1 when it did not end within Seconds.
 int runProgram(const kest::test::ClientFixture& client, const QString& program, const QStringList& arguments,
-               QString* errors, int seconds = 60)
+               QString* errors, int seconds = kest::test::kPatientSeconds)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

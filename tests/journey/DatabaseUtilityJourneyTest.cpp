@@ -11,6 +11,7 @@
 #include "dbutil/TabFixForm.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ TEST(DatabaseUtilityJourney, TheAdminMenuStartsTheUtilityBesideTheProgram)
     utility.setWorkingDirectory(started.workingDirectory);
     utility.start(started.program, started.arguments + QStringList{QStringLiteral("/Autorun"), QStringLiteral("/B"),
                                                                    backups.path()});
-    ASSERT_TRUE(utility.waitForStarted(10000)) << utility.errorString().toStdString();
+    ASSERT_TRUE(utility.waitForStarted(kest::test::kPatientMs)) << utility.errorString().toStdString();
     ASSERT_TRUE(utility.waitForFinished(120000));
     EXPECT_EQ(utility.exitCode(), 0) << utility.readAllStandardError().toStdString();
     QStringList copied;
@@ -99,7 +100,7 @@ TEST(DatabaseUtilityJourney, ALoggedInClientIsOneConnectionUnderItsUserName)
     QProcess utility;
     utility.setWorkingDirectory(started.workingDirectory);
     utility.start(started.program, started.arguments + QStringList{QStringLiteral("/Autorun"), QStringLiteral("/Repair")});
-    ASSERT_TRUE(utility.waitForStarted(10000)) << utility.errorString().toStdString();
+    ASSERT_TRUE(utility.waitForStarted(kest::test::kPatientMs)) << utility.errorString().toStdString();
     ASSERT_TRUE(utility.waitForFinished(120000));
     EXPECT_NE(utility.exitCode(), 0);
     QFile log(QDir(client.fixture().serverDir()).filePath(QStringLiteral("Database.log")));

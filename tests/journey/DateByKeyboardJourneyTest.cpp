@@ -11,6 +11,7 @@
 #include "controls/forms/QuorFormPanel.h"
 #include "data/settings/ProgramState.h"
 #include "platform/db/DateTimeFormat.h"
+#include "tests/support/Patience.h"
 
 namespace kest::test {
 namespace {
@@ -85,7 +86,7 @@ TEST_P(DateByKeyboard, AltDownArrowsAndEnterChooseTheDayAndSaveStoresIt)
     ASSERT_NE(detail, nullptr);
     ASSERT_EQ(detail->TabLog.FieldByName(fld_ID)->AsString(), id);
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
 
@@ -117,7 +118,7 @@ TEST_P(DateByKeyboard, AltDownArrowsAndEnterChooseTheDayAndSaveStoresIt)
     // Opened again and left with Esc: the day chosen stays, and the edit
     // goes on without asking to cancel it.
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     date->setFocus();
     QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr);
@@ -130,7 +131,7 @@ TEST_P(DateByKeyboard, AltDownArrowsAndEnterChooseTheDayAndSaveStoresIt)
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
 
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::View);
     EXPECT_EQ(storedNextAction(client, id), before.addDays(8));

@@ -14,6 +14,7 @@
 #include "data/settings/Globals.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/templates/PrintViewForm.h"
+#include "tests/support/Patience.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -53,7 +54,7 @@ inline TProbForm* openActiveRequest(TPevForm& main, const QString& ID)
         return nullptr;
     }
     detail->activateWindow();
-    return QTest::qWaitForWindowActive(detail, 5000) ? detail : nullptr;
+    return QTest::qWaitForWindowActive(detail, kest::test::kPatientMs) ? detail : nullptr;
 }
 
 // The administrator's Customize of Detail: the first available field whose

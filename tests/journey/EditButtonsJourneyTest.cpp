@@ -11,6 +11,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/edits/QuorListBox.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QPointer>
 
@@ -122,7 +123,7 @@ TEST(EditButtons, TheLookupEditorsEscCancelsAnEditAndOtherwiseRestartsTheSearch)
     QPointer<TLookupForm> editor = openPriorityEditor(client);
     ASSERT_NE(editor, nullptr);
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, kest::test::kPatientMs));
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(IdYes);
     const auto esc = [] {

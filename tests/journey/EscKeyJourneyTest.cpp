@@ -11,6 +11,7 @@
 #include "controls/combos/KestComboEdit.h"
 #include "controls/edits/KestDBEdit.h"
 #include "controls/forms/QuorFormPanel.h"
+#include "tests/support/Patience.h"
 
 #include <QPointer>
 
@@ -39,7 +40,7 @@ TEST_P(EscKey, EscOnAnOpenListClosesItAndTheNextOneCancelsTheEdit)
     TProbForm* detail = openRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
     ASSERT_EQ(detail->Mode(), TProbMode::Edit);
 
@@ -106,7 +107,7 @@ TEST_P(EscKey, EscOnAnOpenListClosesItAndTheNextOneCancelsTheEdit)
     // The headless platform leaves the closed pop-up active; a window
     // system gives the activation back to the detail window.
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
 
     // A word typed into a combo: the first Esc closes the list the typing
     // opened and keeps the word, the next one puts the stored value back;
@@ -152,7 +153,7 @@ TEST_P(EscKey, EscClosesTheDetailView)
         detailView([main] { main->findChild<QAction*>(QStringLiteral("ViewDetail1"))->trigger(); });
     ASSERT_NE(view, nullptr);
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, kest::test::kPatientMs));
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     ASSERT_EQ(focused->window(), view.data());

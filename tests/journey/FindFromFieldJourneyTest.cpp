@@ -14,6 +14,7 @@
 #include "controls/forms/QuorFormPanel.h"
 #include "data/settings/IniMemo.h"
 #include "data/tables/LogFormDefault.h"
+#include "tests/support/Patience.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -147,7 +148,7 @@ TEST(FindDialogKeys, EscInTheTextToFindClosesTheDialog)
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->NoteBook->currentWidget(), c.command == Qt::Key_H ? dialog->ReplaceSheet : dialog->FindSheet);
         dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, kest::test::kPatientMs));
         ASSERT_EQ(QApplication::focusWidget(), dialog->SearchTextCombo);
         const QString before = dialog->SearchTextCombo->text();
         if (!c.typed.isEmpty()) {
@@ -161,7 +162,7 @@ TEST(FindDialogKeys, EscInTheTextToFindClosesTheDialog)
         EXPECT_FALSE(dialog->isVisible());
         dialog->hide();
         detail->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     }
 }
 
@@ -200,7 +201,7 @@ TEST(FindDialogPlacement, TheDialogOpensOnTheScreenOverTheDetailWindow)
         delete detail->Search->Dialog();
         detail->setGeometry(c.detail);
         detail->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
         QTest::mouseClick(detail->Log_TITLE, Qt::LeftButton);
         QTest::keyClick(QApplication::focusWidget(), c.command, Qt::ControlModifier);
         TSearchDialog* dialog = detail->Search->Dialog();
@@ -216,11 +217,11 @@ TEST(FindDialogPlacement, TheDialogOpensOnTheScreenOverTheDetailWindow)
         // only where its height on that page would leave the screen.
         for (Qt::Key again : {Qt::Key_F, Qt::Key_H, Qt::Key_F}) {
             dialog->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, kest::test::kPatientMs));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             ASSERT_FALSE(dialog->isVisible());
             detail->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
             QTest::keyClick(QApplication::focusWidget(), again, Qt::ControlModifier);
             ASSERT_TRUE(dialog->isVisible());
             QApplication::processEvents(); // the layouts settle the size it shows with

@@ -11,6 +11,7 @@
 #include "tests/support/TestSeams.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/QuickSearchForm.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -189,7 +190,7 @@ for row in reader.rows:
 )";
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+    if (!python.waitForFinished(kest::test::kPatientMs) || python.exitCode() != 0) {
         return {QStringLiteral("(python failed: %1)").arg(QString::fromUtf8(python.readAllStandardError()))};
     }
     QString out = QString::fromUtf8(python.readAllStandardOutput());

@@ -12,6 +12,7 @@
 #include "client/lookups/BadValueForm.h"
 #include "controls/combos/KestComboEdit.h"
 #include "data/gui/ControlUtils.h"
+#include "tests/support/Patience.h"
 
 #include <QLineEdit>
 
@@ -142,7 +143,7 @@ TEST_P(LookupFieldTyping, EntriesCompleteAndUnknownWordsAreRefusedByName)
     // The user is back in the window after each question.
     const auto backInTheWindow = [detail] {
         detail->activateWindow();
-        return QTest::qWaitForWindowActive(detail, 5000);
+        return QTest::qWaitForWindowActive(detail, kest::test::kPatientMs);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +224,7 @@ TEST_P(LookupFieldTyping, EnterAtTheQuestionAddsNobody)
     QTest::keyClick(owner, Qt::Key_Tab);
     QApplication::processEvents();
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
     QApplication::processEvents();
 
@@ -264,7 +265,7 @@ TEST_P(LookupFieldTyping, PeopleFieldsTakeOnlyPeopleOnASiteAsMade)
     ASSERT_NE(detail, nullptr);
     const auto backInTheWindow = [detail] {
         detail->activateWindow();
-        return QTest::qWaitForWindowActive(detail, 5000);
+        return QTest::qWaitForWindowActive(detail, kest::test::kPatientMs);
     };
     ASSERT_TRUE(backInTheWindow());
     QTest::mouseClick(detail->EditButton, Qt::LeftButton);
@@ -385,7 +386,7 @@ TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
         QLineEdit* editor = editorOf(*detail, c.field);
         ASSERT_NE(editor, nullptr);
         detail->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
         typeOver(*editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Tab);
         QApplication::processEvents();
@@ -397,7 +398,7 @@ TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
     // was left first, and the blanks alone as no value.
     QLineEdit* owner = editorOf(*detail, fld_OWNER);
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     typeOver(*owner, QStringLiteral("elarsen "));
     QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
     QApplication::processEvents();
@@ -468,7 +469,7 @@ TEST_P(LookupFieldTyping, AKeyTypedWithBlanksInTheEditorIsStoredWithout)
         QLineEdit* field = editorOf(*detail, c.field);
         ASSERT_NE(field, nullptr);
         detail->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
         typeOver(*field, c.key.toLower());
         QTest::keyClick(field, Qt::Key_Tab);
         QApplication::processEvents();
@@ -526,7 +527,7 @@ TEST_P(LookupFieldTyping, QuickAddGivesPeopleTheOwner)
     EXPECT_EQ(groupOf(QStringLiteral("zzq")), QStringList{QStringLiteral("Guest")});
 
     detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QTest::mouseClick(detail->SaveButton, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(detail->Mode(), TProbMode::View);

@@ -10,6 +10,7 @@
 #include "controls/edits/QuorRichEdit.h"
 #include "tests/support/TestSeams.h"
 #include "views/templates/PrintViewForm.h"
+#include "tests/support/Patience.h"
 
 #include <QPointer>
 #include <QTextBrowser>
@@ -64,7 +65,7 @@ TEST(LookupEditorView, PeopleDetailAndViewAllShowTheRowsWithoutSecrets)
             }
         }
         ASSERT_NE(view, nullptr) << "the command opens a detail view";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
         ASSERT_NE(view, nullptr);
         for (const MessageBoxRequest& box : boxes.shown()) {
             ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();

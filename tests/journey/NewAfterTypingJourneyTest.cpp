@@ -7,6 +7,7 @@
 #include "TypingJourney.h"
 
 #include "controls/bars/SpeedBtn.h"
+#include "tests/support/Patience.h"
 
 namespace kest::test {
 namespace {
@@ -37,7 +38,7 @@ TEST_P(NewAfterTyping, TheFieldBeingTypedIntoIsSavedFirst)
         for (const QString& typed : {QStringLiteral(" R1"), QString::fromUtf8(c.typed)}) {
             SCOPED_TRACE(typed.toStdString());
             detail->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
             QTest::mouseClick(detail->EditButton, Qt::LeftButton);
             ASSERT_EQ(detail->Mode(), TProbMode::Edit);
             QTest::mouseClick(detail->Log_TITLE, Qt::LeftButton);
@@ -56,7 +57,7 @@ TEST_P(NewAfterTyping, TheFieldBeingTypedIntoIsSavedFirst)
                 QStringList{expected});
             boxes.answer(IdYes);
             detail->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
             QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
             ASSERT_EQ(detail->TabLog.FieldByName(fld_ID)->AsString(), id);
         }

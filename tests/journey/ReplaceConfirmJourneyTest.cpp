@@ -12,6 +12,7 @@
 #include "controls/dialogs/ErrorForm.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,7 +111,7 @@ Start openReplace(JourneyClient& client, const Texts& texts = {})
         return {};
     }
     s.detail->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(s.detail, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(s.detail, kest::test::kPatientMs));
     QWidget* reference = s.detail->FormPanel->FindFieldControl(fld_Ext_Ref_ID);
     if (reference == nullptr) {
         ADD_FAILURE() << "no reference editor";
@@ -127,7 +128,7 @@ Start openReplace(JourneyClient& client, const Texts& texts = {})
     EXPECT_EQ(s.dialog->windowTitle(), QStringLiteral("Replace - ") + label);
     EXPECT_TRUE(s.dialog->State.ConfirmEach); // as a new user has it
     s.dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(s.dialog, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(s.dialog, kest::test::kPatientMs));
     QTest::keyClicks(s.dialog->SearchTextCombo, texts.find);
     s.dialog->ReplaceTextCombo->setFocus();
     QTest::keyClicks(s.dialog->ReplaceTextCombo, texts.replaceWith);

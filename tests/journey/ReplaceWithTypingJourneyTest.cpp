@@ -15,6 +15,7 @@
 #include "controls/forms/QuorFormPanel.h"
 #include "data/tables/SQLNames.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QPushButton>
 
@@ -62,7 +63,7 @@ void walkReplaceCases(JourneyClient& client, const QString* field, const QString
     TSearchDialog* dialog = detail->Search->Dialog();
     ASSERT_TRUE(dialog != nullptr && dialog->isVisible());
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, kest::test::kPatientMs));
     typeOver(*dialog->SearchTextCombo, held);
     TKestLookupList& with = *dialog->ReplaceTextCombo;
 

@@ -12,6 +12,7 @@
 #include "views/charts/ChartForm.h"
 #include "views/reports/PrtImage.h"
 #include "views/templates/PrintViewForm.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -283,7 +284,7 @@ TEST_F(SaveAsJourney, TheDetailViewSavesTheDocumentUnderItsTemplatesExtension)
 {
     QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main_, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     ASSERT_NE(view, nullptr);
     const QString ext = view->PrintDetail1.TemplateExtension().toLower();
     const Content content = ext == QStringLiteral("rtf") ? Content::Rtf

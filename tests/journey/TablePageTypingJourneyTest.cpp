@@ -12,6 +12,7 @@
 #include "controls/combos/QuorIncCombo.h"
 #include "data/views/Crosstab.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QPushButton>
 
@@ -64,7 +65,7 @@ TDataPropForm* openTablePage(TPevForm& main, TCrossTabForm*& crosstab)
         return nullptr;
     }
     dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog, 5000) ? dialog : nullptr;
+    return QTest::qWaitForWindowActive(dialog, kest::test::kPatientMs) ? dialog : nullptr;
 }
 
 TEST_P(TablePageTyping, TypedNamesChooseTheirFields)

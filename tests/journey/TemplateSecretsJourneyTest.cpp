@@ -9,6 +9,7 @@
 #include "controls/edits/QuorRichEdit.h"
 #include "tests/support/TestSeams.h"
 #include "views/templates/PrintViewForm.h"
+#include "tests/support/Patience.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -57,7 +58,7 @@ TEST_P(TemplateSecrets, AGuestsTemplateGetsNothingOfAPersonsSecrets)
     ScriptedBoxes boxes;
     QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     QTest::qWait(QApplication::keyboardInputInterval() + 100);
     view->TemplateList->setFocus();
     QTest::keyClicks(view->TemplateList, QStringLiteral("a-person.txt"));

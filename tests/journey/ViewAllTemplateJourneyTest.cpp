@@ -12,6 +12,7 @@
 #include "views/templates/HtmlViewLimits.h"
 #include "views/templates/PrintViewForm.h"
 #include "views/templates/PrintViewLogic.h"
+#include "tests/support/Patience.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -53,7 +54,7 @@ TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
     ScriptedBoxes boxes;
     QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     ASSERT_NE(view, nullptr);
 
     // The user picks a template of the list by typing its name.
@@ -100,7 +101,7 @@ TEST(ViewAllTemplates, AnRtfTemplateShowsEachFontsCharacterSet)
     ScriptedBoxes boxes;
     QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
     ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     ASSERT_NE(view, nullptr);
     QTest::qWait(QApplication::keyboardInputInterval() + 100);
     view->TemplateList->setFocus();

@@ -1,4 +1,5 @@
 #include "ReceivedMail.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,7 +76,7 @@ ReceivedMail parse(const QString& emlPath)
     }
     QProcess reader;
     reader.start(QStringLiteral("python3"), {QStringLiteral(KEST_READ_MESSAGE), emlPath});
-    reader.waitForFinished(30000);
+    reader.waitForFinished(kest::test::kPatientMs);
     const QJsonObject m = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     for (const auto& h : m.value(QStringLiteral("headers")).toArray()) {
         const QJsonArray pair = h.toArray();

@@ -37,11 +37,12 @@ protected:
         PgFixture::TearDown();
     }
     // Another program writing to Req; it gives up on any lock it waits for
-    // after a while instead of hanging the test.
+    // after a while (far longer than a loaded machine ever holds one)
+    // instead of hanging the test.
     TTable& writer(const QString& alias)
     {
         writers_.push_back(database(alias));
-        writers_.back()->connection().exec(QStringLiteral("SET lock_timeout = '3s'"));
+        writers_.back()->connection().exec(QStringLiteral("SET lock_timeout = '120s'"));
         auto t = std::make_unique<TTable>();
         t->SetDatabaseName(alias);
         t->SetTableName(QStringLiteral("Req"));

@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "tests/support/Patience.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -187,7 +188,7 @@ TEST_F(PgTypesTest, NotANumberAndTheInfinitiesKeepTheirValues)
                                         QStringLiteral("-c"),
                                         QStringLiteral("SELECT Row_ || '|' || Amount::text FROM %1.Floats ORDER BY Row_")
                                             .arg(schema_)});
-    ASSERT_TRUE(psql.waitForFinished(30000));
+    ASSERT_TRUE(psql.waitForFinished(kest::test::kPatientMs));
     EXPECT_EQ(QString::fromUtf8(psql.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
               (QStringList{"0|NaN", "1|Infinity", "2|-Infinity", "3|0.30000000000000004", "10|NaN", "11|Infinity",
                            "12|-Infinity", "13|0.30000000000000004"}))

@@ -22,14 +22,14 @@ QString testServerParam(const QString& key)
 
 QStringList patientLinkParams()
 {
-    return {QStringLiteral("CONNECT TIMEOUT=%1").arg(kPatientLinkSeconds),
-            QStringLiteral("REPLY TIMEOUT=%1").arg(kPatientLinkSeconds)};
+    return {QStringLiteral("CONNECT TIMEOUT=%1").arg(kPatientSeconds),
+            QStringLiteral("REPLY TIMEOUT=%1").arg(kPatientSeconds)};
 }
 
 QList<QPair<QString, QString>> patientLinkSettings()
 {
-    return {{QStringLiteral("ConnectTimeout"), QString::number(kPatientLinkSeconds)},
-            {QStringLiteral("ReplyTimeout"), QString::number(kPatientLinkSeconds)}};
+    return {{QStringLiteral("ConnectTimeout"), QString::number(kPatientSeconds)},
+            {QStringLiteral("ReplyTimeout"), QString::number(kPatientSeconds)}};
 }
 
 QStringList testServerParams(const QString& words)
@@ -52,8 +52,8 @@ void pointAtTestServer(TDatabase& db, const QString& schema)
 std::unique_ptr<db::PgConnection> connectToTestServer(const QString& extra)
 {
     db::pg::Liveness patient;
-    patient.connectTimeout = kPatientLinkSeconds;
-    patient.replyTimeout = kPatientLinkSeconds;
+    patient.connectTimeout = kPatientSeconds;
+    patient.replyTimeout = kPatientSeconds;
     const QString words = extra.isEmpty() ? testServer() : testServer() + u' ' + extra;
     return std::make_unique<db::PgConnection>(db::pg::ConnectionSettings{words, QString(), patient});
 }
@@ -63,7 +63,7 @@ bool waitOnTestServer(const std::function<bool()>& done)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > kPatientLinkSeconds * 1000) {
+        if (clock.elapsed() > kPatientSeconds * 1000) {
             return false;
         }
         QThread::msleep(10);

@@ -6,6 +6,7 @@
 // after these, wins).
 
 #include "platform/pg/PgConnection.h"
+#include "tests/support/Patience.h"
 
 #include <QList>
 #include <QPair>
@@ -17,10 +18,6 @@
 class TDatabase;
 
 namespace kest::test {
-
-// How long, in seconds, a test's link to the live server waits to connect
-// and for a reply.
-inline constexpr int kPatientLinkSeconds = 120;
 
 // The test server's connection words (KEST_TEST_PG); empty when there is none.
 QString testServer();

@@ -5,6 +5,7 @@
 
 #include "views/charts/ChartDrawing.h"
 #include "views/charts/ChartPicture.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QImage>
@@ -269,7 +270,7 @@ TEST(ChartSvg, ATitleWithCharactersXmlForbidsStillMakesAFileXmlReadersTake)
                                      "texts = [root.find(ns + 'title').text] + [''.join(t.itertext()) for t in root.iter(ns + 'text')]\n"
                                      "sys.stdout.buffer.write('\\n--\\n'.join(texts).encode('utf-8'))\n"),
                       path});
-        ASSERT_TRUE(reader.waitForFinished(30000));
+        ASSERT_TRUE(reader.waitForFinished(kest::test::kPatientMs));
         ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
         const QStringList texts = QString::fromUtf8(reader.readAllStandardOutput()).split(QStringLiteral("\n--\n"));
         ASSERT_GE(texts.size(), 2);

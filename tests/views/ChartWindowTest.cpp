@@ -21,6 +21,7 @@
 #include "views/charts/GraphProps.h"
 #include "views/lists/CrossTabForm.h"
 #include "views/lists/DataPropForm.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -338,7 +339,7 @@ TEST_F(ChartWindow, ExportsAreWrittenButNeverBecomeTheChartsFile)
     EXPECT_TRUE(printed.startsWith("%PDF"));
     QProcess pdfinfo;
     pdfinfo.start(QStringLiteral("pdfinfo"), {file("printed.pdf")});
-    ASSERT_TRUE(pdfinfo.waitForFinished(30000));
+    ASSERT_TRUE(pdfinfo.waitForFinished(kest::test::kPatientMs));
     const QString info = QString::fromUtf8(pdfinfo.readAllStandardOutput());
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
 

@@ -16,6 +16,7 @@
 #include "views/lists/KestDBList.h"
 #include "controls/combos/KestLookupList.h"
 #include "views/lists/QuorCondition.h"
+#include "tests/support/Patience.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,7 +323,7 @@ TEST_F(ConditionEditor, DateRangeEditsCarryTheCalendarButtonWhileFocused)
         TFilterDefForm& f = form(d);
         f.show();
         f.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f, kest::test::kPatientMs));
         f.StartEdit->setFocus();
         EXPECT_TRUE(f.RangeButton->isChecked()) << "entering a range edit chooses the range";
         EXPECT_TRUE(f.StartEdit->isEnabled());

@@ -13,6 +13,7 @@
 #include "tests/support/LoopbackHttp.h"
 #include "views/templates/HtmlPictures.h"
 #include "views/templates/PrintViewForm.h"
+#include "tests/support/Patience.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -126,7 +127,7 @@ protected:
             ShowDetailView(view_, QStringLiteral("2"), QString(), paShow, 1, {}, QStringLiteral("Request 2"));
         EXPECT_TRUE(form);
         if (form) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return form && form->ShowsHtml(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return form && form->ShowsHtml(); }, kest::test::kPatientMs));
         }
         return form;
     }

@@ -22,6 +22,7 @@
 
 #include "controls/bars/QuorStatus.h"
 #include "controls/bars/SpeedBtn.h"
+#include "tests/support/Patience.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -177,7 +178,7 @@ TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
         ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 1, {}, QStringLiteral("Request 3"));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Request 3 - Detail"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     EXPECT_EQ(form->TemplateList->currentText(), QStringLiteral("Default.htm"));
     EXPECT_TRUE(form->ShowsHtml());
     EXPECT_TRUE(form->HTMLViewer->toPlainText().contains(title3_));
@@ -195,7 +196,7 @@ TEST_F(DetailView, ShowFallsBackToTheDefaultTemplateAndSwitchesDisplays)
     // The information layout renders through the built-in template.
     form = ShowDetailView(view_, QStringLiteral("3"), QString(), paShow, 2, {}, QStringLiteral("Request 3"));
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     EXPECT_TRUE(form->PrintDetail1.TemplateFile.isEmpty());
     EXPECT_FALSE(form->TemplatePanel->isVisible());
     EXPECT_TRUE(form->RichEdit1->toPlainText().startsWith(QStringLiteral("Request 3")));
@@ -385,7 +386,7 @@ TEST_F(DetailView, PrintsToAPdfAndOpensAPrivateCopy)
     EXPECT_EQ(Printer().docName(), QStringLiteral("Request 3"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(20000));
+    ASSERT_TRUE(text.waitForFinished(kest::test::kPatientMs));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).simplified().contains(title3_.simplified()));
 
     DocumentOpenRecorder opened;
@@ -459,7 +460,7 @@ TEST_F(DetailView, QueriesShowTheirOwnColumnsOfTheKeysRowOrOfAllRows)
         form = ShowDetailView(*rows, key, QString(), paShow, 2, {}, QStringLiteral("People: ") + key);
     }
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PrintDetail1.Output.isEmpty(); }, kest::test::kPatientMs));
     const QString shown = form->RichEdit1->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("People: ") + key)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Mail Address"))) << shown.toStdString();

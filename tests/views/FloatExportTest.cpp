@@ -13,6 +13,7 @@
 #include "tests/support/MainWindowClient.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/lists/CrossTabForm.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -40,7 +41,7 @@ QStringList htmlCells(const QString& path)
                                  "        if self.cell is not None: self.cell += data\n"
                                  "Cells().feed(open(sys.argv[1], encoding='utf-8').read())\n"),
                   path});
-    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_TRUE(reader.waitForFinished(kest::test::kPatientMs));
     EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
     return QString::fromUtf8(reader.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }

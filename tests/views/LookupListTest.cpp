@@ -10,6 +10,7 @@
 #include "tests/support/ClientFixture.h"
 #include "views/lists/KestDBList.h"
 #include "controls/combos/KestLookupList.h"
+#include "tests/support/Patience.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -108,7 +109,7 @@ TEST_F(LookupList, HistoryRemembersNewTextsFirstAndComesBackWithoutACache)
     box->SetLookupCache(nullptr);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kest::test::kPatientMs));
     for (const char* typed : {"printer", "network", "printer"}) {
         box->setFocus();
         box->setText(QString::fromLatin1(typed));
@@ -159,7 +160,7 @@ TEST_F(LookupList, InPlaceListFloatsOverTheSelectedCellWhileTheGridIsActive)
     auto* other = new QLineEdit(&form);
     other->setGeometry(0, 200, 100, 20);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, kest::test::kPatientMs));
     grid->SetValues({"A-Urgent"});
 
     grid->setFocus();

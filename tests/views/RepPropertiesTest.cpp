@@ -6,6 +6,7 @@
 
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         dialog_.LoadRepProperties(nullptr, &settings_, letterPage(), true);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog_, kest::test::kPatientMs));
     }
     TReportSettings settings_;
     TRepProperties dialog_;

@@ -25,6 +25,7 @@
 #include "controls/edits/QuorListBox.h"
 #include "views/lists/DataPropForm.h"
 #include "views/lists/ViewFileKind.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(30000);
+    process.waitForFinished(kest::test::kPatientMs);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -719,14 +720,14 @@ TEST_F(ReportWindow, PriorAndNextPageOnWhileHeld)
     ASSERT_NE(w, nullptr);
     linesAPage(*w, 5);
     ASSERT_EQ(w->Logic.PageCount(), 5);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kest::test::kPatientMs));
     const QPoint inside(5, 5);
     QTest::mousePress(w->BtnNext, Qt::LeftButton, {}, inside);
-    EXPECT_TRUE(QTest::qWaitFor([w] { return w->Logic.PageNumber() >= 3; }, 3000)) << "held Next repeats";
+    EXPECT_TRUE(QTest::qWaitFor([w] { return w->Logic.PageNumber() >= 3; }, kest::test::kPatientMs)) << "held Next repeats";
     QTest::mouseRelease(w->BtnNext, Qt::LeftButton, {}, inside);
     const int reached = w->Logic.PageNumber();
     QTest::mousePress(w->BtnPrior, Qt::LeftButton, {}, inside);
-    EXPECT_TRUE(QTest::qWaitFor([w, reached] { return w->Logic.PageNumber() <= reached - 2; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([w, reached] { return w->Logic.PageNumber() <= reached - 2; }, kest::test::kPatientMs))
         << "held Prior repeats";
     QTest::mouseRelease(w->BtnPrior, Qt::LeftButton, {}, inside);
 

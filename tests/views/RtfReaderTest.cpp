@@ -5,6 +5,7 @@
 
 #include "tools/NewServer.h"
 #include "views/templates/RtfReader.h"
+#include "tests/support/Patience.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -43,7 +44,7 @@ QString unrtfText(const QString& path)
 {
     QProcess unrtf;
     unrtf.start(QStringLiteral("unrtf"), {QStringLiteral("--text"), path});
-    EXPECT_TRUE(unrtf.waitForFinished(20000));
+    EXPECT_TRUE(unrtf.waitForFinished(kest::test::kPatientMs));
     QStringList lines = QString::fromLatin1(unrtf.readAllStandardOutput()).split(u'\n');
     lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QLatin1String("###")); }),
                 lines.end());
