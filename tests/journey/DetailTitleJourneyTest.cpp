@@ -14,6 +14,7 @@
 #include "controls/edits/QuorEdit.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "tests/support/TestSeams.h"
+#include "tests/support/Patience.h"
 
 #include <QPushButton>
 
@@ -33,7 +34,7 @@ int shownID(TProbForm& detail)
 TSearchDialog* openSearch(TProbForm& detail, const QString& find, const QString& replaceWith)
 {
     detail.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&detail, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&detail, kest::test::kPatientMs));
     QWidget* reference = detail.FormPanel->FindFieldControl(fld_Ext_Ref_ID);
     if (reference == nullptr) {
         ADD_FAILURE() << "no reference editor";
@@ -47,7 +48,7 @@ TSearchDialog* openSearch(TProbForm& detail, const QString& find, const QString&
         return nullptr;
     }
     dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, 5000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog, kest::test::kPatientMs));
     dialog->SearchTextCombo->setFocus();
     dialog->SearchTextCombo->selectAll();
     QTest::keyClicks(dialog->SearchTextCombo, find);

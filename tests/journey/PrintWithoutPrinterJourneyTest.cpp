@@ -16,6 +16,7 @@
 #include "tests/support/PdfFile.h"
 #include "tests/support/TestSeams.h"
 #include "views/charts/ChartForm.h"
+#include "tests/support/Patience.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -169,7 +170,7 @@ TEST_F(PrintWithoutPrinter, EveryWindowsPrintOffersAPdfFileAndWritesWhatItShows)
         {"the request window's Print (Ctrl+P)",
          [&] {
              detail->activateWindow();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+             ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
              QTest::keyClick(detail, Qt::Key_P, Qt::ControlModifier);
          },
          titleOf(5), {}},
@@ -216,7 +217,7 @@ TEST_F(PrintWithoutPrinter, EveryWindowsPrintOffersAPdfFileAndWritesWhatItShows)
     // Cancelled, the offer writes nothing and nothing more is said.
     const Printout cancelled = printTo(QString(), [&] {
         detail->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
         QTest::keyClick(detail, Qt::Key_P, Qt::ControlModifier);
     });
     EXPECT_EQ(cancelled.offers, 1);

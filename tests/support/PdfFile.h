@@ -1,6 +1,8 @@
 #pragma once
 // What a printed PDF file holds, read by poppler's tools as a reader would.
 
+#include "tests/support/Patience.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,7 +20,7 @@ inline int pdfPageCount(const QString& path)
     }
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0) {
+    if (!info.waitForFinished(kest::test::kPatientMs) || info.exitCode() != 0) {
         return 0;
     }
     static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
@@ -30,7 +32,7 @@ inline QString pdfText(const QString& path)
 {
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    return text.waitForFinished(30000) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
+    return text.waitForFinished(kest::test::kPatientMs) ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
 }
 
 } // namespace kest::test
