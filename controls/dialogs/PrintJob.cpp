@@ -27,7 +27,9 @@ QString askForPdfFile(QWidget* Owner)
     return dialog.Execute() ? dialog.FileName() : QString();
 }
 
-QString failureText(const QString& DocName, const QPrinter& Printer, const QString& Reason)
+} // namespace
+
+QString PrintFailedText(const QString& DocName, const QPrinter& Printer, const QString& Reason)
 {
     const QString what = DocName.isEmpty() ? QStringLiteral("The document") : u'"' + DocName + u'"';
     const QString where = Printer.outputFileName().isEmpty()
@@ -35,8 +37,6 @@ QString failureText(const QString& DocName, const QPrinter& Printer, const QStri
         : QStringLiteral("The file \"") + Printer.outputFileName() + QStringLiteral("\" could not be written.");
     return what + QStringLiteral(" was not printed.\r") + (Reason.isEmpty() ? where : Reason);
 }
-
-} // namespace
 
 bool PrinterNeedsFile(const QPrinter& Printer)
 {
@@ -72,7 +72,7 @@ TPrintOutcome RunPrintJob(QPrinter& Printer, QWidget* Owner, const QString& DocN
         reason = e.Message;
     }
     if (outcome == TPrintOutcome::Failed) {
-        ShowMsgBox(QStringLiteral("Cannot Print"), failureText(DocName, Printer, reason), mtError, 0, mbOK);
+        ShowMsgBox(QStringLiteral("Cannot Print"), PrintFailedText(DocName, Printer, reason), mtError, 0, mbOK);
     }
     return outcome;
 }

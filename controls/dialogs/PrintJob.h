@@ -41,6 +41,11 @@ TPrintOutcome RunPrintJob(QPrinter& Printer, QWidget* Owner, const QString& DocN
 TPrintOutcome RunPrintJob(QWidget* Owner, const QString& DocName,
                           const std::function<TPrintOutcome(QPrinter&)>& Print);
 
+// The "Cannot Print" box's text for a job on Printer that failed: DocName
+// was not printed, and where it was to go (the printer that did not start,
+// or the file that could not be written), or Reason when one is given.
+QString PrintFailedText(const QString& DocName, const QPrinter& Printer, const QString& Reason = {});
+
 // Prints Document on Printer with its pages laid out by the document;
 // false when the printer did not start or failed on the way.
 bool PrintTextDocument(const QTextDocument& Document, QPrinter& Printer);

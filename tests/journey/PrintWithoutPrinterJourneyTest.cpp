@@ -17,6 +17,7 @@
 #include "tests/support/TestSeams.h"
 #include "views/charts/ChartForm.h"
 #include "tests/support/Patience.h"
+#include "views/reports/PrtImage.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -223,6 +224,49 @@ TEST_F(PrintWithoutPrinter, EveryWindowsPrintOffersAPdfFileAndWritesWhatItShows)
     EXPECT_EQ(cancelled.offers, 1);
     EXPECT_TRUE(cancelled.boxes.isEmpty()) << cancelled.boxes.join(u'\n').toStdString();
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), n) << "no file but those printed";
+}
+
+
+// A file that cannot be written (its folder is not there) is named in the
+// "Cannot Print" box, by the report window as by every other window, so
+// the user knows to choose another.
+TEST_F(PrintWithoutPrinter, AFileThatCannotBeWrittenIsNamed)
+{
+    const QString unwritable = folder_.filePath(QStringLiteral("no such folder/out.pdf"));
+    const struct {
+        const char* command;
+        std::function<void()> print;
+    } commands[] = {
+        {"the report window's Print",
+         [&] {
+             auto* report = openByButton<TPrtImage>(*main_, QStringLiteral("ReportDesignButton"));
+             ASSERT_NE(report, nullptr);
+             report->Print1->trigger();
+         }},
+        {"the main window's Print Default Report",
+         [&] { QTest::mouseClick(main_->findChild<TSpeedBtn*>(QStringLiteral("PrintButton")), Qt::LeftButton); }},
+        {"the change history's Print",
+         [&] {
+             TProbForm* detail = openActiveRequest(*main_, QStringLiteral("5"));
+             ASSERT_NE(detail, nullptr);
+             QTest::mouseClick(detail->ChangeButton, Qt::LeftButton);
+             ASSERT_NE(ChangeInfoForm(), nullptr);
+             QTest::mouseClick(ChangeInfoForm()->PrintBtn, Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        const Printout out = printTo(unwritable, c.print);
+        EXPECT_EQ(out.offers, 1);
+        ASSERT_EQ(out.boxes.size(), 1) << out.boxes.join(u'\n').toStdString();
+        EXPECT_TRUE(out.boxes.first().startsWith(QStringLiteral("Cannot Print: "))) << out.boxes.first().toStdString();
+        // The save dialog may put the folder it shows before a path whose
+        // folder is missing: the name the user typed is what must be told.
+        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("no such folder/out.pdf\" could not be written.")))
+            << out.boxes.first().toStdString();
+        EXPECT_FALSE(QFile::exists(unwritable));
+    }
+    EXPECT_TRUE(Printer().outputFileName().isEmpty()) << "the program's printer keeps no file";
 }
 
 } // namespace

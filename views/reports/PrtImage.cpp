@@ -963,8 +963,9 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
     }
     tellTooWide(leftOut);
     if (!printed) {
-        ShowMsgBox(QStringLiteral("Cannot Print"), QStringLiteral("The printer did not accept the report."), mtError, 0,
-                   mbOK);
+        // Told as every other window's print is: a PDF file chosen for want
+        // of a printer is named, so that the user knows to choose another.
+        ShowMsgBox(QStringLiteral("Cannot Print"), PrintFailedText(Printer.docName(), Printer), mtError, 0, mbOK);
         return false;
     }
     ShowMsgBox(QStringLiteral("Report Printed"), QStringLiteral("Report Printed"), mtInformation, 0, mbOK);
