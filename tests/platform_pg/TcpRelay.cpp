@@ -1,9 +1,11 @@
 #include "TcpRelay.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <chrono>
 #include <signal.h>
 #include <stdexcept>
+#include <thread>
 
 namespace kest::test {
 
@@ -13,6 +15,19 @@ QString serverParam(const QString& key)
 {
     const auto m = QRegularExpression(QStringLiteral("(?:^|\\s)%1=(\\S+)").arg(key)).match(QString::fromLocal8Bit(qgetenv("KEST_TEST_PG")));
     return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// True once the process is in the stopped state ("T" in its stat line,
+// after the parenthesised name, which may itself hold blanks).
+bool stopped(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        throw std::runtime_error("the TCP relay is gone");
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.size() > close + 2 && line[close + 2] == 'T';
 }
 
 } // namespace
@@ -56,7 +71,14 @@ TcpRelay::~TcpRelay()
 void TcpRelay::freeze(int maxSeconds)
 {
     thaw();
-    ::kill(pid_t(process_.processId()), SIGSTOP);
+    const pid_t pid = pid_t(process_.processId());
+    ::kill(pid, SIGSTOP);
+    // The signal is only sent: on a busy machine the relay may still pass
+    // what it holds until it is scheduled again. The freeze is certain once
+    // the kernel shows it stopped, and a case's short timeouts start after.
+    while (!stopped(pid)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         frozen_ = true;
