@@ -22,8 +22,16 @@ inline constexpr int CaptionValueLength = 60;
 // Text itself when it has at most Length characters, else its first Length
 // characters (a pair of surrogates is never split) followed by CutMark.
 QString CutText(const QString& Text, int Length);
-// Value cut at CaptionValueLength, for a caption.
+// Value cut at CaptionValueLength, for a caption, isolated as
+// IsolatedText does.
 QString CaptionValue(const QString& Value);
+// Text as a caption shows it before the program's own words: a value that
+// holds marks turning its direction (an override, an embedding, an
+// isolate; invisible, and pasted in from elsewhere) is set apart so that
+// what it turned around ends with it, where an unclosed right-to-left
+// override also turned around the " - Detail" after it. Text without such
+// marks is returned as it is.
+QString IsolatedText(const QString& Text);
 // Whether Shown may be a text that CutText cut at Length (a text that long
 // ending in CutMark): only then is the whole value to be read again.
 bool MayBeCut(const QString& Shown, int Length);

@@ -3,6 +3,7 @@
 
 #include "data/services/ShownText.h"
 
+#include <QList>
 #include <gtest/gtest.h>
 
 TEST(ShownText, ALongTextIsCutAfterTheLengthWithAMark)
@@ -27,5 +28,60 @@ TEST(ShownText, ALongTextIsCutAfterTheLengthWithAMark)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kest::CutText(c.text, c.length), c.shown);
+    }
+}
+
+namespace {
+// How many of Text's direction marks (embeddings, overrides, isolates) are
+// still open at its end, as the bidirectional algorithm pairs them.
+int openDirections(const QString& text)
+{
+    QList<char> open; // 'e' an embedding or override, 'i' an isolate
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202B) || (u >= 0x202D && u <= 0x202E)) {
+            open.append('e');
+        } else if (u == 0x202C && !open.isEmpty() && open.last() == 'e') {
+            open.removeLast();
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open.append('i');
+        } else if (u == 0x2069 && open.contains('i')) {
+            while (open.takeLast() != 'i') {
+            }
+        }
+    }
+    return int(open.size());
+}
+} // namespace
+
+TEST(ShownText, ACaptionsValueEndsWhatItTurnedAround)
+{
+    const QString rlo(QChar(0x202E)), rle(QChar(0x202B)), pdf(QChar(0x202C)), rli(QChar(0x2067)),
+        pdi(QChar(0x2069)), rlm(QChar(0x200F));
+    const struct {
+        const char* name;
+        QString value;
+        bool asIs; // shown as it is
+    } cases[] = {
+        {"plain", QStringLiteral("Login page"), true},
+        {"non-ASCII and a right-to-left mark", QStringLiteral("Ünïcødé ✓ 日本 ") + rlm + QStringLiteral("x"), true},
+        {"an unclosed override", QStringLiteral("abc ") + rlo + QStringLiteral("rtl"), false},
+        {"a closed embedding", rle + QStringLiteral("x") + pdf, false},
+        {"an unclosed isolate inside an override", rlo + rli + QStringLiteral("x"), false},
+        {"a pop of an isolate never opened, then an override", pdi + rlo + QStringLiteral("x"), false},
+        {"cut at the caption's length inside an override", rlo + QString(100, u'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = kest::CaptionValue(c.value);
+        EXPECT_EQ(openDirections(shown), 0);
+        if (c.asIs) {
+            EXPECT_EQ(shown, c.value);
+        } else {
+            // Its own characters keep their order, the marks included.
+            QString kept = c.value.left(kest::CaptionValueLength);
+            kept.remove(pdi);
+            EXPECT_TRUE(QString(shown).remove(pdi).contains(kept)) << shown.toStdString();
+        }
     }
 }

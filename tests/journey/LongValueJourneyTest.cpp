@@ -328,6 +328,57 @@ TEST_P(LongValue, AMegabyteTitleIsCutInTheTitlesOfTheWindowsThatNameItsRequest)
     }
 }
 
+// Whether a direction mark of Text (an embedding, override or isolate) is
+// still open at its end, as the bidirectional algorithm pairs them.
+bool leavesADirectionOpen(const QString& text)
+{
+    QList<char> open; // 'e' an embedding or override, 'i' an isolate
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202B) || (u >= 0x202D && u <= 0x202E)) {
+            open.append('e');
+        } else if (u == 0x202C && !open.isEmpty() && open.last() == 'e') {
+            open.removeLast();
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open.append('i');
+        } else if (u == 0x2069 && open.contains('i')) {
+            while (open.takeLast() != 'i') {
+            }
+        }
+    }
+    return !open.isEmpty();
+}
+
+// A title pasted with an unclosed right-to-left override turned the detail
+// view's own " - Detail" around in its window title.
+TEST_P(LongValue, ATitleThatTurnsItsTextAroundEndsBeforeTheWindowsOwnWords)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const QString title = QStringLiteral("Ünïcødé z") + QChar(0x200B) + QStringLiteral("ws ") + QChar(0x202E)
+        + QStringLiteral("rtl 日本");
+    client.exec(
+        [] { return QStringLiteral("update %1 set %2 = :title where %3 = :id").arg(tblLog, fld_Title, fld_ID); },
+        {{QStringLiteral("title"), title}, {QStringLiteral("id"), RequestID}});
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+    const int row = rowShowing(*main->Grid, fld_Title, title);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(main->Grid->InnerGrid()->viewport(), Qt::LeftButton, {},
+                      QPoint(main->Grid->InnerGrid()->columnViewportPosition(1) + 5,
+                             main->Grid->InnerGrid()->rowViewportPosition(row) + 3));
+    QApplication::processEvents();
+    TPrintViewForm* form = detailView([main] { main->findChild<QAction*>(QStringLiteral("ViewDetail1"))->trigger(); });
+    ASSERT_NE(form, nullptr);
+    const QString caption = form->windowTitle();
+    const QString words = QStringLiteral(" - Detail");
+    ASSERT_TRUE(caption.endsWith(words)) << caption.toStdString();
+    EXPECT_FALSE(leavesADirectionOpen(caption.chopped(words.size()))) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(title)) << caption.toStdString();
+    delete form;
+}
+
 TEST_P(LongValue, ViewAllDetailShowsItCutUnderTheViewsTitle)
 {
     JourneyClient client(6, GetParam());

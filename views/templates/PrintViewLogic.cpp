@@ -17,11 +17,11 @@ QString TPrintViewLogic::WindowCaption() const
         return PrintAll() ? AllRecordsTitle(KeyLabel) : QStringLiteral("Detail");
     }
     if (PrintAll()) {
-        return kest::CutText(Caption, kest::ShownValueLength) + QStringLiteral(" - Detail");
+        return kest::IsolatedText(kest::CutText(Caption, kest::ShownValueLength)) + QStringLiteral(" - Detail");
     }
     const QString prefix = RecordKey + QStringLiteral("  ");
     const QString caption = TitleLength > 0 && Caption.startsWith(prefix)
-        ? prefix + kest::CutText(Caption.mid(prefix.size()), TitleLength)
+        ? prefix + kest::IsolatedText(kest::CutText(Caption.mid(prefix.size()), TitleLength))
         : kest::CaptionValue(Caption);
     return caption + QStringLiteral(" - Detail");
 }
