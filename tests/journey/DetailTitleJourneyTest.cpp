@@ -57,20 +57,6 @@ TSearchDialog* openSearch(TProbForm& detail, const QString& find, const QString&
     return dialog;
 }
 
-// Logs Person in over the running session with File > Log In...
-void logInAs(TPevForm& main, const QString& person)
-{
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& login = dynamic_cast<TLoginForm&>(d);
-        login.LoginID->setText(person);
-        login.okButtonClick();
-        return login.result();
-    });
-    clickMenuItem(*main.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
-    ASSERT_EQ(programState().LoginInfo.UserID, person);
-}
-
 TEST_P(DetailTitle, EveryMoveOfTheWindowGivesItsTitle)
 {
     JourneyClient client(16, GetParam());

@@ -84,7 +84,7 @@ TEST(HintTiming, AHintShowsAfterTheHintPauseAndHidesAfterTheHidePause)
     // Right after another hint the next one follows at once: that pause
     // must be over before the mouse comes.
     const int asleepAfter = button->style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay, nullptr, button);
-    ASSERT_TRUE(waitUntil([&] { return !timerOf(qApp, asleepAfter); }, 60));
+    ASSERT_TRUE(waitUntil([&] { return !timerOf(qApp, asleepAfter); }));
 
     QTest::mouseMove(button, button->rect().center());
     QTest::mouseMove(button, button->rect().center() + QPoint(1, 0));
@@ -100,7 +100,7 @@ TEST(HintTiming, AHintShowsAfterTheHintPauseAndHidesAfterTheHidePause)
     const std::optional<int> expiry = timerOf(tip, 10000);
     ASSERT_TRUE(expiry) << "no ten-second timer for the shown hint; the hint's: " << intervalsOf(tip).toStdString();
     fire(tip, *expiry);
-    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); }, 60)) << "the hint stayed when its time was over";
+    EXPECT_TRUE(waitUntil([] { return !QToolTip::isVisible(); })) << "the hint stayed when its time was over";
 }
 
 } // namespace

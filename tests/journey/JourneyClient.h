@@ -8,6 +8,7 @@
 //     TPevForm* main = client.start();        // TESTER logs in by himself
 
 #include "client/app/ClientState.h"
+#include "client/dialogs/LoginForm.h"
 #include "client/main/PevForm.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/dialogs/QuorSavedlg.h"
@@ -23,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "tests/support/ClientFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tools/NewServer.h"
 #include "views/lists/CrossTabForm.h"
@@ -461,8 +463,9 @@ inline void saveAs(QMainWindow& window, int kind, const QString& path)
 }
 
 // Lets the program's timers and events run until Done holds or Seconds
-// pass; whether it held.
-inline bool waitUntil(const std::function<bool()>& done, int seconds = 20)
+// pass; whether it held. What a journey waits for will happen: the bound
+// only stops a run that a fault would hang, so busy cores never fail it.
+inline bool waitUntil(const std::function<bool()>& done, int seconds = kPatientSeconds)
 {
     const QDeadlineTimer deadline(seconds * 1000);
     while (!done()) {
@@ -530,6 +533,21 @@ inline void showAllColumns(TPevForm& main)
     QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     QApplication::processEvents();
+}
+
+// Logs Person in over the running session with File > Log In...
+inline void logInAs(TPevForm& main, const QString& person)
+{
+    ScriptedDialogs dialogs;
+    dialogs.then([&](QDialog& d) {
+        auto& login = dynamic_cast<TLoginForm&>(d);
+        login.LoginID->setText(person);
+        login.okButtonClick();
+        return login.result();
+    });
+    clickMenuItem(*main.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
+    ASSERT_EQ(dialogs.shownCount(), 1);
+    ASSERT_EQ(programState().LoginInfo.UserID, person);
 }
 
 } // namespace kest::test

@@ -125,7 +125,7 @@ TEST_P(OtherClientsSave, TheOpenListShowsTheNewTitle)
                                        {open.client.fixture().serverDir(), QStringLiteral("2"), title});
     ASSERT_EQ(other.exitCode, 0) << other.output.toStdString() << other.errors.toStdString();
 
-    EXPECT_TRUE(waitUntil([&] { return open.titleShown() == title; }, 30))
+    EXPECT_TRUE(waitUntil([&] { return open.titleShown() == title; }))
         << "the list shows " << open.titleShown().toStdString();
 }
 
@@ -145,7 +145,7 @@ TEST(ListWindowUpkeep, AChangeOfTheTableWithoutAChangeNoteReachesAPlainList)
     const QString title = QStringLiteral("Retitled by a tool");
     open.client.exec([] { return QStringLiteral("update %1 set %2 = :title where %3 = 2").arg(tblLog, fld_Title, fld_ID); },
                      {{QStringLiteral("title"), title}});
-    ASSERT_TRUE(waitUntil([&] { return open.main->LogTable.LastChangeTime.isValid(); }, 10))
+    ASSERT_TRUE(waitUntil([&] { return open.main->LogTable.LastChangeTime.isValid(); }))
         << "the main window never heard that the table changed";
     ASSERT_NE(open.titleShown(), title);
 

@@ -125,22 +125,6 @@ QStringList sweepWindows(TPevForm& main)
     return shown;
 }
 
-// Logs Person in over the running session with File > Log In...
-void logInAs(TPevForm& main, const QString& person)
-{
-    ScriptedDialogs dialogs;
-    dialogs.then([&](QDialog& d) {
-        auto& login = dynamic_cast<TLoginForm&>(d);
-        login.LoginID->setText(person);
-        login.okButtonClick();
-        return login.result();
-    });
-    clickMenuItem(*barMenu(main, "File1"), QStringLiteral("Log In..."));
-    settleMainWindow(main);
-    ASSERT_EQ(dialogs.shownCount(), 1);
-    ASSERT_EQ(programState().LoginInfo.UserID, person);
-}
-
 TEST_P(NewLogin, EveryWindowShowsWhatAFirstLogInShows)
 {
     // PEER is a Guest, whose tables are read-only: the request window kept

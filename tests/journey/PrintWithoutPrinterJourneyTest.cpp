@@ -157,7 +157,7 @@ TEST_F(PrintWithoutPrinter, EveryWindowsPrintOffersAPdfFileAndWritesWhatItShows)
     QTest::mouseClick(detail->ChangeButton, Qt::LeftButton);
     TChangeInfoForm* history = ChangeInfoForm();
     ASSERT_NE(history, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !history->RichEdit->toPlainText().isEmpty(); }, 5));
+    ASSERT_TRUE(waitUntil([&] { return !history->RichEdit->toPlainText().isEmpty(); }));
     const QString historyFirstLine = history->RichEdit->toPlainText().section(u'\n', 0, 0).simplified();
     const QString description = detail->Log_DESCRIPT->toPlainText().simplified().section(u' ', 0, 3);
     ASSERT_FALSE(description.isEmpty());

@@ -43,7 +43,7 @@ TEST_P(SaveReachesOtherClient, TheOpenTabShowsTheNewTitle)
         runChild(QStringLiteral("secondClientRetitles"), {client.fixture().serverDir(), QStringLiteral("2"), title});
     ASSERT_EQ(other.exitCode, 0) << other.output.toStdString() << other.errors.toStdString();
 
-    EXPECT_TRUE(waitUntil([&] { return shownColumn(*main->Grid, fld_Title).value(row) == title; }, 30))
+    EXPECT_TRUE(waitUntil([&] { return shownColumn(*main->Grid, fld_Title).value(row) == title; }))
         << "the tab shows " << shownColumn(*main->Grid, fld_Title).value(row).toStdString();
 }
 
