@@ -5,7 +5,7 @@ markdown table: each pair's engine and plain times, their ratio at each size
 the largest.
 
     python3 bench/table.py [--build build] [--sizes 10k,100k,1M] [--runs 3]
-                           [--only REGEX] [--quick] [--cache DIR] [--json OUT]
+                           [--only REGEX] [--full] [--cache DIR] [--json OUT]
     python3 bench/table.py --compare before.json after.json
     python3 bench/table.py --estimate run.json [--sizes ...] [--runs ...]
 
@@ -30,29 +30,30 @@ import time
 MIN_TIME = 0.5
 
 # The benchmark programs. "sized": the requests come from KEST_BENCH_REQUESTS;
-# else the program measures fixed sizes whatever is asked. "quick": the
-# pairs (a regex on the label) kept at 1,000,000 requests by --quick, None
-# for none; every pair runs at the smaller sizes. Only the report is left
-# out at 1M: its printing and the check of each PDF grow with the requests,
-# and at 1M they take longer than all the rest of a sitting. "label": how a
+# else the program measures fixed sizes whatever is asked. "at1M": the
+# pairs (a regex on the label) a sitting runs at 1,000,000 requests and
+# more unless --full is given, None for none; every pair runs at the
+# smaller sizes. Only the report is left out at 1M: it prints some 20,000
+# pages there, and with the check of each PDF that takes longer than all
+# the rest of a sitting. "label": how a
 # plain list's benchmark names become its labels (a pattern and its
 # replacement). The text document's rows hold the real reading and layout
 # of each document as the engine's time and its budget's estimate as the
 # plain one, so their ratio tells how well the budget guesses.
 PROGRAMS = [
-    {"name": "kest_startup_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_quickfind_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_report_bench", "kind": "ratio", "sized": True, "quick": None},
-    {"name": "kest_backup_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_crosstab_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_browse_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_tabopen_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_export_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_detail_save_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_db_bench", "kind": "ratio", "sized": True, "quick": ""},
-    {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "quick": "", "sql_only": True},
+    {"name": "kest_startup_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_quickfind_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_report_bench", "kind": "ratio", "sized": True, "at1M": None},
+    {"name": "kest_backup_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_crosstab_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_filter_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_grid_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_browse_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_tabopen_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_export_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_detail_save_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_db_bench", "kind": "ratio", "sized": True, "at1M": ""},
+    {"name": "kest_pg_bench", "kind": "ratio", "sized": True, "at1M": "", "sql_only": True},
     {"name": "kest_db_multiuser_bench", "kind": "multiuser", "sized": False},
     {"name": "kest_iniload_bench", "kind": "plain_list", "sized": False, "label": (r"/(\d+)(/.*)?$", r" \1 KB")},
     {"name": "kest_chart_picture_bench", "kind": "ratio", "sized": False},
@@ -349,16 +350,16 @@ def sitting(args):
                 failures.append("%s is not built in %s" % (prog["name"], bench_dir))
                 continue
             # The pairs the first size's run measured; the larger sizes run
-            # those alone (--only, --quick).
+            # those alone (--only, and at 1M what "at1M" keeps).
             learned = None
             for size in (sizes if prog["sized"] else [None]):
                 if learned == []:
                     break
-                if size is not None and size >= 1000000 and args.quick:
-                    if prog["quick"] is None:
+                if size is not None and size >= 1000000 and not args.full:
+                    if prog["at1M"] is None:
                         continue
                     if learned is not None:
-                        learned = [p for p in learned if re.search(prog["quick"], p[0])]
+                        learned = [p for p in learned if re.search(prog["at1M"], p[0])]
                         if not learned:
                             continue
                 where = "%s at %s" % (prog["name"], size_name(size) if size else "its fixed sizes")
@@ -385,7 +386,7 @@ def sitting(args):
         "meta": {"build": os.path.abspath(args.build), "sizes": sizes, "runs": args.runs,
                  "date": datetime.datetime.now().isoformat(timespec="seconds"),
                  "commit": git_commit(args.build), "seconds": time.monotonic() - started,
-                 "quick": args.quick, "no_sql": args.no_sql, "only": args.only},
+                 "full": args.full, "no_sql": args.no_sql, "only": args.only},
         "rows": rows, "timing": timing, "failures": failures,
     }
     if args.json:
@@ -518,7 +519,7 @@ def compare(before_path, after_path):
     return 0
 
 
-def estimate(result, sizes, runs, quick):
+def estimate(result, sizes, runs, full):
     """The time of a sitting at Sizes and Runs, from a run's result. Google
     benchmark repeats an iteration until a repetition has taken its time,
     so a repetition lasts what it lasted until one iteration outgrows that;
@@ -540,7 +541,7 @@ def estimate(result, sizes, runs, quick):
             t = timing[str(n)]
             outside[n] = max(0.0, t["wall"] - measured_runs * sum(x[1] for x in t["iteration"].values()))
         for size in sorted(sizes):
-            keep = prog["quick"] if quick and size >= 1000000 else ""
+            keep = prog["at1M"] if not full and size >= 1000000 else ""
             if keep is None:
                 continue
             # The timing of the largest size measured up to this one.
@@ -564,7 +565,7 @@ def estimate(result, sizes, runs, quick):
             per_program[(prog["name"], size)] = seconds
     total = sum(per_program.values())
     print("Estimated sitting at %s, %d runs%s: %.0f min (from the run at %s of %s)"
-          % (",".join(size_name(s) for s in sorted(sizes)), runs, ", --quick" if quick else "", total / 60,
+          % (",".join(size_name(s) for s in sorted(sizes)), runs, ", --full" if full else "", total / 60,
              ",".join(size_name(s) for s in result["meta"]["sizes"]), result["meta"]["date"]))
     print("By program and size (min):")
     for (name, size), seconds in sorted(per_program.items(), key=lambda kv: -kv[1])[:12]:
@@ -597,9 +598,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="runs of each benchmark; the table shows medians (3)")
     parser.add_argument("--only", help="a regex on 'program: pair' (program without kest_ and _bench); the first "
                         "size still runs each program whole, the larger ones only the pairs chosen")
-    parser.add_argument("--quick", action="store_true",
-                        help="every pair at every size but the report at 1M, which takes longer than all the rest "
-                        "of a sitting")
+    parser.add_argument("--full", action="store_true",
+                        help="the report at 1M too, which alone takes longer than all the rest of a sitting")
     parser.add_argument("--no-sql", action="store_true", help="leave the SQL-mode pairs out (no server)")
     parser.add_argument("--cache", help="a folder keeping the demo data of each size between runs and trees")
     parser.add_argument("--json", help="write the figures (and their timing) to this file")
@@ -613,7 +613,7 @@ def main():
     if args.compare:
         return compare(*args.compare)
     if args.estimate:
-        return estimate(merged(args.estimate), args.sizes, args.runs, args.quick)
+        return estimate(merged(args.estimate), args.sizes, args.runs, args.full)
     return sitting(args)
 
 
