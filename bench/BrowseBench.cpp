@@ -19,6 +19,7 @@
 #include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
+#include "ShownColumns.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
@@ -111,30 +112,9 @@ qint64 standsOn(Jump jump, qint64 count)
 }
 
 // The columns the list shows, the ID's first: what the plain side reads.
-struct Shown {
-    QStringList columns;
-    int idCell = -1; // the ID's place among the list's cells
-};
-
-const Shown& shown()
+const kest::bench::ShownColumns& shown()
 {
-    static const Shown s = [] {
-        const std::unique_ptr<TFilterTable> t = openRequests(false);
-        TRowDisplay display;
-        TRecordReader reader(*t, display);
-        Shown out;
-        out.columns << fld_ID;
-        int cell = 0;
-        for (TField* f : reader.VisibleFields()) {
-            if (f->FieldName().compare(fld_ID, Qt::CaseInsensitive) == 0) {
-                out.idCell = cell;
-            } else if (!f->Calculated()) {
-                out.columns << f->FieldName();
-            }
-            ++cell;
-        }
-        return out;
-    }();
+    static const kest::bench::ShownColumns s = kest::bench::shownColumns(*openRequests(false));
     return s;
 }
 

@@ -16,6 +16,7 @@
 #include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
+#include "ShownColumns.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
 #include "data/views/RecordReader.h"
@@ -117,30 +118,9 @@ QString plainCount(Tab tab, bool sql)
 }
 
 // The columns the list shows, the ID's first: what the plain screen reads.
-struct Shown {
-    QStringList columns;
-    int idCell = -1;   // the ID's place among the list's cells
-};
-
-const Shown& shown()
+const kest::bench::ShownColumns& shown()
 {
-    static const Shown s = [] {
-        const std::unique_ptr<TFilterTable> t = openTab(OpenRequests, false);
-        TRowDisplay display;
-        TRecordReader reader(*t, display);
-        Shown out;
-        out.columns << fld_ID;
-        int cell = 0;
-        for (TField* f : reader.VisibleFields()) {
-            if (f->FieldName().compare(fld_ID, Qt::CaseInsensitive) == 0) {
-                out.idCell = cell;
-            } else if (!f->Calculated()) {
-                out.columns << f->FieldName();
-            }
-            ++cell;
-        }
-        return out;
-    }();
+    static const kest::bench::ShownColumns s = kest::bench::shownColumns(*openTab(OpenRequests, false));
     return s;
 }
 
@@ -335,8 +315,9 @@ void View_Open(benchmark::State& state)
     state.counters["rows"] = double(wanted.count);
 }
 
-// The same work in plain SQL: the count, then the first screen.
-void Plain_Open(benchmark::State& state)
+// The same work in plain SQL: the count, then (Screen) the first screen;
+// the count alone is what opening the tab should cost.
+void runPlain(benchmark::State& state, bool Screen)
 {
     if (skipWithoutServer(state)) {
         return;
@@ -346,28 +327,21 @@ void Plain_Open(benchmark::State& state)
     const Expected& wanted = expected(tab, sql);
     for (auto _ : state) {
         const qint64 count = plainCountOnly(tab, sql);
-        const QList<qint64> ids = plainFirstScreen(tab, sql);
+        const QList<qint64> ids = Screen ? plainFirstScreen(tab, sql) : wanted.screen;
         if (!kest::bench::checked(state, [&] { return openFault(count, ids, wanted); })) {
             break;
         }
     }
 }
 
-// The count alone: what opening the tab should cost.
+void Plain_Open(benchmark::State& state)
+{
+    runPlain(state, true);
+}
+
 void Plain_Count(benchmark::State& state)
 {
-    if (skipWithoutServer(state)) {
-        return;
-    }
-    const Tab tab = tabOf(state);
-    const bool sql = sqlMode(state);
-    const Expected& wanted = expected(tab, sql);
-    for (auto _ : state) {
-        const qint64 count = plainCountOnly(tab, sql);
-        if (!kest::bench::checked(state, [&] { return openFault(count, wanted.screen, wanted); })) {
-            break;
-        }
-    }
+    runPlain(state, false);
 }
 
 // Arguments: the tab (Open Requests, All Requests) and the server (0 the

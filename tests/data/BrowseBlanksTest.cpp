@@ -17,39 +17,27 @@
 namespace kest::test {
 namespace {
 
-class BrowseBlanks : public DriverFilterTableFixture {
+class BrowseBlanks : public RankedFixture {
 protected:
     void SetUp() override
     {
-        DriverFilterTableFixture::SetUp();
+        RankedFixture::SetUp();
         if (IsSkipped()) {
             return;
         }
-        createTable("Ranked", {{"ID", ftInteger}, {"Pri", ftString, 5}},
-                    {{"", "ID", ixPrimary | ixUnique}, {"PriIdx", "Pri;ID", ixCaseInsensitive}});
         // 8 sorts after the range's end; 2 and 7 are null, 4 and 11 empty texts.
-        fill("Ranked",
-             {{1, "2"},
-              {2, QVariant()},
-              {3, "1"},
-              {4, "-"},
-              {5, "a"},
-              {6, "Z"},
-              {7, QVariant()},
-              {8, "ZZ"},
-              {9, "1"},
-              {10, "B"},
-              {11, "-"},
-              {12, "b"}});
-        exec("update Ranked set Pri = '' where Pri = '-'");
-    }
-
-    void exec(const QString& sql)
-    {
-        TQuery q;
-        q.SetDatabaseName("Work");
-        q.SetSQL(sql);
-        q.ExecSQL();
+        fillRanked({{1, "2"},
+                    {2, QVariant()},
+                    {3, "1"},
+                    {4, "-"},
+                    {5, "a"},
+                    {6, "Z"},
+                    {7, QVariant()},
+                    {8, "ZZ"},
+                    {9, "1"},
+                    {10, "B"},
+                    {11, "-"},
+                    {12, "b"}});
     }
 
     void openRanked(TFilterTable& t)

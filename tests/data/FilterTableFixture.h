@@ -5,6 +5,7 @@
 
 #include "data/views/FilterTable.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/db/TransactionGuard.h"
 #include "tests/support/ScratchDatabase.h"
@@ -67,6 +68,28 @@ protected:
 class DriverFilterTableFixture : public FilterTableFixture, public ::testing::WithParamInterface<DbDriver> {
 protected:
     DriverFilterTableFixture() : FilterTableFixture(GetParam()) {}
+};
+
+// A table "Ranked" (ID, Pri) with a case-blind index on Pri, as the open
+// requests are ranged on their priority, filled with Rows where "-" stands
+// for an empty text (a blank that is not null).
+class RankedFixture : public DriverFilterTableFixture {
+protected:
+    void fillRanked(const QList<QVariantList>& Rows)
+    {
+        createTable("Ranked", {{"ID", ftInteger}, {"Pri", ftString, 5}},
+                    {{"", "ID", ixPrimary | ixUnique}, {"PriIdx", "Pri;ID", ixCaseInsensitive}});
+        fill("Ranked", Rows);
+        exec("update Ranked set Pri = '' where Pri = '-'");
+    }
+
+    void exec(const QString& sql)
+    {
+        TQuery q;
+        q.SetDatabaseName("Work");
+        q.SetSQL(sql);
+        q.ExecSQL();
+    }
 };
 
 } // namespace kest::test

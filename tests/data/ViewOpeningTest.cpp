@@ -23,32 +23,21 @@ constexpr int kRows = 97;
 constexpr int kSpacing = 8;
 constexpr int kScreen = 10;
 
-class ViewOpening : public DriverFilterTableFixture {
+class ViewOpening : public RankedFixture {
 protected:
     void SetUp() override
     {
-        DriverFilterTableFixture::SetUp();
+        RankedFixture::SetUp();
         if (IsSkipped()) {
             return;
         }
-        createTable("Ranked", {{"ID", ftInteger}, {"Pri", ftString, 5}},
-                    {{"", "ID", ixPrimary | ixUnique}, {"PriIdx", "Pri;ID", ixCaseInsensitive}});
         // Blanks (null and empty) and values of either case, some past "Z".
         const QVariant values[] = {QVariant(), "-", "1", "a", "B", "z", "ZZ", "b", "Z", "A", QVariant()};
         QList<QVariantList> rows;
         for (int id = 1; id <= kRows; ++id) {
             rows.append({id, values[id * 7 % std::size(values)]});
         }
-        fill("Ranked", rows);
-        exec("update Ranked set Pri = '' where Pri = '-'");
-    }
-
-    void exec(const QString& sql)
-    {
-        TQuery q;
-        q.SetDatabaseName("Work");
-        q.SetSQL(sql);
-        q.ExecSQL();
+        fillRanked(rows);
     }
 
     // The view as the program opens a tab on this server.
