@@ -7,6 +7,7 @@
 
 #include "platform/mail/MimeBuilder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestSeams.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace kest::mail;
@@ -92,13 +94,22 @@ QString writeFile(const QString& path, const QByteArray& data)
     return path;
 }
 
+// The bounds of one message's building: the processor time it may use
+// (each takes under a quarter of a second; the shapes the parser once
+// choked on took 3 to 12) and the memory it may hold.
+constexpr int CpuBoundSeconds = 4;
+constexpr qint64 MemoryBoundMb = 500;
+
 // Builds the message of the document in the folder (Args[0]) with its
 // picture, and says on standard output how the document went: as a
 // related part with its picture, or as written with the picture attached;
-// then the most memory the process held.
+// then the most memory the process held and the processor time it used.
+// The system ends it past the time bound or when an allocation takes its
+// address space beyond 1 GB.
 KEST_TEST_CHILD(buildHtmlMail)
 {
     kest::test::limitAddressSpace(qint64(1) << 30);
+    kest::test::limitProcessorTime(CpuBoundSeconds + 1);
     const QDir folder(args.value(0));
     TMailMessage message;
     message.SenderAddress = QStringLiteral("ann@example.org");
@@ -117,15 +128,20 @@ KEST_TEST_CHILD(buildHtmlMail)
             }
         }
     }
+    rusage used{};
+    ::getrusage(RUSAGE_SELF, &used);
+    const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    std::printf("cpu %lld\n", ms(used.ru_utime) + ms(used.ru_stime));
     return 0;
 }
 
 } // namespace
 
 // Every shape is built by a child of its own, as many at once as there are
-// cores; one still running after the time bound (a guard, not a measure:
-// each takes about a second), holding more than the memory bound or
-// failing to get memory within its address space fails its case.
+// cores; one that uses more processor time than its bound, holds more than
+// the memory bound or fails to get memory within its address space fails
+// its case. Processor time, not the time that passes, so that busy cores
+// make no case fail; the time that passes is bounded only against a hang.
 TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
 {
     const QByteArray img = "<img src=\"a.png\">";
@@ -198,8 +214,6 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
              + img,
          "pictures pointed at"},
     };
-    constexpr int TimeBoundMs = 20000;
-    constexpr qint64 MemoryBoundMb = 500;
     const size_t atOnce = size_t(std::max(2, QThread::idealThreadCount()));
     const size_t count = std::size(cases);
     std::vector<std::unique_ptr<kest::test::TempFolder>> folders(count);
@@ -217,11 +231,12 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         start(i);
     }
     // Children are waited for in the order they started, so at most
-    // AtOnce run at any time: each has the whole time bound to itself.
+    // AtOnce run at any time.
     for (size_t i = 0; i < count; ++i) {
         SCOPED_TRACE(cases[i].name);
         QProcess& child = *children[i];
-        const bool ended = child.waitForFinished(int(std::max<qint64>(1, TimeBoundMs - started[i].elapsed())));
+        const bool ended =
+            child.waitForFinished(int(std::max<qint64>(1, kest::test::kPatientMs - started[i].elapsed())));
         if (!ended) {
             child.kill();
             child.waitForFinished();
@@ -230,17 +245,20 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
             start(i + atOnce);
         }
         if (!ended) {
-            ADD_FAILURE() << "still building after " << TimeBoundMs / 1000 << " s";
+            ADD_FAILURE() << "still building after " << kest::test::kPatientSeconds << " s";
             continue;
         }
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
+            << "ended by the system (over " << CpuBoundSeconds << " s of processor time, or out of memory): "
+            << child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-        if (lines.size() != 2) {
+        if (lines.size() != 3) {
             ADD_FAILURE() << "the child said: " << lines.join('|').toStdString();
             continue;
         }
         EXPECT_EQ(lines[0], QByteArray(cases[i].outcome));
         EXPECT_LE(lines[1].mid(5).toLongLong(), MemoryBoundMb);
+        EXPECT_LE(lines[2].mid(4).toLongLong(), CpuBoundSeconds * 1000) << lines[2].toStdString();
     }
 }

@@ -94,33 +94,40 @@ ChildResult runChild(const QString& name, const QStringList& args)
     return result;
 }
 
-void limitFileSize(qint64 bytes)
+namespace {
+
+// Lowers the soft limit Resource of this process to Value; the child ends
+// with exit code 4 when it cannot.
+void lowerLimit(decltype(RLIMIT_AS) resource, rlim_t value)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    if (::getrlimit(resource, &limit) != 0) {
         std::perror("getrlimit");
         std::exit(4);
     }
-    limit.rlim_cur = rlim_t(bytes);
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    limit.rlim_cur = value;
+    if (::setrlimit(resource, &limit) != 0) {
         std::perror("setrlimit");
         std::exit(4);
     }
 }
 
+} // namespace
+
+void limitFileSize(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    lowerLimit(RLIMIT_FSIZE, rlim_t(bytes));
+}
+
 void limitAddressSpace(qint64 bytes)
 {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_AS, &limit) != 0) {
-        std::perror("getrlimit");
-        std::exit(4);
-    }
-    limit.rlim_cur = rlim_t(bytes);
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) {
-        std::perror("setrlimit");
-        std::exit(4);
-    }
+    lowerLimit(RLIMIT_AS, rlim_t(bytes));
+}
+
+void limitProcessorTime(int seconds)
+{
+    lowerLimit(RLIMIT_CPU, rlim_t(seconds));
 }
 
 } // namespace kest::test

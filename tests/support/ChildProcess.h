@@ -47,6 +47,12 @@ void limitFileSize(qint64 bytes);
 // or a crash) instead of taking the machine's memory.
 void limitAddressSpace(qint64 bytes);
 
+// In a child: the process may use at most Seconds of processor time, then
+// the system ends it (SIGXCPU). A bound on the work a case does, which a
+// machine whose cores are busy does not shorten as it shortens a bound on
+// the time that passes.
+void limitProcessorTime(int seconds);
+
 } // namespace kest::test
 
 #define KEST_TEST_CHILD(name)                                                                   \
