@@ -112,9 +112,17 @@ QString plainOrder(Tab tab, bool sql)
     return QStringLiteral("%1%2%3, %4%3").arg(fld_PRIORITY, caseless, nulls, fld_ID);
 }
 
+// The count as a careful program asks it: a range that lets its blanks in
+// as two reads of the index (the texts up to Z, then the nulls), which
+// each stay inside the index, where one WHERE with an OR filters a scan.
 QString plainCount(Tab tab, bool sql)
 {
-    return QStringLiteral("SELECT count(*) FROM %1%2").arg(tblLog, plainWhere(tab, sql));
+    if (tab == AllRequests) {
+        return QStringLiteral("SELECT count(*) FROM %1").arg(tblLog);
+    }
+    const QString caseless = sql ? QStringLiteral(" COLLATE nocase") : QStringLiteral(" COLLATE NOCASE");
+    return QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2%3 <= 'Z') + (SELECT count(*) FROM %1 WHERE %2 IS NULL)")
+        .arg(tblLog, fld_PRIORITY, caseless);
 }
 
 // The columns the list shows, the ID's first: what the plain screen reads.
