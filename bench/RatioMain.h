@@ -11,6 +11,7 @@
 #include "platform/sys/TimeZone.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -51,7 +52,12 @@ int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vect
     benchmark::AddCustomContext("ratio_pairs", pairs);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-24s %14s %14s %8s\n", "operation", oursHeader, "plain", "ratio");
+    // The labels' column as wide as the longest, so that the figures line up.
+    int width = 24;
+    for (const RatioRow& row : rows) {
+        width = std::max(width, int(row.label.size()));
+    }
+    std::printf("\n%-*s %14s %14s %8s\n", width, "operation", oursHeader, "plain", "ratio");
     const auto timeOf = [&reporter](const std::string& name) {
         const auto median = reporter.times.find(name + "_median");
         return median != reporter.times.end() ? median->second : reporter.times[name];
@@ -60,7 +66,7 @@ int runWithRatios(int argc, char** argv, const char* oursHeader, const std::vect
         const double o = timeOf(row.ours);
         const double p = timeOf(row.plain);
         if (p > 0) {
-            std::printf("%-24s %14.3f %14.3f %8.2f\n", row.label.c_str(), o, p, o / p);
+            std::printf("%-*s %14.3f %14.3f %8.2f\n", width, row.label.c_str(), o, p, o / p);
         }
     }
     benchmark::Shutdown();
