@@ -687,6 +687,14 @@ void TProbForm::closeEvent(QCloseEvent* event)
             TabLog.Cancel();
             RefreshDisplay();
         } else if (answer == kest::IdYes) {
+            // Yes saves only for a user who may save, as the Save command
+            // does: an edit kept over a new log-in as a Guest stays on
+            // screen, unstored, until No drops it.
+            if (ActionFor(TProbCommand::Save, Mode(), programState().Permissions.Rights()) != TProbAction::Post) {
+                Beep();
+                event->ignore();
+                return;
+            }
             bool saved = false;
             try {
                 saved = SaveRules->SaveButtonClick() && EndFormEdit(*this);
