@@ -99,7 +99,11 @@ void TFrame::paintEvent(QPaintEvent*)
     p.setPen(palette().color(foregroundRole()));
     // The panel's own drawing centres the caption; the frame's follows Alignment.
     const Qt::Alignment align = defaultDrawing_ ? Qt::AlignCenter : (Alignment | Qt::AlignVCenter);
-    p.drawText(r, int(align) | Qt::TextExpandTabs | Qt::TextSingleLine, caption_.left(255));
+    // The caption is centred on the whole height, borders and bevels
+    // included: the frame is only its text's height and a few points, so
+    // the space inside the bevels would cut off the letters' descenders.
+    const QRect text(r.left(), 0, r.width(), height());
+    p.drawText(text, int(align) | Qt::TextExpandTabs | Qt::TextSingleLine, caption_.left(255));
     p.end();
     if (OnPaint) {
         OnPaint(*this);

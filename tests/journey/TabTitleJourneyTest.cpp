@@ -119,5 +119,44 @@ TEST(TabTitle, TabDialogsNameThemselvesAndANewUntitledTabStartsItsTitle)
     EXPECT_EQ(main->CurrentView()->GetTitle(), QStringLiteral("Came in late"));
 }
 
+// The lowest row of the title panel where the caption Title is painted:
+// where the panel's picture differs from its picture without a title.
+int lowestInkRow(TPevForm& main, const QString& title)
+{
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Set Title"));
+    QLineEdit* editor = main.TitlePanel->Editor();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    const QImage blank = main.TitlePanel->grab().toImage();
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Set Title"));
+    typeTitle(main, title);
+    const QImage shown = main.TitlePanel->grab().toImage();
+    for (int y = shown.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != blank.pixel(x, y)) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+TEST(TabTitle, TheTitleShowsItsLettersWhole)
+{
+    JourneyClient client(3);
+    ASSERT_TRUE(client.available());
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    // The tails of g, j, p, q and y reach below the line that v and w
+    // stand on: the panel shows them, where it cut them off.
+    const int withTails = lowestInkRow(*main, QStringLiteral("gypsy query"));
+    const int withoutTails = lowestInkRow(*main, QStringLiteral("vow over now"));
+    ASSERT_GE(withoutTails, 0);
+    EXPECT_GE(withTails, withoutTails + 2);
+    EXPECT_LT(withTails, main->TitlePanel->height() - 1) << "the tails end above the panel's edge";
+}
+
 } // namespace
 } // namespace kest::test
