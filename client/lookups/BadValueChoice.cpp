@@ -1,5 +1,7 @@
 #include "BadValueChoice.h"
 
+#include "data/services/ShownText.h"
+
 TBadValueChoice::TBadValueChoice(const QString& Value, const QString& FieldLabel, TLookupResult Kind, bool CanEdit)
     : value_(Value), fieldLabel_(FieldLabel), kind_(Kind), canEdit_(CanEdit), choice_(Kind)
 {
@@ -12,11 +14,14 @@ QString TBadValueChoice::Caption() const
 
 QString TBadValueChoice::Message() const
 {
+    // A typed word holding a right-to-left override would turn the rest of
+    // the question around with it.
+    const QString value = kest::IsolatedText(value_);
     if (missing()) {
-        return QStringLiteral("'") + value_ + QStringLiteral("' is not in the '") + fieldLabel_ +
+        return QStringLiteral("'") + value + QStringLiteral("' is not in the '") + fieldLabel_ +
                QStringLiteral("' list.");
     }
-    return QStringLiteral("'") + value_ + QStringLiteral("' is inactive and can no longer be used in the '") +
+    return QStringLiteral("'") + value + QStringLiteral("' is inactive and can no longer be used in the '") +
            fieldLabel_ + QStringLiteral("' list.");
 }
 

@@ -14,7 +14,9 @@
 #include "data/gui/ControlUtils.h"
 #include "tests/support/Patience.h"
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QTextLayout>
 
 namespace kest::test {
 namespace {
@@ -418,6 +420,45 @@ TEST_P(LookupFieldTyping, BlanksAroundATypedValueAreDropped)
     for (const auto& [field, value] : saved) {
         EXPECT_EQ(stored(client, request, field), value) << field->toStdString();
     }
+}
+
+// A word pasted into a lookup field with a right-to-left override before
+// it (invisible; it comes with text copied from elsewhere) is refused by
+// name, and the question still reads from left to right after the word:
+// the override turned the whole question around ("'.tsil 'tcejorP' eht ni
+// ton si 'dez"). On either server.
+TEST_P(LookupFieldTyping, ARefusedWordThatTurnsItsDirectionLeavesTheQuestionReadable)
+{
+    JourneyClient client(2, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    TProbForm* detail = editRequest(client, firstOpenRequest(client));
+    ASSERT_NE(detail, nullptr);
+    QLineEdit* project = editorOf(*detail, fld_Project);
+    ASSERT_NE(project, nullptr);
+    Questions questions;
+    QApplication::clipboard()->setText(QStringLiteral("\u202Ezed"));
+    project->setFocus();
+    project->selectAll();
+    QTest::keyClick(project, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(project->text(), QStringLiteral("\u202Ezed"));
+    QTest::keyClick(project, Qt::Key_Tab);
+    QApplication::processEvents();
+    const QStringList asked = questions.take();
+    ASSERT_EQ(asked.size(), 1);
+    const QString question = asked.at(0);
+    EXPECT_TRUE(question.contains(QStringLiteral("zed"))) << question.toStdString();
+    // Where the question's own words stand on the line, as shown.
+    QTextLayout line(question, detail->font());
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    const auto shownAt = [&](const QString& words) {
+        const int at = int(question.indexOf(words));
+        EXPECT_GE(at, 0) << words.toStdString();
+        return line.lineAt(0).cursorToX(at);
+    };
+    EXPECT_LT(shownAt(QStringLiteral("Project Not Found")), shownAt(QStringLiteral("is not in the")));
+    EXPECT_LT(shownAt(QStringLiteral("is not in the")), shownAt(QStringLiteral("list.")));
 }
 
 // A key typed with blanks around it in the lookup editor is stored without
