@@ -511,13 +511,34 @@ void TPevForm::Login1Click()
 
 bool TPevForm::closeOtherWindows()
 {
-    for (const QPointer<QWidget>& form : kest::forms::forms()) {
-        QWidget* window = form.data();
-        if (!window || window == this || !window->isVisible() || !kest::forms::isBaseWindow(window)) {
-            continue;
-        }
-        if (!window->close()) {
+    // The windows that edit records (the request window, the editors) are
+    // asked first, and the views (lists, crosstabs, charts, reports, the
+    // change history) after them: a Cancel to "Save Work Request" keeps
+    // the program open with the views the user had open still there. A
+    // view asks only when its own settings changed.
+    using kest::forms::TFormKind;
+    const auto isView = [](const QWidget* window) {
+        switch (kest::forms::formKind(window)) {
+        case TFormKind::List:
+        case TFormKind::Crosstab:
+        case TFormKind::Chart:
+        case TFormKind::Report:
+        case TFormKind::ChangeHistory:
+            return true;
+        default:
             return false;
+        }
+    };
+    for (const bool views : {false, true}) {
+        for (const QPointer<QWidget>& form : kest::forms::forms()) {
+            QWidget* window = form.data();
+            if (!window || window == this || !window->isVisible() || !kest::forms::isBaseWindow(window)
+                || isView(window) != views) {
+                continue;
+            }
+            if (!window->close()) {
+                return false;
+            }
         }
     }
     return true;
