@@ -232,7 +232,8 @@ void drawPlainReport(const std::vector<PlainRow>& Rows, const QStringList& Title
     const int ppi = printer.resolution();
     const auto inches = [ppi](double in) { return int(in * ppi + 0.5); };
     const QRect paper = printer.pageLayout().fullRectPixels(ppi);
-    const int top = inches(.5), bottom = inches(.5), left = inches(.75), right = inches(.75);
+    // The lines are centred between the side margins of .75 inches.
+    const int top = inches(.5), bottom = inches(.5), left = inches(.75);
     const int spacing = inches(.1), rowSpacing = inches(.1);
     QFont lineFont(QStringLiteral("Arial"), 8);
     QFont titleFont = lineFont;
