@@ -2,6 +2,7 @@
 
 #include "client/app/RecordSets.h"
 #include "data/services/QuorPermission.h"
+#include "data/services/ShownText.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterNavigation.h"
 #include "data/views/FilterTable.h"
@@ -282,7 +283,10 @@ TSearchOutcome TSearchState::scan(const TSearchTarget& Target, const QString& Se
                   QStringLiteral(" was found but cannot be shown: ") + e.Message;
         return TSearchOutcome::Failed;
     }
+    // The title is named as a caption names it: a megabyte of it, come by
+    // upload or another program, kept the dialog's message laying out for
+    // minutes.
     Message = QStringLiteral("Found Record:\r\n") + master.Fields(0)->AsString() + QStringLiteral(" ") +
-              master.Fields(1)->AsString();
+              kest::CaptionValue(master.Fields(1)->AsString());
     return TSearchOutcome::Found;
 }

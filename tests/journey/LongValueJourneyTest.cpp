@@ -11,14 +11,21 @@
 #include "DetailJourney.h"
 
 #include "client/detail/ChangeInfoForm.h"
+#include "client/detail/ProbSearch.h"
+#include "client/detail/SearchDialog.h"
 #include "controls/bars/QuorStatus.h"
+#include "controls/combos/KestLookupList.h"
 #include "controls/bars/SmartStatusBar.h"
 #include "controls/edits/QuorRichEdit.h"
+#include "controls/edits/KestDBEdit.h"
 #include "client/lookups/LookupForm.h"
 #include "data/services/ShownText.h"
+#include "tests/support/Patience.h"
 #include "views/templates/PrintViewForm.h"
 
 #include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -326,6 +333,38 @@ TEST_P(LongValue, AMegabyteTitleIsCutInTheTitlesOfTheWindowsThatNameItsRequest)
         expectCaption(editor->TitlePanel->text(), u' ' + cut);
         editor->close();
     }
+}
+
+// Find in the request window names the request it found in the dialog's
+// message: a megabyte of title there, one word of it, kept the client
+// laying the message out for minutes.
+TEST_P(LongValue, FindNamesAMegabyteTitleCutInItsMessage)
+{
+    JourneyClient client(6, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const QString title = QStringLiteral("LONG ") + QString(MegabyteLength, u'W');
+    writeLongValues(client, title);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    ASSERT_NE(detail, nullptr);
+    detail->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
+    QWidget* titleEditor = detail->Log_TITLE;
+    QTest::mouseClick(titleEditor, Qt::LeftButton);
+    QTest::keyClick(titleEditor, Qt::Key_F, Qt::ControlModifier);
+    TSearchDialog* dialog = detail->Search->Dialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->isVisible()) << "the Find dialog opens";
+    dialog->SearchTextCombo->setFocus();
+    dialog->SearchTextCombo->selectAll();
+    QTest::keyClicks(dialog->SearchTextCombo, QStringLiteral("LONG W"));
+    QTest::mouseClick(dialog->SearchNextButton, Qt::LeftButton);
+    EXPECT_EQ(detail->TabLog.FieldByName(fld_ID)->AsInteger(), RequestID);
+    const QString message = dialog->RepMessage->toPlainText();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Found Record:")) && message.size() < 100
+                && message.endsWith(QString::number(RequestID) + u' ' + kest::CutText(title, TitleFieldLength)))
+        << message.size() << " characters, ending \"" << message.right(40).toStdString() << '"';
+    dialog->close();
 }
 
 // Whether a direction mark of Text (an embedding, override or isolate) is
