@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -76,9 +77,20 @@ TSqlSetupPage::TSqlSetupPage(TAdmRun& run, const QString& SettingsFile, const QS
     row(QStringLiteral("Server &Type:"), ServerTypeCombo);
     for (const TSqlEditText& t : TSqlSetupState::editTexts()) {
         auto* e = findChild<QLineEdit*>(t.objectName, Qt::FindDirectChildrenOnly);
-        e->setPlaceholderText(t.hint);
         e->setToolTip(t.hint);
-        row(t.caption, e);
+        // The hint stands under its edit and wraps, so that it is read whole
+        // at any width of the window: inside the edit it was cut off.
+        auto* hint = new QLabel(t.hint, this);
+        hint->setObjectName(t.objectName.chopped(4) + QStringLiteral("Hint"));
+        hint->setWordWrap(true);
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        auto* field = new QVBoxLayout;
+        field->setSpacing(1);
+        field->addWidget(e);
+        field->addWidget(hint);
+        auto* label = new QLabel(t.caption, this);
+        label->setBuddy(e);
+        form->addRow(label, field);
     }
     auto* connectRow = new QHBoxLayout;
     connectRow->addWidget(TestConnectBtn);

@@ -9,6 +9,7 @@
 #include "tests/dbutil/SqlScratchDatabase.h"
 #include "tests/support/TestSeams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,4 +149,38 @@ TEST(SqlSetupPage, AMissingDatabaseIsOfferedToBeCreatedAndThenConnected)
     }
     form.findChild<TSqlSetupPage*>()->DestDatabase().Close();
     kest::test::connectToTestServer()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(wanted));
+}
+
+TEST(SqlSetupPage, EveryHintIsShownWholeInTheWindow)
+{
+    TempFolder folder;
+    const QString server = makeServer(folder.file("server"));
+    TAdmCommandLine line;
+    line.serverDir = server;
+    line.pageNumber = 4;
+    TBackupForm form(line, server);
+    form.show();
+    QApplication::processEvents();
+    auto* page = form.findChild<TSqlSetupPage*>();
+    ASSERT_TRUE(page && page->isVisible());
+    for (const TSqlEditText& t : TSqlSetupState::editTexts()) {
+        const QLabel* shown = nullptr;
+        for (QLabel* l : page->findChildren<QLabel*>()) {
+            if (l->text() == t.hint && l->isVisible()) {
+                shown = l;
+            }
+        }
+        ASSERT_TRUE(shown) << t.hint.toStdString();
+        // Whole: as tall as its wrapped lines need, as wide as its longest
+        // word, and inside the page.
+        const QFontMetrics fm(shown->font());
+        int longestWord = 0;
+        for (const QString& word : t.hint.split(' ')) {
+            longestWord = std::max(longestWord, fm.horizontalAdvance(word));
+        }
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << t.hint.toStdString();
+        EXPECT_GE(shown->width(), longestWord) << t.hint.toStdString();
+        const QRect onPage(shown->mapTo(page, QPoint(0, 0)), shown->size());
+        EXPECT_TRUE(page->rect().contains(onPage)) << t.hint.toStdString();
+    }
 }
