@@ -14,9 +14,11 @@ QString TBadValueChoice::Caption() const
 
 QString TBadValueChoice::Message() const
 {
-    // A typed word holding a right-to-left override would turn the rest of
-    // the question around with it.
-    const QString value = kest::IsolatedText(value_);
+    // A word pasted with an invisible character in it reads like a known
+    // one, and the refusal would seem to be of that one: every such
+    // character is written out. A right-to-left override so written no
+    // longer turns the rest of the question around either.
+    const QString value = kest::MarkedText(value_);
     if (missing()) {
         return QStringLiteral("'") + value + QStringLiteral("' is not in the '") + fieldLabel_ +
                QStringLiteral("' list.");

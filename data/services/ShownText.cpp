@@ -50,6 +50,54 @@ QString IsolatedText(const QString& Text)
     return isolated;
 }
 
+namespace {
+
+// Characters that draw nothing without being format or control characters:
+// the combining grapheme joiner, the Hangul fillers, the Khmer inherent
+// vowels, the Mongolian variation selectors and the variation selectors.
+bool drawsNothing(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Format:
+    case QChar::Other_Control:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    return c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 || (c >= 0x180B && c <= 0x180F)
+        || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFFA0 || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+} // namespace
+
+QString MarkedText(const QString& Text)
+{
+    QString marked;
+    bool any = false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        char32_t c = Text.at(i).unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < Text.size() && Text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(Text.at(i), Text.at(i + 1));
+            units = 2;
+        }
+        if (drawsNothing(c)) {
+            if (!any) {
+                marked = Text.left(i);
+                any = true;
+            }
+            marked += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        } else if (any) {
+            marked += Text.mid(i, units);
+        }
+        i += units - 1;
+    }
+    return any ? marked : Text;
+}
+
 bool MayBeCut(const QString& Shown, int Length)
 {
     const qsizetype mark = qsizetype(sizeof(CutMark) - 1);

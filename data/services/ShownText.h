@@ -32,6 +32,13 @@ QString CaptionValue(const QString& Value);
 // override also turned around the " - Detail" after it. Text without such
 // marks is returned as it is.
 QString IsolatedText(const QString& Text);
+// Text with every character that shows nothing of itself (a format
+// character such as a zero-width space, a soft hyphen, a byte order mark
+// or a mark turning the direction; a control character; a line or
+// paragraph separator; a filler or selector that draws nothing) written as
+// "<U+200B>", so that a user sees why a word that reads like a known one
+// is another. Text without such characters is returned as it is.
+QString MarkedText(const QString& Text);
 // Whether Shown may be a text that CutText cut at Length (a text that long
 // ending in CutMark): only then is the whole value to be read again.
 bool MayBeCut(const QString& Shown, int Length);

@@ -58,6 +58,17 @@ TEST(BadValueDialog, TextsButtonsAndAnswers)
     }
 }
 
+// A word that reads like a known one but holds a character that draws
+// nothing is refused showing that character, in either question.
+TEST(BadValueDialog, AnInvisibleCharacterOfTheWordIsShown)
+{
+    const QString word = QStringLiteral("BKOWAL\u200B");
+    EXPECT_EQ(TBadValueChoice(word, QStringLiteral("Owner"), lvNotInList, true).Message(),
+              "'BKOWAL<U+200B>' is not in the 'Owner' list.");
+    EXPECT_EQ(TBadValueChoice(word, QStringLiteral("Owner"), lvInactive, true).Message(),
+              "'BKOWAL<U+200B>' is inactive and can no longer be used in the 'Owner' list.");
+}
+
 // Enter, the key a typist presses without reading, refuses the value and
 // keeps the table as it is: Cancel has the focus and is the default.
 TEST(BadValueDialog, EnterRefusesTheValue)

@@ -85,3 +85,34 @@ TEST(ShownText, ACaptionsValueEndsWhatItTurnedAround)
         }
     }
 }
+
+// A word that reads like another because it holds a character that draws
+// nothing shows that character as its code.
+TEST(ShownText, CharactersThatDrawNothingAreWrittenOut)
+{
+    const struct {
+        const char* name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"plain, accented and other scripts as they are", QStringLiteral("BKOWAL Ünïcødé 日本 שלום"),
+         QStringLiteral("BKOWAL Ünïcødé 日本 שלום")},
+        {"a zero-width space inside", QStringLiteral("BKO\u200BWAL"), QStringLiteral("BKO<U+200B>WAL")},
+        {"a soft hyphen at the end", QStringLiteral("BKOWAL\u00AD"), QStringLiteral("BKOWAL<U+00AD>")},
+        {"a byte order mark before", QStringLiteral("\uFEFFBKOWAL"), QStringLiteral("<U+FEFF>BKOWAL")},
+        {"a right-to-left override", QStringLiteral("\u202Ezed"), QStringLiteral("<U+202E>zed")},
+        {"a control character and a line separator", QStringLiteral("a\x01") + QChar(0x2028) + QStringLiteral("b"),
+         QStringLiteral("a<U+0001><U+2028>b")},
+        {"a filler and a variation selector that are no format characters",
+         QStringLiteral("\u3164x\uFE0F"), QStringLiteral("<U+3164>x<U+FE0F>")},
+        {"a format character beyond the first plane", QString::fromUcs4(U"a\U000E0041b"),
+         QStringLiteral("a<U+E0041>b")},
+        {"a pair of surrogates that draws stays whole", QString::fromUcs4(U"\U0001D11E"),
+         QString::fromUcs4(U"\U0001D11E")},
+        {"a lone surrogate", QStringLiteral("a") + QChar(0xD800), QStringLiteral("a<U+D800>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kest::MarkedText(c.text), c.shown);
+    }
+}

@@ -461,6 +461,62 @@ TEST_P(LookupFieldTyping, ARefusedWordThatTurnsItsDirectionLeavesTheQuestionRead
     EXPECT_LT(shownAt(QStringLiteral("is not in the")), shownAt(QStringLiteral("list.")));
 }
 
+// A name pasted into the Owner field with a character in it that draws
+// nothing (it comes with text copied from elsewhere) is, in the shared
+// directory's index, another person's name, and is refused showing that
+// character: the question read "'ELARSEN' is not in the 'Owner' list", as if
+// ELARSEN were refused. The SQL server's index takes it for ELARSEN.
+TEST_P(LookupFieldTyping, ARefusedWordShowsTheInvisibleCharactersItHolds)
+{
+    JourneyClient client(2, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const int request = firstOpenRequest(client);
+    const QString ownerBefore = stored(client, request, &fld_OWNER);
+    TProbForm* detail = editRequest(client, request);
+    ASSERT_NE(detail, nullptr);
+    QLineEdit* owner = editorOf(*detail, fld_OWNER);
+    ASSERT_NE(owner, nullptr);
+    const QString label = detail->TabLog.FieldByName(fld_OWNER)->DisplayLabel();
+    const struct {
+        const char* name;
+        QString pasted;
+        QString shown;
+    } cases[] = {
+        {"a zero-width space", QStringLiteral("ELARSEN\u200B"), QStringLiteral("ELARSEN<U+200B>")},
+        {"a soft hyphen", QStringLiteral("ELAR\u00ADSEN"), QStringLiteral("ELAR<U+00AD>SEN")},
+        {"a byte order mark", QStringLiteral("\uFEFFELARSEN"), QStringLiteral("<U+FEFF>ELARSEN")},
+    };
+    Questions questions;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The user is back in the window after each question.
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
+        QApplication::clipboard()->setText(c.pasted);
+        owner->setFocus();
+        owner->selectAll();
+        QTest::keyClick(owner, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(owner->text(), c.pasted);
+        QTest::keyClick(owner, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (GetParam() == ServerKind::Shared) {
+            EXPECT_EQ(questions.take(), QStringList{label + QStringLiteral(" Not Found: '") + c.shown
+                                                    + QStringLiteral("' is not in the '") + label
+                                                    + QStringLiteral("' list.")});
+            EXPECT_EQ(owner->text(), c.pasted);
+        } else {
+            // The server's case-insensitive index counts such a character for
+            // nothing: there the name is that person's, as the table spells it.
+            EXPECT_EQ(questions.take(), QStringList());
+            EXPECT_EQ(owner->text(), QStringLiteral("ELARSEN"));
+        }
+    }
+    ScriptedBoxes boxes;
+    boxes.answer(IdYes);   // "Cancel changes to this record?"
+    QTest::mouseClick(detail->CancelButton, Qt::LeftButton);
+    EXPECT_EQ(stored(client, request, &fld_OWNER), ownerBefore);
+}
+
 // A key typed with blanks around it in the lookup editor is stored without
 // them, so a request then takes it typed as it reads: a value of the shared
 // lookup table and a person of People.
