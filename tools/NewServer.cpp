@@ -160,6 +160,24 @@ void writeTemplates(const QString& directory)
     writeFileAtomically(QDir(directory).filePath(QStringLiteral("Table.htm")), list.toUtf8());
 }
 
+// The site's release notes, which Help > ReadMe shows: a page the
+// administrator writes over with the site's own news. Raising [Settings]
+// ReadMe in KestSys.ini above a user's acknowledged number shows the page
+// to that user at the next start.
+void writeReadme(const QString& directory)
+{
+    const QString page = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Read Me</title></head><body>\n"
+        "<h2>Read Me</h2>\n"
+        "<p>This page holds the news of this work-request site: what changed, and what its users should "
+        "know.</p>\n"
+        "<p>The site's administrator writes it over with the site's own news (the file ReadMe.HTM in the "
+        "server directory) and raises the number ReadMe in the section [Settings] of KestSys.ini, so that "
+        "every user sees the new page once at the next start.</p>\n"
+        "</body></html>\n");
+    writeFileAtomically(QDir(directory).filePath(QStringLiteral("ReadMe.HTM")), page.toUtf8());
+}
+
 void writeLookupValues(TDatabase& database)
 {
     QStringList states;
@@ -237,6 +255,7 @@ void makeServerDirectory(const NewServerOptions& options)
             transaction.commit();
         }
         writeTemplates(root);
+        writeReadme(root);
         writeTabProfile(root);
         if (!options.UtilityProgram.isEmpty()) {
             placeUtility(options.UtilityProgram, dir.filePath(UtilityFile));

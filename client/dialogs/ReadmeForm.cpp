@@ -64,9 +64,10 @@ void TReadmeForm::LoadReadme()
     viewer_->setSearchPaths({programState().ServerDir});
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        viewer_->clear();
-        ShowMsgBox(QStringLiteral("Cannot load readme"), path + QStringLiteral(": ") + file.errorString(), mtError, 0,
-                   mbOK);
+        const QString reason = path + QStringLiteral(": ") + file.errorString();
+        // The window says why it has nothing to show, also after the box.
+        viewer_->setPlainText(QStringLiteral("The release notes cannot be shown.\n\n") + reason);
+        ShowMsgBox(QStringLiteral("Cannot load readme"), reason, mtError, 0, mbOK);
         return;
     }
     viewer_->document()->setBaseUrl(

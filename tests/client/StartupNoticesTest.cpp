@@ -108,13 +108,15 @@ TEST_F(StartupNotices, ReadmeOpensForANewNumberAndRecordsTheAnswer)
     }
 }
 
-TEST_F(StartupNotices, AMissingReadmeFileIsReportedAndTheViewerStaysEmpty)
+TEST_F(StartupNotices, AMissingReadmeFileIsReportedAndTheViewerSaysWhy)
 {
     kest::test::ScriptedBoxes boxes;
     boxes.answer(kest::IdOk);
     ScriptedDialogs dialogs;
-    dialogs.then([](QDialog& d) {
-        EXPECT_TRUE(d.findChild<QTextBrowser*>("HTMLViewer")->toPlainText().isEmpty());
+    dialogs.then([this](QDialog& d) {
+        const QString shown = d.findChild<QTextBrowser*>("HTMLViewer")->toPlainText();
+        EXPECT_TRUE(shown.startsWith("The release notes cannot be shown.")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(folder_.file("ReadMe.HTM"))) << shown.toStdString();
         return int(QDialog::Accepted);
     });
     ShowReadme(false);
