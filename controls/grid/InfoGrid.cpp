@@ -41,6 +41,11 @@ TInfoGrid::TInfoGrid(QWidget* Parent) : QTableWidget(Parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setItemDelegate(new InfoCellDelegate(this));
+    // What the rows leave of the grid is on the button face too, as the
+    // cells are: never a white band on the page.
+    QPalette face = palette();
+    face.setColor(QPalette::Base, kest::winColor(kest::clBtnFace));
+    setPalette(face);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ClearLines();
 }
@@ -84,7 +89,9 @@ void TInfoGrid::SizeColumns(bool FitHeight)
     }
     setColumnWidth(1, std::max(0, clientWidth - captionWidth - 6));
     if (FitHeight) {
-        resize(width(), (verticalHeader()->defaultSectionSize() + 1) * rowCount());
+        // Fixed, as a layout places it: resized only, the grid kept the
+        // height the layout gave it, an empty band below its rows.
+        setFixedHeight((verticalHeader()->defaultSectionSize() + 1) * rowCount());
     }
     viewport()->repaint();
 }

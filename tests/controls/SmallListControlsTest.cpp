@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 TEST(SmallListControls, BorderlessThreeDListsDrawAThinSunkenEdge)
@@ -160,6 +161,32 @@ TEST(SmallListControls, InfoGridSizesTheCaptionColumn)
     grid.ClearLines();
     EXPECT_EQ(grid.rowCount(), 1);
     EXPECT_EQ(grid.item(0, 0), nullptr);
+}
+
+// On a page laid out with room to spare, the grid stays as high as its rows
+// and what its rows leave is on the button face: no white band on the page.
+TEST(SmallListControls, InfoGridOnAPageShowsNoBandBelowItsRows)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* grid = new TInfoGrid(&page);
+    layout->addWidget(grid);
+    layout->addStretch();
+    page.resize(400, 400);
+    grid->ClearLines();
+    for (const char* caption : {"Email Type:", "Notification Type:", "SMTP Server:", "SMTP Encoding:"}) {
+        grid->AddLine(caption, "Disabled");
+    }
+    grid->SizeColumns(true);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kest::test::kPatientMs));
+    const int rowHeight = grid->fontMetrics().height() + 4;
+    EXPECT_EQ(grid->height(), (rowHeight + 1) * 4);
+    const QImage shot = grid->grab().toImage();
+    const QColor face = shot.pixelColor(grid->columnWidth(0) - 2, 1);
+    for (int y = rowHeight * 4; y < shot.height(); ++y) {
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, y), face) << "line " << y;
+    }
 }
 
 TEST(SmallListControls, InfoGridDrawsARuleForDashCells)
