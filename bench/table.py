@@ -338,6 +338,9 @@ def sitting(args):
     sizes = sorted(args.sizes)
     log_path = (args.json or os.path.join(tempfile.gettempdir(), "kest-table")) + ".log"
     failures, rows, timing = [], [], {}
+    # The tree as the sitting begins: the programs were built from it (a
+    # commit made while the sitting runs is no part of them).
+    commit = git_commit(args.build)
     started = time.monotonic()
     failures += ["%s is in %s but table.py does not time it: add it to PROGRAMS" % (name, bench_dir)
                  for name in unlisted(bench_dir)]
@@ -385,7 +388,7 @@ def sitting(args):
     result = {
         "meta": {"build": os.path.abspath(args.build), "sizes": sizes, "runs": args.runs,
                  "date": datetime.datetime.now().isoformat(timespec="seconds"),
-                 "commit": git_commit(args.build), "seconds": time.monotonic() - started,
+                 "commit": commit, "seconds": time.monotonic() - started,
                  "full": args.full, "no_sql": args.no_sql, "only": args.only},
         "rows": rows, "timing": timing, "failures": failures,
     }
