@@ -346,10 +346,8 @@ TEST_P(LongValue, FindNamesAMegabyteTitleCutInItsMessage)
     writeLongValues(client, title);
     TPevForm* main = client.start();
     ASSERT_NE(main, nullptr);
-    TProbForm* detail = openRequest(*main, QStringLiteral("1"));
+    TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
     ASSERT_NE(detail, nullptr);
-    detail->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
     QWidget* titleEditor = detail->Log_TITLE;
     QTest::mouseClick(titleEditor, Qt::LeftButton);
     QTest::keyClick(titleEditor, Qt::Key_F, Qt::ControlModifier);
