@@ -19,6 +19,7 @@
 #include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
+#include "ServerChoice.h"
 #include "ShownColumns.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterNavigation.h"
@@ -38,41 +39,20 @@
 
 namespace {
 
+using kest::bench::demo;
+using kest::bench::demoPg;
+using kest::bench::skipWithoutServer;
+using kest::bench::sqlMode;
+
 constexpr int kScreen = 40;
-
-kest::bench::DemoDatabase& fx()
-{
-    static kest::bench::DemoDatabase f;
-    return f;
-}
-
-kest::bench::PgDemoDatabase& pg()
-{
-    static kest::bench::PgDemoDatabase p(fx());
-    return p;
-}
-
-bool sqlMode(const benchmark::State& state)
-{
-    return state.range(1) == 1;
-}
-
-bool skipWithoutServer(benchmark::State& state)
-{
-    if (sqlMode(state) && !pg().active()) {
-        state.SkipWithError("no PostgreSQL server named");
-        return true;
-    }
-    return false;
-}
 
 // The open requests as the program opens the first tab.
 std::unique_ptr<TFilterTable> openRequests(bool sql)
 {
     if (sql) {
-        pg();
+        demoPg();
     } else {
-        fx();
+        demo();
     }
     auto t = std::make_unique<TFilterTable>();
     t->SetDatabaseName(sql ? "BenchPg" : "Bench");
@@ -182,8 +162,8 @@ QList<qint64> plainSqliteScreen(Jump jump)
     sqlite3_stmt*& s = statements[start.reverse ? 1 : 0];
     if (s == nullptr) {
         const QByteArray sql = plainScreen(false, start.reverse, shown().columns.join(QStringLiteral(", "))).toUtf8();
-        if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(fx().plain));
+        if (sqlite3_prepare_v2(demo().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(demo().plain));
             std::abort();
         }
     }
@@ -207,7 +187,7 @@ struct PgResult {
     PgResult(PGresult* result, ExecStatusType wanted) : r(result)
     {
         if (PQresultStatus(r) != wanted) {
-            std::fprintf(stderr, "%s\n", PQerrorMessage(pg().plain));
+            std::fprintf(stderr, "%s\n", PQerrorMessage(demoPg().plain));
             std::abort();
         }
     }
@@ -218,13 +198,13 @@ struct PgResult {
 
 void preparePg(const char* name, const QString& sql, int params)
 {
-    PgResult(PQprepare(pg().plain, name, sql.toUtf8().constData(), params, nullptr), PGRES_COMMAND_OK);
+    PgResult(PQprepare(demoPg().plain, name, sql.toUtf8().constData(), params, nullptr), PGRES_COMMAND_OK);
 }
 
 QList<qint64> plainPgScreen(Jump jump)
 {
     static bool prepared = false;
-    PGconn* c = pg().plain;
+    PGconn* c = demoPg().plain;
     if (!prepared) {
         preparePg("keysOn", plainScreen(true, false, fld_ID), 1);
         preparePg("keysBack", plainScreen(true, true, fld_ID), 1);
@@ -281,14 +261,14 @@ const QList<qint64>& rangeIds(bool sql)
     const QString text = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4")
                              .arg(fld_ID, tblLog, plainRange(sql), plainOrder(sql, false));
     if (sql) {
-        const PgResult r(PQexec(pg().plain, text.toUtf8().constData()), PGRES_TUPLES_OK);
+        const PgResult r(PQexec(demoPg().plain, text.toUtf8().constData()), PGRES_TUPLES_OK);
         ids.reserve(PQntuples(r.r));
         for (int row = 0; row < PQntuples(r.r); ++row) {
             ids << QByteArray(PQgetvalue(r.r, row, 0)).toLongLong();
         }
     } else {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(fx().plain, text.toUtf8().constData(), -1, &s, nullptr);
+        sqlite3_prepare_v2(demo().plain, text.toUtf8().constData(), -1, &s, nullptr);
         while (s != nullptr && sqlite3_step(s) == SQLITE_ROW) {
             ids << sqlite3_column_int64(s, 0);
         }

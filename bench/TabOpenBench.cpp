@@ -16,6 +16,7 @@
 #include "OutputCheck.h"
 #include "PgDemoDatabase.h"
 #include "RatioMain.h"
+#include "ServerChoice.h"
 #include "ShownColumns.h"
 #include "data/tables/KestDB.h"
 #include "data/views/FilterTable.h"
@@ -33,42 +34,18 @@
 
 namespace {
 
+using kest::bench::demo;
+using kest::bench::demoPg;
+using kest::bench::skipWithoutServer;
+using kest::bench::sqlMode;
+
 constexpr int kScreen = 40;
 
 enum Tab { OpenRequests, AllRequests };
 
-kest::bench::DemoDatabase& fx()
-{
-    static kest::bench::DemoDatabase f;
-    return f;
-}
-
-kest::bench::PgDemoDatabase& pg()
-{
-    static kest::bench::PgDemoDatabase p(fx());
-    return p;
-}
-
 Tab tabOf(const benchmark::State& state)
 {
     return Tab(state.range(0));
-}
-
-bool sqlMode(const benchmark::State& state)
-{
-    return state.range(1) == 1;
-}
-
-// Makes the demo data first: the dictionary's names are those of its tables
-// only from then on.
-bool skipWithoutServer(benchmark::State& state)
-{
-    fx();
-    if (sqlMode(state) && !pg().active()) {
-        state.SkipWithError("no PostgreSQL server named");
-        return true;
-    }
-    return false;
 }
 
 // The tab's view, opened as the program opens it from the new server
@@ -146,7 +123,7 @@ struct PgResult {
     PgResult(PGresult* result, ExecStatusType wanted) : r(result)
     {
         if (PQresultStatus(r) != wanted) {
-            std::fprintf(stderr, "%s\n", PQerrorMessage(pg().plain));
+            std::fprintf(stderr, "%s\n", PQerrorMessage(demoPg().plain));
             std::abort();
         }
     }
@@ -159,8 +136,8 @@ sqlite3_stmt* prepareSqlite(const QString& text)
 {
     sqlite3_stmt* s = nullptr;
     const QByteArray sql = text.toUtf8();
-    if (sqlite3_prepare_v2(fx().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(fx().plain));
+    if (sqlite3_prepare_v2(demo().plain, sql.constData(), -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.constData(), sqlite3_errmsg(demo().plain));
         std::abort();
     }
     return s;
@@ -180,9 +157,9 @@ PlainStatements& plainStatements(Tab tab, bool sql)
     if (sql && p.countName.empty()) {
         p.countName = "count" + std::to_string(tab);
         p.screenName = "screen" + std::to_string(tab);
-        PgResult(PQprepare(pg().plain, p.countName.c_str(), plainCount(tab, true).toUtf8().constData(), 0, nullptr),
+        PgResult(PQprepare(demoPg().plain, p.countName.c_str(), plainCount(tab, true).toUtf8().constData(), 0, nullptr),
                  PGRES_COMMAND_OK);
-        PgResult(PQprepare(pg().plain, p.screenName.c_str(), plainScreen(tab, true).toUtf8().constData(), 0, nullptr),
+        PgResult(PQprepare(demoPg().plain, p.screenName.c_str(), plainScreen(tab, true).toUtf8().constData(), 0, nullptr),
                  PGRES_COMMAND_OK);
     } else if (!sql && p.count == nullptr) {
         p.count = prepareSqlite(plainCount(tab, false));
@@ -195,7 +172,7 @@ qint64 plainCountOnly(Tab tab, bool sql)
 {
     PlainStatements& p = plainStatements(tab, sql);
     if (sql) {
-        const PgResult r(PQexecPrepared(pg().plain, p.countName.c_str(), 0, nullptr, nullptr, nullptr, 0),
+        const PgResult r(PQexecPrepared(demoPg().plain, p.countName.c_str(), 0, nullptr, nullptr, nullptr, 0),
                          PGRES_TUPLES_OK);
         return QByteArray(PQgetvalue(r.r, 0, 0)).toLongLong();
     }
@@ -211,7 +188,7 @@ QList<qint64> plainFirstScreen(Tab tab, bool sql)
     PlainStatements& p = plainStatements(tab, sql);
     QList<qint64> ids;
     if (sql) {
-        const PgResult r(PQexecPrepared(pg().plain, p.screenName.c_str(), 0, nullptr, nullptr, nullptr, 0),
+        const PgResult r(PQexecPrepared(demoPg().plain, p.screenName.c_str(), 0, nullptr, nullptr, nullptr, 0),
                          PGRES_TUPLES_OK);
         for (int row = 0; row < PQntuples(r.r); ++row) {
             for (int col = 0; col < PQnfields(r.r); ++col) {
@@ -246,7 +223,7 @@ const Expected& expected(Tab tab, bool sql)
                                  .arg(fld_ID, tblLog, plainWhere(tab, sql), plainOrder(tab, sql));
         QList<qint64> ids;
         if (sql) {
-            const PgResult r(PQexec(pg().plain, text.toUtf8().constData()), PGRES_TUPLES_OK);
+            const PgResult r(PQexec(demoPg().plain, text.toUtf8().constData()), PGRES_TUPLES_OK);
             for (int row = 0; row < PQntuples(r.r); ++row) {
                 ids << QByteArray(PQgetvalue(r.r, row, 0)).toLongLong();
             }

@@ -2,6 +2,7 @@
 // length with "...", never inside a pair of surrogates.
 
 #include "data/services/ShownText.h"
+#include "tests/support/Directions.h"
 
 #include <QList>
 #include <gtest/gtest.h>
@@ -31,28 +32,6 @@ TEST(ShownText, ALongTextIsCutAfterTheLengthWithAMark)
     }
 }
 
-namespace {
-// How many of Text's direction marks (embeddings, overrides, isolates) are
-// still open at its end, as the bidirectional algorithm pairs them.
-int openDirections(const QString& text)
-{
-    QList<char> open; // 'e' an embedding or override, 'i' an isolate
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x202A && u <= 0x202B) || (u >= 0x202D && u <= 0x202E)) {
-            open.append('e');
-        } else if (u == 0x202C && !open.isEmpty() && open.last() == 'e') {
-            open.removeLast();
-        } else if (u >= 0x2066 && u <= 0x2068) {
-            open.append('i');
-        } else if (u == 0x2069 && open.contains('i')) {
-            while (open.takeLast() != 'i') {
-            }
-        }
-    }
-    return int(open.size());
-}
-} // namespace
 
 TEST(ShownText, ACaptionsValueEndsWhatItTurnedAround)
 {
@@ -74,7 +53,7 @@ TEST(ShownText, ACaptionsValueEndsWhatItTurnedAround)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString shown = kest::CaptionValue(c.value);
-        EXPECT_EQ(openDirections(shown), 0);
+        EXPECT_EQ(kest::test::openDirections(shown), 0);
         if (c.asIs) {
             EXPECT_EQ(shown, c.value);
         } else {

@@ -11,11 +11,13 @@
 #include "controls/edits/KestDBEdit.h"
 #include "controls/edits/QuorListBox.h"
 #include "controls/edits/QuorRichEdit.h"
+#include "data/gui/ControlUtils.h"
 #include "data/settings/Globals.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "views/templates/PrintViewForm.h"
 #include "tests/support/Patience.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -25,6 +27,19 @@
 #include <functional>
 
 namespace kest::test {
+
+// The detail window's editor of Field, a lookup combo or a plain edit;
+// null when the window shows none.
+inline QLineEdit* editorOf(TProbForm& detail, const QString& field)
+{
+    for (auto* edit : detail.findChildren<QLineEdit*>()) {
+        const TField* shown = GetControlField(edit);
+        if (shown != nullptr && shown->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+            return edit;
+        }
+    }
+    return nullptr;
+}
 
 // The detail window of the request the user double-clicks on row Row of
 // the main window's current tab; null when it did not open.

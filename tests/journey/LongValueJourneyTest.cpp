@@ -20,6 +20,7 @@
 #include "controls/edits/KestDBEdit.h"
 #include "client/lookups/LookupForm.h"
 #include "data/services/ShownText.h"
+#include "tests/support/Directions.h"
 #include "tests/support/Patience.h"
 #include "views/templates/PrintViewForm.h"
 
@@ -365,27 +366,6 @@ TEST_P(LongValue, FindNamesAMegabyteTitleCutInItsMessage)
     dialog->close();
 }
 
-// Whether a direction mark of Text (an embedding, override or isolate) is
-// still open at its end, as the bidirectional algorithm pairs them.
-bool leavesADirectionOpen(const QString& text)
-{
-    QList<char> open; // 'e' an embedding or override, 'i' an isolate
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if ((u >= 0x202A && u <= 0x202B) || (u >= 0x202D && u <= 0x202E)) {
-            open.append('e');
-        } else if (u == 0x202C && !open.isEmpty() && open.last() == 'e') {
-            open.removeLast();
-        } else if (u >= 0x2066 && u <= 0x2068) {
-            open.append('i');
-        } else if (u == 0x2069 && open.contains('i')) {
-            while (open.takeLast() != 'i') {
-            }
-        }
-    }
-    return !open.isEmpty();
-}
-
 // A title pasted with an unclosed right-to-left override turned the detail
 // view's own " - Detail" around in its window title.
 TEST_P(LongValue, ATitleThatTurnsItsTextAroundEndsBeforeTheWindowsOwnWords)
@@ -411,7 +391,7 @@ TEST_P(LongValue, ATitleThatTurnsItsTextAroundEndsBeforeTheWindowsOwnWords)
     const QString caption = form->windowTitle();
     const QString words = QStringLiteral(" - Detail");
     ASSERT_TRUE(caption.endsWith(words)) << caption.toStdString();
-    EXPECT_FALSE(leavesADirectionOpen(caption.chopped(words.size()))) << caption.toStdString();
+    EXPECT_EQ(kest::test::openDirections(caption.chopped(words.size())), 0) << caption.toStdString();
     EXPECT_TRUE(caption.contains(title)) << caption.toStdString();
     delete form;
 }

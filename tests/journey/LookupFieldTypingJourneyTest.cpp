@@ -36,18 +36,6 @@ TProbForm* editRequest(JourneyClient& client, int request, const QString& user =
 
 class LookupFieldTyping : public ::testing::TestWithParam<ServerKind> {};
 
-// The detail window's editor of Field, a lookup combo or a plain edit.
-QLineEdit* editorOf(TProbForm& detail, const QString& field)
-{
-    for (auto* edit : detail.findChildren<QLineEdit*>()) {
-        const TField* shown = GetControlField(edit);
-        if (shown != nullptr && shown->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
 TKestDBComboEdit* comboOf(TProbForm& detail, const QString& field)
 {
     return qobject_cast<TKestDBComboEdit*>(editorOf(detail, field));

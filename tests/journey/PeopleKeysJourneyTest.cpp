@@ -76,17 +76,6 @@ QList<QPair<QString, QString>> storePairs(JourneyClient& client)
     return found;
 }
 
-QLineEdit* editorOf(TProbForm& detail, const QString& field)
-{
-    for (auto* edit : detail.findChildren<QLineEdit*>()) {
-        const TField* shown = GetControlField(edit);
-        if (shown != nullptr && shown->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
-            return edit;
-        }
-    }
-    return nullptr;
-}
-
 QString stored(JourneyClient& client, int Request, const QString& field)
 {
     return client
