@@ -46,6 +46,7 @@
 
 #include <algorithm>
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -279,30 +280,26 @@ bool TProbForm::reopenTables(bool ReadOnly)
     // tabs would count every note of the site and name fields by their
     // column names, and stay so when the first request was the one shown.
     const int shown = ShownRequestID();
-    const bool wasReady = Ready;
-    Ready = false;
-    struct Restore {
-        bool& ready;
-        bool value;
-        ~Restore() { ready = value; }
-    } restore{Ready, wasReady};
-    const bool logActive = TabLog.Active();
-    const bool notesActive = TabComments.Active();
-    TabComments.Close();
-    TabLog.Close();
-    TabLog.SetReadOnly(ReadOnly);
-    TabComments.SetReadOnly(ReadOnly);
-    if ((logActive && !OpenTableChecked(TabLog)) || (notesActive && !OpenTableChecked(TabComments))) {
-        return false;
+    {
+        // Nothing is drawn until the request is back.
+        const QScopedValueRollback<bool> notReady(Ready, false);
+        const bool logActive = TabLog.Active();
+        const bool notesActive = TabComments.Active();
+        TabComments.Close();
+        TabLog.Close();
+        TabLog.SetReadOnly(ReadOnly);
+        TabComments.SetReadOnly(ReadOnly);
+        if ((logActive && !OpenTableChecked(TabLog)) || (notesActive && !OpenTableChecked(TabComments))) {
+            return false;
+        }
+        TMyAppUtils::ApplyLogFieldVisibility(TabLog);
+        if (FormInfo.Rules) {
+            FormInfo.Rules->LoadRules(TabLog, this);
+        }
+        if (shown != 0) {
+            GotoRequest(shown);
+        }
     }
-    TMyAppUtils::ApplyLogFieldVisibility(TabLog);
-    if (FormInfo.Rules) {
-        FormInfo.Rules->LoadRules(TabLog, this);
-    }
-    if (shown != 0) {
-        GotoRequest(shown);
-    }
-    Ready = wasReady;
     if (Ready) {
         RefreshDisplay();
     }
