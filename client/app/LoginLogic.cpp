@@ -9,6 +9,8 @@
 #include "data/tables/UserPassword.h"
 #include "data/views/FilterTable.h"
 #include "data/routines/DBIUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Field.h"
 
 namespace {
@@ -56,10 +58,25 @@ void LoginLogic::SetAutoLogin(const QString& UserID)
     AdminTyped = UserID.trimmed().compare(QStringLiteral("Admin"), Qt::CaseInsensitive) == 0;
 }
 
+bool LoginLogic::findStoredWithBlanks(const QString& UserID)
+{
+    // A login stored with blanks around it (an upload, an older site) is
+    // the login without them; the person keeps the key as stored, which
+    // everything that names him names.
+    const kest::db::KeyEquality same = people_.Database()->connection().behaviour().sameKey;
+    const QStringView wanted = QStringView(UserID).trimmed();
+    for (people_.First(); !people_.Eof(); people_.Next()) {
+        if (same(QStringView(people_.FieldByName(fld_Name)->AsString()).trimmed(), wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool LoginLogic::findUser(const QString& UserID)
 {
     people_.Refresh();
-    if (UserID.isEmpty() || !people_.Locate(fld_Name, UserID, loCaseInsensitive)) {
+    if (UserID.isEmpty() || (!people_.Locate(fld_Name, UserID, loCaseInsensitive) && !findStoredWithBlanks(UserID))) {
         return false;
     }
     const TField* inactive = people_.FindField(fld_Inactive);

@@ -51,6 +51,9 @@ private:
     // Positions on the user's row; an inactive user is not found, a row
     // whose inactive flag is empty counts as active.
     bool findUser(const QString& UserID);
+    // Positions on the first person whose login, the blanks around it
+    // dropped, is UserID as the table's index compares logins.
+    bool findStoredWithBlanks(const QString& UserID);
     int peopleCount();
     Outcome failure();
 

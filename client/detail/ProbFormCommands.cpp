@@ -733,7 +733,7 @@ void TProbForm::InfoClick(QWidget* Control)
     table.SetIndexName(idx_ALL_IDX);
     table.BeforeOpen = [this](TDataSet& DataSet) { AppUtils->PrepareDataSet(DataSet); };
     table.TableCache = &cache;
-    if (!OpenTableChecked(table) || !LocateLookupValue(table, cache, key)) {
+    if (!OpenTableChecked(table) || !LocateLookupValue(table, cache, cache.Keys().value(row))) {
         return;
     }
     // The lookup table's own rules (labels, hidden and protected fields)

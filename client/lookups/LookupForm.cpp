@@ -715,15 +715,6 @@ bool TLookupForm::postPending(bool Ask)
         return false;
     }
     afterPost(oldKey);
-    if (const QString key = currentKey(); oldKey != key && oldKey.trimmed() == key) {
-        // A key stored with blanks around it (an upload, an older site) is
-        // saved without them, as every typed key is: the user is told, as
-        // it is the row's key that changed.
-        ShowMsgBox(QStringLiteral("Key Trimmed"),
-                   QStringLiteral("'") + oldKey + QStringLiteral("' is saved as '") + key
-                       + QStringLiteral("': blanks around a value are no part of it."),
-                   mtInformation, 0, mbOK);
-    }
     return true;
 }
 
@@ -746,10 +737,12 @@ bool TLookupForm::checkBeforePost()
 {
     const int keyIndex = KeyFieldIndex(*cache_);
     TField* key = Looktab->Fields(keyIndex);
-    // Blanks around a key are no part of it: the request fields look their
-    // typed values up without them, so a key kept with them could never be
-    // chosen by typing and would be refused at every save.
-    if (const QString typed = key->AsString(); typed != typed.trimmed()) {
+    // Blanks around a typed key are no part of it. A key stored with them
+    // (an upload, an older site) and left as it is stays as stored: the
+    // requests, notes and rights that name it name it so, and the request
+    // fields find it by the word without its blanks.
+    const bool keptAsStored = State() == TLookupState::Edit && key->AsString() == oldKey_;
+    if (const QString typed = key->AsString(); !keptAsStored && typed != typed.trimmed()) {
         key->SetAsString(typed.trimmed());
     }
     if (cache_->InShared()) {

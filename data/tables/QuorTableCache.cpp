@@ -98,6 +98,15 @@ int TQuorTableCache::IndexOfKey(const QString& Key)
             return row;
         }
     }
+    // A key stored with blanks around it (an upload, an older site) is the
+    // key without them: the rows that name it keep it as stored, so it is
+    // found, never rewritten.
+    const QStringView wanted = QStringView(Key).trimmed();
+    for (int row = 0; row < keys_.size(); ++row) {
+        if (sameKey_(QStringView(keys_[row]).trimmed(), wanted)) {
+            return row;
+        }
+    }
     return -1;
 }
 

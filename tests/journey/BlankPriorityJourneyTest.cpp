@@ -31,22 +31,6 @@ QStringList repeated(const QStringList& ids)
     return twice;
 }
 
-// Picks record set Set in the tab's Data Properties, as a user does.
-void chooseRecordSet(TPevForm& main, int set)
-{
-    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
-    TDataPropForm* dialog = ::DataPropForm();
-    ASSERT_NE(dialog, nullptr);
-    QTabBar* pages = dialog->NoteBook->tabBar();
-    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::RecPage).center());
-    QListWidget* sets = dialog->IndexBox;
-    ASSERT_LT(set, sets->count());
-    QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, sets->visualItemRect(sets->item(set)).center());
-    ASSERT_EQ(sets->currentRow(), set);
-    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    QApplication::processEvents();
-}
-
 // What the user sees of the current tab and gets from its Save As CSV:
 // the rows in the grid, the count in the status bar, the row Ctrl+End
 // reaches and the rows read again from the end upwards.

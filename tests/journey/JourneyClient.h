@@ -12,6 +12,7 @@
 #include "client/main/PevForm.h"
 #include "controls/combos/QuorIncCombo.h"
 #include "controls/dialogs/QuorSavedlg.h"
+#include "controls/edits/QuorListBox.h"
 #include "controls/bars/SpeedBtn.h"
 #include "controls/grid/FilterDBGrid.h"
 #include "controls/grid/GridHeader.h"
@@ -531,6 +532,22 @@ inline void showAllColumns(TPevForm& main)
     QTabBar* pages = dialog->NoteBook->tabBar();
     QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::ColsPage).center());
     QTest::mouseClick(dialog->AllColsButton, Qt::LeftButton);
+    QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    QApplication::processEvents();
+}
+
+// Picks record set Set in the tab's Data Properties, as a user does.
+inline void chooseRecordSet(TPevForm& main, int set)
+{
+    clickMenuItem(*main.PopupOpen, QStringLiteral("Data Properties..."));
+    TDataPropForm* dialog = ::DataPropForm();
+    ASSERT_NE(dialog, nullptr);
+    QTabBar* pages = dialog->NoteBook->tabBar();
+    QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(TDataPropLogic::RecPage).center());
+    QListWidget* sets = dialog->IndexBox;
+    ASSERT_LT(set, sets->count());
+    QTest::mouseClick(sets->viewport(), Qt::LeftButton, {}, sets->visualItemRect(sets->item(set)).center());
+    ASSERT_EQ(sets->currentRow(), set);
     QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
     QApplication::processEvents();
 }
