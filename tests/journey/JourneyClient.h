@@ -552,8 +552,10 @@ inline void chooseRecordSet(TPevForm& main, int set)
     QApplication::processEvents();
 }
 
-// Logs Person in over the running session with File > Log In...
-inline void logInAs(TPevForm& main, const QString& person)
+// Logs Person in over the running session with File > Log In..., typing
+// the login; Stored: the person's key as stored, when it is not the login
+// typed.
+inline void logInAs(TPevForm& main, const QString& person, const QString& stored = QString())
 {
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
@@ -564,7 +566,7 @@ inline void logInAs(TPevForm& main, const QString& person)
     });
     clickMenuItem(*main.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
     ASSERT_EQ(dialogs.shownCount(), 1);
-    ASSERT_EQ(programState().LoginInfo.UserID, person);
+    ASSERT_EQ(programState().LoginInfo.UserID, stored.isEmpty() ? person : stored);
 }
 
 } // namespace kest::test

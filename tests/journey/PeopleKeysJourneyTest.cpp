@@ -291,20 +291,15 @@ Dump dumpTables(JourneyClient& client, const Masking& Mask)
     return dump;
 }
 
-// A site whose person and external state came with blanks around their
-// keys (an upload, an older site), named by requests, a note, the log-in
-// records and a notification rule: the person logs in by typing his login,
-// his Owner Records lists the same requests before and after the lookup
-// editor saves the rows, and each request saves with only the field typed
-// changed; every table reads as before but for what the user typed and the
-// program's own bookkeeping.
-TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
+const QString peer = QStringLiteral(" PEER ");
+const QString trail = QStringLiteral("TRAIL ");
+const QString open2 = QStringLiteral(" OPEN2 ");
+
+// PEER stored as ' PEER ', a person 'TRAIL ' and an external state ' OPEN2 '
+// (as an upload leaves them), held by three open requests (returned), a
+// note and the log-in records.
+QStringList storeKeysWithBlanks(JourneyClient& client)
 {
-    JourneyClient client(10, GetParam());
-    SKIP_WITHOUT_SERVER(client);
-    const QString peer = QStringLiteral(" PEER ");
-    const QString trail = QStringLiteral("TRAIL ");
-    const QString open2 = QStringLiteral(" OPEN2 ");
     QStringList requests;
     for (const QString& id : client.openRequestIds()) {
         const int n = id.toInt();
@@ -312,12 +307,14 @@ TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
             requests << id;
         }
     }
-    ASSERT_GE(requests.size(), 3);
+    if (requests.size() < 3) {
+        return {};
+    }
     requests = requests.mid(0, 3);
     const auto id = [](const QString& value) { return QPair<QString, QVariant>(QStringLiteral("id"), value.toInt()); };
     client.exec([] { return QStringLiteral("update %1 set %2 = ' PEER ' where %2 = 'PEER'").arg(tblPeople, fld_Name); });
-    ASSERT_TRUE(storeRow(client, tblPeople, fld_Name, trail));
-    ASSERT_TRUE(storeRow(client, tblExtStat, fld_Ext_Status, open2));
+    EXPECT_TRUE(storeRow(client, tblPeople, fld_Name, trail));
+    EXPECT_TRUE(storeRow(client, tblExtStat, fld_Ext_Status, open2));
     // The dictionary's names are read inside the statements (see JourneyClient::exec).
     const QList<QPair<const QString*, QString>> holds[] = {
         {{&fld_OWNER, peer}, {&fld_CO_OWNER, trail}, {&fld_Ext_Status, open2}},
@@ -352,21 +349,16 @@ TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
         },
         {{QStringLiteral("net"), GetNetUserName()}});
     kest::restoreDeclaredNames();
+    return requests;
+}
 
-    TPevForm* main = client.start();
-    ASSERT_NE(main, nullptr);
-    notifyState().Notifications->Clear();
-    TQuorNotify* rule = notifyState().Notifications->Add();
-    rule->Subject = QStringLiteral("Handed over:");
-    rule->SetMailTo(QStringLiteral(" PEER ;TRAIL "));
-    notifyState().Notifications->SaveToIni(*programState().SystemSettings);
-    notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
-
-    // What the user types, and what the program keeps for itself: who
-    // changed a request and when, the change history, the log-in records'
-    // times and counts, the tables' stamps. An edit begins by setting the
-    // request's blank yes/no fields to No, its own rule: blank reads as No.
-    const Masking masked = [&](const QString& table, QMap<QString, QString>& row) {
+// What the user types in the journey below, and what the program keeps for
+// itself: who changed a request and when, the change history, the log-in
+// records' times and counts, the tables' stamps. An edit begins by setting
+// the request's blank yes/no fields to No, its own rule: blank reads as No.
+Masking typedAndBookkeeping(const QStringList& requests)
+{
+    return [requests](const QString& table, QMap<QString, QString>& row) {
         const auto is = [&table](const QString& name) { return table == name.toLower(); };
         const auto quoted = [](const QString& v) { return u'\'' + v + u'\''; };
         QList<const QString*> names;
@@ -395,22 +387,65 @@ TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
             row[name->toLower()] = QStringLiteral("<masked>");
         }
     };
+}
+
+// The tables after the journey against before it, both masked: no row
+// changed but the log-in records and the change history that the program
+// adds to.
+void expectTypedAndBookkeepingOnly(const Dump& before, const Dump& after)
+{
+    EXPECT_EQ(after.keys(), before.keys());
+    const auto without = [](QStringList rows, const QStringList& taken) {
+        for (const QString& row : taken) {
+            rows.removeOne(row);
+        }
+        return rows;
+    };
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        const QStringList gone = without(it.value(), after.value(it.key()));
+        const QStringList come = without(after.value(it.key()), it.value());
+        if (it.key() == tblSysInfo.toLower() || it.key() == tblLogin.toLower()) {
+            // The log-ins made meanwhile are recorded; the person's own
+            // records stay with his key as stored.
+            EXPECT_EQ(gone.filter(fld_Name.toLower() + QStringLiteral("=' PEER '")), QStringList());
+        } else if (it.key() == tblLogChg.toLower() || it.key() == tblRevTable.toLower()) {
+            EXPECT_EQ(gone, QStringList()) << "the saves are recorded, nothing recorded goes";
+        } else {
+            EXPECT_EQ(gone, QStringList());
+            EXPECT_EQ(come, QStringList());
+        }
+    }
+}
+
+// A site whose person and external state came with blanks around their
+// keys (an upload, an older site), named by requests, a note, the log-in
+// records and a notification rule: the person logs in by typing his login,
+// his Owner Records lists the same requests before and after the lookup
+// editor saves the rows, and each request saves with only the field typed
+// changed; every table reads as before but for what the user typed and the
+// program's own bookkeeping.
+TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
+{
+    JourneyClient client(10, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    const QStringList requests = storeKeysWithBlanks(client);
+    ASSERT_EQ(requests.size(), 3);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    notifyState().Notifications->Clear();
+    TQuorNotify* rule = notifyState().Notifications->Add();
+    rule->Subject = QStringLiteral("Handed over:");
+    rule->SetMailTo(QStringLiteral(" PEER ;TRAIL "));
+    notifyState().Notifications->SaveToIni(*programState().SystemSettings);
+    notifyState().Notifications->BumpUpdated(*programState().SystemSettings);
+
+    const Masking masked = typedAndBookkeeping(requests);
     const Dump before = dumpTables(client, masked);
 
     Shown shown;
-    {
-        // The person logs in by typing his login.
-        ScriptedDialogs dialogs;
-        dialogs.then([&](QDialog& d) {
-            auto& login = dynamic_cast<TLoginForm&>(d);
-            login.LoginID->setText(QStringLiteral("PEER"));
-            login.okButtonClick();
-            return login.result();
-        });
-        clickMenuItem(*main->findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
-        ASSERT_EQ(dialogs.shownCount(), 1);
-        ASSERT_EQ(programState().LoginInfo.UserID, peer) << "logged in as the person stored";
-    }
+    // The person logs in by typing his login.
+    ASSERT_NO_FATAL_FAILURE(logInAs(*main, QStringLiteral("PEER"), peer));
     const QStringList owned = client.column(
         [] {
             return QStringLiteral("select %1 from %2 where %3 = ' PEER ' and coalesce(%4, '') < 'Z' order by %1")
@@ -484,29 +519,7 @@ TEST_P(PeopleKeys, KeysStoredWithBlanksStayOneValueAcrossTheSite)
               }),
               QStringList{open2});
 
-    const Dump after = dumpTables(client, masked);
-    EXPECT_EQ(after.keys(), before.keys());
-    const auto without = [](QStringList rows, const QStringList& taken) {
-        for (const QString& row : taken) {
-            rows.removeOne(row);
-        }
-        return rows;
-    };
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        SCOPED_TRACE(it.key().toStdString());
-        const QStringList gone = without(it.value(), after.value(it.key()));
-        const QStringList come = without(after.value(it.key()), it.value());
-        if (it.key() == tblSysInfo.toLower() || it.key() == tblLogin.toLower()) {
-            // The log-ins made meanwhile are recorded; the person's own
-            // records stay with his key as stored.
-            EXPECT_EQ(gone.filter(QStringLiteral("name_=' PEER '")), QStringList());
-        } else if (it.key() == tblLogChg.toLower() || it.key() == tblRevTable.toLower()) {
-            EXPECT_EQ(gone, QStringList()) << "the saves are recorded, nothing recorded goes";
-        } else {
-            EXPECT_EQ(gone, QStringList());
-            EXPECT_EQ(come, QStringList());
-        }
-    }
+    expectTypedAndBookkeepingOnly(before, dumpTables(client, masked));
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PeopleKeys, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
