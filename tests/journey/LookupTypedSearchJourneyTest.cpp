@@ -21,26 +21,6 @@ namespace {
 
 class LookupTypedSearch : public ::testing::TestWithParam<ServerKind> {};
 
-// Stores Key in Table as an upload leaves it; false when the table's index
-// holds it for a key already there.
-bool storeKey(JourneyClient& client, const QString& table, const QString& keyField, const QString& key)
-{
-    const bool people = table == tblPeople;
-    try {
-        client.exec(
-            [&] {
-                return QStringLiteral("insert into %1 (%2, %3%4) values (:key, 0%5)")
-                    .arg(table, keyField, fld_Inactive, people ? QStringLiteral(", ") + fld_Perm : QString(),
-                         people ? QStringLiteral(", 'User'") : QString());
-            },
-            {{QStringLiteral("key"), key}});
-        return true;
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), kest::db::errc::KeyViolation) << e.what();
-        return false;
-    }
-}
-
 // The Admin menu's item Caption on the main window, clicked.
 void adminItem(TPevForm& main, const QString& caption)
 {
@@ -131,7 +111,7 @@ TEST_P(LookupTypedSearch, ATypedKeyLandsOnItsOwnRow)
     };
     for (const Table& t : tables) {
         for (const QString& key : t.stored) {
-            storeKey(client, t.table, t.keyField, key);
+            storeLookupKey(client, t.table, t.keyField, key);
         }
     }
     kest::restoreDeclaredNames();
