@@ -67,6 +67,65 @@ int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text)
     return -1;
 }
 
+bool KeyBeginsWith(QStringView Key, QStringView Text)
+{
+    const auto begins = [](QStringView key, QStringView text) {
+        if (text.isEmpty()) {
+            return true;
+        }
+        // A key below the text has no beginning that is not below it too.
+        if (kest::db::compareAlphabetically(key, text) < 0) {
+            return false;
+        }
+        // Invisible characters make a beginning that the order takes for the
+        // text longer or shorter than it; a longer beginning never sorts
+        // below a shorter one, so the first one above the text ends the look.
+        for (qsizetype n = 1; n <= key.size(); ++n) {
+            const int order = kest::db::compareAlphabetically(key.first(n), text);
+            if (order == 0) {
+                return true;
+            }
+            if (order > 0) {
+                return false;
+            }
+        }
+        return false;
+    };
+    const auto withoutLeadingBlanks = [](QStringView text) {
+        qsizetype i = 0;
+        while (i < text.size() && text[i].isSpace()) {
+            ++i;
+        }
+        return text.mid(i);
+    };
+    if (begins(Key, Text)) {
+        return true;
+    }
+    // Blanks before a stored key (uploads, older sites) are no part of it;
+    // nor are blanks typed before the text.
+    const QStringView text = withoutLeadingBlanks(Text);
+    return !text.isEmpty() && begins(withoutLeadingBlanks(Key), text);
+}
+
+int TypedRow(const QVector<TLookupRow>& Rows, const QString& Text)
+{
+    const int nearest = NearestRow(Rows, Text);
+    const int from = nearest >= 0 ? nearest : int(Rows.size());
+    // From the text's place on: an accented letter sorts beside its plain
+    // one, so the row the text begins may come after others that do not.
+    for (int i = from; i < Rows.size(); ++i) {
+        if (KeyBeginsWith(Rows[i].Key, Text)) {
+            return i;
+        }
+    }
+    for (int i = 0; i < from; ++i) {
+        if (KeyBeginsWith(Rows[i].Key, Text)) {
+            return i;
+        }
+    }
+    return nearest;
+}
+
 TExactFind FindExact(const QVector<TLookupRow>& All, bool ShowInactive, const QString& Key,
                      kest::db::KeyEquality SameKey)
 {
@@ -113,7 +172,7 @@ TLookupSearchText::TOutcome TLookupSearchText::Backspace()
 
 bool TLookupSearchText::DropAfterMiss(const QString& FromKey)
 {
-    if (text_.isEmpty() || FromKey.toUpper().startsWith(text_.toUpper())) {
+    if (text_.isEmpty() || KeyBeginsWith(FromKey, text_)) {
         return false;
     }
     text_.chop(1);

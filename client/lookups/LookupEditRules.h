@@ -32,6 +32,17 @@ int ExactRow(const QVector<TLookupRow>& Rows, const QString& Key,
              kest::db::KeyEquality SameKey = kest::db::sameAsciiCaseless);
 // The first row whose key is not below Text in the list's order, -1 when none.
 int NearestRow(const QVector<TLookupRow>& Rows, const QString& Text);
+// Whether Key begins with Text in the list's order: a beginning of the key
+// (as stored, or without the blanks before it) that the order takes for
+// Text, letter case and invisible characters aside, accents counted. What
+// the table's index takes for one key the order takes for one too, on
+// either driver, so a row the index finds for a typed key begins with it.
+bool KeyBeginsWith(QStringView Key, QStringView Text);
+// Where typed Text puts the list: the first row from Text's place in the
+// order on whose key begins with Text, else the first such row above it (a
+// key stored with blanks before it is listed first), else the nearest row
+// (NearestRow: no row begins with Text).
+int TypedRow(const QVector<TLookupRow>& Rows, const QString& Text);
 
 // Where the exact search of the list found Key.
 struct TExactFind {
@@ -57,7 +68,8 @@ public:
     // Removes the last character; a search follows when one was removed.
     TOutcome Backspace();
     // A miss that left the list on FromKey's row: the last character goes
-    // again (true, with a beep) unless FromKey begins with the text.
+    // again (true, with a beep) unless FromKey begins with the text
+    // (KeyBeginsWith).
     bool DropAfterMiss(const QString& FromKey);
     void Clear() { text_.clear(); }
     QString Text() const { return text_; }

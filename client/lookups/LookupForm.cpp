@@ -1012,7 +1012,7 @@ void TLookupForm::IndexTabsButtonClick(const QString& Caption)
     GDlookup->SetFocus();
     search_.Clear();
     StatusText->clear();
-    const int row = NearestRow(rows_, Caption.toUpper());
+    const int row = TypedRow(rows_, Caption.toUpper());
     if (row >= 0) {
         SelectRow(row);
     }
@@ -1040,9 +1040,9 @@ void TLookupForm::exactSearch(const QString& Text)
         return;
     }
     const QString before = currentKey();
-    const int nearest = NearestRow(rows_, Text);
-    if (nearest >= 0) {
-        SelectRow(nearest);
+    const int typed = TypedRow(rows_, Text);
+    if (typed >= 0) {
+        SelectRow(typed);
     }
     const QString after = currentKey();
     if (after == before && search_.DropAfterMiss(after)) {
@@ -1186,7 +1186,9 @@ bool TLookupForm::eventFilter(QObject* watched, QEvent* event)
             GDLookupKeyPress(QChar(u'\r'));
             return true;
         }
-        if (text.size() == 1 && text.at(0).isPrint()) {
+        // Invisible characters (a zero-width space, a soft hyphen) are part
+        // of keys too: typed, they are searched for like letters.
+        if (text.size() == 1 && (text.at(0).isPrint() || text.at(0).category() == QChar::Other_Format)) {
             GDLookupKeyPress(text.at(0));
             return true;
         }

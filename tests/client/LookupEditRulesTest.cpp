@@ -80,6 +80,70 @@ TEST(LookupEditRules, ExactRowFindsTheStoredKeyBeforeOnesTheIndexTakesForIt)
     }
 }
 
+// Typed text against keys the alphabetical list shows together: a key
+// begins with the text where a beginning of it (blanks before it dropped)
+// is the text in the list's order, accents counted, letter case and
+// invisible characters not; the list lands on the first such row from the
+// text's place in the order, else on one above it, else on the nearest row.
+TEST(LookupEditRules, TypedTextLandsOnARowThatBeginsWithIt)
+{
+    const struct {
+        const char* name;
+        QString key, text;
+        bool begins;
+    } beginnings[] = {
+        {"a plain letter is not its accented one", "ELARSEN", "é", false},
+        {"an accented letter is not its plain one", "éLI", "E", false},
+        {"a letter's case beyond ASCII", "éLI", "ÉL", true},
+        {"blanks before the stored key", " PAULA ", "PAU", true},
+        {"a blank after, typed", "TRAIL ", "TRAIL ", true},
+        {"a soft hyphen in the key", "SO\u00ADFT", "SOF", true},
+        {"a soft hyphen typed", "SOFT", "SO\u00ADF", true},
+        {"a zero-width space typed", "ZED", "Z\u200B", true},
+        {"a zero-width space in the key", "Z\u200BED", "ZE", true},
+        {"a letter the key does not go on with", "PEER", "PEX", false},
+        {"a longer text", "PEER", "PEERS", false},
+        {"a blank typed before a key stored so", " PAULA", " ", true},
+        {"a blank typed before a key stored without", "ADMIN", " ", false},
+    };
+    for (const auto& b : beginnings) {
+        EXPECT_EQ(KeyBeginsWith(b.key, b.text), b.begins) << b.name;
+    }
+
+    const QVector<TLookupRow> listed = VisibleRows({{"ADMIN", false},
+                                                    {"ELARSEN", false},
+                                                    {"éLI", false},
+                                                    {"SO\u00ADFT", false},
+                                                    {" PAULA ", false},
+                                                    {"TRAIL ", false},
+                                                    {"ZED", false},
+                                                    {"Z\u200BED", false},
+                                                    {"PEER", false}},
+                                                   true);
+    ASSERT_EQ(keysOf(listed), (QStringList{" PAULA ", "ADMIN", "ELARSEN", "éLI", "PEER", "SO\u00ADFT", "TRAIL ",
+                                           "ZED", "Z\u200BED"}));
+    const struct {
+        const char* name;
+        QString text;
+        int row;
+    } typed[] = {
+        {"an accented letter after its plain one's rows", "é", 3},
+        {"an accented letter and more", "éL", 3},
+        {"another case of the accented letter", "ÉL", 3},
+        {"the plain letter", "EL", 2},
+        {"without the key's soft hyphen", "SOF", 5},
+        {"a soft hyphen the key lacks", "SO\u00ADF", 5},
+        {"a key stored with blanks before it", "PA", 0},
+        {"a key listed at the text's place", "PE", 4},
+        {"a zero-width space the first key lacks", "Z\u200BE", 7},
+        {"no row begins with it: the nearest", "Q", 5},
+        {"no row begins with it, past the last", "ZEDX", -1},
+    };
+    for (const auto& t : typed) {
+        EXPECT_EQ(TypedRow(listed, t.text), t.row) << t.name;
+    }
+}
+
 TEST(LookupEditRules, SearchTextKeepsTo255Characters)
 {
     TLookupSearchText search;
@@ -121,6 +185,22 @@ TEST(LookupEditRules, SearchTextKeepsTo255Characters)
     EXPECT_FALSE(search.DropAfterMiss("HX-Ray")) << "the row begins with the text";
     EXPECT_TRUE(search.DropAfterMiss("Hold"));
     EXPECT_EQ(search.Text(), "H");
+
+    // The row begins with the text as the list orders them, not character
+    // for character.
+    search.Clear();
+    for (const QChar c : QStringLiteral("sof")) {
+        search.Type(c);
+    }
+    EXPECT_FALSE(search.DropAfterMiss("SO\u00ADFT")) << "a soft hyphen in the key";
+    EXPECT_FALSE(search.DropAfterMiss(" SOFA ")) << "blanks before the key";
+    EXPECT_TRUE(search.DropAfterMiss("SOAP"));
+    EXPECT_EQ(search.Text(), "SO");
+    search.Clear();
+    search.Type(QChar(0xE9));
+    search.Type(u'l');
+    EXPECT_TRUE(search.DropAfterMiss("ELARSEN")) << "an accented letter is not its plain one";
+    EXPECT_EQ(search.Text(), QString(QChar(0xE9)));
 }
 
 TEST(LookupEditRules, EnabledCommands)

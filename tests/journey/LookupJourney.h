@@ -23,6 +23,27 @@ inline QPointer<TLookupForm> peopleEditorOn(const QString& person)
     return editor;
 }
 
+// Stores Key in the lookup Table as an upload or another program would (a
+// person as a User); false when the table's index refuses it as a key it
+// holds already.
+inline bool storeLookupKey(JourneyClient& client, const QString& table, const QString& keyField, const QString& key)
+{
+    const bool people = table.compare(tblPeople, Qt::CaseInsensitive) == 0;
+    try {
+        client.exec(
+            [&] {
+                return QStringLiteral("insert into %1 (%2, %3%4) values (:key, 0%5)")
+                    .arg(table, keyField, fld_Inactive, people ? QStringLiteral(", ") + fld_Perm : QString(),
+                         people ? QStringLiteral(", 'User'") : QString());
+            },
+            {{QStringLiteral("key"), key}});
+        return true;
+    } catch (const EDBEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), kest::db::errc::KeyViolation) << e.what();
+        return false;
+    }
+}
+
 // The field panel's editor of Field, or null when it has none.
 inline QWidget* panelEditor(TLookupForm& editor, const QString& field)
 {

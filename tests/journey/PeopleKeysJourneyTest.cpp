@@ -45,29 +45,9 @@ const Pair kPairs[] = {
     {"an accent", QStringLiteral("ÓLA"), QStringLiteral("OLA")},
 };
 
-// Stores a row as an upload or another program would (a person as a
-// User); false when the table's index refuses the key as one it holds.
-bool storeRow(JourneyClient& client, const QString& table, const QString& keyField, const QString& key)
-{
-    const bool people = &table == &tblPeople;
-    try {
-        client.exec(
-            [&] {
-                return QStringLiteral("insert into %1 (%2, %3%4) values (:key, 0%5)")
-                    .arg(table, keyField, fld_Inactive, people ? QStringLiteral(", ") + fld_Perm : QString(),
-                         people ? QStringLiteral(", 'User'") : QString());
-            },
-            {{QStringLiteral("key"), key}});
-        return true;
-    } catch (const EDBEngineError& e) {
-        EXPECT_EQ(e.ErrorCode(), kest::db::errc::KeyViolation) << e.what();
-        return false;
-    }
-}
-
 bool storePerson(JourneyClient& client, const QString& login)
 {
-    return storeRow(client, tblPeople, fld_Name, login);
+    return storeLookupKey(client, tblPeople, fld_Name, login);
 }
 
 // Each login asked for, with the person the index finds for it.
@@ -200,7 +180,7 @@ TEST_P(PeopleKeys, ARowWithBlanksAroundTheStoredKeyIsSavedWithItsKeyAsStored)
         {tblExtStat, fld_Ext_Status, fldDescription_, QStringLiteral("Pending "), true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(storeRow(client, c.table, c.keyField, c.stored));
+        ASSERT_TRUE(storeLookupKey(client, c.table, c.keyField, c.stored));
     }
     kest::restoreDeclaredNames();
     ASSERT_NE(client.start(QStringLiteral("PEER")), nullptr);
