@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -205,6 +204,25 @@ private:
     int fd_;
 };
 
+// Gives Job, a PDF writer, what a window's print may read of Printer.
+void takeSettings(const QPrinter& Printer, QPrinter& Job)
+{
+    Job.setOutputFormat(QPrinter::PdfFormat);
+    Job.setResolution(Printer.resolution());
+    Job.setPageLayout(Printer.pageLayout());
+    Job.setFullPage(Printer.fullPage());
+    Job.setColorMode(Printer.colorMode());
+    Job.setDocName(Printer.docName());
+    Job.setCreator(Printer.creator());
+    Job.setPdfVersion(Printer.pdfVersion());
+    Job.setCopyCount(Printer.copyCount());
+    Job.setCollateCopies(Printer.collateCopies());
+    Job.setPageOrder(Printer.pageOrder());
+    Job.setFontEmbeddingEnabled(Printer.fontEmbeddingEnabled());
+    Job.setPrintRange(Printer.printRange());
+    Job.setPageRanges(Printer.pageRanges());
+}
+
 } // namespace
 
 QString PrintFailedText(const QString& DocName, const QPrinter& Printer, const QString& Reason)
@@ -248,17 +266,20 @@ TPrintOutcome RunPrintJob(QPrinter& Printer, QWidget* Owner, const QString& DocN
         // A PDF file is written whole or not at all: the job draws into
         // memory, and only a whole document goes under the file's name.
         const QString file = Printer.outputFileName();
-        std::optional<PdfInMemory> pdf;
         if (Printer.outputFormat() == QPrinter::PdfFormat && !file.isEmpty()) {
-            pdf.emplace();
-            Printer.setOutputFileName(pdf->name());
-        }
-        {
-            const auto named = qScopeGuard([&] { Printer.setOutputFileName(file); });
+            const PdfInMemory pdf;
+            // On a printer of its own: a PDF writer that once failed to
+            // write drops every later byte it is given.
+            QPrinter job(QPrinter::HighResolution);
+            takeSettings(Printer, job);
+            job.setOutputFileName(pdf.name());
+            outcome = Print(job);
+            Printer.setDocName(job.docName());
+            if (outcome == TPrintOutcome::Printed) {
+                pdf.deliver(file);
+            }
+        } else {
             outcome = Print(Printer);
-        }
-        if (outcome == TPrintOutcome::Printed && pdf) {
-            pdf->deliver(file);
         }
     } catch (const Exception& e) {
         outcome = TPrintOutcome::Failed;

@@ -272,7 +272,9 @@ TEST_F(PrintWithoutPrinter, AFileThatCannotBeWrittenIsNamed)
         EXPECT_TRUE(out.boxes.first().startsWith(QStringLiteral("Cannot Print: "))) << out.boxes.first().toStdString();
         // The save dialog may put the folder it shows before a path whose
         // folder is missing: the name the user typed is what must be told.
-        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("no such folder/out.pdf\" could not be written.")))
+        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("no such folder/out.pdf\": ")))
+            << out.boxes.first().toStdString();
+        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("No such file or directory")))
             << out.boxes.first().toStdString();
         EXPECT_FALSE(QFile::exists(unwritable));
     }
@@ -440,8 +442,14 @@ TEST_P(PrintOnEachServer, PaperHoldsEveryColumnTheWindowShows)
     ASSERT_TRUE(headings.contains(QStringLiteral("Nxt Action"))) << headings.join(u'|').toStdString();
     const Printout detail = printTo(pdf(QStringLiteral("cell.pdf")), [&] { QTest::mouseClick(cell->PrintBtn, Qt::LeftButton); });
     EXPECT_TRUE(detail.boxes.isEmpty()) << detail.boxes.join(u'\n').toStdString();
+    // A heading may wrap in its column, and pdftotext reads a table's lines
+    // across its columns: each word of a heading is looked for.
+    const QStringList printed = detail.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     for (const QString& heading : headings) {
-        EXPECT_TRUE(words(detail.text).contains(heading)) << heading.toStdString() << " in " << detail.text.toStdString();
+        for (const QString& word : heading.split(u' ', Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString() << " of " << heading.toStdString() << " in "
+                                                << detail.text.toStdString();
+        }
     }
 
     showAllColumns(*main_);
