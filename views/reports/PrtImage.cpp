@@ -762,9 +762,9 @@ bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Por
     centre.Font.Font = Settings.TitleFont.Font;
     centre.Font.Font.setPointSize(12);
     // A report made from a window's view is for reading its columns: one
-    // whose columns leave the portrait page but fit across a landscape one
-    // is turned.
-    if (Settings.Portrait && !columnsFitAcross(true) && columnsFitAcross(false)) {
+    // whose columns leave the portrait page is turned, so that they fit
+    // across the landscape one, or are drawn less small to fit it.
+    if (Settings.Portrait && !columnsFitAcross(true)) {
         Settings.Portrait = false;
     }
     UpdateReportCaption();
