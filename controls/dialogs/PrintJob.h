@@ -33,8 +33,13 @@ bool PrinterNeedsFile(const QPrinter& Printer);
 // dialog captioned "No Installed Printers (PDF)" asks for a PDF file first
 // (its parent Owner); cancelled, Print is not run and nothing is said. A
 // job that fails (Failed, or an Exception out of Print) is told as "Cannot
-// Print", naming the document and the printer or file. Printer's output
-// file is left as it was. Returns the job's outcome.
+// Print", naming the document and the printer or file. A PDF file is
+// written whole or not at all: Print draws on a PDF writer of its own in
+// memory, and the document, checked whole, goes to the file through the
+// program's file writer (kest::AtomicFile; a device a link names is
+// written in place); a file that cannot be written is told with the
+// system's reason and the old file, if any, stays as it was. Printer's
+// output file is left as it was. Returns the job's outcome.
 TPrintOutcome RunPrintJob(QPrinter& Printer, QWidget* Owner, const QString& DocName,
                           const std::function<TPrintOutcome(QPrinter&)>& Print);
 // The same on the program's printer (Printer()).
@@ -46,6 +51,8 @@ TPrintOutcome RunPrintJob(QWidget* Owner, const QString& DocName,
 // or the file that could not be written), or Reason when one is given.
 QString PrintFailedText(const QString& DocName, const QPrinter& Printer, const QString& Reason = {});
 
-// Prints Document on Printer with its pages laid out by the document;
-// false when the printer did not start or failed on the way.
+// Prints Document on Printer with its pages laid out by the document; a
+// document wider than the page (a table of many columns) is drawn smaller,
+// fitted to the page's width. False when the printer did not start or
+// failed on the way.
 bool PrintTextDocument(const QTextDocument& Document, QPrinter& Printer);

@@ -4,20 +4,25 @@
 #include "controls/dialogs/PrintJob.h"
 #include "controls/dialogs/QuorSavedlg.h"
 #include "platform/sys/Exceptions.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSeams.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPrinter>
+#include <QDir>
+#include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace kest::test {
 namespace {
 
 // What a window's job does on the printer it gets.
-enum class Job { TwoPages, Throws, TellsItsOwnOutcome };
+enum class Job { TwoPages, Throws, TellsItsOwnOutcome, PrintedWithoutDrawing };
 
 TPrintOutcome runJob(Job job, QPrinter& printer)
 {
@@ -36,6 +41,8 @@ TPrintOutcome runJob(Job job, QPrinter& printer)
         throw Exception(QStringLiteral("The paper tray is empty."));
     case Job::TellsItsOwnOutcome:
         return TPrintOutcome::Cancelled;
+    case Job::PrintedWithoutDrawing:
+        return TPrintOutcome::Printed;
     }
     return TPrintOutcome::Failed;
 }
@@ -51,6 +58,10 @@ struct Case {
     TPrintOutcome outcome;
     int pages;                  // of the file written (0: none)
     const char* box;            // the text the "Cannot Print" box holds; null: no box
+    // Where the file goes: a folder with room, a file size limit as on a
+    // full disk (the old file there must stay whole), or a link to a device
+    // that takes no byte (the link must stay).
+    enum { Room, SizeLimit, FullDevice } disk = Room;
 };
 
 const Case cases[] = {
@@ -64,6 +75,15 @@ const Case cases[] = {
      "The paper tray is empty."},
     {"no printer: a job that told its own outcome adds nothing", nullptr, "chosen.pdf", Job::TellsItsOwnOutcome,
      TPrintOutcome::Cancelled, 0, nullptr},
+    {"no printer: a file that cannot be written whole is told with the system's reason", nullptr, "chosen.pdf",
+     Job::TwoPages, TPrintOutcome::Failed, 0, "chosen.pdf\": cannot make the document: File too large.",
+     Case::SizeLimit},
+    {"a printer's own file that cannot be written whole is told", "out.pdf", nullptr, Job::TwoPages,
+     TPrintOutcome::Failed, 0, "out.pdf\": cannot make the document: File too large.", Case::SizeLimit},
+    {"no printer: a file linked to a device that is full is told", nullptr, "chosen.pdf", Job::TwoPages,
+     TPrintOutcome::Failed, 0, "No space left on device.", Case::FullDevice},
+    {"a job that says it printed what it never drew is told", "out.pdf", nullptr, Job::PrintedWithoutDrawing,
+     TPrintOutcome::Failed, 0, "out.pdf\": the document was not made whole.", Case::Room},
 };
 
 TEST(PrintJob, OffersAPdfFileWithoutAPrinterAndTellsEveryFailure)
@@ -89,14 +109,29 @@ TEST(PrintJob, OffersAPdfFileWithoutAPrinterAndTellsEveryFailure)
                 return int(QDialog::Accepted);
             });
         }
+        const QString written = c.printerFile ? own : chosen;
+        const QByteArray old = "an older file, kept whole when the new one cannot be written";
+        if (c.disk == Case::SizeLimit) {
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        } else if (c.disk == Case::FullDevice) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), written));
+        }
         ScriptedBoxes boxes;
         boxes.setDefaultAnswer(IdOk);
         bool ran = false;
-        const TPrintOutcome outcome = RunPrintJob(printer, nullptr, QStringLiteral("Weekly summary"),
-                                                  [&](QPrinter& p) {
-                                                      ran = true;
-                                                      return runJob(c.job, p);
-                                                  });
+        TPrintOutcome outcome;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.disk == Case::SizeLimit) {
+                limit.emplace(4096);
+            }
+            outcome = RunPrintJob(printer, nullptr, QStringLiteral("Weekly summary"), [&](QPrinter& p) {
+                ran = true;
+                return runJob(c.job, p);
+            });
+        }
 
         EXPECT_EQ(outcome, c.outcome);
         if (c.printerFile == nullptr) {
@@ -104,8 +139,18 @@ TEST(PrintJob, OffersAPdfFileWithoutAPrinterAndTellsEveryFailure)
             EXPECT_EQ(offerCaption, QStringLiteral("No Installed Printers (PDF)"));
             EXPECT_EQ(ran, c.chosen != nullptr) << "the job runs only on a file chosen";
         }
-        const QString written = c.printerFile ? own : chosen;
         EXPECT_EQ(pdfPageCount(written), c.pages);
+        if (c.disk == Case::SizeLimit) {
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old) << "the old file stays whole";
+        } else if (c.disk == Case::FullDevice) {
+            EXPECT_EQ(QFileInfo(written).symLinkTarget(), QStringLiteral("/dev/full")) << "the link stays";
+        } else if (c.pages == 0) {
+            EXPECT_FALSE(QFile::exists(written)) << "no file but a whole one";
+        }
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")).isEmpty())
+            << "no half-written copy left";
         EXPECT_EQ(printer.outputFileName(), own) << "the printer keeps its own file";
         if (c.box == nullptr) {
             EXPECT_TRUE(boxes.shown().isEmpty());

@@ -13,6 +13,7 @@
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorRichEdit.h"
 #include "data/gui/PrinterSetup.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/TestSeams.h"
 #include "views/charts/ChartForm.h"
@@ -21,6 +22,8 @@
 
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextTable>
+#include <optional>
 
 namespace kest::test::printing {
 namespace {
@@ -43,8 +46,9 @@ struct Printout {
     QString text;
 };
 
-// Runs Print with the PDF offer answered by Pdf (cancelled when empty).
-Printout printTo(const QString& pdf, const std::function<void()>& print)
+// Runs Print with the PDF offer answered by Pdf (cancelled when empty),
+// under a file size limit of Limit bytes when one is given.
+Printout printTo(const QString& pdf, const std::function<void()>& print, rlim_t limit = 0)
 {
     Printout out;
     ScriptedDialogs dialogs;
@@ -59,8 +63,14 @@ Printout printTo(const QString& pdf, const std::function<void()>& print)
     });
     ScriptedBoxes boxes;
     boxes.setDefaultAnswer(IdOk);
-    print();
-    QApplication::processEvents();
+    {
+        std::optional<FileSizeLimit> limited;
+        if (limit > 0) {
+            limited.emplace(limit);
+        }
+        print();
+        QApplication::processEvents();
+    }
     for (const MessageBoxRequest& box : boxes.shown()) {
         out.boxes << box.caption + QStringLiteral(": ") + box.text;
     }
@@ -262,12 +272,208 @@ TEST_F(PrintWithoutPrinter, AFileThatCannotBeWrittenIsNamed)
         EXPECT_TRUE(out.boxes.first().startsWith(QStringLiteral("Cannot Print: "))) << out.boxes.first().toStdString();
         // The save dialog may put the folder it shows before a path whose
         // folder is missing: the name the user typed is what must be told.
-        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("no such folder/out.pdf\" could not be written.")))
+        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("no such folder/out.pdf\": ")))
+            << out.boxes.first().toStdString();
+        EXPECT_TRUE(out.boxes.first().contains(QStringLiteral("No such file or directory")))
             << out.boxes.first().toStdString();
         EXPECT_FALSE(QFile::exists(unwritable));
     }
     EXPECT_TRUE(Printer().outputFileName().isEmpty()) << "the program's printer keeps no file";
 }
+
+// The same on either server, for what the paper must hold whole.
+class PrintOnEachServer : public ::testing::TestWithParam<ServerKind> {
+protected:
+    void SetUp() override
+    {
+        if (!PrinterNeedsFile(Printer())) {
+            GTEST_SKIP() << "this system has a printer";
+        }
+        SKIP_WITHOUT_SERVER(client_);
+        main_ = client_.start();
+        ASSERT_NE(main_, nullptr);
+    }
+    QString pdf(const QString& name) const { return folder_.filePath(name); }
+
+    // The crosstab of All Requests with its first row's total chosen, and
+    // the detail view of that cell (its requests, a table of many columns).
+    TPrintViewForm* cellDetail()
+    {
+        crosstab_ = openAllRequestsCrosstab(*main_);
+        if (crosstab_ == nullptr) {
+            return nullptr;
+        }
+        TFilterDBGrid& grid = *crosstab_->Grid;
+        const int totals = columnOf(grid, crosstab_->Crosstab.TotalsColumn);
+        EXPECT_GE(totals, 0);
+        TMyStringGrid& cells = *grid.InnerGrid();
+        QTest::mouseClick(cells.viewport(), Qt::LeftButton, {},
+                          QPoint(cells.columnViewportPosition(totals) + 5, cells.rowViewportPosition(0) + 3));
+        QApplication::processEvents();
+        return detailView([this] { crosstab_->findChild<QAction*>(QStringLiteral("ViewDetail1"))->trigger(); });
+    }
+
+    void TearDown() override
+    {
+        if (crosstab_ != nullptr) {
+            crosstab_->View().SetViewChanged(false);
+            delete crosstab_;
+        }
+    }
+
+    JourneyClient client_{RequestCount, GetParam()};
+    TPevForm* main_ = nullptr;
+    QTemporaryDir folder_;
+    QPointer<TCrossTabForm> crosstab_;
+};
+
+// The headings of the first table of a detail view's document.
+QStringList tableHeadings(TPrintViewForm& view)
+{
+    QTextDocument& document = *view.HTMLViewer->document();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextTable* table = QTextCursor(block).currentTable()) {
+            QStringList headings;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(0, c);
+                QTextCursor text(cell.firstCursorPosition());
+                text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                headings << text.selectedText().simplified();
+            }
+            return headings;
+        }
+    }
+    return {};
+}
+
+// Every window's Print to a file that cannot be written whole (a full
+// disk, as a file size limit makes it, and a link to a device that takes
+// no byte): "Cannot Print" names the file and the system's reason, and no
+// file is left that is not whole.
+TEST_P(PrintOnEachServer, AFileThatCannotBeWrittenWholeIsToldWithItsReasonAndNoneIsLeft)
+{
+    TProbForm* detail = openActiveRequest(*main_, QStringLiteral("5"));
+    ASSERT_NE(detail, nullptr);
+    QTest::mouseClick(detail->ChangeButton, Qt::LeftButton);
+    TChangeInfoForm* history = ChangeInfoForm();
+    ASSERT_NE(history, nullptr);
+    QTest::mouseDClick(detail->Log_DESCRIPT->viewport(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(detail->MemoViewers[0], nullptr);
+    auto* chart = openByButton<TChartForm>(*main_, QStringLiteral("ChartButton"));
+    ASSERT_NE(chart, nullptr);
+    auto* report = openByButton<TPrtImage>(*main_, QStringLiteral("ReportDesignButton"));
+    ASSERT_NE(report, nullptr);
+    QPointer<TLookupForm> people = peopleEditorOn(QStringLiteral("TESTER"));
+    ASSERT_NE(people, nullptr);
+    TPrintViewForm* cell = cellDetail();
+    ASSERT_NE(cell, nullptr);
+    TCrossTabForm* list = openByButton(*main_, QStringLiteral("ListButton"));
+    ASSERT_NE(list, nullptr);
+
+    const struct {
+        const char* command;
+        std::function<void()> print;
+    } commands[] = {
+        {"the request window's Print (Ctrl+P)",
+         [&] {
+             detail->activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kest::test::kPatientMs));
+             QTest::keyClick(detail, Qt::Key_P, Qt::ControlModifier);
+         }},
+        {"the change history's Print", [&] { QTest::mouseClick(history->PrintBtn, Qt::LeftButton); }},
+        {"the memo window's Print", [&] { QTest::mouseClick(detail->MemoViewers[0]->PrintButton, Qt::LeftButton); }},
+        {"the chart window's Print", [&] { QTest::mouseClick(chart->PrintButton, Qt::LeftButton); }},
+        {"the report window's Print", [&] { report->Print1->trigger(); }},
+        {"the main window's Print Default Report",
+         [&] { QTest::mouseClick(main_->findChild<TSpeedBtn*>(QStringLiteral("PrintButton")), Qt::LeftButton); }},
+        {"the lookup editor's Print", [&] { QTest::mouseClick(people->PrintButton, Qt::LeftButton); }},
+        {"a crosstab cell's detail view's Print", [&] { QTest::mouseClick(cell->PrintBtn, Qt::LeftButton); }},
+        {"the list window's Print Default Report",
+         [&] { list->findChild<QAction*>(QStringLiteral("PrintReport1"))->trigger(); }},
+        {"the list window's Print Work Request",
+         [&] { list->findChild<QAction*>(QStringLiteral("PrintDetail1"))->trigger(); }},
+    };
+    const struct {
+        const char* name;
+        rlim_t limit;           // a file size limit; 0: a link to /dev/full
+        const char* reason;
+    } disks[] = {
+        {"a full disk", 4096, "File too large"},
+        {"a full device", 0, "No space left on device"},
+    };
+    int n = 0;
+    for (const auto& disk : disks) {
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(c.command) + " to " + disk.name);
+            const QString file = pdf(QStringLiteral("p%1.pdf").arg(++n));
+            if (disk.limit == 0) {
+                ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), file));
+            }
+            const Printout out = printTo(file, c.print, disk.limit);
+            EXPECT_EQ(out.offers, 1);
+            ASSERT_EQ(out.boxes.size(), 1) << out.boxes.join(u'\n').toStdString();
+            EXPECT_TRUE(out.boxes.first().startsWith(QStringLiteral("Cannot Print: "))) << out.boxes.first().toStdString();
+            EXPECT_TRUE(out.boxes.first().contains(file)) << out.boxes.first().toStdString();
+            EXPECT_TRUE(out.boxes.first().contains(QString::fromUtf8(disk.reason))) << out.boxes.first().toStdString();
+            if (disk.limit == 0) {
+                EXPECT_EQ(QFileInfo(file).symLinkTarget(), QStringLiteral("/dev/full")) << "the link stays";
+            } else {
+                EXPECT_FALSE(QFile::exists(file)) << "no file but a whole one";
+            }
+        }
+    }
+    EXPECT_TRUE(QDir(folder_.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")).isEmpty());
+    EXPECT_TRUE(Printer().outputFileName().isEmpty()) << "the program's printer keeps no file";
+    list->View().SetViewChanged(false);
+    delete list;
+}
+
+// Paper holds every column the window shows: a crosstab cell's detail view
+// (a table wider than the page) and a list window showing every column
+// print every column's heading.
+TEST_P(PrintOnEachServer, PaperHoldsEveryColumnTheWindowShows)
+{
+    TPrintViewForm* cell = cellDetail();
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(cell->ShowsHtml());
+    const QStringList headings = tableHeadings(*cell);
+    ASSERT_GE(headings.size(), 8) << headings.join(u'|').toStdString();
+    ASSERT_TRUE(headings.contains(QStringLiteral("Nxt Action"))) << headings.join(u'|').toStdString();
+    const Printout detail = printTo(pdf(QStringLiteral("cell.pdf")), [&] { QTest::mouseClick(cell->PrintBtn, Qt::LeftButton); });
+    EXPECT_TRUE(detail.boxes.isEmpty()) << detail.boxes.join(u'\n').toStdString();
+    // A heading may wrap in its column, and pdftotext reads a table's lines
+    // across its columns: each word of a heading is looked for.
+    const QStringList printed = detail.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& heading : headings) {
+        for (const QString& word : heading.split(u' ', Qt::SkipEmptyParts)) {
+            EXPECT_TRUE(printed.contains(word)) << word.toStdString() << " of " << heading.toStdString() << " in "
+                                                << detail.text.toStdString();
+        }
+    }
+
+    showAllColumns(*main_);
+    TCrossTabForm* list = openByButton(*main_, QStringLiteral("ListButton"));
+    ASSERT_NE(list, nullptr);
+    QStringList labels;
+    for (int f = 0; f < list->View().FieldCount(); ++f) {
+        if (list->View().Fields(f)->Visible()) {
+            labels << list->View().Fields(f)->DisplayLabel();
+        }
+    }
+    ASSERT_GE(labels.size(), 20);
+    const Printout report = printTo(pdf(QStringLiteral("list.pdf")),
+                                    [&] { list->findChild<QAction*>(QStringLiteral("PrintReport1"))->trigger(); });
+    EXPECT_EQ(report.boxes, QStringList{QStringLiteral("Report Printed: Report Printed")});
+    for (const QString& label : labels) {
+        EXPECT_TRUE(words(report.text).contains(label)) << label.toStdString() << " in " << report.text.toStdString();
+    }
+    list->View().SetViewChanged(false);
+    delete list;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, PrintOnEachServer, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         serverKindName);
 
 } // namespace
 } // namespace kest::test::printing

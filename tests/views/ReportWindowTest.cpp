@@ -459,7 +459,7 @@ TEST_F(ReportWindow, CellTextsFollowThePrecision)
     EXPECT_EQ(TReportPainter::CellText(*view_.FieldByName(fld_Title)), view_.FieldByName(fld_Title)->DisplayText());
 }
 
-TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndCounted)
+TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndTheWindowFitsThemAll)
 {
     TReportSettings settings;
     TReportPainter painter(view_, settings);
@@ -494,19 +494,31 @@ TEST_F(ReportWindow, ColumnsStartAtTheMarginCentreOrAreLeftOutAndCounted)
     EXPECT_EQ(painter.LayoutColumns(metrics, &device), 2);
     EXPECT_TRUE(painter.ColumnField.isEmpty());
 
-    // The window says so once.
+    // What the painter needs for them all, the window gives it: the page
+    // is drawn smaller, with every column, and nothing is cut or told.
+    metrics.PageWidth = painter.WidthNeeded(metrics, &device);
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 0);
+    metrics.PageWidth -= 1;
+    EXPECT_EQ(painter.LayoutColumns(metrics, &device), 1);
     ScriptedBoxes boxes;
-    boxes.answer(IdOk);
+    boxes.setDefaultAnswer(IdOk);
     TPrtImage* w = open();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(boxes.shown().isEmpty());
     w->Settings.LeftMargin = QStringLiteral("3.6");
     w->Settings.RightMargin = QStringLiteral("3.6");
     w->Refresh();
     w->NextPage();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown().at(0).caption, QStringLiteral("Report Too Wide"));
-    EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("Truncating printout. All Columns do not fit on page."));
+    EXPECT_EQ(w->Painter()->ColumnField.size(), 2);
+    const QString pdf = file(QStringLiteral("narrow.pdf"));
+    const std::unique_ptr<QPrinter> pdfOut = pdfPrinter(pdf);
+    ASSERT_TRUE(w->PrintReport(*pdfOut));
+    QStringList captions;
+    for (const MessageBoxRequest& box : boxes.shown()) {
+        captions << box.caption;
+    }
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Report Printed")});
+    const QString text = pdfPageText(pdf, 1);
+    EXPECT_TRUE(text.contains(view_.FieldByName(fld_Title)->DisplayLabel())) << text.toStdString();
 }
 
 TEST_F(ReportWindow, CrosstabReportsSaveAndOpenAsCrosstabs)

@@ -504,6 +504,7 @@ bool TPrtImage::prepareRun(bool Printing, QPrinter& Printer, TPageMetrics& Metri
         return false;
     }
     printerMetrics(Printer, Metrics);
+    fitScale_ = fitColumnsAcross(Metrics, &Printer);
     const int lines = painter_->ComputeLinesPerPage(Metrics, &Printer);
     Logic.StartRun(records, lines);
     if (lines <= 0) {
@@ -550,10 +551,11 @@ void TPrtImage::ShowPage(int Page)
             image.setDotsPerMeterY(dpm);
             image.fill(Qt::white);
             CalcPageMetrics(Settings, preview, &image);
-            painter_->MeasureColumns(preview, &image);
+            const double scale = fitColumnsAcross(preview, &image);
             const int leftOut = painter_->LayoutColumns(preview, &image);
             {
                 QPainter p(&image);
+                p.scale(scale, scale);
                 (void)painter_->DrawPage(p, preview, Logic.PageNumber(), Logic.PageCount(), false);
             }
             page_ = image;
@@ -566,6 +568,21 @@ void TPrtImage::ShowPage(int Page)
     }
     updateStatus();
     updatePageButtons();
+}
+
+double TPrtImage::fitColumnsAcross(TPageMetrics& Metrics, QPaintDevice* Device)
+{
+    painter_->MeasureColumns(Metrics, Device);
+    const int needed = painter_->WidthNeeded(Metrics, Device);
+    if (needed <= Metrics.PageWidth || Metrics.PageWidth <= 0) {
+        return 1.0;
+    }
+    // The page is widened, and lengthened alike, to what the columns need;
+    // drawn at this scale it is the paper again.
+    const double scale = double(Metrics.PageWidth) / needed;
+    Metrics.PageWidth = needed;
+    Metrics.PageHeight = int(Metrics.PageHeight / scale);
+    return scale;
 }
 
 void TPrtImage::tellTooWide(int LeftOut)
@@ -745,9 +762,9 @@ bool TPrtImage::SetUpReport(TFilterTable& Source, const QString& Title, bool Por
     centre.Font.Font = Settings.TitleFont.Font;
     centre.Font.Font.setPointSize(12);
     // A report made from a window's view is for reading its columns: one
-    // whose columns leave the portrait page but fit across a landscape one
-    // is turned.
-    if (Settings.Portrait && !columnsFitAcross(true) && columnsFitAcross(false)) {
+    // whose columns leave the portrait page is turned, so that they fit
+    // across the landscape one, or are drawn less small to fit it.
+    if (Settings.Portrait && !columnsFitAcross(true)) {
         Settings.Portrait = false;
     }
     UpdateReportCaption();
@@ -918,19 +935,35 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
         kest::beep();
         return false;
     }
+    // The report names itself on the printer. It is printed only once the
+    // printer has taken it whole: a file that could not be written is told
+    // as every other window's print is, never as printed.
+    if (RunPrintJob(Printer, this, QString(), [this](QPrinter& printer) { return printPages(printer); })
+        != TPrintOutcome::Printed) {
+        return false;
+    }
+    ShowMsgBox(QStringLiteral("Report Printed"), QStringLiteral("Report Printed"), mtInformation, 0, mbOK);
+    if (isVisible()) {
+        Refresh();
+    }
+    return true;
+}
+
+TPrintOutcome TPrtImage::printPages(QPrinter& Printer)
+{
     TPageMetrics metrics;
     bool printed = false;
     int leftOut = 0;
     {
         BusyGuard busy(busy_);
         if (!prepareRun(true, Printer, metrics)) {
-            return false;
+            return TPrintOutcome::Cancelled;
         }
         const int pages = Logic.PageCount();
         if (TReportLogic::PrintNeedsConfirm(pages) &&
             ShowMsgBox(QStringLiteral("Confirm Print"), TReportLogic::ConfirmPrintText(pages), mtConfirmation, 0,
                        mbYes | mbNo) != kest::IdYes) {
-            return false;
+            return TPrintOutcome::Cancelled;
         }
         const QString title = Settings.HeadFoot.Header.Blocks[1].Lines.value(0);
         Printer.setDocName(title.isEmpty() ? QStringLiteral("Kest Report") : QStringLiteral("Kest Report: ") + title);
@@ -943,6 +976,8 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
             TWaitCursor wait;
             painter_->MeasureColumns(metrics, &Printer);
             leftOut = painter_->LayoutColumns(metrics, &Printer);
+            // A page widened for the columns is drawn smaller to fit the paper.
+            painter.scale(fitScale_, fitScale_);
             // The pages go down the view a record after another: lookups
             // for the lines may be made for the records ahead in one go.
             View().SetWalksAhead(true);
@@ -962,25 +997,12 @@ bool TPrtImage::PrintReport(QPrinter& Printer)
         painter_->ForgetWidths();
     }
     tellTooWide(leftOut);
-    if (!printed) {
-        // Told as every other window's print is: a PDF file chosen for want
-        // of a printer is named, so that the user knows to choose another.
-        ShowMsgBox(QStringLiteral("Cannot Print"), PrintFailedText(Printer.docName(), Printer), mtError, 0, mbOK);
-        return false;
-    }
-    ShowMsgBox(QStringLiteral("Report Printed"), QStringLiteral("Report Printed"), mtInformation, 0, mbOK);
-    if (isVisible()) {
-        Refresh();
-    }
-    return true;
+    return printed ? TPrintOutcome::Printed : TPrintOutcome::Failed;
 }
 
 void TPrtImage::PrintClick()
 {
-    // The report names itself on the printer and tells its own outcome.
-    (void)RunPrintJob(this, QString(), [this](QPrinter& printer) {
-        return PrintReport(printer) ? TPrintOutcome::Printed : TPrintOutcome::Cancelled;
-    });
+    (void)PrintReport(Printer());
 }
 
 void TPrtImage::WMAppNotify(int Code)

@@ -9,6 +9,7 @@
 #include "ReportPainter.h"
 #include "ReportSettings.h"
 
+#include "controls/dialogs/PrintJob.h"
 #include "controls/forms/QuorForm.h"
 #include "views/charts/ChartProgress.h"
 #include "data/views/Crosstab.h"
@@ -21,6 +22,7 @@
 class QAction;
 class QMenu;
 class QLabel;
+class QPaintDevice;
 class QPrinter;
 class QScrollArea;
 class TButtonPanel;
@@ -82,8 +84,9 @@ public:
     int Zoom() const { return zoom_; }
     void DefaultFormat();
     void ShowReportProperties();
-    // Prints every page on Printer: false when nothing was printed (empty
-    // report, no room, the long printout declined, the printer failing).
+    // Prints every page on Printer (through RunPrintJob) and says "Report
+    // Printed": false when nothing was printed (empty report, no room, the
+    // long printout declined, the printer or its file failing).
     bool PrintReport(QPrinter& Printer);
     // The Print command: the program's printer, or a PDF file asked for
     // when the system has no printer.
@@ -226,6 +229,14 @@ private:
     // "Report Too Wide" for a layout that left LeftOut columns out, unless
     // the user was told of this very layout already.
     void tellTooWide(int LeftOut);
+    // Draws every page on Printer: the print job of PrintReport.
+    TPrintOutcome printPages(QPrinter& Printer);
+    // Widens Metrics' page (lengthening it alike) to what every visible
+    // column needs across it, the columns measured on Device; gives the
+    // scale that brings the widened page back to the paper (1: they fit).
+    double fitColumnsAcross(TPageMetrics& Metrics, QPaintDevice* Device);
+    // The scale of the printer's page of the latest run (prepareRun).
+    double fitScale_ = 1.0;
 
     TFilterTable list_;
     TCrosstab crosstabView_;

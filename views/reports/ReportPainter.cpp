@@ -176,6 +176,20 @@ int TReportPainter::LayoutColumns(const TPageMetrics& Metrics, QPaintDevice* Dev
     return visible - int(ColumnField.size());
 }
 
+int TReportPainter::WidthNeeded(const TPageMetrics& Metrics, QPaintDevice* Device) const
+{
+    const QFontMetrics titles(Metrics.TitleFont, Device);
+    int x = Metrics.LeftMargin + Metrics.HalfColSpacing;
+    for (int f = 0; f < view_.FieldCount(); ++f) {
+        const TField* field = view_.Fields(f);
+        if (field->Visible()) {
+            x += std::max(widths_.value(field->FieldName()),
+                          titles.horizontalAdvance(field->DisplayLabel()) + Metrics.ColSpacing);
+        }
+    }
+    return x + Metrics.RightMargin;
+}
+
 int TReportPainter::columnWidth(int Column) const
 {
     return widths_.value(view_.Fields(ColumnField.at(Column))->FieldName());

@@ -41,6 +41,9 @@ public:
     // rest are left out. Centres the table on the page when the settings
     // say so. Gives the number of visible fields left out.
     int LayoutColumns(const TPageMetrics& Metrics, QPaintDevice* Device);
+    // The page width that LayoutColumns needs to place every visible field
+    // (margins included), on the widths measured.
+    int WidthNeeded(const TPageMetrics& Metrics, QPaintDevice* Device) const;
 
     // Lines a page holds on Metrics (the printer's), and the page count;
     // LinesPerPage 0 or less when no line fits.
