@@ -1,7 +1,8 @@
 // The text document's budget against the reading it bounds: for every
 // document of the budget's test (ordinary ones, View All of long lists, and
-// each costly shape) the estimate (work in seconds, memory) beside the real
-// setHtml and layout time and the peak memory they add. Each document is
+// each costly shape) the estimate (work in seconds, memory, the layout's
+// work) beside the real setHtml and layout time and the peak memory they
+// add. Each document is
 // read in a process of its own, stopped after KEST_BENCH_SHAPE_SECONDS (60
 // by default), so a shape that would take minutes shows as "stopped". The
 // estimate of a document beyond the budget is where the pass stopped.
@@ -45,8 +46,9 @@ int measure(const QString& Html)
     document.setTextWidth(800);
     (void)document.documentLayout()->documentSize();
     const double layout = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%9.2f %9.0f %6s %8.2f %8.2f %8.0f\n", double(cost.Work) / 1e9, double(cost.Memory) / 1048576.0,
-                cost.Within ? "yes" : "no", read, layout, peakMegabytes() - before);
+    std::printf("%9.2f %9.0f %6s %9.2f %6s %8.2f %8.2f %8.0f\n", double(cost.Work) / 1e9,
+                double(cost.Memory) / 1048576.0, cost.Within ? "yes" : "no", double(cost.Layout) / 1e9,
+                cost.LaysOut ? "yes" : "no", read, layout, peakMegabytes() - before);
     return 0;
 }
 
@@ -71,8 +73,8 @@ int main(int argc, char** argv)
     }
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("KEST_BENCH_SHAPE_SECONDS", &ok);
-    std::printf("%-62s %9s %9s %9s %6s %8s %8s %8s\n", "document", "KB", "est. s", "est. MB", "within", "read s",
-                "layout s", "peak MB");
+    std::printf("%-62s %9s %9s %9s %6s %9s %6s %8s %8s %8s\n", "document", "KB", "est. s", "est. MB", "within",
+                "est. lay s", "lays", "read s", "layout s", "peak MB");
     for (std::size_t k = 0; k < shapes.size(); ++k) {
         const QString name = QString::fromUtf8(shapes[k].name);
         bool wanted = args.isEmpty();
@@ -91,8 +93,9 @@ int main(int argc, char** argv)
             child.kill();
             child.waitForFinished();
             const kest::mail::TTextDocumentCost cost = kest::mail::TextDocumentCost(shapes[k].html);
-            std::printf("%9.2f %9.0f %6s stopped after %d s\n", double(cost.Work) / 1e9,
-                        double(cost.Memory) / 1048576.0, cost.Within ? "yes" : "no", ok && seconds > 0 ? seconds : 60);
+            std::printf("%9.2f %9.0f %6s %9.2f %6s stopped after %d s\n", double(cost.Work) / 1e9,
+                        double(cost.Memory) / 1048576.0, cost.Within ? "yes" : "no", double(cost.Layout) / 1e9,
+                        cost.LaysOut ? "yes" : "no", ok && seconds > 0 ? seconds : 60);
             continue;
         }
         std::printf("%s", child.readAllStandardOutput().constData());

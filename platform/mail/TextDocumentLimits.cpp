@@ -3,6 +3,7 @@
 #include "HtmlLimits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -42,6 +43,19 @@ constexpr qint64 ListItemWork = 500;    // a list item passing another item of i
 constexpr qint64 RuleWork = 300;        // a style rule (three bytes of a sheet) matched at one open element
 constexpr qint64 MaxWork = 4'000'000'000;
 constexpr qint64 MaxDocumentWork = 8'000'000'000;
+
+// The layout's work, in the same units: what a cell, a character and a
+// start tag cost to lay out in a table of their own, times two for each
+// table around that one. A table lays out each of its cells more than once
+// (to find its columns' widths, then at them), so whatever a table nested
+// N deep holds is laid out about 2^(N-1) times over (measured at a window's
+// width: a row of two short cells in 0.11 ms flat, 0.6 ms four tables deep,
+// 9 ms eight deep; View All of 1,343 requests in 2.1 s flat, 14 s inside
+// three page-frame tables and 38 s inside five).
+constexpr double CellLayoutWork = 60'000;
+constexpr double CharLayoutWork = 300;
+constexpr double TagLayoutWork = 2'000;
+constexpr double MaxLayoutWork = 6'000'000'000;
 
 // Memory in bytes: a character (the text's copies), an element, an
 // attribute (the reader keeps each element's name and value strings: about
@@ -142,10 +156,22 @@ public:
                 && spendFlat(qint64(cells - filled) * CellWork, qint64(cells - filled) * CellMemory)
                 && spend(qint64(filled) * CellWork, qint64(filled) * CellMemory);
         }
-        return {within, deepest_, deepestTables_, work_, memory_};
+        // Cells no table is known to hold may be in the deepest one.
+        layout_ += (double(unplacedWidth_) * double(placedRows_)
+                    + double(unplacedRows_) * (double(widestRow_) + double(unplacedWidth_)))
+            * CellLayoutWork * layoutWeight(deepestTables_);
+        const bool laysOut = within && layout_ <= MaxLayoutWork;
+        return {within,  deepest_, deepestTables_, work_, memory_, laysOut,
+                qint64(std::min(layout_, double(MaxLayoutWork) * 1000))};
     }
 
 private:
+    // How many times over the layout lays out what Tables tables hold.
+    static double layoutWeight(qint64 tables)
+    {
+        return tables <= 1 ? 1.0 : std::ldexp(1.0, int(std::min<qint64>(tables - 1, 1000)));
+    }
+
     // Work the shape of the markup makes.
     bool spend(qint64 work, qint64 memory)
     {
@@ -185,6 +211,7 @@ private:
             return;
         }
         blockItems_ += to - from;
+        layout_ += double(to - from) * CharLayoutWork * layoutWeight(tables_);
         if (inStyle_) {
             const QStringView sheet = QStringView(s_).mid(from, to - from);
             sheetBytes_ += to - from;
@@ -334,6 +361,7 @@ private:
         }
         ++i_;
 
+        layout_ += TagLayoutWork * layoutWeight(tables_);
         const bool any = !name.exact;
         const QString& n = name.name;
         const bool picture = any || n == QLatin1String("img");
@@ -661,6 +689,8 @@ private:
                 widestRow_ = std::max(widestRow_, e.width);
             }
             if (e.name == QLatin1String("table")) {
+                // tables_ now counts the tables around this one.
+                layout_ += double(e.rows) * double(e.width) * CellLayoutWork * layoutWeight(tables_ + 1);
                 placedCells_ += e.rows * e.width;
                 placedRows_ += e.rows;
                 widestRow_ = std::max(widestRow_, e.width);
@@ -702,6 +732,7 @@ private:
     qint64 unplacedRows_ = 0;
     qint64 unplacedWidth_ = 0;
     qint64 writtenCells_ = 0;
+    double layout_ = 0; // the layout's work, weighted by the tables around it
 };
 
 } // namespace

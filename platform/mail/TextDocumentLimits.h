@@ -51,6 +51,13 @@ struct TTextDocumentCost {
     qint64 TableNesting = 0; // the most tables within tables, bounded from above
     qint64 Work = 0;         // the reader's work, in about nanoseconds on a busy machine
     qint64 Memory = 0;       // the bytes it holds, bounded from above
+    // Laying the document out at a window's width is within a few seconds
+    // too: whatever a table holds is laid out again for each table around
+    // it, so the layout's work weighs each cell, character and tag by the
+    // tables nesting it (Layout, bounded from above; false when the reading
+    // is beyond its budget).
+    bool LaysOut = false;
+    qint64 Layout = 0;
 };
 
 // The cost of reading Html into a text document; the pass stops at the

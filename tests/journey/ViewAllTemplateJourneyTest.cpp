@@ -127,6 +127,7 @@ struct LongList {
 };
 
 class ViewAllLongList : public ::testing::TestWithParam<LongList> {};
+class ViewAllFramed : public ::testing::TestWithParam<ServerKind> {};
 
 // The names of the detail anchors the view's document holds.
 QSet<QString> anchorNames(const QTextDocument& Document)
@@ -203,6 +204,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LongList>& info) {
         return serverKindName({info.param.server, info.index}) + "_" + std::to_string(info.param.requests) + "Requests";
     });
+
+// View All of a long list through a site's Default.htm that frames its
+// body in page tables (the layout lays out what each table holds once more
+// for each table around it: 38 s with five of them, the window frozen): the
+// view shows the document as the text it is and says why, and the window
+// draws at once.
+TEST_P(ViewAllFramed, ADefaultTemplateInsidePageFrameTablesIsShownAsText)
+{
+    const int requests = 1343;
+    JourneyClient client(requests, GetParam());
+    SKIP_WITHOUT_SERVER(client);
+    TPevForm* main = client.start();
+    ASSERT_NE(main, nullptr);
+    const QString path = QDir(clientState().PrintTemplateDir).filePath(QStringLiteral("Default.htm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QString html = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString frame = QStringLiteral("<table width=\"100%\"><tr><td>\n");
+    const QString frameEnd = QStringLiteral("</td></tr></table>\n");
+    ASSERT_TRUE(html.contains(QStringLiteral("<body>\n")) && html.contains(QStringLiteral("</body>")));
+    html.replace(QStringLiteral("<body>\n"), QStringLiteral("<body>\n") + frame.repeated(5));
+    html.replace(QStringLiteral("</body>"), frameEnd.repeated(5) + QStringLiteral("</body>"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(html.toUtf8());
+    file.close();
+    clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
+
+    ScriptedBoxes boxes;
+    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
+    if (large) {
+        boxes.answer(IdYes);
+    }
+    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
+    ASSERT_NE(view, nullptr) << "View All opens a detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 120000));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
+    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), requests);
+
+    ASSERT_TRUE(view->ShowsHtml());
+    EXPECT_EQ(view->StatusPanel->LastText(), kest::views::HtmlAsTextNotice());
+    const QString shown = view->HTMLViewer->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("<table width=\"100%\">"))) << "the markup is shown as text";
+    EXPECT_TRUE(shown.contains(QStringLiteral("log.Det.%1").arg(requests)));
+    // The window lays its text out and draws it.
+    EXPECT_FALSE(view->grab().isNull());
+    for (const MessageBoxRequest& box : boxes.shown().mid(large ? 1 : 0)) {
+        ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
+    }
+    delete view.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ViewAllFramed, ::testing::Values(ServerKind::Shared, ServerKind::Sql),
+                         [](const ::testing::TestParamInfo<ServerKind>& info) {
+                             return serverKindName(info);
+                         });
 
 } // namespace
 } // namespace kest::test

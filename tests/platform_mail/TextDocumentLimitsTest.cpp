@@ -14,11 +14,15 @@
 using namespace kest::mail;
 using kest::test::repeated;
 
+// An ordinary document is laid out within budget as well as read: the
+// detail view shows it as HTML.
 TEST(TextDocumentLimits, OrdinaryDocumentsAreWithinAndEveryCostlyShapeBeyond)
 {
     for (const kest::test::TextDocumentShape& c : kest::test::textDocumentShapes()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TextDocumentCost(c.html).Within, c.within);
+        const TTextDocumentCost cost = TextDocumentCost(c.html);
+        EXPECT_EQ(cost.Within, c.within);
+        EXPECT_EQ(cost.LaysOut, c.within);
     }
 }
 

@@ -22,21 +22,26 @@ namespace {
 
 constexpr const char* ChildOption = "--child";
 
-std::map<std::string, ChildMain>& children()
+struct Child {
+    ChildMain main = nullptr;
+    bool gui = false;
+};
+
+std::map<std::string, Child>& children()
 {
-    static std::map<std::string, ChildMain> known;
+    static std::map<std::string, Child> known;
     return known;
 }
 
 } // namespace
 
-bool registerChild(const char* name, ChildMain main)
+bool registerChild(const char* name, ChildMain main, bool gui)
 {
-    children()[name] = main;
+    children()[name] = {main, gui};
     return true;
 }
 
-std::optional<int> runChildIfAsked(int argc, char** argv)
+std::optional<int> runChildIfAsked(int argc, char** argv, ChildApplication gui)
 {
     if (argc < 3 || std::strcmp(argv[1], ChildOption) != 0) {
         return std::nullopt;
@@ -46,8 +51,13 @@ std::optional<int> runChildIfAsked(int argc, char** argv)
         std::fprintf(stderr, "no test child named %s\n", argv[2]);
         return 2;
     }
+    if (child->second.gui && gui == nullptr) {
+        std::fprintf(stderr, "the test child %s needs a binary that links the widgets\n", argv[2]);
+        return 2;
+    }
     kest::settleTimeZone();
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        child->second.gui ? gui(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QCoreApplication::setApplicationName(QStringLiteral("Kest"));
     // Static: a child that ends through the program's exit still removes it.
@@ -64,7 +74,7 @@ std::optional<int> runChildIfAsked(int argc, char** argv)
         args << QString::fromLocal8Bit(argv[i]);
     }
     try {
-        return child->second(args);
+        return child->second.main(args);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "child %s: %s\n", argv[2], e.what());
         return 3;

@@ -10,21 +10,30 @@
 // In the child, message boxes are printed to standard output as
 // "box: <caption>: <text>" and get no answer.
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace kest::test {
 
 using ChildMain = int (*)(const QStringList& args);
 
-// Makes the child known under Name (KEST_TEST_CHILD does this).
-bool registerChild(const char* name, ChildMain main);
+// Makes the child known under Name (KEST_TEST_CHILD does this; a Gui
+// child, one that lays out text or draws, KEST_TEST_GUI_CHILD).
+bool registerChild(const char* name, ChildMain main, bool gui = false);
+
+// The application a Gui child runs under, made by the test main of a
+// binary that links the widgets.
+using ChildApplication = std::unique_ptr<QCoreApplication> (*)(int& argc, char** argv);
 
 // The test main's first step: runs the child that argv asks for and gives
-// its exit code; nothing when argv asks for none.
-std::optional<int> runChildIfAsked(int argc, char** argv);
+// its exit code; nothing when argv asks for none. A child runs under a
+// QCoreApplication, a Gui child under what Gui makes (exit code 2 when
+// this binary makes none).
+std::optional<int> runChildIfAsked(int argc, char** argv, ChildApplication gui = nullptr);
 
 // Starts the child; the caller waits for it.
 void startChild(QProcess& process, const QString& name, const QStringList& args);
@@ -59,4 +68,10 @@ void limitProcessorTime(int seconds);
     static int kestChild_##name(const QStringList& args);                                       \
     [[maybe_unused]] static const bool kestChildKnown_##name =                                  \
         kest::test::registerChild(#name, &kestChild_##name);                                    \
+    static int kestChild_##name([[maybe_unused]] const QStringList& args)
+
+#define KEST_TEST_GUI_CHILD(name)                                                               \
+    static int kestChild_##name(const QStringList& args);                                       \
+    [[maybe_unused]] static const bool kestChildKnown_##name =                                  \
+        kest::test::registerChild(#name, &kestChild_##name, true);                              \
     static int kestChild_##name([[maybe_unused]] const QStringList& args)

@@ -27,7 +27,11 @@ void widgetCaseSetup()
 int main(int argc, char** argv)
 {
     // Started as a test's child process: run that child and nothing else.
-    if (const std::optional<int> code = kest::test::runChildIfAsked(argc, argv)) {
+    const auto headless = [](int& argc, char** argv) -> std::unique_ptr<QCoreApplication> {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    };
+    if (const std::optional<int> code = kest::test::runChildIfAsked(argc, argv, headless)) {
         return *code;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");

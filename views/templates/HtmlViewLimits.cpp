@@ -6,11 +6,10 @@ namespace kest::views {
 
 bool ViewableHtml(const QString& Html)
 {
-    // The pass bounds the nesting of tables from above as it bounds the
-    // elements: the layout is what tables within tables make long, and it
-    // waits until the view asks.
+    // The view lays out what it reads: both are within budget, the layout
+    // weighed with the tables around each cell.
     const kest::mail::TTextDocumentCost cost = kest::mail::TextDocumentCost(Html);
-    return cost.Within && cost.TableNesting <= MaxViewTableNesting;
+    return cost.Within && cost.LaysOut && cost.TableNesting <= MaxViewTableNesting;
 }
 
 QString HtmlAsTextNotice()

@@ -2,9 +2,11 @@
 // Whether the detail view may show an HTML document as HTML. The text
 // document has no limits of its own: reading it costs more the deeper it
 // nests, and laying out a table inside a table doubles the time with each
-// level. A document is shown as HTML when its reading is within budget and
-// its tables nest no deeper than the layout bears, both bounded from above
-// by one pass over the markup (platform/mail/TextDocumentLimits.h).
+// level. A document is shown as HTML when its reading and its layout are
+// within budget, the layout counting what each table holds once more for
+// each table around it, and its tables nest no deeper than the layout
+// bears, all bounded from above by one pass over the markup
+// (platform/mail/TextDocumentLimits.h).
 
 #include <QString>
 
