@@ -6,6 +6,7 @@
 #include "platform/mail/HtmlLimits.h"
 #include "platform/mail/PictureScan.h"
 #include "tests/support/ChildProcess.h"
+#include "views/templates/TemplateImages.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -191,6 +192,15 @@ TEST(HtmlPictures, BeyondTheBoundPicturesAreThoseTheParserFinds)
         if (!c.html.endsWith("src=a.png")) { // its tag would end in the div
             EXPECT_EQ(listed(HtmlPictures(c.html + after)), parsed) << "before 25,000 div";
         }
+        // Mailed without its pictures: their tags go, and nothing else.
+        QByteArray stripped = c.html;
+        const QList<THtmlImage> images = HtmlPictures(c.html);
+        for (auto image = images.crbegin(); image != images.crend(); ++image) {
+            stripped.remove(image->TagStart, image->TagEnd - image->TagStart);
+        }
+        QStringList out;
+        kest::views::StripLocalImages({QString::fromUtf8(before + c.html)}, out);
+        EXPECT_EQ(out.join(u'\n').toUtf8().mid(before.size()), stripped) << "without pictures";
     }
 }
 
