@@ -665,7 +665,7 @@ void Scan::popTo(int index)
 void Scan::closeP()
 {
     const int p = innermost("p");
-    if (p >= 0 && top() && p > top()->button) {
+    if (p >= 0 && top() && p >= top()->button) {
         popTo(p);
     }
 }
@@ -865,16 +865,14 @@ void Scan::htmlEnd(const Tag& tag)
 {
     const QByteArray& name = tag.name;
     if (frameset_ || stack_.empty()) {
-        if (name == "br") {
-            framesetOk_ = false;
-        }
         return;
     }
     const Open& current = stack_.back();
     const Open* ctx = context();
     const quint32 kind = kindOf(name);
     const int at = innermost(name);
-    const bool inTableScope = at >= 0 && (name == "table" ? at >= current.tableScope : at > current.tableScope);
+    // In scope: no boundary of the scope above it (it may be one itself).
+    const bool inTableScope = at >= 0 && at >= current.tableScope;
     if (ctx && ctx->name == "select") {
         if (name == "option" && current.name == "option") {
             pop();
@@ -895,10 +893,6 @@ void Scan::htmlEnd(const Tag& tag)
         }
         return;
     }
-    if (name == "br") {
-        framesetOk_ = false;
-        return;
-    }
     if (at < 0) {
         return;
     }
@@ -908,7 +902,7 @@ void Scan::htmlEnd(const Tag& tag)
         return;
     } else if (kind & Formatting) {
         // Misnested: the formatting element is taken off, the block in it stays open.
-        if (at <= current.boundary) {
+        if (at < current.boundary) {
             return;
         }
         if (current.special > at) {
@@ -918,7 +912,7 @@ void Scan::htmlEnd(const Tag& tag)
             popTo(at);
         }
     } else if (kind & ScopedEnd) {
-        if (at > (name == "p" ? current.button : current.boundary)) {
+        if (at >= (name == "p" ? current.button : current.boundary)) {
             popTo(at);
         }
     } else if (at >= current.special) {
