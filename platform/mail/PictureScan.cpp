@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 #include <gumbo.h>
 #include <vector>
@@ -486,9 +487,11 @@ void Scan::readAttributes(Tag& tag)
             return v.trimmed();
         };
         if (attribute == "src" && !tag.hasSource) {
+            // The parser points an empty source at its name.
+            const bool valued = valueEnd > value;
             tag.hasSource = true;
-            tag.source = value;
-            tag.sourceEnd = valueEnd;
+            tag.source = valued ? value : name;
+            tag.sourceEnd = valued ? valueEnd : nameEnd;
         } else if (attribute == "encoding" && !tag.hasEncoding) {
             tag.hasEncoding = true;
             tag.encoding = lowered();
@@ -933,8 +936,13 @@ QString AttributeText(const QByteArray& WrittenUtf8)
             value.chop(1);
         }
     }
-    if (!value.contains('&') && !value.contains('\r') && !value.contains('\0')) {
-        return QString::fromUtf8(value);
+    // Printable ASCII without references is read as written; the parser
+    // changes line ends, and control characters to U+FFFD.
+    const bool plain = std::all_of(value.cbegin(), value.cend(), [](char c) {
+        return (c >= 0x20 && c < 0x7f && c != '&') || c == '\t' || c == '\n' || c == '\f';
+    });
+    if (plain) {
+        return QString::fromLatin1(value);
     }
     // The parser reads the value in a tag of its own, quoted as it was written.
     QByteArray html = "<img src=";
