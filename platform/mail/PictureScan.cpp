@@ -112,6 +112,7 @@ struct Tag {
     const char* source = nullptr; // the src value as written, quotes included
     const char* sourceEnd = nullptr;
     bool hasSource = false;
+    bool sourceValued = false; // else the span is the attribute's name
     QByteArray encoding, type; // lower case, as written
     bool hasEncoding = false, hasType = false;
     bool fontBreakout = false; // color, face or size
@@ -490,6 +491,7 @@ void Scan::readAttributes(Tag& tag)
             // The parser points an empty source at its name.
             const bool valued = valueEnd > value;
             tag.hasSource = true;
+            tag.sourceValued = valued;
             tag.source = valued ? value : name;
             tag.sourceEnd = valued ? valueEnd : nameEnd;
         } else if (attribute == "encoding" && !tag.hasEncoding) {
@@ -681,6 +683,8 @@ void Scan::picture(const Tag& tag)
     if (tag.hasSource && tag.sourceEnd > tag.source) {
         image.SourceStart = tag.source - begin_;
         image.SourceEnd = tag.sourceEnd - begin_;
+    }
+    if (tag.sourceValued) {
         const QByteArray written(tag.source, tag.sourceEnd - tag.source);
         if (utf8_) {
             image.Source = AttributeText(written);
