@@ -2,11 +2,11 @@
 
 #include "HtmlLimits.h"
 #include "MimeBuilder.h"
+#include "PictureScan.h"
 
 #include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <gumbo.h>
 #include <mutex>
@@ -143,222 +143,6 @@ std::optional<QList<THtmlImage>> parseOnce(const QByteArray& html)
     return images;
 }
 
-bool isTagSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool sameName(const char* from, const char* to, const char* name)
-{
-    const qsizetype length = qsizetype(std::strlen(name));
-    if (to - from != length) {
-        return false;
-    }
-    for (qsizetype i = 0; i < length; ++i) {
-        if (char(from[i] | 0x20) != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// An attribute value with its character references read: the numeric ones
-// and those a source is written with; any other stays as written.
-QString readReferences(const QString& value)
-{
-    if (!value.contains(u'&')) {
-        return value;
-    }
-    static const struct {
-        const char* name;
-        char16_t character;
-    } named[] = {{"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", u'\u00a0'}};
-    QString out;
-    qsizetype i = 0;
-    while (i < value.size()) {
-        const qsizetype semicolon = value[i] == u'&' ? value.indexOf(u';', i) : -1;
-        if (semicolon < 0 || semicolon - i > 10) {
-            out += value[i++];
-            continue;
-        }
-        const QString reference = value.mid(i + 1, semicolon - i - 1);
-        bool read = false;
-        if (reference.startsWith(u'#')) {
-            const bool hex = reference.size() > 1 && (reference[1] == u'x' || reference[1] == u'X');
-            const uint code = reference.mid(hex ? 2 : 1).toUInt(&read, hex ? 16 : 10);
-            read = read && code > 0 && code <= 0x10ffff && !QChar::isSurrogate(code);
-            if (read) {
-                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-            }
-        } else {
-            for (const auto& n : named) {
-                if (reference == QLatin1String(n.name)) {
-                    out += QChar(n.character);
-                    read = true;
-                }
-            }
-        }
-        if (read) {
-            i = semicolon + 1;
-        } else {
-            out += value[i++];
-        }
-    }
-    return out;
-}
-
-// The scan of a document beyond the parser's limits. It reads each tag as
-// the tokenizer does in text (name, attributes, quoted values), skips
-// comments and the text of elements whose content is not markup, and
-// moves forward only: each byte is looked at a bounded number of times.
-class PictureScan {
-public:
-    PictureScan(const QByteArray& html, bool utf8)
-        : begin_(html.constData()), p_(begin_), end_(html.constData() + html.size()), utf8_(utf8)
-    {
-    }
-
-    QList<THtmlImage> run()
-    {
-        QList<THtmlImage> images;
-        while (const char* lt = find('<')) {
-            p_ = lt + 1;
-            if (p_ < end_ && *p_ == '!') {
-                skipComment();
-            } else if (p_ < end_ && isAsciiLetter(*p_)) {
-                startTag(lt, images);
-            }
-        }
-        return images;
-    }
-
-private:
-    const char* find(char c) const
-    {
-        return p_ < end_ ? static_cast<const char*>(std::memchr(p_, c, size_t(end_ - p_))) : nullptr;
-    }
-
-    void skipComment()
-    {
-        static const QByteArrayView open("!--");
-        static const QByteArrayView close("-->");
-        const QByteArrayView rest(p_, end_ - p_);
-        if (rest.startsWith(open)) {
-            // "<!-->" and "<!--->" are comments closed at once.
-            const qsizetype at = rest.indexOf(close, 1);
-            p_ = at < 0 ? end_ : p_ + at + 3;
-        } else {
-            const char* gt = find('>');
-            p_ = gt ? gt + 1 : end_;
-        }
-    }
-
-    QString text(const char* from, const char* to) const
-    {
-        const QByteArray bytes(from, to - from);
-        if (utf8_) {
-            return QString::fromUtf8(bytes);
-        }
-        QStringDecoder decoder("windows-1252");
-        return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
-    }
-
-    void startTag(const char* lt, QList<THtmlImage>& images)
-    {
-        const char* name = p_;
-        while (p_ < end_ && !isTagSpace(*p_) && *p_ != '/' && *p_ != '>') {
-            ++p_;
-        }
-        const char* nameEnd = p_;
-        THtmlImage image;
-        image.TagStart = lt - begin_;
-        bool sourced = false;
-        // Attributes to the tag's end: the first src of an img counts.
-        while (p_ < end_ && *p_ != '>') {
-            if (isTagSpace(*p_) || *p_ == '/') {
-                ++p_;
-                continue;
-            }
-            const char* key = p_++;
-            while (p_ < end_ && !isTagSpace(*p_) && *p_ != '/' && *p_ != '>' && *p_ != '=') {
-                ++p_;
-            }
-            const char* keyEnd = p_;
-            while (p_ < end_ && isTagSpace(*p_)) {
-                ++p_;
-            }
-            if (p_ >= end_ || *p_ != '=') {
-                continue;
-            }
-            ++p_;
-            while (p_ < end_ && isTagSpace(*p_)) {
-                ++p_;
-            }
-            const char* written = p_; // the value, its quotes included
-            const char* value = p_;
-            const char* valueEnd = p_;
-            if (p_ < end_ && (*p_ == '"' || *p_ == '\'')) {
-                const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, size_t(end_ - p_ - 1)));
-                value = p_ + 1;
-                valueEnd = close ? close : end_;
-                p_ = close ? close + 1 : end_;
-            } else {
-                while (p_ < end_ && !isTagSpace(*p_) && *p_ != '>') {
-                    ++p_;
-                }
-                valueEnd = p_;
-            }
-            if (!sourced && sameName(key, keyEnd, "src")) {
-                sourced = true;
-                image.Source = readReferences(text(value, valueEnd));
-                image.SourceStart = written - begin_;
-                image.SourceEnd = p_ - begin_;
-            }
-        }
-        if (p_ >= end_) {
-            return; // a tag the document ends in is no element
-        }
-        ++p_;
-        if (sameName(name, nameEnd, "img")) {
-            image.TagEnd = p_ - begin_;
-            images.append(image);
-        }
-        skipRawText(name, nameEnd);
-    }
-
-    // The content of these elements is text to their end tag.
-    void skipRawText(const char* name, const char* nameEnd)
-    {
-        for (const char* raw : {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"}) {
-            if (!sameName(name, nameEnd, raw)) {
-                continue;
-            }
-            const qsizetype length = nameEnd - name;
-            while (const char* lt = find('<')) {
-                p_ = lt + 1;
-                if (end_ - p_ > length && *p_ == '/' && sameName(p_ + 1, p_ + 1 + length, raw)) {
-                    return;
-                }
-            }
-            p_ = end_;
-            return;
-        }
-        if (sameName(name, nameEnd, "plaintext")) {
-            p_ = end_;
-        }
-    }
-
-    const char* const begin_;
-    const char* p_;
-    const char* const end_;
-    const bool utf8_;
-};
-
 } // namespace
 
 QList<THtmlImage> HtmlPictures(const QByteArray& Html)
@@ -367,7 +151,7 @@ QList<THtmlImage> HtmlPictures(const QByteArray& Html)
         return *images;
     }
     const bool utf8 = AttachmentCharset(QStringLiteral("text/html"), Html) == QLatin1String("utf-8");
-    return PictureScan(Html, utf8).run();
+    return ScanPictures(Html, utf8);
 }
 
 QList<THtmlImage> HtmlImages(const QByteArray& Html)

@@ -28,10 +28,10 @@ QList<THtmlImage> HtmlImages(const QByteArray& Html);
 
 // The pictures Html shows, whatever its size or shape, in document order:
 // HtmlImages when the document is within the parser's limits; beyond them,
-// every tag named img that a scan of the tags as written finds (one pass,
-// no tree: it takes time and memory in proportion to the document). Such a
-// document is sent as written: its pictures are listed or taken out, never
-// pointed at.
+// the img elements a scan finds that reads the document as the parser does
+// (PictureScan.h: one pass, time and memory in proportion to the document).
+// Such a document is sent as written: its pictures are listed or taken out,
+// never pointed at.
 QList<THtmlImage> HtmlPictures(const QByteArray& Html);
 
 // The file names an img source may mean: as written (blanks around it

@@ -6,6 +6,7 @@
 // of ending the test run or filling the machine.
 
 #include "platform/mail/MimeBuilder.h"
+#include "views/templates/TemplateImages.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestSeams.h"
@@ -100,8 +101,8 @@ QString writeFile(const QString& path, const QByteArray& data)
 constexpr int CpuBoundSeconds = 4;
 constexpr qint64 MemoryBoundMb = 500;
 
-// Builds the message of the document in the folder (Args[0]) with its
-// picture, and says on standard output how the document went: as a
+// Builds the message of the document in the folder (Args[0]) with the
+// pictures it shows, and says on standard output how the document went: as a
 // related part with its picture, or as written with the picture attached;
 // then the most memory the process held and the processor time it used.
 // The system ends it past the time bound or when an allocation takes its
@@ -111,10 +112,21 @@ KEST_TEST_CHILD(buildHtmlMail)
     kest::test::limitAddressSpace(qint64(1) << 30);
     kest::test::limitProcessorTime(CpuBoundSeconds + 1);
     const QDir folder(args.value(0));
+    const QString document = folder.filePath(QStringLiteral("Req1.htm"));
+    QFile file(document);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 2;
+    }
+    // The pictures go along as the detail view's mail lists them: the
+    // document's local pictures, each once.
+    QStringList pictures;
+    kest::views::ListLocalImages(QString::fromUtf8(file.readAll()).split(u'\n'), pictures, folder.path());
+    std::sort(pictures.begin(), pictures.end());
+    pictures.removeDuplicates();
     TMailMessage message;
     message.SenderAddress = QStringLiteral("ann@example.org");
     message.To = {QStringLiteral("bob@example.org")};
-    message.Attachments = {folder.filePath(QStringLiteral("Req1.htm")), folder.filePath(QStringLiteral("a.png"))};
+    message.Attachments = QStringList{document} + pictures;
     const QByteArray mime = BuildMimeMessage(message);
     // The document's text is quoted-printable: its "=" reads "=3D".
     const bool related = mime.contains("multipart/related") && mime.contains("src=3D\"cid:");
@@ -158,6 +170,14 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         {"a style in a select", "<select><style></select>" + divLines + img, "as written"},
         {"a title in a select", "<select><title></select>" + divLines + img, "as written"},
         {"an iframe in a select", "<select><iframe></select>" + divLines + img, "as written"},
+        // Beyond the bound, pictures are found as the parser finds them.
+        {"a style in svg", "<svg><style></svg>" + divLines + img, "as written"},
+        {"a comment ended by --!>", "<!-- x --!>" + divLines + img, "as written"},
+        {"an image tag", divLines + "<image src=\"a.png\">", "as written"},
+        {"a named reference in the source", divLines + "<img src=\"a&period;png\">", "as written"},
+        {"a numeric reference without ;", divLines + "<img src=\"&#97.png\">", "as written"},
+        {"a select in a table's cell ended by another", "<table><tr><td><select><td>" + divLines + img,
+         "as written"},
         // "<!-->" ends the comment it opens: the script's text ends at its end tag.
         {"a script's comment closed at once", "<script><!--><script></script>" + divLines + img, "as written"},
         {"100 formatting elements opened again in each of 24,000 paragraphs (97 KB)",

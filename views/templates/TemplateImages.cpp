@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 namespace kest::views {
 
@@ -29,16 +30,26 @@ QString TemplatePicturePath(const QString& Dir, const QString& Source)
 
 void ListLocalImages(const QStringList& Lines, QStringList& Files, const QString& Dir)
 {
+    // A document may show one picture many times: each source is looked up
+    // in the folder once.
+    QHash<QString, QString> paths;
     for (const kest::mail::THtmlImage& image : kest::mail::HtmlPictures(Lines.join(u'\n').toUtf8())) {
         if (IsWebAddress(image.Source.trimmed())) {
             continue;
         }
-        for (const QString& name : kest::mail::PictureSourceNames(image.Source)) {
-            const QString path = TemplatePicturePath(Dir, name);
-            if (!path.isEmpty()) {
-                Files.append(path);
-                break;
+        auto known = paths.constFind(image.Source);
+        if (known == paths.constEnd()) {
+            QString found;
+            for (const QString& name : kest::mail::PictureSourceNames(image.Source)) {
+                found = TemplatePicturePath(Dir, name);
+                if (!found.isEmpty()) {
+                    break;
+                }
             }
+            known = paths.insert(image.Source, found);
+        }
+        if (!known->isEmpty()) {
+            Files.append(*known);
         }
     }
 }
