@@ -33,7 +33,8 @@ struct HeldFolder {
 
 // The folders this process holds, by root. At the end of the process each
 // goes, unless a watched program (a mail program reading its files) still
-// runs: then the next start removes it.
+// runs: that one holds the lock on, and the first start after it has ended
+// removes the folder.
 struct HeldFolders {
     std::mutex mutex;
     std::map<QString, HeldFolder> byRoot;
@@ -146,6 +147,22 @@ int removeLeftHandedFiles(const QString& Root)
         ::close(lock);
     }
     return removed;
+}
+
+std::vector<int> duplicateHandedFolderLocks()
+{
+    HeldFolders& folders = heldFolders();
+    const std::lock_guard<std::mutex> guard(folders.mutex);
+    std::vector<int> locks;
+    for (const auto& [root, held] : folders.byRoot) {
+        // A duplicate shares the open file and so its lock, which lasts
+        // until the last descriptor of it is closed, in whatever process.
+        const int copy = ::fcntl(held.lock, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) {
+            locks.push_back(copy);
+        }
+    }
+    return locks;
 }
 
 } // namespace kest

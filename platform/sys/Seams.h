@@ -52,9 +52,10 @@ using ProgramEndHandler = std::function<void(const ProgramEnd&)>;
 // Starts a program without waiting for it, as startProgram does, and calls
 // Ended on the event loop once it has ended. Its standard input and output
 // are empty; what it writes to standard error is kept for Ended. A program
-// still running when this process ends runs on (Ended is never called).
-// An installed program starter is used in its place; Ended is then never
-// called either.
+// still running when this process ends runs on (Ended is never called),
+// and holds this process's folders of handed files (HandedFiles.h) until
+// it ends, so that no start removes what it has yet to read. An installed
+// program starter is used in its place; Ended is then never called either.
 [[nodiscard]] StartResult startWatchedProgram(const QString& program, const QStringList& arguments,
                                               ProgramEndHandler ended);
 // The watched programs that have not ended yet.

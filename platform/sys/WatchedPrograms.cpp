@@ -1,5 +1,7 @@
 #include "WatchedPrograms.h"
 
+#include "HandedFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -61,11 +63,25 @@ StartResult systemStartWatched(const QString& program, const QStringList& argume
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     const int errors = unnamedFile();
-    if (errors >= 0) {
-        process->setChildProcessModifier([errors] { ::dup2(errors, STDERR_FILENO); });
-    }
+    // The program reads the files handed to it after this returns, maybe
+    // after this process has ended (or was killed): it inherits the locks
+    // of their folders, so no start's clean-up takes them while it runs.
+    const std::vector<int> locks = duplicateHandedFolderLocks();
+    process->setChildProcessModifier([errors, locks] {
+        if (errors >= 0) {
+            ::dup2(errors, STDERR_FILENO);
+        }
+        for (const int lock : locks) {
+            ::fcntl(lock, F_SETFD, 0);
+        }
+    });
     errno = 0;
     process->start();
+    const int startError = errno;
+    for (const int lock : locks) {
+        ::close(lock);
+    }
+    errno = startError;
     if (!process->waitForStarted()) {
         StartResult result;
         result.errorCode = errno ? errno : ENOENT;

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QProcess>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ClientFixture& c, QString&) { return withServer(c, {"/Halt", "5"}); }, true, 0, {}},
         ProgramCase{"HaltStage6AfterLogInWithServerPath",
                     [](ClientFixture& c, QString&) { return withServer(c, {"/halt", "6"}); }, true, 0, {}},
+        // Another user made the private temporary folder's name first in
+        // the shared temporary folder (as root: a folder given to nobody;
+        // else a link to a folder of someone else's): the client starts.
+        ProgramCase{"HaltStage5WithTheTemporaryFolderTakenByAnotherUser",
+                    [](ClientFixture& c, QString&) {
+                        const QByteArray taken =
+                            QFile::encodeName(QDir(c.folder()).filePath(QStringLiteral("kest-%1").arg(::geteuid())));
+                        if (::geteuid() == 0) {
+                            EXPECT_EQ(::mkdir(taken.constData(), 0777), 0);
+                            EXPECT_EQ(::chown(taken.constData(), 65534, 65534), 0);
+                        } else {
+                            EXPECT_EQ(::symlink("/", taken.constData()), 0);
+                        }
+                        return withServer(c, {"/Halt", "5"});
+                    },
+                    true, 0, {}},
         ProgramCase{"HaltStage5ThroughKestIni",
                     [](ClientFixture& c, QString& p) { return throughKestIni(c, p, {"/Halt", "5"}); }, true, 0, {}},
         ProgramCase{"WithoutHaltStageItRuns",

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -227,7 +228,7 @@ TEST(StartupConfig, SelfUpdateStartsKestupOnlyForANewerServerClient)
 }
 
 // The temporary folder is the user's own: made 0700, a loose mode
-// tightened, a link or a file in its place refused.
+// tightened.
 TEST(StartupConfig, PrivateTemporaryFolder)
 {
     kest::test::TempFolder base;
@@ -239,17 +240,89 @@ TEST(StartupConfig, PrivateTemporaryFolder)
     ASSERT_EQ(::chmod(QFile::encodeName(expected).constData(), 0777), 0);
     EXPECT_EQ(kest::shell::privateTempDir(base.path()), expected);
     EXPECT_EQ(modeOf(expected), 0700);
+}
 
-    ASSERT_TRUE(QDir(expected).removeRecursively());
-    kest::test::TempFolder elsewhere;
-    ASSERT_TRUE(QFile::link(elsewhere.path(), expected));
-    EXPECT_THROW(kest::shell::privateTempDir(base.path()), EFOpenError);
-    QFile::remove(expected);
+// Whoever makes "kest-<uid>" first in a shared temporary folder (another
+// user, or a link to a folder of theirs) neither gets what the client
+// writes nor stops it from starting: the client uses a folder of its own
+// beside it, the same one at every start.
+TEST(StartupConfig, PrivateTemporaryFolderTakenByAnotherUser)
+{
+    const uid_t uid = ::geteuid();
+    struct Case {
+        const char* name;
+        // Takes the name Path; false when this user cannot.
+        std::function<bool(const QString& path, const QString& elsewhere)> take;
+    };
+    const Case cases[] = {
+        {"a link to another user's folder", [](const QString& path, const QString& elsewhere) {
+             return QFile::link(elsewhere, path);
+         }},
+        {"a file", [](const QString& path, const QString&) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly);
+         }},
+        // Only root can give a folder to another user; for root that user
+        // is nobody.
+        {"another user's folder", [uid](const QString& path, const QString&) {
+             return uid == 0 && ::mkdir(QFile::encodeName(path).constData(), 0777) == 0
+                 && ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kest::test::TempFolder base;
+        kest::test::TempFolder elsewhere;
+        const QString taken = base.file(QStringLiteral("kest-%1").arg(uid));
+        if (!c.take(taken, elsewhere.path())) {
+            std::printf("skipped as this user: %s\n", c.name);
+            continue;
+        }
+        const QString used = kest::shell::privateTempDir(base.path());
+        EXPECT_NE(used, taken);
+        EXPECT_EQ(QFileInfo(used).path(), base.path());
+        EXPECT_TRUE(QFileInfo(used).fileName().startsWith(QFileInfo(taken).fileName() + u'-'))
+            << used.toStdString();
+        EXPECT_TRUE(QFileInfo(used).isDir() && !QFileInfo(used).isSymLink());
+        EXPECT_EQ(QFileInfo(used).ownerId(), uid);
+        EXPECT_EQ(modeOf(used), 0700);
+        EXPECT_EQ(kest::shell::privateTempDir(base.path()), used) << "the next start uses it again";
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        EXPECT_TRUE(QFileInfo(taken).exists() || QFileInfo(taken).isSymLink()) << "what others made is left";
+    }
+}
 
-    QFile file(expected);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    EXPECT_THROW(kest::shell::privateTempDir(base.path()), EFOpenError);
+// Without a temporary folder named in TMPDIR the user's runtime folder
+// holds it, where no other user can make a name; a runtime folder open to
+// others is not one.
+TEST(StartupConfig, PrivateTemporaryFolderInTheRuntimeFolder)
+{
+    struct Env {
+        const char* name;
+        QByteArray old;
+        bool had;
+        explicit Env(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
+        ~Env()
+        {
+            if (had) {
+                qputenv(name, old);
+            } else {
+                qunsetenv(name);
+            }
+        }
+    };
+    const Env tmpdir("TMPDIR");
+    const Env runtime("XDG_RUNTIME_DIR");
+    kest::test::TempFolder folder;
+    qunsetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    const QString inRuntime = folder.file(QStringLiteral("kest-%1").arg(::geteuid()));
+    for (const int mode : {0700, 0755}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), mode_t(mode)), 0);
+        const QString used = kest::shell::privateTempDir();
+        EXPECT_EQ(used == inRuntime, mode == 0700) << used.toStdString();
+    }
 }
 
 // The mail settings are read fresh: a value another program wrote after

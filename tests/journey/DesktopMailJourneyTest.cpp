@@ -4,13 +4,17 @@
 // (the stand-in waits for the test's word first); the file goes once the
 // program is done. A program that fails, or cannot be started, tells the
 // user "Mail Not Sent" and why; a file left by a client that ended before
-// its mail program goes at the next start.
+// its mail program goes at the next start, once no mail program reads it:
+// one killed while its mail program runs leaves the program its file. With
+// no mail program installed, Send... names what is missing.
 
 #include "DetailJourney.h"
 #include "JourneyClient.h"
 
 #include "client/app/UserTempDir.h"
+#include "platform/mail/MailProgram.h"
 #include "platform/sys/HandedFiles.h"
+#include "views/templates/DetailMail.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/StartedPrograms.h"
 
@@ -18,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <unistd.h>
 
 namespace kest::test {
@@ -223,6 +228,90 @@ TEST(DesktopMailJourney, AFileLeftByAnEndedClientGoesAtTheNextStart)
     ASSERT_NE(client.start(), nullptr);
     EXPECT_EQ(clientState().TempDir, temp);
     EXPECT_TRUE(handedDocuments(temp).isEmpty());
+}
+
+// A client that hands Request 2's document to the desktop's mail program,
+// as its Mail and Send... do, and is killed while the program still runs.
+KEST_TEST_CHILD(clientHandsAFileToItsMailProgramAndIsKilled)
+{
+    const QString file = kest::views::MakeMailFile(kest::handedFilesFolder(args.at(0)), QStringLiteral("Req2"),
+                                                   tblLog, QStringLiteral("htm"));
+    QFile document(file);
+    if (!document.open(QIODevice::WriteOnly) || document.write("<html>Req2 Pump seal</html>") < 0) {
+        return 2;
+    }
+    document.close();
+    kest::mail::TEmail email;
+    email.ShowDialog = true;
+    email.Attachment = {file};
+    if (email.Send() != kest::mail::SUCCESS_SUCCESS) {
+        std::fprintf(stderr, "%s\n", qPrintable(email.errorString()));
+        return 3;
+    }
+    ::kill(::getpid(), SIGKILL);
+    return 4;
+}
+
+TEST(DesktopMailJourney, AMailProgramOutlivingItsKilledClientReadsItsFileAfterTheNextStart)
+{
+    JourneyClient client(5);
+    ASSERT_TRUE(client.available());
+    const QString temp = kest::shell::privateTempDir();
+    const MailProgramStandIn standIn;
+    // The stand-in outlives the client that started it: this process takes
+    // it over, to wait for its end.
+    adoptStartedPrograms();
+    QProcess killed;
+    startChild(killed, QStringLiteral("clientHandsAFileToItsMailProgramAndIsKilled"), {temp});
+    ASSERT_TRUE(killed.waitForFinished(kPatientMs));
+    ASSERT_EQ(killed.exitStatus(), QProcess::CrashExit) << killed.readAllStandardError().toStdString();
+    ASSERT_EQ(handedDocuments(temp), QStringList{QStringLiteral("Req2.htm")});
+
+    // The next client's start removes what nobody holds: not this file.
+    ASSERT_NE(client.start(), nullptr);
+    EXPECT_EQ(clientState().TempDir, temp);
+    EXPECT_EQ(handedDocuments(temp), QStringList{QStringLiteral("Req2.htm")});
+
+    standIn.go();
+    waitForStartedPrograms();
+    ASSERT_EQ(standIn.received(), QStringList{QStringLiteral("Req2.htm")});
+    EXPECT_EQ(standIn.receivedText(QStringLiteral("Req2.htm")), QStringLiteral("<html>Req2 Pump seal</html>"));
+    // Once the program has ended, a start removes the file.
+    EXPECT_EQ(kest::removeLeftHandedFiles(temp), 1);
+    EXPECT_TRUE(handedDocuments(temp).isEmpty());
+}
+
+// PATH holding no mail program while it lives.
+class NoMailProgram {
+public:
+    NoMailProgram() : oldPath_(qgetenv("PATH")) { qputenv("PATH", QFile::encodeName(folder_.path())); }
+    ~NoMailProgram() { qputenv("PATH", oldPath_); }
+
+private:
+    TempFolder folder_;
+    QByteArray oldPath_;
+};
+
+TEST(DesktopMailJourney, SendWithNoMailProgramInstalledNamesWhatIsMissing)
+{
+    MailingClient mailing(QStringLiteral("Gate"));
+    ASSERT_TRUE(mailing.client.available());
+    ASSERT_NE(mailing.main, nullptr);
+    const NoMailProgram none;
+    if (kest::mail::MAPIAvailable()) {
+        GTEST_SKIP() << "this system has a sendmail outside PATH";
+    }
+    ScriptedBoxes boxes;
+    ASSERT_NO_FATAL_FAILURE(sendList(*mailing.main));
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const MessageBoxRequest& box = boxes.shown()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("No Mail Program"));
+    for (const char* part : {"no desktop mail program is installed", "xdg-email (package xdg-utils)",
+                             "Tools > Options..., Mail Settings, set Email Type to \"SMTP Mail\"", "SMTP Server"}) {
+        EXPECT_TRUE(box.text.contains(QLatin1String(part))) << part << " in " << box.text.toStdString();
+    }
+    EXPECT_TRUE(handedDocuments(clientState().TempDir).isEmpty());
 }
 
 } // namespace

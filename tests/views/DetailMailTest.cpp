@@ -79,6 +79,50 @@ TEST(NotifySubjectText, OneBlankBeforeTheTitle)
     }
 }
 
+// Why the chosen transport cannot be used: the options are to blame only
+// when mail is off or SMTP has no server; with the desktop's mail program
+// chosen and none installed, the box names the program and the way round.
+TEST(DetailMailUnusable, NamesTheMissingMailProgramAndTheWayRound)
+{
+    struct Case {
+        const char* name;
+        int mailType;
+        int notifyType;
+        bool notification;
+        const char* caption;
+        QStringList parts;   // in the text
+        QStringList line;    // in the one-line form
+    };
+    const QStringList disabled{"Mail is disabled.", "You must change your options"};
+    const QStringList missing{"no desktop mail program is installed", "xdg-email (package xdg-utils)",
+                              "Install xdg-utils", "Tools > Options..., Mail Settings"};
+    const Case cases[] = {
+        {"mail off", 0, 1, false, "Mail Disabled", disabled, {"Mail is disabled."}},
+        {"SMTP without a server", 2, 1, false, "Mail Disabled", disabled, {"Mail is disabled."}},
+        {"mail program missing", 1, 2, false, "No Mail Program",
+         missing + QStringList{"set Email Type to \"SMTP Mail\" and enter the SMTP Server."},
+         {"xdg-email, package xdg-utils", "set Email Type to \"SMTP Mail\""}},
+        {"notification's mail program missing", 2, 1, true, "No Mail Program",
+         missing + QStringList{"set Notification Type to \"SMTP Mail\""},
+         {"xdg-email, package xdg-utils", "set Notification Type to \"SMTP Mail\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailInfoType info;
+        info.MailType = c.mailType;
+        info.NotifyType = c.notifyType;
+        const kest::views::MailUnusableBox box = kest::views::MailUnusableMessage(info, c.notification, false);
+        EXPECT_EQ(box.Caption, QLatin1String(c.caption));
+        for (const QString& part : c.parts) {
+            EXPECT_TRUE(box.Text.contains(part)) << part.toStdString() << " in " << box.Text.toStdString();
+        }
+        for (const QString& part : c.line) {
+            EXPECT_TRUE(box.Line.contains(part)) << part.toStdString() << " in " << box.Line.toStdString();
+        }
+        EXPECT_FALSE(box.Line.contains(u'\r'));
+    }
+}
+
 TEST(DetailMailName, EachFileInAFolderOfItsOwn)
 {
     QTemporaryDir root;

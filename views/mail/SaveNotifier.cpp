@@ -101,8 +101,9 @@ void SendNotification(TFilterTable& TabLog, TQuorNotify& Rule)
     TraceLine(notifyTopic, QStringLiteral("Call Send Notification"));
     // The detail view would show "Mail Disabled" once per rule and return as
     // if it had sent; as a failure of the rule it reaches the one report.
-    if (!kest::views::MailKindUsable(programState().MailInfo, true, kest::mail::MAPIAvailable())) {
-        throw Exception(QStringLiteral("Mail is disabled."));
+    const bool programAvailable = kest::mail::MAPIAvailable();
+    if (!kest::views::MailKindUsable(programState().MailInfo, true, programAvailable)) {
+        throw Exception(kest::views::MailUnusableMessage(programState().MailInfo, true, programAvailable).Line);
     }
     // The view is never shown for a notification, so there is nothing for
     // an edit callback to do. Its caption is the mail's subject line: the ID

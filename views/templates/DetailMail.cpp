@@ -97,4 +97,28 @@ bool MailKindUsable(const MailInfoType& Info, bool Notification, bool MailProgra
     return MailUsable(used, MailProgramAvailable);
 }
 
+MailUnusableBox MailUnusableMessage(const MailInfoType& Info, bool Notification, bool MailProgramAvailable)
+{
+    if (MailKindOf(Info, Notification) == 1 && !MailProgramAvailable) {
+        // The options chose the desktop's mail program rightly: what is
+        // wrong is the system, and the options only offer a way round it.
+        const QString smtp = QStringLiteral("in Tools > Options..., Mail Settings, set %1 to \"SMTP Mail\" and enter "
+                                            "the SMTP Server")
+                                 .arg(Notification ? QStringLiteral("Notification Type") : QStringLiteral("Email Type"));
+        return {QStringLiteral("No Mail Program"),
+                QStringLiteral("Mail cannot be sent: no desktop mail program is installed.\r\r"
+                               "The program xdg-email (package xdg-utils), which opens a new message in your "
+                               "mail program, was not found, nor a sendmail program.\r\r"
+                               "Install xdg-utils, or send mail through an SMTP server: ")
+                    + smtp + u'.',
+                QStringLiteral("No desktop mail program is installed (xdg-email, package xdg-utils); to send "
+                               "through an SMTP server, ")
+                    + smtp + u'.'};
+    }
+    return {QStringLiteral("Mail Disabled"),
+            QStringLiteral("Mail is disabled.\r\rYou must change your options\rto enable Mail before you can send "
+                           "mail.\r\r"),
+            QStringLiteral("Mail is disabled.")};
+}
+
 } // namespace kest::views

@@ -42,4 +42,15 @@ int MailKindOf(const MailInfoType& Info, bool Notification);
 // the mail program hand-off available.
 bool MailKindUsable(const MailInfoType& Info, bool Notification, bool MailProgramAvailable);
 
+// The box that says why that transport cannot be used. Mail switched off,
+// or SMTP without a server: "Mail Disabled", the options are to change.
+// The desktop's mail program chosen with none installed: the box names the
+// missing program and how to mail through SMTP instead.
+struct MailUnusableBox {
+    QString Caption;
+    QString Text;
+    QString Line;   // the same in one line, for a report of several mails
+};
+MailUnusableBox MailUnusableMessage(const MailInfoType& Info, bool Notification, bool MailProgramAvailable);
+
 } // namespace kest::views

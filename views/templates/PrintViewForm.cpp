@@ -810,7 +810,7 @@ TPrintViewForm* ShowDetailView(TDataSet& DataSet, const QString& RecordKey, cons
     QString notifyRecipients;
     if (Action == paMail || Action == paNotify) {
         if (!kest::views::MailKindUsable(programState().MailInfo, Action == paNotify, kest::mail::MAPIAvailable())) {
-            TPrintViewForm::ShowMailDisabled();
+            TPrintViewForm::ShowMailDisabled(Action == paNotify);
             return nullptr;
         }
     }

@@ -108,10 +108,12 @@ public:
     void MakeMailFileName(QString& FileName);
     // The transport of the user's settings for this action (1 mail program, 2 SMTP).
     int MailKind() const;
-    // True when that transport can be used; else "Mail Disabled" is shown.
+    // True when that transport can be used; else the box saying why not is shown.
     bool CheckMailEnabled();
-    // The "Mail Disabled" box.
-    static void ShowMailDisabled();
+    // The box saying why the transport of the settings cannot be used
+    // (kest::views::MailUnusableMessage): "Mail Disabled", or the missing
+    // mail program named.
+    static void ShowMailDisabled(bool Notification);
     // The "Mail Not Sent" box with the reason, also written to the trace.
     static void ShowMailNotSent(const QString& Reason);
     // Attach the local pictures of HTML output with the document.

@@ -32,16 +32,14 @@ bool TPrintViewForm::CheckMailEnabled()
     if (MailKindUsable(programState().MailInfo, Logic.Action == paNotify, kest::mail::MAPIAvailable())) {
         return true;
     }
-    ShowMailDisabled();
+    ShowMailDisabled(Logic.Action == paNotify);
     return false;
 }
 
-void TPrintViewForm::ShowMailDisabled()
+void TPrintViewForm::ShowMailDisabled(bool Notification)
 {
-    ShowMsgBox(QStringLiteral("Mail Disabled"),
-               QStringLiteral("Mail is disabled.\r\rYou must change your options\rto enable Mail before you can send "
-                              "mail.\r\r"),
-               mtError, 0, mbOK);
+    const MailUnusableBox box = MailUnusableMessage(programState().MailInfo, Notification, kest::mail::MAPIAvailable());
+    ShowMsgBox(box.Caption, box.Text, mtError, 0, mbOK);
 }
 
 void TPrintViewForm::MakeMailFileName(QString& FileName)
