@@ -535,8 +535,9 @@ inline void showAllColumns(TPevForm& main)
     QApplication::processEvents();
 }
 
-// Logs Person in over the running session with File > Log In...
-inline void logInAs(TPevForm& main, const QString& person)
+// Logs Person in over the running session with File > Log In... of Window
+// (the main window or the request window).
+inline void logInAs(QWidget& window, const QString& person)
 {
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
@@ -545,7 +546,7 @@ inline void logInAs(TPevForm& main, const QString& person)
         login.okButtonClick();
         return login.result();
     });
-    clickMenuItem(*main.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
+    clickMenuItem(*window.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
     ASSERT_EQ(dialogs.shownCount(), 1);
     ASSERT_EQ(programState().LoginInfo.UserID, person);
 }
