@@ -360,6 +360,9 @@ private:
     // user's rights), on the request shown before; false when they could
     // not be opened.
     bool reopenTables(bool ReadOnly);
+    // The box that holds the focus lets it go, its focus marker and the
+    // hint icon hidden, as in a window just made.
+    void releaseFocusedBox();
     void updateModeButtons();
     void applyMode(TProbMode Mode);
     void setFindCommands(bool Enabled);

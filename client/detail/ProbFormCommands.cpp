@@ -22,6 +22,7 @@
 #include "controls/bars/SpeedBtn.h"
 #include "controls/combos/KestComboEdit.h"
 #include "controls/edits/KestDBEdit.h"
+#include "controls/edits/FlatEdge.h"
 #include "controls/edits/KestDBMemo.h"
 #include "controls/edits/QuorDBText.h"
 #include "controls/edits/QuorEdit.h"
@@ -29,6 +30,7 @@
 #include "controls/forms/FormList.h"
 #include "controls/forms/QuorFormPanel.h"
 #include "controls/tabs/ExtPageControl.h"
+#include "data/gui/ControlUtils.h"
 #include "data/gui/Rules.h"
 #include "data/services/MsgBox.h"
 #include "data/settings/Globals.h"
@@ -510,6 +512,14 @@ void TProbForm::WMAppNotify(int Code, qint64 Param)
     case anLogin:
         ApplyRights();
         ApplyLoginToForm(*this);
+        // The window is drawn as when it is made for the new user: no box
+        // keeps the focus (with its marker and hint icon) that the user
+        // before left in it, and the boxes' text takes the colour of what
+        // the new user's rights made them.
+        if (Ready) {
+            releaseFocusedBox();
+            ApplyColours();
+        }
         break;
     case anRecordsChanged:
         if (Param == anOwnSave) {
@@ -529,6 +539,22 @@ void TProbForm::WMAppNotify(int Code, qint64 Param)
     default:
         break;
     }
+}
+
+void TProbForm::releaseFocusedBox()
+{
+    QWidget* held = focusWidget();
+    if (held != nullptr && GetControlField(held) != nullptr) {
+        // The window itself takes the focus, as a window just made holds it
+        // in no box. In the active window the box hears that it lost it and
+        // puts its marker and icon away; a box of a window behind heard so
+        // when the other window became active, and no box takes them back
+        // when this one comes to the front (a focus merely cleared would
+        // go to the first box then).
+        setFocus(Qt::OtherFocusReason);
+    }
+    kest::controls::HideCursorImage(CursorImage);
+    InfoBtn->hide();
 }
 
 bool TProbForm::event(QEvent* event)

@@ -138,6 +138,30 @@ bool originalReadOnly(QWidget* w)
     return readOnly;
 }
 
+// A box read-only by design keeps its own face until the rules lock it (a
+// Guest's session): the face is kept then, and given back when a new
+// log-in frees the box again, as a window made for that user draws it.
+const char* const originalFaceProperty = "RulesOrigFace";
+
+void keepOriginalFace(QWidget* w)
+{
+    if (!w->property(originalFaceProperty).isValid()) {
+        const QPalette& p = w->palette();
+        // An invalid colour: the box followed its parent's colour.
+        w->setProperty(originalFaceProperty, p.isBrushSet(QPalette::Active, QPalette::Base)
+                                                 ? p.color(QPalette::Active, QPalette::Base)
+                                                 : QColor());
+    }
+}
+
+void restoreOriginalFace(QWidget* w)
+{
+    const QVariant kept = w->property(originalFaceProperty);
+    if (kept.isValid()) {
+        SetControlColor(w, kept.value<QColor>());
+    }
+}
+
 QString fieldValue(TTable& table, const QString& name)
 {
     return table.FieldByName(name)->AsString();
@@ -523,8 +547,13 @@ void TRules::ApplyAccessLevel(PropRec& R)
     if (!R.OrigReadOnly) {
         SetControlReadOnly(R.Control, locked);
     }
+    if (locked && R.OrigReadOnly) {
+        keepOriginalFace(R.Control);
+    }
     if (locked || !R.OrigReadOnly) {
         SetControlColor(R.Control, kest::winColor(locked ? kest::clBtnFace : kest::clWindow));
+    } else {
+        restoreOriginalFace(R.Control);
     }
 }
 

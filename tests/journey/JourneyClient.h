@@ -552,10 +552,10 @@ inline void chooseRecordSet(TPevForm& main, int set)
     QApplication::processEvents();
 }
 
-// Logs Person in over the running session with File > Log In..., typing
-// the login; Stored: the person's key as stored, when it is not the login
-// typed.
-inline void logInAs(TPevForm& main, const QString& person, const QString& stored = QString())
+// Logs Person in over the running session with File > Log In... of Window
+// (the main window or the request window), typing the login; Stored: the
+// person's key as stored, when it is not the login typed.
+inline void logInAs(QWidget& window, const QString& person, const QString& stored = QString())
 {
     ScriptedDialogs dialogs;
     dialogs.then([&](QDialog& d) {
@@ -564,7 +564,7 @@ inline void logInAs(TPevForm& main, const QString& person, const QString& stored
         login.okButtonClick();
         return login.result();
     });
-    clickMenuItem(*main.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
+    clickMenuItem(*window.findChild<QMenu*>(QStringLiteral("File1")), QStringLiteral("Log In..."));
     ASSERT_EQ(dialogs.shownCount(), 1);
     ASSERT_EQ(programState().LoginInfo.UserID, stored.isEmpty() ? person : stored);
 }

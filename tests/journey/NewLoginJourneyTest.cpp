@@ -2,11 +2,14 @@
 // meets every window as he meets it when he starts the program himself:
 // each window of the main window's File and Tools menus opens with the
 // same title, tab captions, counts and enabled buttons, on both servers,
-// for a User and for a Guest.
+// for a User and for a Guest; and the request window, kept open through
+// the log-ins, is drawn as a first log-in draws it: each box's text and face
+// colours, no focus marker or hint icon left by the user before.
 
 #include "DetailJourney.h"
 
 #include "client/dialogs/LoginForm.h"
+#include "data/gui/ControlUtils.h"
 #include "tests/support/TestSeams.h"
 
 #include <QAbstractButton>
@@ -174,6 +177,120 @@ TEST_P(NewLogin, EveryWindowShowsWhatAFirstLogInShows)
         EXPECT_TRUE(first.contains(QStringLiteral("[Open Work Request...] tabs: Description | Notes - 0 | Resolution - none | "
                                                   "Related - 0 | Attachments - 0")))
             << first.join(u'\n').toStdString();
+        client.stop();
+    }
+}
+
+// How the request window draws its boxes: each box's text and face as
+// painted in its state (a disabled box in the disabled colours), whether
+// it takes typing, and the boxes that the focus marker and the hint icon
+// stand at ("none" when they are hidden).
+QStringList drawnBoxes(TProbForm& detail)
+{
+    QStringList lines;
+    QList<QWidget*> boxes;
+    for (QWidget* box : detail.findChildren<QWidget*>()) {
+        if (GetControlField(box) != nullptr && box->isVisibleTo(&detail) && !box->objectName().isEmpty()) {
+            boxes << box;
+        }
+    }
+    for (QWidget* box : boxes) {
+        const QPalette::ColorGroup group = box->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        lines << QStringLiteral("%1: text %2 on %3%4")
+                     .arg(box->objectName(), box->palette().color(group, QPalette::Text).name(),
+                          box->palette().color(group, QPalette::Base).name(),
+                          IsControlReadOnly(box) ? QStringLiteral(", read-only") : QString());
+    }
+    // The box beside a marker: the marker stands left of its box's middle,
+    // the hint icon above its box's right end.
+    const auto standsAt = [&](const char* name, const std::function<bool(const QRect&, const QRect&)>& beside) {
+        QWidget* mark = detail.findChild<QWidget*>(QLatin1String(name));
+        if (mark == nullptr || !mark->isVisibleTo(&detail)) {
+            return QStringLiteral("none");
+        }
+        QStringList at;
+        for (QWidget* box : boxes) {
+            if (box->parentWidget() == mark->parentWidget() && beside(mark->geometry(), box->geometry())) {
+                at << box->objectName();
+            }
+        }
+        return at.isEmpty() ? QStringLiteral("elsewhere") : at.join(u',');
+    };
+    lines << QStringLiteral("focus marker: ") + standsAt("CursorImage", [](const QRect& m, const QRect& b) {
+                 return m.right() < b.left() && b.left() - m.right() <= 4 && b.top() <= m.center().y()
+                        && m.center().y() <= b.bottom();
+             });
+    lines << QStringLiteral("hint icon: ") + standsAt("InfoBtn", [](const QRect& m, const QRect& b) {
+                 return m.bottom() < b.top() && b.top() - m.bottom() <= 2 && m.left() <= b.right() + 1
+                        && b.right() <= m.right() + m.width();
+             });
+    return lines;
+}
+
+TEST_P(NewLogin, TheRequestWindowIsDrawnAsAtAFirstLogIn)
+{
+    // The request window stays open, its Co Owner box clicked by the first
+    // user, through each log-in with File > Log In... of the main window
+    // (the user then comes back to the request window) or of the request
+    // window itself. PEER's group is set before each of his log-ins.
+    struct Step {
+        QString person;
+        QString group; // PEER's
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps; // the first starts the program; the last is compared
+        bool fromRequestWindow = false;
+    };
+    const QString guest = QStringLiteral("Guest");
+    const QString system = QStringLiteral("System");
+    const QString peer = QStringLiteral("PEER");
+    const QString user = QStringLiteral("TESTER");
+    const Case cases[] = {
+        {"a User after a Guest", {{peer, guest}, {user, guest}}},
+        {"a Guest after a User", {{user, guest}, {peer, guest}}},
+        {"a System user after a User", {{user, system}, {peer, system}}},
+        {"a Guest after a System user and a User", {{peer, system}, {user, system}, {peer, guest}}},
+        {"a Guest after a User, in the request window", {{user, guest}, {peer, guest}}, true},
+        {"a User after a Guest, in the request window", {{peer, guest}, {user, guest}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JourneyClient client(3, GetParam());
+        SKIP_WITHOUT_SERVER(client);
+        // A Co Owner who is a person of the site: the box's hint icon shows
+        // while it has the focus.
+        client.exec([] { return QStringLiteral("update %1 set %2 = 'TESTER'").arg(tblLog, fld_CO_OWNER); });
+        const Step& last = c.steps.last();
+        client.setGroup(peer, last.group);
+        TPevForm* main = client.start(last.person);
+        ASSERT_NE(main, nullptr);
+        settleMainWindow(*main);
+        TProbForm* detail = openActiveRequest(*main, QStringLiteral("1"));
+        ASSERT_NE(detail, nullptr);
+        const QStringList first = drawnBoxes(*detail);
+        client.stop();
+
+        client.setGroup(peer, c.steps.first().group);
+        main = client.start(c.steps.first().person);
+        ASSERT_NE(main, nullptr);
+        settleMainWindow(*main);
+        detail = openActiveRequest(*main, QStringLiteral("1"));
+        ASSERT_NE(detail, nullptr);
+        QLineEdit* coOwner = editorOf(*detail, fld_CO_OWNER);
+        ASSERT_NE(coOwner, nullptr);
+        QTest::mouseClick(coOwner, Qt::LeftButton, {}, QPoint(5, coOwner->height() / 2));
+        ASSERT_TRUE(drawnBoxes(*detail).contains(QStringLiteral("hint icon: ") + coOwner->objectName()));
+        for (qsizetype i = 1; i < c.steps.size(); ++i) {
+            client.setGroup(peer, c.steps.at(i).group);
+            QWidget* window = c.fromRequestWindow ? static_cast<QWidget*>(detail) : main;
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window, kPatientMs));
+            logInAs(*window, c.steps.at(i).person);
+        }
+        detail->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(detail, kPatientMs));
+        EXPECT_EQ(drawnBoxes(*detail), first);
         client.stop();
     }
 }
