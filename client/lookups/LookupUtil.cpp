@@ -339,12 +339,7 @@ TLookupResult CheckValueInTable(QString TableName, TField* Field, TKestDBComboEd
         TableName = Combo->TableCache() != nullptr ? Combo->TableCache()->Name() : QString();
         Field = GetControlField(Combo);
         Value = typedValue(*Combo);
-        // A word the field holds already, blanks around it and all, stays
-        // as stored until it is looked up: the key it names may be stored
-        // with those blanks, and the user did not touch it.
-        if (Field == nullptr || Field->Text().trimmed() != Value) {
-            storeTyped(*Combo, Field, Value);
-        }
+        storeTyped(*Combo, Field, Value);
     }
     TLookupResult result = ClassifyLookupValue(TableName, Value);
     if (Combo != nullptr) {

@@ -103,7 +103,8 @@ int TQuorTableCache::IndexOfKey(const QString& Key)
     // found, never rewritten.
     const QStringView wanted = QStringView(Key).trimmed();
     for (int row = 0; row < keys_.size(); ++row) {
-        if (sameKey_(QStringView(keys_[row]).trimmed(), wanted)) {
+        const QStringView stored = QStringView(keys_[row]).trimmed();
+        if (stored.size() != keys_[row].size() && sameKey_(stored, wanted)) {
             return row;
         }
     }

@@ -79,8 +79,8 @@ public:
     void EnsureCurrent();
     // Row of Key, -1 when absent; loads first. The row stored as Key is
     // preferred; else the first one the table's index takes for it (case
-    // ignored as the index ignores it); else the first that is Key once the
-    // blanks around both are dropped.
+    // ignored as the index ignores it); else the first stored with blanks
+    // around it that is Key once the blanks around both are dropped.
     int IndexOfKey(const QString& Key);
     // Whether two texts are one key of the table's index (as last loaded).
     kest::db::KeyEquality SameKey() const { return sameKey_; }
