@@ -150,8 +150,8 @@ QList<THtmlImage> HtmlPictures(const QByteArray& Html)
     if (std::optional<QList<THtmlImage>> images = parseOnce(Html)) {
         return *images;
     }
-    const bool utf8 = AttachmentCharset(QStringLiteral("text/html"), Html) == QLatin1String("utf-8");
-    return ScanPictures(Html, utf8);
+    // UTF-8 as AttachmentCharset tells it, without its two copies of the document.
+    return ScanPictures(Html, QByteArrayView(Html).isValidUtf8());
 }
 
 QList<THtmlImage> HtmlImages(const QByteArray& Html)

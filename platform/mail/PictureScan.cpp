@@ -685,7 +685,7 @@ void Scan::picture(const Tag& tag)
         image.SourceEnd = tag.sourceEnd - begin_;
     }
     if (tag.sourceValued) {
-        const QByteArray written(tag.source, tag.sourceEnd - tag.source);
+        const QByteArray written = QByteArray::fromRawData(tag.source, tag.sourceEnd - tag.source);
         if (utf8_) {
             image.Source = AttributeText(written);
         } else {
@@ -931,11 +931,11 @@ void Scan::htmlEnd(const Tag& tag)
 
 QString AttributeText(const QByteArray& WrittenUtf8)
 {
-    QByteArray value = WrittenUtf8;
+    QByteArrayView value = WrittenUtf8;
     char quote = 0;
     if (!value.isEmpty() && (value[0] == '"' || value[0] == '\'')) {
         quote = value[0];
-        value = value.mid(1);
+        value = value.sliced(1);
         if (value.endsWith(quote)) {
             value.chop(1);
         }
@@ -946,12 +946,14 @@ QString AttributeText(const QByteArray& WrittenUtf8)
         return (c >= 0x20 && c < 0x7f && c != '&') || c == '\t' || c == '\n' || c == '\f';
     });
     if (plain) {
-        return QString::fromLatin1(value);
+        return QString::fromLatin1(value.data(), value.size());
     }
     // The parser reads the value in a tag of its own, quoted as it was written.
     QByteArray html = "<img src=";
     if (quote) {
-        html += quote + value + quote;
+        html += quote;
+        html += value;
+        html += quote;
     } else {
         html += value;
     }

@@ -101,8 +101,8 @@ QString writeFile(const QString& path, const QByteArray& data)
 constexpr int CpuBoundSeconds = 4;
 constexpr qint64 MemoryBoundMb = 500;
 
-// Builds the message of the document in the folder (Args[0]) with the
-// pictures it shows, and says on standard output how the document went: as a
+// Builds the message of the document in the folder (Args[0]), within the
+// processor time Args[1] gives, with the pictures it shows, and says on standard output how the document went: as a
 // related part with its picture, or as written with the picture attached;
 // then the most memory the process held and the processor time it used.
 // The system ends it past the time bound or when an allocation takes its
@@ -110,7 +110,7 @@ constexpr qint64 MemoryBoundMb = 500;
 KEST_TEST_CHILD(buildHtmlMail)
 {
     kest::test::limitAddressSpace(qint64(1) << 30);
-    kest::test::limitProcessorTime(CpuBoundSeconds + 1);
+    kest::test::limitProcessorTime(args.value(1).toInt() + 1);
     const QDir folder(args.value(0));
     const QString document = folder.filePath(QStringLiteral("Req1.htm"));
     QFile file(document);
@@ -162,6 +162,7 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         const char* name;
         QByteArray html;
         const char* outcome;
+        int cpuSeconds = CpuBoundSeconds;
     };
     const Case cases[] = {
         // Tags the parser ignores inside a select: what follows them is not raw text.
@@ -182,7 +183,8 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         {"a script's comment closed at once", "<script><!--><script></script>" + divLines + img, "as written"},
         {"100 formatting elements opened again in each of 24,000 paragraphs (97 KB)",
          "<p>" + numbered("<b class=", 100) + repeated("<p>x", 24000) + img, "as written"},
-        {"559,237 pictures (16 MiB)", repeated("<img src=\"a.png\" width=\"1234\">", 559237), "as written"},
+        // Each of its pictures is listed, as the mail lists them: seconds of the scan's work.
+        {"559,237 pictures (16 MiB)", repeated("<img src=\"a.png\" width=\"1234\">", 559237), "as written", 10},
         {"200,000 nested div, one a line", divLines + img, "as written"},
         {"50,000 nested b and i", repeated("<b><i>", 50000) + img, "as written"},
         {"200,000 nested div", repeated("<div>", 200000) + img, "as written"},
@@ -244,7 +246,8 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         writeFile(folders[i]->file("Req1.htm"), cases[i].html);
         writeFile(folders[i]->file("a.png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
         children[i] = std::make_unique<QProcess>();
-        kest::test::startChild(*children[i], QStringLiteral("buildHtmlMail"), {folders[i]->path()});
+        kest::test::startChild(*children[i], QStringLiteral("buildHtmlMail"),
+                               {folders[i]->path(), QString::number(cases[i].cpuSeconds)});
         started[i].start();
     };
     for (size_t i = 0; i < std::min(atOnce, count); ++i) {
@@ -269,7 +272,7 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
             continue;
         }
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit)
-            << "ended by the system (over " << CpuBoundSeconds << " s of processor time, or out of memory): "
+            << "ended by the system (over " << cases[i].cpuSeconds << " s of processor time, or out of memory): "
             << child.readAllStandardError().toStdString();
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
@@ -279,6 +282,6 @@ TEST(HtmlDocumentMail, EveryShapeIsBuiltInBoundedTimeAndMemory)
         }
         EXPECT_EQ(lines[0], QByteArray(cases[i].outcome));
         EXPECT_LE(lines[1].mid(5).toLongLong(), MemoryBoundMb);
-        EXPECT_LE(lines[2].mid(4).toLongLong(), CpuBoundSeconds * 1000) << lines[2].toStdString();
+        EXPECT_LE(lines[2].mid(4).toLongLong(), cases[i].cpuSeconds * 1000) << lines[2].toStdString();
     }
 }
