@@ -293,8 +293,8 @@ QStringList storeKeysWithBlanks(JourneyClient& client)
     requests = requests.mid(0, 3);
     const auto id = [](const QString& value) { return QPair<QString, QVariant>(QStringLiteral("id"), value.toInt()); };
     client.exec([] { return QStringLiteral("update %1 set %2 = ' PEER ' where %2 = 'PEER'").arg(tblPeople, fld_Name); });
-    EXPECT_TRUE(storeRow(client, tblPeople, fld_Name, trail));
-    EXPECT_TRUE(storeRow(client, tblExtStat, fld_Ext_Status, open2));
+    EXPECT_TRUE(storeLookupKey(client, tblPeople, fld_Name, trail));
+    EXPECT_TRUE(storeLookupKey(client, tblExtStat, fld_Ext_Status, open2));
     // The dictionary's names are read inside the statements (see JourneyClient::exec).
     const QList<QPair<const QString*, QString>> holds[] = {
         {{&fld_OWNER, peer}, {&fld_CO_OWNER, trail}, {&fld_Ext_Status, open2}},
