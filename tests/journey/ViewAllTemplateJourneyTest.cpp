@@ -34,6 +34,21 @@ void writeTemplate(const QString& path, const QStringList& lines)
     file.write((lines.join(u'\n') + u'\n').toUtf8());
 }
 
+// View All Detail of the main window's tab of Requests requests, the long
+// list's question answered Yes in Boxes, as Default.htm renders it.
+void openViewAllDetail(TPevForm& main, int requests, ScriptedBoxes& boxes, QPointer<TPrintViewForm>& view)
+{
+    if (TPrintViewLogic::NeedsLargeConfirm(true, requests)) {
+        boxes.answer(IdYes);
+    }
+    view = openByAction<TPrintViewForm>(main, QStringLiteral("ViewAllDetail1"));
+    ASSERT_NE(view, nullptr) << "View All opens a detail view";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 120000));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
+    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), requests);
+}
+
 TEST(ViewAllTemplates, AnEmptyRequestSectionRendersAtOnce)
 {
     JourneyClient client(10);
@@ -160,17 +175,9 @@ TEST_P(ViewAllLongList, TheDefaultTemplateShowsTheListAsHtml)
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
 
     ScriptedBoxes boxes;
-    // A long list asks first; the user goes on.
-    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
-    if (large) {
-        boxes.answer(IdYes);
-    }
-    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
-    ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 120000));
+    QPointer<TPrintViewForm> view;
+    ASSERT_NO_FATAL_FAILURE(openViewAllDetail(*main, requests, boxes, view));
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
-    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), requests);
 
     ASSERT_TRUE(view->ShowsHtml());
     EXPECT_NE(view->StatusPanel->LastText(), kest::views::HtmlAsTextNotice());
@@ -187,6 +194,7 @@ TEST_P(ViewAllLongList, TheDefaultTemplateShowsTheListAsHtml)
     for (const int id : {1, requests / 2, requests}) {
         EXPECT_TRUE(anchors.contains(QStringLiteral("log.Det.%1").arg(id))) << id;
     }
+    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
     for (const MessageBoxRequest& box : boxes.shown().mid(large ? 1 : 0)) {
         ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
     }
@@ -233,16 +241,9 @@ TEST_P(ViewAllFramed, ADefaultTemplateInsidePageFrameTablesIsShownAsText)
     clickTab(*main->NoteBook, main->NoteBook->GetTabRect(1));
 
     ScriptedBoxes boxes;
-    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
-    if (large) {
-        boxes.answer(IdYes);
-    }
-    QPointer<TPrintViewForm> view = openByAction<TPrintViewForm>(*main, QStringLiteral("ViewAllDetail1"));
-    ASSERT_NE(view, nullptr) << "View All opens a detail view";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view == nullptr || !view->PrintDetail1.Output.isEmpty(); }, 120000));
+    QPointer<TPrintViewForm> view;
+    ASSERT_NO_FATAL_FAILURE(openViewAllDetail(*main, requests, boxes, view));
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->TemplateList->currentText(), QStringLiteral("Default.htm"));
-    EXPECT_EQ(view->PrintDetail1.Output.join(u'\n').count(QStringLiteral("<a name=\"log.Det.")), requests);
 
     ASSERT_TRUE(view->ShowsHtml());
     EXPECT_EQ(view->StatusPanel->LastText(), kest::views::HtmlAsTextNotice());
@@ -251,6 +252,7 @@ TEST_P(ViewAllFramed, ADefaultTemplateInsidePageFrameTablesIsShownAsText)
     EXPECT_TRUE(shown.contains(QStringLiteral("log.Det.%1").arg(requests)));
     // The window lays its text out and draws it.
     EXPECT_FALSE(view->grab().isNull());
+    const bool large = TPrintViewLogic::NeedsLargeConfirm(true, requests);
     for (const MessageBoxRequest& box : boxes.shown().mid(large ? 1 : 0)) {
         ADD_FAILURE() << box.caption.toStdString() << ": " << box.text.toStdString();
     }
