@@ -118,18 +118,8 @@ void writeInPlace(const QString& file, const QString& target, const QByteArray& 
         cannotWrite(file, "cannot open it", errno);
     }
     auto closed = qScopeGuard([fd] { ::close(fd); });
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            cannotWrite(file, "cannot write", errno);
-        }
-        data += n;
-        left -= n;
+    if (const int error = kest::writeWhole(fd, bytes.constData(), bytes.size()); error != 0) {
+        cannotWrite(file, "cannot write", error);
     }
     // A device or pipe may have nothing to flush (EINVAL).
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {

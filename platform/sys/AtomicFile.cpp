@@ -179,22 +179,26 @@ void AtomicFile::write(const QByteArray& bytes)
     }
 }
 
-void AtomicFile::flushBuffer()
+int writeWhole(int fd, const char* data, qsizetype size)
 {
-    const char* data = buffer_.constData();
-    qsizetype left = buffer_.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(left));
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail("cannot write", errno);
+            return errno;
         }
-        // A short write is followed by another, which reports why the rest
-        // did not fit.
         data += n;
-        left -= n;
+        size -= n;
+    }
+    return 0;
+}
+
+void AtomicFile::flushBuffer()
+{
+    if (const int error = writeWhole(fd_, buffer_.constData(), buffer_.size()); error != 0) {
+        fail("cannot write", error);
     }
     buffer_.resize(0);
 }

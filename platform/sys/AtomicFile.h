@@ -64,6 +64,12 @@ private:
     bool committed_ = false;
 };
 
+// Writes Size bytes of Data to the open descriptor Fd, going on after
+// interrupted and short writes (the write after a short one tells why the
+// rest did not fit); 0 when every byte was written, else the errno of the
+// write that failed.
+int writeWhole(int fd, const char* data, qsizetype size);
+
 // Replaces the file at Path with Content through an AtomicFile.
 void writeFileAtomically(const QString& path, const QByteArray& content);
 
